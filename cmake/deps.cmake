@@ -1,0 +1,40 @@
+# Libraries from the system (Debian packages) and sources compiled from them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+
+# OpenGL 3.3 core loader generated from the packaged registry, so a newer call fails to compile.
+find_program(GLAD_EXECUTABLE glad REQUIRED)
+set(GLAD_OUT ${CMAKE_BINARY_DIR}/glad)
+add_custom_command(
+  OUTPUT ${GLAD_OUT}/src/gl.c ${GLAD_OUT}/include/glad/gl.h
+  COMMAND ${GLAD_EXECUTABLE} --api gl:core=3.3 "--extensions=" --out-path ${GLAD_OUT}
+          --reproducible --quiet c
+  COMMENT "Generating the OpenGL 3.3 core loader"
+  VERBATIM)
+add_library(vantolin_glad STATIC ${GLAD_OUT}/src/gl.c)
+target_include_directories(vantolin_glad SYSTEM PUBLIC ${GLAD_OUT}/include)
+target_link_libraries(vantolin_glad PUBLIC ${CMAKE_DL_LIBS})
+
+# Dear ImGui's GLFW and OpenGL3 backends, compiled from the sources the package installs.
+set(IMGUI_BACKENDS /usr/share/doc/libimgui-dev/examples/backends)
+add_library(vantolin_imgui STATIC
+  ${IMGUI_BACKENDS}/imgui_impl_glfw.cpp
+  ${IMGUI_BACKENDS}/imgui_impl_opengl3.cpp)
+target_include_directories(vantolin_imgui SYSTEM PUBLIC /usr/include/imgui /usr/include/imgui/backends)
+target_compile_definitions(vantolin_imgui PUBLIC IMGUI_IMPL_OPENGL_LOADER_CUSTOM)
+target_compile_options(vantolin_imgui PRIVATE -include glad/gl.h -w)
+target_link_libraries(vantolin_imgui PUBLIC PkgConfig::IMGUI PkgConfig::GLFW vantolin_glad OpenGL::GL)
+
+# meshoptimizer 0.22, unpacked from Debian's source package by scripts/install-deps.sh.
+set(MESHOPT_SRC ${CMAKE_SOURCE_DIR}/.deps/meshoptimizer/src)
+if(NOT EXISTS ${MESHOPT_SRC}/meshoptimizer.h)
+  message(FATAL_ERROR "meshoptimizer source missing: run scripts/install-deps.sh")
+endif()
+file(GLOB MESHOPT_SOURCES ${MESHOPT_SRC}/*.cpp)
+add_library(vantolin_meshoptimizer STATIC ${MESHOPT_SOURCES})
+target_include_directories(vantolin_meshoptimizer SYSTEM PUBLIC ${MESHOPT_SRC})
+target_compile_options(vantolin_meshoptimizer PRIVATE -w)

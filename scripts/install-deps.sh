@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (only what is missing) and fetches
+# the meshoptimizer source the simplifier needs into .deps/ (once).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake pkg-config
+  zlib1g-dev libjpeg62-turbo-dev libwebp-dev libopenexr-dev libdraco-dev
+  libcpp-httplib-dev nlohmann-json3-dev libglfw3-dev libgl-dev libegl-dev
+  libegl1-mesa-dev libgl1-mesa-dri libimgui-dev python3-glad libicu-dev
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
+  dpkg-dev
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# meshoptimizer 0.22 from Debian's source package (suite trixie); bookworm's binary is too old.
+meshopt_dir=.deps/meshoptimizer
+if [ ! -f "$meshopt_dir/src/meshoptimizer.h" ]; then
+  echo "install-deps: fetching the meshoptimizer 0.22 source package"
+  state=$(pwd)/.deps/apt-state
+  rm -rf "$state"
+  mkdir -p "$state/lists/partial" "$state/cache/archives/partial" "$state/sources.list.d" "$state/download"
+  # The archive's address comes from this machine's own apt sources.
+  uri=""
+  if compgen -G "/etc/apt/sources.list.d/*.sources" >/dev/null; then
+    uri=$(grep -h '^URIs:' /etc/apt/sources.list.d/*.sources | awk '{print $2}' | grep -v security | head -n1 || true)
+  fi
+  if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+    uri=$(grep -E '^deb ' /etc/apt/sources.list | grep -v security | awk '{for(i=2;i<=NF;i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' | head -n1 || true)
+  fi
+  if [ -z "$uri" ]; then
+    echo "install-deps: no Debian archive address found in the apt sources" >&2
+    exit 1
+  fi
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri trixie main" > "$state/sources.list"
+  aptopts=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
+           -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state/cache" -o "APT::Sandbox::User=root")
+  apt-get "${aptopts[@]}" update -qq
+  version=$(apt-cache "${aptopts[@]}" showsrc meshoptimizer | awk '/^Version: 0\.22/ {print $2; exit}')
+  if [ -z "$version" ]; then
+    echo "install-deps: no meshoptimizer 0.22 source package found" >&2
+    exit 1
+  fi
+  (cd "$state/download" && apt-get "${aptopts[@]}" source --download-only -qq "meshoptimizer=$version")
+  orig=$(ls "$state"/download/meshoptimizer_0.22*.orig.tar.* | head -n1)
+  rm -rf "$meshopt_dir.tmp" && mkdir -p "$meshopt_dir.tmp"
+  tar -xf "$orig" -C "$meshopt_dir.tmp" --strip-components=1
+  rm -rf "$meshopt_dir" && mv "$meshopt_dir.tmp" "$meshopt_dir"
+  rm -rf "$state"
+fi

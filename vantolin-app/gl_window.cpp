@@ -1,0 +1,102 @@
+// The native window: GLFW with an OpenGL 3.3 core context and Dear ImGui on top.
+#include "vantolin-app/gl_window.h"
+
+#include <glad/gl.h>
+// GLFW after the loader, so it does not pull in the system GL header.
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <vector>
+
+namespace vantolin::app {
+
+namespace {
+std::string glfw_error_text() {
+  const char* description = nullptr;
+  glfwGetError(&description);
+  return description ? description : "unknown error";
+}
+}  // namespace
+
+core::Result<GlWindow> GlWindow::open(const WindowOptions& options) {
+  if (!glfwInit()) return core::fail("Could not start the window system: " + glfw_error_text());
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, "vantolin");
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "vantolin");
+  GLFWwindow* window =
+      glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  if (!window) {
+    std::string why = glfw_error_text();
+    glfwTerminate();
+    return core::fail("Could not open an OpenGL 3.3 window: " + why);
+  }
+  glfwMakeContextCurrent(window);
+  if (!gladLoadGL(glfwGetProcAddress)) {
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return core::fail("Could not load the OpenGL 3.3 functions.");
+  }
+  glfwSwapInterval(1);
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;  // no ini file: layout is not persisted
+  ImGui_ImplGlfw_InitForOpenGL(window, true);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  return GlWindow(window);
+}
+
+GlWindow::GlWindow(GlWindow&& other) noexcept : window_(other.window_) { other.window_ = nullptr; }
+
+GlWindow::~GlWindow() {
+  if (!window_) return;
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window_);
+  glfwTerminate();
+}
+
+bool GlWindow::should_close() const { return glfwWindowShouldClose(window_); }
+
+void GlWindow::begin_frame() {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+}
+
+void GlWindow::end_frame(float r, float g, float b) {
+  ImGui::Render();
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(window_, &w, &h);
+  glViewport(0, 0, w, h);
+  glClearColor(r, g, b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void GlWindow::swap() { glfwSwapBuffers(window_); }
+
+std::string GlWindow::read_pixels_rgba(int* width, int* height) const {
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(window_, &w, &h);
+  std::string rows(static_cast<size_t>(w) * h * 4, '\0');
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  // GL's origin is bottom-left; callers want the top row first.
+  std::string flipped(rows.size(), '\0');
+  const size_t stride = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    flipped.replace(static_cast<size_t>(y) * stride, stride, rows, static_cast<size_t>(h - 1 - y) * stride, stride);
+  *width = w;
+  *height = h;
+  return flipped;
+}
+
+}  // namespace vantolin::app

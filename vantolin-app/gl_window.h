@@ -1,0 +1,45 @@
+// The native window: GLFW with an OpenGL 3.3 core context and Dear ImGui on top.
+#pragma once
+
+#include <string>
+
+#include "vantolin-core/result.h"
+
+struct GLFWwindow;
+
+namespace vantolin::app {
+
+struct WindowOptions {
+  std::string title = "Vantolin";
+  int width = 1440;
+  int height = 900;
+  bool visible = true;
+};
+
+// Owns the GLFW window, its GL context and the ImGui context; one at a time.
+class GlWindow {
+ public:
+  static core::Result<GlWindow> open(const WindowOptions& options);
+
+  GlWindow(GlWindow&& other) noexcept;
+  GlWindow& operator=(GlWindow&&) = delete;
+  GlWindow(const GlWindow&) = delete;
+  ~GlWindow();
+
+  GLFWwindow* handle() const { return window_; }
+  bool should_close() const;
+
+  // Starts an ImGui frame; end_frame renders it into the back buffer.
+  void begin_frame();
+  void end_frame(float r, float g, float b);
+  void swap();
+
+  // Reads the back buffer as RGBA rows, top row first.
+  std::string read_pixels_rgba(int* width, int* height) const;
+
+ private:
+  explicit GlWindow(GLFWwindow* window) : window_(window) {}
+  GLFWwindow* window_ = nullptr;
+};
+
+}  // namespace vantolin::app
