@@ -49,7 +49,7 @@ void worker_loop(Receiver<Job> jobs, Sender<Res> results,
     std::optional<Res> result = runner->run(std::move(*job));
     if (!result) continue;
     if (results.send(std::move(*result))) break;  // the remote is gone: discard it
-    repaint();
+    if (repaint) repaint();
   }
   // Release in order: job receiver, result sender, the worker's state, the repaint request.
   { Receiver<Job> released = std::move(jobs); }
