@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "vantolin-core/scene/utf8.h"
 
@@ -50,6 +50,16 @@ struct JsStringHash {
     if (s.utf16) h ^= std::hash<std::u16string_view>()(*s.utf16) * 31 + 1;
     return h;
   }
+};
+
+// A member's key, looked up by its position in the members read so far.
+struct MemberHash {
+  const std::vector<JsonMember>* members;
+  std::size_t operator()(std::size_t i) const { return JsStringHash()((*members)[i].key); }
+};
+struct MemberEq {
+  const std::vector<JsonMember>* members;
+  bool operator()(std::size_t a, std::size_t b) const { return (*members)[a].key == (*members)[b].key; }
 };
 
 // Objects up to this size find repeated keys by a scan; larger ones use a hash index.
@@ -349,42 +359,49 @@ class JsonParser {
       ++pos_;
       return Parsed{JsonValue(JsonObject()), JsonSource{std::move(nodes)}};
     }
-    std::unordered_map<JsString, std::size_t, JsStringHash> index;
+    // How each member's key and value were written, beside `members`; a repeated key
+    // keeps its first place and takes what its last occurrence gave.
+    std::vector<ScalarSource> key_sources;
+    std::vector<JsonSource> value_sources;
+    std::unordered_set<std::size_t, MemberHash, MemberEq> index(0, MemberHash{&members}, MemberEq{&members});
     bool has_index_key = false;
     for (;;) {
       skip_whitespace();
       const std::size_t key_start = pos_;
       auto key = parse_string();
       if (!key) return Failure{key.error()};
-      nodes.keys.push_back({*key, ScalarSource{std::string(text_.substr(key_start, pos_ - key_start)), *key}});
+      ScalarSource key_source{std::string(text_.substr(key_start, pos_ - key_start)), *key};
       skip_whitespace();
       if (auto r = expect_char(':'); !r) return Failure{r.error()};
       auto value = parse_value();
       if (!value) return Failure{value.error()};
-      nodes.values.push_back({*key, std::move(value->source)});
 
-      // A repeated key keeps the place of its first occurrence and takes the later value.
-      std::size_t found = members.size();
-      if (members.size() <= kScanLimit) {
-        for (std::size_t i = 0; i < members.size(); ++i) {
-          if (members[i].key == *key) {
+      members.push_back({std::move(*key), std::move(value->value)});
+      const std::size_t last = members.size() - 1;
+      std::size_t found = last;
+      if (last <= kScanLimit) {
+        for (std::size_t i = 0; i < last; ++i) {
+          if (members[i].key == members[last].key) {
             found = i;
             break;
           }
         }
       } else {
         if (index.empty()) {
-          for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].key, i);
+          for (std::size_t i = 0; i < last; ++i) index.insert(i);
         }
-        auto it = index.find(*key);
-        if (it != index.end()) found = it->second;
+        auto [it, inserted] = index.insert(last);
+        if (!inserted) found = *it;
       }
-      if (found < members.size()) {
-        members[found].value = std::move(value->value);
+      if (found < last) {
+        members[found].value = std::move(members[last].value);
+        members.pop_back();
+        key_sources[found] = std::move(key_source);
+        value_sources[found] = std::move(value->source);
       } else {
-        if (!index.empty()) index.emplace(*key, members.size());
-        if (array_index_of(key->text)) has_index_key = true;
-        members.push_back({std::move(*key), std::move(value->value)});
+        if (array_index_of(members[last].key.text)) has_index_key = true;
+        key_sources.push_back(std::move(key_source));
+        value_sources.push_back(std::move(value->source));
       }
 
       skip_whitespace();
@@ -395,6 +412,18 @@ class JsonParser {
       if (auto r = expect_char('}'); !r) return Failure{r.error()};
       break;
     }
+
+    std::vector<std::size_t> by_key(members.size());
+    for (std::size_t i = 0; i < by_key.size(); ++i) by_key[i] = i;
+    std::sort(by_key.begin(), by_key.end(),
+              [&](std::size_t a, std::size_t b) { return members[a].key < members[b].key; });
+    nodes.keys.reserve(by_key.size());
+    nodes.values.reserve(by_key.size());
+    for (std::size_t i : by_key) {
+      nodes.keys.push_back({members[i].key, std::move(key_sources[i])});
+      nodes.values.push_back({members[i].key, std::move(value_sources[i])});
+    }
+
     if (has_index_key) {
       auto split = std::stable_partition(members.begin(), members.end(), [](const JsonMember& m) {
         return array_index_of(m.key.text).has_value();
@@ -403,23 +432,7 @@ class JsonParser {
         return js_key_cmp(a.key.text, b.key.text);
       });
     }
-    sort_keeping_last(nodes.keys);
-    sort_keeping_last(nodes.values);
     return Parsed{JsonValue(JsonObject::adopt_ordered(std::move(members))), JsonSource{std::move(nodes)}};
-  }
-
-  // Sorts entries by key; of entries with the same key only the last read remains.
-  template <class Entry>
-  static void sort_keeping_last(std::vector<Entry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;
-      if (out != i) entries[out] = std::move(entries[i]);
-      ++out;
-    }
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(out), entries.end());
   }
 
   std::string_view text_;

@@ -191,24 +191,40 @@ TEST(JsonReader, ObjectOrderAndRepeatedKeys) {
   EXPECT_EQ(*r->value.get("\xEF\xBF\xBD"), JsonValue(2));
 }
 
+// Sanitizer builds run unoptimised and many times slower: they read a smaller object.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLargeObjectKeys = 20000;
+#else
+constexpr int kLargeObjectKeys = 100000;
+#endif
+
 TEST(JsonReader, LargeObjectsReadInLinearTime) {
+  const int n = kLargeObjectKeys;
   std::string text = "{";
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < n; ++i) {
     if (i) text += ",";
     text += "\"k" + std::to_string(i) + "\":" + std::to_string(i);
   }
   text += ",\"k5\":\"again\"";
-  for (int i = 99999; i >= 0; i -= 7) text += ",\"" + std::to_string(i) + "\":0";
-  text += "}";
+  int index_keys = 0;
+  for (int i = n - 1; i >= 0; i -= 7, ++index_keys) text += ",\"" + std::to_string(i) + "\":0";
+  text += ",\"" + std::to_string(n - 1) + "\":1}";
   auto start = std::chrono::steady_clock::now();
   auto r = parse_json(text);
   auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(r.ok()) << r.error();
   const JsonObject& o = *r->value.if_object();
-  EXPECT_EQ(o.size(), 100000u + 14286u);
-  EXPECT_EQ(o.members()[0].key.text, "4");
-  EXPECT_EQ(o.members()[14286].key.text, "k0");
-  EXPECT_EQ(o.members()[14286 + 5].value, JsonValue("again"));
+  ASSERT_EQ(o.size(), static_cast<std::size_t>(n + index_keys));
+  EXPECT_EQ(o.members()[0].key.text, std::to_string((n - 1) % 7));
+  EXPECT_EQ(o.members()[index_keys - 1].key.text, std::to_string(n - 1));
+  EXPECT_EQ(o.members()[index_keys - 1].value, JsonValue(1));
+  EXPECT_EQ(o.members()[index_keys].key.text, "k0");
+  EXPECT_EQ(o.members()[index_keys + 5].value, JsonValue("again"));
+  const JsonSource::Object* nodes = r->source.if_object();
+  ASSERT_EQ(nodes->keys.size(), o.size());
+  EXPECT_EQ(nodes->find_value(JsString("k5"))->if_scalar()->raw, "\"again\"");
+  EXPECT_EQ(nodes->find_value(JsString(std::to_string(n - 1)))->if_scalar()->raw, "1");
+  // A quadratic read of this many keys takes minutes.
   EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 5.0);
 }
 
