@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/message_log.h"
+#include "vantolin-core/log.h"
 #include "vantolin-ui/commands/console_state.h"
 
 namespace vantolin::ui {
