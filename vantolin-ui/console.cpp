@@ -2,6 +2,7 @@
 #include "vantolin-ui/console.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstddef>
 #include <optional>
 
@@ -113,7 +114,8 @@ bool popup(Console& console, ImVec2 row_corner, float row_width) {
   bool clicked = false;
 
   ImGui::SetNextWindowPos(row_corner, ImGuiCond_Always, ImVec2(0.0f, 1.0f));
-  ImGui::SetNextWindowSize(ImVec2(std::max(row_width, kPopupMinWidth), 0.0f), ImGuiCond_Always);
+  const float popup_width = std::max(row_width, kPopupMinWidth);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(popup_width, 0.0f), ImVec2(popup_width, FLT_MAX));
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                  ImGuiWindowFlags_NoNav | ImGuiWindowFlags_AlwaysAutoResize;

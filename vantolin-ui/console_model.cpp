@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "vantolin-ui/commands/help_text.h"
+#include "vantolin-core/scene/utf8.h"
 #include "vantolin-ui/commands/text.h"
 
 namespace vantolin::ui {
@@ -15,9 +16,9 @@ constexpr std::size_t kMaxSuggestions = 8;
 std::size_t first_space(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const Utf8Char ch = utf8_char_at(text, pos);
-    if (is_unicode_space(ch.code)) return pos;
-    pos += ch.size;
+    const core::Utf8Char ch = core::decode_utf8(text, pos);
+    if (is_unicode_space(ch.code_point)) return pos;
+    pos += ch.length;
   }
   return text.size();
 }
