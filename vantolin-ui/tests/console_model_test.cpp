@@ -53,6 +53,8 @@ TEST_F(ConsoleModelTest, SuggestionsPutNamesThatBeginWithTheWordFirst) {
   EXPECT_EQ(suggested_names(console), eight);  // zz.opal is the ninth and is cut
   type("PAL");
   EXPECT_EQ(suggested_names(console), eight);
+  type("LOC\xE2\x84\xAA");  // the Kelvin sign lower-cases to k
+  EXPECT_EQ(suggested_names(console), std::vector<std::string>{"palette.lock"});
   type("  opal");
   EXPECT_EQ(suggested_names(console), std::vector<std::string>{"zz.opal"});
   type("palette.get");
