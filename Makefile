@@ -1,7 +1,7 @@
 # The two commands a person needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test run asan bench fuzz clean
+.PHONY: deps build test run asan tsan bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +25,11 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 clean:
 	rm -rf build
