@@ -40,3 +40,6 @@ file(GLOB MESHOPT_SOURCES ${MESHOPT_SRC}/*.cpp)
 add_library(vantolin_meshoptimizer STATIC ${MESHOPT_SOURCES})
 target_include_directories(vantolin_meshoptimizer SYSTEM PUBLIC ${MESHOPT_SRC})
 target_compile_options(vantolin_meshoptimizer PRIVATE -w)
+
+# Header-only JSON value of the typed settings records.
+find_package(nlohmann_json REQUIRED)
