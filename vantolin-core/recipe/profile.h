@@ -4,18 +4,29 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "vantolin-core/result.h"
 #include "vantolin-core/settings/settings.h"
 
 namespace vantolin::core {
+
+struct Profile;
 
 // One recipe as read from the notation; every key may be left out of the text.
 struct RecipeFile {
   std::optional<std::string> id;  // absent in most recipe files
   std::string name;
   Settings settings;
+
+  // One recipe text (a recipe file, or merged recipe layers) as a profile. A text whose first
+  // character after white space is "[" or "{" is the older JSON form.
+  static Result<Profile> from_notation(std::string_view text);
+  // The notation form of the profiles file: a list of recipes, in text order.
+  static Result<std::vector<RecipeFile>> list_from_notation(std::string_view text);
 };
 
 struct Profile {
