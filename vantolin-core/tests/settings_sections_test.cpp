@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vantolin-core/recipe/notation_writer.h"
 #include "vantolin-core/settings/settings.h"
 #include "vantolin-core/settings/typed_json.h"
 
@@ -239,6 +240,45 @@ TEST(SettingsJsonLayer, DescribesWhatWasMet) {
   EXPECT_EQ(settings_json::describe(json::parse(R"("a\"b")")), R"(string "a\"b")");
   EXPECT_EQ(settings_json::describe(json::parse("[]")), "sequence");
   EXPECT_EQ(settings_json::describe(json::parse("{}")), "map");
+}
+
+}  // namespace
+}  // namespace vantolin::core
+
+namespace vantolin::core {
+namespace {
+
+std::vector<std::string> entry_names(const RecipeNode& node) {
+  std::vector<std::string> names;
+  for (const auto& e : node.entries()) names.push_back(e.name);
+  return names;
+}
+
+TEST(SectionRecipeTrees, ChannelsAndSdfHoldEveryFieldInDeclarationOrder) {
+  ChannelSettings c;
+  c.blue = ChannelSource::Zero;
+  RecipeNode channels = c.to_recipe_tree();
+  EXPECT_EQ(entry_names(channels),
+            (std::vector<std::string>{"enabled", "red", "green", "blue", "alpha", "invertRed", "invertGreen",
+                                      "invertBlue", "invertAlpha", "storage"}));
+  EXPECT_EQ(*channels.find("enabled"), RecipeNode::boolean(false));
+  EXPECT_EQ(*channels.find("blue"), RecipeNode::unit_variant("zero"));
+  EXPECT_EQ(*channels.find("storage"), RecipeNode::unit_variant("keep"));
+
+  SdfSettings s;
+  s.output = SdfOutput::Grey16;
+  RecipeNode sdf = s.to_recipe_tree();
+  EXPECT_EQ(entry_names(sdf),
+            (std::vector<std::string>{"enabled", "output", "channel", "mask", "threshold", "invert", "upscale",
+                                      "method", "downscale", "inside", "outside", "edge", "padding", "width",
+                                      "height", "levels", "planeBits"}));
+  EXPECT_EQ(*sdf.find("output"), RecipeNode::unit_variant("grey16"));
+  EXPECT_EQ(*sdf.find("threshold"), RecipeNode::float64(0.5));
+  EXPECT_EQ(*sdf.find("upscale"), RecipeNode::unsigned_int(4));
+  EXPECT_EQ(*sdf.find("planeBits"), RecipeNode::unsigned_int(2));
+  const std::string text = write_recipe_notation(sdf);
+  EXPECT_NE(text.find("output: grey16,"), std::string::npos) << text;
+  EXPECT_NE(text.find("threshold: 0.5,"), std::string::npos) << text;
 }
 
 }  // namespace
