@@ -11,7 +11,7 @@ packages=(
   libegl1-mesa-dev libgl1-mesa-dri libimgui-dev python3-glad libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
   dpkg-dev
-  nodejs
+  nodejs python3
 )
 
 SUDO=""

@@ -13,6 +13,8 @@ Result<ChannelSettings> ChannelSettings::from_json(const nlohmann::json& value) 
 
 std::string ChannelSettings::diagnostic_text() const { return settings_codec::record_diagnostic_text(*this); }
 
+RecipeNode ChannelSettings::to_recipe_tree() const { return settings_codec::record_to_recipe_tree(*this); }
+
 namespace {
 
 const char* summary_letter(ChannelSource source) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "vantolin-core/recipe/recipe_value.h"
 #include "vantolin-core/result.h"
 #include "vantolin-core/settings/enum_text.h"
 
@@ -54,6 +55,8 @@ struct ChannelSettings {
   nlohmann::json to_json() const;
   static Result<ChannelSettings> from_json(const nlohmann::json& value);
   std::string diagnostic_text() const;
+  // The recipe value tree: a map of every field in declaration order, keyed as in JSON.
+  RecipeNode to_recipe_tree() const;
   // One line for the user: "off", or "RGBA ← GR01, invert GA, unpremultiply".
   std::string summary() const;
 };

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "vantolin-core/lib.h"
+
 namespace vantolin::core {
 namespace {
 
@@ -39,11 +41,8 @@ Digits decompose(std::string_view text) {
   return d;
 }
 
-Digits shortest_digits(double magnitude) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-  return decompose(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
-}
+// The digits JavaScript prints for the number, whatever form it prints them in.
+Digits shortest_digits(double magnitude) { return decompose(js_number_to_string(magnitude)); }
 
 std::string format(double x, double plain_from) {
   std::string out = std::signbit(x) ? "-" : "";

@@ -12,6 +12,7 @@ struct FieldCodec<BayerMatrix> {
   static nlohmann::json to_json(BayerMatrix v) { return bayer_matrix_size(v); }
   static void to_text(std::string& out, BayerMatrix v) { out += std::to_string(bayer_matrix_size(v)); }
   static void diagnostic(std::string& out, BayerMatrix v) { out += variant_name(v); }
+  static RecipeNode to_recipe(BayerMatrix v) { return RecipeNode::unsigned_int(bayer_matrix_size(v)); }
   static Result<BayerMatrix> from_json(const nlohmann::json& j) {
     auto size = settings_json::read_integer<std::uint32_t>(j, "u32");
     if (!size) return fail(size.error());

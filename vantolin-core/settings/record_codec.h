@@ -1,5 +1,5 @@
-// One description of a record's fields drives its JSON value, compact text, diagnostic text
-// and JSON reader, so the forms cannot drift apart.
+// One description of a record's fields drives its JSON value, compact text, diagnostic text,
+// recipe tree and JSON reader, so the forms cannot drift apart.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vantolin-core/recipe/recipe_value.h"
 #include "vantolin-core/result.h"
 #include "vantolin-core/settings/diagnostic_text.h"
 #include "vantolin-core/settings/enum_text.h"
@@ -43,6 +44,8 @@ template <Record R>
 void record_diagnostic(std::string& out, const R& record);
 template <Record R>
 Result<R> record_from_json(const nlohmann::json& value);
+template <Record R>
+RecipeNode record_to_recipe_tree(const R& record);
 
 // Enumerations and nested records.
 template <class T>
@@ -63,6 +66,10 @@ struct FieldCodec {
     if constexpr (SettingsEnum<T>) return enum_from_json<T>(j);
     else return record_from_json<T>(j);
   }
+  static RecipeNode to_recipe(const T& v) {
+    if constexpr (SettingsEnum<T>) return RecipeNode::unit_variant(serial_name(v));
+    else return record_to_recipe_tree(v);
+  }
 };
 
 template <>
@@ -71,6 +78,7 @@ struct FieldCodec<bool> {
   static void to_text(std::string& out, bool v) { out += v ? "true" : "false"; }
   static void diagnostic(std::string& out, bool v) { out += v ? "true" : "false"; }
   static Result<bool> from_json(const nlohmann::json& j) { return settings_json::read_bool(j); }
+  static RecipeNode to_recipe(bool v) { return RecipeNode::boolean(v); }
 };
 
 template <>
@@ -79,6 +87,7 @@ struct FieldCodec<double> {
   static void to_text(std::string& out, double v) { append_json_float(out, v); }
   static void diagnostic(std::string& out, double v) { out += diagnostic_float_text(v); }
   static Result<double> from_json(const nlohmann::json& j) { return settings_json::read_f64(j); }
+  static RecipeNode to_recipe(double v) { return RecipeNode::float64(v); }
 };
 
 template <class I>
@@ -86,6 +95,10 @@ struct IntegerCodec {
   static nlohmann::json to_json(I v) { return v; }
   static void to_text(std::string& out, I v) { out += std::to_string(v); }
   static void diagnostic(std::string& out, I v) { out += std::to_string(v); }
+  static RecipeNode to_recipe(I v) {
+    if constexpr (std::is_signed_v<I>) return RecipeNode::signed_int(v);
+    else return RecipeNode::unsigned_int(v);
+  }
 };
 
 template <>
@@ -115,6 +128,7 @@ struct FieldCodec<std::string> {
   static void to_text(std::string& out, const std::string& v) { append_json_string(out, v); }
   static void diagnostic(std::string& out, const std::string& v) { out += diagnostic_string_text(v); }
   static Result<std::string> from_json(const nlohmann::json& j) { return settings_json::read_string(j); }
+  static RecipeNode to_recipe(const std::string& v) { return RecipeNode::string(v); }
 };
 
 template <>
@@ -138,6 +152,11 @@ struct FieldCodec<std::vector<std::string>> {
   }
   static Result<std::vector<std::string>> from_json(const nlohmann::json& j) {
     return settings_json::read_string_list(j);
+  }
+  static RecipeNode to_recipe(const std::vector<std::string>& v) {
+    std::vector<RecipeNode> items;
+    for (const auto& text : v) items.push_back(RecipeNode::string(text));
+    return RecipeNode::list(std::move(items));
   }
 };
 
@@ -163,6 +182,15 @@ struct TextWriter {
     append_json_string(out, key);
     out += ':';
     FieldCodec<T>::to_text(out, v);
+  }
+};
+
+struct RecipeWriter {
+  RecipeNode& out;
+  template <class T>
+  void operator()(std::string_view key, std::string_view, const T& v, Write w = Write::Always) {
+    if (w == Write::UnlessDefault && v == T{}) return;
+    out.push_entry(std::string(key), FieldCodec<T>::to_recipe(v));
   }
 };
 
@@ -238,6 +266,15 @@ void record_to_text(std::string& out, const R& record) {
   TextWriter writer{out};
   RecordFields<R>::visit(record, writer);
   out += '}';
+}
+
+// A map with text keys, entries in declaration order.
+template <Record R>
+RecipeNode record_to_recipe_tree(const R& record) {
+  RecipeNode out = RecipeNode::structure();
+  RecipeWriter writer{out};
+  RecordFields<R>::visit(record, writer);
+  return out;
 }
 
 template <Record R>

@@ -13,4 +13,6 @@ Result<SdfSettings> SdfSettings::from_json(const nlohmann::json& value) {
 
 std::string SdfSettings::diagnostic_text() const { return settings_codec::record_diagnostic_text(*this); }
 
+RecipeNode SdfSettings::to_recipe_tree() const { return settings_codec::record_to_recipe_tree(*this); }
+
 }  // namespace vantolin::core
