@@ -11,6 +11,8 @@ Profile Profile::from_recipe_file(const RecipeFile& recipe) {
   p.id = recipe.id ? *recipe.id : profile_id_from_name(recipe.name);
   p.name = recipe.name;
   p.settings = recipe.settings;
+  if (recipe.mesh) p.mesh = recipe.mesh->to_json();
+  if (recipe.animation) p.animation = recipe.animation->to_json();
   return p;
 }
 

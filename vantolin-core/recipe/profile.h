@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "vantolin-core/result.h"
+#include "vantolin-core/settings/animation_settings.h"
+#include "vantolin-core/settings/optimize_settings.h"
 #include "vantolin-core/settings/settings.h"
 
 namespace vantolin::core {
@@ -20,6 +22,8 @@ struct Profile;
 struct RecipeFile {
   std::optional<std::string> id;  // absent in most recipe files
   std::string name;
+  std::optional<OptimizeSettings> mesh;  // the struct "MeshRecipe" of the notation
+  std::optional<AnimationOptimizeSettings> animation;
   Settings settings;
 
   // One recipe text (a recipe file, or merged recipe layers) as a profile. A text whose first

@@ -38,6 +38,43 @@ Result<void> read_optional_id(NotationReader& r, RecipeFile& entry) {
   return ok();
 }
 
+Result<void> read_optional_mesh(NotationReader& r, UnknownKeys& unknown, const KeyPath& path,
+                                RecipeFile& entry) {
+  Result<NotationReader::OptionForm> form = r.open_option();
+  if (!form) return fail(form.error());
+  if (*form == NotationReader::OptionForm::None) {
+    entry.mesh.reset();
+    return ok();
+  }
+  const KeyPath inner = path.wrapper();
+  if (Result<void> open = r.open_struct("MeshRecipe"); !open) return open;
+  OptimizeSettings mesh;
+  if (Result<void> fields = recipe_notation::read_record_fields(r, unknown, inner, mesh, "MeshRecipe");
+      !fields) {
+    return fields;
+  }
+  if (Result<void> close = r.close_struct("MeshRecipe"); !close) return close;
+  entry.mesh = std::move(mesh);
+  if (*form == NotationReader::OptionForm::Some) return r.close_some();
+  return ok();
+}
+
+Result<void> read_optional_animation(NotationReader& r, UnknownKeys& unknown,
+                                     const KeyPath& path, RecipeFile& entry) {
+  Result<NotationReader::OptionForm> form = r.open_option();
+  if (!form) return fail(form.error());
+  if (*form == NotationReader::OptionForm::None) {
+    entry.animation.reset();
+    return ok();
+  }
+  Result<AnimationOptimizeSettings> animation =
+      recipe_notation::read_record<AnimationOptimizeSettings>(r, unknown, path.wrapper());
+  if (!animation) return fail(animation.error());
+  entry.animation = std::move(*animation);
+  if (*form == NotationReader::OptionForm::Some) return r.close_some();
+  return ok();
+}
+
 Result<void> check_unknown(const UnknownKeys& unknown) {
   if (!unknown.empty()) return fail(unknown_keys_message(unknown));
   return ok();
@@ -68,14 +105,9 @@ Result<RecipeFile> read_recipe_entry(NotationReader& r, UnknownKeys& unknown,
       case 1:
         return read_optional_id(r, entry);
       case 2:
-      case 3: {
-        // "None" is the key left out; present settings of these kinds have no reader here.
-        Result<NotationReader::OptionForm> form = r.open_option();
-        if (!form) return fail(form.error());
-        if (*form == NotationReader::OptionForm::None) return ok();
-        return r.error(index == 2 ? "Mesh settings cannot be read from recipes yet."
-                                  : "Animation settings cannot be read from recipes yet.");
-      }
+        return read_optional_mesh(r, unknown, key_path, entry);
+      case 3:
+        return read_optional_animation(r, unknown, key_path, entry);
       default: {
         if (Result<void> open = r.open_struct("Settings"); !open) return fail(open.error());
         Result<Settings> settings = settings_from_notation(r, unknown, key_path);

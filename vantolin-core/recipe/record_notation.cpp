@@ -56,4 +56,54 @@ Result<BayerMatrix> read_bayer_matrix(NotationReader& r) {
   }
 }
 
+Result<std::int32_t> read_i32(NotationReader& r) {
+  TextPosition start = r.position();
+  Result<RecipeValue> n = r.read_value();
+  if (!n) return fail(n.error());
+  if (n->kind() == RecipeKind::UInt &&
+      n->as_uint() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    return static_cast<std::int32_t>(n->as_uint());
+  }
+  if (n->kind() == RecipeKind::Int && n->as_int() >= std::numeric_limits<std::int32_t>::min()) {
+    return static_cast<std::int32_t>(n->as_int());
+  }
+  return r.error_from(start, "Expected a whole number from -2147483648 to 2147483647.");
+}
+
+Result<void> read_payload(NotationReader& r, std::string_view variant,
+                          const std::function<Result<void>()>& read) {
+  if (Result<void> s = r.skip_blank(); !s) return s;
+  if (!r.eat('(')) return r.error("Expected `(` after `" + std::string(variant) + "`.");
+  if (Result<void> e = r.enter(); !e) return e;
+  if (Result<void> s = r.skip_blank(); !s) return s;
+  if (Result<void> value = read(); !value) return value;
+  if (Result<void> s = r.skip_blank(); !s) return s;
+  if (r.eat(',')) {
+    if (Result<void> s = r.skip_blank(); !s) return s;
+  }
+  if (!r.eat(')')) return r.error("Expected closing `)` of `" + std::string(variant) + "(`.");
+  r.leave();
+  return ok();
+}
+
+Result<double> read_crease(NotationReader& r, UnknownKeys& unknown, const KeyPath& path) {
+  static constexpr std::array<std::string_view, 1> keys = {"crease"};
+  if (Result<void> s = r.skip_blank(); !s) return fail(s.error());
+  if (!r.eat('(')) return r.error("Expected `(` after `rebuild`.");
+  if (Result<void> e = r.enter(); !e) return fail(e.error());
+  std::optional<double> crease;
+  Result<void> fields = r.read_fields("rebuild", keys, path, unknown,
+                                      [&](std::size_t, const KeyPath&) -> Result<void> {
+                                        Result<double> x = r.read_f64();
+                                        if (!x) return fail(x.error());
+                                        crease = *x;
+                                        return ok();
+                                      });
+  if (!fields) return fail(fields.error());
+  if (!crease) return r.error("Missing field `crease` of `rebuild`.");
+  if (!r.eat(')')) return r.error("Expected closing `)` of `rebuild(`.");
+  r.leave();
+  return *crease;
+}
+
 }  // namespace vantolin::core::recipe_notation

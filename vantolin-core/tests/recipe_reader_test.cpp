@@ -95,8 +95,6 @@ TEST(RecipeReader, MalformedRecipes) {
       {"(name: 3)", "1:8: Expected a string."},
       {"() x", "1:4: Unexpected trailing characters."},
       {"(colour: 1, bogus: [1 2])", "1:23: Expected `,` or `]`."},
-      {"(mesh: (ratio: 0.5))", "1:8: Mesh settings cannot be read from recipes yet."},
-      {"(animation: Some(()))", "1:18: Animation settings cannot be read from recipes yet."},
       {"(name: \"\xc3\")", "1:9: The text is not valid UTF-8."},
   };
   for (const auto& c : cases) EXPECT_EQ(recipe_error(c.text), c.message) << c.text;
@@ -243,6 +241,130 @@ TEST(RecipeReader, SettingsErrors) {
       {"(resize: (width: \"1\"))", "1:29: Expected a number."},
   };
   for (const auto& c : cases) EXPECT_EQ(settings_error(c.text), c.message) << c.text;
+}
+
+RecipeFile entry_of(std::string_view entry_text) {
+  Result<std::vector<RecipeFile>> r = RecipeFile::list_from_notation("[" + std::string(entry_text) + "]");
+  EXPECT_TRUE(r.ok()) << entry_text << "\n" << (r.ok() ? "" : r.error());
+  return r.ok() && !r->empty() ? r->front() : RecipeFile{};
+}
+
+TEST(RecipeReader, MeshSettings) {
+  for (const char* text : {"(mesh: ())", "(mesh: MeshRecipe())", "(mesh: Some(()))",
+                           "(mesh: Some(MeshRecipe(),))"}) {
+    RecipeFile e = entry_of(text);
+    ASSERT_TRUE(e.mesh.has_value()) << text;
+    EXPECT_EQ(*e.mesh, OptimizeSettings{}) << text;
+  }
+  EXPECT_FALSE(entry_of("(mesh: None)").mesh.has_value());
+  EXPECT_FALSE(entry_of("(mesh: (ratio: 0.3))").mesh->decimate);
+  EXPECT_EQ(entry_of("(mesh: (ratio: 0.3))").mesh->ratio, 0.3);
+
+  OptimizeSettings hubo_none;
+  hubo_none.hubo.normals.value = NormalPrecision::None{};
+  EXPECT_EQ(*entry_of("(mesh: (hubo: (normals: none)))").mesh, hubo_none);
+
+  OptimizeSettings color;
+  color.draco.quantization.color = 8;
+  EXPECT_EQ(*entry_of("(mesh: (draco: (quantization: QuantizationBits(color: 8))))").mesh, color);
+  EXPECT_EQ(entry_of("(mesh: (draco: (quantization: (position: -3))))").mesh->draco.quantization.position, -3);
+
+  OptimizeSettings all;
+  all.decimate = true;
+  all.format = ModelFormat::Hubo;
+  all.normals.method = NormalMethod::Flat;
+  all.normals.weighting = NormalWeighting::AreaAngle;
+  all.hubo.positions.value = PositionPrecision::Float{};
+  all.hubo.uvs.value = UvPrecision::Bits{0};
+  all.hubo.normals.value = NormalPrecision::Rebuild{30.0};
+  all.hubo.rotations.value = RotationPrecision::Degrees{1.5};
+  all.hubo.translations.value = TranslationPrecision::Bits{255};
+  all.hubo.reorder = Reorder::VertexCache;
+  EXPECT_EQ(*entry_of("(mesh: (decimate: true, format: hubo, normals: (method: flat, weighting: "
+                      "areaAngle), hubo: HuboSettings(positions: float, uvs: bits(0), normals: "
+                      "rebuild(crease: 30,), rotations: degrees( 1.5 ), translations: bits(255,), "
+                      "reorder: vertex_cache)))").mesh,
+            all);
+
+  // The profile carries the mesh as its JSON form.
+  Result<Profile> p = RecipeFile::from_notation("(mesh: (ratio: 0.25))");
+  ASSERT_TRUE(p.ok()) << p.error();
+  ASSERT_TRUE(p->has_mesh());
+  EXPECT_EQ(OptimizeSettings::from_json(p->mesh)->ratio, 0.25);
+}
+
+TEST(RecipeReader, MeshErrors) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"(mesh: Mesh())", "1:8-1:12: Expected struct `MeshRecipe` but found `Mesh`."},
+      {"(mesh: (ratio: 1, ratio: 1))", "1:19-1:24: Duplicate field `ratio` in struct `MeshRecipe`."},
+      {"(mesh: (draco: Draco()))", "1:16-1:21: Expected struct `DracoSettings` but found `Draco`."},
+      {"(mesh: (draco: Some(())))", "1:16-1:20: Expected struct `DracoSettings` but found `Some`."},
+      {"(mesh: (decimate: 1))", "1:19: Expected a boolean."},
+      {"(mesh: (hubo: (normals: None)))",
+       "1:25-1:29: Unknown variant `None` of `NormalPrecision`, expected one of `degrees`, "
+       "`bits`, `rebuild`, `none`."},
+      {"(mesh: (hubo: (normals: rebuild)))", "1:32: Expected `(` after `rebuild`."},
+      {"(mesh: (hubo: (normals: rebuild())))", "1:33: Missing field `crease` of `rebuild`."},
+      {"(mesh: (hubo: (normals: rebuild(crease: 1, crease: 2))))",
+       "1:44-1:50: Duplicate field `crease` in struct `rebuild`."},
+      {"(mesh: (hubo: (uvs: bits(256))))", "1:26-1:29: Expected a whole number from 0 to 255."},
+      {"(mesh: (hubo: (uvs: bits(-1))))", "1:26-1:28: Expected a whole number from 0 to 255."},
+      {"(mesh: (hubo: (uvs: bits(1.0))))", "1:26-1:29: Expected a whole number from 0 to 255."},
+      {"(mesh: (hubo: (uvs: texels)))", "1:27: Expected `(` after `texels`."},
+      {"(mesh: (hubo: (uvs: texels(1 2))))", "1:30: Expected closing `)` of `texels(`."},
+      {"(mesh: (hubo: (reorder: \"none\")))",
+       "1:25: Expected a `Reorder` name, expected one of `none`, `vertexCache`, `vertex_cache`."},
+      {"(mesh: (format: gltf))",
+       "1:17-1:21: Unknown variant `gltf` of `ModelFormat`, expected `glb` or `hubo`."},
+      {"(mesh: (draco: (quantization: (color: 8.0))))",
+       "1:39-1:42: Expected a whole number from -2147483648 to 2147483647."},
+      {"(mesh: (draco: (quantization: (color: 2147483648))))",
+       "1:39-1:49: Expected a whole number from -2147483648 to 2147483647."},
+      {"(mesh: (LockBorder: true, bogus: 1))",
+       "Not a field Vantolin knows: `mesh.LockBorder`, `mesh.bogus`."},
+      {"(mesh: Some((hubo: (normals: rebuild(crease: 3, x: [1])))))",
+       "Not a field Vantolin knows: `mesh.hubo.normals.x`."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(recipe_error(c.text), c.message) << c.text;
+}
+
+TEST(RecipeReader, AnimationSettings) {
+  for (const char* text : {"(animation: ())", "(animation: AnimationOptimizeSettings())",
+                           "(animation: Some(()))"}) {
+    RecipeFile e = entry_of(text);
+    ASSERT_TRUE(e.animation.has_value()) << text;
+    EXPECT_EQ(*e.animation, AnimationOptimizeSettings{}) << text;
+  }
+  RecipeFile e = entry_of(
+      "(animation: (rotDeg: 7, loop: blend, rootMotion: all, rootBone: \"hips\", dropScale: true))");
+  AnimationOptimizeSettings expected;
+  expected.rot_deg = 7.0;
+  expected.loop_fix = LoopFix::Blend;
+  expected.root_motion = RootMotion::All;
+  expected.root_bone = "hips";
+  expected.drop_scale = true;
+  EXPECT_EQ(*e.animation, expected);
+
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"(animation: Recipe())",
+       "1:13-1:19: Expected struct `AnimationOptimizeSettings` but found `Recipe`."},
+      {"(animation: (rotDeg: 1, rotDeg: 1))",
+       "1:25-1:31: Duplicate field `rotDeg` in struct `AnimationOptimizeSettings`."},
+      {"(animation: (loop: Blend))",
+       "1:20-1:25: Unknown variant `Blend` of `LoopFix`, expected one of `off`, `end`, `start`, "
+       "`blend`."},
+      {"(animation: (loop: \"blend\"))",
+       "1:20: Expected a `LoopFix` name, expected one of `off`, `end`, `start`, `blend`."},
+      {"(animation: (rootBone: hips))", "1:24: Expected a string."},
+      {"(animation: (x: [(a: 1)], rotDeg: 2))", "Not a field Vantolin knows: `animation.x`."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(recipe_error(c.text), c.message) << c.text;
 }
 
 }  // namespace
