@@ -72,14 +72,14 @@ Failure NotationReader::error_from(TextPosition from, std::string_view message) 
 
 char32_t NotationReader::peek() const {
   if (at_end()) return 0;
-  return decode_utf8(text_, pos_.offset).code;
+  return decode_utf8(text_, pos_.offset).code_point;
 }
 
 void NotationReader::advance() {
   if (at_end()) return;
   Utf8Char ch = decode_utf8(text_, pos_.offset);
   pos_.offset += ch.length;
-  if (ch.code == U'\n') {
+  if (ch.code_point == U'\n') {
     ++pos_.line;
     pos_.column = 1;
   } else {
@@ -172,7 +172,7 @@ bool NotationReader::at_word(std::string_view word) const {
   std::string_view rest = text_.substr(pos_.offset);
   if (!rest.starts_with(word)) return false;
   if (rest.size() == word.size()) return true;
-  return !is_xid_continue(decode_utf8(rest, word.size()).code);
+  return !is_xid_continue(decode_utf8(rest, word.size()).code_point);
 }
 
 Result<bool> NotationReader::read_bool() {

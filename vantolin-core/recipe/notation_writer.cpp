@@ -87,7 +87,7 @@ void append_string(std::string& out, std::string_view text) {
   while (i < text.size()) {
     Utf8Char ch = decode_utf8(text, i);
     // Text that is not UTF-8 cannot be carried; it becomes the replacement character.
-    char32_t c = ch.valid ? ch.code : U'\uFFFD';
+    char32_t c = ch.valid ? ch.code_point : U'\uFFFD';
     switch (c) {
       case U'\0': out += "\\0"; break;
       case U'\t': out += "\\t"; break;
@@ -127,10 +127,10 @@ void append_name(std::string& out, std::string_view name) {
   while (i < name.size()) {
     Utf8Char ch = decode_utf8(name, i);
     if (!ch.valid) writer_fault();
-    bool first_ok = ch.code == U'_' || is_xid_start(ch.code);
-    bool cont = is_xid_continue(ch.code);
+    bool first_ok = ch.code_point == U'_' || is_xid_start(ch.code_point);
+    bool cont = is_xid_continue(ch.code_point);
     if (i == 0 ? !first_ok : !cont) plain = false;
-    if (!cont && ch.code != U'.' && ch.code != U'+' && ch.code != U'-') raw_ok = false;
+    if (!cont && ch.code_point != U'.' && ch.code_point != U'+' && ch.code_point != U'-') raw_ok = false;
     i += ch.length;
   }
   if (plain && !is_reserved_word(name)) {

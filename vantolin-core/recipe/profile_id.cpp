@@ -32,7 +32,7 @@ std::string profile_id_from_name(std::string_view name) {
   std::size_t i = 0;
   while (i < name.size()) {
     Utf8Char ch = decode_utf8(name, i);
-    append_lowered(lowered, ch.valid ? ch.code : U'\uFFFD');
+    append_lowered(lowered, ch.valid ? ch.code_point : U'\uFFFD');
     i += ch.length;
   }
   std::string id;

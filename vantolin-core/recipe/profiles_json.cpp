@@ -33,7 +33,7 @@ std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     Utf8Char ch = decode_utf8(text, begin);
-    if (!ch.valid || !is_white_space(ch.code)) break;
+    if (!ch.valid || !is_white_space(ch.code_point)) break;
     begin += ch.length;
   }
   std::size_t end = text.size();
@@ -41,7 +41,7 @@ std::string_view trim_white_space(std::string_view text) {
     std::size_t start = end - 1;
     while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
     Utf8Char ch = decode_utf8(text, start);
-    if (!ch.valid || start + ch.length != end || !is_white_space(ch.code)) break;
+    if (!ch.valid || start + ch.length != end || !is_white_space(ch.code_point)) break;
     end = start;
   }
   return text.substr(begin, end - begin);

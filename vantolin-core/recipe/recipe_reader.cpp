@@ -18,7 +18,7 @@ bool looks_like_json(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     Utf8Char ch = decode_utf8(text, i);
-    if (!ch.valid || !is_white_space(ch.code)) break;
+    if (!ch.valid || !is_white_space(ch.code_point)) break;
     i += ch.length;
   }
   return i < text.size() && (text[i] == '[' || text[i] == '{');

@@ -1,22 +1,9 @@
-// UTF-8 decoding and encoding, and the Unicode character properties the notation needs.
+// The Unicode character properties the notation needs, with the UTF-8 reader.
 #pragma once
 
-#include <cstddef>
-#include <string>
-#include <string_view>
+#include "vantolin-core/scene/utf8.h"
 
 namespace vantolin::core {
-
-// One decoded character: its code point and byte length; an ill-formed sequence gives
-// `valid` false and a length of one byte.
-struct Utf8Char {
-  char32_t code = 0;
-  std::size_t length = 1;
-  bool valid = false;
-};
-
-Utf8Char decode_utf8(std::string_view text, std::size_t at);
-void append_utf8(std::string& out, char32_t code);
 
 bool is_xid_start(char32_t c);
 bool is_xid_continue(char32_t c);
