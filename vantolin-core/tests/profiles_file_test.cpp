@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,6 +241,88 @@ TEST(ProfilesFile, ImportMessagesAndFreshIds) {
   EXPECT_TRUE(not_list.profiles.empty());
   EXPECT_EQ(not_list.messages,
             std::vector<std::string>{"Not a profiles file: expected a list of profiles."});
+}
+
+// The same two operations over a real folder: read ".ron", else ".json"; write ".ron" through
+// a temporary file and a rename.
+struct FolderProfiles {
+  std::filesystem::path folder;
+
+  static std::optional<std::string> slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  ProfilesStorage storage() const {
+    return ProfilesStorage{
+        [this]() -> std::optional<std::string> {
+          if (auto ron = slurp(folder / "vantolin-profiles.ron")) return ron;
+          return slurp(folder / "vantolin-profiles.json");
+        },
+        [this](std::string_view text) -> Result<void> {
+          std::filesystem::create_directories(folder);
+          const auto temporary = folder / "vantolin-profiles.ron.tmp";
+          {
+            std::ofstream out(temporary, std::ios::binary);
+            out << text;
+            if (!out) return fail("Could not write " + temporary.string());
+          }
+          std::error_code ec;
+          std::filesystem::rename(temporary, folder / "vantolin-profiles.ron", ec);
+          if (ec) return fail(ec.message());
+          return ok();
+        }};
+  }
+};
+
+std::filesystem::path temporary_folder(const char* name) {
+  const char* base = std::getenv("VANTOLIN_TEST_TMP");
+  std::filesystem::path folder =
+      std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
+      "profiles-file" / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+TEST(ProfilesFile, InATemporaryFolder) {
+  FolderProfiles json{temporary_folder("json")};
+  std::ofstream(json.folder / "vantolin-profiles.json")
+      << R"([{"id": "old", "name": "Old one", "settings": {"dither": {"method": "atkinson"}}}])";
+  ProfilesState state;
+  MessageLog log;
+  load_profiles(state, json.storage(), log);
+  ASSERT_EQ(state.profiles.size(), 6u);
+  EXPECT_EQ(state.profiles[5].id, "old");
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(FolderProfiles::slurp(json.folder / "vantolin-profiles.ron"),
+            "[\n    (\n        name: \"Old one\",\n        id: \"old\",\n"
+            "        settings: (dither: (method: atkinson)),\n    ),\n]\n");
+  EXPECT_TRUE(std::filesystem::exists(json.folder / "vantolin-profiles.json"));
+  ProfilesState again;
+  load_profiles(again, json.storage(), log);
+  EXPECT_EQ(again.profiles[5].settings.dither.method, DitherMethod::Atkinson);
+
+  FolderProfiles empty{temporary_folder("empty")};
+  std::ofstream(empty.folder / "vantolin-profiles.ron") << "[]\n";
+  ProfilesState quiet;
+  load_profiles(quiet, empty.storage(), log);
+  EXPECT_EQ(ids(quiet), kBuiltinIds);
+  EXPECT_TRUE(log.empty());
+
+  FolderProfiles broken{temporary_folder("broken")};
+  const std::string kept = "[(name: \"Mine\", settings: (palette: (size: 8.0, bogus: 1)))]\n";
+  std::ofstream(broken.folder / "vantolin-profiles.ron") << kept;
+  ProfilesState refused;
+  load_profiles(refused, broken.storage(), log);
+  EXPECT_EQ(log_texts(log), std::vector<std::string>{
+                                "Could not read the profiles file: Not a field Vantolin knows: "
+                                "`[0].settings.palette.bogus`."});
+  save_profiles(refused, broken.storage(), log);
+  EXPECT_EQ(FolderProfiles::slurp(broken.folder / "vantolin-profiles.ron"), kept);
 }
 
 }  // namespace
