@@ -70,7 +70,7 @@ TEST(OptimizeSettings, JsonValueLeavesOutDefaultFormatAndHubo) {
   EXPECT_NE(s.to_json_text().find(R"(,"format":"hubo"})"), std::string::npos);
   s.hubo.reorder = Reorder::None;
   EXPECT_EQ(s.to_json()["hubo"].size(), 6u);
-  EXPECT_EQ(s.to_json_text().substr(s.to_json_text().size() - 20), R"(,"reorder":"none"}})");
+  EXPECT_TRUE(s.to_json_text().ends_with(R"(,"reorder":"none"}})")) << s.to_json_text();
   s.draco.quantization.color = -3;
   EXPECT_EQ(s.to_json()["draco"]["quantization"]["color"], json(-3));
 }
