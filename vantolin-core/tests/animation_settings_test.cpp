@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -140,6 +142,30 @@ TEST(AnimationOptimizeSettings, EverySingleChangeChangesTextAndFingerprintAndRou
   AnimationOptimizeSettings bone;
   bone.root_bone = "Hips \"root\"\n";
   EXPECT_NE(bone.diagnostic_text().find(R"(root_bone: "Hips \"root\"\n",)"), std::string::npos);
+}
+
+TEST(AnimationOptimizeSettings, RandomRecordsRoundTrip) {
+  std::mt19937_64 rng(7);
+  auto num = [&] {
+    double x;
+    do x = std::bit_cast<double>(rng());
+    while (!std::isfinite(x));
+    return rng() % 2 ? x : static_cast<double>(rng() % 1000) / 100.0;
+  };
+  auto flag = [&] { return rng() % 2 == 0; };
+  const char* bones[] = {"", "Hips", "root bone", "\xc3\xa4\"\\", "\t\x01"};
+  for (int i = 0; i < 300; ++i) {
+    AnimationOptimizeSettings a{num(), num(), num(), flag(), flag(), flag(), flag(), flag(), flag(),
+                                static_cast<LoopFix>(rng() % 4), num(), static_cast<RootMotion>(rng() % 4),
+                                bones[rng() % std::size(bones)], flag(), flag(), flag()};
+    SCOPED_TRACE(a.diagnostic_text());
+    auto from_value = AnimationOptimizeSettings::from_json(a.to_json());
+    ASSERT_TRUE(from_value.has_value());
+    EXPECT_TRUE(*from_value == a);
+    auto from_text = AnimationOptimizeSettings::from_json(json::parse(a.to_json_text()));
+    ASSERT_TRUE(from_text.has_value());
+    EXPECT_TRUE(*from_text == a);
+  }
 }
 
 }  // namespace

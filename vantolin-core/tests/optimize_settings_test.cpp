@@ -153,7 +153,8 @@ TEST(OptimizeSettings, EqualityAndSerialNames) {
 TEST(MeshRecipe, EntriesFollowFormatAndHubo) {
   auto names = [](const OptimizeSettings& s) {
     std::vector<std::string> out;
-    for (const auto& e : MeshRecipe::to_recipe_tree(s).entries()) out.push_back(e.name);
+    const RecipeNode tree = MeshRecipe::to_recipe_tree(s);
+    for (const auto& e : tree.entries()) out.push_back(e.name);
     return out;
   };
   const std::vector<std::string> six{"decimate", "ratio", "error", "lockBorder", "draco", "normals"};
