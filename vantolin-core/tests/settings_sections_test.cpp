@@ -205,7 +205,9 @@ TEST(OutputSettings, FromJsonTextFailures) {
       {R"({format: "tga"})", "key must be a string at line 1 column 1"},
       {R"({"jpegQuality": 1e999})", "number out of range at line 1 column 21"},
       {R"(["png",9,true,true,85,85,false,false,true])",
-       "invalid length 9, expected fewer elements in array at line 1 column 41"},
+       "invalid length 9, expected fewer elements in array at line 1 column 42"},
+      {R"(["png",9,true,true,85,85,false,false,true,{"x":1},[]])",
+       "invalid length 11, expected fewer elements in array at line 1 column 53"},
   };
   const std::string deep = "{\"x\": " + std::string(200, '[') + std::string(200, ']') + "}";
   auto too_deep = OutputSettings::from_json_text(deep);
