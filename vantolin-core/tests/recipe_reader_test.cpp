@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "vantolin-core/recipe/mesh_tree.h"
+#include "vantolin-core/recipe/notation_writer.h"
 #include "vantolin-core/recipe/profiles_json.h"
 
 namespace vantolin::core {
@@ -239,6 +241,9 @@ TEST(RecipeReader, SettingsErrors) {
       {"(alpha: (mode: full, mode: full))",
        "1:33-1:37: Duplicate field `mode` in struct `AlphaSettings`."},
       {"(resize: (width: \"1\"))", "1:29: Expected a number."},
+      {"(output: (format: jpg))",
+       "1:30-1:33: Unknown variant `jpg` of `OutputFormat`, expected one of `source`, `png`, "
+       "`tga`, `jpeg`, `webp`, `zorb`."},
   };
   for (const auto& c : cases) EXPECT_EQ(settings_error(c.text), c.message) << c.text;
 }
@@ -285,6 +290,12 @@ TEST(RecipeReader, MeshSettings) {
                       "rebuild(crease: 30,), rotations: degrees( 1.5 ), translations: bits(255,), "
                       "reorder: vertex_cache)))").mesh,
             all);
+
+  // The alias is read, never written.
+  RecipeFile alias = entry_of("(mesh: (hubo: (reorder: vertex_cache, uvs: bits(3))))");
+  EXPECT_EQ(alias.mesh->hubo.reorder, Reorder::VertexCache);
+  EXPECT_NE(write_recipe_notation(mesh_recipe_complete_tree(*alias.mesh)).find("reorder: vertexCache"),
+            std::string::npos);
 
   // The profile carries the mesh as its JSON form.
   Result<Profile> p = RecipeFile::from_notation("(mesh: (ratio: 0.25))");
