@@ -11,6 +11,9 @@ packages=(
   libegl1-mesa-dev libgl1-mesa-dri libimgui-dev python3-glad libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
   dpkg-dev
+  python3-pil
+  pngcheck
+  imagemagick
 )
 
 SUDO=""
@@ -61,3 +64,6 @@ if [ ! -f "$meshopt_dir/src/meshoptimizer.h" ]; then
   rm -rf "$meshopt_dir" && mv "$meshopt_dir.tmp" "$meshopt_dir"
   rm -rf "$state"
 fi
+
+# PngSuite images for the PNG reader's comparison tests (cached in .deps/, never committed).
+bash scripts/fetch-pngsuite.sh
