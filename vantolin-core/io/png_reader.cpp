@@ -87,7 +87,11 @@ Result<Header> read_ihdr(std::span<const uint8_t> data) {
   return h;
 }
 
-// Inflates a zlib stream, stopping once `limit` bytes are out: the image can use no more, so a
+// How much inflated output past the image's own bytes is read (and dropped) to learn whether the
+// stream ends properly; a longer tail is ignored, as extra bytes after the last row are.
+constexpr size_t kTailCheck = size_t{1} << 20;
+
+// Inflates a zlib stream, keeping at most `limit` bytes: the image can use no more, so a
 // decompression bomb never grows the buffer past what the header allows. The Adler-32 trailer
 // is not verified (the header is checked here and the deflate data inflated raw).
 Result<std::vector<uint8_t>> inflate_zlib(std::span<const uint8_t> in, uint64_t limit) {
@@ -101,22 +105,32 @@ Result<std::vector<uint8_t>> inflate_zlib(std::span<const uint8_t> in, uint64_t 
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return fail(invalid);
   std::vector<uint8_t> out(std::min<uint64_t>(limit, std::max<uint64_t>(64, 3 * uint64_t{in.size()})));
+  std::vector<uint8_t> scratch;
   size_t in_at = 2;
-  size_t produced = 0;
+  size_t produced = 0, tail = 0;
   std::string error;
-  while (produced < limit) {
+  while (tail < kTailCheck) {
     if (z.avail_in == 0 && in_at < in.size()) {
       const size_t piece = std::min<size_t>(in.size() - in_at, UINT_MAX);
       z.next_in = const_cast<Bytef*>(in.data() + in_at);
       z.avail_in = static_cast<uInt>(piece);
       in_at += piece;
     }
-    if (produced == out.size()) out.resize(std::min<uint64_t>(limit, 2 * uint64_t{out.size()}));
-    const size_t room = std::min<size_t>(out.size() - produced, UINT_MAX);
-    z.next_out = out.data() + produced;
+    size_t room;
+    if (produced < limit) {
+      if (produced == out.size()) out.resize(std::min<uint64_t>(limit, 2 * uint64_t{out.size()}));
+      room = std::min<size_t>(out.size() - produced, UINT_MAX);
+      z.next_out = out.data() + produced;
+    } else {
+      scratch.resize(64 * 1024);
+      room = scratch.size();
+      z.next_out = scratch.data();
+    }
     z.avail_out = static_cast<uInt>(room);
     const int ret = inflate(&z, Z_NO_FLUSH);
-    produced += room - z.avail_out;
+    const size_t got = room - z.avail_out;
+    if (produced < limit) produced += got;
+    else tail += got;
     if (ret == Z_STREAM_END) break;
     if (ret == Z_OK) continue;
     if (ret == Z_BUF_ERROR && z.avail_out == 0) continue;  // more output pending

@@ -29,6 +29,21 @@ inline Bytes zlib(const Bytes& raw, int level = 6) {
   return out;
 }
 
+// All of `raw` flushed out, but the stream never finished.
+inline Bytes zlib_unfinished(const Bytes& raw) {
+  z_stream z{};
+  deflateInit(&z, 6);
+  Bytes out(compressBound(static_cast<uLong>(raw.size())) + 64);
+  z.next_in = const_cast<Bytef*>(raw.data());
+  z.avail_in = static_cast<uInt>(raw.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_SYNC_FLUSH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 inline Bytes inflate_all(const Bytes& z) {
   Bytes out(1 << 20);
   uLongf size = static_cast<uLongf>(out.size());

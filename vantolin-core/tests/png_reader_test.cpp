@@ -74,6 +74,8 @@ TEST(PngReader, StructureFailuresGiveTheirMessages) {
        "Corrupt PNG: image data failed to decompress (invalid zlib data)."},
       {good().chunk("IDAT", Bytes(z.begin(), z.begin() + 4)).iend().bytes,
        "Corrupt PNG: image data failed to decompress (unexpected EOF)."},
+      {good().chunk("IDAT", testing::zlib_unfinished(rows)).iend().bytes,
+       "Corrupt PNG: image data failed to decompress (unexpected EOF)."},
       {good().chunk("IDAT", Bytes{0x78}).iend().bytes,
        "Corrupt PNG: image data failed to decompress (unexpected EOF)."},
       {good().idat(Bytes(rows.begin(), rows.end() - 1)).iend().bytes, "Corrupt PNG: image data is 5 bytes, expected 6."},
@@ -107,6 +109,10 @@ TEST(PngReader, LenientAboutIendAndAncillaryChunks) {
                     .iend()
                     .bytes;
   EXPECT_EQ(decode_ok(split).rgba, a.rgba);
+  // The Adler-32 trailer is not verified.
+  Bytes bad_sum = testing::zlib(rows);
+  bad_sum.back() ^= 0xff;
+  EXPECT_EQ(decode_ok(PngBuilder().ihdr(3, 2, 8, 0).chunk("IDAT", bad_sum).iend().bytes).rgba, a.rgba);
 }
 
 TEST(PngReader, ColourChunksAreNamedOnceInOrder) {
