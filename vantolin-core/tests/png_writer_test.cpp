@@ -46,6 +46,10 @@ TEST(PngWriter, Rgba8WritesTheSmallestLayoutAndRoundTrips) {
   EXPECT_EQ(back->rgba, rgba);
   EXPECT_TRUE(back->warnings.empty());
   EXPECT_EQ(encodeRgba8(Bytes(10), 2, 2, 6).error(), "encodeRgba8: got 10 bytes, need 16.");
+  // Levels above 9 compress as 9; level 0 stores.
+  EXPECT_EQ(png, ok_bytes(encodeRgba8(rgba, w, h, 12)));
+  const Bytes flat(64 * 64 * 4, 9);
+  EXPECT_GT(ok_bytes(encodeRgba8(flat, 64, 64, 0)).size(), ok_bytes(encodeRgba8(flat, 64, 64, 9)).size() + 1000);
 }
 
 TEST(PngWriter, FilterChoiceFollowsTheScore) {
