@@ -27,8 +27,20 @@ std::vector<uint8_t> header(uint8_t map_type, uint8_t type, uint32_t map_length,
   return out;
 }
 
-void put_footer(std::vector<uint8_t>& out) {
-  out.insert(out.end(), 8, 0);
+// The footer; a picture whose every pixel is clear also gets an extension area of attributes
+// type 3, so that readers take its zero alpha as real rather than as a writer that left it empty.
+void put_footer(std::vector<uint8_t>& out, bool every_pixel_clear) {
+  uint32_t extension = 0;
+  if (every_pixel_clear) {
+    extension = static_cast<uint32_t>(out.size());
+    std::vector<uint8_t> area(495, 0);
+    area[0] = 495 & 0xff;
+    area[1] = 495 >> 8;
+    area[494] = 3;
+    out.insert(out.end(), area.begin(), area.end());
+  }
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(extension >> (8 * i)));
+  out.insert(out.end(), 4, 0);
   const char sig[] = "TRUEVISION-XFILE.";
   out.insert(out.end(), sig, sig + sizeof sig);  // with its zero byte
 }
@@ -105,9 +117,11 @@ Result<std::vector<uint8_t>> encode_tga(std::span<const uint8_t> rgba, uint32_t 
     bgra[px * i + 2] = rgba[4 * i];
     if (px == 4) bgra[px * i + 3] = rgba[4 * i + 3];
   }
+  bool clear = !opaque;
+  for (size_t i = 0; i < count && clear; ++i) clear = bgra[px * i + 3] == 0;
   std::vector<uint8_t> out = header(0, rle ? 10 : 2, 0, 0, width, height, opaque ? 24 : 32, opaque ? 0 : 8);
   put_rows(out, bgra, width, height, px, rle);
-  put_footer(out);
+  put_footer(out, clear);
   return out;
 }
 
@@ -131,7 +145,12 @@ Result<std::vector<uint8_t>> encode_tga_colour_mapped(std::span<const uint8_t> i
     if (!opaque) out.push_back(palette[4 * e + 3]);
   }
   put_rows(out, indices, width, height, 1, rle);
-  put_footer(out);
+  bool clear = !opaque;
+  for (size_t i = 0; i < size_t{width} * height && clear; ++i) {
+    const size_t index = i < indices.size() ? indices[i] : 0;
+    clear = index < entries && palette[4 * index + 3] == 0;
+  }
+  put_footer(out, clear);
   return out;
 }
 

@@ -77,6 +77,8 @@ TEST(TgaInterop, OurFilesReadBackInImageMagick) {
   clear_pal[3] = 0, clear_pal[7] = 128;
   for (uint32_t i = 0; i < w * h; ++i) std::copy_n(&clear_pal[4 * idx[i]], 4, &expect_clear[4 * i]);
   translucent = opaque;
+  Bytes all_clear = opaque;
+  for (uint32_t i = 0; i < w * h; ++i) all_clear[4 * i + 3] = 0;
   for (uint32_t i = 0; i < w * h; ++i) translucent[4 * i + 3] = uint8_t(i % 7 == 0 ? 0 : 40 + i % 200);
   struct Case {
     std::string name;
@@ -88,6 +90,7 @@ TEST(TgaInterop, OurFilesReadBackInImageMagick) {
     cases.push_back({"rgb" + suffix, *encode_tga(opaque, w, h, rle), opaque});
     cases.push_back({"rgba" + suffix, *encode_tga(translucent, w, h, rle), translucent});
     cases.push_back({"mapped" + suffix, *encode_tga_colour_mapped(idx, pal, w, h, rle), expect_idx});
+    cases.push_back({"clear" + suffix, *encode_tga(all_clear, w, h, rle), all_clear});
     cases.push_back({"mapped-alpha" + suffix, *encode_tga_colour_mapped(idx, clear_pal, w, h, rle), expect_clear});
   }
   for (const Case& c : cases) {

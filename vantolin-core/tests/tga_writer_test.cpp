@@ -78,6 +78,29 @@ TEST(TgaWriter, RunLengthPacketsStayInTheirRow) {
   }
 }
 
+TEST(TgaWriter, FullyClearPicturesStayClear) {
+  // Without a note of its alpha type, an all-zero alpha reads as a writer that left it empty.
+  const Bytes clear = {1, 2, 3, 0, 4, 5, 6, 0};
+  for (bool rle : {false, true}) {
+    const Bytes tga = ok_bytes(encode_tga(clear, 2, 1, rle));
+    EXPECT_EQ(tga_attributes_type(tga), std::optional<uint8_t>(3));
+    auto back = decode_tga(tga);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->rgba, clear);
+    EXPECT_TRUE(back->warnings.empty());
+    const Bytes pal = {9, 9, 9, 0, 8, 8, 8, 255};
+    const Bytes mapped = ok_bytes(encode_tga_colour_mapped(Bytes{0, 0}, pal, 2, 1, rle));
+    auto m = decode_tga(mapped);
+    ASSERT_TRUE(m.ok()) << m.error();
+    EXPECT_EQ(m->rgba, (Bytes{9, 9, 9, 0, 9, 9, 9, 0}));
+    EXPECT_TRUE(m->warnings.empty());
+  }
+  // One visible pixel: the plain footer.
+  const Bytes some = ok_bytes(encode_tga(Bytes{1, 2, 3, 0, 4, 5, 6, 1}, 2, 1, false));
+  EXPECT_EQ(tga_attributes_type(some), std::nullopt);
+  EXPECT_EQ(some.size(), 18u + 8 + 26);
+}
+
 TEST(TgaWriter, ColourMappedHeaderAndRefusals) {
   const Bytes pal = {10, 20, 30, 255, 40, 50, 60, 128};
   const Bytes tga = ok_bytes(encode_tga_colour_mapped(Bytes{0, 1}, pal, 2, 1, false));
