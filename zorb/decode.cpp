@@ -52,19 +52,16 @@ Result<ZorbImage> decode_zorb(std::span<const uint8_t> bytes) {
   const bool has_transparency = flags & kHasTransparency;
   const bool has_sdf = flags & kHasSdf;
   if (has_transparency && has_sdf) {
-    return fail(
-        "ZORB header sets both HAS_TRANSPARENCY and HAS_SDF, and a texture has one or the other.");
+    return fail("ZORB header sets both HAS_TRANSPARENCY and HAS_SDF, and a texture has one or the other.");
   }
   auto encoding = parse_zorb_encoding(bytes[10], "ZORB");
   if (!encoding) return fail(encoding.error());
   if (!has_sdf && sdf_bits != 0) {
-    return fail("ZORB reserved header byte is 0x" + hex(sdf_bits) +
-                ", and must be 0 without an SDF plane.");
+    return fail("ZORB reserved header byte is 0x" + hex(sdf_bits) + ", and must be 0 without an SDF plane.");
   }
   if (has_sdf) {
     if (sdf_bits < 1 || sdf_bits > 3) {
-      return fail("ZORB sdf_bits is " + std::to_string(sdf_bits) +
-                  "; an SDF plane has 1–3 bits per value.");
+      return fail("ZORB sdf_bits is " + std::to_string(sdf_bits) + "; an SDF plane has 1–3 bits per value.");
     }
     if (transparent_index != 0) {
       return fail("ZORB transparent_index is " + std::to_string(transparent_index) +
@@ -72,8 +69,8 @@ Result<ZorbImage> decode_zorb(std::span<const uint8_t> bytes) {
     }
   }
   if (has_transparency && transparent_index >= entries) {
-    return fail("ZORB transparent_index is " + std::to_string(transparent_index) +
-                ", outside its " + std::to_string(entries) + "-entry palette.");
+    return fail("ZORB transparent_index is " + std::to_string(transparent_index) + ", outside its " +
+                std::to_string(entries) + "-entry palette.");
   }
   const size_t palette_end = 12 + 3 * size_t{entries};
   if (bytes.size() < palette_end) return fail("ZORB file ends inside the palette.");
@@ -100,8 +97,7 @@ Result<ZorbImage> decode_zorb(std::span<const uint8_t> bytes) {
     if (at >= bytes.size()) return fail("ZORB file ends before its SDF plane.");
     auto sdf_encoding = parse_zorb_encoding(bytes[at++], "ZORB SDF");
     if (!sdf_encoding) return fail(sdf_encoding.error());
-    auto levels =
-        decode_zorb_plane(*sdf_encoding, bytes, at, width, count, 1u << sdf_bits, true);
+    auto levels = decode_zorb_plane(*sdf_encoding, bytes, at, width, count, 1u << sdf_bits, true);
     if (!levels) return fail(levels.error());
     if (levels->end != bytes.size()) return fail(trailing(bytes.size() - levels->end, "SDF plane"));
     image.sdf = SdfPlane{std::move(levels->values), sdf_bits};

@@ -10,9 +10,9 @@ namespace zorb {
 
 using vantolin::core::fail;
 
-Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices,
-                                        std::span<const uint8_t> palette, uint32_t width,
-                                        uint32_t height, const std::optional<SdfPlane>& plane) {
+Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
+                                        uint32_t width, uint32_t height,
+                                        const std::optional<SdfPlane>& plane) {
   const std::vector<std::string> problems = zorb_problems(width, height, palette);
   if (!problems.empty()) {
     std::string joined;
@@ -31,9 +31,8 @@ Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices,
   }
   for (size_t i = 0; i < count; ++i) {
     if (indices[i] >= entries) {
-      return fail("encodeZorb: pixel " + std::to_string(i) + " uses index " +
-                  std::to_string(indices[i]) + ", but the palette has " +
-                  std::to_string(entries) + " entries.");
+      return fail("encodeZorb: pixel " + std::to_string(i) + " uses index " + std::to_string(indices[i]) +
+                  ", but the palette has " + std::to_string(entries) + " entries.");
     }
   }
   std::optional<size_t> transparent;
@@ -42,8 +41,8 @@ Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices,
   }
   if (plane) {
     if (plane->bits < 1 || plane->bits > 3) {
-      return fail("encodeZorb: an SDF plane has 1–3 bits per value, not " +
-                  std::to_string(plane->bits) + ".");
+      return fail("encodeZorb: an SDF plane has 1–3 bits per value, not " + std::to_string(plane->bits) +
+                  ".");
     }
     if (transparent) {
       return fail(
@@ -51,15 +50,15 @@ Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices,
           "— its coverage is the plane's (spec §13.2).");
     }
     if (plane->levels.size() < count) {
-      return fail("encodeZorb: got " + std::to_string(plane->levels.size()) +
-                  " SDF levels, need " + std::to_string(count) + ".");
+      return fail("encodeZorb: got " + std::to_string(plane->levels.size()) + " SDF levels, need " +
+                  std::to_string(count) + ".");
     }
     const uint32_t levels = 1u << plane->bits;
     for (size_t i = 0; i < count; ++i) {
       if (plane->levels[i] >= levels) {
         return fail("encodeZorb: SDF texel " + std::to_string(i) + " has level " +
-                    std::to_string(plane->levels[i]) + ", but the plane has " +
-                    std::to_string(levels) + " levels.");
+                    std::to_string(plane->levels[i]) + ", but the plane has " + std::to_string(levels) +
+                    " levels.");
       }
     }
   }

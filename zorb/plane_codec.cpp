@@ -20,24 +20,21 @@ std::string n(uint64_t v) { return std::to_string(v); }
 // The value message of RAW and BITPACKED planes.
 std::string packed_value_error(bool sdf, uint64_t at, uint32_t value, uint32_t bound) {
   if (sdf) {
-    return "ZORB SDF texel " + n(at) + " has level " + n(value) + ", outside its " + n(bound) +
-           " levels.";
+    return "ZORB SDF texel " + n(at) + " has level " + n(value) + ", outside its " + n(bound) + " levels.";
   }
-  return "ZORB pixel " + n(at) + " uses index " + n(value) + ", outside its " + n(bound) +
-         "-entry palette.";
+  return "ZORB pixel " + n(at) + " uses index " + n(value) + ", outside its " + n(bound) + "-entry palette.";
 }
 
 // The value message of op streams.
 std::string stream_value_error(bool sdf, uint64_t at, uint32_t value, uint32_t bound) {
   if (sdf) {
-    return "ZORB SDF level " + n(value) + " at texel " + n(at) + " is outside its " + n(bound) +
-           " levels.";
+    return "ZORB SDF level " + n(value) + " at texel " + n(at) + " is outside its " + n(bound) + " levels.";
   }
   return "ZORB pixel index " + n(value) + " is outside the " + n(bound) + "-entry palette.";
 }
 
-Result<DecodedPlane> decode_opstream(std::span<const uint8_t> bytes, size_t offset,
-                                     uint32_t width, uint32_t count, uint32_t bound, bool sdf) {
+Result<DecodedPlane> decode_opstream(std::span<const uint8_t> bytes, size_t offset, uint32_t width,
+                                     uint32_t count, uint32_t bound, bool sdf) {
   const std::string name = plane_name(sdf);
   DecodedPlane out;
   out.values.assign(count, 0);
@@ -53,8 +50,7 @@ Result<DecodedPlane> decode_opstream(std::span<const uint8_t> bytes, size_t offs
     if (tag == kOpRun) {
       if (p == 0) return fail(name + " OPSTREAM opens with OP_RUN — there is no previous pixel.");
       if (p + arg + 1 > count) {
-        return fail(name + " OP_RUN would write " + n(p + arg + 1 - count) +
-                    " pixels past the end.");
+        return fail(name + " OP_RUN would write " + n(p + arg + 1 - count) + " pixels past the end.");
       }
       const uint8_t prev = out.values[p - 1];
       std::fill_n(out.values.begin() + static_cast<ptrdiff_t>(p), arg + 1, prev);
@@ -62,8 +58,7 @@ Result<DecodedPlane> decode_opstream(std::span<const uint8_t> bytes, size_t offs
     } else if (tag == kOpUp) {
       if (p < width) return fail(name + " OP_UP with no row above it.");
       if (p + arg + 1 > count) {
-        return fail(name + " OP_UP would write " + n(p + arg + 1 - count) +
-                    " pixels past the end.");
+        return fail(name + " OP_UP would write " + n(p + arg + 1 - count) + " pixels past the end.");
       }
       for (uint32_t i = 0; i <= arg; ++i, ++p) out.values[p] = out.values[p - width];
     } else if (tag == kOpReserved) {
@@ -150,9 +145,8 @@ Result<uint8_t> parse_zorb_encoding(uint8_t byte, std::string_view name) {
   return byte;
 }
 
-Result<DecodedPlane> decode_zorb_plane(uint8_t encoding, std::span<const uint8_t> bytes,
-                                       size_t offset, uint32_t width, uint32_t count,
-                                       uint32_t bound, bool sdf) {
+Result<DecodedPlane> decode_zorb_plane(uint8_t encoding, std::span<const uint8_t> bytes, size_t offset,
+                                       uint32_t width, uint32_t count, uint32_t bound, bool sdf) {
   const std::string name = plane_name(sdf);
   const size_t left = offset <= bytes.size() ? bytes.size() - offset : 0;
   if (encoding == kRaw) {
@@ -172,8 +166,7 @@ Result<DecodedPlane> decode_zorb_plane(uint8_t encoding, std::span<const uint8_t
     const int k = bitpacked_bits(bound);
     const uint64_t need = (uint64_t{count} * static_cast<uint64_t>(k) + 7) / 8;
     if (left < need) {
-      return fail(name + " BITPACKED pixel data is " + n(left) + " bytes, expected " + n(need) +
-                  ".");
+      return fail(name + " BITPACKED pixel data is " + n(left) + " bytes, expected " + n(need) + ".");
     }
     DecodedPlane out;
     out.values.assign(count, 0);

@@ -54,8 +54,8 @@ Result<ZorbImage> decode_zorb(std::span<const uint8_t> bytes);
 std::vector<std::string> zorb_problems(uint32_t width, uint32_t height,
                                        std::optional<std::span<const uint8_t>> palette);
 
-Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices,
-                                        std::span<const uint8_t> palette, uint32_t width,
-                                        uint32_t height, const std::optional<SdfPlane>& plane);
+Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
+                                        uint32_t width, uint32_t height,
+                                        const std::optional<SdfPlane>& plane);
 
 }  // namespace zorb

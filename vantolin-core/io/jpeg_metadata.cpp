@@ -15,8 +15,10 @@ std::optional<std::vector<uint8_t>> strip_jpeg_metadata(std::span<const uint8_t>
     if (length + 2 > b.size() - at) break;
     const bool icc = b[at + 1] == 0xe2 && b.size() - (at + 4) >= 12 &&
                      std::memcmp(b.data() + at + 4, "ICC_PROFILE\0", 12) == 0;
-    if (icc) dropped = true;
-    else kept.push_back({at, at + 2 + length});
+    if (icc)
+      dropped = true;
+    else
+      kept.push_back({at, at + 2 + length});
     at += 2 + length;
   }
   if (!dropped) return std::nullopt;

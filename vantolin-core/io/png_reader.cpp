@@ -47,19 +47,29 @@ struct Header {
 
 bool depth_allowed(uint8_t colour_type, uint8_t depth) {
   switch (colour_type) {
-    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2: case 4: case 6: return depth == 8 || depth == 16;
-    default: return false;
+    case 0:
+      return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+      return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6:
+      return depth == 8 || depth == 16;
+    default:
+      return false;
   }
 }
 
 int channels_of(uint8_t colour_type) {
   switch (colour_type) {
-    case 2: return 3;
-    case 4: return 2;
-    case 6: return 4;
-    default: return 1;
+    case 2:
+      return 3;
+    case 4:
+      return 2;
+    case 6:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -74,8 +84,8 @@ Result<Header> read_ihdr(std::span<const uint8_t> data) {
     return fail("Unsupported PNG: colour type " + num(ct) + ".");
   }
   if (!depth_allowed(ct, h.bit_depth)) {
-    return fail("Corrupt PNG: bit depth " + num(h.bit_depth) + " is not legal for colour type " +
-                num(ct) + ".");
+    return fail("Corrupt PNG: bit depth " + num(h.bit_depth) + " is not legal for colour type " + num(ct) +
+                ".");
   }
   if (data[10] != 0) return fail("Unsupported PNG: compression method " + num(data[10]) + ".");
   if (data[11] != 0) return fail("Unsupported PNG: filter method " + num(data[11]) + ".");
@@ -129,8 +139,10 @@ Result<std::vector<uint8_t>> inflate_zlib(std::span<const uint8_t> in, uint64_t 
     z.avail_out = static_cast<uInt>(room);
     const int ret = inflate(&z, Z_NO_FLUSH);
     const size_t got = room - z.avail_out;
-    if (produced < limit) produced += got;
-    else tail += got;
+    if (produced < limit)
+      produced += got;
+    else
+      tail += got;
     if (ret == Z_STREAM_END) break;
     if (ret == Z_OK) continue;
     if (ret == Z_BUF_ERROR && z.avail_out == 0) continue;  // more output pending
@@ -152,7 +164,8 @@ Result<void> unfilter(std::vector<uint8_t>& data, uint32_t height, size_t row_le
     uint8_t* cur = row + 1;
     const uint8_t* up = y == 0 ? zero.data() : row - row_len;
     switch (filter) {
-      case 0: break;
+      case 0:
+        break;
       case 1:
         for (size_t i = dist; i < row_len; ++i) cur[i] = static_cast<uint8_t>(cur[i] + cur[i - dist]);
         break;
@@ -228,7 +241,8 @@ Result<PngImage> decode_png(std::span<const uint8_t> bytes) {
       if (!h) return fail(h.error());
       header = *h;
     } else if (ascii && is_type(type, "PLTE")) {
-      if (length % 3 != 0) return fail("Corrupt PNG: PLTE length " + num(length) + " is not a multiple of 3.");
+      if (length % 3 != 0)
+        return fail("Corrupt PNG: PLTE length " + num(length) + " is not a multiple of 3.");
       plte = data;
     } else if (ascii && is_type(type, "tRNS")) {
       trns = data;

@@ -85,8 +85,7 @@ uint64_t score(std::span<const uint8_t> row) {
 }
 
 // Filters each raw row five ways and keeps the lowest-scoring one (ties to the lower filter).
-std::vector<uint8_t> filter_rows(std::span<const uint8_t> raw, uint32_t height, size_t row_len,
-                                 size_t dist) {
+std::vector<uint8_t> filter_rows(std::span<const uint8_t> raw, uint32_t height, size_t row_len, size_t dist) {
   std::vector<uint8_t> out(size_t{height} * (row_len + 1));
   std::array<std::vector<uint8_t>, 5> cand;
   for (auto& c : cand) c.resize(row_len);
@@ -118,17 +117,18 @@ std::vector<uint8_t> filter_rows(std::span<const uint8_t> raw, uint32_t height, 
 
 }  // namespace
 
-Result<std::vector<uint8_t>> encodeRgba8(std::span<const uint8_t> rgba, uint32_t width,
-                                         uint32_t height, uint8_t level) {
+Result<std::vector<uint8_t>> encodeRgba8(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
+                                         uint8_t level) {
   const uint64_t need = uint64_t{width} * 4 * height;
-  if (rgba.size() < need) return fail("encodeRgba8: got " + num(rgba.size()) + " bytes, need " + num(need) + ".");
+  if (rgba.size() < need)
+    return fail("encodeRgba8: got " + num(rgba.size()) + " bytes, need " + num(need) + ".");
   const size_t row_len = size_t{width} * 4;
   const auto filtered = filter_rows(rgba.first(need), height, row_len, 4);
   return png_file(width, height, 8, 6, {}, {}, filtered, level);
 }
 
-Result<std::vector<uint8_t>> encodeGrey(std::span<const uint16_t> samples, uint32_t width,
-                                        uint32_t height, bool sixteen_bit, uint8_t level) {
+Result<std::vector<uint8_t>> encodeGrey(std::span<const uint16_t> samples, uint32_t width, uint32_t height,
+                                        bool sixteen_bit, uint8_t level) {
   const uint64_t need = uint64_t{width} * height;
   if (samples.size() < need) {
     return fail("encodeGrey: got " + num(samples.size()) + " values, need " + num(need) + ".");
@@ -149,11 +149,11 @@ Result<std::vector<uint8_t>> encodeGrey(std::span<const uint16_t> samples, uint3
   return png_file(width, height, sixteen_bit ? 16 : 8, 0, {}, {}, filtered, level);
 }
 
-Result<std::vector<uint8_t>> encodeIndexed(std::span<const uint8_t> indices,
-                                           std::span<const uint8_t> palette, uint32_t width,
-                                           uint32_t height, uint8_t level) {
+Result<std::vector<uint8_t>> encodeIndexed(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
+                                           uint32_t width, uint32_t height, uint8_t level) {
   if (palette.size() % 4 != 0) {
-    return fail("encodeIndexed: palette is " + num(palette.size()) + " bytes, not a whole number of RGBA entries.");
+    return fail("encodeIndexed: palette is " + num(palette.size()) +
+                " bytes, not a whole number of RGBA entries.");
   }
   const size_t entries = palette.size() / 4;
   if (entries == 0 || entries > 256) {

@@ -29,7 +29,8 @@ void from16(uint32_t v, bool alpha_bit, uint8_t* out) {
 void unpremultiply(uint8_t* px) {
   const uint32_t a = px[3];
   if (a == 0 || a == 255) return;
-  for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (px[c] * 255 + a / 2) / a));
+  for (int c = 0; c < 3; ++c)
+    px[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (px[c] * 255 + a / 2) / a));
 }
 
 // The file's pixel values in file order, one packet after another.
@@ -44,11 +45,14 @@ Result<std::vector<uint8_t>> read_run_length(std::span<const uint8_t> b, size_t 
     if (filled + n > count) return fail("A run-length packet runs past the end of the image.");
     if (head & 0x80) {
       if (b.size() - at < bpp) return fail(ends);
-      for (uint64_t i = 0; i < n; ++i) raw.insert(raw.end(), b.begin() + static_cast<ptrdiff_t>(at), b.begin() + static_cast<ptrdiff_t>(at + bpp));
+      for (uint64_t i = 0; i < n; ++i)
+        raw.insert(raw.end(), b.begin() + static_cast<ptrdiff_t>(at),
+                   b.begin() + static_cast<ptrdiff_t>(at + bpp));
       at += bpp;
     } else {
       if ((b.size() - at) / bpp < n) return fail(ends);
-      raw.insert(raw.end(), b.begin() + static_cast<ptrdiff_t>(at), b.begin() + static_cast<ptrdiff_t>(at + n * bpp));
+      raw.insert(raw.end(), b.begin() + static_cast<ptrdiff_t>(at),
+                 b.begin() + static_cast<ptrdiff_t>(at + n * bpp));
       at += n * bpp;
     }
     filled += n;
@@ -78,7 +82,8 @@ Result<TgaImage> decode_tga(std::span<const uint8_t> b) {
 
   if (type == 0) return fail("The file says it holds no image data (image type 0).");
   if (type == 32 || type == 33) {
-    return fail("Image type " + num(type) + " is the Huffman/delta-compressed variant, which nothing writes any more.");
+    return fail("Image type " + num(type) +
+                " is the Huffman/delta-compressed variant, which nothing writes any more.");
   }
   if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) {
     return fail("Unknown TGA image type " + num(type) + ".");
@@ -109,7 +114,8 @@ Result<TgaImage> decode_tga(std::span<const uint8_t> b) {
   if (pixels_at > b.size()) return fail("The colour map runs past the end of the file.");
   const uint64_t count = uint64_t{width} * height;
   if (count > kMaxDecodedPixels) {
-    return fail("A " + num(width) + "×" + num(height) + " TGA is more than the 268,435,456 pixels this tool opens.");
+    return fail("A " + num(width) + "×" + num(height) +
+                " TGA is more than the 268,435,456 pixels this tool opens.");
   }
 
   const std::optional<uint8_t> attributes = tga_attributes_type(b);
@@ -170,8 +176,8 @@ Result<TgaImage> decode_tga(std::span<const uint8_t> b) {
       const int64_t index = depth == 8 ? p[0] : le16(p);
       const int64_t entry = index - first_entry;
       if (entry < 0 || entry >= map_length) {
-        return fail("Pixel " + num(fx) + "," + num(fy) + " uses colour-map entry " + num(index) + ", outside " +
-                    num(first_entry) + "–" + num(int64_t{first_entry} + map_length - 1) + ".");
+        return fail("Pixel " + num(fx) + "," + num(fy) + " uses colour-map entry " + num(index) +
+                    ", outside " + num(first_entry) + "–" + num(int64_t{first_entry} + map_length - 1) + ".");
       }
       std::memcpy(out, map.data() + 4 * entry, 4);
       if (adopt) (*image.indices)[dst] = static_cast<uint8_t>(entry);
@@ -184,8 +190,10 @@ Result<TgaImage> decode_tga(std::span<const uint8_t> b) {
       out[0] = p[2], out[1] = p[1], out[2] = p[0];
       out[3] = 255;
       if (depth == 32) {
-        if (alpha_used) out[3] = p[3];
-        else if (p[3] != first_fourth) fourth_bytes_vary = true;
+        if (alpha_used)
+          out[3] = p[3];
+        else if (p[3] != first_fourth)
+          fourth_bytes_vary = true;
       }
     }
   }
@@ -211,15 +219,18 @@ Result<TgaImage> decode_tga(std::span<const uint8_t> b) {
   }
   if (attributes == 4) {
     for_each_entry(unpremultiply);
-    image.warnings.push_back("The file says its colour is premultiplied by alpha; converted to straight alpha.");
+    image.warnings.push_back(
+        "The file says its colour is premultiplied by alpha; converted to straight alpha.");
   }
   if (kind == 1 && !adopt) {
     image.warnings.push_back("Its " + num(map_length) + "-entry, " + num(depth) +
                              "-bit colour map is larger than a palette here can be, so it was read as true "
                              "colour rather than adopted.");
   }
-  if (adopt) image.palette = std::move(map);
-  else image.indices.reset();
+  if (adopt)
+    image.palette = std::move(map);
+  else
+    image.indices.reset();
   return image;
 }
 

@@ -88,7 +88,8 @@ void put_rows(std::vector<uint8_t>& out, std::span<const uint8_t> data, uint32_t
     const uint8_t* row = data.data() + start;
     if (start + row_bytes > data.size()) {
       std::fill(padded.begin(), padded.end(), 0);
-      if (start < data.size()) std::copy(data.begin() + static_cast<ptrdiff_t>(start), data.end(), padded.begin());
+      if (start < data.size())
+        std::copy(data.begin() + static_cast<ptrdiff_t>(start), data.end(), padded.begin());
       row = padded.data();
     }
     put_row(out, row, width, px, rle);
@@ -99,7 +100,8 @@ void put_rows(std::vector<uint8_t>& out, std::span<const uint8_t> data, uint32_t
 
 std::vector<std::string> tga_size_problems(uint32_t width, uint32_t height) {
   if (width >= 1 && width <= 65535 && height >= 1 && height <= 65535) return {};
-  return {std::to_string(width) + "×" + std::to_string(height) + " is outside TGA's 1–65535 range in each axis."};
+  return {std::to_string(width) + "×" + std::to_string(height) +
+          " is outside TGA's 1–65535 range in each axis."};
 }
 
 Result<std::vector<uint8_t>> encode_tga(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
@@ -130,7 +132,8 @@ Result<std::vector<uint8_t>> encode_tga_colour_mapped(std::span<const uint8_t> i
                                                       uint32_t height, bool rle) {
   if (auto problems = tga_size_problems(width, height); !problems.empty()) return fail(problems[0]);
   if (palette.size() % 4 != 0) {
-    return fail("A palette of " + std::to_string(palette.size()) + " bytes is not a whole number of RGBA entries.");
+    return fail("A palette of " + std::to_string(palette.size()) +
+                " bytes is not a whole number of RGBA entries.");
   }
   const size_t entries = palette.size() / 4;
   if (entries == 0 || entries > 256) {
