@@ -16,6 +16,9 @@ packages=(
   python3
   nodejs
   openjdk-17-jdk-headless
+  python3-pil
+  pngcheck
+  imagemagick
 )
 
 SUDO=""
@@ -80,3 +83,6 @@ if [ ! -f "$meshopt_dir/src/meshoptimizer.h" ]; then
   rm -rf "$meshopt_dir" && mv "$meshopt_dir.tmp" "$meshopt_dir"
   rm -rf "$state"
 fi
+
+# PngSuite images for the PNG reader's comparison tests (cached in .deps/, never committed).
+bash scripts/fetch-pngsuite.sh
