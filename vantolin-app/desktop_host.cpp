@@ -145,7 +145,10 @@ core::Result<std::string> DesktopHost::read_profiles() const {
     if (!valid_utf8(*bytes)) return core::fail("stream did not contain valid UTF-8");
     return std::string(bytes->begin(), bytes->end());
   };
-  if (auto ron = read_text("vantolin-profiles.ron")) return ron;
+  // Only a missing ".ron" falls back: a damaged one must reach the caller, or the next save
+  // would replace it with what the older ".json" held.
+  if (disk_.kind(profiles_path("vantolin-profiles.ron", places_, disk_)) != ui::FileSystem::Kind::Missing)
+    return read_text("vantolin-profiles.ron");
   return read_text("vantolin-profiles.json");
 }
 
