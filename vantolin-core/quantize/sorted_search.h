@@ -1,0 +1,38 @@
+// Nearest-point search over points sorted by their first coordinate.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vantolin::core {
+
+// Holds a copy of the points (four floats each) and their order by p0, ties by index.
+class SortedPoints {
+ public:
+  SortedPoints() = default;
+  SortedPoints(std::span<const float> points, double alpha_weight);
+
+  std::uint32_t count() const { return std::uint32_t(order_.size()); }
+  const float* point(std::uint32_t i) const { return points_.data() + std::size_t(i) * 4; }
+
+  // Walks outwards from q0 and stops once the squared gap reaches the best distance;
+  // ties to the lower index. 0 when nothing was found.
+  std::uint32_t nearest_early_exit(const float* q) const;
+  // The same answer as trying every point in index order, a later one winning only when
+  // strictly nearer (0 when every distance is NaN).
+  std::uint32_t nearest_exhaustive(const float* q) const;
+
+ private:
+  std::uint32_t linear(const float* q) const;
+  template <bool kExhaustive>
+  std::uint32_t walk(const float* q) const;
+
+  std::vector<float> points_;
+  std::vector<std::uint32_t> order_;
+  std::vector<float> first_;
+  double alpha_weight_ = 0;
+  bool prunable_ = false;  // distances are sums of non-negative terms
+};
+
+}  // namespace vantolin::core
