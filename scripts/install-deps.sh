@@ -11,6 +11,11 @@ packages=(
   libegl1-mesa-dev libgl1-mesa-dri libimgui-dev python3-glad libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
   dpkg-dev
+  zip
+  unzip
+  python3
+  nodejs
+  openjdk-17-jdk-headless
 )
 
 SUDO=""
