@@ -1,7 +1,7 @@
 // The sRGB transfer curves and the sRGB-to-linear table.
 #include "vantolin-core/colour/srgb.h"
 
-#include "vantolin-core/colour/jsmath_adapter.h"
+#include "vantolin-core/jsmath/jsmath.h"
 
 namespace vantolin::core {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "vantolin-core/colour/jsmath_adapter.h"
+#include "vantolin-core/jsmath/jsmath.h"
 #include "vantolin-core/colour/oklab.h"
 #include "vantolin-core/quantize/weight.h"
 
