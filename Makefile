@@ -26,5 +26,11 @@ asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# Benchmarks in their own Release build; `make test` neither builds nor runs them.
+bench: deps
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target vantolin-bench
+	./build/bench/benchmarks/vantolin-bench $(BENCH_ARGS)
+
 clean:
 	rm -rf build

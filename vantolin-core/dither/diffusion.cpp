@@ -44,6 +44,7 @@ void diffuse_error(const DitherImage& image, const PaletteMatcher& matcher, Pale
 
   for (std::uint32_t y = 0; y < h; ++y) {
     const bool reverse = serpentine && (y % 2 == 1);
+    std::uint32_t hint = SortedPoints::kNoHint;
     for (std::uint32_t step = 0; step < w; ++step) {
       const std::uint32_t x = reverse ? w - 1 - step : step;
       const std::size_t i = std::size_t(y) * w + x;
@@ -54,7 +55,8 @@ void diffuse_error(const DitherImage& image, const PaletteMatcher& matcher, Pale
       MetricPoint& p = row_of(y)[x];
       for (int k = 0; k < 3; ++k) p[k] = clamp_to(p[k], -2.0f, 2.0f);
       p[3] = clamp_to(p[3], 0.0f, 1.0f);
-      const std::uint32_t index = matcher.nearest_point(p);
+      const std::uint32_t index = matcher.nearest_point(p, hint);
+      hint = index;
       out[i] = std::uint8_t(index);
       const float* q = matcher.point(index);
       double e[4];

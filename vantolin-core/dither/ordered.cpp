@@ -16,6 +16,7 @@ void ordered_dither(const DitherImage& image, const PaletteMatcher& matcher, std
   const auto m = std::uint32_t(std::lround(std::sqrt(double(thresholds.size()))));
   PointCache cache(space);
   for (std::uint32_t y = 0; y < image.height; ++y) {
+    std::uint32_t hint = SortedPoints::kNoHint;
     for (std::uint32_t x = 0; x < image.width; ++x) {
       const std::size_t i = std::size_t(y) * image.width + x;
       const std::uint8_t* c = image.pixels.data() + i * 4;
@@ -31,7 +32,8 @@ void ordered_dither(const DitherImage& image, const PaletteMatcher& matcher, std
         p[k] = float(std::clamp(double(spread[k]) * t * s + double(base[k]), -2.0, 2.0));
       }
       p[3] = float(std::clamp(t * double(spread[3]) * sa + double(base[3]), 0.0, 1.0));
-      out[i] = std::uint8_t(matcher.nearest_point(p));
+      hint = matcher.nearest_point(p, hint);
+      out[i] = std::uint8_t(hint);
     }
   }
 }

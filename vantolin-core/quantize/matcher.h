@@ -21,8 +21,11 @@ class PaletteMatcher {
 
   // Exact palette colours first, then the 5-5-5-5-bit memo, then the exhaustive scan.
   std::uint32_t nearest_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
-  // For points that are not 8-bit colours (dithering); read-only.
-  std::uint32_t nearest_point(const MetricPoint& q) const { return search_.nearest_early_exit(q.data()); }
+  // For points that are not 8-bit colours (dithering); read-only. A hint (say, the answer for
+  // the previous pixel) can make the search quicker; it never changes the answer.
+  std::uint32_t nearest_point(const MetricPoint& q, std::uint32_t hint = SortedPoints::kNoHint) const {
+    return search_.nearest_early_exit(q.data(), hint);
+  }
   // The nearest entry by distance, lowest index among equals; 0 for an empty palette.
   std::uint32_t scan_nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) const;
 

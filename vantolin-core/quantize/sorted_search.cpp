@@ -24,10 +24,14 @@ SortedPoints::SortedPoints(std::span<const float> points, double alpha_weight)
     return pa < pb || (pa == pb && a < b);
   });
   first_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) first_[i] = points_[std::size_t(order_[i]) * 4];
+  sorted_.resize(n * 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    first_[i] = points_[std::size_t(order_[i]) * 4];
+    std::copy_n(points_.begin() + std::ptrdiff_t(order_[i]) * 4, 4, sorted_.begin() + std::ptrdiff_t(i) * 4);
+  }
 }
 
-template <bool kExhaustive>
+// The search as it is defined: one step at a time to the side with the smaller gap.
 std::uint32_t SortedPoints::walk(const float* q) const {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const auto n = std::ptrdiff_t(order_.size());
@@ -43,8 +47,7 @@ std::uint32_t SortedPoints::walk(const float* q) const {
     const double gap_up = up < n ? double(first_[std::size_t(up)]) - x : kInf;
     const bool take_down = gap_down <= gap_up;
     const double g = take_down ? gap_down : gap_up;
-    // The exhaustive walk still looks at points whose gap alone equals the best, for ties.
-    if (kExhaustive ? best < g * g : best <= g * g) break;
+    if (best <= g * g) break;
     const std::uint32_t index = take_down ? order_[std::size_t(down--)] : order_[std::size_t(up++)];
     const double d = metric_distance(q, point(index), alpha_weight_);
     if (d < best || (d == best && index < best_index)) {
@@ -54,6 +57,47 @@ std::uint32_t SortedPoints::walk(const float* q) const {
     }
   }
   return found ? best_index : 0;
+}
+
+// Every point whose squared gap is within the best distance, each side scanned in turn: the
+// lowest-index nearest point of all. Needs non-negative distance terms and a finite query.
+SortedPoints::Found SortedPoints::scan(const float* q, std::uint32_t hint) const {
+  const auto n = std::ptrdiff_t(order_.size());
+  const double x = q[0], q1 = q[1], q2 = q[2], q3 = q[3], aw = alpha_weight_;
+  Found best{0, std::numeric_limits<double>::infinity(), 0};
+  if (hint < order_.size()) {
+    const float* p = point(hint);
+    const double g = double(p[0]) - x;
+    best = {hint, metric_distance(q, p, aw), g * g};
+  }
+  const std::ptrdiff_t start = std::lower_bound(first_.begin(), first_.end(), q[0]) - first_.begin();
+  // The same sum, in the same order, as metric_distance; the p0 term is the squared gap.
+  auto visit = [&](std::ptrdiff_t at, double g2) {
+    const float* p = sorted_.data() + at * 4;
+    const double d1 = double(p[1]) - q1;
+    const double partial = g2 + d1 * d1;
+    if (partial > best.distance) return;  // the other terms only add
+    const double d2 = double(p[2]) - q2, d3 = double(p[3]) - q3;
+    const double d = partial + d2 * d2 + aw * (d3 * d3);
+    const std::uint32_t index = order_[std::size_t(at)];
+    if (d < best.distance || (d == best.distance && index < best.index)) best = {index, d, g2};
+  };
+  for (std::ptrdiff_t up = start; up < n; ++up) {
+    const double g = double(first_[std::size_t(up)]) - x;
+    if (g * g > best.distance) break;
+    visit(up, g * g);
+  }
+  for (std::ptrdiff_t down = start - 1; down >= 0; --down) {
+    const double g = x - double(first_[std::size_t(down)]);
+    if (g * g > best.distance) break;
+    visit(down, g * g);
+  }
+  return best;
+}
+
+bool SortedPoints::fast_path(const float* q) const {
+  return prunable_ && !order_.empty() && std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]) &&
+         std::isfinite(q[3]);
 }
 
 std::uint32_t SortedPoints::linear(const float* q) const {
@@ -70,13 +114,20 @@ std::uint32_t SortedPoints::linear(const float* q) const {
   return best_index;
 }
 
-std::uint32_t SortedPoints::nearest_early_exit(const float* q) const { return walk<false>(q); }
+std::uint32_t SortedPoints::nearest_early_exit(const float* q, std::uint32_t hint) const {
+  if (!fast_path(q)) return walk(q);
+  // The walk visits every point whose squared gap is below the nearest distance, so it finds
+  // the scan's answer, unless that point's distance is its squared gap alone: then the walk
+  // may stop just before it, and only the walk itself can say.
+  const Found found = scan(q, hint);
+  if (!(found.distance < std::numeric_limits<double>::infinity()) || found.gap2 == found.distance) return walk(q);
+  return found.index;
+}
 
 std::uint32_t SortedPoints::nearest_exhaustive(const float* q) const {
-  if (!prunable_ || std::isnan(q[0]) || std::isnan(q[1]) || std::isnan(q[2]) || std::isnan(q[3])) {
-    return linear(q);
-  }
-  return walk<true>(q);
+  if (!fast_path(q)) return linear(q);
+  const Found found = scan(q, kNoHint);
+  return found.distance < std::numeric_limits<double>::infinity() ? found.index : linear(q);
 }
 
 }  // namespace vantolin::core

@@ -17,20 +17,29 @@ class SortedPoints {
   const float* point(std::uint32_t i) const { return points_.data() + std::size_t(i) * 4; }
 
   // Walks outwards from q0 and stops once the squared gap reaches the best distance;
-  // ties to the lower index. 0 when nothing was found.
-  std::uint32_t nearest_early_exit(const float* q) const;
+  // ties to the lower index. 0 when nothing was found. A hint (an index, or kNoHint) only
+  // tightens the first bound of the search; the answer is the same with any hint.
+  static constexpr std::uint32_t kNoHint = 0xFFFFFFFFu;
+  std::uint32_t nearest_early_exit(const float* q, std::uint32_t hint = kNoHint) const;
   // The same answer as trying every point in index order, a later one winning only when
   // strictly nearer (0 when every distance is NaN).
   std::uint32_t nearest_exhaustive(const float* q) const;
 
  private:
+  struct Found {
+    std::uint32_t index;
+    double distance;
+    double gap2;  // the squared p0 gap of the found point
+  };
   std::uint32_t linear(const float* q) const;
-  template <bool kExhaustive>
   std::uint32_t walk(const float* q) const;
+  Found scan(const float* q, std::uint32_t hint) const;
+  bool fast_path(const float* q) const;
 
-  std::vector<float> points_;
-  std::vector<std::uint32_t> order_;
-  std::vector<float> first_;
+  std::vector<float> points_;         // index order
+  std::vector<std::uint32_t> order_;  // sorted position -> index
+  std::vector<float> first_;          // p0 in sorted order
+  std::vector<float> sorted_;         // the points again in sorted order, for a linear walk
   double alpha_weight_ = 0;
   bool prunable_ = false;  // distances are sums of non-negative terms
 };

@@ -1,6 +1,7 @@
 // Tests of metric points and the nearest-colour matcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -28,6 +29,33 @@ std::uint32_t brute_nearest(const PaletteMatcher& m, const MetricPoint& q, doubl
     if (d < best_d) best_d = d, best = i;
   }
   return best;
+}
+
+// The early-exit walk exactly as defined: outwards from q0, one step to the side with the
+// smaller gap, stopping once the best distance is at most the squared gap.
+std::uint32_t literal_walk(const PaletteMatcher& m, const MetricPoint& q, double alpha_weight) {
+  std::vector<std::uint32_t> order(m.count());
+  for (std::uint32_t i = 0; i < m.count(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return m.point(a)[0] < m.point(b)[0] || (m.point(a)[0] == m.point(b)[0] && a < b);
+  });
+  const auto n = std::ptrdiff_t(order.size());
+  std::ptrdiff_t up = 0;
+  while (up < n && m.point(order[std::size_t(up)])[0] < q[0]) ++up;
+  std::ptrdiff_t down = up - 1;
+  const double inf = std::numeric_limits<double>::infinity();
+  double best = inf;
+  std::uint32_t best_index = 0;
+  while (down >= 0 || up < n) {
+    const double gd = down >= 0 ? double(q[0]) - m.point(order[std::size_t(down)])[0] : inf;
+    const double gu = up < n ? double(m.point(order[std::size_t(up)])[0]) - q[0] : inf;
+    const double g = gd <= gu ? gd : gu;
+    if (best <= g * g) break;
+    const std::uint32_t i = gd <= gu ? order[std::size_t(down--)] : order[std::size_t(up++)];
+    const double d = metric_distance(q.data(), m.point(i), alpha_weight);
+    if (d < best || (d == best && i < best_index)) best = d, best_index = i;
+  }
+  return best_index;
 }
 
 TEST(MetricPoint, EncodesPremultipliedCoordinates) {
@@ -151,15 +179,35 @@ TEST(PaletteMatcher, SortedSearchesAgreeWithTheFullScan) {
         const MetricPoint p = encode_metric_point(r, g, b, a, space);
         const std::uint32_t expected = brute_nearest(m, p, alpha_weight);
         ASSERT_EQ(m.scan_nearest(r, g, b, a), expected) << alpha_weight;
+        const std::uint32_t walked = literal_walk(m, p, alpha_weight);
+        ASSERT_EQ(m.nearest_point(p), walked) << alpha_weight;
+        ASSERT_EQ(m.nearest_point(p, std::uint32_t(q % 80)), walked) << "hint " << q % 80;
         if (alpha_weight >= 0) {
-          const std::uint32_t fast = m.nearest_point(p);
-          // Equal up to ties at the early-exit boundary.
-          ASSERT_EQ(metric_distance(p.data(), m.point(fast), alpha_weight),
+          // Equal to the full scan up to ties at the early-exit boundary.
+          ASSERT_EQ(metric_distance(p.data(), m.point(walked), alpha_weight),
                     metric_distance(p.data(), m.point(expected), alpha_weight));
         }
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace vantolin::core
+
+namespace vantolin::core {
+namespace {
+
+TEST(PaletteMatcher, EarlyExitSkipsAnEntryWhoseGapEqualsTheBest) {
+  // Entry 0 has p0 = 1 and entry 1 has p0 = 0, alike otherwise; the query sits at p0 = 0.5 with
+  // the same other coordinates, so both lie at distance 0.25, which is each one's gap squared.
+  const Bytes palette = {255, 60, 90, 255, 0, 60, 90, 255};
+  PaletteMatcher m(palette, PaletteSpace::Srgb, 0.5);
+  const MetricPoint q = {0.5f, m.point(0)[1], m.point(0)[2], 1.0f};
+  // The lower cursor goes first on equal gaps and then the walk stops before entry 0.
+  EXPECT_EQ(m.nearest_point(q), 1u);
+  EXPECT_EQ(m.nearest_point(q, 0), 1u);
+  EXPECT_EQ(literal_walk(m, q, 0.5), 1u);
 }
 
 }  // namespace
