@@ -3,20 +3,23 @@
 
 #include <algorithm>
 #include <cassert>
+#include <bit>
 #include <numeric>
 
 namespace vantolin::core {
 
 ColourCountTable::ColourCountTable(std::size_t capacity)
     : keys_(capacity, 0), counts_(capacity, 0), mask_(std::uint32_t(capacity - 1)),
-      load_limit_(0.7 * double(capacity)) {}
+      shift_(32 - std::countr_zero(capacity)), load_limit_(0.7 * double(capacity)) {
+  assert(std::has_single_bit(capacity) && capacity >= 2 && capacity <= (std::size_t(1) << 31));
+}
 
 void ColourCountTable::add(std::uint32_t key) {
   if (key == 0) {
     ++zero_count_;
     return;
   }
-  std::uint32_t slot = (key * 0x9E3779B1u) & mask_;
+  std::uint32_t slot = slot_of(key);
   while (true) {
     const std::uint32_t k = keys_[slot];
     if (k == key) {
@@ -32,22 +35,18 @@ void ColourCountTable::add(std::uint32_t key) {
 }
 
 void ColourCountTable::grow() {
-  const std::size_t capacity = keys_.size() * 2;
-  std::vector<std::uint32_t> keys(capacity, 0);
-  std::vector<std::uint32_t> counts(capacity, 0);
-  const auto mask = std::uint32_t(capacity - 1);
+  ColourCountTable bigger(keys_.size() * 2);
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     const std::uint32_t key = keys_[i];
     if (key == 0) continue;
-    std::uint32_t slot = (key * 0x9E3779B1u) & mask;
-    while (keys[slot] != 0) slot = (slot + 1) & mask;
-    keys[slot] = key;
-    counts[slot] = counts_[i];
+    std::uint32_t slot = bigger.slot_of(key);
+    while (bigger.keys_[slot] != 0) slot = (slot + 1) & bigger.mask_;
+    bigger.keys_[slot] = key;
+    bigger.counts_[slot] = counts_[i];
   }
-  keys_ = std::move(keys);
-  counts_ = std::move(counts);
-  mask_ = mask;
-  load_limit_ = 0.7 * double(capacity);
+  bigger.stored_ = stored_;
+  bigger.zero_count_ = zero_count_;
+  *this = std::move(bigger);
 }
 
 void ColourCountTable::sorted(std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& counts) const {

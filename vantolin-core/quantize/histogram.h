@@ -22,6 +22,8 @@ struct ColourHistogram {
 };
 
 // Counts 32-bit colour keys in an open-addressed table that doubles at 70 % load.
+// Slots come from the top bits of key × 0x9E3779B1: colour keys vary little in their low
+// bits (alpha is 255 in opaque images), so the low bits of the product would crowd a few slots.
 class ColourCountTable {
  public:
   explicit ColourCountTable(std::size_t capacity);  // a power of two
@@ -33,10 +35,12 @@ class ColourCountTable {
 
  private:
   void grow();
+  std::uint32_t slot_of(std::uint32_t key) const { return (key * 0x9E3779B1u) >> shift_; }
 
   std::vector<std::uint32_t> keys_;
   std::vector<std::uint32_t> counts_;
   std::uint32_t mask_;
+  int shift_;  // 32 - log2(capacity)
   double load_limit_;
   std::size_t stored_ = 0;
   std::uint32_t zero_count_ = 0;

@@ -19,7 +19,8 @@ std::vector<float> palette_points(std::span<const std::uint8_t> palette, Palette
   return points;
 }
 
-std::uint32_t hash_slot(std::uint32_t key, std::uint32_t mask) { return (key * 0x9E3779B1u >> 7) & mask; }
+// The top bits of the product: the low bits of colour keys vary little.
+std::uint32_t hash_slot(std::uint32_t key, int shift) { return (key * 0x9E3779B1u) >> shift; }
 
 }  // namespace
 
@@ -30,10 +31,11 @@ PaletteMatcher::PaletteMatcher(std::span<const std::uint8_t> palette, PaletteSpa
   exact_keys_.assign(capacity, 0);
   exact_index_.assign(capacity, kNoEntry);
   exact_mask_ = std::uint32_t(capacity - 1);
+  exact_shift_ = 32 - std::countr_zero(capacity);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint8_t* c = palette.data() + i * 4;
     const std::uint32_t key = colour_key(c[0], c[1], c[2], c[3]);
-    std::uint32_t slot = hash_slot(key, exact_mask_);
+    std::uint32_t slot = hash_slot(key, exact_shift_);
     while (exact_index_[slot] != kNoEntry && exact_keys_[slot] != key) slot = (slot + 1) & exact_mask_;
     if (exact_index_[slot] == kNoEntry) {
       exact_keys_[slot] = key;
@@ -43,7 +45,7 @@ PaletteMatcher::PaletteMatcher(std::span<const std::uint8_t> palette, PaletteSpa
 }
 
 std::uint32_t PaletteMatcher::exact(std::uint32_t key) const {
-  std::uint32_t slot = hash_slot(key, exact_mask_);
+  std::uint32_t slot = hash_slot(key, exact_shift_);
   while (exact_index_[slot] != kNoEntry) {
     if (exact_keys_[slot] == key) return exact_index_[slot];
     slot = (slot + 1) & exact_mask_;

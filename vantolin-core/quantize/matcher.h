@@ -39,6 +39,7 @@ class PaletteMatcher {
   std::vector<std::uint32_t> exact_keys_;
   std::vector<std::uint32_t> exact_index_;
   std::uint32_t exact_mask_ = 0;
+  int exact_shift_ = 32;
   std::vector<std::uint16_t> memo_;
 };
 

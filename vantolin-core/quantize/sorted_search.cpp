@@ -29,6 +29,69 @@ SortedPoints::SortedPoints(std::span<const float> points, double alpha_weight)
     first_[i] = points_[std::size_t(order_[i]) * 4];
     std::copy_n(points_.begin() + std::ptrdiff_t(order_[i]) * 4, 4, sorted_.begin() + std::ptrdiff_t(i) * 4);
   }
+  if (prunable_ && n > 0) {
+    kd_index_.resize(n);
+    std::iota(kd_index_.begin(), kd_index_.end(), 0u);
+    kd_nodes_.reserve(n / 4 + 2);
+    build(0, std::uint32_t(n));
+    kd_points_.resize(n * 4);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::copy_n(points_.begin() + std::ptrdiff_t(kd_index_[i]) * 4, 4, kd_points_.begin() + std::ptrdiff_t(i) * 4);
+    }
+  }
+}
+
+// Splits at the median of the widest axis (alpha scaled by the square root of its weight).
+std::uint32_t SortedPoints::build(std::uint32_t begin, std::uint32_t end) {
+  const auto node = std::uint32_t(kd_nodes_.size());
+  kd_nodes_.push_back({0, 0, true, begin, end});
+  if (end - begin <= 8) return node;
+  double widest = 0;
+  int axis = -1;
+  for (int k = 0; k < 4; ++k) {
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    for (std::uint32_t i = begin; i < end; ++i) {
+      const float v = points_[std::size_t(kd_index_[i]) * 4 + std::size_t(k)];
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    const double spread = (double(hi) - double(lo)) * (k == 3 ? std::sqrt(alpha_weight_) : 1.0);
+    if (spread > widest) widest = spread, axis = k;
+  }
+  if (axis < 0) return node;  // all points alike
+  const std::uint32_t mid = begin + (end - begin) / 2;
+  std::nth_element(kd_index_.begin() + begin, kd_index_.begin() + mid, kd_index_.begin() + end,
+                   [&](std::uint32_t a, std::uint32_t b) {
+                     return points_[std::size_t(a) * 4 + std::size_t(axis)] < points_[std::size_t(b) * 4 + std::size_t(axis)];
+                   });
+  const float split = points_[std::size_t(kd_index_[mid]) * 4 + std::size_t(axis)];
+  const std::uint32_t low = build(begin, mid);
+  const std::uint32_t high = build(mid, end);
+  kd_nodes_[node] = {split, std::uint8_t(axis), false, low, high};
+  return node;
+}
+
+// Low points have the split coordinate at or below `split`, high ones at or above, so the
+// squared gap to the split plane never exceeds that term of any point beyond it.
+void SortedPoints::search(std::uint32_t at, const float* q, Found& best) const {
+  const KdNode& node = kd_nodes_[at];
+  if (node.leaf) {
+    for (std::uint32_t i = node.a; i < node.b; ++i) {
+      const float* p = kd_points_.data() + std::size_t(i) * 4;
+      const double d = metric_distance(q, p, alpha_weight_);
+      const std::uint32_t index = kd_index_[i];
+      if (d < best.distance || (d == best.distance && index < best.index)) {
+        const double g = double(q[0]) - double(p[0]);
+        best = {index, d, g * g};
+      }
+    }
+    return;
+  }
+  const double diff = double(q[node.axis]) - double(node.split);
+  const bool low_first = diff < 0;
+  search(low_first ? node.a : node.b, q, best);
+  const double bound = node.axis == 3 ? alpha_weight_ * (diff * diff) : diff * diff;
+  if (bound <= best.distance) search(low_first ? node.b : node.a, q, best);
 }
 
 // The search as it is defined: one step at a time to the side with the smaller gap.
@@ -59,39 +122,17 @@ std::uint32_t SortedPoints::walk(const float* q) const {
   return found ? best_index : 0;
 }
 
-// Every point whose squared gap is within the best distance, each side scanned in turn: the
-// lowest-index nearest point of all. Needs non-negative distance terms and a finite query.
+// The lowest-index nearest point of all, through the k-d tree: a subtree is skipped only when
+// its plane alone is farther than the best, so every point at the nearest distance is seen.
+// Needs non-negative distance terms and a finite query.
 SortedPoints::Found SortedPoints::scan(const float* q, std::uint32_t hint) const {
-  const auto n = std::ptrdiff_t(order_.size());
-  const double x = q[0], q1 = q[1], q2 = q[2], q3 = q[3], aw = alpha_weight_;
   Found best{0, std::numeric_limits<double>::infinity(), 0};
   if (hint < order_.size()) {
     const float* p = point(hint);
-    const double g = double(p[0]) - x;
-    best = {hint, metric_distance(q, p, aw), g * g};
+    const double g = double(q[0]) - double(p[0]);
+    best = {hint, metric_distance(q, p, alpha_weight_), g * g};
   }
-  const std::ptrdiff_t start = std::lower_bound(first_.begin(), first_.end(), q[0]) - first_.begin();
-  // The same sum, in the same order, as metric_distance; the p0 term is the squared gap.
-  auto visit = [&](std::ptrdiff_t at, double g2) {
-    const float* p = sorted_.data() + at * 4;
-    const double d1 = double(p[1]) - q1;
-    const double partial = g2 + d1 * d1;
-    if (partial > best.distance) return;  // the other terms only add
-    const double d2 = double(p[2]) - q2, d3 = double(p[3]) - q3;
-    const double d = partial + d2 * d2 + aw * (d3 * d3);
-    const std::uint32_t index = order_[std::size_t(at)];
-    if (d < best.distance || (d == best.distance && index < best.index)) best = {index, d, g2};
-  };
-  for (std::ptrdiff_t up = start; up < n; ++up) {
-    const double g = double(first_[std::size_t(up)]) - x;
-    if (g * g > best.distance) break;
-    visit(up, g * g);
-  }
-  for (std::ptrdiff_t down = start - 1; down >= 0; --down) {
-    const double g = x - double(first_[std::size_t(down)]);
-    if (g * g > best.distance) break;
-    visit(down, g * g);
-  }
+  search(0, q, best);
   return best;
 }
 

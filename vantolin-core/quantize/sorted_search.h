@@ -1,4 +1,4 @@
-// Nearest-point search over points sorted by their first coordinate.
+// Nearest-point search over points sorted by their first coordinate, with a k-d tree index.
 #pragma once
 
 #include <cstdint>
@@ -31,15 +31,26 @@ class SortedPoints {
     double distance;
     double gap2;  // the squared p0 gap of the found point
   };
+  struct KdNode {
+    float split = 0;
+    std::uint8_t axis = 0;
+    bool leaf = true;
+    std::uint32_t a = 0, b = 0;  // a leaf's range of tree positions, or the low and high children
+  };
   std::uint32_t linear(const float* q) const;
   std::uint32_t walk(const float* q) const;
   Found scan(const float* q, std::uint32_t hint) const;
+  void search(std::uint32_t node, const float* q, Found& best) const;
+  std::uint32_t build(std::uint32_t begin, std::uint32_t end);
   bool fast_path(const float* q) const;
 
   std::vector<float> points_;         // index order
   std::vector<std::uint32_t> order_;  // sorted position -> index
   std::vector<float> first_;          // p0 in sorted order
   std::vector<float> sorted_;         // the points again in sorted order, for a linear walk
+  std::vector<KdNode> kd_nodes_;
+  std::vector<std::uint32_t> kd_index_;  // tree position -> index
+  std::vector<float> kd_points_;         // the points in tree order
   double alpha_weight_ = 0;
   bool prunable_ = false;  // distances are sums of non-negative terms
 };
