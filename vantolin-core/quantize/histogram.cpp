@@ -96,8 +96,13 @@ ColourHistogram build_histogram(std::span<const std::uint8_t> pixels, std::uint3
   h.points.resize(keys.size() * 4);
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const std::uint32_t key = keys[k];
-    const auto r = std::uint8_t(key >> 24), g = std::uint8_t(key >> 16), b = std::uint8_t(key >> 8),
-               a = std::uint8_t(key);
+    auto r = std::uint8_t(key >> 24), g = std::uint8_t(key >> 16), b = std::uint8_t(key >> 8), a = std::uint8_t(key);
+    if (h.coarse) {
+      // A coarse key keeps the top bits; repeating them below keeps 0 at 0 and full at 255, so
+      // opaque stays opaque and the colours are not all shifted down by half a step.
+      r = std::uint8_t(r | r >> 5), g = std::uint8_t(g | g >> 5), b = std::uint8_t(b | b >> 5);
+      a = std::uint8_t(a | a >> 4);
+    }
     std::uint8_t* c = h.colours.data() + k * 4;
     c[0] = r, c[1] = g, c[2] = b, c[3] = a;
     h.weights[k] = counts[k];

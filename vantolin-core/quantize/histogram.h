@@ -46,7 +46,8 @@ class ColourCountTable {
   std::uint32_t zero_count_ = 0;
 };
 
-// `pixels` holds at least width * height * 4 bytes. Switches to coarse keys past 524,288 colours.
+// `pixels` holds at least width * height * 4 bytes. Past 524,288 colours it counts again with
+// coarse keys (5 bits of each colour channel, 4 of alpha), each colour the key's bits repeated.
 ColourHistogram build_histogram(std::span<const std::uint8_t> pixels, std::uint32_t width,
                                 std::uint32_t height, PaletteSpace space);
 

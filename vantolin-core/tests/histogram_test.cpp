@@ -92,9 +92,16 @@ TEST(BuildHistogram, SwitchesToCoarseKeysPastTheLimit) {
     // plus transparent black as key 0.
     EXPECT_EQ(h.size(), 32u * 32u + 1u);
     EXPECT_EQ(h.colours[0 * 4 + 3], 0);
-    for (std::size_t i = 0; i < h.colours.size(); ++i) {
-      ASSERT_EQ(h.colours[i] & (i % 4 == 3 ? 0x0F : 0x07), 0) << i;
+    // Each coarse colour repeats its top bits below: opaque stays 255, the channels spread
+    // over the whole 0..255 range.
+    for (std::size_t i = 4; i < h.colours.size(); i += 4) {
+      ASSERT_EQ(h.colours[i + 3], 255) << i;
+      for (int k = 0; k < 3; ++k) {
+        const std::uint8_t v = h.colours[i + std::size_t(k)];
+        ASSERT_EQ(v, (v & 0xF8) | (v >> 5)) << i;
+      }
     }
+    EXPECT_EQ(std::vector<std::uint8_t>(h.colours.end() - 4, h.colours.end()), (Bytes{0, 255, 255, 255}));
     double total = 0;
     for (double w : h.weights) total += w;
     EXPECT_EQ(total, double(pixels.size() / 4));
