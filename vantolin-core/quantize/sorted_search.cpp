@@ -1,4 +1,4 @@
-// Nearest-point search outwards from the query's first coordinate.
+// Nearest-point search: the early-exit walk along the first coordinate, and a k-d tree that finds the same answers faster.
 #include "vantolin-core/quantize/sorted_search.h"
 
 #include <algorithm>
