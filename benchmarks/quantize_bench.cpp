@@ -14,6 +14,7 @@
 #include "png_min.h"
 #include "vantolin-core/colour/oklab.h"
 #include "vantolin-core/dither/dither.h"
+#include "vantolin-core/quantize/matcher.h"
 #include "vantolin-core/quantize/palette.h"
 
 namespace {
@@ -36,10 +37,11 @@ std::filesystem::path work_dir() {
 }
 
 // The image settings' defaults: Variance split in OKLab, alpha weight 0.5, no refinement.
-core::QuantizeParams default_params(double size) {
+core::QuantizeParams default_params(double size, bool refine = false) {
   core::QuantizeParams p;
   p.weights = core::PaletteWeights{};
   p.size = size;
+  p.refine = refine;
   return p;
 }
 
@@ -51,14 +53,28 @@ core::DitherParams dither_of(core::DitherMethod method, double strength = 0.35) 
   return d;
 }
 
-std::vector<std::uint8_t> quantise(const RgbaImage& img, double size, const core::DitherParams& dither) {
-  const core::BuiltPalette built = core::build_palette(img.pixels, img.width, img.height, default_params(size));
+std::vector<std::uint8_t> quantise(const RgbaImage& img, double size, const core::DitherParams& dither,
+                                   bool refine = false) {
+  const core::BuiltPalette built = core::build_palette(img.pixels, img.width, img.height, default_params(size, refine));
   const auto indices = core::match_to_palette(img.pixels, img.width, img.height, built.palette, built.has_transparent,
                                               std::uint8_t(built.transparent_index), core::PaletteSpace::Oklab, 0.5,
                                               dither);
   std::vector<std::uint8_t> out(indices.size() * 4);
   for (std::size_t i = 0; i < indices.size(); ++i) {
     std::copy_n(built.palette.begin() + std::ptrdiff_t(indices[i]) * 4, 4, out.begin() + std::ptrdiff_t(i * 4));
+  }
+  return out;
+}
+
+// The same palette with every pixel sent to its truly nearest entry, without the matcher's memo.
+std::vector<std::uint8_t> quantise_exact(const RgbaImage& img, double size) {
+  const core::BuiltPalette built = core::build_palette(img.pixels, img.width, img.height, default_params(size));
+  const core::PaletteMatcher matcher(built.palette, core::PaletteSpace::Oklab, 0.5);
+  std::vector<std::uint8_t> out(img.pixels.size());
+  for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+    const std::uint8_t* c = img.pixels.data() + i;
+    const std::uint32_t index = matcher.scan_nearest(c[0], c[1], c[2], c[3]);
+    std::copy_n(built.palette.begin() + std::ptrdiff_t(index) * 4, 4, out.begin() + std::ptrdiff_t(i));
   }
   return out;
 }
@@ -99,8 +115,10 @@ void print_quality_table() {
   set.push_back({"hue sweep 512x512", vantolin::bench::smooth_sweep(512, 512)});
   set.push_back({"flat art 512x512", vantolin::bench::flat_art(512, 512, 3)});
   std::printf("Mean OKLab error (lower is better); pngquant 2.17 --speed 3 on the same pixels\n");
-  std::printf("%-20s %6s %10s %10s %10s %10s %10s\n", "image", "colours", "ours none", "pq --nofs", "ours fs.35",
-              "ours fs1", "pq fs");
+  std::printf("ours: default settings (Variance, OKLab, alpha weight 0.5); exact: no memo; +ref: refinement on;\n"
+              "fs.35 / fs1: Floyd-Steinberg at strength 0.35 (the default) / 1; pq fs: pngquant's own dithering\n");
+  std::printf("%-20s %6s %10s %10s %10s %10s %10s %10s %10s\n", "image", "colours", "ours none", "ours exact",
+              "ours +ref", "pq --nofs", "ours fs.35", "ours fs1", "pq fs");
   for (const Named& n : set) {
     const auto in = work_dir() / "quality-in.png";
     const auto out = work_dir() / "quality-out.png";
@@ -112,10 +130,13 @@ void print_quality_table() {
         return back ? mean_oklab_error(n.image.pixels, back->pixels) : -1.0;
       };
       const double ours_none = mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::None)));
+      const double ours_exact = mean_oklab_error(n.image.pixels, quantise_exact(n.image, colours));
+      const double ours_refined = mean_oklab_error(
+          n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::None), true));
       const double ours_fs = mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::Floyd)));
       const double ours_fs1 = mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::Floyd, 1)));
-      std::printf("%-20s %6d %10.5f %10.5f %10.5f %10.5f %10.5f\n", n.name.c_str(), colours, ours_none, pq(false),
-                  ours_fs, ours_fs1, pq(true));
+      std::printf("%-20s %6d %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f\n", n.name.c_str(), colours,
+                  ours_none, ours_exact, ours_refined, pq(false), ours_fs, ours_fs1, pq(true));
     }
   }
   std::fflush(stdout);
