@@ -169,6 +169,21 @@ TEST(Bayer, FlatGreyFollowsTheMatrixOfTheSizeAsked) {
   }
 }
 
+TEST(Bayer, AlphaFollowsTheAlphaStrength) {
+  // Half-transparent black between clear and opaque black: only the alpha axis differs.
+  const Image img = filled(8, 8, {0, 0, 0, 128});
+  const Bytes palette = {0, 0, 0, 0, 0, 0, 0, 255};
+  DitherParams p = params(DitherMethod::Bayer);
+  const auto index = bayer_index_matrix(BayerMatrix::S4);
+  const auto dithered = run(img, palette, p);
+  for (std::uint32_t i = 0; i < 64; ++i) {
+    ASSERT_EQ(dithered[i], index[(i / 8 % 4) * 4 + i % 4] >= 8 ? 1 : 0) << i;
+  }
+  // Colour strength alone moves no alpha: 128/255 is just above the middle, so all opaque.
+  p.alpha_strength = 0;
+  EXPECT_EQ(run(img, palette, p), std::vector<std::uint8_t>(64, 1));
+}
+
 TEST(PaletteSpread, NearestNeighbourSteps) {
   EXPECT_EQ(palette_spread({}, PaletteSpace::Srgb, 0.5), (std::array<float, 4>{0, 0, 0, 0}));
   EXPECT_EQ(palette_spread(Bytes{9, 9, 9, 255}, PaletteSpace::Srgb, 0.5), (std::array<float, 4>{0, 0, 0, 0}));
