@@ -1,6 +1,8 @@
 // Reading the start-up settings: the window size, environment value kinds and the script text.
 #include "vantolin-app/start_settings.h"
 
+#include "vantolin-core/scene/utf8.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -60,27 +62,9 @@ std::optional<T> parse_decimal(std::string_view s) {
 
 }  // namespace
 
-bool valid_utf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > text.size()) return false;
-    std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < len; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (b & 0x3F);
-    }
-    static constexpr std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
 
 WindowSize parse_window_size(std::optional<std::string_view> value) {
-  if (!value || !valid_utf8(*value)) return {};
+  if (!value || !core::is_valid_utf8(*value)) return {};
   const size_t x = value->find('x');
   if (x == std::string_view::npos) return {};
   auto width = parse_decimal<float>(trim(value->substr(0, x)));
@@ -97,7 +81,7 @@ std::optional<std::string> env_path(const char* name) {
 
 std::optional<std::string> env_text(const char* name) {
   auto value = env_path(name);
-  if (!value || !valid_utf8(*value)) return std::nullopt;
+  if (!value || !core::is_valid_utf8(*value)) return std::nullopt;
   return value;
 }
 

@@ -33,6 +33,4 @@ std::optional<double> parse_number(std::string_view text);
 // `VANTOLIN_COMMANDS`: split at every ";", trimmed, empty pieces dropped.
 std::vector<std::string> split_script_commands(std::string_view text);
 
-bool valid_utf8(std::string_view text);
-
 }  // namespace vantolin::app
