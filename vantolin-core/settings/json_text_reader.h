@@ -77,14 +77,17 @@ Result<R> record_from_json_text(std::string_view text) {
         auto value = in.read_value(true);
         if (!value) return fail(value.error());
         collected.push_back(std::move(*value));
-        if (collected.size() > field_count<R>())
-          return in.error(settings_json::invalid_length(collected.size()).message);
-        if (auto c = checked(collected); !c) return fail(c.error());
+        // Elements beyond the record's fields are only counted, for the length message.
+        if (collected.size() <= field_count<R>()) {
+          if (auto c = checked(collected); !c) return fail(c.error());
+        }
         in.skip_whitespace();
         if (in.peek() == ',') { in.advance(); continue; }
         if (in.peek() == ']') { in.advance(); break; }
         return in.error(in.at_end() ? "EOF while parsing a list" : "expected `,` or `]`");
       }
+      if (collected.size() > field_count<R>())
+        return in.error(settings_json::invalid_length(collected.size()).message);
     }
   } else if (in.peek() == '{') {
     in.advance();

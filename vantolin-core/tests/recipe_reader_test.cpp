@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "vantolin-core/recipe/mesh_tree.h"
+#include "vantolin-core/recipe/notation_writer.h"
 #include "vantolin-core/recipe/profiles_json.h"
 
 namespace vantolin::core {
@@ -239,6 +242,9 @@ TEST(RecipeReader, SettingsErrors) {
       {"(alpha: (mode: full, mode: full))",
        "1:33-1:37: Duplicate field `mode` in struct `AlphaSettings`."},
       {"(resize: (width: \"1\"))", "1:29: Expected a number."},
+      {"(output: (format: jpg))",
+       "1:30-1:33: Unknown variant `jpg` of `OutputFormat`, expected one of `source`, `png`, "
+       "`tga`, `jpeg`, `webp`, `zorb`."},
   };
   for (const auto& c : cases) EXPECT_EQ(settings_error(c.text), c.message) << c.text;
 }
@@ -285,6 +291,12 @@ TEST(RecipeReader, MeshSettings) {
                       "rebuild(crease: 30,), rotations: degrees( 1.5 ), translations: bits(255,), "
                       "reorder: vertex_cache)))").mesh,
             all);
+
+  // The alias is read, never written.
+  RecipeFile alias = entry_of("(mesh: (hubo: (reorder: vertex_cache, uvs: bits(3))))");
+  EXPECT_EQ(alias.mesh->hubo.reorder, Reorder::VertexCache);
+  EXPECT_NE(write_recipe_notation(mesh_recipe_complete_tree(*alias.mesh)).find("reorder: vertexCache"),
+            std::string::npos);
 
   // The profile carries the mesh as its JSON form.
   Result<Profile> p = RecipeFile::from_notation("(mesh: (ratio: 0.25))");
@@ -365,6 +377,40 @@ TEST(RecipeReader, AnimationSettings) {
       {"(animation: (x: [(a: 1)], rotDeg: 2))", "Not a field Vantolin knows: `animation.x`."},
   };
   for (const auto& c : cases) EXPECT_EQ(recipe_error(c.text), c.message) << c.text;
+}
+
+TEST(RecipeReader, DamagedTextsFailCleanly) {
+  const std::string seed =
+      "[\n    (\n        name: \"A\\u{2014}\",\n        id: Some(\"a\"),\n"
+      "        mesh: (ratio: 0.25, hubo: (uvs: texels(0.25), normals: rebuild(crease: 30.0))),\n"
+      "        animation: (loop: blend, rootBone: \"hips\"),\n"
+      "        settings: (palette: (size: 32.0, fixedColors: [\"#000\"]), dither: (matrix: 8)),\n"
+      "    ), /* c */ (),\n]\n";
+  ASSERT_TRUE(RecipeFile::list_from_notation(seed).ok());
+  const std::string alphabet = "()[]{},:\"\\/*-+.eE0123456789 \nabNoneSomeinfNaN_r#\xc3\xa9\xff";
+  std::mt19937 rng(9);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = seed;
+    for (int edits = 1 + static_cast<int>(rng() % 4); edits > 0; --edits) {
+      std::size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0: text.erase(at, 1 + rng() % 6); break;
+        case 1: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+        default: text[at] = alphabet[rng() % alphabet.size()]; break;
+      }
+      if (text.empty()) text = "[";
+    }
+    Result<std::vector<RecipeFile>> list = RecipeFile::list_from_notation(text);
+    if (!list) {
+      EXPECT_FALSE(list.error().empty());
+    }
+    Result<Profile> one = RecipeFile::from_notation(text.substr(text.find('(') == std::string::npos
+                                                                    ? 0
+                                                                    : text.find('(')));
+    if (!one) {
+      EXPECT_FALSE(one.error().empty());
+    }
+  }
 }
 
 }  // namespace

@@ -199,9 +199,22 @@ TEST(OutputSettings, FromJsonTextFailures) {
       {"", "EOF while parsing a value at line 1 column 0"},
       {R"({"format": "tga")", "EOF while parsing an object at line 1 column 16"},
       {"[1,2,3,4,5,6,7,8,9]", "invalid type: integer `1`, expected string or map at line 1 column 2"},
+      {R"({"matte": "\x"})", "invalid escape at line 1 column 13"},
+      {R"({"format": "t)" "\x01" R"(ga"})", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 13"},
+      {R"({"format": tga})", "expected value at line 1 column 11"},
+      {R"({format: "tga"})", "key must be a string at line 1 column 1"},
+      {R"({"jpegQuality": 1e999})", "number out of range at line 1 column 21"},
       {R"(["png",9,true,true,85,85,false,false,true])",
-       "invalid length 9, expected fewer elements in array at line 1 column 41"},
+       "invalid length 9, expected fewer elements in array at line 1 column 42"},
+      {R"(["png",9,true,true,85,85,false,false,true,{"x":1},[]])",
+       "invalid length 11, expected fewer elements in array at line 1 column 53"},
   };
+  const std::string deep = "{\"x\": " + std::string(200, '[') + std::string(200, ']') + "}";
+  auto too_deep = OutputSettings::from_json_text(deep);
+  ASSERT_FALSE(too_deep.ok());
+  EXPECT_EQ(too_deep.error(), "recursion limit exceeded at line 1 column 134");
+  auto nested = OutputSettings::from_json_text("{\"x\": " + std::string(100, '[') + std::string(100, ']') + "}");
+  EXPECT_TRUE(nested.ok());
   for (const auto& c : cases) {
     auto r = OutputSettings::from_json_text(c.text);
     ASSERT_FALSE(r.ok()) << c.text;
