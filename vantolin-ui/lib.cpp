@@ -9,10 +9,19 @@ namespace vantolin::ui {
 
 namespace {
 
-// No workspace defines a job kind yet, so a runner never has a job to run; it answers none.
-template <class Job, class Res>
-std::unique_ptr<JobRunner<Job, Res>> idle_runner() {
-  return make_runner<Job, Res>([](Job) -> std::optional<Res> { return std::nullopt; });
+// No workspace defines a job kind yet, so a runner never has a job to run and answers none.
+// Each keeps the state its worker owns: the codecs, and the clock or the Draco codec.
+std::unique_ptr<JobRunner<ImageJob, PipelineResult>> pipeline_runner(const AppStart& start) {
+  return make_runner<ImageJob, PipelineResult>(
+      [codecs = start.codecs, clock = start.clock](ImageJob) -> std::optional<PipelineResult> { return std::nullopt; });
+}
+std::unique_ptr<JobRunner<ModelJob, ModelReply>> models_runner(const AppStart& start) {
+  return make_runner<ModelJob, ModelReply>(
+      [codecs = start.codecs, draco = start.draco](ModelJob) -> std::optional<ModelReply> { return std::nullopt; });
+}
+std::unique_ptr<JobRunner<ClipJob, ClipResult>> animations_runner(const AppStart& start) {
+  return make_runner<ClipJob, ClipResult>(
+      [codecs = start.codecs](ClipJob) -> std::optional<ClipResult> { return std::nullopt; });
 }
 
 using Remotes = App::Remotes;
@@ -20,16 +29,13 @@ using Remotes = App::Remotes;
 Remotes start_remotes(const AppStart& start) {
   if (start.spawn_workers) {
     // In this order: pipeline, models, animations.
-    PipelineRemote pipeline =
-        spawn_worker(kPipelineWorker, idle_runner<ImageJob, PipelineResult>(), start.repaint);
-    ModelsRemote models = spawn_worker(kModelsWorker, idle_runner<ModelJob, ModelReply>(), start.repaint);
-    AnimationsRemote animations =
-        spawn_worker(kAnimationsWorker, idle_runner<ClipJob, ClipResult>(), start.repaint);
+    PipelineRemote pipeline = spawn_worker(kPipelineWorker, pipeline_runner(start), start.repaint);
+    ModelsRemote models = spawn_worker(kModelsWorker, models_runner(start), start.repaint);
+    AnimationsRemote animations = spawn_worker(kAnimationsWorker, animations_runner(start), start.repaint);
     return {std::move(pipeline), std::move(models), std::move(animations)};
   }
-  return {PipelineRemote::run_inline(idle_runner<ImageJob, PipelineResult>()),
-          ModelsRemote::run_inline(idle_runner<ModelJob, ModelReply>()),
-          AnimationsRemote::run_inline(idle_runner<ClipJob, ClipResult>())};
+  return {PipelineRemote::run_inline(pipeline_runner(start)), ModelsRemote::run_inline(models_runner(start)),
+          AnimationsRemote::run_inline(animations_runner(start))};
 }
 
 // The style comes first: the Scenes viewer id is taken after the remotes, as the workspaces are built.

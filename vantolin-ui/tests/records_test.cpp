@@ -50,8 +50,8 @@ TEST(ArgBuilders, ChoicesKeepTheirOrder) {
 }
 
 TEST(Continuations, OwnMoveOnlyStateAcrossPolls) {
-  App app{core::MessageLog{}, Console(std::vector<CommandSpec>{})};
-  testing_support::FakeHost host;
+  App app{AppStart{.spawn_workers = false}};
+  testing::FakeHost host;
   auto polls = std::make_unique<int>(0);
   Continuation continuation([polls = std::move(polls)](App&, Host&) mutable -> CommandOutcome {
     return ++*polls < 3 ? pending() : done(std::to_string(*polls));
