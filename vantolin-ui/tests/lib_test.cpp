@@ -3,11 +3,17 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <numbers>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +139,52 @@ TEST(AppStart, WorkersRunOnTheirNamedThreads) {
   EXPECT_EQ(app.animations.remote.transport(), Transport::Channel);
   // Work on a thread is no local queue: an application with workers and nothing open is idle.
   EXPECT_TRUE(app.is_idle());
+}
+
+// The state letter and the CPU ticks (user + system) of each worker thread.
+std::vector<std::pair<char, long>> worker_threads() {
+  std::vector<std::pair<char, long>> out;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return out;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string task = std::string("/proc/self/task/") + entry->d_name;
+    std::string name;
+    std::getline(std::ifstream(task + "/comm"), name);
+    if (name != "vantolin-pipeli" && name != "vantolin-models" && name != "vantolin-animat") continue;
+    std::string stat;
+    std::getline(std::ifstream(task + "/stat"), stat);
+    // After the name in parentheses: state, then 10 fields, then utime and stime.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    char state = '?';
+    rest >> state;
+    std::string skip;
+    for (int i = 0; i < 10; ++i) rest >> skip;
+    long utime = 0;
+    long stime = 0;
+    rest >> utime >> stime;
+    out.emplace_back(state, utime + stime);
+  }
+  closedir(dir);
+  return out;
+}
+
+TEST(AppStart, IdleWorkersSleepInsteadOfSpinning) {
+  const App app(AppStart{.spawn_workers = true});
+  // Each worker blocks on its empty job channel.
+  std::vector<std::pair<char, long>> threads;
+  for (int tries = 0; tries < 200; ++tries) {
+    threads = worker_threads();
+    const bool all_asleep = std::all_of(threads.begin(), threads.end(), [](auto& t) { return t.first == 'S'; });
+    if (threads.size() == 3 && all_asleep) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(threads.size(), 3u);
+  for (const auto& [state, ticks] : threads) EXPECT_EQ(state, 'S');
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  const std::vector<std::pair<char, long>> later = worker_threads();
+  ASSERT_EQ(later.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(later[i].second, threads[i].second) << "a worker used CPU while idle";
 }
 
 TEST(AppStart, TheLookIsSetOnTheGivenContext) {
