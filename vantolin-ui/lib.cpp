@@ -38,7 +38,7 @@ Remotes start_remotes(const AppStart& start) {
           AnimationsRemote::run_inline(animations_runner(start))};
 }
 
-// The style comes first: the Scenes viewer id is taken after the remotes, as the workspaces are built.
+// The look is set first, then the workers start.
 Remotes styled_remotes(const AppStart& start, ImGuiContext* context) {
   if (context != nullptr) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
