@@ -20,11 +20,7 @@ constexpr double kPendingFrameMs = 30;
 
 core::ProfilesStorage profiles_storage(Host& host) {
   core::ProfilesStorage storage;
-  storage.read = [&host]() -> std::optional<std::string> {
-    core::Result<std::string> text = host.read_profiles();
-    if (!text) return std::nullopt;
-    return std::move(text).value();
-  };
+  storage.read = [&host] { return host.read_profiles(); };
   storage.write = [&host](std::string_view text) { return host.write_profiles(text); };
   return storage;
 }
