@@ -19,6 +19,7 @@ packages=(
   python3-pil
   pngcheck
   imagemagick
+  x11-utils
 )
 
 SUDO=""

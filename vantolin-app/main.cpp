@@ -1,23 +1,44 @@
-// Start-up: opens the window and runs the frame loop.
-#include <GLFW/glfw3.h>
-#include <imgui.h>
-
+// Start-up: reads the window size, opens the window and runs the frame loop until it closes.
 #include <cstdio>
+#include <string>
+#include <vector>
 
-#include "vantolin-app/gl_window.h"
+#include "vantolin-app/icon.h"
+#include "vantolin-app/shell.h"
+#include "vantolin-app/start_settings.h"
+#include "vantolin-app/window_loop.h"
+#include "vantolin-core/io/png_reader.h"
 
-int main() {
-  auto window = vantolin::app::GlWindow::open({.title = "Vantolin 3.10.0"});
-  if (!window) {
-    std::fprintf(stderr, "%s\n", window.error().c_str());
-    return 1;
+namespace {
+
+vantolin::core::Result<void> run(const std::vector<std::string>& args) {
+  using namespace vantolin::app;
+  (void)elapsed_ms();  // the process start instant is taken here
+  const WindowSize size = parse_window_size(env_text("VANTOLIN_SIZE"));
+  WindowOptions options;
+  options.title = "Vantolin 3.10.0";
+  options.width = static_cast<int>(size.width);
+  options.height = static_cast<int>(size.height);
+  auto icon = vantolin::core::decode_png(std::span(kIconPng, kIconPngSize));
+  if (!icon || icon->width != icon->height) {
+    std::fprintf(stderr, "internal error: build/icon.png is a PNG\n");
+    std::abort();
   }
-  while (!window->should_close()) {
-    glfwWaitEventsTimeout(0.5);
-    window->begin_frame();
-    ImGui::ShowMetricsWindow();
-    window->end_frame(0.09f, 0.09f, 0.10f);
-    window->swap();
+  options.icon = std::move(icon->rgba);
+  options.icon_size = static_cast<int>(icon->width);
+  return run_window_loop(options, [&](const LoopContext& loop) -> std::unique_ptr<WindowApp> {
+    return create_shell({.args = args, .loop = loop});
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto result = run(args);
+  if (!result) {
+    std::fprintf(stderr, "Error: %s\n", result.error().c_str());
+    return 1;
   }
   return 0;
 }

@@ -1,0 +1,145 @@
+// The window application: the per-frame driver around the application state and the desktop host.
+#include "vantolin-app/shell.h"
+
+#include <imgui.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "vantolin-app/screenshot.h"
+#include "vantolin-app/start_settings.h"
+#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/recipe/builtin_profiles.h"
+#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/dialog_routing.h"
+#include "vantolin-ui/idle.h"
+#include "vantolin-ui/open_paths.h"
+
+namespace vantolin::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::chrono::steady_clock::time_point g_process_start = std::chrono::steady_clock::now();
+
+std::string device_type(const std::string& renderer) {
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+    if (renderer.find(software) != std::string::npos) return "software";
+  return "other";
+}
+
+// The image settings of a built-in profile go to the selected image's group, or to "images".
+void apply_start_profile(ui::App& app, const std::string& id) {
+  for (const auto& profile : core::builtin_profiles()) {
+    if (profile.id != id) continue;
+    std::string group = "images";
+    if (app.images.selected)
+      if (const auto* image = ui::find_image(app.images, *app.images.selected)) group = image->group;
+    app.images.groups[group].settings = profile.settings;
+    return;
+  }
+}
+
+}  // namespace
+
+double elapsed_ms() {
+  const auto since = std::chrono::steady_clock::now() - g_process_start;
+  if (since.count() < 0) return 0;
+  return std::chrono::duration<double, std::milli>(since).count();
+}
+
+Shell::Shell(std::unique_ptr<DesktopHost> host, std::unique_ptr<ui::App> app)
+    : out(&std::cout), err(&std::cerr), host_(std::move(host)), app_(std::move(app)) {}
+
+Shell::~Shell() {
+  app_.reset();
+  host_.reset();
+}
+
+void Shell::update(const FrameInput& input, WindowControl& window) {
+  ui::App& app = *app_;
+  DesktopHost& host = *host_;
+  if (!input.dropped_paths.empty()) {
+    std::vector<fs::path> paths(input.dropped_paths.begin(), input.dropped_paths.end());
+    ui::open_paths(app, host, paths);
+  }
+  for (auto& reply : host.take_replies()) ui::route_dialog_reply(app, host, std::move(reply));
+
+  app.update(host);
+  const std::vector<ui::CommandResult> finished = ui::take_finished_commands(app);
+
+  if (script) {
+    if (script_step(*script, app, host, app.is_idle(), finished, *out)) {
+      script.reset();
+      if (!screenshot_path) window.close();
+      else shot_frames = 0;
+    }
+    window.request_repaint(0);
+  }
+  if (host.quit_requested()) window.close();
+  if (screenshot_path) screenshot_hook(input, window);
+  if (app.next_frame_ms) window.request_repaint(*app.next_frame_ms / 1000.0);
+}
+
+void Shell::screenshot_hook(const FrameInput& input, WindowControl& window) {
+  ++shot_frames;
+  if (input.picture) {
+    std::vector<std::uint8_t> rgba = input.picture->rgba;
+    unpremultiply_rgba(rgba);
+    auto png = core::encodeRgba8(rgba, static_cast<std::uint32_t>(input.picture->width),
+                                 static_cast<std::uint32_t>(input.picture->height), 6);
+    if (!png) {
+      *err << "screenshot: " << png.error() << "\n";
+    } else {
+      (void)DiskFileSystem().write(*screenshot_path, *png);  // a failed write is not reported
+    }
+    window.close();
+    return;
+  }
+  if (app_->is_idle() && !shot_requested && shot_frames >= kScreenshotDelayFrames && !script) {
+    shot_requested = true;
+    window.request_picture();
+  }
+  window.request_repaint(0);
+}
+
+std::unique_ptr<Shell> create_shell(const ShellStart& start) {
+  ui::AppStart app_start;
+  app_start.spawn_workers = start.spawn_workers;
+  app_start.clock = elapsed_ms;
+  app_start.repaint = wake_window_loop;
+  auto app = std::make_unique<ui::App>(std::move(app_start), ImGui::GetCurrentContext());
+  if (!start.loop.gl_renderer.empty())
+    app->gpu = ui::GpuDescription{"OpenGL", start.loop.gl_renderer + " (" + device_type(start.loop.gl_renderer) +
+                                                ", driver " + start.loop.gl_version + ")"};
+  app->log.push(core::LogLevel::Info, kGreeting);
+
+  DesktopHostOptions host_options;
+  auto host = std::make_unique<DesktopHost>(std::move(host_options));
+  ui::App* app_ptr = app.get();
+  host->set_notice([app_ptr](const std::string& line) { app_ptr->log.push(core::LogLevel::Warning, line); });
+
+  // The command line: every argument but "--mcp" that names something on disk is opened.
+  std::vector<fs::path> paths;
+  for (const auto& arg : start.args) {
+    if (arg == "--mcp") continue;
+    std::error_code ec;
+    if (fs::exists(fs::path(arg), ec)) paths.emplace_back(arg);
+  }
+  if (!paths.empty()) ui::open_paths(*app, *host, paths);
+
+  if (auto profile = env_text("VANTOLIN_PROFILE")) apply_start_profile(*app, *profile);
+
+  auto shell = std::make_unique<Shell>(std::move(host), std::move(app));
+  if (auto shot = env_path("VANTOLIN_SCREENSHOT")) shell->screenshot_path = fs::path(*shot);
+  if (auto commands = env_text("VANTOLIN_COMMANDS")) {
+    UnattendedScript script;
+    script.commands = split_script_commands(*commands);
+    if (auto out_dir = env_path("VANTOLIN_COMMANDS_OUT")) script.out_dir = *out_dir;
+    shell->script = std::move(script);
+  }
+  return shell;
+}
+
+}  // namespace vantolin::app

@@ -1,0 +1,62 @@
+// The window application: the per-frame driver around the application state and the desktop host.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vantolin-app/desktop_host.h"
+#include "vantolin-app/script.h"
+#include "vantolin-app/window_loop.h"
+#include "vantolin-ui/lib.h"
+
+namespace vantolin::app {
+
+inline constexpr const char* kGreeting =
+    "Vantolin 3.10.0. Drop images, models, clips or a scene bundle (folder or .zip) on the window, or use "
+    "Open\xE2\x80\xA6; type help for the commands.";
+
+class Shell final : public WindowApp {
+ public:
+  static constexpr std::uint64_t kScreenshotDelayFrames = 31;
+
+  Shell(std::unique_ptr<DesktopHost> host, std::unique_ptr<ui::App> app);
+  ~Shell() override;
+
+  void update(const FrameInput& input, WindowControl& window) override;
+
+  ui::App& app() { return *app_; }
+  DesktopHost& host() { return *host_; }
+
+  std::optional<std::filesystem::path> screenshot_path;
+  std::optional<UnattendedScript> script;
+  std::uint64_t shot_frames = 0;
+  bool shot_requested = false;
+  std::ostream* out;  // the script's lines
+  std::ostream* err;  // the screenshot hook's message
+
+ private:
+  void screenshot_hook(const FrameInput& input, WindowControl& window);
+
+  // Dropped in this order: the application first (its workers end), then the host.
+  std::unique_ptr<DesktopHost> host_;
+  std::unique_ptr<ui::App> app_;
+};
+
+struct ShellStart {
+  std::vector<std::string> args;  // the command line without the program's name
+  LoopContext loop;
+  bool spawn_workers = true;
+};
+
+// Builds everything the program runs on and applies the command line and the start-up variables.
+std::unique_ptr<Shell> create_shell(const ShellStart& start);
+
+// Milliseconds since the process started.
+double elapsed_ms();
+
+}  // namespace vantolin::app
