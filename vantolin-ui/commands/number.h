@@ -1,0 +1,26 @@
+// Number parsing as JavaScript's Number() does it, and the number lists of vector and colour arguments.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "vantolin-core/result.h"
+
+namespace vantolin::ui {
+
+// JavaScript's Number(text): NaN when the text is not a number.
+double parse_js_number(std::string_view text);
+
+// An unsigned decimal literal: digits with an optional fraction (or a fraction alone),
+// then an optional exponent.
+bool is_decimal_literal(std::string_view text);
+
+// One step over a text split at commas and Unicode white space, empty pieces skipped:
+// the Number() value of the next piece, or none after the last. `rest` moves past it.
+std::optional<double> split_number_list_next(std::string_view& rest);
+
+// The "emissive" argument: three numbers 0–1 separated by commas.
+core::Result<std::array<double, 3>> parse_unit_rgb(std::string_view text);
+
+}  // namespace vantolin::ui

@@ -1,0 +1,78 @@
+// The command records: kind words, outcomes, argument builders and accessors.
+#include "vantolin-ui/commands/records.h"
+
+namespace vantolin::ui {
+
+std::string_view kind_word(const ArgKind& kind) {
+  switch (kind.type) {
+    case ArgKind::Type::String: return "string";
+    case ArgKind::Type::Number: return "number";
+    case ArgKind::Type::Boolean: return "boolean";
+    case ArgKind::Type::Choices: return "enum";
+  }
+  return "string";
+}
+
+CommandOutcome Continuation::operator()(App& app, Host& host) { return impl_->call(app, host); }
+
+CommandOutcome done(CommandOutput output) { return {CommandOutcome::Done{std::move(output)}}; }
+CommandOutcome done(std::string text) {
+  CommandOutput output;
+  output.text = std::move(text);
+  return done(std::move(output));
+}
+CommandOutcome failed(std::string message) { return {CommandOutcome::Failed{std::move(message)}}; }
+CommandOutcome deferred(Continuation continuation) {
+  return {CommandOutcome::Deferred{std::move(continuation)}};
+}
+CommandOutcome pending() { return {CommandOutcome::Pending{}}; }
+
+ArgSpec choice_arg(std::string name, const std::vector<std::string_view>& words, std::string description) {
+  std::vector<std::string> owned(words.begin(), words.end());
+  return ArgSpec{std::move(description), ArgKind::one_of(std::move(owned)), std::move(name), false, false};
+}
+
+ArgSpec format_choice_arg(std::vector<std::string> words, std::string description) {
+  return ArgSpec{std::move(description), ArgKind::one_of(std::move(words)), "format", false, false};
+}
+
+std::vector<std::string> output_format_choices() {
+  return {"source", "png", "tga", "jpeg", "webp", "zorb"};
+}
+
+nlohmann::json string_list_json(std::vector<std::string> words) {
+  nlohmann::json list = nlohmann::json::array();
+  for (auto& word : words) list.push_back(std::move(word));
+  return list;
+}
+
+namespace {
+const nlohmann::json* find_arg(const CommandArgs& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(std::string(key));
+  return it == args.end() ? nullptr : &*it;
+}
+}  // namespace
+
+std::optional<bool> arg_bool(const CommandArgs& args, std::string_view key) {
+  const auto* value = find_arg(args, key);
+  if (value == nullptr || !value->is_boolean()) return std::nullopt;
+  return value->get<bool>();
+}
+
+std::optional<std::string_view> arg_str(const CommandArgs& args, std::string_view key) {
+  const auto* value = find_arg(args, key);
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  return std::string_view(value->get_ref<const std::string&>());
+}
+
+std::optional<double> frame_arg(const CommandArgs& args) {
+  const auto* value = find_arg(args, "frame");
+  if (value == nullptr) return std::nullopt;
+  if (value->is_number_unsigned()) return static_cast<double>(value->get<std::uint64_t>());
+  if (value->is_number_integer()) return static_cast<double>(value->get<std::int64_t>());
+  if (value->is_number_float()) return value->get<double>();
+  return std::nullopt;
+}
+
+}  // namespace vantolin::ui

@@ -1,0 +1,25 @@
+// Gathering the command families into the registry.
+#include "vantolin-ui/commands/table.h"
+
+#include <algorithm>
+
+#include "vantolin-ui/commands/console_commands.h"
+
+namespace vantolin::ui {
+
+namespace {
+void append(std::vector<CommandSpec>& table, std::vector<CommandSpec> family) {
+  for (CommandSpec& command : family) table.push_back(std::move(command));
+}
+}  // namespace
+
+std::vector<CommandSpec> build_command_table() {
+  std::vector<CommandSpec> table;
+  // Each family enters the table with its handlers.
+  append(table, console_commands());
+  std::stable_sort(table.begin(), table.end(),
+                   [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
+  return table;
+}
+
+}  // namespace vantolin::ui
