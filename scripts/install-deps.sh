@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev nlohmann-json3-dev libglfw3-dev libgl-dev libegl-dev
   libegl1-mesa-dev libgl1-mesa-dri libimgui-dev python3-glad libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
-  dpkg-dev nodejs
+  dpkg-dev nodejs curl
 )
 
 SUDO=""
@@ -60,4 +60,13 @@ if [ ! -f "$meshopt_dir/src/meshoptimizer.h" ]; then
   tar -xf "$orig" -C "$meshopt_dir.tmp" --strip-components=1
   rm -rf "$meshopt_dir" && mv "$meshopt_dir.tmp" "$meshopt_dir"
   rm -rf "$state"
+fi
+
+# The MCP client library that the endpoint tests talk through, kept out of the repo.
+mcp_sdk_version=1.32.3
+if [ ! -f .deps/npm/node_modules/@modelcontextprotocol/sdk/package.json ] ||
+   ! grep -q "\"version\": \"$mcp_sdk_version\"" .deps/npm/node_modules/@modelcontextprotocol/sdk/package.json; then
+  echo "install-deps: installing @modelcontextprotocol/sdk $mcp_sdk_version"
+  mkdir -p .deps/npm
+  npm install --prefix .deps/npm --no-audit --no-fund --silent "@modelcontextprotocol/sdk@$mcp_sdk_version"
 fi
