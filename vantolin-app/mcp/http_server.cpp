@@ -88,17 +88,14 @@ void write_reply(HttpReply reply, httplib::Response& res) {
   for (auto& [name, value] : reply.headers) {
     if (name != "Content-Type") res.set_header(name, value);
   }
-  if (!reply.body) return;
-  // A body of known length through a provider: the library then never compresses it.
-  auto text = std::make_shared<std::string>(std::move(*reply.body));
-  res.set_content_provider(text->size(), "application/json",
-                           [text](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                             if (!sink.write(text->data() + offset, length)) {
-                               report_request_failure("the reply could not be written");
-                               return false;
-                             }
-                             return true;
-                           });
+  if (reply.body) res.set_content(std::move(*reply.body), "application/json");
+}
+
+// The library compresses JSON replies when the client accepts an encoding; the reply must go
+// as plain JSON, so the request forgets what it accepts. The request object the library hands
+// out is its own, not a constant one.
+void refuse_compression(const httplib::Request& req) {
+  const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
 }
 
 // One request: answered from the endpoint's checks, or 500 when anything throws.
@@ -110,6 +107,7 @@ void serve_mcp_requests(const httplib::Request& req, httplib::Response& res, con
     return;
   }
   try {
+    refuse_compression(req);
     write_reply(answer_mcp_request(context, request_of(req)), res);
   } catch (const std::exception& e) {
     report_request_failure(e.what());
@@ -155,9 +153,14 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
   server->Patch(".*", handler);
   server->Delete(".*", handler);
   server->Options(".*", handler);
-  // Methods the library has no route for are answered before routing.
+  // Methods without a route of the library's own, and other methods without a body (which the
+  // library would otherwise wait for), are answered before routing; a POST goes on to have its
+  // body read.
   server->set_pre_routing_handler([handler](const httplib::Request& req, httplib::Response& res) {
-    if (req.method != "CONNECT" && req.method != "TRACE") return httplib::Server::HandlerResponse::Unhandled;
+    const bool routable = req.method != "CONNECT" && req.method != "TRACE";
+    const bool has_body = req.has_header("Transfer-Encoding") ||
+                          (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+    if (req.method == "POST" || (routable && has_body)) return httplib::Server::HandlerResponse::Unhandled;
     handler(req, res);
     return httplib::Server::HandlerResponse::Handled;
   });

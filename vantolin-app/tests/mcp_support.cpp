@@ -38,7 +38,9 @@ HttpAnswer parse_answer(const std::string& raw) {
 
 }  // namespace
 
-HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) {
+namespace {
+
+HttpAnswer exchange(std::uint16_t port, const std::string& bytes, bool head_only) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return {};
   timeval timeout{10, 0};
@@ -61,11 +63,18 @@ HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) {
       const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
       if (n <= 0) break;
       raw.append(buffer, static_cast<std::size_t>(n));
+      if (head_only && raw.find("\r\n\r\n") != std::string::npos) break;
     }
   }
   ::close(fd);
   return parse_answer(raw);
 }
+
+}  // namespace
+
+HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) { return exchange(port, bytes, false); }
+
+HttpAnswer head_exchange(std::uint16_t port, const std::string& bytes) { return exchange(port, bytes, true); }
 
 HttpAnswer post_mcp(std::uint16_t port, const std::string& body, const std::string& extra, const std::string& target) {
   std::string request = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"

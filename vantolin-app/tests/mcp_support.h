@@ -111,6 +111,9 @@ struct HttpAnswer {
 // (or ten seconds pass).
 HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes);
 
+// The same, reading only up to the end of the answer's head.
+HttpAnswer head_exchange(std::uint16_t port, const std::string& bytes);
+
 // A POST to /mcp with the usual MCP headers plus `extra` header lines ("Name: value\r\n").
 HttpAnswer post_mcp(std::uint16_t port, const std::string& body, const std::string& extra = "",
                     const std::string& target = "/mcp");
