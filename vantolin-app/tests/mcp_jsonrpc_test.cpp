@@ -1,6 +1,7 @@
 // JSON-RPC messages and the MCP methods: classification, ids, initialize, tools/list and tools/call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <limits>
 #include <string>
@@ -229,6 +230,39 @@ TEST(ToolCatalog, KeepsTheOfferedCommandsWithTheirArguments) {
   EXPECT_TRUE(catalog.entries[1].args[0].required);
   EXPECT_EQ(catalog.find("console_clear"), nullptr);
   EXPECT_EQ(catalog.server_version, "3.10.0");
+}
+
+TEST(Instructions, HoldTheFixedSentencesAndHeadingsInOrder) {
+  const std::string text(kInstructions);
+  EXPECT_TRUE(text.starts_with("Vantolin optimises assets with a live before/after preview, in four workspaces."));
+  EXPECT_TRUE(text.ends_with("\n\nSizes shown are real encodes, not estimates."));
+  EXPECT_EQ(text.size(), 15384u);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 55);
+  std::size_t at = 0;
+  for (const char* heading : {"THE LOOP (IMAGES)", "MODELS", "ANIMATIONS", "SCENES",
+                              "JUDGE FROM PIXEL-EXACT CAPTURES, NEVER FROM A SCALED VIEW",
+                              "WHAT THE CONTROLS ACTUALLY DO",
+                              "THE OUTPUT FORMAT IS A SETTING, AND IT CAN CHANGE THE PICTURE",
+                              "SIGNED DISTANCE FIELDS (the SDF workspace)", "THINGS THE APP REFUSES TO DO, AND WHY"}) {
+    const std::size_t found = text.find("\n\n" + std::string(heading) + "\n", at);
+    ASSERT_NE(found, std::string::npos) << heading;
+    at = found + 1;
+  }
+  for (const char* sentence : {
+           "You are driving the app the user is looking at: every change you make is on their screen immediately.",
+           "Processing is asynchronous and requests coalesce, so reading or capturing before it settles shows you the "
+           "PREVIOUS state.",
+           "Inside a .glb a texture can only be PNG, JPEG or WebP; a TGA or ZORB output choice is refused for it and "
+           "the original kept.",
+           "Neither ever overwrites: not the source, not a directory with files in it, not an existing file.",
+           "capture_region returns the real output pixels 1:1; if a region exceeds the size budget it is CROPPED, "
+           "never downscaled, and the response says which region you got.",
+           "ZORB carries exactly one bit of alpha and caps at 256x256 with 256 entries.",
+           "JPEG has no alpha. An image with any non-opaque pixel is REFUSED as JPEG, with the count, rather than "
+           "flattened onto black.",
+       }) {
+    EXPECT_NE(text.find(sentence), std::string::npos) << sentence;
+  }
 }
 
 }  // namespace
