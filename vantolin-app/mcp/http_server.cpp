@@ -48,24 +48,33 @@ namespace {
 // Each connection on a detached thread of its own, holding the server while it runs.
 class DetachedThreads final : public httplib::TaskQueue {
  public:
-  explicit DetachedThreads(std::shared_ptr<McpHttpServer> server) : server_(std::move(server)) {}
+  DetachedThreads(std::shared_ptr<McpHttpServer> server, std::shared_ptr<RequestThreads> requests)
+      : server_(std::move(server)), requests_(std::move(requests)) {}
 
   void enqueue(std::function<void()> fn) override {
+    requests_->started();
     try {
-      std::thread([server = server_, fn]() {
+      std::thread([server = server_, requests = requests_, fn]() mutable {
         name_this_thread("mcp-request");
-        fn();
+        {
+          // The server goes before the count does, so a finished count means nothing of it runs.
+          std::shared_ptr<McpHttpServer> held = std::move(server);
+          fn();
+        }
+        requests->ended();
       }).detach();
     } catch (const std::exception& e) {
       report_request_failure(e.what());
       // The connection is only reachable through the task; serving it here beats leaking it.
       fn();
+      requests_->ended();
     }
   }
   void shutdown() override {}
 
  private:
   std::shared_ptr<McpHttpServer> server_;
+  std::shared_ptr<RequestThreads> requests_;
 };
 
 HttpRequest request_of(const httplib::Request& req) {
@@ -99,13 +108,7 @@ void refuse_compression(const httplib::Request& req) {
 }
 
 // One request: answered from the endpoint's checks, or 500 when anything throws.
-void serve_mcp_requests(const httplib::Request& req, httplib::Response& res, const McpContext& context,
-                        const std::atomic<bool>& stopped) {
-  if (stopped.load()) {
-    res.status = 503;
-    res.set_header("Connection", "close");
-    return;
-  }
+void serve_mcp_requests(const httplib::Request& req, httplib::Response& res, const McpContext& context) {
   try {
     refuse_compression(req);
     write_reply(answer_mcp_request(context, request_of(req)), res);
@@ -134,18 +137,23 @@ void accept_mcp_requests(const std::shared_ptr<McpHttpServer>& server) {
 }
 
 std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> context,
-                                           std::shared_ptr<std::atomic<bool>> stopped) {
+                                           std::shared_ptr<RequestThreads> requests) {
   auto server = std::make_shared<McpHttpServer>();
   std::weak_ptr<McpHttpServer> weak = server;
   // The library takes the queue as a raw pointer and owns it from then on.
-  server->new_task_queue = [weak]() -> httplib::TaskQueue* { return new DetachedThreads(weak.lock()); };
+  server->new_task_queue = [weak, requests]() -> httplib::TaskQueue* {
+    return new DetachedThreads(weak.lock(), requests);
+  };
   server->set_payload_max_length(kMaxBodyBytes);
+  // One request per connection: no connection idles on after its answer, so a stopped server
+  // serves nothing more and no thread lingers waiting for a next request.
+  server->set_keep_alive_max_count(1);
   server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     res = httplib::Response{};
     res.status = 500;
   });
-  const httplib::Server::Handler handler = [context, stopped](const httplib::Request& req, httplib::Response& res) {
-    serve_mcp_requests(req, res, *context, *stopped);
+  const httplib::Server::Handler handler = [context](const httplib::Request& req, httplib::Response& res) {
+    serve_mcp_requests(req, res, *context);
   };
   server->Get(".*", handler);
   server->Post(".*", handler);
@@ -168,6 +176,24 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
 }
 
 }  // namespace
+
+void RequestThreads::started() {
+  std::lock_guard lock(mutex_);
+  ++live_;
+}
+
+void RequestThreads::ended() {
+  {
+    std::lock_guard lock(mutex_);
+    --live_;
+  }
+  idle_.notify_all();
+}
+
+bool RequestThreads::wait_idle(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, timeout, [this] { return live_ == 0; });
+}
 
 RunningServer::RunningServer(SocketAddress bound_address, std::shared_ptr<McpHttpServer> server, std::thread thread,
                              std::shared_ptr<std::atomic<bool>> thread_done)
@@ -192,7 +218,7 @@ void RunningServer::stop() {
 
 std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(
     const SocketAddress& address, std::shared_ptr<const ToolCatalog> tools, CallSender calls_tx,
-    RepaintCallback repaint, std::chrono::nanoseconds reply_timeout) {
+    RepaintCallback repaint, std::chrono::nanoseconds reply_timeout, std::shared_ptr<RequestThreads> requests) {
   if (!address.is_loopback()) return StartError{false, address.text() + " is not a loopback address"};
   auto listener = listen_on(address);
   if (auto* error = std::get_if<SocketError>(&listener)) return StartError{error->address_in_use(), error->text};
@@ -203,15 +229,13 @@ std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(
   try {
     auto context = std::make_shared<const McpContext>(
         McpContext{std::move(calls_tx), reply_timeout, std::move(tools), std::move(repaint)});
-    auto stopped = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<McpHttpServer> server = make_server(std::move(context), stopped);
+    std::shared_ptr<McpHttpServer> server = make_server(std::move(context), std::move(requests));
     server->adopt(socket.release());
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread thread;
     try {
-      thread = std::thread([server, done, stopped]() {
+      thread = std::thread([server, done]() {
         accept_mcp_requests(server);
-        stopped->store(true);
         done->store(true);
       });
     } catch (const std::system_error& e) {

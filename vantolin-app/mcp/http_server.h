@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <variant>
@@ -14,6 +17,21 @@
 namespace vantolin::app {
 
 class McpHttpServer;
+
+// Counts the request threads still running, across every start of one server, so that the
+// server's owner can let them finish their answers before the program goes on to exit.
+class RequestThreads {
+ public:
+  void started();
+  void ended();
+  // True when none runs any more; waits at most `timeout`.
+  bool wait_idle(std::chrono::milliseconds timeout);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  std::size_t live_ = 0;
+};
 
 // One start of the endpoint. Releasing it stops it.
 class RunningServer {
@@ -43,6 +61,6 @@ struct StartError {
 
 std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(
     const SocketAddress& address, std::shared_ptr<const ToolCatalog> tools, CallSender calls_tx,
-    RepaintCallback repaint, std::chrono::nanoseconds reply_timeout);
+    RepaintCallback repaint, std::chrono::nanoseconds reply_timeout, std::shared_ptr<RequestThreads> requests);
 
 }  // namespace vantolin::app

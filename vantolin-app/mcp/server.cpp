@@ -40,6 +40,8 @@ McpServer::~McpServer() {
   calls_rx_ = ui::Receiver<ToolCall>();
   // Waiting request threads see their reply ends go and answer "App window not available.".
   pending_.clear();
+  // They get a moment to write those answers before the program exits under them.
+  requests_->wait_idle(std::chrono::seconds(1));
 }
 
 void McpServer::set_enabled(bool on, core::MessageLog& log) {
@@ -49,7 +51,7 @@ void McpServer::set_enabled(bool on, core::MessageLog& log) {
     emit_status_line(log, core::LogLevel::Info, "MCP server stopped.");
     return;
   }
-  auto started = start_http_server(address_, tools_, calls_tx_, repaint_, reply_timeout_);
+  auto started = start_http_server(address_, tools_, calls_tx_, repaint_, reply_timeout_, requests_);
   if (auto* error = std::get_if<StartError>(&started)) {
     if (error->address_in_use) {
       emit_status_line(log, core::LogLevel::Error,

@@ -58,6 +58,7 @@ class McpServer {
   std::unordered_map<std::uint64_t, ReplySender> pending_;
   SocketAddress address_;
   std::chrono::nanoseconds reply_timeout_ = std::chrono::seconds(120);
+  std::shared_ptr<RequestThreads> requests_ = std::make_shared<RequestThreads>();
 };
 
 // Every call waiting on the inbound channel, in sending order, without blocking.

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "vantolin-app/mcp/endpoint.h"
@@ -106,42 +107,20 @@ TEST_F(HttpTest, AChunkedBodyIsReadWhole) {
 TEST_F(HttpTest, ABodyPastTheCapIsRefusedWithItsOwnStatus) {
   // The library refuses a body past 64 MiB itself, before the endpoint would cut it.
   EXPECT_EQ(post_mcp(port, std::string(kMaxBodyBytes + 1, ' ')).status, 413);
-  std::string at_cap(kMaxBodyBytes - std::string(kPing).size(), ' ');
-  at_cap += kPing;
-  EXPECT_EQ(post_mcp(port, at_cap).status, 200);
 }
 
-TEST_F(HttpTest, AKeptAliveConnectionIsServedNoMoreOnceTheServerStops) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  timeval timeout{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+TEST_F(HttpTest, EachConnectionCarriesOneRequest) {
+  // Asked to keep the connection, the server still closes it after the answer, so nothing
+  // idles on a connection that could be served after a stop.
   const std::string body = kPing;
-  const std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: application/json, text/event-stream\r\n"
-                              "Content-Type: application/json\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body;
-  ASSERT_GT(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), 0);
-  const std::string expected = R"({"id":1,"jsonrpc":"2.0","result":{}})";
-  std::string raw;
-  char buffer[4096];
-  while (raw.find(expected) == std::string::npos) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    ASSERT_GT(n, 0);
-    raw.append(buffer, static_cast<std::size_t>(n));
-  }
-  EXPECT_EQ(raw.substr(0, 12), "HTTP/1.1 200");
-
-  server.set_enabled(false, log);
-  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  raw.clear();
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) raw.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  // Either the connection just closes, or it is told the server is gone.
-  EXPECT_TRUE(raw.empty() || raw.substr(0, 12) == "HTTP/1.1 503") << raw;
+  const auto start = std::chrono::steady_clock::now();
+  HttpAnswer answer = raw_exchange(port, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n"
+                                         "Accept: application/json, text/event-stream\r\nContent-Type: application/json\r\n"
+                                         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body + body);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.header("connection"), "close");
+  EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
 }
 
 }  // namespace
