@@ -1,7 +1,7 @@
 # The two commands a person needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test run asan tsan bench fuzz clean
+.PHONY: deps build test run asan tsan bench fuzz fuzz-run clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +30,21 @@ tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+# The libFuzzer targets (clang); not part of `make test`. Executables land in build/fuzz/<library>/.
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Runs every fuzzer for FUZZ_SECONDS, each with its corpus under .cache/fuzz/.
+FUZZ_SECONDS ?= 120
+fuzz-run: fuzz
+	@for f in $$(find build/fuzz -maxdepth 2 -type f -name '*_fuzz' -perm -u+x | sort); do \
+	  n=$$(basename $$f); mkdir -p .cache/fuzz/$$n; \
+	  echo "fuzz-run: $$n for $(FUZZ_SECONDS) s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -artifact_prefix=.cache/fuzz/$$n- .cache/fuzz/$$n \
+	    2>&1 | tail -n 3 || exit 1; \
+	done
 
 clean:
 	rm -rf build

@@ -3,6 +3,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(nlohmann_json REQUIRED)
+# Unicode character properties (general categories, Grapheme_Extend) for the recipe writer.
 find_package(ICU REQUIRED COMPONENTS uc)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
@@ -42,3 +43,4 @@ file(GLOB MESHOPT_SOURCES ${MESHOPT_SRC}/*.cpp)
 add_library(vantolin_meshoptimizer STATIC ${MESHOPT_SOURCES})
 target_include_directories(vantolin_meshoptimizer SYSTEM PUBLIC ${MESHOPT_SRC})
 target_compile_options(vantolin_meshoptimizer PRIVATE -w)
+

@@ -1,44 +1,63 @@
-// The platform services the shell gives the user interface, as far as the commands use them so far.
+// The platform services the user interface gets from the shell, as one interface.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
+
+#include "vantolin-core/result.h"
+#include "vantolin-ui/dialog.h"
+
+namespace vantolin::core {
+class MessageLog;
+}
 
 namespace vantolin::ui {
 
-struct FileFilter {
+using Bytes = std::vector<std::uint8_t>;
+
+// One item of a folder listing.
+struct FolderEntry {
   std::string name;
-  std::vector<std::string> extensions;  // without the dot
+  bool is_dir = false;
+  bool operator==(const FolderEntry&) const = default;
 };
 
-// A native dialog asked for; the answer arrives on a later frame as a DialogReply.
-struct DialogRequest {
-  struct SaveFile {
-    std::string title;
-    std::string file_name;
-    std::vector<FileFilter> filters;
-    std::uint64_t request_id = 0;
-  };
-  std::variant<SaveFile> value;
+// What the menu and commands may do with the MCP server.
+class McpControl {
+ public:
+  virtual ~McpControl() = default;
+  virtual bool is_running() const = 0;
+  virtual void set_enabled(bool on, core::MessageLog& log) = 0;
+  virtual std::string connect_command() const = 0;
 };
 
-// One answered native dialog.
-struct DialogReply {
-  struct SavePicked {
-    std::uint64_t request_id = 0;
-    std::optional<std::string> path;  // none when cancelled
-  };
-  std::variant<SavePicked> value;
-};
-
+// The fifteen operations, in their table order. Used on the user-interface thread only.
 class Host {
  public:
   virtual ~Host() = default;
-  // Shows the dialog; its answer is queued for the next frame, also when cancelled.
+
+  virtual core::Result<Bytes> read_file(const std::filesystem::path& path) const = 0;
+  virtual core::Result<void> write_file(const std::filesystem::path& path,
+                                        std::span<const std::uint8_t> bytes) const = 0;
+  virtual bool exists(const std::filesystem::path& path) const = 0;
   virtual void show_dialog(const DialogRequest& request) = 0;
+  virtual core::Result<std::string> read_profiles() const = 0;
+  virtual core::Result<void> write_profiles(std::string_view text) const = 0;
+  virtual core::Result<std::vector<FolderEntry>> read_dir(const std::filesystem::path& path) const = 0;
+  virtual bool is_dir(const std::filesystem::path& path) const = 0;
+  virtual std::optional<std::filesystem::path> recipe_root(const std::filesystem::path& asset) const = 0;
+  virtual std::optional<std::string> stored_recipe(const std::filesystem::path& asset) const = 0;
+  virtual std::optional<std::string> archive_error(const std::filesystem::path& archive) const = 0;
+  virtual std::string now() const = 0;
+  virtual bool can_quit() const = 0;
+  virtual void quit() = 0;
+  // Nothing when this host has no MCP server; callers then do nothing.
+  virtual McpControl* mcp() = 0;
 };
 
 }  // namespace vantolin::ui

@@ -1,7 +1,7 @@
 // The application state, as far as the command system needs it so far.
 #pragma once
 
-#include "vantolin-core/message_log.h"
+#include "vantolin-core/log.h"
 #include "vantolin-ui/commands/console_state.h"
 
 namespace vantolin::ui {

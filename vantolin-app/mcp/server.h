@@ -14,26 +14,28 @@
 #include "vantolin-app/mcp/http_server.h"
 #include "vantolin-app/mcp/socket_address.h"
 #include "vantolin-app/mcp/tool_call.h"
-#include "vantolin-core/message_log.h"
+#include "vantolin-core/log.h"
 #include "vantolin-ui/commands/records.h"
+#include "vantolin-ui/host.h"
 
 namespace vantolin::app {
 
 inline constexpr const char* kServerVersion = "3.10.0";
 
-// Lives on the user-interface thread and is used only there.
-class McpServer {
+// Lives on the user-interface thread and is used only there; the menu and the commands
+// reach it through its McpControl view.
+class McpServer final : public ui::McpControl {
  public:
   // Stopped; nothing listens until it is enabled.
   McpServer(const std::vector<ui::CommandSpec>& commands, SocketAddress address, std::function<void()> repaint);
   McpServer(const McpServer&) = delete;
   McpServer& operator=(const McpServer&) = delete;
-  ~McpServer();
+  ~McpServer() override;
 
-  bool is_running() const { return running_ != nullptr; }
+  bool is_running() const override { return running_ != nullptr; }
   // Starts or stops the endpoint; each change reports itself in the log and on stderr.
-  void set_enabled(bool on, core::MessageLog& log);
-  std::string connect_command() const;
+  void set_enabled(bool on, core::MessageLog& log) override;
+  std::string connect_command() const override;
 
   // The call waiting for command `id`; a reply end already there is dropped.
   void add_pending(std::uint64_t id, ReplySender reply);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vantolin-app/desktop_host.h"
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/commands/table.h"
@@ -39,11 +40,6 @@ struct Wakeup {
     cv.wait_for(lock, at_most, [this] { return requested; });
     requested = false;
   }
-};
-
-class HarnessHost final : public ui::Host {
- public:
-  void show_dialog(const ui::DialogRequest&) override {}
 };
 
 ui::CommandOutcome status_command(ui::App& app, ui::Host&, const ui::CommandArgs&) {
@@ -124,10 +120,11 @@ int main(int argc, char** argv) {
   std::vector<ui::CommandSpec> table = harness_table();
   ui::App application;
   application.console = ui::Console(table);
-  HarnessHost host;
   Wakeup wakeup;
   app::McpServer server(table, *address, [&wakeup] { wakeup.request(); });
-  if (enable) server.set_enabled(true, application.log);
+  app::DesktopHost host;
+  host.set_mcp(&server);
+  if (enable) host.mcp()->set_enabled(true, application.log);
   std::printf("ready\n");
   std::fflush(stdout);
 

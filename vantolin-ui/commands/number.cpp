@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "vantolin-core/scene/utf8.h"
 #include "vantolin-ui/commands/text.h"
 
 namespace vantolin::ui {
@@ -143,9 +144,9 @@ std::optional<double> split_number_list_next(std::string_view& rest) {
   const auto is_separator = [](char32_t c) { return c == ',' || is_unicode_space(c); };
   std::size_t pos = 0;
   while (pos < rest.size()) {
-    const Utf8Char ch = utf8_char_at(rest, pos);
-    if (!is_separator(ch.code)) break;
-    pos += ch.size;
+    const core::Utf8Char ch = core::decode_utf8(rest, pos);
+    if (!is_separator(ch.code_point)) break;
+    pos += ch.length;
   }
   if (pos == rest.size()) {
     rest = rest.substr(pos);
@@ -153,9 +154,9 @@ std::optional<double> split_number_list_next(std::string_view& rest) {
   }
   const std::size_t start = pos;
   while (pos < rest.size()) {
-    const Utf8Char ch = utf8_char_at(rest, pos);
-    if (is_separator(ch.code)) break;
-    pos += ch.size;
+    const core::Utf8Char ch = core::decode_utf8(rest, pos);
+    if (is_separator(ch.code_point)) break;
+    pos += ch.length;
   }
   const std::string_view piece = rest.substr(start, pos - start);
   rest = rest.substr(pos);

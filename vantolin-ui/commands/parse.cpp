@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "vantolin-ui/commands/number.h"
+#include "vantolin-core/scene/utf8.h"
 #include "vantolin-ui/commands/text.h"
 
 namespace vantolin::ui {
@@ -15,9 +16,9 @@ std::vector<std::string> split_command_line(std::string_view line) {
   std::size_t pos = 0;
   while (true) {
     while (pos < line.size()) {
-      const Utf8Char ch = utf8_char_at(line, pos);
-      if (!is_js_space(ch.code)) break;
-      pos += ch.size;
+      const core::Utf8Char ch = core::decode_utf8(line, pos);
+      if (!is_js_space(ch.code_point)) break;
+      pos += ch.length;
     }
     if (pos >= line.size()) break;
     const char first = line[pos];
@@ -31,9 +32,9 @@ std::vector<std::string> split_command_line(std::string_view line) {
     }
     const std::size_t start = pos;
     while (pos < line.size()) {
-      const Utf8Char ch = utf8_char_at(line, pos);
-      if (is_js_space(ch.code)) break;
-      pos += ch.size;
+      const core::Utf8Char ch = core::decode_utf8(line, pos);
+      if (is_js_space(ch.code_point)) break;
+      pos += ch.length;
     }
     words.emplace_back(line.substr(start, pos - start));
   }

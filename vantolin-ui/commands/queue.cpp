@@ -99,11 +99,11 @@ QueuedCommand finished_entry(CommandOutput output) {
 void start_capture_saving(Console& console, Host& host, const CommandOutput& output) {
   const std::uint64_t request_id = ++console.next_request_id;
   console.pending_captures[request_id] = output.image->png;
-  DialogRequest::SaveFile save;
+  dialog::SaveFile save;
   save.title = "Save capture";
   save.file_name = output.file_name.value_or("capture.png");
   save.filters = {FileFilter{"PNG image", {"png"}}};
-  save.request_id = request_id;
+  save.id = request_id;
   host.show_dialog(DialogRequest{std::move(save)});
 }
 

@@ -1,31 +1,12 @@
-// UTF-8 scanning, white-space sets and lower-casing for command text.
+// White-space sets and lower-casing for command text.
 #include "vantolin-ui/commands/text.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-namespace vantolin::ui {
+#include "vantolin-core/scene/utf8.h"
 
-Utf8Char utf8_char_at(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t size = 0;
-  char32_t code = 0;
-  char32_t min = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) { size = 2; code = lead & 0x1F; min = 0x80; }
-  else if (lead >= 0xE0 && lead <= 0xEF) { size = 3; code = lead & 0x0F; min = 0x800; }
-  else if (lead >= 0xF0 && lead <= 0xF4) { size = 4; code = lead & 0x07; min = 0x10000; }
-  else return {0xFFFD, 1};
-  if (pos + size > text.size()) return {0xFFFD, 1};
-  for (std::size_t i = 1; i < size; ++i) {
-    const unsigned char next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0xFFFD, 1};
-  return {code, size};
-}
+namespace vantolin::ui {
 
 namespace {
 bool is_shared_space(char32_t c) {
@@ -38,9 +19,9 @@ template <class IsSpace>
 std::string_view trim_start(std::string_view text, IsSpace is_space) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const Utf8Char ch = utf8_char_at(text, pos);
-    if (!is_space(ch.code)) break;
-    pos += ch.size;
+    const core::Utf8Char ch = core::decode_utf8(text, pos);
+    if (!is_space(ch.code_point)) break;
+    pos += ch.length;
   }
   return text.substr(pos);
 }
@@ -52,9 +33,9 @@ std::string_view trim_both(std::string_view text, IsSpace is_space) {
   std::size_t end = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const Utf8Char ch = utf8_char_at(text, pos);
-    pos += ch.size;
-    if (!is_space(ch.code)) end = pos;
+    const core::Utf8Char ch = core::decode_utf8(text, pos);
+    pos += ch.length;
+    if (!is_space(ch.code_point)) end = pos;
   }
   return text.substr(0, end);
 }

@@ -1,4 +1,4 @@
-// Character-level helpers of command text: UTF-8 scanning, the two white-space sets, lower-casing.
+// Character-level helpers of command text: the two white-space sets and lower-casing.
 #pragma once
 
 #include <cstddef>
@@ -6,13 +6,6 @@
 #include <string_view>
 
 namespace vantolin::ui {
-
-// One character of UTF-8 text; a byte that starts no valid sequence counts as one character.
-struct Utf8Char {
-  char32_t code = 0;
-  std::size_t size = 1;
-};
-Utf8Char utf8_char_at(std::string_view text, std::size_t pos);
 
 // U+0009..U+000D, U+0020, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF.
 bool is_js_space(char32_t c);

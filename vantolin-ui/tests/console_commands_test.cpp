@@ -22,7 +22,7 @@ class ConsoleCommandsTest : public ::testing::Test {
   }
 
   App app;
-  testing_support::FakeHost host;
+  testing::FakeHost host;
 };
 
 std::string padded(std::string usage) {

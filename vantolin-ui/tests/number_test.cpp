@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,7 +24,7 @@ namespace {
 std::vector<std::string> node_number_bits(const std::vector<std::string>& texts, std::string& error) {
   const char* tmp = std::getenv("VANTOLIN_TEST_TMP");
   const std::string dir = tmp != nullptr ? tmp : "/tmp";
-  std::system(("mkdir -p '" + dir + "'").c_str());
+  std::filesystem::create_directories(dir);
   const std::string input = dir + "/number_texts.json";
   const std::string script = dir + "/number_texts.js";
   std::ofstream(input) << nlohmann::json(texts).dump();

@@ -12,7 +12,7 @@
 namespace vantolin::ui {
 namespace {
 
-using testing_support::FakeHost;
+using testing::FakeHost;
 
 // What the fake handlers did, in order.
 std::vector<std::string> g_events;
@@ -256,17 +256,17 @@ TEST_F(QueueTest, ConsoleImagesAreOfferedForSavingAndOthersTravelInTheResult) {
   submit_console_line(app, host, "cmd.image");
   submit_console_line(app, host, "cmd.image --name shot.png");
   queue_command_json(app, host, "cmd.image", nlohmann::json::object());
-  ASSERT_EQ(host.dialogs.size(), 2u);
-  const auto& first = std::get<DialogRequest::SaveFile>(host.dialogs[0].value);
+  ASSERT_EQ(host.requests.size(), 2u);
+  const auto& first = std::get<dialog::SaveFile>(host.requests[0]);
   EXPECT_EQ(first.title, "Save capture");
   EXPECT_EQ(first.file_name, "capture.png");
   ASSERT_EQ(first.filters.size(), 1u);
   EXPECT_EQ(first.filters[0].name, "PNG image");
   EXPECT_EQ(first.filters[0].extensions, std::vector<std::string>{"png"});
-  EXPECT_EQ(first.request_id, 8796093022209u);
-  const auto& second = std::get<DialogRequest::SaveFile>(host.dialogs[1].value);
+  EXPECT_EQ(first.id, 8796093022209u);
+  const auto& second = std::get<dialog::SaveFile>(host.requests[1]);
   EXPECT_EQ(second.file_name, "shot.png");
-  EXPECT_EQ(second.request_id, 8796093022210u);
+  EXPECT_EQ(second.id, 8796093022210u);
   ASSERT_EQ(app.console.pending_captures.size(), 2u);
   EXPECT_EQ(app.console.pending_captures.at(8796093022209u), (std::vector<std::uint8_t>{1, 2, 3}));
 
@@ -277,11 +277,11 @@ TEST_F(QueueTest, ConsoleImagesAreOfferedForSavingAndOthersTravelInTheResult) {
 }
 
 TEST_F(QueueTest, DialogRepliesAreTakenOnce) {
-  app.console.dialog_replies.insert_or_assign(8796093022209u, DialogReply{DialogReply::SavePicked{8796093022209u, "/x.png"}});
+  app.console.dialog_replies.insert_or_assign(8796093022209u, DialogReply{dialog::SavePicked{8796093022209u, std::filesystem::path("/x.png")}});
   EXPECT_FALSE(take_dialog_reply(app.console, 8796093022210u));
   const auto reply = take_dialog_reply(app.console, 8796093022209u);
   ASSERT_TRUE(reply);
-  EXPECT_EQ(std::get<DialogReply::SavePicked>(reply->value).path, "/x.png");
+  EXPECT_EQ(std::get<dialog::SavePicked>(*reply).path, "/x.png");
   EXPECT_FALSE(take_dialog_reply(app.console, 8796093022209u));
 }
 

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/tests/fake_host.h"
+
 namespace vantolin::ui {
 namespace {
 
@@ -42,6 +47,23 @@ TEST(ArgBuilders, ChoicesKeepTheirOrder) {
 
   EXPECT_EQ(string_list_json({"b", "a"}).dump(), R"(["b","a"])");
   EXPECT_EQ(string_list_json({}).dump(), "[]");
+}
+
+TEST(Continuations, OwnMoveOnlyStateAcrossPolls) {
+  App app{core::MessageLog{}, Console(std::vector<CommandSpec>{})};
+  testing::FakeHost host;
+  auto polls = std::make_unique<int>(0);
+  Continuation continuation([polls = std::move(polls)](App&, Host&) mutable -> CommandOutcome {
+    return ++*polls < 3 ? pending() : done(std::to_string(*polls));
+  });
+  Continuation moved = std::move(continuation);
+  EXPECT_FALSE(continuation);
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(std::holds_alternative<CommandOutcome::Pending>(moved(app, host).value));
+  EXPECT_TRUE(std::holds_alternative<CommandOutcome::Pending>(moved(app, host).value));
+  const CommandOutcome last = moved(app, host);
+  ASSERT_TRUE(std::holds_alternative<CommandOutcome::Done>(last.value));
+  EXPECT_EQ(std::get<CommandOutcome::Done>(last.value).output.text, "3");
 }
 
 TEST(KindWords, IndexedByKind) {

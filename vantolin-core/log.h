@@ -1,8 +1,9 @@
-// The message log: the newest 5000 lines shown by the console.
+// The message log: the lines shown in the console, oldest first, the newest 5000 kept.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,7 @@ namespace vantolin::core {
 enum class LogLevel : std::uint8_t { Info = 0, Warning = 1, Error = 2 };
 
 struct LogEntry {
-  std::string text;
+  std::string text;  // shown unchanged; may be empty or hold line breaks
   LogLevel level = LogLevel::Info;
 };
 
@@ -20,18 +21,16 @@ class MessageLog {
  public:
   static constexpr std::size_t kCapacity = 5000;
 
-  void push(LogLevel level, std::string text) {
-    entries_.push_back(LogEntry{std::move(text), level});
-    if (entries_.size() > kCapacity) {
-      entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - kCapacity));
-    }
-  }
+  // Appends a line; past the cap the oldest lines go, so the new one is always kept.
+  void push(LogLevel level, std::string text);
   void push_str(LogLevel level, std::string_view text) { push(level, std::string(text)); }
   void clear() { entries_.clear(); }
 
-  const std::vector<LogEntry>& entries() const { return entries_; }
-  bool empty() const { return entries_.empty(); }
+  std::span<const LogEntry> entries() const { return entries_; }
   std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  std::vector<LogEntry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<LogEntry>::const_iterator end() const { return entries_.end(); }
 
  private:
   std::vector<LogEntry> entries_;

@@ -1,0 +1,158 @@
+// The desktop implementation of the host: disk and archives, native dialogs, profiles, clock, quit.
+#include "vantolin-app/desktop_host.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace vantolin::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> env(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+bool valid_utf8(const ui::Bytes& bytes) {
+  size_t i = 0;
+  const size_t n = bytes.size();
+  while (i < n) {
+    const std::uint8_t c = bytes[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len = 0;
+    std::uint32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
+    else return false;
+    if (i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (bytes[i + k] & 0x3F);
+    }
+    static constexpr std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string civil_from_unix_seconds(std::int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  const std::int64_t days = seconds / 86400;
+  const std::int64_t rest = seconds % 86400;
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = z / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t y = yoe + era * 400;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = month <= 2 ? y + 1 : y;
+  char text[48];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", static_cast<long long>(year),
+                static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(rest / 3600),
+                static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+  return text;
+}
+
+std::string civil_now() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return civil_from_unix_seconds(std::chrono::duration_cast<std::chrono::seconds>(since).count());
+}
+
+ProfilesPlaces current_profiles_places() {
+  ProfilesPlaces places;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && exe.has_parent_path()) places.exe_dir = exe.parent_path();
+  places.appdata = env("APPDATA");
+  places.xdg_config_home = env("XDG_CONFIG_HOME");
+  places.home = env("HOME");
+  return places;
+}
+
+fs::path profiles_path(const std::string& file_name, const ProfilesPlaces& places, const ui::FileSystem& disk) {
+  using Kind = ui::FileSystem::Kind;
+  if (places.exe_dir) {
+    const fs::path beside = *places.exe_dir / file_name;
+    if (disk.kind(beside) != Kind::Missing || disk.kind(*places.exe_dir / "vantolin-profiles.ron") != Kind::Missing ||
+        disk.kind(*places.exe_dir / "vantolin-profiles.json") != Kind::Missing)
+      return beside;
+  }
+  if (places.appdata) return fs::path(*places.appdata) / "Vantolin" / file_name;
+  // XDG says a relative value is to be ignored.
+  if (places.xdg_config_home && !places.xdg_config_home->empty() && places.xdg_config_home->front() == '/')
+    return fs::path(*places.xdg_config_home) / "Vantolin" / file_name;
+  if (places.home && !places.home->empty()) return fs::path(*places.home) / ".config" / "Vantolin" / file_name;
+  return fs::path("/tmp") / "Vantolin" / file_name;
+}
+
+DesktopHost::DesktopHost(DesktopHostOptions options)
+    : notice_(std::move(options.notice)),
+      zip_(disk_, civil_now),
+      places_(std::move(options.places)),
+      dialogs_(options.dialog_search_path.empty() ? env("PATH").value_or("/usr/bin:/bin") : options.dialog_search_path,
+               [this](const std::string& line) {
+                 if (notice_) notice_(line);
+                 else std::fprintf(stderr, "%s\n", line.c_str());
+               }) {}
+
+core::Result<ui::Bytes> DesktopHost::read_file(const fs::path& path) const { return zip_.read_file(path); }
+
+core::Result<void> DesktopHost::write_file(const fs::path& path, std::span<const std::uint8_t> bytes) const {
+  return zip_.write_file(path, bytes);
+}
+
+bool DesktopHost::exists(const fs::path& path) const { return zip_.exists(path); }
+bool DesktopHost::is_dir(const fs::path& path) const { return zip_.is_dir(path); }
+
+core::Result<std::vector<ui::FolderEntry>> DesktopHost::read_dir(const fs::path& path) const {
+  return zip_.read_dir(path);
+}
+
+std::optional<std::string> DesktopHost::archive_error(const fs::path& archive) const {
+  return zip_.archive_error(archive);
+}
+
+void DesktopHost::show_dialog(const ui::DialogRequest& request) {
+  auto answer = dialogs_.show(ui::dialog_spec(request));
+  if (!answer) {
+    replies_.push_back(ui::cancelled_reply(request));
+    return;
+  }
+  replies_.push_back(ui::answered_reply(request, std::move(answer->paths), answer->confirmed));
+}
+
+core::Result<std::string> DesktopHost::read_profiles() const {
+  auto read_text = [&](const char* name) -> core::Result<std::string> {
+    auto bytes = disk_.read(profiles_path(name, places_, disk_));
+    if (!bytes) return core::fail(bytes.error());
+    if (!valid_utf8(*bytes)) return core::fail("stream did not contain valid UTF-8");
+    return std::string(bytes->begin(), bytes->end());
+  };
+  if (auto ron = read_text("vantolin-profiles.ron")) return ron;
+  return read_text("vantolin-profiles.json");
+}
+
+core::Result<void> DesktopHost::write_profiles(std::string_view text) const {
+  const fs::path path = profiles_path("vantolin-profiles.ron", places_, disk_);
+  if (auto made = disk_.create_dirs(path.parent_path()); !made) return made;
+  return disk_.write(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace vantolin::app

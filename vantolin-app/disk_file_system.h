@@ -1,0 +1,17 @@
+// The real file system under the desktop host.
+#pragma once
+
+#include "vantolin-ui/file_system.h"
+
+namespace vantolin::app {
+
+class DiskFileSystem final : public ui::FileSystem {
+ public:
+  Kind kind(const std::filesystem::path& path) const override;
+  core::Result<ui::Bytes> read(const std::filesystem::path& path) const override;
+  core::Result<void> write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override;
+  core::Result<void> create_dirs(const std::filesystem::path& path) const override;
+  core::Result<std::vector<ui::FolderEntry>> list(const std::filesystem::path& path) const override;
+};
+
+}  // namespace vantolin::app

@@ -1,0 +1,281 @@
+#include "vantolin-app/desktop_host.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "vantolin-core/zip/zip.h"
+
+namespace vantolin::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    const char* base = std::getenv("VANTOLIN_TEST_TMP");
+    fs::path root = base ? fs::path(base) : fs::temp_directory_path();
+    fs::create_directories(root);
+    std::string templ = (root / "host-XXXXXX").string();
+    path = ::mkdtemp(templ.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+ui::Bytes bytes_of(std::string_view text) { return ui::Bytes(text.begin(), text.end()); }
+
+void put(const fs::path& path, std::string_view text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string text_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(DesktopHost, CivilTime) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {-5, "1970-01-01T00:00:00Z"},
+      {0, "1970-01-01T00:00:00Z"},
+      {951868799, "2000-02-29T23:59:59Z"},
+      {1798207607, "2026-12-25T14:06:47Z"},
+      {253402300799, "9999-12-31T23:59:59Z"},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(civil_from_unix_seconds(seconds), text) << seconds;
+  EXPECT_EQ(civil_now().size(), 20u);
+}
+
+TEST(DesktopHost, ProfilesLocation) {
+  TempDir tmp;
+  DiskFileSystem disk;
+  const fs::path exe = tmp.path / "bin";
+  fs::create_directories(exe);
+  ProfilesPlaces places{exe, std::nullopt, (tmp.path / "xdg").string(), (tmp.path / "home").string()};
+
+  // Nothing beside the executable: the XDG folder, then HOME's .config.
+  EXPECT_EQ(profiles_path("vantolin-profiles.ron", places, disk), tmp.path / "xdg/Vantolin/vantolin-profiles.ron");
+  places.xdg_config_home = "relative/xdg";  // ignored, as XDG asks
+  EXPECT_EQ(profiles_path("vantolin-profiles.ron", places, disk),
+            tmp.path / "home/.config/Vantolin/vantolin-profiles.ron");
+  places.appdata = (tmp.path / "appdata").string();
+  EXPECT_EQ(profiles_path("vantolin-profiles.ron", places, disk), tmp.path / "appdata/Vantolin/vantolin-profiles.ron");
+
+  // A portable copy keeps either profiles file beside the executable, and then all of them.
+  put(exe / "vantolin-profiles.json", "[]");
+  EXPECT_EQ(profiles_path("vantolin-profiles.ron", places, disk), exe / "vantolin-profiles.ron");
+}
+
+TEST(DesktopHost, ProfilesJsonFallbackIsRewrittenAsRon) {
+  TempDir tmp;
+  const fs::path exe = tmp.path / "bin";
+  put(exe / "vantolin-profiles.json", "[\"json\"]");
+  DesktopHost host({.places = {exe, std::nullopt, std::nullopt, std::nullopt}});
+  auto text = host.read_profiles();
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_EQ(*text, "[\"json\"]");
+  ASSERT_TRUE(host.write_profiles("[]").ok());
+  EXPECT_EQ(text_of(exe / "vantolin-profiles.ron"), "[]");
+  EXPECT_EQ(*host.read_profiles(), "[]");
+}
+
+TEST(DesktopHost, ProfilesErrors) {
+  TempDir tmp;
+  DesktopHost host({.places = {std::nullopt, (tmp.path / "appdata").string(), std::nullopt, std::nullopt}});
+  auto missing = host.read_profiles();
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "No such file or directory");
+
+  ASSERT_TRUE(host.write_profiles("x").ok());  // creates the Vantolin folder
+  EXPECT_EQ(text_of(tmp.path / "appdata/Vantolin/vantolin-profiles.ron"), "x");
+
+  put(tmp.path / "appdata/Vantolin/vantolin-profiles.ron", "\xff\xfe bad");
+  EXPECT_FALSE(host.read_profiles().ok()) << "text that is not UTF-8 is an error";
+
+  // A file where the folder must go: the folder error comes back before any write.
+  DesktopHost blocked({.places = {std::nullopt, (tmp.path / "file").string(), std::nullopt, std::nullopt}});
+  put(tmp.path / "file", "in the way");
+  EXPECT_FALSE(blocked.write_profiles("x").ok());
+}
+
+TEST(DesktopHost, WritesAreAtomicAndThroughArchives) {
+  TempDir tmp;
+  DesktopHost host;
+  const fs::path plain = tmp.path / "a/b/c.txt";
+  ASSERT_TRUE(host.write_file(plain, bytes_of("one")).ok());
+  ASSERT_TRUE(host.write_file(plain, bytes_of("two")).ok());
+  EXPECT_EQ(text_of(plain), "two");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(plain.parent_path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1) << "no temporary file left behind";
+
+  auto entry = core::ZipEntry::create("a.png", bytes_of("A"), 0, 33);
+  auto archive = core::write_zip(std::vector{*entry});
+  const fs::path zip = tmp.path / "x.zip";
+  ASSERT_TRUE(host.write_file(zip, *archive).ok());
+  EXPECT_TRUE(host.is_dir(zip));
+  EXPECT_EQ(*host.read_file(zip / "a.png"), bytes_of("A"));
+
+  struct stat before {};
+  ::stat(zip.c_str(), &before);
+  const ino_t inode = before.st_ino;
+  ASSERT_TRUE(host.write_file(zip / "a.png", bytes_of("A")).ok());
+  struct stat same {};
+  ::stat(zip.c_str(), &same);
+  EXPECT_EQ(same.st_ino, inode) << "unchanged bytes leave the archive file alone";
+
+  ASSERT_TRUE(host.write_file(zip / "docs/n.txt", bytes_of("note")).ok());
+  DesktopHost fresh;  // reads the archive from disk anew
+  EXPECT_EQ(*fresh.read_file(zip / "docs/n.txt"), bytes_of("note"));
+  EXPECT_EQ(*fresh.read_dir(zip), (std::vector<ui::FolderEntry>{{"a.png", false}, {"docs", true}}));
+
+  auto listing = host.read_dir(tmp.path / "a/b");
+  ASSERT_TRUE(listing.ok());
+  EXPECT_EQ(*listing, (std::vector<ui::FolderEntry>{{"c.txt", false}}));
+  EXPECT_FALSE(host.read_dir(tmp.path / "none").ok());
+  EXPECT_TRUE(host.exists(plain));
+  EXPECT_FALSE(host.exists(tmp.path / "none"));
+}
+
+TEST(DesktopHost, QuitAndClock) {
+  DesktopHost host;
+  EXPECT_TRUE(host.can_quit());
+  EXPECT_FALSE(host.quit_requested());
+  host.quit();
+  EXPECT_TRUE(host.quit_requested());
+  EXPECT_FALSE(host.recipe_root("/a.png").has_value());
+  EXPECT_FALSE(host.stored_recipe("/a.png").has_value());
+  EXPECT_EQ(host.now().back(), 'Z');
+}
+
+// A stand-in for zenity that records its arguments and prints a scripted answer.
+class FakeZenity {
+ public:
+  FakeZenity() {
+    bin = tmp.path / "bin";
+    fs::create_directories(bin);
+    put(bin / "zenity",
+        "#!/bin/sh\n"
+        "for a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done >> \"" + (tmp.path / "args").string() + "\"\n"
+        "printf '==\\n' >> \"" + (tmp.path / "args").string() + "\"\n"
+        "cat \"" + (tmp.path / "answer").string() + "\" 2>/dev/null\n"
+        "exit $(cat \"" + (tmp.path / "code").string() + "\" 2>/dev/null || echo 0)\n");
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+  }
+  void answer(std::string_view out, int code) {
+    put(tmp.path / "answer", out);
+    put(tmp.path / "code", std::to_string(code));
+  }
+  // Each call's arguments.
+  std::vector<std::vector<std::string>> calls() const {
+    std::vector<std::vector<std::string>> out(1);
+    std::string text = text_of(tmp.path / "args"), arg;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line == "==") {
+        out.emplace_back();
+      } else if (line == "--") {
+        out.back().push_back(arg.substr(0, arg.size() - 1));
+        arg.clear();
+      } else {
+        arg += line + "\n";
+      }
+    }
+    out.pop_back();
+    return out;
+  }
+  TempDir tmp;
+  fs::path bin;
+};
+
+TEST(DesktopHost, DialogsThroughZenity) {
+  FakeZenity zenity;
+  DesktopHost host({.dialog_search_path = zenity.bin.string()});
+
+  zenity.answer("/pics/a.png\n/pics/b c.png\n", 0);
+  host.show_dialog(ui::dialog::Open{});
+  zenity.answer("/out/x.webp\n", 0);
+  host.show_dialog(ui::dialog::SaveImage{"x.webp", 11, core::ImageFormat::Webp});
+  zenity.answer("", 1);
+  host.show_dialog(ui::dialog::PickFolder{"Choose", 12});
+  zenity.answer("", 0);
+  host.show_dialog(ui::dialog::Confirm{"Overwrite", "Replace it?", "It exists.", "Replace", 13});
+
+  // Answers wait for the next frame, in the order the dialogs closed.
+  const auto replies = host.take_replies();
+  ASSERT_EQ(replies.size(), 4u);
+  EXPECT_EQ(replies[0], ui::DialogReply(ui::dialog::Opened{{"/pics/a.png", "/pics/b c.png"}}));
+  EXPECT_EQ(replies[1], ui::DialogReply(ui::dialog::SavePicked{11, fs::path("/out/x.webp")}));
+  EXPECT_EQ(replies[2], ui::DialogReply(ui::dialog::FolderPicked{12, std::nullopt}));
+  EXPECT_EQ(replies[3], ui::DialogReply(ui::dialog::Confirmed{13, true}));
+  EXPECT_TRUE(host.take_replies().empty());
+
+  const auto calls = zenity.calls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0], (std::vector<std::string>{
+                          "--file-selection", "--no-markup", "--multiple", "--separator=\n",
+                          "--file-filter=Everything Vantolin reads | *.[pP][nN][gG] *.[tT][gG][aA] *.[jJ][pP][gG] "
+                          "*.[jJ][pP][eE][gG] *.[wW][eE][bB][pP] *.[zZ][oO][rR][bB] *.[hH][dD][rR] *.[eE][xX][rR] "
+                          "*.[gG][lL][bB] *.[qQ][eE][sS][hH] *.[jJ][sS][oO][nN] *.[zZ][iI][pP]",
+                          "--file-filter=Images | *.[pP][nN][gG] *.[tT][gG][aA] *.[jJ][pP][gG] *.[jJ][pP][eE][gG] "
+                          "*.[wW][eE][bB][pP] *.[zZ][oO][rR][bB] *.[hH][dD][rR] *.[eE][xX][rR]",
+                          "--file-filter=Models | *.[gG][lL][bB]",
+                          "--file-filter=Scenes | *.[jJ][sS][oO][nN] *.[qQ][eE][sS][hH] *.[zZ][iI][pP]"}));
+  EXPECT_EQ(calls[1], (std::vector<std::string>{"--file-selection", "--no-markup", "--save", "--confirm-overwrite",
+                                                "--filename=x.webp", "--file-filter=WebP | *.[wW][eE][bB][pP]",
+                                                "--file-filter=PNG | *.[pP][nN][gG]",
+                                                "--file-filter=TGA | *.[tT][gG][aA]",
+                                                "--file-filter=JPEG | *.[jJ][pP][gG]",
+                                                "--file-filter=ZORB | *.[zZ][oO][rR][bB]"}));
+  EXPECT_EQ(calls[2], (std::vector<std::string>{"--file-selection", "--no-markup", "--title=Choose", "--directory"}));
+  EXPECT_EQ(calls[3], (std::vector<std::string>{"--question", "--no-markup", "--icon-name=dialog-warning",
+                                                "--title=Overwrite", "--text=Replace it?\n\nIt exists.",
+                                                "--ok-label=Replace", "--cancel-label=Cancel"}));
+
+  zenity.answer("/a/b.bin\n", 0);
+  host.show_dialog(ui::dialog::SaveFile{"Export", "b.bin", {}, 15});
+  zenity.answer("/a/1.glb\n/a/2.glb\n", 0);
+  host.show_dialog(ui::dialog::PickFiles{"Models", {{"glTF binary", {"glb"}}}, 16});
+  zenity.answer("/a/1.glb\n", 0);
+  host.show_dialog(ui::dialog::PickFile{"Model", {}, 17});
+  EXPECT_EQ(host.take_replies(), (std::vector<ui::DialogReply>{ui::dialog::SavePicked{15, fs::path("/a/b.bin")},
+                                                               ui::dialog::FilesPicked{16, {"/a/1.glb", "/a/2.glb"}},
+                                                               ui::dialog::FilePicked{17, fs::path("/a/1.glb")}}));
+  const auto more = zenity.calls();
+  ASSERT_EQ(more.size(), 7u);
+  EXPECT_EQ(more[4], (std::vector<std::string>{"--file-selection", "--no-markup", "--title=Export", "--save",
+                                               "--confirm-overwrite", "--filename=b.bin"}));
+  EXPECT_EQ(more[5], (std::vector<std::string>{"--file-selection", "--no-markup", "--title=Models", "--multiple",
+                                               "--separator=\n", "--file-filter=glTF binary | *.[gG][lL][bB]"}));
+  EXPECT_EQ(more[6], (std::vector<std::string>{"--file-selection", "--no-markup", "--title=Model"}));
+
+  // Markup in a name is passed as plain text, never read by a shell.
+  zenity.answer("", 1);
+  host.show_dialog(ui::dialog::Confirm{"<b>$(x)</b>", "'; rm -rf /", "", "Go", 14});
+  EXPECT_EQ(host.take_replies()[0], ui::DialogReply(ui::dialog::Confirmed{14, false}));
+  EXPECT_EQ(zenity.calls()[7][3], "--title=<b>$(x)</b>");
+}
+
+TEST(DesktopHost, NoDialogProgramCountsAsCancelled) {
+  TempDir tmp;
+  std::vector<std::string> notices;
+  DesktopHost host({.dialog_search_path = tmp.path.string(),
+                    .notice = [&](const std::string& line) { notices.push_back(line); }});
+  host.show_dialog(ui::dialog::PickFile{"Pick", {{"PNG", {"png"}}}, 21});
+  EXPECT_EQ(host.take_replies(), (std::vector<ui::DialogReply>{ui::dialog::FilePicked{21, std::nullopt}}));
+  EXPECT_EQ(notices, (std::vector<std::string>{"No dialog program found (zenity or kdialog); the dialog was cancelled."}));
+}
+
+}  // namespace
+}  // namespace vantolin::app

@@ -1,0 +1,135 @@
+// Loading, saving, exporting and importing the profiles.
+#include "vantolin-core/recipe/profiles_file.h"
+
+#include "vantolin-core/recipe/builtin_profiles.h"
+#include "vantolin-core/recipe/profile_id.h"
+#include "vantolin-core/recipe/profile_notation.h"
+#include "vantolin-core/recipe/profiles_json.h"
+#include "vantolin-core/recipe/unicode_text.h"
+#include "vantolin-core/settings/json_text_reader.h"
+
+namespace vantolin::core {
+
+ProfilesState::ProfilesState() : profiles(builtin_profiles()) {}
+
+bool text_looks_like_json(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    Utf8Char ch = decode_utf8(text, i);
+    if (!ch.valid || !is_white_space(ch.code_point)) break;
+    i += ch.length;
+  }
+  if (i >= text.size()) return false;
+  if (text[i] == '{') return true;
+  if (text[i] != '[') return false;
+  JsonTextReader in(text);
+  in.skip_whitespace();
+  if (!in.read_value(false).ok()) return false;
+  in.skip_whitespace();
+  return in.at_end();
+}
+
+Result<std::vector<Profile>> parse_profiles_text(std::string_view text) {
+  if (text_looks_like_json(text)) return read_profiles_json(text);
+  Result<std::vector<RecipeFile>> entries = RecipeFile::list_from_notation(text);
+  if (!entries) return fail(entries.error());
+  std::vector<Profile> profiles;
+  for (const RecipeFile& e : *entries) profiles.push_back(Profile::from_recipe_file(e));
+  return profiles;
+}
+
+std::vector<Profile> profiles_with_builtins(std::span<const Profile> profiles) {
+  std::vector<Profile> list = builtin_profiles();
+  const std::size_t builtins = list.size();
+  for (const Profile& p : profiles) {
+    bool builtin_id = false;
+    for (std::size_t i = 0; i < builtins; ++i) builtin_id = builtin_id || list[i].id == p.id;
+    if (!builtin_id) list.push_back(p);
+  }
+  return list;
+}
+
+void load_profiles(ProfilesState& state, const ProfilesStorage& storage, MessageLog& log) {
+  if (state.loaded) return;
+  state.loaded = true;
+  std::optional<std::string> text = storage.read();
+  if (!text) {
+    state.profiles = profiles_with_builtins({});
+    return;
+  }
+  Result<std::vector<Profile>> profiles = parse_profiles_text(*text);
+  if (!profiles) {
+    state.profiles = builtin_profiles();
+    state.file_unreadable = true;
+    log.push(LogLevel::Error, "Could not read the profiles file: " + profiles.error());
+    return;
+  }
+  state.profiles = profiles_with_builtins(*profiles);
+  bool user_profiles = false;
+  for (const Profile& p : state.profiles) user_profiles = user_profiles || !p.built_in;
+  if (text_looks_like_json(*text) && user_profiles) save_profiles(state, storage, log);
+}
+
+void save_profiles(const ProfilesState& state, const ProfilesStorage& storage, MessageLog& log) {
+  if (state.file_unreadable) {
+    // Saving now would replace the user's profiles with those left in memory.
+    log.push(LogLevel::Error,
+             "Could not save the profiles: the profiles file could not be read, so it is left "
+             "as it is. Mend or remove it, then start Vantolin again.");
+    return;
+  }
+  Result<void> written = storage.write(profiles_to_notation(state.profiles));
+  if (!written) log.push(LogLevel::Error, "Could not save the profiles: " + written.error());
+}
+
+std::string profiles_to_json(std::span<const Profile> profiles) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Profile& p : profiles) {
+    if (p.built_in) continue;
+    nlohmann::json object = nlohmann::json::object();
+    object["id"] = p.id;
+    object["name"] = p.name;
+    object["settings"] = p.settings.to_json();
+    if (p.mesh) object["mesh"] = *p.mesh;
+    if (p.animation) object["animation"] = *p.animation;
+    list.push_back(std::move(object));
+  }
+  return list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+ProfilesImport import_profiles_text(const nlohmann::json& value, std::span<const Profile> existing) {
+  ProfilesImport out;
+  if (!value.is_array()) {
+    out.messages.push_back("Not a profiles file: expected a list of profiles.");
+    return out;
+  }
+  std::vector<Profile> taken(existing.begin(), existing.end());
+  auto set = [](const nlohmann::json& e, const char* key) {
+    auto it = e.find(key);
+    return it != e.end() && !it->is_null() && !(it->is_boolean() && !it->get<bool>());
+  };
+  for (const nlohmann::json& e : value) {
+    if (!e.is_object()) continue;
+    auto name = e.find("name");
+    if (name == e.end() || !name->is_string()) continue;
+    const std::string name_text = name->get<std::string>();
+    auto settings = e.find("settings");
+    if (settings != e.end() && settings->is_object()) {
+      nlohmann::json element = e;
+      element["id"] = unique_profile_id(name_text, taken);
+      if (std::optional<Profile> p = Profile::from_json(element)) {
+        taken.push_back(*p);
+        out.profiles.push_back(std::move(*p));
+      }
+    } else if (set(e, "mesh") || set(e, "texture")) {
+      out.messages.push_back("“" + name_text +
+                             "”: a Vantolin 1.x profile, which 3.0 does not convert — skipped. "
+                             "Import it with 2.x, then bring that file here.");
+    } else {
+      out.messages.push_back("“" + name_text + "”: not a profile either app wrote — skipped.");
+    }
+  }
+  return out;
+}
+
+}  // namespace vantolin::core

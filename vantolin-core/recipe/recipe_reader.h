@@ -1,0 +1,19 @@
+// Reading recipe entries and the image settings from the notation.
+#pragma once
+
+#include "vantolin-core/recipe/key_path.h"
+#include "vantolin-core/recipe/notation_reader.h"
+#include "vantolin-core/recipe/profile.h"
+#include "vantolin-core/result.h"
+
+namespace vantolin::core {
+
+// The entries of a "Settings" struct whose name and "(" the caller has taken, up to its ")".
+Result<Settings> settings_from_notation(NotationReader& reader, UnknownKeys& unknown,
+                                        const KeyPath& path);
+
+// One recipe entry at the reader's position: "RecipeFile" (optional) and its parenthesised keys.
+Result<RecipeFile> read_recipe_entry(NotationReader& reader, UnknownKeys& unknown,
+                                     const KeyPath& path);
+
+}  // namespace vantolin::core

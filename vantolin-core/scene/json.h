@@ -1,0 +1,177 @@
+// The program's own JSON tree: values, strings that may hold lone surrogates, and objects
+// in JavaScript property order.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace vantolin::core {
+
+// A string of the tree or a key: UTF-8 text, and its exact UTF-16 units only when it
+// holds a lone surrogate (then `text` has U+FFFD in its place).
+struct JsString {
+  std::string text;
+  std::optional<std::u16string> utf16;
+
+  JsString() = default;
+  explicit JsString(std::string t) : text(std::move(t)) {}
+
+  // Decodes UTF-16 units; the units are kept only when some surrogate is unpaired.
+  static JsString from_utf16(std::u16string_view units);
+
+  // Key equality: same text bytes, and the same units or both without.
+  friend bool operator==(const JsString&, const JsString&) = default;
+  // Ordered by text bytes, then by units (a string without units first).
+  friend auto operator<=>(const JsString&, const JsString&) = default;
+};
+
+enum class JsonKind : std::uint8_t { Null, Bool, Number, String, Array, Object };
+
+class JsonValue;
+struct JsonMember;
+using JsonArray = std::vector<JsonValue>;
+
+// A canonical array index key ("0" to "4294967294", no leading zero), or none.
+std::optional<std::uint32_t> array_index_of(std::string_view key);
+
+// Members in JavaScript property order: array-index keys ascending, then the others in the
+// order they were first inserted. Lookups are linear scans from the first member.
+class JsonObject {
+ public:
+  struct Found {
+    bool found = false;
+    std::size_t position = 0;  // the member count when not found
+  };
+
+  JsonObject() = default;
+
+  // Inserts the pairs in order: a repeated key keeps its first place and its last value.
+  static JsonObject from_pairs(std::initializer_list<std::pair<std::string_view, JsonValue>> pairs);
+  // Takes members that already have unique keys and stand in property order.
+  static JsonObject adopt_ordered(std::vector<JsonMember> members);
+
+  std::size_t size() const { return members_.size(); }
+  bool empty() const { return members_.empty(); }
+  // Member access; keys must not be changed through it.
+  const std::vector<JsonMember>& members() const { return members_; }
+  std::vector<JsonMember>::iterator begin() { return members_.begin(); }
+  std::vector<JsonMember>::iterator end() { return members_.end(); }
+  std::vector<JsonMember>::const_iterator begin() const { return members_.begin(); }
+  std::vector<JsonMember>::const_iterator end() const { return members_.end(); }
+
+  Found find_key(const JsString& key) const;
+  // The value of the key given as plain text; a key carrying UTF-16 units never matches.
+  const JsonValue* get(std::string_view name) const;
+  JsonValue* get(std::string_view name);
+  bool contains_key(std::string_view name) const { return get(name) != nullptr; }
+
+  // Each gives the previous value when the key was present (its member stays in place).
+  std::optional<JsonValue> insert(std::string_view key, JsonValue value);
+  std::optional<JsonValue> insert_key(JsString key, JsonValue value);
+  std::optional<JsonValue> insert_str(std::string_view key, std::string_view value);
+  std::optional<JsonValue> insert_string(std::string_view key, std::string value);
+  std::optional<JsonValue> insert_object(std::string_view key, JsonObject value);
+  std::optional<JsonValue> insert_array(std::string_view key, JsonArray value);
+  std::optional<JsonValue> insert_true(std::string_view key);
+  std::optional<JsonValue> insert_number(std::string_view key, double value);
+
+  // Takes out the first member matching as `get` does; later members move up.
+  std::optional<JsonValue> remove(std::string_view name);
+  void set_or_remove(std::string_view key, JsonValue value, bool remove);
+
+  // Rewrites an index-valued member: a whole number in [0, 2^53) is handed to `remap`,
+  // whose answer replaces it, or removes the member when none. Other values stay.
+  void remap_index(std::string_view key,
+                   const std::function<std::optional<std::uint64_t>(std::uint64_t)>& remap);
+  template <class Tag, class Fn>
+  void remap_index(std::string_view key, Tag tag, Fn&& remap) {
+    remap_index(key, [&](std::uint64_t n) -> std::optional<std::uint64_t> { return remap(tag, n); });
+  }
+
+ private:
+  std::vector<JsonMember> members_;
+};
+
+// A JSON value: null, boolean, number (any 64-bit float), string, array or object.
+// Copies are deep; nothing is shared between trees.
+class JsonValue {
+ public:
+  using Storage = std::variant<std::monostate, bool, double, JsString, JsonArray, JsonObject>;
+
+  JsonValue() = default;
+  // Out of line: inlined variant moves draw false "maybe uninitialized" warnings from g++.
+  JsonValue(const JsonValue& other);
+  JsonValue(JsonValue&& other) noexcept;
+  JsonValue& operator=(const JsonValue& other);
+  JsonValue& operator=(JsonValue&& other) noexcept;
+  ~JsonValue();
+
+  JsonValue(std::nullptr_t) {}
+  JsonValue(bool b) : v_(b) {}
+  template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+  JsonValue(T n) : v_(static_cast<double>(n)) {}
+  JsonValue(JsString s) : v_(std::move(s)) {}
+  JsonValue(std::string s) : v_(JsString(std::move(s))) {}
+  JsonValue(std::string_view s) : v_(JsString(std::string(s))) {}
+  JsonValue(const char* s) : v_(JsString(std::string(s))) {}
+  JsonValue(JsonArray a) : v_(std::move(a)) {}
+  JsonValue(JsonObject o) : v_(std::move(o)) {}
+
+  JsonKind kind() const { return static_cast<JsonKind>(v_.index()); }
+  bool is_null() const { return kind() == JsonKind::Null; }
+
+  const bool* if_bool() const { return std::get_if<bool>(&v_); }
+  const double* if_number() const { return std::get_if<double>(&v_); }
+  double* if_number() { return std::get_if<double>(&v_); }
+  const JsString* if_string() const { return std::get_if<JsString>(&v_); }
+  JsString* if_string() { return std::get_if<JsString>(&v_); }
+  const JsonArray* if_array() const { return std::get_if<JsonArray>(&v_); }
+  JsonArray* if_array() { return std::get_if<JsonArray>(&v_); }
+  const JsonObject* if_object() const { return std::get_if<JsonObject>(&v_); }
+  JsonObject* if_object() { return std::get_if<JsonObject>(&v_); }
+
+  const Storage& storage() const { return v_; }
+  Storage& storage() { return v_; }
+
+  // The member's value when this is an object.
+  const JsonValue* get(std::string_view name) const;
+  JsonValue* get(std::string_view name);
+
+  JsonValue clone() const { return *this; }
+  // Deep equality: numbers by IEEE equality (NaN never equal), object member order ignored.
+  bool eq(const JsonValue& other) const;
+  friend bool operator==(const JsonValue& a, const JsonValue& b) { return a.eq(b); }
+
+ private:
+  Storage v_;
+};
+
+struct JsonMember {
+  JsString key;
+  JsonValue value;
+};
+
+// Calls `visit` on every object under `value`, depth first, parents before their members;
+// the walk descends into the members as the callback left them.
+void json_for_each_object(JsonValue& value, const std::function<void(JsonObject&)>& visit);
+
+// JavaScript's String() of a value; an absent value gives "undefined".
+std::string js_to_string(const JsonValue* value);
+
+// JavaScript's default string order: by UTF-16 code units.
+std::strong_ordering js_string_cmp(std::string_view a, std::string_view b);
+
+// True when key a stands before key b among array indices (non-indices count as least).
+bool js_key_cmp(std::string_view a, std::string_view b);
+
+}  // namespace vantolin::core

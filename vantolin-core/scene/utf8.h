@@ -1,0 +1,27 @@
+// UTF-8 and UTF-16 conversions of JSON text; invalid UTF-8 reads as U+FFFD.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vantolin::core {
+
+// One character read from UTF-8 bytes.
+struct Utf8Char {
+  char32_t code_point = 0;  // U+FFFD when the bytes are not valid UTF-8
+  std::size_t length = 0;   // bytes taken (at least 1 before the end)
+  bool valid = false;
+};
+
+// Reads the character at `pos` (< text.size()); an invalid sequence takes its longest
+// valid-looking prefix (at least one byte) and reads as U+FFFD.
+Utf8Char decode_utf8(std::string_view text, std::size_t pos);
+
+void append_utf8(std::string& out, char32_t code_point);
+void append_utf16(std::u16string& out, char32_t code_point);
+
+// The UTF-16 units of a UTF-8 text (invalid bytes as U+FFFD).
+std::u16string utf8_to_utf16(std::string_view text);
+
+}  // namespace vantolin::core

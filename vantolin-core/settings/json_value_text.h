@@ -1,0 +1,14 @@
+// The JSON value of a settings record written out as compact text, keys in the value's order.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace vantolin::core {
+
+// Floats as the settings forms write them ("256.0", "1e21", null when not finite), never
+// through nlohmann's own number printing.
+std::string json_value_text(const nlohmann::json& value);
+
+}  // namespace vantolin::core

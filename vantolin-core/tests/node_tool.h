@@ -1,0 +1,76 @@
+// Test helper: runs node on a script with an input file and gives its standard output.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantolin::core::testing {
+
+// The tests' scratch folder (made on demand).
+inline std::filesystem::path test_tmp_dir() {
+  const char* env = std::getenv("VANTOLIN_TEST_TMP");
+  std::filesystem::path dir = env && *env ? env : std::filesystem::temp_directory_path() / "vantolin-test-tmp";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The repository root, found from this header's own path.
+inline std::filesystem::path repo_root() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs `node script.mjs input` once; a missing node or a failing script fails the test.
+// `name` keeps the files of parallel tests apart.
+inline std::optional<std::string> run_node(std::string_view name, std::string_view script,
+                                           std::string_view input) {
+  auto dir = test_tmp_dir();
+  auto script_path = dir / (std::string(name) + ".mjs");
+  auto input_path = dir / (std::string(name) + ".in");
+  write_file(script_path, script);
+  write_file(input_path, input);
+  std::string command = "node '" + script_path.string() + "' '" + input_path.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    ADD_FAILURE() << "cannot start node (scripts/install-deps.sh installs it)";
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[65536];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
+  int status = pclose(pipe);
+  if (status != 0) {
+    ADD_FAILURE() << "node failed (status " << status << "); is it installed? "
+                  << "scripts/install-deps.sh installs it";
+    return std::nullopt;
+  }
+  return out;
+}
+
+// Splits text at '\n' (a final empty piece is dropped).
+inline std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace vantolin::core::testing

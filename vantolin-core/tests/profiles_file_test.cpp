@@ -1,0 +1,329 @@
+#include "vantolin-core/recipe/profiles_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vantolin-core/recipe/builtin_profiles.h"
+#include "vantolin-core/recipe/profile_notation.h"
+
+namespace vantolin::core {
+namespace {
+
+// A profiles file in memory, of the shape of the host's two operations.
+struct MemoryProfiles {
+  std::optional<std::string> ron;
+  std::optional<std::string> json;
+  std::optional<std::string> write_error;
+  int writes = 0;
+
+  ProfilesStorage storage() {
+    return ProfilesStorage{
+        [this]() -> std::optional<std::string> { return ron ? ron : json; },
+        [this](std::string_view text) -> Result<void> {
+          if (write_error) return fail(*write_error);
+          ++writes;
+          ron = std::string(text);
+          return ok();
+        }};
+  }
+};
+
+MemoryProfiles with_ron(std::string text) {
+  MemoryProfiles m;
+  m.ron = std::move(text);
+  return m;
+}
+
+MemoryProfiles with_json(std::string text) {
+  MemoryProfiles m;
+  m.json = std::move(text);
+  return m;
+}
+
+std::vector<std::string> log_texts(const MessageLog& log) {
+  std::vector<std::string> out;
+  for (const LogEntry& e : log) out.push_back(e.text);
+  return out;
+}
+
+std::vector<std::string> ids(const ProfilesState& state) {
+  std::vector<std::string> out;
+  for (const Profile& p : state.profiles) out.push_back(p.id);
+  return out;
+}
+
+const std::vector<std::string> kBuiltinIds = {"default", "mask-2", "texture-256", "gui-alpha",
+                                              "zorb-sprite"};
+
+TEST(ProfilesFile, StartsWithTheBuiltins) {
+  ProfilesState state;
+  EXPECT_EQ(ids(state), kBuiltinIds);
+  EXPECT_FALSE(state.loaded);
+
+  MemoryProfiles none;
+  MessageLog log;
+  load_profiles(state, none.storage(), log);
+  EXPECT_TRUE(state.loaded);
+  EXPECT_EQ(ids(state), kBuiltinIds);
+  EXPECT_TRUE(log.empty());
+
+  MemoryProfiles empty = with_ron("[]\n");
+  ProfilesState fresh;
+  load_profiles(fresh, empty.storage(), log);
+  EXPECT_EQ(ids(fresh), kBuiltinIds);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(empty.writes, 0);
+}
+
+TEST(ProfilesFile, JsonFileIsRewrittenInTheNotation) {
+  MemoryProfiles file = with_json(R"({"id": "mine", "name": "Mine", "settings": {"palette": {"size": 8}}})");
+  ProfilesState state;
+  MessageLog log;
+  load_profiles(state, file.storage(), log);
+  ASSERT_EQ(state.profiles.size(), 6u);
+  EXPECT_EQ(state.profiles[5].id, "mine");
+  EXPECT_EQ(state.profiles[5].settings.palette.size, 8.0);
+  EXPECT_EQ(file.writes, 1);
+  EXPECT_EQ(*file.ron,
+            "[\n    (\n        name: \"Mine\",\n        settings: (palette: (size: 8.0)),\n    ),\n]\n");
+  EXPECT_TRUE(log.empty());
+
+  // The notation file now reads first and gives the same list; a second load does nothing.
+  load_profiles(state, file.storage(), log);
+  EXPECT_EQ(file.writes, 1);
+  ProfilesState again;
+  load_profiles(again, file.storage(), log);
+  EXPECT_EQ(ids(again), ids(state));
+  EXPECT_EQ(again.profiles[5].settings, state.profiles[5].settings);
+  EXPECT_EQ(file.writes, 1);
+}
+
+TEST(ProfilesFile, UserProfilesWithBuiltinIdsAreDropped) {
+  MemoryProfiles file = with_ron("[(name: \"Default\"), (name: \"Mine\"), (name: \"x\", id: \"mask-2\")]");
+  ProfilesState state;
+  MessageLog log;
+  load_profiles(state, file.storage(), log);
+  std::vector<std::string> expected = kBuiltinIds;
+  expected.push_back("mine");
+  EXPECT_EQ(ids(state), expected);
+  EXPECT_TRUE(state.profiles[0].built_in);
+}
+
+TEST(ProfilesFile, UnreadableFileIsLoggedAndNeverReplaced) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"[1, 2]",
+       "Could not read the profiles file: Not a Vantolin profile: it needs an id, a name and "
+       "settings."},
+      {"[(name: \"A\", colour: 1)]",
+       "Could not read the profiles file: Not a field Vantolin knows: `[0].colour`."},
+      {"[(name: 3)]", "Could not read the profiles file: 1:9: Expected a string."},
+  };
+  for (const auto& c : cases) {
+    MemoryProfiles file = with_ron(c.text);
+    ProfilesState state;
+    MessageLog log;
+    load_profiles(state, file.storage(), log);
+    EXPECT_EQ(ids(state), kBuiltinIds) << c.text;
+    ASSERT_EQ(log.size(), 1u) << c.text;
+    EXPECT_EQ(log.entries()[0].level, LogLevel::Error);
+    EXPECT_EQ(log.entries()[0].text, c.message);
+
+    // A later change must not overwrite the profiles the file still holds.
+    Profile added;
+    added.id = "new";
+    added.name = "New";
+    state.profiles.push_back(added);
+    save_profiles(state, file.storage(), log);
+    EXPECT_EQ(file.writes, 0) << c.text;
+    EXPECT_EQ(*file.ron, c.text);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log.entries()[1].level, LogLevel::Error);
+  }
+  MemoryProfiles broken = with_ron("{not json");
+  ProfilesState state;
+  MessageLog log;
+  load_profiles(state, broken.storage(), log);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log.entries()[0].text.rfind("Could not read the profiles file: Not a Vantolin profile: ", 0), 0u);
+}
+
+TEST(ProfilesFile, SavesTheUserProfiles) {
+  MemoryProfiles file;
+  ProfilesState state;
+  MessageLog log;
+  load_profiles(state, file.storage(), log);
+  Profile p;
+  p.id = "mine";
+  p.name = "Mine";
+  state.profiles.push_back(p);
+  save_profiles(state, file.storage(), log);
+  EXPECT_EQ(*file.ron, profiles_to_notation(state.profiles));
+  EXPECT_EQ(*file.ron, "[\n    (\n        name: \"Mine\",\n    ),\n]\n");
+
+  file.write_error = "No space left on device";
+  save_profiles(state, file.storage(), log);
+  EXPECT_EQ(log_texts(log), std::vector<std::string>{"Could not save the profiles: No space left on device"});
+}
+
+TEST(ProfilesFile, TextLooksLikeJson) {
+  const struct {
+    const char* text;
+    bool json;
+  } cases[] = {{"[]", true},       {" \n [1, {\"a\": 2}]\n", true}, {"{oops", true},
+               {"[()]", false},    {"[] []", false},               {"", false},
+               {"   ", false},     {"(name: \"a\")", false},       {"\u00a0{", true}};
+  for (const auto& c : cases) EXPECT_EQ(text_looks_like_json(c.text), c.json) << c.text;
+}
+
+TEST(ProfilesFile, JsonExportAndImportCarryEverySection) {
+  EXPECT_EQ(profiles_to_json(builtin_profiles()), "[]");
+
+  Profile p;
+  p.id = "sdf-one";
+  p.name = "SDF one";
+  p.settings.sdf.enabled = true;
+  p.settings.sdf.padding = 3;
+  p.settings.channels.enabled = true;
+  p.mesh = nlohmann::json::object({{"ratio", 0.25}});
+  std::vector<Profile> list = builtin_profiles();
+  list.push_back(p);
+  const std::string text = profiles_to_json(list);
+  EXPECT_EQ(text.rfind("[\n  {\n    \"id\": \"sdf-one\",\n    \"mesh\": {\n      \"ratio\": 0.25\n    },\n"
+                       "    \"name\": \"SDF one\",\n    \"settings\": {", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("\"sdf\""), std::string::npos);
+
+  ProfilesImport imported = import_profiles_text(nlohmann::json::parse(text), builtin_profiles());
+  ASSERT_EQ(imported.profiles.size(), 1u);
+  EXPECT_TRUE(imported.messages.empty());
+  EXPECT_EQ(imported.profiles[0].id, "sdf-one");
+  EXPECT_EQ(imported.profiles[0].settings, p.settings);
+  EXPECT_EQ(imported.profiles[0].mesh, p.mesh);
+}
+
+TEST(ProfilesFile, ImportMessagesAndFreshIds) {
+  nlohmann::json file = nlohmann::json::parse(R"([
+    {"name": "Props", "settings": {}},
+    {"name": "Props", "id": "ignored", "settings": {}},
+    {"name": "Old", "mesh": true},
+    {"name": "Tex", "texture": {"a": 1}},
+    {"name": "Off", "mesh": false, "texture": null},
+    {"name": 3},
+    "text",
+    {"name": "Bad", "settings": {"palette": 1}}
+  ])");
+  Profile existing;
+  existing.id = "props";
+  ProfilesImport imported = import_profiles_text(file, std::vector<Profile>{existing});
+  ASSERT_EQ(imported.profiles.size(), 3u);
+  EXPECT_EQ(imported.profiles[0].id, "props-2");
+  EXPECT_EQ(imported.profiles[1].id, "props-3");
+  EXPECT_EQ(imported.profiles[2].id, "bad");
+  EXPECT_EQ(imported.messages,
+            (std::vector<std::string>{
+                "“Old”: a Vantolin 1.x profile, which 3.0 does not convert — skipped. Import it "
+                "with 2.x, then bring that file here.",
+                "“Tex”: a Vantolin 1.x profile, which 3.0 does not convert — skipped. Import it "
+                "with 2.x, then bring that file here.",
+                "“Off”: not a profile either app wrote — skipped."}));
+  ProfilesImport not_list = import_profiles_text(nlohmann::json::object(), {});
+  EXPECT_TRUE(not_list.profiles.empty());
+  EXPECT_EQ(not_list.messages,
+            std::vector<std::string>{"Not a profiles file: expected a list of profiles."});
+}
+
+// The same two operations over a real folder: read ".ron", else ".json"; write ".ron" through
+// a temporary file and a rename.
+struct FolderProfiles {
+  std::filesystem::path folder;
+
+  static std::optional<std::string> slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  ProfilesStorage storage() const {
+    return ProfilesStorage{
+        [this]() -> std::optional<std::string> {
+          if (auto ron = slurp(folder / "vantolin-profiles.ron")) return ron;
+          return slurp(folder / "vantolin-profiles.json");
+        },
+        [this](std::string_view text) -> Result<void> {
+          std::filesystem::create_directories(folder);
+          const auto temporary = folder / "vantolin-profiles.ron.tmp";
+          {
+            std::ofstream out(temporary, std::ios::binary);
+            out << text;
+            if (!out) return fail("Could not write " + temporary.string());
+          }
+          std::error_code ec;
+          std::filesystem::rename(temporary, folder / "vantolin-profiles.ron", ec);
+          if (ec) return fail(ec.message());
+          return ok();
+        }};
+  }
+};
+
+std::filesystem::path temporary_folder(const char* name) {
+  const char* base = std::getenv("VANTOLIN_TEST_TMP");
+  std::filesystem::path folder =
+      std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
+      "profiles-file" / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+TEST(ProfilesFile, InATemporaryFolder) {
+  FolderProfiles json{temporary_folder("json")};
+  std::ofstream(json.folder / "vantolin-profiles.json")
+      << R"([{"id": "old", "name": "Old one", "settings": {"dither": {"method": "atkinson"}}}])";
+  ProfilesState state;
+  MessageLog log;
+  load_profiles(state, json.storage(), log);
+  ASSERT_EQ(state.profiles.size(), 6u);
+  EXPECT_EQ(state.profiles[5].id, "old");
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(FolderProfiles::slurp(json.folder / "vantolin-profiles.ron"),
+            "[\n    (\n        name: \"Old one\",\n        id: \"old\",\n"
+            "        settings: (dither: (method: atkinson)),\n    ),\n]\n");
+  EXPECT_TRUE(std::filesystem::exists(json.folder / "vantolin-profiles.json"));
+  ProfilesState again;
+  load_profiles(again, json.storage(), log);
+  EXPECT_EQ(again.profiles[5].settings.dither.method, DitherMethod::Atkinson);
+
+  FolderProfiles empty{temporary_folder("empty")};
+  std::ofstream(empty.folder / "vantolin-profiles.ron") << "[]\n";
+  ProfilesState quiet;
+  load_profiles(quiet, empty.storage(), log);
+  EXPECT_EQ(ids(quiet), kBuiltinIds);
+  EXPECT_TRUE(log.empty());
+
+  FolderProfiles broken{temporary_folder("broken")};
+  const std::string kept = "[(name: \"Mine\", settings: (palette: (size: 8.0, bogus: 1)))]\n";
+  std::ofstream(broken.folder / "vantolin-profiles.ron") << kept;
+  ProfilesState refused;
+  load_profiles(refused, broken.storage(), log);
+  EXPECT_EQ(log_texts(log), std::vector<std::string>{
+                                "Could not read the profiles file: Not a field Vantolin knows: "
+                                "`[0].settings.palette.bogus`."});
+  save_profiles(refused, broken.storage(), log);
+  EXPECT_EQ(FolderProfiles::slurp(broken.folder / "vantolin-profiles.ron"), kept);
+}
+
+}  // namespace
+}  // namespace vantolin::core

@@ -1,0 +1,231 @@
+// The console panel drawn with Dear ImGui over the console model.
+#include "vantolin-ui/console.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstddef>
+#include <optional>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "vantolin-ui/commands/help_text.h"
+#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/console_model.h"
+#include "vantolin-ui/lib.h"
+
+namespace vantolin::ui {
+namespace {
+
+constexpr float kDefaultHeight = 200.0f;
+constexpr float kMinHeight = 80.0f;
+constexpr float kMaxHeight = 720.0f;
+constexpr float kPopupMinWidth = 320.0f;
+const ImVec4 kWarningColour(216 / 255.0f, 166 / 255.0f, 87 / 255.0f, 1.0f);
+const ImVec4 kErrorColour(1.0f, 0.0f, 0.0f, 1.0f);
+
+// The text field's buffer is the std::string itself, grown through the resize callback.
+struct FieldState {
+  std::string* text = nullptr;
+  const std::string* replacement = nullptr;  // the model changed the input: show this instead
+};
+
+int field_callback(ImGuiInputTextCallbackData* data) {
+  auto* state = static_cast<FieldState*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    state->text->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = state->text->data();
+  } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && state->replacement != nullptr) {
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, state->replacement->c_str(), state->replacement->c_str() + state->replacement->size());
+    state->replacement = nullptr;
+  }
+  return 0;
+}
+
+bool pressed_alone(ImGuiKey key, bool repeat) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.KeyCtrl || io.KeyShift || io.KeyAlt || io.KeySuper) return false;
+  const int index = ImGui::GetKeyIndex(key);
+  return index >= 0 && ImGui::IsKeyPressed(index, repeat);
+}
+
+// Hides the taken keys from the text field while it is drawn.
+class KeyMask {
+ public:
+  void take(ImGuiKey key) {
+    ImGuiIO& io = ImGui::GetIO();
+    saved_.push_back({key, io.KeyMap[key]});
+    io.KeyMap[key] = -1;
+  }
+  ~KeyMask() {
+    ImGuiIO& io = ImGui::GetIO();
+    for (const auto& [key, index] : saved_) io.KeyMap[key] = index;
+  }
+
+ private:
+  std::vector<std::pair<ImGuiKey, int>> saved_;
+};
+
+void log_label(const core::LogEntry& entry) {
+  const bool coloured = entry.level != core::LogLevel::Info;
+  if (coloured) ImGui::PushStyleColor(ImGuiCol_Text, entry.level == core::LogLevel::Warning ? kWarningColour : kErrorColour);
+  ImGui::TextUnformatted(entry.text.c_str(), entry.text.c_str() + entry.text.size());
+  if (coloured) ImGui::PopStyleColor();
+}
+
+void header_row(core::MessageLog& log) {
+  ImGui::TextUnformatted("Console");
+  const auto errors = static_cast<std::size_t>(std::count_if(
+      log.entries().begin(), log.entries().end(), [](const core::LogEntry& e) { return e.level == core::LogLevel::Error; }));
+  if (errors > 0) {
+    ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Text, kErrorColour);
+    ImGui::TextUnformatted(error_count_text(errors).c_str());
+    ImGui::PopStyleColor();
+  }
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float button_width = ImGui::CalcTextSize("Clear").x + style.FramePadding.x * 2.0f;
+  ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - button_width, ImGui::GetCursorPosX()));
+  if (ImGui::Button("Clear")) log.clear();
+}
+
+void log_view(const core::MessageLog& log, float height) {
+  ImGui::BeginChild("##console_log", ImVec2(0.0f, height), false);
+  if (log.empty()) {
+    ImGui::TextUnformatted("Ready. Type \"help\", or start typing for suggestions.");
+  } else {
+    const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
+    ImGui::PushTextWrapPos(0.0f);
+    for (const core::LogEntry& entry : log.entries()) log_label(entry);
+    ImGui::PopTextWrapPos();
+    // The newest line stays in view unless the user has scrolled up.
+    if (at_bottom) ImGui::SetScrollHereY(1.0f);
+  }
+  ImGui::EndChild();
+}
+
+// The popup above the input row: the suggestions, or the current command's arguments.
+// True when a suggestion was clicked.
+bool popup(Console& console, ImVec2 row_corner, float row_width) {
+  const std::vector<std::size_t> suggestions = console_suggestions(console);
+  const CommandSpec* command = suggestions.empty() ? current_command(console) : nullptr;
+  if (suggestions.empty() && command == nullptr) return false;
+  bool clicked = false;
+
+  ImGui::SetNextWindowPos(row_corner, ImGuiCond_Always, ImVec2(0.0f, 1.0f));
+  const float popup_width = std::max(row_width, kPopupMinWidth);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(popup_width, 0.0f), ImVec2(popup_width, FLT_MAX));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                 ImGuiWindowFlags_NoNav | ImGuiWindowFlags_AlwaysAutoResize;
+  ImGui::Begin("##console_popup", nullptr, flags);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  if (!suggestions.empty()) {
+    const std::size_t selected = clamped_selection(console, suggestions.size());
+    for (std::size_t row = 0; row < suggestions.size(); ++row) {
+      const std::string text = suggestion_row(console.commands[suggestions[row]]);
+      ImGui::PushID(static_cast<int>(row));
+      if (ImGui::Selectable(text.c_str(), row == selected)) {
+        complete_with(console, suggestions[row]);
+        clicked = true;
+      }
+      ImGui::PopID();
+    }
+  } else {
+    ImGui::TextUnformatted(usage_line(*command).c_str());
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(command->description.c_str());
+    for (const ArgSpec& arg : command->args) ImGui::TextUnformatted(argument_hint_line(arg).c_str());
+    ImGui::PopTextWrapPos();
+  }
+  ImGui::End();
+  return clicked;
+}
+
+}  // namespace
+
+std::vector<std::string> draw_console_panel(Console& console, core::MessageLog& log) {
+  std::vector<std::string> submitted;
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const float width = viewport->WorkSize.x;
+  ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + viewport->WorkSize.y), ImGuiCond_Always,
+                          ImVec2(0.0f, 1.0f));
+  ImGui::SetNextWindowSize(ImVec2(width, kDefaultHeight), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, kMinHeight), ImVec2(width, kMaxHeight));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                 ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+  ImGui::Begin("Console", nullptr, flags);
+
+  header_row(log);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float row_height = ImGui::GetFrameHeight();
+  log_view(log, std::max(ImGui::GetContentRegionAvail().y - row_height - style.ItemSpacing.y, 1.0f));
+
+  const ImVec2 row_corner = ImGui::GetCursorScreenPos();
+  const float row_width = ImGui::GetContentRegionAvail().x;
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(">");
+  ImGui::SameLine();
+
+  const ImGuiID field_id = ImGui::GetID("##console_input");
+  const ImGuiID refocus_key = ImGui::GetID("##console_refocus");
+  const ImGuiID shown_key = ImGui::GetID("##console_shown");
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const bool focused = ImGui::GetActiveID() == field_id;
+  // The model may have changed the input since the field last showed it (a clicked suggestion).
+  bool changed = static_cast<ImGuiID>(storage->GetInt(shown_key, 0)) != ImHashStr(console.input.c_str());
+
+  KeyMask mask;
+  if (focused) {
+    struct Binding { ImGuiKey key; ConsoleAction action; bool repeat; };
+    const Binding bindings[] = {{ImGuiKey_UpArrow, ConsoleAction::Up, true},
+                                {ImGuiKey_DownArrow, ConsoleAction::Down, true},
+                                {ImGuiKey_Tab, ConsoleAction::Complete, false},
+                                {ImGuiKey_Enter, ConsoleAction::Submit, false},
+                                {ImGuiKey_KeyPadEnter, ConsoleAction::Submit, false},
+                                {ImGuiKey_Escape, ConsoleAction::Dismiss, false}};
+    for (const Binding& binding : bindings) {
+      if (!pressed_alone(binding.key, binding.repeat)) continue;
+      const std::string before = console.input;
+      if (auto line = apply_console_action(console, binding.action)) submitted.push_back(std::move(*line));
+      changed = changed || console.input != before;
+      mask.take(binding.key);
+    }
+  }
+
+  if (storage->GetBool(refocus_key, false)) {
+    storage->SetBool(refocus_key, false);
+    ImGui::SetKeyboardFocusHere();
+  }
+
+  std::string text = console.input;
+  const std::string wanted = console.input;
+  FieldState state{&text, changed ? &wanted : nullptr};
+  ImGui::SetNextItemWidth(-1.0f);
+  const ImGuiInputTextFlags field_flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways |
+                                          ImGuiInputTextFlags_CallbackCompletion |
+                                          ImGuiInputTextFlags_CallbackHistory;
+  ImGui::InputTextWithHint("##console_input", "Type a command \u2014 \u2191/\u2193 to pick, Tab to complete",
+                           text.data(), text.capacity() + 1, field_flags, field_callback, &state);
+  if (ImGui::IsItemActive()) {
+    // Up and Down belong to the field while it has the focus, not to keyboard navigation.
+    GImGui->ActiveIdUsingNavDirMask |= (1u << ImGuiDir_Up) | (1u << ImGuiDir_Down);
+  }
+  if (text != wanted) {
+    console.input = text;
+    console_input_edited(console);
+  }
+  storage->SetInt(shown_key, static_cast<int>(ImHashStr(console.input.c_str())));
+
+  ImGui::End();
+  // A click on a suggestion took the focus; the field asks for it back on the next frame.
+  if (popup(console, row_corner, row_width)) storage->SetBool(refocus_key, true);
+  return submitted;
+}
+
+void console_panel(App& app, Host& host) {
+  for (const std::string& line : draw_console_panel(app.console, app.log)) submit_console_line(app, host, line);
+}
+
+}  // namespace vantolin::ui

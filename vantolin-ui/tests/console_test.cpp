@@ -1,0 +1,113 @@
+// Tests of the console panel drawn in a Dear ImGui context without a window.
+#include "vantolin-ui/console.h"
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "vantolin-ui/commands/console_commands.h"
+
+namespace vantolin::ui {
+namespace {
+
+class ConsolePanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(900.0f, 600.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    unsigned char* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    const ImGuiKey keys[] = {ImGuiKey_UpArrow, ImGuiKey_DownArrow, ImGuiKey_Tab, ImGuiKey_Enter, ImGuiKey_Escape,
+                             ImGuiKey_Backspace};
+    for (int i = 0; i < 6; ++i) io.KeyMap[keys[i]] = 10 + i;
+  }
+  void TearDown() override { ImGui::DestroyContext(); }
+
+  std::vector<std::string> frame() {
+    ImGui::NewFrame();
+    auto lines = draw_console_panel(console, log);
+    ImGui::Render();
+    return lines;
+  }
+
+  // Presses and releases one key over two frames; gives the lines submitted.
+  std::vector<std::string> press(ImGuiKey key) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[io.KeyMap[key]] = true;
+    auto lines = frame();
+    io.KeysDown[io.KeyMap[key]] = false;
+    frame();
+    return lines;
+  }
+
+  void type(const char* text) {
+    ImGui::GetIO().AddInputCharactersUTF8(text);
+    frame();
+  }
+
+  // Clicks the text field at the bottom of the panel.
+  void click_field() {
+    frame();
+    const ImGuiWindow* window = ImGui::FindWindowByName("Console");
+    ASSERT_NE(window, nullptr);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(window->Pos.x + 100.0f,
+                         window->Pos.y + window->Size.y - ImGui::GetStyle().WindowPadding.y - 5.0f);
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+  }
+
+  Console console{console_commands()};
+  core::MessageLog log;
+};
+
+TEST_F(ConsolePanelTest, TypingEnterHistoryAndEscapeGoThroughTheModel) {
+  click_field();
+  type("echo hi");
+  EXPECT_EQ(console.input, "echo hi");
+  EXPECT_EQ(press(ImGuiKey_Enter), std::vector<std::string>{"echo hi"});
+  EXPECT_EQ(console.input, "");
+  EXPECT_EQ(console.history, std::vector<std::string>{"echo hi"});
+
+  // The field kept the focus: a recalled line shows in it and typing goes on from there.
+  press(ImGuiKey_UpArrow);
+  EXPECT_EQ(console.input, "echo hi");
+  type("!");
+  EXPECT_EQ(console.input, "echo hi!");
+  EXPECT_FALSE(console.history_cursor);
+
+  // Escape hides the hint and leaves the text as it is.
+  press(ImGuiKey_Escape);
+  EXPECT_TRUE(console.dismissed);
+  EXPECT_EQ(console.input, "echo hi!");
+}
+
+TEST_F(ConsolePanelTest, TabCompletesInTheField) {
+  click_field();
+  type("ec");
+  press(ImGuiKey_Tab);
+  EXPECT_EQ(console.input, "echo ");
+  type("x");
+  EXPECT_EQ(console.input, "echo x");
+}
+
+TEST_F(ConsolePanelTest, DrawsWithoutFocusAndWithLogEntries) {
+  log.push(core::LogLevel::Info, "one 100%");
+  log.push(core::LogLevel::Warning, "two");
+  log.push(core::LogLevel::Error, "three");
+  console.input = "he";
+  EXPECT_TRUE(frame().empty());
+  EXPECT_TRUE(press(ImGuiKey_Enter).empty());  // keys reach the panel only while the field has the focus
+  EXPECT_EQ(console.input, "he");
+}
+
+}  // namespace
+}  // namespace vantolin::ui

@@ -1,0 +1,169 @@
+#include "vantolin-ui/zip_host.h"
+
+#include <gtest/gtest.h>
+
+#include "vantolin-core/zip/zip.h"
+#include "vantolin-ui/tests/fake_host.h"
+
+namespace vantolin::ui {
+namespace {
+
+using testing::FakeHost;
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes archive_of(std::vector<std::pair<std::string, std::string>> members) {
+  std::vector<core::ZipEntry> entries;
+  for (const auto& [name, text] : members) {
+    auto e = core::ZipEntry::create(name, bytes_of(text), 0, 33);
+    EXPECT_TRUE(e.ok());
+    entries.push_back(std::move(*e));
+  }
+  auto out = core::write_zip(entries);
+  EXPECT_TRUE(out.ok());
+  return *out;
+}
+
+std::vector<std::string> entry_names(const FakeHost& host, const std::string& archive) {
+  auto parsed = core::read_zip(host.fs.files.at(archive));
+  EXPECT_TRUE(parsed.ok());
+  std::vector<std::string> names;
+  for (const auto& e : *parsed) names.push_back(e.name);
+  return names;
+}
+
+TEST(ZipHost, ArchiveNames) {
+  const std::pair<const char*, bool> cases[] = {
+      {"pack.zip", true}, {"A.B.ZIP", true}, {"x.Zip", true}, {".zip", false},
+      {"pack.zipx", false}, {"..", false}, {"pack", false}, {"zip", false},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(is_archive_name(name), expected) << name;
+}
+
+class ZipHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.fs.files["/art/x.zip"] = archive_of({{"a.png", "A"}, {"sub/1.png", "one"}, {"sub/deep/2.png", "two"},
+                                              {"sub/", ""}, {"z.txt", "zed"}});
+    host.fs.dirs.insert("/art");
+  }
+  FakeHost host;
+};
+
+TEST_F(ZipHostTest, ReadsEntriesByExactName) {
+  auto a = host.read_file("/art/x.zip/a.png");
+  ASSERT_TRUE(a.ok()) << a.error();
+  EXPECT_EQ(*a, bytes_of("A"));
+  EXPECT_EQ(*host.read_file("/art//x.zip/./sub/deep/2.png"), bytes_of("two"));
+
+  auto wrong_case = host.read_file("/art/x.zip/A.png");
+  ASSERT_FALSE(wrong_case.ok());
+  EXPECT_EQ(wrong_case.error(), "A.png is not in /art/x.zip");
+  // A folder entry is never read as a file.
+  EXPECT_FALSE(host.read_file("/art/x.zip/sub").ok());
+  // The archive itself reads as its own bytes.
+  EXPECT_EQ(*host.read_file("/art/x.zip"), host.fs.files["/art/x.zip"]);
+}
+
+TEST_F(ZipHostTest, FoldersInsideAnArchive) {
+  EXPECT_TRUE(host.is_dir("/art/x.zip/sub"));
+  EXPECT_TRUE(host.exists("/art/x.zip/sub"));
+  EXPECT_TRUE(host.exists("/art/x.zip/sub/1.png"));
+  EXPECT_FALSE(host.is_dir("/art/x.zip/sub/1.png"));
+  EXPECT_FALSE(host.exists("/art/x.zip/nothing"));
+  EXPECT_TRUE(host.is_dir("/art/x.zip"));
+
+  auto listing = host.read_dir("/art/x.zip/sub");
+  ASSERT_TRUE(listing.ok()) << listing.error();
+  EXPECT_EQ(*listing, (std::vector<FolderEntry>{{"1.png", false}, {"deep", true}}));
+
+  auto top = host.read_dir("/art/x.zip");
+  ASSERT_TRUE(top.ok());
+  EXPECT_EQ(*top, (std::vector<FolderEntry>{{"a.png", false}, {"sub", true}, {"z.txt", false}}));
+
+  auto not_folder = host.read_dir("/art/x.zip/sub/1.png");
+  ASSERT_FALSE(not_folder.ok());
+  EXPECT_EQ(not_folder.error(), "sub/1.png is not a folder in /art/x.zip");
+}
+
+TEST_F(ZipHostTest, WritesReplaceInPlaceOrAppend) {
+  ASSERT_TRUE(host.write_file("/art/x.zip/docs/notes.txt", bytes_of("hi")).ok());
+  EXPECT_EQ(entry_names(host, "/art/x.zip"),
+            (std::vector<std::string>{"a.png", "sub/1.png", "sub/deep/2.png", "sub/", "z.txt", "docs/notes.txt"}));
+  EXPECT_EQ(*host.read_file("/art/x.zip/docs/notes.txt"), bytes_of("hi"));
+
+  const int writes = host.fs.writes;
+  ASSERT_TRUE(host.write_file("/art/x.zip/a.png", bytes_of("A")).ok());
+  EXPECT_EQ(host.fs.writes, writes) << "unchanged bytes must not rewrite the archive";
+
+  ASSERT_TRUE(host.write_file("/art/x.zip/a.png", bytes_of("changed")).ok());
+  EXPECT_EQ(entry_names(host, "/art/x.zip").front(), "a.png");
+  EXPECT_EQ(*host.read_file("/art/x.zip/a.png"), bytes_of("changed"));
+  // The entry is stamped with the host's clock (UTC).
+  auto parsed = core::read_zip(host.fs.files["/art/x.zip"]);
+  EXPECT_EQ(parsed->front().date, core::dos_datetime_from_text(host.clock).date);
+}
+
+TEST_F(ZipHostTest, WritingTheArchiveItselfReparses) {
+  ASSERT_TRUE(host.read_file("/art/x.zip/a.png").ok());
+  ASSERT_TRUE(host.write_file("/art/x.zip", archive_of({{"b.png", "B"}})).ok());
+  EXPECT_FALSE(host.exists("/art/x.zip/a.png"));
+  EXPECT_EQ(*host.read_file("/art/x.zip/b.png"), bytes_of("B"));
+}
+
+TEST_F(ZipHostTest, FolderNamedLikeAnArchiveIsPlain) {
+  host.fs.dirs.insert("/art/y.zip");
+  ASSERT_TRUE(host.write_file("/art/y.zip/a.png", bytes_of("plain")).ok());
+  EXPECT_TRUE(host.is_dir("/art/y.zip"));
+  EXPECT_EQ(host.fs.files.at("/art/y.zip/a.png"), bytes_of("plain"));
+  EXPECT_EQ(*host.read_dir("/art/y.zip"), (std::vector<FolderEntry>{{"a.png", false}}));
+}
+
+TEST_F(ZipHostTest, AWriteNeverCreatesAnArchive) {
+  ASSERT_TRUE(host.write_file("/art/nothing.zip/a.png", bytes_of("x")).ok());
+  EXPECT_EQ(host.fs.kind("/art/nothing.zip"), FileSystem::Kind::Dir);
+  EXPECT_EQ(host.fs.files.at("/art/nothing.zip/a.png"), bytes_of("x"));
+}
+
+TEST_F(ZipHostTest, CorruptArchiveFailsAsPlainPath) {
+  host.fs.files["/art/bad.zip"] = bytes_of("this is not an archive");
+  EXPECT_FALSE(host.is_dir("/art/bad.zip"));
+  auto why = host.archive_error("/art/bad.zip");
+  ASSERT_TRUE(why.has_value());
+  EXPECT_EQ(*why, "not a zip archive (no end of central directory record)");
+  auto read = host.read_file("/art/bad.zip/a.png");
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error(), "No such file or directory");  // the plain file system's own error
+
+  // Asking about the archive itself tries again.
+  host.fs.files["/art/bad.zip"] = archive_of({{"a.png", "fixed"}});
+  EXPECT_EQ(host.read_file("/art/bad.zip/a.png").ok(), false) << "the earlier failure stands";
+  EXPECT_TRUE(host.is_dir("/art/bad.zip"));
+  EXPECT_FALSE(host.archive_error("/art/bad.zip").has_value());
+  EXPECT_EQ(*host.read_file("/art/bad.zip/a.png"), bytes_of("fixed"));
+}
+
+TEST_F(ZipHostTest, OutermostArchiveWins) {
+  host.fs.files["/art/outer.zip"] = archive_of({{"b.zip/c.png", "inner"}});
+  EXPECT_EQ(*host.read_file("/art/outer.zip/b.zip/c.png"), bytes_of("inner"));
+  auto split = host.read_dir("/art/outer.zip/b.zip");
+  ASSERT_TRUE(split.ok());
+  EXPECT_EQ(*split, (std::vector<FolderEntry>{{"c.png", false}}));
+}
+
+TEST_F(ZipHostTest, DotDotAfterTheArchiveStaysInside) {
+  // Later "." and ".." are dropped, so a path can never climb out through an archive.
+  ASSERT_TRUE(host.write_file("/art/x.zip/../../escape.txt", bytes_of("kept inside")).ok());
+  EXPECT_FALSE(host.fs.files.count("/escape.txt"));
+  EXPECT_EQ(*host.read_file("/art/x.zip/escape.txt"), bytes_of("kept inside"));
+}
+
+TEST_F(ZipHostTest, MissingEntryAndMissingArchive) {
+  EXPECT_FALSE(host.exists("/art/none.zip/a.png"));
+  EXPECT_FALSE(host.archive_error("/art/none.zip").has_value()) << "a missing archive records no error";
+  auto read = host.read_file("/art/none.zip/a.png");
+  EXPECT_FALSE(read.ok());
+}
+
+}  // namespace
+}  // namespace vantolin::ui
