@@ -41,6 +41,9 @@ class McpHttpServer final : public httplib::Server {
       ::close(fd);
     }
   }
+  // After the accept loop ended on an error the library has closed the listener itself;
+  // its number must not be closed a second time.
+  void forget_listener() { svr_sock_.store(INVALID_SOCKET); }
 };
 
 namespace {
@@ -134,6 +137,7 @@ void accept_mcp_requests(const std::shared_ptr<McpHttpServer>& server) {
   } catch (...) {
     report_request_failure("unknown error");
   }
+  server->forget_listener();
 }
 
 std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> context,

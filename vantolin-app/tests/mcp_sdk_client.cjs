@@ -46,10 +46,11 @@ function stop(child) {
 const text = (result) => result.content.filter((c) => c.type === 'text').map((c) => c.text).join('\n');
 
 async function main() {
-  const first = start(['--mcp'], `[mcp] MCP server listening at ${URL_TEXT}`);
+  // The second status line comes right after the first.
+  const first = start(['--mcp'], `[mcp] Connect Claude Code:  claude mcp add --transport http vantolin ${URL_TEXT}\n`);
   try {
     await first.seen;
-    assert.ok(first.stderr().includes(`[mcp] Connect Claude Code:  claude mcp add --transport http vantolin ${URL_TEXT}`));
+    assert.ok(first.stderr().includes(`[mcp] MCP server listening at ${URL_TEXT}\n[mcp] Connect Claude Code:  `));
 
     const client = new Client({ name: 'vantolin-test', version: '1.0.0' });
     await client.connect(new StreamableHTTPClientTransport(new URL(URL_TEXT)));
