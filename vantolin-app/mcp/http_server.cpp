@@ -33,7 +33,7 @@ class McpHttpServer final : public httplib::Server {
  public:
   void adopt(int fd) { svr_sock_ = fd; }
   // Ends the accept loop and closes the listener, also before the loop has begun;
-  // connections kept alive see the closed listener and end after their current request.
+  // connections under way still finish their request.
   void unblock() {
     const int fd = svr_sock_.exchange(INVALID_SOCKET);
     if (fd != INVALID_SOCKET) {
