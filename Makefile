@@ -46,5 +46,11 @@ fuzz-run: fuzz
 	    2>&1 | tail -n 3 || exit 1; \
 	done
 
+# Benchmarks in their own Release build; `make test` neither builds nor runs them.
+bench: deps
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target vantolin-bench
+	./build/bench/benchmarks/vantolin-bench $(BENCH_ARGS)
+
 clean:
 	rm -rf build

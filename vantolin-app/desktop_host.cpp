@@ -1,6 +1,8 @@
 // The desktop implementation of the host: disk and archives, native dialogs, profiles, clock, quit.
 #include "vantolin-app/desktop_host.h"
 
+#include "vantolin-core/scene/utf8.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -20,32 +22,6 @@ std::optional<std::string> env(const char* name) {
   return std::string(value);
 }
 
-bool valid_utf8(const ui::Bytes& bytes) {
-  size_t i = 0;
-  const size_t n = bytes.size();
-  while (i < n) {
-    const std::uint8_t c = bytes[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len = 0;
-    std::uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
-    else return false;
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (bytes[i + k] & 0x3F);
-    }
-    static constexpr std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -63,7 +39,7 @@ std::string civil_from_unix_seconds(std::int64_t seconds) {
   const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
   const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
   const std::int64_t year = month <= 2 ? y + 1 : y;
-  char text[48];
+  char text[128];
   std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", static_cast<long long>(year),
                 static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(rest / 3600),
                 static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
@@ -142,10 +118,13 @@ core::Result<std::string> DesktopHost::read_profiles() const {
   auto read_text = [&](const char* name) -> core::Result<std::string> {
     auto bytes = disk_.read(profiles_path(name, places_, disk_));
     if (!bytes) return core::fail(bytes.error());
-    if (!valid_utf8(*bytes)) return core::fail("stream did not contain valid UTF-8");
+    if (!core::is_valid_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) return core::fail("stream did not contain valid UTF-8");
     return std::string(bytes->begin(), bytes->end());
   };
-  if (auto ron = read_text("vantolin-profiles.ron")) return ron;
+  // Only a missing ".ron" falls back: a damaged one must reach the caller, or the next save
+  // would replace it with what the older ".json" held.
+  if (disk_.kind(profiles_path("vantolin-profiles.ron", places_, disk_)) != ui::FileSystem::Kind::Missing)
+    return read_text("vantolin-profiles.ron");
   return read_text("vantolin-profiles.json");
 }
 

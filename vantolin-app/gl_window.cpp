@@ -36,6 +36,10 @@ core::Result<GlWindow> GlWindow::open(const WindowOptions& options) {
     glfwTerminate();
     return core::fail("Could not open an OpenGL 3.3 window: " + why);
   }
+  if (!options.icon.empty() && options.icon_size > 0) {
+    GLFWimage image{options.icon_size, options.icon_size, const_cast<unsigned char*>(options.icon.data())};
+    glfwSetWindowIcon(window, 1, &image);
+  }
   glfwMakeContextCurrent(window);
   if (!gladLoadGL(glfwGetProcAddress)) {
     glfwDestroyWindow(window);

@@ -1,7 +1,9 @@
 // The native window: GLFW with an OpenGL 3.3 core context and Dear ImGui on top.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vantolin-core/result.h"
 
@@ -14,6 +16,9 @@ struct WindowOptions {
   int width = 1440;
   int height = 900;
   bool visible = true;
+  // RGBA, square, `icon_size` pixels a side; none when empty.
+  std::vector<std::uint8_t> icon;
+  int icon_size = 0;
 };
 
 // Owns the GLFW window, its GL context and the ImGui context; one at a time.

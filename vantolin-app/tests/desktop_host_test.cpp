@@ -101,6 +101,9 @@ TEST(DesktopHost, ProfilesErrors) {
 
   put(tmp.path / "appdata/Vantolin/vantolin-profiles.ron", "\xff\xfe bad");
   EXPECT_FALSE(host.read_profiles().ok()) << "text that is not UTF-8 is an error";
+  // A damaged ".ron" is reported, never replaced by the older ".json" beside it.
+  put(tmp.path / "appdata/Vantolin/vantolin-profiles.json", "[]");
+  EXPECT_FALSE(host.read_profiles().ok());
 
   // A file where the folder must go: the folder error comes back before any write.
   DesktopHost blocked({.places = {std::nullopt, (tmp.path / "file").string(), std::nullopt, std::nullopt}});

@@ -19,6 +19,9 @@ struct Utf8Char {
 Utf8Char decode_utf8(std::string_view text, std::size_t pos);
 
 void append_utf8(std::string& out, char32_t code_point);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view text);
 void append_utf16(std::u16string& out, char32_t code_point);
 
 // The UTF-16 units of a UTF-8 text (invalid bytes as U+FFFD).

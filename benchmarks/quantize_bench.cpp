@@ -1,0 +1,222 @@
+// Benchmarks of palette building and dithering on a generated 2048 x 2048 photo, beside pngquant.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "photo_image.h"
+#include "png_min.h"
+#include "vantolin-core/colour/oklab.h"
+#include "vantolin-core/dither/dither.h"
+#include "vantolin-core/quantize/matcher.h"
+#include "vantolin-core/quantize/palette.h"
+
+namespace {
+
+using vantolin::bench::RgbaImage;
+namespace core = vantolin::core;
+
+const RgbaImage& photo() {
+  static const RgbaImage image = vantolin::bench::photo_like(2048, 2048, 1);
+  return image;
+}
+
+std::filesystem::path work_dir() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("vantolin-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// The image settings' defaults: Variance split in OKLab, alpha weight 0.5, no refinement.
+core::QuantizeParams default_params(double size, bool refine = false) {
+  core::QuantizeParams p;
+  p.weights = core::PaletteWeights{};
+  p.size = size;
+  p.refine = refine;
+  return p;
+}
+
+core::DitherParams dither_of(core::DitherMethod method, double strength = 0.35) {
+  core::DitherParams d;
+  d.method = method;
+  d.strength = strength;
+  d.alpha_strength = strength;
+  return d;
+}
+
+std::vector<std::uint8_t> quantise(const RgbaImage& img, double size, const core::DitherParams& dither,
+                                   bool refine = false) {
+  const core::BuiltPalette built = core::build_palette(img.pixels, img.width, img.height, default_params(size, refine));
+  const auto indices = core::match_to_palette(img.pixels, img.width, img.height, built.palette, built.has_transparent,
+                                              std::uint8_t(built.transparent_index), core::PaletteSpace::Oklab, 0.5,
+                                              dither);
+  std::vector<std::uint8_t> out(indices.size() * 4);
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    std::copy_n(built.palette.begin() + std::ptrdiff_t(indices[i]) * 4, 4, out.begin() + std::ptrdiff_t(i * 4));
+  }
+  return out;
+}
+
+// The same palette with every pixel sent to its truly nearest entry, without the matcher's memo.
+std::vector<std::uint8_t> quantise_exact(const RgbaImage& img, double size) {
+  const core::BuiltPalette built = core::build_palette(img.pixels, img.width, img.height, default_params(size));
+  const core::PaletteMatcher matcher(built.palette, core::PaletteSpace::Oklab, 0.5);
+  std::vector<std::uint8_t> out(img.pixels.size());
+  for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+    const std::uint8_t* c = img.pixels.data() + i;
+    const std::uint32_t index = matcher.scan_nearest(c[0], c[1], c[2], c[3]);
+    std::copy_n(built.palette.begin() + std::ptrdiff_t(index) * 4, 4, out.begin() + std::ptrdiff_t(i));
+  }
+  return out;
+}
+
+// Mean Euclidean OKLab distance between two opaque images.
+double mean_oklab_error(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  double sum = 0;
+  const std::size_t n = a.size() / 4;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* p = a.data() + i * 4;
+    const std::uint8_t* q = b.data() + i * 4;
+    if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) continue;
+    const core::Oklab x = core::srgb8_to_oklab(p[0], p[1], p[2]);
+    const core::Oklab y = core::srgb8_to_oklab(q[0], q[1], q[2]);
+    sum += std::sqrt((x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
+  }
+  return sum / double(n);
+}
+
+std::string pngquant_command(const std::filesystem::path& in, const std::filesystem::path& out, int colours,
+                             bool dither, int threads) {
+  std::string cmd;
+  if (threads > 0) cmd += "OMP_NUM_THREADS=" + std::to_string(threads) + " ";
+  cmd += "pngquant --speed 3 --force ";
+  if (!dither) cmd += "--nofs ";
+  cmd += "--output '" + out.string() + "' " + std::to_string(colours) + " '" + in.string() + "'";
+  return cmd;
+}
+
+void print_quality_table() {
+  struct Named {
+    std::string name;
+    RgbaImage image;
+  };
+  std::vector<Named> set;
+  set.push_back({"photo 2048x2048", photo()});
+  set.push_back({"photo 512x512", vantolin::bench::photo_like(512, 512, 2)});
+  set.push_back({"hue sweep 512x512", vantolin::bench::smooth_sweep(512, 512)});
+  set.push_back({"flat art 512x512", vantolin::bench::flat_art(512, 512, 3)});
+  std::printf("Mean OKLab error (lower is better); pngquant 2.17 --speed 3 on the same pixels\n");
+  std::printf("ours: default settings (Variance, OKLab, alpha weight 0.5); exact: no memo; +ref: refinement on;\n"
+              "fs.35 / fs1: Floyd-Steinberg at strength 0.35 (the default) / 1; pq fs: pngquant's own dithering\n");
+  std::printf("%-20s %6s %10s %10s %10s %10s %10s %10s %10s\n", "image", "colours", "ours none", "ours exact",
+              "ours +ref", "pq --nofs", "ours fs.35", "ours fs1", "pq fs");
+  for (const Named& n : set) {
+    const auto in = work_dir() / "quality-in.png";
+    const auto out = work_dir() / "quality-out.png";
+    vantolin::bench::write_png_rgba(in.string(), n.image);
+    for (int colours : {256, 16}) {
+      auto pq = [&](bool dither) {
+        if (std::system(pngquant_command(in, out, colours, dither, 0).c_str()) != 0) return -1.0;
+        const auto back = vantolin::bench::read_png(out.string());
+        return back ? mean_oklab_error(n.image.pixels, back->pixels) : -1.0;
+      };
+      const double ours_none = mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::None)));
+      const double ours_exact = mean_oklab_error(n.image.pixels, quantise_exact(n.image, colours));
+      const double ours_refined = mean_oklab_error(
+          n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::None), true));
+      const double ours_fs = mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::Floyd)));
+      const double ours_fs1 = mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::Floyd, 1)));
+      std::printf("%-20s %6d %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f\n", n.name.c_str(), colours,
+                  ours_none, ours_exact, ours_refined, pq(false), ours_fs, ours_fs1, pq(true));
+    }
+  }
+  std::fflush(stdout);
+}
+
+const core::BuiltPalette& photo_palette(double size) {
+  static std::map<double, core::BuiltPalette> cache;
+  auto it = cache.find(size);
+  if (it == cache.end()) {
+    it = cache.emplace(size, core::build_palette(photo().pixels, photo().width, photo().height, default_params(size))).first;
+  }
+  return it->second;
+}
+
+void BM_BuildPalette(benchmark::State& state) {
+  const RgbaImage& img = photo();
+  for (auto _ : state) {
+    auto built = core::build_palette(img.pixels, img.width, img.height, default_params(double(state.range(0))));
+    benchmark::DoNotOptimize(built);
+  }
+  state.counters["colour_count"] = double(photo_palette(double(state.range(0))).colour_count);
+  state.counters["coarse"] = photo_palette(double(state.range(0))).coarse ? 1 : 0;
+}
+BENCHMARK(BM_BuildPalette)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_Match(benchmark::State& state) {
+  const RgbaImage& img = photo();
+  const auto method = core::DitherMethod(state.range(0));
+  const core::BuiltPalette& built = photo_palette(double(state.range(1)));
+  for (auto _ : state) {
+    auto indices = core::match_to_palette(img.pixels, img.width, img.height, built.palette, built.has_transparent,
+                                          std::uint8_t(built.transparent_index), core::PaletteSpace::Oklab, 0.5,
+                                          dither_of(method));
+    benchmark::DoNotOptimize(indices);
+  }
+}
+// Methods: 0 none, 1 Bayer, 2 Floyd-Steinberg, 3 Atkinson.
+BENCHMARK(BM_Match)->ArgsProduct({{0, 1, 2, 3}, {256, 16}})->ArgNames({"method", "colours"})->Unit(benchmark::kMillisecond);
+
+// What a preview of the default settings costs: the palette, then Floyd-Steinberg.
+void BM_PaletteAndFloyd(benchmark::State& state) {
+  const RgbaImage& img = photo();
+  for (auto _ : state) {
+    auto out = quantise(img, double(state.range(0)), dither_of(core::DitherMethod::Floyd));
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_PaletteAndFloyd)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick on the same image: PNG file in, PNG file out (its PNG reading and writing included).
+void BM_Pngquant(benchmark::State& state) {
+  const auto in = work_dir() / "photo.png";
+  if (!std::filesystem::exists(in)) vantolin::bench::write_png_rgba(in.string(), photo());
+  const auto out = work_dir() / "photo-out.png";
+  const std::string cmd = pngquant_command(in, out, int(state.range(1)), true, int(state.range(0)));
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError("pngquant failed");
+      break;
+    }
+  }
+}
+// threads 0: as many as OpenMP likes; 1: one thread, like ours.
+BENCHMARK(BM_Pngquant)->ArgsProduct({{0, 1}, {256, 16}})->ArgNames({"threads", "colours"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quality = true;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no-quality") quality = false;
+    else args.push_back(argv[i]);
+  }
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (quality) print_quality_table();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(work_dir());
+  return 0;
+}

@@ -1,0 +1,80 @@
+// The unattended command script of VANTOLIN_COMMANDS.
+#include "vantolin-app/script.h"
+
+#include <algorithm>
+
+#include "vantolin-app/disk_file_system.h"
+#include "vantolin-ui/commands/console_state.h"
+#include "vantolin-ui/commands/parse.h"
+#include "vantolin-ui/commands/queue.h"
+
+namespace vantolin::app {
+
+namespace fs = std::filesystem;
+
+fs::path script_image_path(const fs::path& out_dir, const std::optional<std::string>& file_name) {
+  std::string name = file_name ? fs::path(*file_name).filename().string() : std::string();
+  if (name.empty() || name == "." || name == "..") name = "capture.png";
+  return out_dir / name;
+}
+
+namespace {
+
+void start_line(UnattendedScript& script, ui::App& app, ui::Host& host, const std::string& line, std::ostream& out) {
+  const std::vector<std::string> words = ui::split_command_line(line);
+  const ui::CommandSpec* spec = words.empty() ? nullptr : ui::find_command(app.console.commands, words.front());
+  if (!spec) {
+    out << "> " << line << "\n" << "Unknown command." << "\n";
+    return;
+  }
+  auto args = ui::parse_command_args(*spec, std::vector<std::string>(words.begin() + 1, words.end()));
+  if (!args) {
+    out << "> " << line << "\n" << args.error() << "\n";
+    return;
+  }
+  const std::uint64_t id = ui::queue_command_json(app, host, spec->name, *args);
+  script.pending.emplace_back(id, line);
+}
+
+void report(const UnattendedScript& script, const std::string& line, const ui::CommandOutput& output,
+            std::ostream& out) {
+  out << "> " << line << "\n" << (output.ok ? "" : "ERROR ") << output.text << "\n";
+  if (!output.image) return;
+  const fs::path path = script_image_path(script.out_dir, output.file_name);
+  // The folder must exist: a missing one is reported, never made.
+  DiskFileSystem disk;
+  core::Result<void> written = disk.kind(path.parent_path().empty() ? fs::path(".") : path.parent_path()) ==
+                                       ui::FileSystem::Kind::Dir
+                                   ? disk.write(path, output.image->png)
+                                   : core::Result<void>(core::fail("No such file or directory"));
+  if (written) {
+    out << "  image " << output.image->width << "\xC3\x97" << output.image->height << " \xE2\x86\x92 "
+        << path.string() << "\n";
+  } else {
+    out << "  image not written to " << path.string() << ": " << written.error() << "\n";
+  }
+}
+
+}  // namespace
+
+bool script_step(UnattendedScript& script, ui::App& app, ui::Host& host, bool app_idle,
+                 const std::vector<ui::CommandResult>& finished, std::ostream& out) {
+  ++script.frames;
+  if (!script.commands.empty()) {
+    if (script.frames < UnattendedScript::kStartDelayFrames || !app_idle) return false;
+    const std::vector<std::string> lines = std::exchange(script.commands, {});
+    for (const auto& line : lines) start_line(script, app, host, line, out);
+  }
+  for (const auto& result : finished) {
+    auto it = std::find_if(script.pending.begin(), script.pending.end(),
+                           [&](const auto& p) { return p.first == result.id; });
+    if (it == script.pending.end()) continue;  // the console's or an MCP caller's
+    const std::string line = it->second;
+    script.pending.erase(it);
+    report(script, line, result.output, out);
+  }
+  out.flush();
+  return script.pending.empty();
+}
+
+}  // namespace vantolin::app

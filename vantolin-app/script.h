@@ -1,0 +1,37 @@
+// The unattended command script of VANTOLIN_COMMANDS: starts its lines once the application is idle,
+// prints each outcome and saves returned images.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vantolin-ui/commands/records.h"
+#include "vantolin-ui/host.h"
+#include "vantolin-ui/lib.h"
+
+namespace vantolin::app {
+
+struct UnattendedScript {
+  static constexpr std::uint64_t kStartDelayFrames = 30;
+
+  std::vector<std::string> commands;  // not started yet, in script order
+  std::filesystem::path out_dir = ".";
+  std::vector<std::pair<std::uint64_t, std::string>> pending;  // started, not yet reported
+  std::uint64_t frames = 0;
+};
+
+// One frame of the script with this frame's finished commands. Answers true when the script
+// has ended (every line reported).
+bool script_step(UnattendedScript& script, ui::App& app, ui::Host& host, bool app_idle,
+                 const std::vector<ui::CommandResult>& finished, std::ostream& out);
+
+// Where a returned image is written: its own file name (only the last component, so a result
+// can never write outside the folder) or "capture.png", inside `out_dir`.
+std::filesystem::path script_image_path(const std::filesystem::path& out_dir,
+                                        const std::optional<std::string>& file_name);
+
+}  // namespace vantolin::app

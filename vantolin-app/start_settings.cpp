@@ -1,0 +1,118 @@
+// Reading the start-up settings: the window size, environment value kinds and the script text.
+#include "vantolin-app/start_settings.h"
+
+#include "vantolin-core/scene/utf8.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace vantolin::app {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Sign, digits with an optional fraction, optional exponent: the whole text, nothing else.
+bool is_decimal(std::string_view s) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t exp = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  return i == s.size();
+}
+
+template <class T>
+std::optional<T> parse_decimal(std::string_view s) {
+  if (!is_decimal(s)) return std::nullopt;
+  if (s.front() == '+') s.remove_prefix(1);
+  T value{};
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (end != s.data() + s.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Too large is infinite, too small is zero, as a float reader rounds them.
+    const bool negative = s.front() == '-';
+    const size_t e = s.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && s.size() > e + 1 && s[e + 1] == '-';
+    if (tiny) return negative ? -T(0) : T(0);
+    return negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+  }
+  if (ec != std::errc()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+
+WindowSize parse_window_size(std::optional<std::string_view> value) {
+  if (!value || !core::is_valid_utf8(*value)) return {};
+  const size_t x = value->find('x');
+  if (x == std::string_view::npos) return {};
+  auto width = parse_decimal<float>(trim(value->substr(0, x)));
+  auto height = parse_decimal<float>(trim(value->substr(x + 1)));
+  if (!width || !height) return {};
+  return {*width, *height};
+}
+
+std::optional<std::string> env_path(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<std::string> env_text(const char* name) {
+  auto value = env_path(name);
+  if (!value || !core::is_valid_utf8(*value)) return std::nullopt;
+  return value;
+}
+
+bool env_flag(const char* name) { return env_text(name) == "1"; }
+
+std::optional<std::uint64_t> parse_index(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::optional<double> parse_number(std::string_view text) { return parse_decimal<double>(text); }
+
+std::vector<std::string> split_script_commands(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view piece = trim(text.substr(start, end - start));
+    if (!piece.empty()) lines.emplace_back(piece);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace vantolin::app

@@ -1,0 +1,36 @@
+// Reading the start-up settings: the window size, environment value kinds and the script text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantolin::app {
+
+struct WindowSize {
+  float width = 1440.0f;
+  float height = 900.0f;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// `VANTOLIN_SIZE`: "WIDTHxHEIGHT" (lower-case x, sides trimmed); anything else gives 1440x900.
+WindowSize parse_window_size(std::optional<std::string_view> value);
+
+// An environment variable as text: nothing when unset or not valid UTF-8.
+std::optional<std::string> env_text(const char* name);
+// An environment variable as the platform gives it, unchecked.
+std::optional<std::string> env_path(const char* name);
+// "1" is on; anything else, and unset, is off.
+bool env_flag(const char* name);
+
+// Unsigned decimal: optional "+", then digits only; nothing on anything else or overflow.
+std::optional<std::uint64_t> parse_index(std::string_view text);
+// A decimal float with optional sign, fraction and exponent; no trimming.
+std::optional<double> parse_number(std::string_view text);
+
+// `VANTOLIN_COMMANDS`: split at every ";", trimmed, empty pieces dropped.
+std::vector<std::string> split_script_commands(std::string_view text);
+
+}  // namespace vantolin::app

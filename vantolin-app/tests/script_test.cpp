@@ -1,0 +1,132 @@
+#include "vantolin-app/script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/tests/fake_host.h"
+
+namespace vantolin::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+ui::CommandSpec image_command() {
+  ui::CommandSpec spec;
+  spec.name = "test.image";
+  spec.description = "Returns a tiny image.";
+  spec.args = {ui::ArgSpec{"File name.", ui::ArgKind::string(), "name", false, false}};
+  spec.handler = [](ui::App&, ui::Host&, const ui::CommandArgs& args) -> ui::CommandOutcome {
+    ui::CommandOutput out;
+    out.text = "Image.";
+    out.image = ui::CommandImage{{1, 2, 3}, 2, 1};
+    if (args.contains("name")) out.file_name = args["name"].get<std::string>();
+    return ui::done(std::move(out));
+  };
+  return spec;
+}
+
+ui::CommandSpec failing_command() {
+  ui::CommandSpec spec;
+  spec.name = "test.fail";
+  spec.description = "Always fails.";
+  spec.handler = [](ui::App&, ui::Host&, const ui::CommandArgs&) { return ui::failed("It broke."); };
+  return spec;
+}
+
+struct ScriptRun {
+  explicit ScriptRun(std::vector<std::string> lines) {
+    app.console.commands.push_back(image_command());
+    app.console.commands.push_back(failing_command());
+    script.commands = std::move(lines);
+  }
+  // Frames until the script ends (or a limit), like the shell drives it.
+  int run(bool idle = true, int limit = 100) {
+    for (int frame = 1; frame <= limit; ++frame) {
+      ui::run_command_queue(app, host);
+      auto finished = ui::take_finished_commands(app);
+      if (script_step(script, app, host, idle, finished, out)) return frame;
+    }
+    return -1;
+  }
+  ui::App app;
+  ui::testing::FakeHost host;
+  UnattendedScript script;
+  std::ostringstream out;
+};
+
+TEST(Script, StartsAfterThirtyIdleFramesAndReportsInOrder) {
+  ScriptRun run({"help help", "nosuch.cmd", "echo hello   world"});
+  const int ended = run.run();
+  EXPECT_EQ(ended, 31) << "lines start in frame 30 and report in the next queue run";
+  const std::string text = run.out.str();
+  EXPECT_EQ(text.find("> nosuch.cmd\nUnknown command.\n"), 0u) << text;
+  const auto help = text.find("> help help\n");
+  const auto echo = text.find("> echo hello   world\nhello world\n");
+  ASSERT_NE(help, std::string::npos) << text;
+  ASSERT_NE(echo, std::string::npos) << text;
+  EXPECT_LT(help, echo);
+}
+
+TEST(Script, WaitsWhileTheApplicationIsBusy) {
+  ScriptRun run({"echo hi"});
+  EXPECT_EQ(run.run(/*idle=*/false, 60), -1);
+  EXPECT_EQ(run.out.str(), "");
+  EXPECT_EQ(run.script.commands.size(), 1u);
+}
+
+TEST(Script, EmptyScriptEndsOnItsFirstFrame) {
+  ScriptRun run({});
+  EXPECT_EQ(run.run(), 1);
+}
+
+TEST(Script, BadArgumentsAndFailuresDoNotStopIt) {
+  ScriptRun run({"test.fail", "test.image --name", "echo after"});
+  run.run();
+  const std::string text = run.out.str();
+  EXPECT_NE(text.find("> test.fail\nERROR test.fail: It broke.\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("> test.image --name\nflag \"--name\" needs a value\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("> echo after\nafter\n"), std::string::npos) << text;
+}
+
+TEST(Script, ImagesStayInsideTheOutputFolder) {
+  const char* base = std::getenv("VANTOLIN_TEST_TMP");
+  fs::path dir = (base ? fs::path(base) : fs::temp_directory_path()) / "script-images";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+
+  ScriptRun run({"test.image", "test.image --name ../../escape.png", "test.image --name shot.png"});
+  run.script.out_dir = dir;
+  run.run();
+  EXPECT_TRUE(fs::exists(dir / "capture.png"));
+  EXPECT_TRUE(fs::exists(dir / "escape.png"));
+  EXPECT_FALSE(fs::exists(dir.parent_path().parent_path() / "escape.png"));
+  EXPECT_TRUE(fs::exists(dir / "shot.png"));
+  EXPECT_NE(run.out.str().find("  image 2\xC3\x97" "1 \xE2\x86\x92 " + (dir / "shot.png").string() + "\n"),
+            std::string::npos)
+      << run.out.str();
+
+  ScriptRun missing({"test.image"});
+  missing.script.out_dir = dir / "no-such-folder";
+  missing.run();
+  EXPECT_NE(missing.out.str().find("  image not written to " + (dir / "no-such-folder/capture.png").string() +
+                                   ": No such file or directory\n"),
+            std::string::npos)
+      << missing.out.str();
+  EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+}
+
+TEST(Script, ImagePathTable) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, "out/capture.png"}, {"a.png", "out/a.png"},     {"../a.png", "out/a.png"},
+      {"/etc/a.png", "out/a.png"},       {"..", "out/capture.png"}, {"", "out/capture.png"},
+      {"dir/", "out/capture.png"},
+  };
+  for (const auto& [name, path] : cases) EXPECT_EQ(script_image_path("out", name), path) << name.value_or("-");
+}
+
+}  // namespace
+}  // namespace vantolin::app

@@ -1,0 +1,47 @@
+#include "vantolin-app/start_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vantolin::app {
+namespace {
+
+TEST(StartSettings, WindowSize) {
+  const std::pair<std::optional<std::string_view>, WindowSize> cases[] = {
+      {std::nullopt, {1440, 900}},     {"1920x1080", {1920, 1080}},  {" 1280 x 720 ", {1280, 720}},
+      {"1920X1080", {1440, 900}},      {"1920x", {1440, 900}},       {"x1080", {1440, 900}},
+      {"abc", {1440, 900}},            {"800.5x600", {800.5f, 600}}, {"1e3x-2", {1000, -2}},
+      {"1280x800x3", {1440, 900}},     {"\xff" "x1", {1440, 900}},
+  };
+  for (const auto& [text, size] : cases) EXPECT_EQ(parse_window_size(text), size) << text.value_or("(unset)");
+}
+
+TEST(StartSettings, IndexAndNumber) {
+  EXPECT_EQ(parse_index("+3"), 3u);
+  EXPECT_EQ(parse_index("0"), 0u);
+  EXPECT_EQ(parse_index("18446744073709551615"), 18446744073709551615ull);
+  for (const char* bad : {"3 ", " 3", "-1", "", "+", "18446744073709551616", "1e3", "0x1"})
+    EXPECT_FALSE(parse_index(bad).has_value()) << bad;
+
+  EXPECT_EQ(parse_number("0.5"), 0.5);
+  EXPECT_EQ(parse_number("-2e-3"), -0.002);
+  EXPECT_EQ(parse_number("+7"), 7.0);
+  EXPECT_EQ(parse_number("5."), 5.0);
+  EXPECT_EQ(parse_number(".5"), 0.5);
+  EXPECT_TRUE(std::isinf(*parse_number("1e999")));
+  EXPECT_EQ(*parse_number("1e-999"), 0.0);
+  for (const char* bad : {"0.5 ", " 1", "", ".", "1e", "abc", "1,5", "--1"})
+    EXPECT_FALSE(parse_number(bad).has_value()) << bad;
+}
+
+TEST(StartSettings, ScriptCommands) {
+  EXPECT_EQ(split_script_commands("help help; nosuch.cmd; echo hello   world"),
+            (std::vector<std::string>{"help help", "nosuch.cmd", "echo hello   world"}));
+  EXPECT_TRUE(split_script_commands(" ; ;\t;").empty());
+  // Quotes do not protect a ";".
+  EXPECT_EQ(split_script_commands("echo \"a;b\""), (std::vector<std::string>{"echo \"a", "b\""}));
+}
+
+}  // namespace
+}  // namespace vantolin::app

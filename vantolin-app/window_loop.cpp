@@ -1,0 +1,105 @@
+// The native window loop: runs one frame per wake-up, sleeps while nothing is asked of it.
+#include "vantolin-app/window_loop.h"
+
+#include <glad/gl.h>
+// GLFW after the loader, so it does not pull in the system GL header.
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+namespace vantolin::app {
+
+namespace {
+
+std::atomic<bool> g_loop_running{false};
+
+class Control final : public WindowControl {
+ public:
+  void request_repaint(double seconds) override {
+    seconds = std::max(0.0, seconds);
+    if (!next_within || seconds < *next_within) next_within = seconds;
+  }
+  void request_picture() override { picture_asked = true; }
+  void close() override { closing = true; }
+
+  std::optional<double> next_within;
+  bool picture_asked = false;
+  bool closing = false;
+};
+
+struct DropState {
+  std::vector<std::string> paths;
+};
+
+DropState* g_drops = nullptr;
+
+void on_drop(GLFWwindow*, int count, const char** paths) {
+  if (!g_drops) return;
+  for (int i = 0; i < count; ++i)
+    if (paths[i]) g_drops->paths.emplace_back(paths[i]);
+}
+
+}  // namespace
+
+void wake_window_loop() {
+  if (g_loop_running.load()) glfwPostEmptyEvent();
+}
+
+core::Result<void> run_window_loop(const WindowOptions& options, const AppCreator& create) {
+  auto window = GlWindow::open(options);
+  if (!window) return core::fail(window.error());
+
+  LoopContext context;
+  if (const auto* renderer = glGetString(GL_RENDERER)) context.gl_renderer = reinterpret_cast<const char*>(renderer);
+  if (const auto* version = glGetString(GL_VERSION)) context.gl_version = reinterpret_cast<const char*>(version);
+
+  DropState drops;
+  g_drops = &drops;
+  glfwSetDropCallback(window->handle(), on_drop);
+  g_loop_running = true;
+
+  std::unique_ptr<WindowApp> app = create(context);
+  // Frames to run without waiting: ImGui settles hover and layout a frame after any input.
+  int extra_frames = 2;
+  std::optional<double> next_within;
+  std::optional<WindowPicture> picture;
+  bool closing = false;
+  while (!closing && !window->should_close()) {
+    if (extra_frames > 0 || (next_within && *next_within <= 0.0)) {
+      glfwPollEvents();
+      extra_frames = std::max(extra_frames - 1, 0);
+    } else {
+      if (next_within) glfwWaitEventsTimeout(*next_within);
+      else glfwWaitEvents();
+      extra_frames = 1;
+    }
+
+    FrameInput input;
+    input.dropped_paths = std::exchange(drops.paths, {});
+    input.picture = std::exchange(picture, std::nullopt);
+
+    Control control;
+    window->begin_frame();
+    app->update(input, control);
+    window->end_frame(0.0f, 0.0f, 0.0f);
+    if (control.picture_asked) {
+      WindowPicture shot;
+      std::string pixels = window->read_pixels_rgba(&shot.width, &shot.height);
+      shot.rgba.assign(pixels.begin(), pixels.end());
+      picture = std::move(shot);
+      control.request_repaint(0);  // delivered in the next frame's input
+    }
+    window->swap();
+    next_within = control.next_within;
+    closing = control.closing;
+  }
+  g_loop_running = false;
+  // The application goes before the window and its GL context.
+  app.reset();
+  g_drops = nullptr;
+  return core::ok();
+}
+
+}  // namespace vantolin::app

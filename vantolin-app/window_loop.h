@@ -1,0 +1,61 @@
+// The native window loop: runs one frame per wake-up, sleeps while nothing is asked of it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vantolin-app/gl_window.h"
+#include "vantolin-core/result.h"
+
+namespace vantolin::app {
+
+// The window's own picture, delivered in a frame after it was asked for.
+struct WindowPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // top row first, premultiplied alpha
+};
+
+struct FrameInput {
+  std::vector<std::string> dropped_paths;  // in drop order
+  std::optional<WindowPicture> picture;
+};
+
+// What a frame may ask of the window.
+class WindowControl {
+ public:
+  virtual ~WindowControl() = default;
+  // Another frame within `seconds` (0: right away).
+  virtual void request_repaint(double seconds = 0) = 0;
+  // A picture of the next frame, delivered in a later frame's input.
+  virtual void request_picture() = 0;
+  // Closes the window after this frame.
+  virtual void close() = 0;
+};
+
+// Wakes the loop from any thread.
+void wake_window_loop();
+
+class WindowApp {
+ public:
+  virtual ~WindowApp() = default;
+  // Called between the ImGui frame's start and its rendering.
+  virtual void update(const FrameInput& input, WindowControl& window) = 0;
+};
+
+// What the creator learns of the window it runs in.
+struct LoopContext {
+  std::string gl_renderer;
+  std::string gl_version;
+};
+
+using AppCreator = std::function<std::unique_ptr<WindowApp>(const LoopContext&)>;
+
+// Opens the window, calls `create` once and drives frames until the window closes.
+core::Result<void> run_window_loop(const WindowOptions& options, const AppCreator& create);
+
+}  // namespace vantolin::app
