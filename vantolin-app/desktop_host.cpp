@@ -114,18 +114,19 @@ void DesktopHost::show_dialog(const ui::DialogRequest& request) {
   replies_.push_back(ui::answered_reply(request, std::move(answer->paths), answer->confirmed));
 }
 
-core::Result<std::string> DesktopHost::read_profiles() const {
-  auto read_text = [&](const char* name) -> core::Result<std::string> {
-    auto bytes = disk_.read(profiles_path(name, places_, disk_));
+core::Result<std::optional<std::string>> DesktopHost::read_profiles() const {
+  // The ".json" is read only when no ".ron" exists: a damaged ".ron" must reach the caller,
+  // or the next save would replace it with what the older ".json" held.
+  for (const char* name : {"vantolin-profiles.ron", "vantolin-profiles.json"}) {
+    const fs::path path = profiles_path(name, places_, disk_);
+    if (disk_.kind(path) == ui::FileSystem::Kind::Missing) continue;
+    auto bytes = disk_.read(path);
     if (!bytes) return core::fail(bytes.error());
-    if (!core::is_valid_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) return core::fail("stream did not contain valid UTF-8");
-    return std::string(bytes->begin(), bytes->end());
-  };
-  // Only a missing ".ron" falls back: a damaged one must reach the caller, or the next save
-  // would replace it with what the older ".json" held.
-  if (disk_.kind(profiles_path("vantolin-profiles.ron", places_, disk_)) != ui::FileSystem::Kind::Missing)
-    return read_text("vantolin-profiles.ron");
-  return read_text("vantolin-profiles.json");
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (!core::is_valid_utf8(text)) return core::fail("stream did not contain valid UTF-8");
+    return std::optional<std::string>(std::string(text));
+  }
+  return std::optional<std::string>();
 }
 
 core::Result<void> DesktopHost::write_profiles(std::string_view text) const {

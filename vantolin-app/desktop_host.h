@@ -47,7 +47,7 @@ class DesktopHost final : public ui::Host {
                                 std::span<const std::uint8_t> bytes) const override;
   bool exists(const std::filesystem::path& path) const override;
   void show_dialog(const ui::DialogRequest& request) override;
-  core::Result<std::string> read_profiles() const override;
+  core::Result<std::optional<std::string>> read_profiles() const override;
   core::Result<void> write_profiles(std::string_view text) const override;
   core::Result<std::vector<ui::FolderEntry>> read_dir(const std::filesystem::path& path) const override;
   bool is_dir(const std::filesystem::path& path) const override;

@@ -46,7 +46,8 @@ class Host {
                                         std::span<const std::uint8_t> bytes) const = 0;
   virtual bool exists(const std::filesystem::path& path) const = 0;
   virtual void show_dialog(const DialogRequest& request) = 0;
-  virtual core::Result<std::string> read_profiles() const = 0;
+  // Nothing when no profiles file exists; a failure when one exists and cannot be read.
+  virtual core::Result<std::optional<std::string>> read_profiles() const = 0;
   virtual core::Result<void> write_profiles(std::string_view text) const = 0;
   virtual core::Result<std::vector<FolderEntry>> read_dir(const std::filesystem::path& path) const = 0;
   virtual bool is_dir(const std::filesystem::path& path) const = 0;

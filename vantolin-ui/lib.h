@@ -1,14 +1,132 @@
-// The application state, as far as the command system needs it so far.
+// The application state: every workspace, the console, the log, the profiles and the window facts.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <imgui.h>
+
 #include "vantolin-core/log.h"
+#include "vantolin-core/recipe/profiles_file.h"
+#include "vantolin-ui/animations/workspace.h"
 #include "vantolin-ui/commands/console_state.h"
+#include "vantolin-ui/envmaps.h"
+#include "vantolin-ui/images.h"
+#include "vantolin-ui/models/workspace.h"
+#include "vantolin-ui/scenes/workspace.h"
+#include "vantolin-ui/sdf.h"
+#include "vantolin-ui/sheets.h"
+#include "vantolin-ui/view3d/viewer.h"
+#include "vantolin-ui/worker.h"
+
+namespace vantolin::core {
+class ImageCodecs;
+class DracoCodec;
+}  // namespace vantolin::core
 
 namespace vantolin::ui {
 
-struct App {
-  core::MessageLog log;
-  Console console;
+class Host;
+
+inline constexpr std::string_view kVersion = "3.10.0";
+
+// The seven workspaces in tab order.
+enum class Workspace : std::uint8_t { Images, Sheets, EnvMaps, Sdf, Models, Animations, Scenes };
+
+// The tab word: "Images", "Sheets", "EnvMaps", "SDF", "Models", "Animations", "Scenes".
+std::string_view workspace_name(Workspace workspace);
+
+// The GPU backend's name and the adapter's name.
+struct GpuDescription {
+  std::string backend;
+  std::string adapter;
 };
+
+// The window as of the last frame, each figure rounded to 1/32 of a point.
+struct ScreenMetrics {
+  float pixels_per_point = 1;
+  float width = 0;
+  float height = 0;
+};
+
+// Milliseconds since the program started.
+using Clock = std::function<double()>;
+
+// What `App` is built from.
+struct AppStart {
+  std::shared_ptr<const core::ImageCodecs> codecs;
+  std::shared_ptr<const core::DracoCodec> draco;
+  bool spawn_workers = true;  // false: every remote runs its jobs inline on this thread
+  Clock clock;
+  RepaintRequest repaint;     // the workers' immediate repaint request, callable from any thread
+};
+
+struct App {
+  // Sets the look of `context` (when given), starts the workers and builds every workspace.
+  explicit App(AppStart start, ImGuiContext* context = nullptr);
+
+  // The whole per-frame work, inside a Dear ImGui frame.
+  void update(Host& host);
+  // No work of any kind is pending.
+  bool is_idle() const;
+
+  ImagesWorkspace images;
+  ScenesWorkspace scenes;
+  ModelsWorkspace models;
+  AnimationsWorkspace animations;
+  OnModelView on_model;
+  SheetsWorkspace sheets;
+  EnvMapsWorkspace envmaps;
+  SdfWorkspace sdf;
+  core::MessageLog log;
+  core::ProfilesState profiles;  // the built-ins first; loaded on the first frame
+  Console console;
+  std::optional<GpuDescription> gpu;
+  std::shared_ptr<CaptureQueue> captures;
+  std::shared_ptr<const core::ImageCodecs> codecs;
+  std::string new_profile_name;
+  std::optional<std::pair<std::string, std::string>> profile_rename;
+  std::optional<std::string> profile_delete_pending;
+  std::optional<ImTextureID> logo;
+  bool about_open = false;
+  std::optional<ScreenMetrics> screen;
+  Workspace workspace = Workspace::Images;
+  // The three workers' remotes, as the application starts them.
+  struct Remotes {
+    PipelineRemote pipeline;
+    ModelsRemote models;
+    AnimationsRemote animations;
+  };
+
+  // How soon the last update asked for the next frame, in milliseconds (0: at once);
+  // none: only input or a worker draws the next one.
+  std::optional<double> next_frame_ms;
+
+ private:
+  App(const AppStart& start, Remotes remotes);
+};
+
+// Sets the window's look on the context's style.
+void apply_app_style(ImGuiStyle& style);
+
+// The frame's facts that do not come from the application itself.
+struct FrameInput {
+  double now = 0;  // seconds since the program started
+  std::optional<ScreenMetrics> screen;
+};
+
+// The frame's bookkeeping without drawing: profiles, workspaces, pacing, commands, metrics.
+void update_app_state(App& app, Host& host, const FrameInput& frame);
+
+// Asks for the next frame within `ms` milliseconds, keeping an earlier request.
+void request_frame_within(App& app, double ms);
+
+// Rounds to the nearest 1/32 of a point.
+float round_to_32nd(float points);
 
 }  // namespace vantolin::ui

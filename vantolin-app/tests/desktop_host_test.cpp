@@ -83,18 +83,18 @@ TEST(DesktopHost, ProfilesJsonFallbackIsRewrittenAsRon) {
   DesktopHost host({.places = {exe, std::nullopt, std::nullopt, std::nullopt}});
   auto text = host.read_profiles();
   ASSERT_TRUE(text.ok()) << text.error();
-  EXPECT_EQ(*text, "[\"json\"]");
+  EXPECT_EQ(text->value_or("none"), "[\"json\"]");
   ASSERT_TRUE(host.write_profiles("[]").ok());
   EXPECT_EQ(text_of(exe / "vantolin-profiles.ron"), "[]");
-  EXPECT_EQ(*host.read_profiles(), "[]");
+  EXPECT_EQ(host.read_profiles()->value_or("none"), "[]");
 }
 
 TEST(DesktopHost, ProfilesErrors) {
   TempDir tmp;
   DesktopHost host({.places = {std::nullopt, (tmp.path / "appdata").string(), std::nullopt, std::nullopt}});
   auto missing = host.read_profiles();
-  ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), "No such file or directory");
+  ASSERT_TRUE(missing.ok());
+  EXPECT_FALSE(missing->has_value()) << "no profiles file is not an error";
 
   ASSERT_TRUE(host.write_profiles("x").ok());  // creates the Vantolin folder
   EXPECT_EQ(text_of(tmp.path / "appdata/Vantolin/vantolin-profiles.ron"), "x");

@@ -52,7 +52,7 @@ struct ScriptRun {
     }
     return -1;
   }
-  ui::App app;
+  ui::App app{ui::AppStart{.spawn_workers = false}};
   ui::testing::FakeHost host;
   UnattendedScript script;
   std::ostringstream out;

@@ -52,7 +52,14 @@ std::vector<Profile> profiles_with_builtins(std::span<const Profile> profiles) {
 void load_profiles(ProfilesState& state, const ProfilesStorage& storage, MessageLog& log) {
   if (state.loaded) return;
   state.loaded = true;
-  std::optional<std::string> text = storage.read();
+  Result<std::optional<std::string>> read = storage.read();
+  if (!read) {
+    state.profiles = builtin_profiles();
+    state.file_unreadable = true;
+    log.push(LogLevel::Error, "Could not read the profiles file: " + read.error());
+    return;
+  }
+  const std::optional<std::string>& text = *read;
   if (!text) {
     state.profiles = profiles_with_builtins({});
     return;

@@ -29,8 +29,9 @@ struct ProfilesState {
 
 // The two host operations the profiles file goes through.
 struct ProfilesStorage {
-  // The text of "vantolin-profiles.ron", else of "vantolin-profiles.json"; none when neither reads.
-  std::function<std::optional<std::string>()> read;
+  // The text of "vantolin-profiles.ron", else of "vantolin-profiles.json"; nothing when neither
+  // exists; a failure when the file is there but cannot be read.
+  std::function<Result<std::optional<std::string>>()> read;
   // Writes "vantolin-profiles.ron", replacing it.
   std::function<Result<void>(std::string_view)> write;
 };

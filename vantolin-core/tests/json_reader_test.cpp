@@ -207,7 +207,7 @@ TEST(JsonReader, ObjectOrderAndRepeatedKeys) {
 }
 
 // Sanitizer builds run unoptimised and many times slower: they read a smaller object.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kLargeObjectKeys = 20000;
 #else
 constexpr int kLargeObjectKeys = 100000;

@@ -21,11 +21,15 @@ struct MemoryProfiles {
   std::optional<std::string> ron;
   std::optional<std::string> json;
   std::optional<std::string> write_error;
+  std::optional<std::string> read_error;  // there, but unreadable
   int writes = 0;
 
   ProfilesStorage storage() {
     return ProfilesStorage{
-        [this]() -> std::optional<std::string> { return ron ? ron : json; },
+        [this]() -> Result<std::optional<std::string>> {
+          if (read_error) return fail(*read_error);
+          return ron ? ron : json;
+        },
         [this](std::string_view text) -> Result<void> {
           if (write_error) return fail(*write_error);
           ++writes;
@@ -157,6 +161,20 @@ TEST(ProfilesFile, UnreadableFileIsLoggedAndNeverReplaced) {
   EXPECT_EQ(log.entries()[0].text.rfind("Could not read the profiles file: Not a Vantolin profile: ", 0), 0u);
 }
 
+TEST(ProfilesFile, AFileThatCannotBeReadIsNeverReplaced) {
+  MemoryProfiles locked = with_ron("[(name: \"Mine\")]\n");
+  locked.read_error = "Permission denied";
+  ProfilesState state;
+  MessageLog log;
+  load_profiles(state, locked.storage(), log);
+  EXPECT_EQ(ids(state), kBuiltinIds);
+  EXPECT_TRUE(state.file_unreadable);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log.entries()[0].text, "Could not read the profiles file: Permission denied");
+  save_profiles(state, locked.storage(), log);
+  EXPECT_EQ(locked.writes, 0);
+}
+
 TEST(ProfilesFile, SavesTheUserProfiles) {
   MemoryProfiles file;
   ProfilesState state;
@@ -258,7 +276,7 @@ struct FolderProfiles {
 
   ProfilesStorage storage() const {
     return ProfilesStorage{
-        [this]() -> std::optional<std::string> {
+        [this]() -> Result<std::optional<std::string>> {
           if (auto ron = slurp(folder / "vantolin-profiles.ron")) return ron;
           return slurp(folder / "vantolin-profiles.json");
         },

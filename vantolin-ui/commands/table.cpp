@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "vantolin-ui/commands/app_commands.h"
 #include "vantolin-ui/commands/console_commands.h"
 
 namespace vantolin::ui {
@@ -17,6 +18,7 @@ std::vector<CommandSpec> build_command_table() {
   std::vector<CommandSpec> table;
   // Each family enters the table with its handlers.
   append(table, console_commands());
+  append(table, app_commands());
   std::stable_sort(table.begin(), table.end(),
                    [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
   return table;

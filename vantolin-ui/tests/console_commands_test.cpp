@@ -1,6 +1,8 @@
 // Tests of help, clear and echo through the console and the script's JSON calls.
 #include "vantolin-ui/commands/console_commands.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/commands/describe.h"
@@ -13,6 +15,13 @@ namespace {
 
 class ConsoleCommandsTest : public ::testing::Test {
  protected:
+  // A registry of this family alone, in name order, so that the lists are those of help, clear and echo.
+  void SetUp() override {
+    std::vector<CommandSpec> rows = console_commands();
+    std::stable_sort(rows.begin(), rows.end(), [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
+    app.console = Console(std::move(rows));
+  }
+
   // The answer of one console line.
   CommandOutput line(std::string_view text) {
     submit_console_line(app, host, text);
@@ -21,7 +30,7 @@ class ConsoleCommandsTest : public ::testing::Test {
     return results.empty() ? CommandOutput{} : results.back().output;
   }
 
-  App app;
+  App app{AppStart{.spawn_workers = false}};
   testing::FakeHost host;
 };
 

@@ -89,9 +89,9 @@ class FakeHost final : public Host {
     replies.push_back(std::move(answers.front()));
     answers.pop_front();
   }
-  core::Result<std::string> read_profiles() const override {
-    if (!profiles) return core::fail("No such file or directory");
-    return *profiles;
+  core::Result<std::optional<std::string>> read_profiles() const override {
+    if (profiles_error) return core::fail(*profiles_error);
+    return profiles;
   }
   core::Result<void> write_profiles(std::string_view text) const override {
     profiles = std::string(text);
@@ -116,6 +116,7 @@ class FakeHost final : public Host {
   MemoryFileSystem fs;
   std::string clock = "2026-12-20T14:06:47Z";
   mutable std::optional<std::string> profiles;
+  std::optional<std::string> profiles_error;  // the profiles file is there but does not read
   std::deque<DialogReply> answers;       // scripted: the next dialog gets the first
   std::vector<DialogRequest> requests;   // every dialog asked for
   std::vector<DialogReply> replies;      // waiting for the next frame

@@ -93,7 +93,7 @@ class QueueTest : public ::testing::Test {
 
   std::vector<CommandResult> results() { return take_finished_commands(app); }
 
-  App app;
+  App app{AppStart{.spawn_workers = false}};
   FakeHost host;
 };
 

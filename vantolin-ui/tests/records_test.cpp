@@ -50,7 +50,7 @@ TEST(ArgBuilders, ChoicesKeepTheirOrder) {
 }
 
 TEST(Continuations, OwnMoveOnlyStateAcrossPolls) {
-  App app{core::MessageLog{}, Console(std::vector<CommandSpec>{})};
+  App app{AppStart{.spawn_workers = false}};
   testing::FakeHost host;
   auto polls = std::make_unique<int>(0);
   Continuation continuation([polls = std::move(polls)](App&, Host&) mutable -> CommandOutcome {

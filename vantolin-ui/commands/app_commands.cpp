@@ -1,0 +1,210 @@
+// The rows and handlers of the application commands.
+#include "vantolin-ui/commands/app_commands.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "vantolin-core/lib.h"
+#include "vantolin-ui/host.h"
+#include "vantolin-ui/idle.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/open_paths.h"
+
+namespace vantolin::ui {
+
+namespace {
+
+constexpr std::string_view kWorkspaceWords[] = {"images", "sheets", "envmaps", "sdf", "models", "scenes"};
+constexpr Workspace kWorkspaceByWord[] = {Workspace::Images, Workspace::Sheets, Workspace::EnvMaps,
+                                          Workspace::Sdf,    Workspace::Models, Workspace::Scenes};
+
+std::string_view platform_arch() {
+#if defined(__x86_64__)
+  return "x86_64";
+#elif defined(__aarch64__)
+  return "aarch64";
+#elif defined(__i386__)
+  return "x86";
+#elif defined(__arm__)
+  return "arm";
+#elif defined(__riscv) && __riscv_xlen == 64
+  return "riscv64";
+#else
+  return "unknown";
+#endif
+}
+
+std::string_view build_kind() {
+#ifdef NDEBUG
+  return "release";
+#else
+  return "debug";
+#endif
+}
+
+std::string env_line(std::string_view key, std::string_view value) {
+  std::string line(key);
+  if (line.size() < 20) line.resize(20, ' ');
+  line += ' ';
+  line += value;
+  return line;
+}
+
+// The file name: after the last "/" or "\".
+std::string_view file_name_of(std::string_view path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+// No ".", or a last "." that ends the name: a folder or another scene path.
+bool has_no_extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot + 1 == name.size();
+}
+
+CommandOutcome scene_import_finish(App& app, const std::string& path, std::uint64_t opened_before) {
+  if (scenes_busy(app.scenes)) return pending();
+  if (!app.scenes.scene || app.scenes.scenes_opened == opened_before)
+    return failed("no scene bundle opened from " + path + " — the console says why");
+  const OpenScene& scene = *app.scenes.scene;
+  return done("Opened " + scene_display_name(scene) + ": " + std::to_string(scene.meshes) + " mesh(es), " +
+              std::to_string(scene.textures) + " texture(s), " + std::to_string(scene.nodes) +
+              " node(s). The Scenes workspace is showing.");
+}
+
+ArgSpec workspace_arg() {
+  ArgSpec arg = choice_arg("workspace", {std::begin(kWorkspaceWords), std::end(kWorkspaceWords)}, "Which to show.");
+  arg.required = true;
+  return arg;
+}
+
+}  // namespace
+
+std::vector<CommandSpec> app_commands() {
+  std::vector<CommandSpec> rows;
+  rows.push_back(CommandSpec{"Report what is loaded in each workspace and whether anything is still working.",
+                             {},
+                             "app.status",
+                             app_status_command});
+  rows.push_back(CommandSpec{"Block until the pipeline has settled. Call this before reading results or capturing.",
+                             {},
+                             "app.wait",
+                             app_wait_command});
+  rows.push_back(CommandSpec{"Open files via the native dialog — images, .glb models, scene bundles (scene.json) and "
+                             "QESH .qesh files, each to its workspace.",
+                             {},
+                             "app.open",
+                             app_open_command});
+  rows.push_back(CommandSpec{
+      "Open a file by absolute path in the workspace that handles it — images (PNG, TGA, JPEG, WebP, .zorb) in "
+      "Images, a .glb with animation in it in Animations (its mesh, if it has one, is the rig), any other .glb in "
+      "Models, a scene bundle (its scene.json, or its folder) or a lone QESH .qesh in Scenes — and show that "
+      "workspace.",
+      {ArgSpec{"Absolute file path.", ArgKind::string(), "path", true, true}},
+      "app.import",
+      app_import_command});
+  rows.push_back(CommandSpec{
+      "Show a workspace: images (the 2D stage), sheets (the sprite sheet packer), envmaps (environment map "
+      "conversion), sdf (signed distance fields from masks), models (the glTF viewer) or scenes (scene bundles: "
+      "viewport, UV editor, inspector). Each keeps what it has loaded while another is showing.",
+      {workspace_arg()},
+      "app.workspace",
+      app_workspace_command});
+  rows.push_back(CommandSpec{
+      "Report the version, a debug or release build, the OS and architecture, the OpenGL renderer and its version, "
+      "the Dear ImGui version, pixels per point and the window size. None of these are visible from a screenshot — "
+      "paste this into a bug report.",
+      {},
+      "app.environment",
+      app_environment_command});
+  rows.push_back(CommandSpec{
+      "Time every step and report it. Off by default. Steps are labelled UI-thread or worker — a slow worker is not "
+      "a frozen app, and confusing the two sends you looking in the wrong place.",
+      {ArgSpec{"Turn it on or off.", ArgKind::boolean(), "on", false, false}},
+      "perf.verbose",
+      perf_verbose_command});
+  return rows;
+}
+
+CommandOutcome app_status_command(App& app, Host&, const CommandArgs&) { return done(app_status_report(app)); }
+
+CommandOutcome app_wait_command(App&, Host&, const CommandArgs&) {
+  // The answer comes on the second consecutive settled poll; an unsettled poll starts again.
+  return deferred([settled_polls = std::int32_t{0}](App& app, Host&) mutable -> CommandOutcome {
+    settled_polls = is_settled(app) ? settled_polls + 1 : 0;
+    if (settled_polls < 2) return pending();
+    return done("Idle.");
+  });
+}
+
+CommandOutcome app_open_command(App& app, Host& host, const CommandArgs&) {
+  app.console.awaiting_open = true;
+  app.console.open_answered = false;
+  host.show_dialog(dialog::Open{});
+  return deferred([](App& app, Host&) -> CommandOutcome {
+    if (!app.console.open_answered) return pending();
+    app.console.awaiting_open = false;
+    app.console.open_answered = false;
+    return done("Open dialog closed.");
+  });
+}
+
+CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args) {
+  const std::string path(arg_str(args, "path").value_or(""));
+  const std::string name(file_name_of(path));
+  const std::filesystem::path paths[] = {std::filesystem::path(path)};
+  if (workspace_for_path(name) == Workspace::Scenes || has_no_extension(name)) {
+    const std::uint64_t opened_before = app.scenes.scenes_opened;
+    open_paths(app, host, paths);
+    return deferred([path, opened_before](App& app, Host&) { return scene_import_finish(app, path, opened_before); });
+  }
+  core::Result<Bytes> bytes = host.read_file(paths[0]);
+  if (!bytes) return failed(bytes.error());
+  if (open_paths(app, host, paths) == 0) return failed(name + " did not open — the console says why");
+  return done("Opened " + name + ". The " + std::string(workspace_name(app.workspace)) + " workspace is showing.");
+}
+
+CommandOutcome app_workspace_command(App& app, Host&, const CommandArgs& args) {
+  const std::string_view word = arg_str(args, "workspace").value_or("");
+  for (std::size_t i = 0; i < std::size(kWorkspaceWords); ++i) {
+    if (word != kWorkspaceWords[i]) continue;
+    app.workspace = kWorkspaceByWord[i];
+    return done("Showing " + std::string(workspace_name(app.workspace)) + ".");
+  }
+  // The queue checks the word against the choices; this is reached only by a direct call.
+  return failed("\"workspace\" must be one of: images, sheets, envmaps, sdf, models, scenes");
+}
+
+std::string app_environment_report(const App& app) {
+  std::string out = env_line("version", kVersion);
+  out += '\n' + env_line("build", build_kind());
+  out += '\n' + env_line("os", "linux");
+  out += '\n' + env_line("arch", platform_arch());
+  out += '\n' + env_line("gpuBackend", app.gpu ? std::string_view(app.gpu->backend) : "none");
+  out += '\n' + env_line("gpuAdapter", app.gpu ? std::string_view(app.gpu->adapter) : "none (headless)");
+  out += '\n' + env_line("guiToolkit", std::string("Dear ImGui ") + ImGui::GetVersion());
+  if (app.screen) {
+    out += '\n' + env_line("pixelsPerPoint", core::js_number_to_string(static_cast<double>(app.screen->pixels_per_point)));
+    out += '\n' + env_line("window", core::js_number_to_string(static_cast<double>(app.screen->width)) + "×" +
+                                         core::js_number_to_string(static_cast<double>(app.screen->height)) +
+                                         " points");
+  } else {
+    out += '\n' + env_line("pixelsPerPoint", "unknown (headless)");
+    out += '\n' + env_line("window", "none (headless)");
+  }
+  return out;
+}
+
+CommandOutcome app_environment_command(App& app, Host&, const CommandArgs&) {
+  return done(app_environment_report(app));
+}
+
+CommandOutcome perf_verbose_command(App& app, Host&, const CommandArgs& args) {
+  if (const std::optional<bool> on = arg_bool(args, "on")) app.images.verbose_timing = *on;
+  return done(std::string("Verbose timing ") + (app.images.verbose_timing ? "on" : "off") + ".");
+}
+
+}  // namespace vantolin::ui

@@ -1,0 +1,156 @@
+// The app.status report: what every workspace holds and whether it is still working.
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vantolin-core/lib.h"
+#include "vantolin-ui/commands/app_commands.h"
+#include "vantolin-ui/idle.h"
+#include "vantolin-ui/lib.h"
+
+namespace vantolin::ui {
+
+namespace {
+
+constexpr std::string_view kIndent = "         ";  // continues a block under its nine-character label
+
+std::string_view format_name(core::ImageFormat format) {
+  switch (format) {
+    case core::ImageFormat::Png: return "PNG";
+    case core::ImageFormat::Tga: return "TGA";
+    case core::ImageFormat::Jpeg: return "JPEG";
+    case core::ImageFormat::Webp: return "WebP";
+    case core::ImageFormat::Zorb: return "ZORB";
+  }
+  return "PNG";
+}
+
+std::string percent(std::uint64_t before, std::uint64_t after) {
+  if (before == 0) return "—";
+  const double change = (static_cast<double>(after) / static_cast<double>(before) - 1) * 100;
+  return core::js_to_fixed(change, 1) + "%";
+}
+
+std::string count(std::uint64_t n) { return std::to_string(n); }
+
+// The scene's texture fingerprint: every slot that names an open image, in slot order.
+std::uint64_t texture_fingerprint(const OpenScene& scene, const ImagesWorkspace& images) {
+  std::uint64_t fingerprint = 1;
+  for (const SceneTextureSlot& slot : scene.slots) {
+    if (!slot.image_id) continue;
+    const ImageEntry* image = find_image(images, *slot.image_id);
+    if (image != nullptr) fingerprint = fingerprint * 1000003u + image->result_version;
+  }
+  return fingerprint;
+}
+
+bool textures_remade(const OpenScene& scene, const ImagesWorkspace& images) {
+  const auto group = images.groups.find("scene:" + scene.folder);
+  return group != images.groups.end() && group->second.changed;
+}
+
+void scene_lines(const App& app, std::vector<std::string>& lines) {
+  const OpenScene& scene = *app.scenes.scene;
+  std::string line = "scene:   " + scene_display_name(scene) + " — " + count(scene.meshes) + " mesh(es), " +
+                     count(scene.textures) + " texture(s), " + count(scene.nodes) + " node(s), manifest v" +
+                     count(scene.manifest_version);
+  if (app.scenes.unsaved_edits != 0) line += ", " + count(app.scenes.unsaved_edits) + " edited and unsaved";
+  if (textures_remade(scene, app.images)) {
+    line += ", textures re-made in Images";
+    if (texture_fingerprint(scene, app.images) != app.scenes.recorded_fingerprint) line += " (unsaved)";
+  }
+  if (scenes_busy(app.scenes)) line += ", working";
+  lines.push_back(std::move(line));
+  lines.push_back(std::string(kIndent) + scene.folder);
+}
+
+void model_lines(const ModelsWorkspace& models, std::vector<std::string>& lines) {
+  std::uint64_t bytes_before = 0, bytes_after = 0, tris_before = 0, tris_after = 0;
+  for (const ModelEntry& model : models.models) {
+    bytes_before += model.file_bytes ? model.file_bytes->size() : 0;
+    bytes_after += model.output_bytes;
+    tris_before += model.triangles_before;
+    // A model without a finished result counts with its before figures.
+    tris_after += model.triangles_after.value_or(model.triangles_before);
+  }
+  const std::size_t n = models.models.size();
+  lines.push_back("models:  " + count(n) + " mesh" + (n == 1 ? "" : "es") + (models_busy(models) ? ", optimizing" : ""));
+  lines.push_back(std::string(kIndent) + core::format_byte_size(bytes_before) + " → " +
+                  core::format_byte_size(bytes_after) + " (" + percent(bytes_before, bytes_after) + "), " +
+                  core::format_thousands(tris_before) + " → " + core::format_thousands(tris_after) + " tris");
+}
+
+void clip_lines(const AnimationsWorkspace& animations, std::vector<std::string>& lines) {
+  std::uint64_t bytes_before = 0, bytes_after = 0, keys_before = 0, keys_after = 0, total_animations = 0;
+  for (const ClipEntry& clip : animations.clips) {
+    bytes_before += clip.bytes_before;
+    bytes_after += clip.bytes_after;
+    keys_before += clip.keys_before;
+    keys_after += clip.keys_after;
+    total_animations += clip.animations;
+  }
+  const std::size_t n = animations.clips.size();
+  const std::optional<std::string> rig = selected_clip_rig(animations);
+  lines.push_back("anims:   " + count(n) + " clip file" + (n == 1 ? "" : "s") + ", " + count(total_animations) +
+                  " animation" + (total_animations == 1 ? "" : "s") + (rig ? ", rig " + *rig : ", no rig") +
+                  (animations_busy(animations) ? ", optimizing" : ""));
+  lines.push_back(std::string(kIndent) + core::format_byte_size(bytes_before) + " → " +
+                  core::format_byte_size(bytes_after) + " (" + percent(bytes_before, bytes_after) + "), " +
+                  core::format_thousands(keys_before) + " → " + core::format_thousands(keys_after) + " keys");
+}
+
+void result_lines(const App& app, const ImageEntry& image, std::vector<std::string>& lines) {
+  const ImageResult& result = *image.result;
+  const auto group = app.images.groups.find(image.group);
+  if (group != app.images.groups.end() && group->second.changed) {
+    lines.push_back("output:  " + count(result.width) + "×" + count(result.height) +
+                    (result.box_prefilter ? " (box prefilter active — not the exact filter path)" : ""));
+    lines.push_back("format:  " + std::string(format_name(result.format)) +
+                    (result.lossy ? " (lossy — the result shown is the file decoded back)" : ""));
+    std::string palette;
+    if (result.palette_size) {
+      palette = count(*result.palette_size) + " entries";
+      if (result.transparent_index) palette += ", index " + count(*result.transparent_index) + " reserved transparent";
+    } else {
+      palette = result.lossy || result.format == core::ImageFormat::Jpeg ? "off (lossy output)" : "off (RGBA8 out)";
+    }
+    lines.push_back("palette: " + palette);
+    if (result.source_colours != 0)
+      lines.push_back("source colours: " + count(result.source_colours) + " distinct" +
+                      (result.colours_bucketed ? " (bucketed — the image had more than the histogram tracks exactly)"
+                                               : ""));
+  } else if (image.painted) {
+    lines.push_back(
+        "output:  the source as a UV editor painted it — the file on disk does not have the paint until the image is "
+        "saved");
+  } else {
+    lines.push_back("output:  unchanged — the file as it is; change a setting or load a profile to start");
+  }
+}
+
+}  // namespace
+
+std::string app_status_report(const App& app) {
+  std::vector<std::string> lines;
+  lines.push_back("showing: " + std::string(workspace_name(app.workspace)));
+  lines.push_back("images:  " + count(app.images.images.size()));
+  lines.push_back(std::string("busy:    ") + (images_busy(app.images) ? "yes" : "no"));
+  const ImageEntry* active = app.images.selected ? find_image(app.images, *app.images.selected) : nullptr;
+  if (active != nullptr)
+    lines.push_back("active:  " + active->name + " — " + count(active->width) + "×" + count(active->height) + ", " +
+                    core::format_byte_size(active->file_bytes ? active->file_bytes->size() : 0));
+  if (app.scenes.scene) scene_lines(app, lines);
+  if (!app.models.models.empty()) model_lines(app.models, lines);
+  if (!app.animations.clips.empty()) clip_lines(app.animations, lines);
+  if (active != nullptr && active->result) result_lines(app, *active, lines);
+
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i != 0) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+}  // namespace vantolin::ui

@@ -1,0 +1,98 @@
+// Building the application state: the look, the three workers and every workspace's start state.
+#include "vantolin-ui/lib.h"
+
+#include <utility>
+
+#include "vantolin-ui/job_runner.h"
+
+namespace vantolin::ui {
+
+namespace {
+
+// No workspace defines a job kind yet, so a runner never has a job to run and answers none.
+// Each keeps the state its worker owns: the codecs, and the clock or the Draco codec.
+std::unique_ptr<JobRunner<ImageJob, PipelineResult>> pipeline_runner(const AppStart& start) {
+  return make_runner<ImageJob, PipelineResult>(
+      [codecs = start.codecs, clock = start.clock](ImageJob) -> std::optional<PipelineResult> { return std::nullopt; });
+}
+std::unique_ptr<JobRunner<ModelJob, ModelReply>> models_runner(const AppStart& start) {
+  return make_runner<ModelJob, ModelReply>(
+      [codecs = start.codecs, draco = start.draco](ModelJob) -> std::optional<ModelReply> { return std::nullopt; });
+}
+std::unique_ptr<JobRunner<ClipJob, ClipResult>> animations_runner(const AppStart& start) {
+  return make_runner<ClipJob, ClipResult>(
+      [codecs = start.codecs](ClipJob) -> std::optional<ClipResult> { return std::nullopt; });
+}
+
+using Remotes = App::Remotes;
+
+Remotes start_remotes(const AppStart& start) {
+  if (start.spawn_workers) {
+    // In this order: pipeline, models, animations.
+    PipelineRemote pipeline = spawn_worker(kPipelineWorker, pipeline_runner(start), start.repaint);
+    ModelsRemote models = spawn_worker(kModelsWorker, models_runner(start), start.repaint);
+    AnimationsRemote animations = spawn_worker(kAnimationsWorker, animations_runner(start), start.repaint);
+    return {std::move(pipeline), std::move(models), std::move(animations)};
+  }
+  return {PipelineRemote::run_inline(pipeline_runner(start)), ModelsRemote::run_inline(models_runner(start)),
+          AnimationsRemote::run_inline(animations_runner(start))};
+}
+
+// The look is set first, then the workers start.
+Remotes styled_remotes(const AppStart& start, ImGuiContext* context) {
+  if (context != nullptr) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context);
+    apply_app_style(ImGui::GetStyle());
+    ImGui::SetCurrentContext(previous);
+  }
+  return start_remotes(start);
+}
+
+ScenesWorkspace new_scenes() {
+  ScenesWorkspace scenes;
+  scenes.viewer_id = next_viewer_id();
+  return scenes;
+}
+
+}  // namespace
+
+std::string_view workspace_name(Workspace workspace) {
+  switch (workspace) {
+    case Workspace::Images: return "Images";
+    case Workspace::Sheets: return "Sheets";
+    case Workspace::EnvMaps: return "EnvMaps";
+    case Workspace::Sdf: return "SDF";
+    case Workspace::Models: return "Models";
+    case Workspace::Animations: return "Animations";
+    case Workspace::Scenes: return "Scenes";
+  }
+  return "Images";
+}
+
+void apply_app_style(ImGuiStyle& style) {
+  ImGui::StyleColorsDark(&style);
+  auto rgb = [](int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); };
+  ImVec4* c = style.Colors;
+  c[ImGuiCol_WindowBg] = rgb(20, 21, 25);
+  c[ImGuiCol_ChildBg] = rgb(20, 21, 25);
+  c[ImGuiCol_MenuBarBg] = rgb(20, 21, 25);
+  c[ImGuiCol_FrameBg] = rgb(15, 16, 19);
+  c[ImGuiCol_ScrollbarBg] = rgb(15, 16, 19);
+  c[ImGuiCol_TextSelectedBg] = rgb(42, 53, 80);
+  c[ImGuiCol_NavHighlight] = rgb(207, 224, 255);
+  c[ImGuiCol_Separator] = rgb(33, 35, 42);
+  c[ImGuiCol_Border] = rgb(33, 35, 42);
+}
+
+App::App(AppStart start, ImGuiContext* context) : App(start, styled_remotes(start, context)) {}
+
+App::App(const AppStart& start, Remotes remotes)
+    : images(std::move(remotes.pipeline)),
+      scenes(new_scenes()),
+      models(std::move(remotes.models), start.draco),
+      animations(std::move(remotes.animations), start.draco),
+      captures(std::make_shared<CaptureQueue>()),
+      codecs(start.codecs) {}
+
+}  // namespace vantolin::ui

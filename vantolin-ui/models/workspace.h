@@ -1,0 +1,57 @@
+// The Models workspace state: open models, the models remote, exports and animation hand-overs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vantolin-core/settings/animation_settings.h"
+#include "vantolin-core/settings/optimize_settings.h"
+#include "vantolin-ui/worker_jobs.h"
+
+namespace vantolin::core {
+class DracoCodec;
+}
+
+namespace vantolin::ui {
+
+// One Animations clip whose settings the Models export applies to the same file.
+struct AnimationHandover {
+  std::string source;  // identifies the file the clip was opened from
+  std::string name;
+  core::AnimationOptimizeSettings settings;
+};
+
+struct ModelEntry {
+  std::uint64_t id = 0;
+  std::string name;
+  std::string source;
+  SharedBytes file_bytes;
+  core::OptimizeSettings settings;
+  bool reoptimize_pending = false;  // a debounced optimisation not yet sent
+  bool optimize_in_flight = false;
+  bool uv_edits_waiting = false;
+  bool uv_job_in_flight = false;
+  bool has_preview = false;  // the preview draw data has arrived
+  // Figures of the reports: triangles before, and after once an optimised result exists.
+  std::uint64_t triangles_before = 0;
+  std::optional<std::uint64_t> triangles_after;
+  std::uint64_t output_bytes = 0;  // the estimated size after export
+};
+
+struct ModelsWorkspace {
+  ModelsWorkspace(ModelsRemote models, std::shared_ptr<const core::DracoCodec> draco);
+
+  std::vector<ModelEntry> models;
+  ModelsRemote remote;
+  std::shared_ptr<const core::DracoCodec> draco;
+  std::vector<AnimationHandover> handovers;  // rebuilt every frame
+  std::size_t painted_textures_waiting = 0;  // painted in the UV editor, not yet handed to Images
+  bool export_in_progress = false;
+  std::uint64_t next_request_id = 1ULL << 41;
+  std::optional<std::uint64_t> add_models_pending;
+};
+
+}  // namespace vantolin::ui

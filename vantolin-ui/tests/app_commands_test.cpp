@@ -1,0 +1,406 @@
+// Tests of the application commands through the command queue, as the console, script and MCP call them.
+#include "vantolin-ui/commands/app_commands.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/idle.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/tests/fake_host.h"
+
+namespace vantolin::ui {
+namespace {
+
+class AppCommandsTest : public ::testing::Test {
+ protected:
+  // Queues one call and gives its id.
+  std::uint64_t call(std::string_view name, const CommandArgs& args = nlohmann::json::object()) {
+    return queue_command_json(app, host, name, args);
+  }
+  // The output of a call that finishes at once.
+  CommandOutput now(std::string_view name, const CommandArgs& args = nlohmann::json::object()) {
+    call(name, args);
+    auto results = take_finished_commands(app);
+    EXPECT_EQ(results.size(), 1u) << name;
+    return results.empty() ? CommandOutput{} : results.back().output;
+  }
+  // One frame's run of the queue; the results that finished in it.
+  std::vector<CommandResult> poll() {
+    run_command_queue(app, host);
+    return take_finished_commands(app);
+  }
+
+  App app{AppStart{.spawn_workers = false}};
+  testing::FakeHost host;
+};
+
+std::shared_ptr<const std::vector<std::uint8_t>> bytes(std::size_t n) {
+  return std::make_shared<const std::vector<std::uint8_t>>(n, std::uint8_t{0});
+}
+
+TEST_F(AppCommandsTest, StatusWithNothingOpenHasThreeLines) {
+  const CommandOutput out = now("app.status");
+  EXPECT_TRUE(out.ok);
+  EXPECT_FALSE(out.image);
+  EXPECT_EQ(out.text, "showing: Images\nimages:  0\nbusy:    no");
+  app.workspace = Workspace::Sdf;
+  app.images.pending_dialog = 4;
+  EXPECT_EQ(now("app.status").text, "showing: SDF\nimages:  0\nbusy:    yes");
+}
+
+TEST_F(AppCommandsTest, StatusOfASelectedImage) {
+  ImageEntry entry;
+  entry.id = 2;
+  entry.name = "tree.png";
+  entry.width = 64;
+  entry.height = 32;
+  entry.file_bytes = bytes(2048);
+  entry.result = ImageResult{.width = 64, .height = 32};
+  app.images.images.push_back(entry);
+  app.images.selected = 2;
+  const std::string head = "showing: Images\nimages:  1\nbusy:    no\nactive:  tree.png — 64×32, 2.0 KB\n";
+  EXPECT_EQ(now("app.status").text,
+            head + "output:  unchanged — the file as it is; change a setting or load a profile to start");
+
+  app.images.images[0].painted = true;
+  EXPECT_EQ(now("app.status").text,
+            head + "output:  the source as a UV editor painted it — the file on disk does not have the paint until "
+                   "the image is saved");
+
+  app.images.groups["images"].changed = true;
+  app.images.images[0].result = ImageResult{.width = 32, .height = 16, .box_prefilter = true,
+                                            .format = core::ImageFormat::Zorb, .palette_size = 16,
+                                            .transparent_index = 0, .source_colours = 4000,
+                                            .colours_bucketed = true};
+  EXPECT_EQ(now("app.status").text,
+            head +
+                "output:  32×16 (box prefilter active — not the exact filter path)\n"
+                "format:  ZORB\n"
+                "palette: 16 entries, index 0 reserved transparent\n"
+                "source colours: 4000 distinct (bucketed — the image had more than the histogram tracks exactly)");
+
+  // Without a palette or a colour count: three result lines.
+  app.images.images[0].result = ImageResult{.width = 64, .height = 32, .format = core::ImageFormat::Webp,
+                                            .lossy = true};
+  EXPECT_EQ(now("app.status").text, head +
+                                        "output:  64×32\n"
+                                        "format:  WebP (lossy — the result shown is the file decoded back)\n"
+                                        "palette: off (lossy output)");
+  app.images.images[0].result = ImageResult{.width = 64, .height = 32, .format = core::ImageFormat::Jpeg};
+  EXPECT_EQ(now("app.status").text, head + "output:  64×32\nformat:  JPEG\npalette: off (lossy output)");
+  app.images.images[0].result = ImageResult{.width = 64, .height = 32, .format = core::ImageFormat::Tga};
+  EXPECT_EQ(now("app.status").text, head + "output:  64×32\nformat:  TGA\npalette: off (RGBA8 out)");
+
+  // A selection whose image is gone prints neither the active nor the result lines.
+  app.images.selected = 9;
+  EXPECT_EQ(now("app.status").text, "showing: Images\nimages:  1\nbusy:    no");
+}
+
+TEST_F(AppCommandsTest, StatusOfAScene) {
+  OpenScene scene;
+  scene.fallback_name = "bundle";
+  scene.meshes = 3;
+  scene.textures = 2;
+  scene.nodes = 5;
+  scene.manifest_version = 9;
+  scene.folder = "/art/bundle";
+  scene.slots = {SceneTextureSlot{.image_id = 7}, SceneTextureSlot{}};
+  app.scenes.scene = scene;
+  const std::string tail = "\n         /art/bundle";
+  EXPECT_EQ(now("app.status").text,
+            "showing: Images\nimages:  0\nbusy:    no\nscene:   bundle — 3 mesh(es), 2 texture(s), 5 node(s), manifest v9" +
+                tail);
+
+  // Both names empty: nothing before the dash.
+  app.scenes.scene->fallback_name.clear();
+  app.scenes.unsaved_edits = 2;
+  app.scenes.work_in_flight = true;
+  ImageEntry texture;
+  texture.id = 7;
+  texture.result_version = 3;
+  app.images.images.push_back(texture);
+  app.images.groups["scene:/art/bundle"].changed = true;
+  app.scenes.recorded_fingerprint = 1000003u + 3u;  // as when the scene was opened
+  std::string text = now("app.status").text;
+  EXPECT_NE(text.find("\nscene:    — 3 mesh(es), 2 texture(s), 5 node(s), manifest v9, 2 edited and unsaved, "
+                      "textures re-made in Images, working" + tail),
+            std::string::npos)
+      << text;
+  // A new result since: the re-made textures are unsaved.
+  app.images.images[0].result_version = 4;
+  text = now("app.status").text;
+  EXPECT_NE(text.find("textures re-made in Images (unsaved), working"), std::string::npos) << text;
+}
+
+TEST_F(AppCommandsTest, StatusOfModelsAndClips) {
+  ModelEntry one;
+  one.has_preview = true;
+  one.file_bytes = bytes(2048);
+  one.output_bytes = 1280;
+  one.triangles_before = 12000;
+  one.triangles_after = 3000;
+  app.models.models.push_back(one);
+  const std::string head = "showing: Images\nimages:  0\nbusy:    no\n";
+  EXPECT_EQ(now("app.status").text, head + "models:  1 mesh\n         2.0 KB → 1.3 KB (-37.5%), 12,000 → 3,000 tris");
+
+  ModelEntry fresh;  // just opened: no preview, no result; its after figures are its before ones
+  fresh.triangles_before = 100;
+  app.models.models.push_back(fresh);
+  EXPECT_EQ(now("app.status").text,
+            head + "models:  2 meshes, optimizing\n         2.0 KB → 1.3 KB (-37.5%), 12,100 → 3,100 tris");
+
+  app.models.models.clear();
+  app.models.models.push_back(ModelEntry{.has_preview = true});  // source total 0 bytes
+  EXPECT_EQ(now("app.status").text, head + "models:  1 mesh\n         0 B → 0 B (—), 0 → 0 tris");
+  app.models.models.clear();
+
+  ClipEntry clip;
+  clip.bytes_before = 1000;
+  clip.bytes_after = 1120;
+  clip.keys_before = 1500;
+  clip.keys_after = 900;
+  clip.animations = 1;
+  app.animations.clips.push_back(clip);
+  EXPECT_EQ(now("app.status").text,
+            head + "anims:   1 clip file, 1 animation, no rig\n         1000 B → 1.1 KB (12.0%), 1,500 → 900 keys");
+  clip.rerun = true;
+  clip.animations = 2;
+  app.animations.clips.push_back(clip);
+  EXPECT_EQ(now("app.status").text,
+            head + "anims:   2 clip files, 3 animations, no rig, optimizing\n"
+                   "         2.0 KB → 2.2 KB (12.0%), 3,000 → 1,800 keys");
+}
+
+TEST_F(AppCommandsTest, WaitAnswersOnTheSecondConsecutiveSettledPoll) {
+  const std::uint64_t id = call("app.wait");
+  // The queue polled it once at once: settled, but the first poll never answers.
+  EXPECT_TRUE(take_finished_commands(app).empty());
+  ASSERT_EQ(app.console.queue.size(), 1u);
+  const auto results = poll();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].id, id);
+  EXPECT_EQ(results[0].output.text, "Idle.");
+  EXPECT_TRUE(results[0].output.ok);
+  EXPECT_TRUE(app.console.queue.empty());
+}
+
+TEST_F(AppCommandsTest, AnUnsettledPollStartsTheCountAgain) {
+  call("app.wait");  // settled poll 1
+  app.images.pending_dialog = 2;
+  EXPECT_TRUE(poll().empty());  // unsettled: back to 0
+  app.images.pending_dialog.reset();
+  EXPECT_TRUE(poll().empty());  // settled poll 1
+  const auto results = poll();  // settled poll 2
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].output.text, "Idle.");
+}
+
+TEST_F(AppCommandsTest, WaitReturnsDuringAnExportThatKeepsTheAppBusy) {
+  app.models.export_in_progress = true;
+  call("app.wait");
+  const auto results = poll();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].output.text, "Idle.");
+  EXPECT_FALSE(app.is_idle());
+}
+
+TEST_F(AppCommandsTest, WorkspaceShowsTheNamedWorkspace) {
+  struct Case { const char* word; Workspace workspace; const char* answer; };
+  const Case cases[] = {
+      {"images", Workspace::Images, "Showing Images."},   {"sheets", Workspace::Sheets, "Showing Sheets."},
+      {"envmaps", Workspace::EnvMaps, "Showing EnvMaps."}, {"sdf", Workspace::Sdf, "Showing SDF."},
+      {"models", Workspace::Models, "Showing Models."},   {"scenes", Workspace::Scenes, "Showing Scenes."},
+  };
+  for (const Case& c : cases) {
+    app.workspace = Workspace::Animations;
+    const CommandOutput out = now("app.workspace", {{"workspace", c.word}});
+    EXPECT_EQ(out.text, c.answer);
+    EXPECT_TRUE(out.ok);
+    EXPECT_EQ(app.workspace, c.workspace) << c.word;
+  }
+}
+
+TEST_F(AppCommandsTest, BadWorkspaceWordsAreRefusedAndChangeNothing) {
+  app.workspace = Workspace::Models;
+  const std::string choices = "one of: images, sheets, envmaps, sdf, models, scenes";
+  for (const char* word : {"animations", "SDF", "", "image"}) {
+    const CommandOutput out = now("app.workspace", {{"workspace", word}});
+    EXPECT_FALSE(out.ok) << word;
+    EXPECT_NE(out.text.find(choices), std::string::npos) << out.text;
+  }
+  const CommandOutput missing = now("app.workspace");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(app.workspace, Workspace::Models);
+
+  // The console line reports the word as the parser sees it.
+  submit_console_line(app, host, "app.workspace animations");
+  const auto results = take_finished_commands(app);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_FALSE(results[0].output.ok);
+  EXPECT_NE(results[0].output.text.find("must be one of: images, sheets, envmaps, sdf, models, scenes"),
+            std::string::npos)
+      << results[0].output.text;
+  EXPECT_EQ(app.workspace, Workspace::Models);
+}
+
+TEST_F(AppCommandsTest, EnvironmentHeadlessAndWithAGpuAndAWindow) {
+  std::vector<std::string> lines;
+  const std::string text = now("app.environment").text;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  lines.push_back(text.substr(start));
+  ASSERT_EQ(lines.size(), 9u) << text;
+  EXPECT_EQ(lines[0], "version              3.10.0");
+  EXPECT_TRUE(lines[1] == "build                release" || lines[1] == "build                debug") << lines[1];
+  EXPECT_EQ(lines[2], "os                   linux");
+  EXPECT_EQ(lines[3].substr(0, 21), "arch                 ");
+  EXPECT_NE(lines[3].substr(21), "unknown");
+  EXPECT_EQ(lines[4], "gpuBackend           none");
+  EXPECT_EQ(lines[5], "gpuAdapter           none (headless)");
+  EXPECT_EQ(lines[6], std::string("guiToolkit           Dear ImGui ") + IMGUI_VERSION);
+  EXPECT_EQ(lines[7], "pixelsPerPoint       unknown (headless)");
+  EXPECT_EQ(lines[8], "window               none (headless)");
+
+  app.gpu = GpuDescription{"OpenGL 3.3", "llvmpipe (LLVM 15.0.6, 256 bits)"};
+  app.screen = ScreenMetrics{1.25f, 1440.5f, 900.03125f};
+  const std::string with = now("app.environment").text;
+  EXPECT_NE(with.find("\ngpuBackend           OpenGL 3.3\n"), std::string::npos) << with;
+  EXPECT_NE(with.find("\ngpuAdapter           llvmpipe (LLVM 15.0.6, 256 bits)\n"), std::string::npos) << with;
+  EXPECT_NE(with.find("\npixelsPerPoint       1.25\nwindow               1440.5×900.03125 points"), std::string::npos)
+      << with;
+}
+
+TEST_F(AppCommandsTest, VerboseTimingReportsAndSwitches) {
+  EXPECT_EQ(now("perf.verbose").text, "Verbose timing off.");
+  EXPECT_FALSE(app.images.verbose_timing);
+  EXPECT_EQ(now("perf.verbose", {{"on", true}}).text, "Verbose timing on.");
+  EXPECT_TRUE(app.images.verbose_timing);
+  EXPECT_EQ(now("perf.verbose").text, "Verbose timing on.");
+  EXPECT_EQ(now("perf.verbose", {{"on", false}}).text, "Verbose timing off.");
+  EXPECT_FALSE(now("perf.verbose", {{"on", "yes"}}).ok);  // not a boolean: refused by the queue
+  EXPECT_FALSE(app.images.verbose_timing);
+}
+
+TEST_F(AppCommandsTest, OpenWaitsForTheDialogsAnswer) {
+  call("app.open");
+  ASSERT_EQ(host.requests.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<dialog::Open>(host.requests[0]));
+  EXPECT_TRUE(app.console.awaiting_open);
+  EXPECT_FALSE(app.console.open_answered);
+  EXPECT_TRUE(poll().empty());
+  EXPECT_TRUE(poll().empty());
+  // The reply routing sets the answered flag once the chosen paths are opened.
+  app.console.open_answered = true;
+  const auto results = poll();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].output.text, "Open dialog closed.");
+  EXPECT_FALSE(app.console.awaiting_open);
+  EXPECT_FALSE(app.console.open_answered);
+}
+
+TEST_F(AppCommandsTest, ImportOfAFileThatDoesNotReadFailsWithTheReadError) {
+  const CommandOutput out = now("app.import", {{"path", "/art/missing.png"}});
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.text, "app.import: No such file or directory");
+  EXPECT_TRUE(app.log.empty());
+}
+
+TEST_F(AppCommandsTest, ImportOfAFileThatDoesNotOpenIsNoSuccess) {
+  host.fs.files["/art/tree.png"] = {1, 2, 3};
+  host.fs.files["/art/notes.txt"] = {1};
+  const CommandOutput image = now("app.import", {{"path", "/art/tree.png"}});
+  EXPECT_FALSE(image.ok);
+  EXPECT_EQ(image.text, "app.import: tree.png did not open — the console says why");
+  const CommandOutput other = now("app.import", {{"path", "/art/notes.txt"}});
+  EXPECT_FALSE(other.ok);
+  ASSERT_EQ(app.log.size(), 2u);
+  EXPECT_EQ(app.log.entries()[1].text,
+            "notes.txt is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
+  EXPECT_EQ(app.workspace, Workspace::Images);
+}
+
+TEST_F(AppCommandsTest, ImportOfAScenePathWaitsForTheScenesWorkspace) {
+  for (const char* path : {"/art/bundle", "/art/scene.json", "/art/odd.", "C:\\art\\hero.qesh"}) {
+    app.scenes.work_in_flight = true;  // the scene opens over later frames
+    call("app.import", {{"path", path}});
+    EXPECT_TRUE(take_finished_commands(app).empty()) << path;
+    EXPECT_TRUE(poll().empty()) << path;
+    app.scenes.work_in_flight = false;
+    const auto results = poll();
+    ASSERT_EQ(results.size(), 1u) << path;
+    EXPECT_FALSE(results[0].output.ok);
+    EXPECT_EQ(results[0].output.text,
+              std::string("app.import: no scene bundle opened from ") + path + " — the console says why");
+  }
+}
+
+TEST_F(AppCommandsTest, ImportOfASceneThatOpenedReportsIt) {
+  app.scenes.work_in_flight = true;
+  call("app.import", {{"path", "/art/bundle"}});
+  // The Scenes workspace finishes opening on a later frame.
+  app.scenes.work_in_flight = false;
+  app.scenes.scene = OpenScene{.name = "Harbour", .meshes = 4, .textures = 1, .nodes = 9};
+  app.scenes.scenes_opened += 1;
+  const auto results = poll();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(results[0].output.ok);
+  EXPECT_EQ(results[0].output.text,
+            "Opened Harbour: 4 mesh(es), 1 texture(s), 9 node(s). The Scenes workspace is showing.");
+}
+
+TEST_F(AppCommandsTest, AnOpenSceneLeftFromBeforeIsNotTheImportedOne) {
+  app.scenes.scene = OpenScene{.name = "Old"};
+  app.scenes.scenes_opened = 1;
+  call("app.import", {{"path", "/art/other/scene.json"}});
+  const auto results = take_finished_commands(app);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].output.text,
+            "app.import: no scene bundle opened from /art/other/scene.json — the console says why");
+}
+
+TEST_F(AppCommandsTest, ImportTakesTheRestOfAConsoleLineAsThePath) {
+  submit_console_line(app, host, "app.import /art/my folder/scene.json");
+  const auto results = take_finished_commands(app);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_NE(results[0].output.text.find("from /art/my folder/scene.json"), std::string::npos)
+      << results[0].output.text;
+}
+
+TEST(AppCommandRows, NamesArgumentsAndDescriptions) {
+  const std::vector<CommandSpec> rows = app_commands();
+  std::vector<std::string> names;
+  for (const CommandSpec& row : rows) {
+    names.push_back(row.name);
+    EXPECT_FALSE(row.console_only) << row.name;
+    EXPECT_NE(row.handler, nullptr) << row.name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"app.status", "app.wait", "app.open", "app.import", "app.workspace",
+                                             "app.environment", "perf.verbose"}));
+  EXPECT_EQ(rows[1].description,
+            "Block until the pipeline has settled. Call this before reading results or capturing.");
+  ASSERT_EQ(rows[3].args.size(), 1u);
+  EXPECT_EQ(rows[3].args[0].name, "path");
+  EXPECT_TRUE(rows[3].args[0].required);
+  EXPECT_TRUE(rows[3].args[0].rest);
+  ASSERT_EQ(rows[4].args.size(), 1u);
+  EXPECT_TRUE(rows[4].args[0].required);
+  EXPECT_FALSE(rows[4].args[0].rest);
+  EXPECT_EQ(rows[4].args[0].kind.choices,
+            (std::vector<std::string>{"images", "sheets", "envmaps", "sdf", "models", "scenes"}));
+  ASSERT_EQ(rows[6].args.size(), 1u);
+  EXPECT_EQ(rows[6].args[0].kind.type, ArgKind::Type::Boolean);
+  EXPECT_FALSE(rows[6].args[0].required);
+  EXPECT_EQ(rows[5].description.rfind("Report the version, a debug or release build, the OS and architecture,", 0),
+            0u);
+  EXPECT_NE(rows[5].description.find("pixels per point and the window size. None of these are visible from a "
+                                     "screenshot — paste this into a bug report."),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantolin::ui

@@ -1,0 +1,263 @@
+// Tests of the per-frame work: profiles on the first frame, frame pacing, commands, the Scenes clock
+// and the layout drawn in a windowless Dear ImGui context.
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/tests/fake_host.h"
+
+namespace vantolin::ui {
+namespace {
+
+class AppUpdateTest : public ::testing::Test {
+ protected:
+  void frame(double now = 1.0) { update_app_state(app, host, FrameInput{.now = now}); }
+
+  App app{AppStart{.spawn_workers = false}};
+  testing::FakeHost host;
+};
+
+TEST_F(AppUpdateTest, AnIdleApplicationAsksForNoFrame) {
+  frame();
+  EXPECT_FALSE(app.next_frame_ms);
+  frame();
+  EXPECT_FALSE(app.next_frame_ms);
+}
+
+TEST_F(AppUpdateTest, PendingWorkAsksForAFrameWithin30Ms) {
+  app.images.pending_dialog = 5;
+  frame();
+  EXPECT_EQ(app.next_frame_ms, 30.0);
+  app.images.pending_dialog.reset();
+  app.animations.export_in_progress = true;  // settled, not idle: frames still come
+  frame();
+  EXPECT_EQ(app.next_frame_ms, 30.0);
+  app.animations.export_in_progress = false;
+  frame();
+  EXPECT_FALSE(app.next_frame_ms);
+}
+
+TEST_F(AppUpdateTest, AWaitingContinuationKeepsFramesComingUntilItAnswers) {
+  const std::uint64_t id = queue_command_json(app, host, "app.wait", nlohmann::json::object());
+  EXPECT_TRUE(app.is_idle());
+  frame();  // its second settled poll: it answers in this frame
+  auto results = take_finished_commands(app);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].id, id);
+  EXPECT_FALSE(app.next_frame_ms);
+
+  app.scenes.work_in_flight = true;
+  queue_command_json(app, host, "app.wait", nlohmann::json::object());
+  app.scenes.work_in_flight = false;
+  frame();  // the first settled poll: still waiting
+  EXPECT_TRUE(take_finished_commands(app).empty());
+  EXPECT_EQ(app.next_frame_ms, 30.0);
+  frame();
+  EXPECT_EQ(take_finished_commands(app).size(), 1u);
+  EXPECT_FALSE(app.next_frame_ms);
+}
+
+TEST_F(AppUpdateTest, PlaybackOfTheCurrentWorkspaceAsksForAFrameAtOnce) {
+  app.animations.selected = 1;
+  app.animations.preview_playing = true;
+  frame();
+  EXPECT_FALSE(app.next_frame_ms);  // Animations is not showing
+  app.workspace = Workspace::Animations;
+  frame();
+  EXPECT_EQ(app.next_frame_ms, 0.0);
+
+  app.workspace = Workspace::Scenes;
+  app.scenes.scene = OpenScene{.has_clip = true, .clip_duration = 2};
+  app.scenes.playing = true;
+  frame();
+  EXPECT_EQ(app.next_frame_ms, 0.0);
+  app.scenes.playing = false;
+  frame();
+  EXPECT_FALSE(app.next_frame_ms);
+}
+
+TEST_F(AppUpdateTest, ProfilesAreReadOnTheFirstFrameOnly) {
+  host.profiles = "[(name: \"Mine\", settings: (palette: (size: 8.0)))]";
+  frame();
+  EXPECT_TRUE(app.profiles.loaded);
+  ASSERT_EQ(app.profiles.profiles.size(), 6u);
+  EXPECT_EQ(app.profiles.profiles.back().name, "Mine");
+  EXPECT_TRUE(app.log.empty());
+  host.profiles = "[(name: \"Mine\"), (name: \"Other\")]";
+  frame();
+  EXPECT_EQ(app.profiles.profiles.size(), 6u);
+}
+
+TEST_F(AppUpdateTest, AProfilesFileThatDoesNotReadLeavesTheBuiltIns) {
+  host.profiles = "[(name: 3)]";
+  frame();
+  EXPECT_EQ(app.profiles.profiles.size(), 5u);
+  ASSERT_EQ(app.log.size(), 1u);
+  EXPECT_EQ(app.log.entries()[0].level, core::LogLevel::Error);
+  EXPECT_EQ(app.log.entries()[0].text.rfind("Could not read the profiles file: ", 0), 0u);
+  host.profiles = "[]";
+  frame();  // not tried again
+  EXPECT_EQ(app.log.size(), 1u);
+  EXPECT_EQ(app.profiles.profiles.size(), 5u);
+}
+
+TEST_F(AppUpdateTest, NoProfilesFileLeavesTheBuiltInsQuietly) {
+  frame();
+  EXPECT_TRUE(app.profiles.loaded);
+  EXPECT_EQ(app.profiles.profiles.size(), 5u);
+  EXPECT_TRUE(app.log.empty());
+}
+
+TEST_F(AppUpdateTest, TheScenesClockLoopsOverTheClip) {
+  struct Case {
+    const char* what;
+    double duration;
+    std::optional<double> last;
+    double now;
+    bool playing;
+    std::optional<bool> dragging;
+    double start;
+    double expected;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"a step", 2, 1.0, 1.5, true, std::nullopt, 0.25, 0.75},
+      {"past the end it loops", 2, 1.0, 2.5, true, std::nullopt, 1.0, 0.5},
+      {"a step longer than the clip", 2, 0.0, 7.0, true, std::nullopt, 0.5, 1.5},
+      {"the first frame has no step", 2, std::nullopt, 5.0, true, std::nullopt, 0.25, 0.25},
+      {"a zero step", 2, 3.0, 3.0, true, std::nullopt, 0.25, 0.25},
+      {"time going back", 2, 3.0, 2.0, true, std::nullopt, 0.25, 0.25},
+      {"a clip of no length", 0, 1.0, 1.5, true, std::nullopt, 0.25, 0.25},
+      {"a clip of unknown length", nan, 1.0, 1.5, true, std::nullopt, 0.25, 0.25},
+      {"paused", 2, 1.0, 1.5, false, std::nullopt, 0.25, 0.25},
+      {"the timeline dragged", 2, 1.0, 1.5, true, true, 0.25, 0.25},
+  };
+  for (const Case& c : cases) {
+    ScenesWorkspace scenes;
+    scenes.scene = OpenScene{.has_clip = true, .clip_duration = c.duration};
+    scenes.last_frame_time = c.last;
+    scenes.playing = c.playing;
+    scenes.drag_saved_playing = c.dragging;
+    scenes.playback_time = c.start;
+    advance_scene_clock(scenes, c.now);
+    EXPECT_DOUBLE_EQ(scenes.playback_time, c.expected) << c.what;
+    EXPECT_EQ(scenes.last_frame_time, c.now) << c.what;
+  }
+  // Without a clip to play the clock keeps no time.
+  ScenesWorkspace still;
+  still.scene = OpenScene{};
+  advance_scene_clock(still, 3.0);
+  EXPECT_FALSE(still.last_frame_time);
+}
+
+TEST_F(AppUpdateTest, HandOversAreRebuiltFromTheClipsEveryFrame) {
+  ClipEntry plain{.id = 1, .name = "walk", .source = "/a/walk.glb", .has_own_mesh = true};
+  ClipEntry reduced = plain;
+  reduced.id = 2;
+  reduced.name = "run";
+  reduced.source = "/a/run.glb";
+  reduced.settings.decimate = true;
+  ClipEntry looped = plain;
+  looped.id = 3;
+  looped.source = "/a/loop.glb";
+  looped.settings.loop_fix = core::LoopFix::Blend;
+  ClipEntry stripped = plain;
+  stripped.id = 4;
+  stripped.settings.strip_geometry = true;  // alone it does not qualify
+  ClipEntry meshless = reduced;
+  meshless.id = 5;
+  meshless.has_own_mesh = false;
+  app.animations.clips = {plain, reduced, looped, stripped, meshless};
+  app.models.handovers.push_back(AnimationHandover{"/old.glb", "old", {}});
+  frame();
+  ASSERT_EQ(app.models.handovers.size(), 2u);
+  EXPECT_EQ(app.models.handovers[0].source, "/a/run.glb");
+  EXPECT_EQ(app.models.handovers[0].name, "run");
+  EXPECT_TRUE(app.models.handovers[0].settings.decimate);
+  EXPECT_EQ(app.models.handovers[1].source, "/a/loop.glb");
+  app.animations.clips.clear();
+  frame();
+  EXPECT_TRUE(app.models.handovers.empty());
+}
+
+TEST(ScreenMetricsRounding, ToTheNearest32nd) {
+  EXPECT_EQ(round_to_32nd(1440.0f), 1440.0f);
+  EXPECT_EQ(round_to_32nd(899.99f), 900.0f);
+  EXPECT_EQ(round_to_32nd(100.02f), 100.03125f);
+  EXPECT_EQ(round_to_32nd(0.01f), 0.0f);
+}
+
+class AppFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280.0f, 800.02f);
+    io.DisplayFramebufferScale = ImVec2(1.5f, 1.5f);
+    io.DeltaTime = 1.0f / 60.0f;
+    unsigned char* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    app = std::make_unique<App>(AppStart{.spawn_workers = false}, context);
+  }
+  void TearDown() override {
+    app.reset();
+    ImGui::DestroyContext(context);
+  }
+  void draw() {
+    ImGui::NewFrame();
+    app->update(host);
+    ImGui::Render();
+  }
+
+  ImGuiContext* context = nullptr;
+  std::unique_ptr<App> app;
+  testing::FakeHost host;
+};
+
+TEST_F(AppFrameTest, AFrameRecordsTheScreenAndDrawsTheConsoleAndTheWorkspace) {
+  EXPECT_FALSE(app->screen);
+  draw();
+  ASSERT_TRUE(app->screen);
+  EXPECT_EQ(app->screen->pixels_per_point, 1.5f);
+  EXPECT_EQ(app->screen->width, 1280.0f);
+  EXPECT_EQ(app->screen->height, 800.03125f);
+  EXPECT_TRUE(app->profiles.loaded);
+  EXPECT_FALSE(app->next_frame_ms);
+  draw();
+  const ImGuiWindow* console = ImGui::FindWindowByName("Console");
+  const ImGuiWindow* workspace = ImGui::FindWindowByName("##workspace");
+  ASSERT_NE(console, nullptr);
+  ASSERT_NE(workspace, nullptr);
+  EXPECT_TRUE(console->WasActive);
+  EXPECT_TRUE(workspace->WasActive);
+  // The workspace area ends where the console begins.
+  EXPECT_NEAR(workspace->Size.y + console->Size.y, 800.02f, 1.0f);  // window sizes are whole points
+  EXPECT_FLOAT_EQ(workspace->Pos.y, 0.0f);
+  // app.environment reports this frame's window.
+  queue_command_json(*app, host, "app.environment", nlohmann::json::object());
+  const std::string text = take_finished_commands(*app).at(0).output.text;
+  EXPECT_NE(text.find("pixelsPerPoint       1.5\nwindow               1280×800.03125 points"), std::string::npos)
+      << text;
+}
+
+TEST_F(AppFrameTest, EveryWorkspaceDrawsWithoutWork) {
+  for (int w = 0; w < 7; ++w) {
+    app->workspace = static_cast<Workspace>(w);
+    draw();
+    draw();
+    EXPECT_FALSE(app->next_frame_ms) << w;
+  }
+}
+
+}  // namespace
+}  // namespace vantolin::ui

@@ -1,0 +1,163 @@
+// Tests of the idle and settled tests over a table of application states.
+#include "vantolin-ui/idle.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/tests/fake_host.h"
+
+namespace vantolin::ui {
+namespace {
+
+App headless() { return App(AppStart{.spawn_workers = false}); }
+
+ImageEntry image(std::uint64_t id) {
+  ImageEntry entry;
+  entry.id = id;
+  entry.name = "a.png";
+  return entry;
+}
+
+ModelEntry model(std::uint64_t id) {
+  ModelEntry entry;
+  entry.id = id;
+  entry.has_preview = true;  // a model whose preview has arrived and that waits for nothing
+  return entry;
+}
+
+TEST(Idle, TableOfStates) {
+  struct Case {
+    std::string state;
+    std::function<void(App&)> make;
+    bool settled;
+    bool idle;
+  };
+  const std::vector<Case> cases = {
+      {"nothing open", [](App&) {}, true, true},
+      {"an image with its result", [](App& a) { a.images.images.push_back(image(2)); }, true, true},
+      {"an image whose job runs",
+       [](App& a) {
+         a.images.images.push_back(image(2));
+         a.images.images.back().busy = true;
+       },
+       false, false},
+      {"an image with a re-run due",
+       [](App& a) {
+         a.images.images.push_back(image(2));
+         a.images.images.back().rerun = true;
+       },
+       false, false},
+      {"an image with a request waiting",
+       [](App& a) {
+         a.images.images.push_back(image(2));
+         a.images.images.back().waiting_request = 7;
+       },
+       false, false},
+      {"a job in the inline pipeline queue", [](App& a) { a.images.remote.send(ImageJob{2}); }, false, false},
+      {"an Images dialog pending", [](App& a) { a.images.pending_dialog = 3; }, false, false},
+      {"a Scenes dialog pending", [](App& a) { a.scenes.pending_dialog = (1ULL << 40) + 1; }, false, false},
+      {"a scene opening over frames", [](App& a) { a.scenes.work_in_flight = true; }, false, false},
+      {"a model just opened, its preview not answered", [](App& a) { a.models.models.push_back(ModelEntry{}); },
+       false, false},
+      {"a model settled", [](App& a) { a.models.models.push_back(model(1)); }, true, true},
+      {"a model with a re-optimisation pending",
+       [](App& a) {
+         a.models.models.push_back(model(1));
+         a.models.models.back().reoptimize_pending = true;
+       },
+       false, false},
+      {"a model being optimised",
+       [](App& a) {
+         a.models.models.push_back(model(1));
+         a.models.models.back().optimize_in_flight = true;
+       },
+       false, false},
+      {"UV edits waiting",
+       [](App& a) {
+         a.models.models.push_back(model(1));
+         a.models.models.back().uv_edits_waiting = true;
+       },
+       false, false},
+      {"a UV job in flight",
+       [](App& a) {
+         a.models.models.push_back(model(1));
+         a.models.models.back().uv_job_in_flight = true;
+       },
+       false, false},
+      {"a job in the inline models queue", [](App& a) { a.models.remote.send(ModelJob{}); }, false, false},
+      {"painted textures waiting for Images", [](App& a) { a.models.painted_textures_waiting = 1; }, false, false},
+      {"a models export in progress", [](App& a) { a.models.export_in_progress = true; }, true, false},
+      {"a clip with a re-run due",
+       [](App& a) {
+         a.animations.clips.push_back(ClipEntry{});
+         a.animations.clips.back().rerun = true;
+       },
+       false, false},
+      {"a clip being optimised",
+       [](App& a) {
+         a.animations.clips.push_back(ClipEntry{});
+         a.animations.clips.back().optimize_in_flight = true;
+       },
+       false, false},
+      {"a clip settled", [](App& a) { a.animations.clips.push_back(ClipEntry{}); }, true, true},
+      {"a job in the inline animations queue", [](App& a) { a.animations.remote.send(ClipJob{}); }, false, false},
+      {"a rig read unanswered", [](App& a) { a.animations.rig_reads[JobKey{1, 1}] = false; }, false, false},
+      {"every rig read answered", [](App& a) { a.animations.rig_reads[JobKey{1, 1}] = true; }, true, true},
+      {"a clips export in progress", [](App& a) { a.animations.export_in_progress = true; }, true, false},
+      {"both exports in progress",
+       [](App& a) {
+         a.models.export_in_progress = true;
+         a.animations.export_in_progress = true;
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    App app = headless();
+    c.make(app);
+    EXPECT_EQ(is_settled(app), c.settled) << c.state;
+    EXPECT_EQ(app.is_idle(), c.idle) << c.state;
+  }
+}
+
+TEST(Idle, AnImageWithARerunStaysUnsettledUntilTheRerunsResultIsTaken) {
+  App app = headless();
+  app.images.images.push_back(image(2));
+  ImageEntry& entry = app.images.images.back();
+  entry.busy = true;
+  entry.rerun = true;
+  // The first result arrives: the re-run's job starts at once.
+  entry.rerun = false;
+  EXPECT_FALSE(is_settled(app));
+  entry.busy = false;
+  EXPECT_TRUE(is_settled(app));
+}
+
+TEST(Idle, WorkspaceTestsNameTheirOwnWork) {
+  App app = headless();
+  app.scenes.work_in_flight = true;
+  EXPECT_FALSE(images_busy(app.images));
+  EXPECT_TRUE(scenes_busy(app.scenes));
+  EXPECT_FALSE(models_busy(app.models));
+  EXPECT_FALSE(animations_busy(app.animations));
+}
+
+TEST(Idle, FinishedCommandsAreTakenOnceInTheOrderTheyFinished) {
+  App app = headless();
+  testing::FakeHost host;
+  EXPECT_TRUE(take_finished_commands(app).empty());
+  const std::uint64_t first = queue_command_json(app, host, "perf.verbose", nlohmann::json::object());
+  const std::uint64_t second = queue_command_json(app, host, "app.workspace", {{"workspace", "sdf"}});
+  const std::vector<CommandResult> results = take_finished_commands(app);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].id, first);
+  EXPECT_EQ(results[1].id, second);
+  EXPECT_TRUE(take_finished_commands(app).empty());
+}
+
+}  // namespace
+}  // namespace vantolin::ui

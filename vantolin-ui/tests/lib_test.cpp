@@ -1,0 +1,218 @@
+// Tests of the application state as it is built: its start values, its workers and its look.
+#include "vantolin-ui/lib.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vantolin-ui/commands/queue.h"
+
+namespace vantolin::ui {
+namespace {
+
+std::set<std::string> thread_names() {
+  std::set<std::string> names;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string name;
+    if (std::getline(comm, name)) names.insert(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+TEST(AppStart, HeadlessStateRightAfterBuilding) {
+  const App app(AppStart{.spawn_workers = false});
+  EXPECT_EQ(app.workspace, Workspace::Images);
+  EXPECT_TRUE(app.log.empty());
+  EXPECT_TRUE(app.console.queue.empty());
+  EXPECT_TRUE(app.console.finished.empty());
+  EXPECT_FALSE(app.screen);
+  EXPECT_FALSE(app.gpu);
+  EXPECT_FALSE(app.about_open);
+  EXPECT_FALSE(app.logo);
+  EXPECT_FALSE(app.profiles.loaded);
+  EXPECT_TRUE(app.new_profile_name.empty());
+  EXPECT_FALSE(app.profile_rename);
+  EXPECT_FALSE(app.profile_delete_pending);
+  EXPECT_FALSE(app.next_frame_ms);
+  ASSERT_TRUE(app.captures);
+
+  // The profiles list holds only the built-ins.
+  std::vector<std::string> ids;
+  for (const core::Profile& p : app.profiles.profiles) {
+    ids.push_back(p.id);
+    EXPECT_TRUE(p.built_in) << p.id;
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"default", "mask-2", "texture-256", "gui-alpha", "zorb-sprite"}));
+
+  // Every remote runs inline, and nothing waits in it.
+  EXPECT_EQ(app.images.remote.transport(), Transport::Inline);
+  EXPECT_EQ(app.models.remote.transport(), Transport::Inline);
+  EXPECT_EQ(app.animations.remote.transport(), Transport::Inline);
+  EXPECT_FALSE(app.images.remote.has_queued_jobs());
+  EXPECT_FALSE(app.models.draco);
+  EXPECT_FALSE(app.animations.draco);
+
+  // Images: nothing open, the "images" group, its counter at the start of its range.
+  EXPECT_TRUE(app.images.images.empty());
+  EXPECT_FALSE(app.images.selected);
+  ASSERT_EQ(app.images.groups.size(), 1u);
+  EXPECT_EQ(app.images.groups.begin()->first, "images");
+  EXPECT_FALSE(app.images.groups.begin()->second.changed);
+  EXPECT_EQ(app.images.next_request_id, 1u);
+  EXPECT_FALSE(app.images.verbose_timing);
+  EXPECT_EQ(app.models.next_request_id, 1ULL << 41);
+  EXPECT_EQ(app.animations.next_request_id, 1ULL << 42);
+  EXPECT_EQ(app.console.next_request_id, 1ULL << 43);
+
+  // Scenes: no scene, its camera and light, its own viewer id.
+  EXPECT_FALSE(app.scenes.scene);
+  EXPECT_EQ(app.scenes.camera_distance, 4.0);
+  EXPECT_DOUBLE_EQ(app.scenes.camera_yaw, std::numbers::pi / 4);
+  EXPECT_DOUBLE_EQ(app.scenes.camera_pitch, std::numbers::pi / 5);
+  EXPECT_EQ(app.scenes.ambient, 0.3);
+  EXPECT_EQ(app.scenes.sun, 1.0);
+  EXPECT_EQ(app.scenes.next_request_id, 1ULL << 40);
+  EXPECT_NE(app.scenes.viewer_id, 0u);
+  EXPECT_NE(app.on_model.viewer_id, app.scenes.viewer_id);
+  EXPECT_FALSE(app.on_model.enabled);
+
+  // Sheets, EnvMaps and SDF with their defaults; nothing packed, converted or computed.
+  EXPECT_EQ(app.sheets.pack.max_size, 2048);
+  EXPECT_TRUE(app.sheets.pack.trim);
+  EXPECT_EQ(app.sheets.pack.scale, 100);
+  EXPECT_EQ(app.sheets.split.mode, "regions");
+  EXPECT_EQ(app.sheets.split.cell_width, 32);
+  EXPECT_EQ(app.sheets.split.min_size, 2);
+  EXPECT_TRUE(app.sheets.split.skip_empty);
+  EXPECT_FALSE(app.sheets.split.trim);
+  EXPECT_EQ(app.envmaps.source_format, EnvMapFormat::Equirectangular);
+  EXPECT_FALSE(app.envmaps.source_set_by_hand);
+  EXPECT_EQ(app.envmaps.target_format, EnvMapFormat::Cubemap);
+  EXPECT_EQ(app.envmaps.target_layout, CubeLayout::Row);
+  EXPECT_EQ(app.envmaps.target_faces, kNaturalFaces);
+  EXPECT_EQ(app.envmaps.samples, 2);
+  EXPECT_EQ(app.envmaps.size, 0);
+  EXPECT_FALSE(app.sdf.source);
+  EXPECT_EQ(app.sdf.preview.threshold, 0.5);
+  EXPECT_EQ(app.sdf.preview.softness, 0);
+  EXPECT_EQ(app.sdf.preview.zoom, 8);
+  EXPECT_FALSE(app.sdf.recipe_requested);
+}
+
+TEST(AppStart, TheCommandTableHoldsTheApplicationCommands) {
+  const App app(AppStart{.spawn_workers = false});
+  for (const char* name : {"app.status", "app.wait", "app.open", "app.import", "app.workspace", "app.environment",
+                           "perf.verbose"}) {
+    const CommandSpec* spec = find_command(app.console.commands, name);
+    ASSERT_NE(spec, nullptr) << name;
+    EXPECT_FALSE(spec->console_only) << name;
+  }
+}
+
+TEST(AppStart, WorkersRunOnTheirNamedThreads) {
+  // Each test runs in a process of its own, so no worker thread is there before.
+  ASSERT_FALSE(thread_names().count("vantolin-pipeli"));
+  const App app(AppStart{.spawn_workers = true});
+  const std::set<std::string> names = thread_names();
+  EXPECT_TRUE(names.count("vantolin-pipeli"));
+  EXPECT_TRUE(names.count("vantolin-models"));
+  EXPECT_TRUE(names.count("vantolin-animat"));
+  EXPECT_EQ(app.images.remote.transport(), Transport::Channel);
+  EXPECT_EQ(app.models.remote.transport(), Transport::Channel);
+  EXPECT_EQ(app.animations.remote.transport(), Transport::Channel);
+  // Work on a thread is no local queue: an application with workers and nothing open is idle.
+  EXPECT_TRUE(app.is_idle());
+}
+
+// The state letter and the CPU ticks (user + system) of each worker thread.
+std::vector<std::pair<char, long>> worker_threads() {
+  std::vector<std::pair<char, long>> out;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return out;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string task = std::string("/proc/self/task/") + entry->d_name;
+    std::string name;
+    std::getline(std::ifstream(task + "/comm"), name);
+    if (name != "vantolin-pipeli" && name != "vantolin-models" && name != "vantolin-animat") continue;
+    std::string stat;
+    std::getline(std::ifstream(task + "/stat"), stat);
+    // After the name in parentheses: state, then 10 fields, then utime and stime.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    char state = '?';
+    rest >> state;
+    std::string skip;
+    for (int i = 0; i < 10; ++i) rest >> skip;
+    long utime = 0;
+    long stime = 0;
+    rest >> utime >> stime;
+    out.emplace_back(state, utime + stime);
+  }
+  closedir(dir);
+  return out;
+}
+
+TEST(AppStart, IdleWorkersSleepInsteadOfSpinning) {
+  const App app(AppStart{.spawn_workers = true});
+  // Each worker blocks on its empty job channel.
+  std::vector<std::pair<char, long>> threads;
+  for (int tries = 0; tries < 200; ++tries) {
+    threads = worker_threads();
+    const bool all_asleep = std::all_of(threads.begin(), threads.end(), [](auto& t) { return t.first == 'S'; });
+    if (threads.size() == 3 && all_asleep) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(threads.size(), 3u);
+  for (const auto& [state, ticks] : threads) EXPECT_EQ(state, 'S');
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  const std::vector<std::pair<char, long>> later = worker_threads();
+  ASSERT_EQ(later.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(later[i].second, threads[i].second) << "a worker used CPU while idle";
+}
+
+TEST(AppStart, TheLookIsSetOnTheGivenContext) {
+  ImGuiContext* context = ImGui::CreateContext();
+  const App app(AppStart{.spawn_workers = false}, context);
+  ImGui::SetCurrentContext(context);
+  const ImVec4* c = ImGui::GetStyle().Colors;
+  auto is = [](const ImVec4& v, int r, int g, int b) {
+    return std::lround(v.x * 255) == r && std::lround(v.y * 255) == g && std::lround(v.z * 255) == b && v.w == 1.0f;
+  };
+  EXPECT_TRUE(is(c[ImGuiCol_WindowBg], 20, 21, 25));
+  EXPECT_TRUE(is(c[ImGuiCol_ChildBg], 20, 21, 25));
+  EXPECT_TRUE(is(c[ImGuiCol_FrameBg], 15, 16, 19));
+  EXPECT_TRUE(is(c[ImGuiCol_ScrollbarBg], 15, 16, 19));
+  EXPECT_TRUE(is(c[ImGuiCol_TextSelectedBg], 42, 53, 80));
+  EXPECT_TRUE(is(c[ImGuiCol_Separator], 33, 35, 42));
+  // The rest keeps the dark theme's values.
+  ImGuiStyle dark;
+  ImGui::StyleColorsDark(&dark);
+  EXPECT_EQ(c[ImGuiCol_Text].x, dark.Colors[ImGuiCol_Text].x);
+  EXPECT_EQ(c[ImGuiCol_Button].z, dark.Colors[ImGuiCol_Button].z);
+  ImGui::DestroyContext(context);
+}
+
+TEST(AppStart, WorkspaceWordsInTabOrder) {
+  const char* words[] = {"Images", "Sheets", "EnvMaps", "SDF", "Models", "Animations", "Scenes"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(workspace_name(static_cast<Workspace>(i)), words[i]);
+}
+
+}  // namespace
+}  // namespace vantolin::ui
