@@ -1,10 +1,12 @@
-// A small program that hosts the MCP server with the command table and plays the window's frame loop,
-// for end-to-end tests with outside clients until the whole program runs under a test display.
-#include <csignal>
+// A small program that hosts the MCP server with the application and its command table and plays the
+// window's frame loop without a window, for end-to-end tests with outside clients.
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,7 +14,6 @@
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/commands/table.h"
 #include "vantolin-ui/lib.h"
 
 namespace {
@@ -42,57 +43,6 @@ struct Wakeup {
   }
 };
 
-ui::CommandOutcome status_command(ui::App& app, ui::Host&, const ui::CommandArgs&) {
-  return ui::done("Vantolin 3.10.0 (test harness). Commands queued: " + std::to_string(app.console.queue.size()) +
-                  ". Idle.");
-}
-
-// Settled once two polls in a row find nothing else queued.
-ui::CommandOutcome wait_command(ui::App&, ui::Host&, const ui::CommandArgs&) {
-  return ui::deferred([settled = 0](ui::App& app, ui::Host&) mutable -> ui::CommandOutcome {
-    settled = app.console.queue.size() <= 1 ? settled + 1 : 0;
-    if (settled >= 2) return ui::done("Idle.");
-    return ui::pending();
-  });
-}
-
-ui::CommandOutcome args_command(ui::App&, ui::Host&, const ui::CommandArgs& args) { return ui::done(args.dump()); }
-
-ui::ArgSpec arg(std::string name, ui::ArgKind kind, bool required, std::string description) {
-  ui::ArgSpec spec;
-  spec.name = std::move(name);
-  spec.kind = std::move(kind);
-  spec.required = required;
-  spec.description = std::move(description);
-  return spec;
-}
-
-// The command table, with stand-ins for the application commands that are not in it yet.
-std::vector<ui::CommandSpec> harness_table() {
-  std::vector<ui::CommandSpec> table = ui::build_command_table();
-  auto add = [&table](std::string name, std::string description, std::vector<ui::ArgSpec> args,
-                      ui::CommandHandler handler) {
-    for (const ui::CommandSpec& command : table) {
-      if (command.name == name) return;
-    }
-    ui::CommandSpec spec;
-    spec.name = std::move(name);
-    spec.description = std::move(description);
-    spec.args = std::move(args);
-    spec.handler = handler;
-    table.push_back(std::move(spec));
-  };
-  add("app.status", "Describe the application's state.", {}, status_command);
-  add("app.wait", "Wait until every job has settled.", {}, wait_command);
-  add("harness.args", "Answer the arguments it got.",
-      {arg("width", ui::ArgKind::number(), true, "A width in pixels."),
-       arg("label", ui::ArgKind::string(), false, "A label."),
-       arg("mode", ui::ArgKind::one_of({"png", "tga"}), false, "An output format."),
-       arg("sharp", ui::ArgKind::boolean(), false, "A switch.")},
-      args_command);
-  return table;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,27 +67,33 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, on_signal);
   std::signal(SIGINT, on_signal);
 
-  std::vector<ui::CommandSpec> table = harness_table();
-  ui::App application;
-  application.console = ui::Console(table);
+  const auto started = std::chrono::steady_clock::now();
+  auto seconds = [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
   Wakeup wakeup;
-  app::McpServer server(table, *address, [&wakeup] { wakeup.request(); });
-  app::DesktopHost host;
+  ui::App application{ui::AppStart{.spawn_workers = true,
+                                   .clock = [seconds] { return seconds() * 1000.0; },
+                                   .repaint = [&wakeup] { wakeup.request(); }}};
+  app::McpServer server(application.console.commands, *address, [&wakeup] { wakeup.request(); });
+  // Profiles are looked for in a folder of the harness's own, never the person's.
+  app::DesktopHostOptions options;
+  options.places = app::ProfilesPlaces{std::filesystem::temp_directory_path() / "vantolin-mcp-harness", {}, {}, {}};
+  app::DesktopHost host(std::move(options));
   host.set_mcp(&server);
   if (enable) host.mcp()->set_enabled(true, application.log);
   std::printf("ready\n");
   std::fflush(stdout);
 
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(lifetime_seconds);
+  const auto end = started + std::chrono::seconds(lifetime_seconds);
   while (!g_quit && std::chrono::steady_clock::now() < end) {
     // One frame, in the shell's order as far as the server is concerned.
     for (app::ToolCall& call : app::drain_tool_calls(server)) {
       const std::uint64_t id = ui::queue_command_json(application, host, call.name, call.arguments);
       server.add_pending(id, std::move(call.reply));
     }
-    ui::run_command_queue(application, host);
+    ui::update_app_state(application, host, ui::FrameInput{seconds(), std::nullopt});
     app::deliver_tool_results(server, ui::take_finished_commands(application));
-    wakeup.wait(application.console.queue.empty() ? std::chrono::milliseconds(500) : std::chrono::milliseconds(30));
+    const double next_ms = application.next_frame_ms.value_or(500.0);
+    wakeup.wait(std::chrono::milliseconds(static_cast<long>(std::clamp(next_ms, 1.0, 500.0))));
   }
   return 0;
 }

@@ -60,29 +60,38 @@ async function main() {
 
     const { tools } = await client.listTools();
     const names = tools.map((t) => t.name);
-    for (const name of ['app_status', 'app_wait', 'harness_args']) assert.ok(names.includes(name), name);
+    for (const name of ['app_status', 'app_wait', 'app_workspace', 'app_import']) assert.ok(names.includes(name), name);
     for (const name of ['help', 'clear', 'echo']) assert.ok(!names.includes(name), `${name} is console-only`);
     for (const name of names) assert.ok(!name.includes('.'), name);
-    const schema = tools.find((t) => t.name === 'harness_args').inputSchema;
-    assert.deepEqual(schema.properties.mode.enum, ['png', 'tga']);
+    const words = ['images', 'sheets', 'envmaps', 'sdf', 'models', 'scenes'];
+    assert.deepEqual(tools.find((t) => t.name === 'app_workspace').inputSchema.properties.workspace.enum, words);
 
     const status = await client.callTool({ name: 'app_status', arguments: {} });
     assert.equal(status.isError, false);
-    assert.match(text(status), /Idle\./);
+    assert.match(text(status), /^showing: Images\n/);
     const waited = await client.callTool({ name: 'app_wait' });
     assert.equal(waited.isError, false);
     assert.equal(text(waited), 'Idle.');
 
-    const ran = await client.callTool({ name: 'harness_args', arguments: { width: 3, sharp: true, extra: 1 } });
-    assert.equal(text(ran), '{"sharp":true,"width":3}');
+    // The arguments reach the command; an undeclared one is dropped on the way.
+    const shown = await client.callTool({ name: 'app_workspace', arguments: { workspace: 'sdf', extra: 1 } });
+    assert.equal(shown.isError, false, text(shown));
+    assert.match(text(await client.callTool({ name: 'app_status' })), /^showing: SDF\n/);
 
-    const invalid = await client.callTool({ name: 'harness_args', arguments: { width: '3', mode: 'gif' } });
-    assert.equal(invalid.isError, true);
-    assert.equal(text(invalid), 'MCP error -32602: Input validation error: Invalid arguments for tool harness_args: ' +
-      "Expected number, received string at width\nInvalid enum value. Expected 'png' | 'tga', received 'gif' at mode");
-    const missing = await client.callTool({ name: 'harness_args', arguments: {} });
-    assert.equal(text(missing), 'MCP error -32602: Input validation error: Invalid arguments for tool harness_args: ' +
-      'Required at width');
+    const prefix = 'MCP error -32602: Input validation error: Invalid arguments for tool ';
+    const expected = words.map((w) => `'${w}'`).join(' | ');
+    const cases = [
+      ['app_workspace', { workspace: 3 }, `app_workspace: Expected ${expected}, received number at workspace`],
+      ['app_workspace', { workspace: 'gif' }, `app_workspace: Invalid enum value. Expected ${expected}, received 'gif' at workspace`],
+      ['app_workspace', {}, 'app_workspace: Required at workspace'],
+      ['app_import', { path: 5 }, 'app_import: Expected string, received number at path'],
+      ['perf_verbose', { on: 'yes' }, 'perf_verbose: Expected boolean, received string at on'],
+    ];
+    for (const [name, args, message] of cases) {
+      const refused = await client.callTool({ name, arguments: args });
+      assert.equal(refused.isError, true, name);
+      assert.equal(text(refused), prefix + message);
+    }
     const unknown = await client.callTool({ name: 'app.status', arguments: {} });
     assert.equal(unknown.isError, true);
     assert.equal(text(unknown), 'MCP error -32602: Tool app.status not found');
