@@ -8,6 +8,8 @@ find_package(ICU REQUIRED COMPONENTS uc)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+# A compiled library: its pkg-config flags (the TLS and compression switches) must match its build.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # OpenGL 3.3 core loader generated from the packaged registry, so a newer call fails to compile.
 find_program(GLAD_EXECUTABLE glad REQUIRED)

@@ -20,6 +20,7 @@ packages=(
   pngcheck
   imagemagick
   x11-utils
+  curl
 )
 
 SUDO=""
@@ -87,3 +88,12 @@ fi
 
 # PngSuite images for the PNG reader's comparison tests (cached in .deps/, never committed).
 bash scripts/fetch-pngsuite.sh
+
+# The MCP client library that the endpoint tests talk through, kept out of the repo.
+mcp_sdk_version=1.32.3
+if [ ! -f .deps/npm/node_modules/@modelcontextprotocol/sdk/package.json ] ||
+   ! grep -q "\"version\": \"$mcp_sdk_version\"" .deps/npm/node_modules/@modelcontextprotocol/sdk/package.json; then
+  echo "install-deps: installing @modelcontextprotocol/sdk $mcp_sdk_version"
+  mkdir -p .deps/npm
+  npm install --prefix .deps/npm --no-audit --no-fund --silent "@modelcontextprotocol/sdk@$mcp_sdk_version"
+fi

@@ -1,6 +1,7 @@
 // Unbounded first-in-first-out channel with one sending and one receiving end.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -102,6 +103,19 @@ class Receiver {
     T message = std::move(state_->queue.front());
     state_->queue.pop_front();
     return std::optional<T>(std::move(message));
+  }
+
+  // Waits at most `timeout` for the next message: a message, the channel found closed,
+  // or neither when the time ran out.
+  template <class Rep, class Period>
+  TryReceived<T> receive_for(std::chrono::duration<Rep, Period> timeout) {
+    if (!state_) return {std::nullopt, true};
+    std::unique_lock lock(state_->mutex);
+    state_->ready.wait_for(lock, timeout, [&] { return !state_->queue.empty() || !state_->sender_alive; });
+    if (state_->queue.empty()) return {std::nullopt, !state_->sender_alive};
+    T message = std::move(state_->queue.front());
+    state_->queue.pop_front();
+    return {std::optional<T>(std::move(message)), false};
   }
 
   TryReceived<T> try_receive() {

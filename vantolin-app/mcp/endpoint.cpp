@@ -1,0 +1,170 @@
+// The endpoint's checks: path, method, Origin, Accept, Content-Type, JSON, JSON-RPC, protocol version.
+#include "vantolin-app/mcp/endpoint.h"
+
+#include <cctype>
+
+#include "vantolin-app/mcp/messages.h"
+#include "vantolin-app/mcp/protocol_versions.h"
+
+namespace vantolin::app {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+HttpReply bare(std::uint16_t status) { return HttpReply{status, std::nullopt, {}}; }
+
+}  // namespace
+
+std::optional<std::string> header_value(const HeaderList& headers, std::string_view lower_name) {
+  for (const auto& [name, value] : headers) {
+    if (name == lower_name) return value;
+  }
+  return std::nullopt;
+}
+
+bool is_json_media_type(std::string_view content_type) {
+  const std::size_t semicolon = content_type.find(';');
+  return lower(trim(content_type.substr(0, semicolon))) == "application/json";
+}
+
+std::optional<std::string> unsupported_protocol_version(const std::optional<std::string>& version) {
+  if (version && !is_supported_version(*version)) return version;
+  return std::nullopt;
+}
+
+bool is_loopback_origin(std::string_view origin) {
+  std::string text = lower(origin);
+  std::string_view rest = text;
+  if (rest.starts_with("http://")) {
+    rest.remove_prefix(7);
+  } else if (rest.starts_with("https://")) {
+    rest.remove_prefix(8);
+  } else {
+    return false;
+  }
+  std::string_view host;
+  if (rest.starts_with("[")) {
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos) return false;
+    host = rest.substr(0, close + 1);
+    rest.remove_prefix(close + 1);
+  } else {
+    const std::size_t colon = rest.find(':');
+    host = rest.substr(0, colon);
+    rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon);
+  }
+  if (!rest.empty()) {
+    if (rest.front() != ':' || rest.size() < 2) return false;
+    for (char c : rest.substr(1)) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+  }
+  return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
+}
+
+bool json_depth_within(std::string_view text, std::size_t max_depth) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+std::string compact_json(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+HttpReply json_reply(const nlohmann::json& value) {
+  return HttpReply{200, compact_json(value), {{"Content-Type", "application/json"}}};
+}
+
+HttpReply error_reply(std::uint16_t status, std::int64_t code, std::string message) {
+  nlohmann::json body = {{"error", {{"code", code}, {"message", std::move(message)}}}, {"id", nullptr}, {"jsonrpc", "2.0"}};
+  HttpReply reply = json_reply(body);
+  reply.status = status;
+  return reply;
+}
+
+HttpReply answer_mcp_request(const McpContext& context, const HttpRequest& request) {
+  const std::string_view url = request.url;
+  if (url.substr(0, url.find('?')) != "/mcp") return bare(404);
+  if (request.method != "POST") {
+    HttpReply reply = bare(405);
+    reply.headers.emplace_back("Allow", "POST");
+    return reply;
+  }
+  // A page in a browser may reach a loopback port; only pages served from loopback may talk to us.
+  if (auto origin = header_value(request.headers, "origin"); origin && !is_loopback_origin(*origin)) {
+    return error_reply(403, -32000, "Forbidden: Origin not allowed");
+  }
+  const std::string accept = header_value(request.headers, "accept").value_or("");
+  if (accept.find("application/json") == std::string::npos || accept.find("text/event-stream") == std::string::npos) {
+    return error_reply(406, -32000, "Not Acceptable: Client must accept both application/json and text/event-stream");
+  }
+  const auto content_type = header_value(request.headers, "content-type");
+  if (!content_type || !is_json_media_type(*content_type)) {
+    return error_reply(415, -32000, "Unsupported Media Type: Content-Type must be application/json");
+  }
+
+  const std::string_view body = std::string_view(request.body).substr(0, kMaxBodyBytes);
+  nlohmann::json value = json_depth_within(body, kMaxJsonDepth) ? nlohmann::json::parse(body, nullptr, false)
+                                                                 : nlohmann::json(nlohmann::json::value_t::discarded);
+  if (value.is_discarded()) return error_reply(400, -32700, "Parse error: Invalid JSON");
+
+  std::vector<const nlohmann::json*> messages;
+  if (value.is_array()) {
+    for (const nlohmann::json& element : value) messages.push_back(&element);
+  } else {
+    messages.push_back(&value);
+  }
+  auto classified = classify_messages(messages);
+  if (!classified) return error_reply(400, -32700, "Parse error: Invalid JSON-RPC message");
+
+  if (has_initialize_request(*classified)) {
+    if (classified->size() > 1) {
+      return error_reply(400, -32600, "Invalid Request: Only one initialization request is allowed");
+    }
+  } else if (auto bad = unsupported_protocol_version(header_value(request.headers, "mcp-protocol-version"))) {
+    return error_reply(400, -32000, "Bad Request: Unsupported protocol version: " + *bad +
+                                        " (supported versions: " + std::string(kSupportedVersionsText) + ")");
+  }
+
+  std::vector<nlohmann::json> responses = answer_messages(context, *classified);
+  if (responses.empty()) return bare(202);
+  if (responses.size() == 1) return json_reply(responses.front());
+  nlohmann::json array = nlohmann::json::array();
+  for (nlohmann::json& response : responses) array.push_back(std::move(response));
+  return json_reply(array);
+}
+
+}  // namespace vantolin::app

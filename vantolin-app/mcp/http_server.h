@@ -1,0 +1,66 @@
+// The running HTTP side of the endpoint: the listener, the "mcp-server" thread and its stop.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "vantolin-app/mcp/context.h"
+#include "vantolin-app/mcp/socket_address.h"
+
+namespace vantolin::app {
+
+class McpHttpServer;
+
+// Counts the request threads still running, across every start of one server, so that the
+// server's owner can let them finish their answers before the program goes on to exit.
+class RequestThreads {
+ public:
+  void started();
+  void ended();
+  // True when none runs any more; waits at most `timeout`.
+  bool wait_idle(std::chrono::milliseconds timeout);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  std::size_t live_ = 0;
+};
+
+// One start of the endpoint. Releasing it stops it.
+class RunningServer {
+ public:
+  RunningServer(SocketAddress bound_address, std::shared_ptr<McpHttpServer> server, std::thread thread,
+                std::shared_ptr<std::atomic<bool>> thread_done);
+  RunningServer(const RunningServer&) = delete;
+  RunningServer& operator=(const RunningServer&) = delete;
+  ~RunningServer();
+
+  const SocketAddress& bound_address() const { return bound_address_; }
+  // True while the "mcp-server" thread still takes connections.
+  bool accepting() const { return !thread_done_->load(); }
+  void stop();
+
+ private:
+  SocketAddress bound_address_;
+  std::shared_ptr<McpHttpServer> server_;
+  std::thread thread_;
+  std::shared_ptr<std::atomic<bool>> thread_done_;
+};
+
+struct StartError {
+  bool address_in_use = false;
+  std::string text;
+};
+
+std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(
+    const SocketAddress& address, std::shared_ptr<const ToolCatalog> tools, CallSender calls_tx,
+    RepaintCallback repaint, std::chrono::nanoseconds reply_timeout, std::shared_ptr<RequestThreads> requests);
+
+}  // namespace vantolin::app

@@ -1,0 +1,23 @@
+// The four MCP methods: ping, initialize, tools/list and tools/call.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "vantolin-app/mcp/context.h"
+
+namespace vantolin::app {
+
+// A result, or (when `result` is empty) an error with its code and message.
+struct MethodOutcome {
+  std::optional<nlohmann::json> result;
+  std::int64_t code = 0;
+  std::string message;
+};
+
+MethodOutcome handle_mcp_method(const McpContext& context, const std::string& method, const nlohmann::json* params);
+
+}  // namespace vantolin::app

@@ -1,0 +1,186 @@
+// The endpoint's checks of one HTTP request, in order, with every status and error body.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+
+#include "vantolin-app/mcp/endpoint.h"
+#include "vantolin-app/mcp/server.h"
+#include "vantolin-app/tests/mcp_support.h"
+
+namespace vantolin::app {
+namespace {
+
+using nlohmann::json;
+using testing_support::FakeFrames;
+using testing_support::sample_table;
+using testing_support::text_output;
+
+constexpr const char* kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+constexpr const char* kInit =
+    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{},)"
+    R"("clientInfo":{"name":"t","version":"1"},"protocolVersion":"2025-06-18"}})";
+constexpr const char* kNote = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
+
+HttpRequest post(std::string body, HeaderList extra = {}, std::string url = "/mcp") {
+  HttpRequest request{"POST", std::move(url),
+                      {{"accept", "application/json, text/event-stream"}, {"content-type", "application/json"}},
+                      std::move(body)};
+  for (auto& header : extra) {
+    bool replaced = false;
+    for (auto& [name, value] : request.headers) {
+      if (name == header.first) {
+        value = header.second;
+        replaced = true;
+      }
+    }
+    if (!replaced) request.headers.push_back(header);
+  }
+  return request;
+}
+
+std::string error_body(int code, const std::string& message) {
+  return json({{"error", {{"code", code}, {"message", message}}}, {"id", nullptr}, {"jsonrpc", "2.0"}}).dump();
+}
+
+struct StatusCase {
+  const char* what;
+  HttpRequest request;
+  int status;
+  std::string body;  // empty: no body
+};
+
+struct EndpointTest : ::testing::Test {
+  McpServer server{sample_table(), SocketAddress{"127.0.0.1", 0}, [] {}};
+  McpContext context = server.request_context();
+};
+
+TEST_F(EndpointTest, AnswersEveryCheckWithItsStatusAndBody) {
+  const std::string not_acceptable =
+      error_body(-32000, "Not Acceptable: Client must accept both application/json and text/event-stream");
+  const std::string bad_media = error_body(-32000, "Unsupported Media Type: Content-Type must be application/json");
+  const std::string not_json = error_body(-32700, "Parse error: Invalid JSON");
+  const std::string pong = R"({"id":1,"jsonrpc":"2.0","result":{}})";
+  const std::string bad_version =
+      error_body(-32000, "Bad Request: Unsupported protocol version: 2025-06-19 (supported versions: "
+                         "2025-11-25, 2025-06-18, 2025-03-26, 2024-11-05, 2024-10-07)");
+  std::string deep(200, '[');
+  deep += std::string(200, ']');
+
+  const StatusCase cases[] = {
+      {"GET /", {"GET", "/", {}, ""}, 404, ""},
+      {"POST /mcp/", post(kPing, {}, "/mcp/"), 404, ""},
+      {"POST /MCP", post(kPing, {}, "/MCP"), 404, ""},
+      {"percent-encoded path", post(kPing, {}, "/mc%70"), 404, ""},
+      {"POST /mcp?x=1", post(kPing, {}, "/mcp?x=1"), 200, pong},
+      {"POST /mcp", post(kPing), 200, pong},
+      {"Accept json only", post(kPing, {{"accept", "application/json"}}), 406, not_acceptable},
+      {"Accept */*", post(kPing, {{"accept", "*/*"}}), 406, not_acceptable},
+      {"Accept missing", HttpRequest{"POST", "/mcp", {{"content-type", "application/json"}}, kPing}, 406,
+       not_acceptable},
+      {"Content-Type with charset", post(kPing, {{"content-type", " Application/JSON; charset=utf-8"}}), 200, pong},
+      {"Content-Type text/json", post(kPing, {{"content-type", "text/json"}}), 415, bad_media},
+      {"Content-Type missing",
+       HttpRequest{"POST", "/mcp", {{"accept", "application/json, text/event-stream"}}, kPing}, 415, bad_media},
+      {"empty body", post(""), 400, not_json},
+      {"open brace", post("{"), 400, not_json},
+      {"trailing content", post(std::string(kPing) + "x"), 400, not_json},
+      {"surrounding space", post(std::string(" \n") + kPing + "\r\n "), 200, pong},
+      {"not UTF-8", post("{\"jsonrpc\":\"2.0\",\"id\":\"\xff\",\"method\":\"ping\"}"), 400, not_json},
+      {"too deep", post(deep), 400, not_json},
+      {"not JSON-RPC", post(R"({"id":1})"), 400, error_body(-32700, "Parse error: Invalid JSON-RPC message")},
+      {"one bad in a batch", post(std::string("[") + kPing + ",5]"), 400,
+       error_body(-32700, "Parse error: Invalid JSON-RPC message")},
+      {"initialize with a notification", post(std::string("[") + kInit + "," + kNote + "]"), 400,
+       error_body(-32600, "Invalid Request: Only one initialization request is allowed")},
+      {"supported version", post(kPing, {{"mcp-protocol-version", "2025-06-18"}}), 200, pong},
+      {"unsupported version", post(kPing, {{"mcp-protocol-version", "2025-06-19"}}), 400, bad_version},
+      {"notification alone", post(kNote), 202, ""},
+      {"empty batch", post("[]"), 202, ""},
+      {"batch of one", post(std::string("[") + kPing + "]"), 200, pong},
+      {"batch of two", post(std::string("[") + kPing + R"(,{"jsonrpc":"2.0","id":"b","method":"nope"}])"), 200,
+       R"([{"id":1,"jsonrpc":"2.0","result":{}},{"error":{"code":-32601,"message":"Method not found"},"id":"b","jsonrpc":"2.0"}])"},
+      {"loopback origin", post(kPing, {{"origin", "http://localhost:6274"}}), 200, pong},
+      {"foreign origin", post(kPing, {{"origin", "https://evil.example"}}), 403,
+       error_body(-32000, "Forbidden: Origin not allowed")},
+  };
+  for (const StatusCase& c : cases) {
+    HttpReply reply = answer_mcp_request(context, c.request);
+    EXPECT_EQ(reply.status, c.status) << c.what;
+    if (c.body.empty()) {
+      EXPECT_FALSE(reply.body.has_value()) << c.what;
+      EXPECT_FALSE(header_value(reply.headers, "Content-Type").has_value()) << c.what;
+    } else {
+      EXPECT_EQ(reply.body.value_or(""), c.body) << c.what;
+      EXPECT_EQ(header_value(reply.headers, "Content-Type").value_or(""), "application/json") << c.what;
+    }
+  }
+}
+
+TEST_F(EndpointTest, AnyMethodButPostOnTheRightPathIs405WithAllow) {
+  for (const char* method : {"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "PATCH", "CONNECT", "TRACE", "BREW"}) {
+    HttpReply reply = answer_mcp_request(context, HttpRequest{method, "/mcp", {}, ""});
+    EXPECT_EQ(reply.status, 405) << method;
+    EXPECT_FALSE(reply.body.has_value());
+    EXPECT_EQ(header_value(reply.headers, "Allow").value_or(""), "POST") << method;
+  }
+}
+
+TEST_F(EndpointTest, ALoneInitializeIsAnsweredWhateverTheVersionHeaderSays) {
+  HttpReply reply = answer_mcp_request(context, post(kInit, {{"mcp-protocol-version", "1999-01-01"}}));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(json::parse(*reply.body)["result"]["protocolVersion"], "2025-06-18");
+}
+
+TEST_F(EndpointTest, AnswersTheToolCallsOfOneBatchOneAfterAnother) {
+  FakeFrames frames(server, [](const std::string& name, const ui::CommandArgs&) { return text_output(name); });
+  auto reply = std::async(std::launch::async, [this] {
+    return answer_mcp_request(
+        context, post(R"([{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"app_status"}},)"
+                      R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"image_resize",)"
+                      R"("arguments":{"width":1,"label":"l"}}}])"));
+  });
+  HttpReply answered = frames.pump(reply);
+  ASSERT_EQ(answered.status, 200);
+  json body = json::parse(*answered.body);
+  ASSERT_TRUE(body.is_array());
+  EXPECT_EQ(body[0]["result"]["content"][0]["text"], "app.status");
+  EXPECT_EQ(body[1]["result"]["content"][0]["text"], "image.resize");
+  ASSERT_EQ(frames.seen.size(), 2u);
+  EXPECT_EQ(frames.seen[0].first, "app.status");
+}
+
+TEST(EndpointHelpers, MediaTypesVersionsOriginsAndHeaders) {
+  EXPECT_TRUE(is_json_media_type("application/json"));
+  EXPECT_TRUE(is_json_media_type("  APPLICATION/Json ;charset=utf-8"));
+  EXPECT_FALSE(is_json_media_type("application/json-seq"));
+  EXPECT_FALSE(is_json_media_type(""));
+
+  EXPECT_EQ(unsupported_protocol_version(std::nullopt), std::nullopt);
+  EXPECT_EQ(unsupported_protocol_version("2024-10-07"), std::nullopt);
+  EXPECT_EQ(unsupported_protocol_version(" 2024-10-07"), " 2024-10-07");
+
+  for (const char* origin : {"http://localhost", "http://127.0.0.1:8765", "https://[::1]:3000", "HTTP://LOCALHOST"}) {
+    EXPECT_TRUE(is_loopback_origin(origin)) << origin;
+  }
+  for (const char* origin : {"null", "", "http://localhost.evil.example", "http://127.0.0.1.nip.io",
+                             "http://evil.example:80", "file://", "http://localhost:80/x", "http://[::1"}) {
+    EXPECT_FALSE(is_loopback_origin(origin)) << origin;
+  }
+
+  const HeaderList headers = {{"accept", "one"}, {"accept", "two"}};
+  EXPECT_EQ(header_value(headers, "accept"), "one");
+  EXPECT_EQ(header_value(headers, "Accept"), std::nullopt);
+
+  EXPECT_TRUE(json_depth_within(R"({"a":"[[[[[["})", 2));
+  EXPECT_FALSE(json_depth_within("[[[", 2));
+  EXPECT_TRUE(json_depth_within(R"(["\"[[[["])", 1));
+}
+
+TEST(EndpointHelpers, CompactJsonWritesTextThatIsNotUtf8WithoutThrowing) {
+  const std::string text = compact_json(json{{"b", 1}, {"a", std::string("x\xff")}});
+  EXPECT_EQ(text, "{\"a\":\"x\xEF\xBF\xBD\",\"b\":1}");
+}
+
+}  // namespace
+}  // namespace vantolin::app

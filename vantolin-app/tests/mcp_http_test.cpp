@@ -1,0 +1,127 @@
+// The endpoint over a real loopback connection: what the HTTP library adds and what it must not.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "vantolin-app/mcp/endpoint.h"
+#include "vantolin-app/mcp/server.h"
+#include "vantolin-app/tests/mcp_support.h"
+
+namespace vantolin::app {
+namespace {
+
+using testing_support::HttpAnswer;
+using testing_support::post_mcp;
+using testing_support::raw_exchange;
+using testing_support::sample_table;
+
+constexpr const char* kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+
+struct HttpTest : ::testing::Test {
+  core::MessageLog log;
+  McpServer server{sample_table(), SocketAddress{"127.0.0.1", 0}, [] {}};
+  std::uint16_t port = 0;
+
+  void SetUp() override {
+    server.set_enabled(true, log);
+    ASSERT_TRUE(server.is_running());
+    const std::string text = server.connect_command();
+    port = static_cast<std::uint16_t>(std::stoi(text.substr(text.rfind(':') + 1)));
+  }
+
+  HttpAnswer bare(const std::string& method, const std::string& target) {
+    return raw_exchange(port, method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  }
+};
+
+TEST_F(HttpTest, OtherPathsAndMethodsOverTheWire) {
+  struct Case {
+    const char* method;
+    const char* target;
+    int status;
+  };
+  const Case cases[] = {{"GET", "/", 404},        {"GET", "/mcp", 405},    {"HEAD", "/mcp", 405},
+                        {"PUT", "/mcp", 405},     {"DELETE", "/mcp", 405}, {"OPTIONS", "/mcp", 405},
+                        {"PATCH", "/mcp", 405},   {"CONNECT", "/mcp", 405}, {"TRACE", "/mcp", 405},
+                        {"TRACE", "/other", 404}, {"GET", "/mc%70", 404}};
+  for (const Case& c : cases) {
+    HttpAnswer answer = bare(c.method, c.target);
+    EXPECT_EQ(answer.status, c.status) << c.method << " " << c.target;
+    EXPECT_FALSE(answer.has_header("content-type")) << c.method << " " << c.target;
+    EXPECT_EQ(answer.body, "") << c.method << " " << c.target;
+    if (c.status == 405) {
+      EXPECT_EQ(answer.header("allow"), "POST") << c.method;
+    }
+  }
+  // A method the library does not know never reaches the endpoint: it answers 400 itself
+  // (and then keeps the connection, so only the head is read here).
+  EXPECT_EQ(testing_support::head_exchange(port, "BREW /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").status, 400);
+}
+
+TEST_F(HttpTest, RepliesArePlainJsonWithALengthEvenWhenTheClientAcceptsCompression) {
+  HttpAnswer answer = post_mcp(port, kPing, "Accept-Encoding: gzip, deflate, br\r\n");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_FALSE(answer.has_header("content-encoding"));
+  EXPECT_EQ(answer.header("content-type"), "application/json");
+  EXPECT_EQ(answer.header("content-length"), std::to_string(answer.body.size()));
+  EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+}
+
+TEST_F(HttpTest, ANotificationIs202WithoutABody) {
+  HttpAnswer answer = post_mcp(port, R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+  EXPECT_EQ(answer.status, 202);
+  EXPECT_FALSE(answer.has_header("content-type"));
+  EXPECT_EQ(answer.body, "");
+}
+
+TEST_F(HttpTest, AForeignOriginIsForbidden) {
+  HttpAnswer answer = post_mcp(port, kPing, "Origin: http://evil.example\r\n");
+  EXPECT_EQ(answer.status, 403);
+  EXPECT_EQ(answer.json()["error"]["code"], -32000);
+  EXPECT_EQ(post_mcp(port, kPing, "Origin: http://127.0.0.1:8765\r\n").status, 200);
+}
+
+TEST_F(HttpTest, AChunkedBodyIsReadWhole) {
+  const std::string body = kPing;
+  const std::string half = body.substr(0, 10);
+  const std::string rest = body.substr(10);
+  auto hex = [](std::size_t n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%zx", n);
+    return std::string(text);
+  };
+  HttpAnswer answer = raw_exchange(
+      port, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAccept: application/json, "
+            "text/event-stream\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                hex(half.size()) + "\r\n" + half + "\r\n" + hex(rest.size()) + "\r\n" + rest + "\r\n0\r\n\r\n");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+}
+
+TEST_F(HttpTest, ABodyPastTheCapIsRefusedWithItsOwnStatus) {
+  // The library refuses a body past 64 MiB itself, before the endpoint would cut it.
+  EXPECT_EQ(post_mcp(port, std::string(kMaxBodyBytes + 1, ' ')).status, 413);
+}
+
+TEST_F(HttpTest, EachConnectionCarriesOneRequest) {
+  // Asked to keep the connection, the server still closes it after the answer, so nothing
+  // idles on a connection that could be served after a stop.
+  const std::string body = kPing;
+  const auto start = std::chrono::steady_clock::now();
+  HttpAnswer answer = raw_exchange(port, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n"
+                                         "Accept: application/json, text/event-stream\r\nContent-Type: application/json\r\n"
+                                         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body + body);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.header("connection"), "close");
+  EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+}
+
+}  // namespace
+}  // namespace vantolin::app
