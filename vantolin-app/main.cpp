@@ -1,5 +1,9 @@
 // Start-up: reads the window size, opens the window and runs the frame loop until it closes.
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -31,9 +35,24 @@ vantolin::core::Result<void> run(const std::vector<std::string>& args) {
   });
 }
 
+// A termination signal closes the window like the user would, so the program ends cleanly
+// (the MCP server releases its port). The signals are taken by one thread of their own.
+void close_on_termination_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any other thread exists
+  std::thread([signals] {
+    int which = 0;
+    while (sigwait(&signals, &which) == 0) vantolin::app::close_window_loop();
+  }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  close_on_termination_signals();
   std::vector<std::string> args(argv + 1, argv + argc);
   auto result = run(args);
   if (!result) {

@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 
@@ -49,12 +50,13 @@ double elapsed_ms() {
   return std::chrono::duration<double, std::milli>(since).count();
 }
 
-Shell::Shell(std::unique_ptr<DesktopHost> host, std::unique_ptr<ui::App> app)
-    : out(&std::cout), err(&std::cerr), host_(std::move(host)), app_(std::move(app)) {}
+Shell::Shell(std::unique_ptr<McpServer> mcp, std::unique_ptr<DesktopHost> host, std::unique_ptr<ui::App> app)
+    : out(&std::cout), err(&std::cerr), mcp_(std::move(mcp)), host_(std::move(host)), app_(std::move(app)) {}
 
 Shell::~Shell() {
   app_.reset();
   host_.reset();
+  mcp_.reset();
 }
 
 void Shell::update(const FrameInput& input, WindowControl& window) {
@@ -65,6 +67,12 @@ void Shell::update(const FrameInput& input, WindowControl& window) {
     ui::open_paths(app, host, paths);
   }
   for (auto& reply : host.take_replies()) ui::route_dialog_reply(app, host, std::move(reply));
+  if (mcp_) {
+    for (ToolCall& call : drain_tool_calls(*mcp_)) {
+      const std::uint64_t id = ui::queue_command_json(app, host, call.name, call.arguments);
+      mcp_->add_pending(id, std::move(call.reply));
+    }
+  }
 
   app.update(host);
   const std::vector<ui::CommandResult> finished = ui::take_finished_commands(app);
@@ -77,6 +85,7 @@ void Shell::update(const FrameInput& input, WindowControl& window) {
     }
     window.request_repaint(0);
   }
+  if (mcp_) deliver_tool_results(*mcp_, finished);
   if (host.quit_requested()) window.close();
   if (screenshot_path) screenshot_hook(input, window);
   if (app.next_frame_ms) window.request_repaint(*app.next_frame_ms / 1000.0);
@@ -115,12 +124,17 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
                                                 ", driver " + start.loop.gl_version + ")"};
   app->log.push(core::LogLevel::Info, kGreeting);
 
+  auto mcp = std::make_unique<McpServer>(app->console.commands, SocketAddress{"127.0.0.1", 8765}, wake_window_loop);
   DesktopHostOptions host_options;
   auto host = std::make_unique<DesktopHost>(std::move(host_options));
+  host->set_mcp(mcp.get());
   ui::App* app_ptr = app.get();
   host->set_notice([app_ptr](const std::string& line) { app_ptr->log.push(core::LogLevel::Warning, line); });
 
-  // The command line: every argument but "--mcp" that names something on disk is opened.
+  // The command line: "--mcp" switches the server on (once); every other argument that names
+  // something on disk is opened.
+  if (std::find(start.args.begin(), start.args.end(), "--mcp") != start.args.end())
+    host->mcp()->set_enabled(true, app->log);
   std::vector<fs::path> paths;
   for (const auto& arg : start.args) {
     if (arg == "--mcp") continue;
@@ -131,7 +145,7 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
 
   if (auto profile = env_text("VANTOLIN_PROFILE")) apply_start_profile(*app, *profile);
 
-  auto shell = std::make_unique<Shell>(std::move(host), std::move(app));
+  auto shell = std::make_unique<Shell>(std::move(mcp), std::move(host), std::move(app));
   if (auto shot = env_path("VANTOLIN_SCREENSHOT")) shell->screenshot_path = fs::path(*shot);
   if (auto commands = env_text("VANTOLIN_COMMANDS")) {
     UnattendedScript script;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vantolin-app/desktop_host.h"
+#include "vantolin-app/mcp/server.h"
 #include "vantolin-app/script.h"
 #include "vantolin-app/window_loop.h"
 #include "vantolin-ui/lib.h"
@@ -24,7 +25,7 @@ class Shell final : public WindowApp {
  public:
   static constexpr std::uint64_t kScreenshotDelayFrames = 31;
 
-  Shell(std::unique_ptr<DesktopHost> host, std::unique_ptr<ui::App> app);
+  Shell(std::unique_ptr<McpServer> mcp, std::unique_ptr<DesktopHost> host, std::unique_ptr<ui::App> app);
   ~Shell() override;
 
   void update(const FrameInput& input, WindowControl& window) override;
@@ -42,7 +43,9 @@ class Shell final : public WindowApp {
  private:
   void screenshot_hook(const FrameInput& input, WindowControl& window);
 
-  // Dropped in this order: the application first (its workers end), then the host.
+  // Dropped in this order: the application first (its workers end), then the host, then the
+  // MCP server the host hands out.
+  std::unique_ptr<McpServer> mcp_;
   std::unique_ptr<DesktopHost> host_;
   std::unique_ptr<ui::App> app_;
 };

@@ -14,6 +14,7 @@ namespace vantolin::app {
 namespace {
 
 std::atomic<bool> g_loop_running{false};
+std::atomic<bool> g_close_asked{false};
 
 class Control final : public WindowControl {
  public:
@@ -47,6 +48,11 @@ void wake_window_loop() {
   if (g_loop_running.load()) glfwPostEmptyEvent();
 }
 
+void close_window_loop() {
+  g_close_asked = true;
+  wake_window_loop();
+}
+
 core::Result<void> run_window_loop(const WindowOptions& options, const AppCreator& create) {
   auto window = GlWindow::open(options);
   if (!window) return core::fail(window.error());
@@ -66,7 +72,7 @@ core::Result<void> run_window_loop(const WindowOptions& options, const AppCreato
   std::optional<double> next_within;
   std::optional<WindowPicture> picture;
   bool closing = false;
-  while (!closing && !window->should_close()) {
+  while (!closing && !g_close_asked.load() && !window->should_close()) {
     if (extra_frames > 0 || (next_within && *next_within <= 0.0)) {
       glfwPollEvents();
       extra_frames = std::max(extra_frames - 1, 0);
@@ -93,7 +99,7 @@ core::Result<void> run_window_loop(const WindowOptions& options, const AppCreato
     }
     window->swap();
     next_within = control.next_within;
-    closing = control.closing;
+    closing = control.closing || g_close_asked.load();
   }
   g_loop_running = false;
   // The application goes before the window and its GL context.

@@ -39,6 +39,8 @@ class WindowControl {
 
 // Wakes the loop from any thread.
 void wake_window_loop();
+// Closes the window from any thread (a termination signal): the loop ends after its frame.
+void close_window_loop();
 
 class WindowApp {
  public:
