@@ -144,6 +144,7 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   if (!paths.empty()) ui::open_paths(*app, *host, paths);
 
   if (auto profile = env_text("VANTOLIN_PROFILE")) apply_start_profile(*app, *profile);
+  app->about_open = env_flag("VANTOLIN_ABOUT");
 
   auto shell = std::make_unique<Shell>(std::move(mcp), std::move(host), std::move(app));
   if (auto shot = env_path("VANTOLIN_SCREENSHOT")) shell->screenshot_path = fs::path(*shot);
