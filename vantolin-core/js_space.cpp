@@ -1,6 +1,8 @@
 // JavaScript white space and String.prototype.trim over UTF-8 text.
 #include "vantolin-core/js_space.h"
 
+#include "vantolin-core/scene/utf8.h"
+
 namespace vantolin::core {
 
 bool is_js_space(char32_t c) {

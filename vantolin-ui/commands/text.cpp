@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include "vantolin-core/js_space.h"
+#include "vantolin-core/scene/utf8.h"
 
 namespace vantolin::ui {
 
