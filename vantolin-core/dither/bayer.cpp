@@ -3,22 +3,8 @@
 
 namespace vantolin::core {
 
-namespace {
-
-std::uint32_t side_of(BayerMatrix matrix) {
-  switch (matrix) {
-    case BayerMatrix::S2: return 2;
-    case BayerMatrix::S4: return 4;
-    case BayerMatrix::S8: return 8;
-    case BayerMatrix::S16: return 16;
-  }
-  return 4;
-}
-
-}  // namespace
-
 std::vector<std::uint16_t> bayer_index_matrix(BayerMatrix matrix) {
-  const std::uint32_t side = side_of(matrix);
+  const std::uint32_t side = bayer_matrix_size(matrix);
   std::vector<std::uint16_t> m{0};
   for (std::uint32_t n = 1; n < side; n *= 2) {
     const std::uint32_t w = n * 2;

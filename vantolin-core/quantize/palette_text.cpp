@@ -3,7 +3,7 @@
 
 #include <cassert>
 
-#include "vantolin-core/quantize/js_trim_adapter.h"
+#include "vantolin-core/js_space.h"
 
 namespace vantolin::core {
 

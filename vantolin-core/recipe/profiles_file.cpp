@@ -13,15 +13,10 @@ namespace vantolin::core {
 ProfilesState::ProfilesState() : profiles(builtin_profiles()) {}
 
 bool text_looks_like_json(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    Utf8Char ch = decode_utf8(text, i);
-    if (!ch.valid || !is_white_space(ch.code_point)) break;
-    i += ch.length;
-  }
-  if (i >= text.size()) return false;
-  if (text[i] == '{') return true;
-  if (text[i] != '[') return false;
+  const std::string_view rest = trim_utf8_start(text, is_white_space);
+  if (rest.empty()) return false;
+  if (rest.front() == '{') return true;
+  if (rest.front() != '[') return false;
   JsonTextReader in(text);
   in.skip_whitespace();
   if (!in.read_value(false).ok()) return false;

@@ -29,24 +29,6 @@ Result<nlohmann::json> parse_json(std::string_view text) {
   return value;
 }
 
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    Utf8Char ch = decode_utf8(text, begin);
-    if (!ch.valid || !is_white_space(ch.code_point)) break;
-    begin += ch.length;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    Utf8Char ch = decode_utf8(text, start);
-    if (!ch.valid || start + ch.length != end || !is_white_space(ch.code_point)) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
 }  // namespace
 
 std::optional<Settings> settings_from_profile_json(const nlohmann::json& value) {
@@ -70,7 +52,7 @@ std::optional<Settings> settings_from_profile_json(const nlohmann::json& value) 
 }
 
 Result<std::vector<Profile>> read_profiles_json(std::string_view text) {
-  Result<nlohmann::json> value = parse_json(trim_white_space(text));
+  Result<nlohmann::json> value = parse_json(trim_utf8(text, is_white_space));
   if (!value) return fail("Not a Vantolin profile: " + value.error());
   std::vector<nlohmann::json> elements;
   if (value->is_array()) {

@@ -15,13 +15,8 @@ constexpr std::array<std::string_view, 5> kEntryKeys = {"name", "id", "mesh", "a
                                                         "settings"};
 
 bool looks_like_json(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    Utf8Char ch = decode_utf8(text, i);
-    if (!ch.valid || !is_white_space(ch.code_point)) break;
-    i += ch.length;
-  }
-  return i < text.size() && (text[i] == '[' || text[i] == '{');
+  const std::string_view rest = trim_utf8_start(text, is_white_space);
+  return !rest.empty() && (rest.front() == '[' || rest.front() == '{');
 }
 
 Result<void> read_optional_id(NotationReader& r, RecipeFile& entry) {

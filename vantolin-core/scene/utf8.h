@@ -1,4 +1,4 @@
-// UTF-8 and UTF-16 conversions of JSON text; invalid UTF-8 reads as U+FFFD.
+// UTF-8 and UTF-16 conversions and trimming of text; invalid UTF-8 reads as U+FFFD.
 #pragma once
 
 #include <cstddef>
@@ -26,5 +26,32 @@ void append_utf16(std::u16string& out, char32_t code_point);
 
 // The UTF-16 units of a UTF-8 text (invalid bytes as U+FFFD).
 std::u16string utf8_to_utf16(std::string_view text);
+
+// The text without the leading characters `is_space` accepts; invalid bytes are never space.
+template <class IsSpace>
+std::string_view trim_utf8_start(std::string_view text, IsSpace is_space) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const Utf8Char ch = decode_utf8(text, pos);
+    if (!ch.valid || !is_space(ch.code_point)) break;
+    pos += ch.length;
+  }
+  return text.substr(pos);
+}
+
+// The text without leading and trailing characters `is_space` accepts.
+template <class IsSpace>
+std::string_view trim_utf8(std::string_view text, IsSpace is_space) {
+  text = trim_utf8_start(text, is_space);
+  // Scan forwards so that the end always falls on a character boundary.
+  std::size_t end = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const Utf8Char ch = decode_utf8(text, pos);
+    pos += ch.length;
+    if (!ch.valid || !is_space(ch.code_point)) end = pos;
+  }
+  return text.substr(0, end);
+}
 
 }  // namespace vantolin::core

@@ -4,44 +4,12 @@
 #include <charconv>
 #include <cstdint>
 
+#include "vantolin-core/scene/utf8.h"
+
 namespace vantolin::core {
 namespace {
 
 constexpr int max_depth = 128;
-
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// Length of a valid UTF-8 sequence starting at text[i] (a lead byte of 0x80 or more), or 0.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  std::size_t len = (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || i + len > text.size()) return 0;
-  std::uint32_t code = len == 2 ? (b0 & 0x1Fu) : len == 3 ? (b0 & 0x0Fu) : (b0 & 0x07u);
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b >> 6) != 0x2) return 0;
-    code = (code << 6) | (b & 0x3Fu);
-  }
-  static constexpr std::uint32_t min_code[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < min_code[len] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return len;
-}
 
 }  // namespace
 
@@ -79,10 +47,10 @@ Result<std::string> JsonTextReader::read_string() {
     }
     if (c < 0x20) return error("control character (\\u0000-\\u001F) found while parsing a string");
     if (c >= 0x80) {
-      std::size_t len = utf8_length(text_, pos_);
-      if (len == 0) return error("invalid unicode code point");
-      out.append(text_.substr(pos_, len));
-      pos_ += len;
+      const Utf8Char ch = decode_utf8(text_, pos_);
+      if (!ch.valid) return error("invalid unicode code point");
+      out.append(text_.substr(pos_, ch.length));
+      pos_ += ch.length;
       continue;
     }
     ++pos_;

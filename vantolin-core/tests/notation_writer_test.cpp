@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "vantolin-core/tests/recipe_samples.h"
+
 namespace vantolin::core {
 namespace {
 
@@ -31,33 +33,11 @@ V texture_256_recipe() {
 }
 
 TEST(NotationWriter, WritesTheRecipeSample) {
-  EXPECT_EQ(write_recipe_notation(texture_256_recipe()) + "\n",
-            "(\n"
-            "    name: \"Texture 256\",\n"
-            "    mesh: (\n"
-            "        decimate: true,\n"
-            "        ratio: 0.25,\n"
-            "        hubo: (uvs: texels(0.25), normals: rebuild(crease: 30.0)),\n"
-            "    ),\n"
-            "    settings: (\n"
-            "        resize: (enabled: true),\n"
-            "        palette: (size: 32.0),\n"
-            "        dither: (method: bayer),\n"
-            "    ),\n"
-            ")\n");
+  EXPECT_EQ(write_recipe_notation(texture_256_recipe()) + "\n", testing::kTexture256RecipeText);
 }
 
 TEST(NotationWriter, WritesTheProfilesFileSample) {
-  EXPECT_EQ(write_recipe_notation(V::list({texture_256_recipe()})) + "\n",
-            "[\n"
-            "    (\n"
-            "        name: \"Texture 256\",\n"
-            "        mesh: (decimate: true, ratio: 0.25, hubo: (uvs: texels(0.25), normals: "
-            "rebuild(crease: 30.0))),\n"
-            "        settings: (resize: (enabled: true), palette: (size: 32.0), dither: (method: "
-            "bayer)),\n"
-            "    ),\n"
-            "]\n");
+  EXPECT_EQ(write_recipe_notation(V::list({texture_256_recipe()})) + "\n", testing::kTexture256ProfilesText);
   EXPECT_EQ(write_recipe_notation(V::list()), "[]");
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/quantize/js_trim_adapter.h"
+#include "vantolin-core/js_space.h"
 #include "vantolin-core/quantize/palette_text.h"
 
 namespace vantolin::core {

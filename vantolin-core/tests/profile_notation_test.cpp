@@ -15,6 +15,7 @@
 #include "vantolin-core/recipe/settings_tree.h"
 #include "vantolin-core/settings/image_fields.h"
 #include "vantolin-core/settings/mesh_fields.h"
+#include "vantolin-core/tests/recipe_samples.h"
 
 namespace vantolin::core {
 namespace {
@@ -38,32 +39,10 @@ Profile texture_256() {
 }
 
 TEST(ProfileNotation, WritesTheSamples) {
-  EXPECT_EQ(profile_to_notation(texture_256()),
-            "(\n"
-            "    name: \"Texture 256\",\n"
-            "    mesh: (\n"
-            "        decimate: true,\n"
-            "        ratio: 0.25,\n"
-            "        hubo: (uvs: texels(0.25), normals: rebuild(crease: 30.0)),\n"
-            "    ),\n"
-            "    settings: (\n"
-            "        resize: (enabled: true),\n"
-            "        palette: (size: 32.0),\n"
-            "        dither: (method: bayer),\n"
-            "    ),\n"
-            ")\n");
+  EXPECT_EQ(profile_to_notation(texture_256()), testing::kTexture256RecipeText);
   std::vector<Profile> list = builtin_profiles();
   list.push_back(texture_256());
-  EXPECT_EQ(profiles_to_notation(list),
-            "[\n"
-            "    (\n"
-            "        name: \"Texture 256\",\n"
-            "        mesh: (decimate: true, ratio: 0.25, hubo: (uvs: texels(0.25), normals: "
-            "rebuild(crease: 30.0))),\n"
-            "        settings: (resize: (enabled: true), palette: (size: 32.0), dither: (method: "
-            "bayer)),\n"
-            "    ),\n"
-            "]\n");
+  EXPECT_EQ(profiles_to_notation(list), testing::kTexture256ProfilesText);
   EXPECT_EQ(profiles_to_notation(builtin_profiles()), "[]\n");
   EXPECT_EQ(profiles_to_notation({}), "[]\n");
 }

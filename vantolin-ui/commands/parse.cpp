@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "vantolin-ui/commands/number.h"
+#include "vantolin-core/js_space.h"
 #include "vantolin-core/scene/utf8.h"
 #include "vantolin-ui/commands/text.h"
 
@@ -17,7 +18,7 @@ std::vector<std::string> split_command_line(std::string_view line) {
   while (true) {
     while (pos < line.size()) {
       const core::Utf8Char ch = core::decode_utf8(line, pos);
-      if (!is_js_space(ch.code_point)) break;
+      if (!core::is_js_space(ch.code_point)) break;
       pos += ch.length;
     }
     if (pos >= line.size()) break;
@@ -33,7 +34,7 @@ std::vector<std::string> split_command_line(std::string_view line) {
     const std::size_t start = pos;
     while (pos < line.size()) {
       const core::Utf8Char ch = core::decode_utf8(line, pos);
-      if (is_js_space(ch.code_point)) break;
+      if (core::is_js_space(ch.code_point)) break;
       pos += ch.length;
     }
     words.emplace_back(line.substr(start, pos - start));

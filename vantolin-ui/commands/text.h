@@ -7,11 +7,10 @@
 
 namespace vantolin::ui {
 
-// U+0009..U+000D, U+0020, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF.
-bool is_js_space(char32_t c);
-// The same without U+FEFF and with U+0085.
+// core::is_js_space without U+FEFF and with U+0085.
 bool is_unicode_space(char32_t c);
 
+// core::js_trim under the command text name.
 std::string_view trim_js_space(std::string_view text);
 std::string_view trim_unicode_space(std::string_view text);
 std::string_view trim_unicode_space_start(std::string_view text);

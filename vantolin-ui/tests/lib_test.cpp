@@ -1,8 +1,6 @@
 // Tests of the application state as it is built: its start values, its workers and its look.
 #include "vantolin-ui/lib.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,23 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/tests/thread_names.h"
 
 namespace vantolin::ui {
 namespace {
-
-std::set<std::string> thread_names() {
-  std::set<std::string> names;
-  DIR* dir = opendir("/proc/self/task");
-  if (!dir) return names;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string name;
-    if (std::getline(comm, name)) names.insert(name);
-  }
-  closedir(dir);
-  return names;
-}
 
 TEST(AppStart, HeadlessStateRightAfterBuilding) {
   const App app(AppStart{.spawn_workers = false});
@@ -128,9 +113,9 @@ TEST(AppStart, TheCommandTableHoldsTheApplicationCommands) {
 
 TEST(AppStart, WorkersRunOnTheirNamedThreads) {
   // Each test runs in a process of its own, so no worker thread is there before.
-  ASSERT_FALSE(thread_names().count("vantolin-pipeli"));
+  ASSERT_FALSE(testing::thread_names_of_this_process().count("vantolin-pipeli"));
   const App app(AppStart{.spawn_workers = true});
-  const std::set<std::string> names = thread_names();
+  const std::set<std::string> names = testing::thread_names_of_this_process();
   EXPECT_TRUE(names.count("vantolin-pipeli"));
   EXPECT_TRUE(names.count("vantolin-models"));
   EXPECT_TRUE(names.count("vantolin-animat"));
@@ -144,14 +129,10 @@ TEST(AppStart, WorkersRunOnTheirNamedThreads) {
 // The state letter and the CPU ticks (user + system) of each worker thread.
 std::vector<std::pair<char, long>> worker_threads() {
   std::vector<std::pair<char, long>> out;
-  DIR* dir = opendir("/proc/self/task");
-  if (!dir) return out;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    const std::string task = std::string("/proc/self/task/") + entry->d_name;
+  testing::for_each_thread_folder([&](const std::string& task) {
     std::string name;
     std::getline(std::ifstream(task + "/comm"), name);
-    if (name != "vantolin-pipeli" && name != "vantolin-models" && name != "vantolin-animat") continue;
+    if (name != "vantolin-pipeli" && name != "vantolin-models" && name != "vantolin-animat") return;
     std::string stat;
     std::getline(std::ifstream(task + "/stat"), stat);
     // After the name in parentheses: state, then 10 fields, then utime and stime.
@@ -164,8 +145,7 @@ std::vector<std::pair<char, long>> worker_threads() {
     long stime = 0;
     rest >> utime >> stime;
     out.emplace_back(state, utime + stime);
-  }
-  closedir(dir);
+  });
   return out;
 }
 

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <dirent.h>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "vantolin-ui/tests/thread_names.h"
 
 namespace vantolin::ui {
 namespace {
@@ -96,20 +96,6 @@ TEST(WorkerName, SystemGetsTheFirstFifteenBytes) {
   for (const auto& c : cases) EXPECT_EQ(os_thread_name(c.name), c.os) << c.name;
 }
 
-std::set<std::string> thread_names_of_this_process() {
-  std::set<std::string> names;
-  DIR* dir = opendir("/proc/self/task");
-  if (!dir) return names;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string name;
-    if (std::getline(comm, name)) names.insert(name);
-  }
-  closedir(dir);
-  return names;
-}
-
 struct Job {
   int value = 0;
   bool gives_result = true;
@@ -129,7 +115,7 @@ TEST(Worker, ThreadsCarryTheirNames) {
   auto pipeline = spawn_worker(kPipelineWorker, doubling_runner(), [] {});
   auto models = spawn_worker(kModelsWorker, doubling_runner(), [] {});
   auto animations = spawn_worker(kAnimationsWorker, doubling_runner(), [] {});
-  std::set<std::string> names = thread_names_of_this_process();
+  std::set<std::string> names = testing::thread_names_of_this_process();
   EXPECT_TRUE(names.count("vantolin-pipeli")) << "pipeline";
   EXPECT_TRUE(names.count("vantolin-models")) << "models";
   EXPECT_TRUE(names.count("vantolin-animat")) << "animations";
