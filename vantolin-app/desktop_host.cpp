@@ -3,12 +3,14 @@
 
 #include "vantolin-core/scene/utf8.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace vantolin::app {
 
@@ -59,6 +61,14 @@ ProfilesPlaces current_profiles_places() {
   places.appdata = env("APPDATA");
   places.xdg_config_home = env("XDG_CONFIG_HOME");
   places.home = env("HOME");
+  if (!places.home) {
+    // No HOME (a service, say): the account's own home folder.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+      places.home = std::string(found->pw_dir);
+  }
   return places;
 }
 
@@ -70,12 +80,15 @@ fs::path profiles_path(const std::string& file_name, const ProfilesPlaces& place
         disk.kind(*places.exe_dir / "vantolin-profiles.json") != Kind::Missing)
       return beside;
   }
-  if (places.appdata) return fs::path(*places.appdata) / "Vantolin" / file_name;
-  // XDG says a relative value is to be ignored.
-  if (places.xdg_config_home && !places.xdg_config_home->empty() && places.xdg_config_home->front() == '/')
-    return fs::path(*places.xdg_config_home) / "Vantolin" / file_name;
-  if (places.home && !places.home->empty()) return fs::path(*places.home) / ".config" / "Vantolin" / file_name;
-  return fs::path("/tmp") / "Vantolin" / file_name;
+  // Never a folder relative to the working folder: an empty or relative value is passed over
+  // (XDG itself says a relative value is to be ignored).
+  const auto absolute = [](const std::optional<std::string>& dir) { return dir && !dir->empty() && dir->front() == '/'; };
+  if (absolute(places.appdata)) return fs::path(*places.appdata) / "Vantolin" / file_name;
+  if (absolute(places.xdg_config_home)) return fs::path(*places.xdg_config_home) / "Vantolin" / file_name;
+  if (absolute(places.home)) return fs::path(*places.home) / ".config" / "Vantolin" / file_name;
+  // No per-user folder at all: beside the executable, never a shared folder such as /tmp.
+  if (places.exe_dir) return *places.exe_dir / file_name;
+  return {};
 }
 
 DesktopHost::DesktopHost(DesktopHostOptions options)
@@ -131,6 +144,7 @@ core::Result<std::optional<std::string>> DesktopHost::read_profiles() const {
 
 core::Result<void> DesktopHost::write_profiles(std::string_view text) const {
   const fs::path path = profiles_path("vantolin-profiles.ron", places_, disk_);
+  if (path.empty()) return core::fail("no folder for the profiles file: neither HOME nor the program's folder is known");
   if (auto made = disk_.create_dirs(path.parent_path()); !made) return made;
   return disk_.write(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

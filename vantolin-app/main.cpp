@@ -21,8 +21,8 @@ vantolin::core::Result<void> run(const std::vector<std::string>& args) {
   const WindowSize size = parse_window_size(env_text("VANTOLIN_SIZE"));
   WindowOptions options;
   options.title = "Vantolin 3.10.0";
-  options.width = static_cast<int>(size.width);
-  options.height = static_cast<int>(size.height);
+  options.width = window_extent(size.width);
+  options.height = window_extent(size.height);
   auto icon = vantolin::core::decode_png(std::span(kIconPng, kIconPngSize));
   if (!icon || icon->width != icon->height) {
     std::fprintf(stderr, "internal error: build/icon.png is a PNG\n");

@@ -73,6 +73,12 @@ WindowSize parse_window_size(std::optional<std::string_view> value) {
   return {*width, *height};
 }
 
+int window_extent(float side) {
+  if (!(side >= 1.0f)) return 1;  // also NaN
+  if (side >= 32767.0f) return 32767;
+  return static_cast<int>(side);
+}
+
 std::optional<std::string> env_path(const char* name) {
   const char* value = std::getenv(name);
   if (!value) return std::nullopt;

@@ -17,6 +17,9 @@ struct WindowSize {
 
 // `VANTOLIN_SIZE`: "WIDTHxHEIGHT" (lower-case x, sides trimmed); anything else gives 1440x900.
 WindowSize parse_window_size(std::optional<std::string_view> value);
+// A side of the inner size as whole window points: the size is not range-checked, but a side
+// the window system cannot take (not finite, below one, beyond 32767) is brought into range.
+int window_extent(float side);
 
 // An environment variable as text: nothing when unset or not valid UTF-8.
 std::optional<std::string> env_text(const char* name);

@@ -1,6 +1,8 @@
 #include "vantolin-app/desktop_host.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -68,8 +70,19 @@ TEST(DesktopHost, ProfilesLocation) {
   places.xdg_config_home = "relative/xdg";  // ignored, as XDG asks
   EXPECT_EQ(profiles_path("vantolin-profiles.ron", places, disk),
             tmp.path / "home/.config/Vantolin/vantolin-profiles.ron");
+  for (const char* ignored : {"", "relative/appdata"}) {
+    places.appdata = ignored;  // would be relative to the working folder
+    EXPECT_EQ(profiles_path("vantolin-profiles.ron", places, disk),
+              tmp.path / "home/.config/Vantolin/vantolin-profiles.ron");
+  }
   places.appdata = (tmp.path / "appdata").string();
   EXPECT_EQ(profiles_path("vantolin-profiles.ron", places, disk), tmp.path / "appdata/Vantolin/vantolin-profiles.ron");
+
+  // No per-user folder: beside the executable, never a shared one.
+  ProfilesPlaces bare{exe, std::nullopt, std::nullopt, std::string()};
+  EXPECT_EQ(profiles_path("vantolin-profiles.ron", bare, disk), exe / "vantolin-profiles.ron");
+  bare.exe_dir.reset();
+  EXPECT_EQ(profiles_path("vantolin-profiles.ron", bare, disk), fs::path());
 
   // A portable copy keeps either profiles file beside the executable, and then all of them.
   put(exe / "vantolin-profiles.json", "[]");
@@ -268,6 +281,27 @@ TEST(DesktopHost, DialogsThroughZenity) {
   host.show_dialog(ui::dialog::Confirm{"<b>$(x)</b>", "'; rm -rf /", "", "Go", 14});
   EXPECT_EQ(host.take_replies()[0], ui::DialogReply(ui::dialog::Confirmed{14, false}));
   EXPECT_EQ(zenity.calls()[7][3], "--title=<b>$(x)</b>");
+}
+
+// The program blocks its termination signals for the thread that waits on them; a dialog must
+// still be stoppable, so it starts with no signal blocked.
+TEST(DesktopHost, DialogStartsWithNoSignalBlocked) {
+  TempDir tmp;
+  put(tmp.path / "zenity", "#!/bin/sh\nexec sed -n 's/^SigBlk:[[:space:]]*//p' /proc/self/status\n");
+  fs::permissions(tmp.path / "zenity", fs::perms::owner_all);
+  sigset_t blocked, before;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  sigaddset(&blocked, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &blocked, &before);
+  DesktopHost host({.dialog_search_path = tmp.path.string()});
+  host.show_dialog(ui::dialog::PickFile{"Pick", {{"PNG", {"png"}}}, 22});
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  const auto replies = host.take_replies();
+  ASSERT_EQ(replies.size(), 1u);
+  const auto* picked = std::get_if<ui::dialog::FilePicked>(&replies[0]);
+  ASSERT_NE(picked, nullptr);
+  EXPECT_EQ(picked->path.value_or("(none)").string(), "0000000000000000");  // the mask of blocked signals
 }
 
 TEST(DesktopHost, NoDialogProgramCountsAsCancelled) {

@@ -17,6 +17,14 @@ TEST(StartSettings, WindowSize) {
   for (const auto& [text, size] : cases) EXPECT_EQ(parse_window_size(text), size) << text.value_or("(unset)");
 }
 
+TEST(StartSettings, WindowExtentStaysInRange) {
+  const std::pair<float, int> cases[] = {
+      {1440.0f, 1440}, {800.5f, 800}, {1.0f, 1},     {0.5f, 1},       {-2.0f, 1},
+      {1e10f, 32767},  {32767.0f, 32767}, {INFINITY, 32767}, {-INFINITY, 1}, {NAN, 1},
+  };
+  for (const auto& [side, pixels] : cases) EXPECT_EQ(window_extent(side), pixels) << side;
+}
+
 TEST(StartSettings, IndexAndNumber) {
   EXPECT_EQ(parse_index("+3"), 3u);
   EXPECT_EQ(parse_index("0"), 0u);

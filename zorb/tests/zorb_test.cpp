@@ -328,6 +328,7 @@ TEST(SdfPlaneOps, ResampleTakesTexelCentresAndCropReadsZeroOutside) {
   EXPECT_EQ(p.resample_nearest(4, 4, 2, 2).bits, 3);
   EXPECT_EQ(p.crop(4, 1, 2, 2, 2).levels, (Bytes{9, 10, 13, 14}));
   EXPECT_EQ(p.crop(4, 3, 3, 2, 2).levels, (Bytes{15, 0, 0, 0}));
+  EXPECT_EQ(p.crop(4, 3, 0, 2, 1).levels, (Bytes{3, 0}));  // not texel 4, the next row's first
   EXPECT_EQ(SdfPlane{}.resample_nearest(0, 0, 2, 1).levels, (Bytes{0, 0}));
 }
 
