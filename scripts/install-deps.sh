@@ -21,6 +21,7 @@ packages=(
   imagemagick
   x11-utils
   curl
+  zenity
 )
 
 SUDO=""

@@ -1,6 +1,8 @@
 // The real file system under the desktop host; writes go to a temporary file that is renamed over.
 #include "vantolin-app/disk_file_system.h"
 
+#include "vantolin-core/scene/utf8.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,9 +107,14 @@ core::Result<std::vector<ui::FolderEntry>> DiskFileSystem::list(const fs::path& 
   std::vector<ui::FolderEntry> entries;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return core::fail(ec.message());
-    const bool dir = it->is_directory(ec);
+    bool dir = it->is_directory(ec);
+    // A link to nothing is an entry like any other (not a folder), not a failure of the listing.
+    if (ec && it->is_symlink()) {
+      dir = false;
+      ec.clear();
+    }
     if (ec) return core::fail(ec.message());
-    entries.push_back({it->path().filename().string(), dir});
+    entries.push_back({core::lossy_utf8(it->path().filename().string()), dir});
   }
   if (ec) return core::fail(ec.message());
   return entries;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -159,6 +160,16 @@ TEST(DesktopHost, WritesAreAtomicAndThroughArchives) {
   ASSERT_TRUE(listing.ok());
   EXPECT_EQ(*listing, (std::vector<ui::FolderEntry>{{"c.txt", false}}));
   EXPECT_FALSE(host.read_dir(tmp.path / "none").ok());
+
+  // A link to nothing is listed, not a failure; a name that is not UTF-8 is listed lossily.
+  fs::create_directories(tmp.path / "odd");
+  fs::create_symlink(tmp.path / "gone", tmp.path / "odd/link");
+  put(tmp.path / "odd" / "\xff\xfe.png", "x");
+  fs::create_directories(tmp.path / "odd/sub");
+  auto odd = host.read_dir(tmp.path / "odd");
+  ASSERT_TRUE(odd.ok()) << odd.error();
+  std::sort(odd->begin(), odd->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  EXPECT_EQ(*odd, (std::vector<ui::FolderEntry>{{"link", false}, {"sub", true}, {"\xEF\xBF\xBD\xEF\xBF\xBD.png", false}}));
   EXPECT_TRUE(host.exists(plain));
   EXPECT_FALSE(host.exists(tmp.path / "none"));
 }

@@ -20,6 +20,9 @@ Utf8Char decode_utf8(std::string_view text, std::size_t pos);
 
 void append_utf8(std::string& out, char32_t code_point);
 
+// The text with each maximal ill-formed subsequence replaced by one U+FFFD (the Unicode practice).
+std::string lossy_utf8(std::string_view text);
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view text);
 void append_utf16(std::u16string& out, char32_t code_point);

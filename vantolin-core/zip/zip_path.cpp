@@ -10,19 +10,6 @@
 namespace vantolin::core {
 namespace {
 
-// Each maximal ill-formed subsequence becomes one U+FFFD (the Unicode practice).
-std::string decode_utf8_lossy(std::span<const std::uint8_t> in) {
-  const std::string_view text(reinterpret_cast<const char*>(in.data()), in.size());
-  std::string out;
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const Utf8Char ch = decode_utf8(text, i);
-    append_utf8(out, ch.code_point);
-    i += ch.length;
-  }
-  return out;
-}
-
 bool leaves_archive(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.find(':') != std::string_view::npos) return true;
   std::size_t start = 0;
@@ -38,7 +25,7 @@ bool leaves_archive(std::string_view name) {
 }  // namespace
 
 Result<std::string> normalize_zip_path(std::span<const std::uint8_t> raw_name) {
-  std::string name = decode_utf8_lossy(raw_name);
+  std::string name = lossy_utf8({reinterpret_cast<const char*>(raw_name.data()), raw_name.size()});
   for (char& c : name) {
     if (c == '\\') c = '/';
   }
