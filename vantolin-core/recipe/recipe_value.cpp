@@ -56,6 +56,11 @@ RecipeValue RecipeValue::some(RecipeValue inner) {
   return v;
 }
 
+RecipeValue RecipeValue::list() { return list({}); }
+RecipeValue RecipeValue::map() { return map({}); }
+RecipeValue RecipeValue::structure() { return structure({}); }
+RecipeValue RecipeValue::struct_variant(std::string name) { return struct_variant(std::move(name), {}); }
+
 RecipeValue RecipeValue::list(std::vector<RecipeValue> items) {
   RecipeValue v;
   v.kind_ = RecipeKind::List;

@@ -35,7 +35,14 @@ struct RecipePair;   // a map entry: key value and value
 // entries in insertion order, which is the written order; a name occurs at most once.
 class RecipeValue {
  public:
-  RecipeValue() = default;  // unit
+  // The special members are defined below the entry types, and no member takes a default
+  // vector argument: some compilers need the entry types complete wherever these are used.
+  RecipeValue();  // unit
+  RecipeValue(const RecipeValue&);
+  RecipeValue(RecipeValue&&) noexcept;
+  RecipeValue& operator=(const RecipeValue&);
+  RecipeValue& operator=(RecipeValue&&) noexcept;
+  ~RecipeValue();
 
   static RecipeValue boolean(bool value);
   static RecipeValue signed_int(std::int64_t value);
@@ -45,14 +52,18 @@ class RecipeValue {
   static RecipeValue unit();
   static RecipeValue none();
   static RecipeValue some(RecipeValue inner);
-  static RecipeValue list(std::vector<RecipeValue> items = {});
+  static RecipeValue list();
+  static RecipeValue list(std::vector<RecipeValue> items);
   static RecipeValue tuple(std::vector<RecipeValue> items);
-  static RecipeValue map(std::vector<RecipePair> pairs = {});
-  static RecipeValue structure(std::vector<RecipeEntry> entries = {});
+  static RecipeValue map();
+  static RecipeValue map(std::vector<RecipePair> pairs);
+  static RecipeValue structure();
+  static RecipeValue structure(std::vector<RecipeEntry> entries);
   static RecipeValue unit_variant(std::string name);
   static RecipeValue newtype_variant(std::string name, RecipeValue inner);
   static RecipeValue tuple_variant(std::string name, std::vector<RecipeValue> items);
-  static RecipeValue struct_variant(std::string name, std::vector<RecipeEntry> entries = {});
+  static RecipeValue struct_variant(std::string name);
+  static RecipeValue struct_variant(std::string name, std::vector<RecipeEntry> entries);
 
   RecipeKind kind() const { return kind_; }
   bool is_struct() const { return kind_ == RecipeKind::Struct; }
@@ -108,6 +119,13 @@ struct RecipePair {
   RecipeValue value;
   friend bool operator==(const RecipePair&, const RecipePair&) = default;
 };
+
+inline RecipeValue::RecipeValue() = default;
+inline RecipeValue::RecipeValue(const RecipeValue&) = default;
+inline RecipeValue::RecipeValue(RecipeValue&&) noexcept = default;
+inline RecipeValue& RecipeValue::operator=(const RecipeValue&) = default;
+inline RecipeValue& RecipeValue::operator=(RecipeValue&&) noexcept = default;
+inline RecipeValue::~RecipeValue() = default;
 
 // The settings records name the same tree this way.
 using RecipeNode = RecipeValue;

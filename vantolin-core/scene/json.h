@@ -52,21 +52,28 @@ class JsonObject {
     std::size_t position = 0;  // the member count when not found
   };
 
-  JsonObject() = default;
+  // The special members and the accessors below are defined after `JsonMember`: some
+  // compilers need the member type complete wherever the vector's members are used.
+  JsonObject();
+  JsonObject(const JsonObject&);
+  JsonObject(JsonObject&&) noexcept;
+  JsonObject& operator=(const JsonObject&);
+  JsonObject& operator=(JsonObject&&) noexcept;
+  ~JsonObject();
 
   // Inserts the pairs in order: a repeated key keeps its first place and its last value.
   static JsonObject from_pairs(std::initializer_list<std::pair<std::string_view, JsonValue>> pairs);
   // Takes members that already have unique keys and stand in property order.
   static JsonObject adopt_ordered(std::vector<JsonMember> members);
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
   // Member access; keys must not be changed through it.
   const std::vector<JsonMember>& members() const { return members_; }
-  std::vector<JsonMember>::iterator begin() { return members_.begin(); }
-  std::vector<JsonMember>::iterator end() { return members_.end(); }
-  std::vector<JsonMember>::const_iterator begin() const { return members_.begin(); }
-  std::vector<JsonMember>::const_iterator end() const { return members_.end(); }
+  std::vector<JsonMember>::iterator begin();
+  std::vector<JsonMember>::iterator end();
+  std::vector<JsonMember>::const_iterator begin() const;
+  std::vector<JsonMember>::const_iterator end() const;
 
   Found find_key(const JsString& key) const;
   // The value of the key given as plain text; a key carrying UTF-16 units never matches.
@@ -160,6 +167,19 @@ struct JsonMember {
   JsString key;
   JsonValue value;
 };
+
+inline JsonObject::JsonObject() = default;
+inline JsonObject::JsonObject(const JsonObject&) = default;
+inline JsonObject::JsonObject(JsonObject&&) noexcept = default;
+inline JsonObject& JsonObject::operator=(const JsonObject&) = default;
+inline JsonObject& JsonObject::operator=(JsonObject&&) noexcept = default;
+inline JsonObject::~JsonObject() = default;
+inline std::size_t JsonObject::size() const { return members_.size(); }
+inline bool JsonObject::empty() const { return members_.empty(); }
+inline std::vector<JsonMember>::iterator JsonObject::begin() { return members_.begin(); }
+inline std::vector<JsonMember>::iterator JsonObject::end() { return members_.end(); }
+inline std::vector<JsonMember>::const_iterator JsonObject::begin() const { return members_.begin(); }
+inline std::vector<JsonMember>::const_iterator JsonObject::end() const { return members_.end(); }
 
 // Calls `visit` on every object under `value`, depth first, parents before their members;
 // the walk descends into the members as the callback left them.
