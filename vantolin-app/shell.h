@@ -54,6 +54,7 @@ struct ShellStart {
   std::vector<std::string> args;  // the command line without the program's name
   LoopContext loop;
   bool spawn_workers = true;
+  SocketAddress mcp_address{"127.0.0.1", 8765};  // tests give a port of their own
 };
 
 // Builds everything the program runs on and applies the command line and the start-up variables.

@@ -174,6 +174,94 @@ TEST(DesktopHost, WritesAreAtomicAndThroughArchives) {
   EXPECT_FALSE(host.exists(tmp.path / "none"));
 }
 
+// Archive failures on a real disk: the messages made here, and the system's own once an
+// archive does not open and its paths are plain paths.
+TEST(DesktopHost, ArchiveFailuresOnDisk) {
+  TempDir tmp;
+  auto good = core::ZipEntry::create("a.png", bytes_of("A"), 0, 33);
+  auto one = core::ZipEntry::create("sub/1.png", bytes_of("one"), 0, 33);
+  auto two = core::ZipEntry::create("sub/deep/2.png", bytes_of("two"), 0, 33);
+  auto damaged = core::ZipEntry::create("crc.bin", bytes_of("stored as is"), 0, 33);
+  damaged->data[0] ^= 1;  // the CRC no longer matches
+  auto archive = core::write_zip(std::vector{*good, *one, *two, *damaged});
+  ASSERT_TRUE(archive.ok()) << archive.error();
+  put(tmp.path / "x.zip", std::string(archive->begin(), archive->end()));
+  put(tmp.path / "bad.zip", "this is not an archive");
+  const std::string x = (tmp.path / "x.zip").string();
+  const std::string crc = "crc.bin: the CRC does not match \xE2\x80\x94 the archive is damaged";
+
+  enum class Op { Read, Write, List, Exists, IsDir, ArchiveError };
+  const struct {
+    Op op;
+    const char* path;
+    std::string expected;
+  } cases[] = {
+      {Op::Read, "x.zip/a.png", "A"},
+      {Op::Read, "x.zip/A.png", "error: A.png is not in " + x},
+      {Op::Read, "x.zip/sub", "error: sub is not in " + x},
+      {Op::Read, "x.zip/crc.bin", "error: " + x + ": " + crc},
+      {Op::List, "x.zip/sub", "1.png deep/"},
+      {Op::List, "x.zip/sub/1.png", "error: sub/1.png is not a folder in " + x},
+      {Op::Exists, "x.zip/nothing", "false"},
+      {Op::IsDir, "x.zip/sub", "true"},
+      // A corrupt archive: not a folder, its reason kept, its paths plain ones.
+      {Op::IsDir, "bad.zip", "false"},
+      {Op::ArchiveError, "bad.zip", "not a zip archive (no end of central directory record)"},
+      {Op::Read, "bad.zip/a.png", "error: Not a directory"},
+      {Op::Exists, "bad.zip/a.png", "false"},
+      {Op::List, "bad.zip", "error: Not a directory"},
+      {Op::Write, "bad.zip/a.png", "error: Not a directory"},
+      // A missing archive records nothing, and a write through it makes a folder, never an archive.
+      {Op::ArchiveError, "nothing.zip", "none"},
+      {Op::Read, "nothing.zip/a.png", "error: No such file or directory"},
+      {Op::Write, "nothing.zip/a.png", "ok"},
+      {Op::IsDir, "nothing.zip", "true"},
+      {Op::List, "nothing.zip", "a.png"},
+      {Op::Read, "nothing.zip/a.png", "written"},
+      {Op::ArchiveError, "nothing.zip", "none"},
+  };
+  DesktopHost host;
+  for (const auto& c : cases) {
+    const fs::path path = tmp.path / c.path;
+    std::string got;
+    switch (c.op) {
+      case Op::Read: {
+        auto bytes = host.read_file(path);
+        got = bytes ? std::string(bytes->begin(), bytes->end()) : "error: " + bytes.error();
+        break;
+      }
+      case Op::Write: {
+        auto written = host.write_file(path, bytes_of("written"));
+        got = written ? "ok" : "error: " + written.error();
+        break;
+      }
+      case Op::List: {
+        auto listing = host.read_dir(path);
+        if (!listing) {
+          got = "error: " + listing.error();
+          break;
+        }
+        for (const auto& entry : *listing) got += (got.empty() ? "" : " ") + entry.name + (entry.is_dir ? "/" : "");
+        break;
+      }
+      case Op::Exists: got = host.exists(path) ? "true" : "false"; break;
+      case Op::IsDir: got = host.is_dir(path) ? "true" : "false"; break;
+      case Op::ArchiveError: got = host.archive_error(path).value_or("none"); break;
+    }
+    EXPECT_EQ(got, c.expected) << c.path;
+  }
+  EXPECT_TRUE(fs::is_directory(tmp.path / "nothing.zip"));
+  EXPECT_EQ(text_of(tmp.path / "nothing.zip/a.png"), "written");
+  EXPECT_EQ(text_of(tmp.path / "bad.zip"), "this is not an archive");
+
+  // A mended archive stays failed until the archive itself is asked about.
+  fs::copy_file(tmp.path / "x.zip", tmp.path / "bad.zip", fs::copy_options::overwrite_existing);
+  EXPECT_FALSE(host.read_file(tmp.path / "bad.zip/a.png").ok());
+  EXPECT_TRUE(host.is_dir(tmp.path / "bad.zip"));
+  EXPECT_FALSE(host.archive_error(tmp.path / "bad.zip").has_value());
+  EXPECT_EQ(*host.read_file(tmp.path / "bad.zip/a.png"), bytes_of("A"));
+}
+
 TEST(DesktopHost, QuitAndClock) {
   DesktopHost host;
   EXPECT_TRUE(host.can_quit());

@@ -1,0 +1,284 @@
+// The shell without a window: start-up from the command line and the environment, and the frame
+// driver's order (script, quit, screenshot) in a windowless Dear ImGui context.
+#include "vantolin-app/shell.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <variant>
+
+#include "vantolin-app/mcp/socket_address.h"
+#include "vantolin-app/tests/mcp_support.h"
+#include "vantolin-core/io/png_reader.h"
+
+namespace vantolin::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStartVariables[] = {"VANTOLIN_COMMANDS", "VANTOLIN_COMMANDS_OUT", "VANTOLIN_SCREENSHOT",
+                                           "VANTOLIN_PROFILE", "VANTOLIN_ABOUT"};
+
+// What a frame asked of the window.
+struct FakeWindow final : WindowControl {
+  void request_repaint(double seconds) override { repaints.push_back(seconds); }
+  void request_picture() override { ++pictures; }
+  void close() override { ++closes; }
+  std::vector<double> repaints;
+  int pictures = 0;
+  int closes = 0;
+};
+
+void put(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("VANTOLIN_TEST_TMP");
+    const fs::path root = base ? fs::path(base) : fs::temp_directory_path();
+    fs::create_directories(root);
+    std::string templ = (root / "shell-XXXXXX").string();
+    tmp = ::mkdtemp(templ.data());
+    for (const char* name : kStartVariables) ::unsetenv(name);
+    // The first frame reads the profiles file: keep it inside the test's folder.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+      if (const char* value = std::getenv(name)) saved[name] = value;
+    ::setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
+    ::setenv("HOME", tmp.c_str(), 1);
+
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280.0f, 800.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    unsigned char* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+  void TearDown() override {
+    shell.reset();
+    ImGui::DestroyContext();
+    for (const char* name : kStartVariables) ::unsetenv(name);
+    ::unsetenv("XDG_CONFIG_HOME");
+    for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(tmp, ec);
+  }
+
+  void start(std::vector<std::string> args = {}, SocketAddress mcp = {"127.0.0.1", 0}) {
+    shell = create_shell({.args = std::move(args), .spawn_workers = false, .mcp_address = mcp});
+    shell->out = &out;
+    shell->err = &err;
+  }
+
+  FakeWindow frame(FrameInput input = {}) {
+    FakeWindow window;
+    ImGui::NewFrame();
+    shell->update(input, window);
+    ImGui::Render();
+    return window;
+  }
+
+  std::vector<std::string> log_texts() const {
+    std::vector<std::string> texts;
+    for (const auto& entry : shell->app().log) texts.push_back(entry.text);
+    return texts;
+  }
+
+  fs::path tmp;
+  std::map<std::string, std::string> saved;
+  std::unique_ptr<Shell> shell;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+TEST_F(ShellTest, TheGpuIsDescribedOnlyWhenThereIsOne) {
+  const struct {
+    LoopContext loop;
+    std::optional<std::string> adapter;
+  } cases[] = {
+      {{"llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 (Core Profile) Mesa 22.3.6"},
+       "llvmpipe (LLVM 15.0.6, 256 bits) (software, driver 4.5 (Core Profile) Mesa 22.3.6)"},
+      {{"NVIDIA GeForce RTX 3060/PCIe/SSE2", "3.3.0 NVIDIA 535.54"},
+       "NVIDIA GeForce RTX 3060/PCIe/SSE2 (other, driver 3.3.0 NVIDIA 535.54)"},
+      {{"", ""}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto made = create_shell({.loop = c.loop, .spawn_workers = false, .mcp_address = {"127.0.0.1", 0}});
+    const auto& gpu = made->app().gpu;
+    ASSERT_EQ(gpu.has_value(), c.adapter.has_value()) << c.loop.gl_renderer;
+    if (gpu) {
+      EXPECT_EQ(gpu->backend, "OpenGL");
+      EXPECT_EQ(gpu->adapter, *c.adapter);
+    }
+    // Stored, not logged: the greeting is the only line.
+    EXPECT_EQ(made->app().log.size(), 1u);
+    EXPECT_EQ(made->app().log.entries()[0].text, kGreeting);
+  }
+}
+
+// With the port taken, every switch-on would log its own error: one line means one call.
+TEST_F(ShellTest, McpGivenTwiceSwitchesTheServerOnOnce) {
+  const std::uint16_t port = testing_support::free_port();
+  auto holder = listen_on({"127.0.0.1", port});
+  ASSERT_TRUE(std::holds_alternative<OwnedSocket>(holder));
+  start({"--mcp", "--mcp"}, {"127.0.0.1", port});
+  const std::string p = std::to_string(port);
+  EXPECT_EQ(log_texts(), (std::vector<std::string>{
+                             kGreeting, "MCP server error: 127.0.0.1:" + p +
+                                            " is already in use \xE2\x80\x94 a Vantolin 1.x still serving on " + p +
+                                            ", or another Vantolin with its server on."}));
+  EXPECT_FALSE(shell->host().mcp()->is_running());
+
+  shell.reset();
+  holder = OwnedSocket();
+  start({"--mcp", "--mcp"});
+  EXPECT_TRUE(shell->host().mcp()->is_running());
+  const auto texts = log_texts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [](const std::string& t) { return t.starts_with("MCP server listening at "); }),
+            1);
+}
+
+std::string not_opened(const std::string& name) {
+  return name + " is not a file Vantolin opens \xE2\x80\x94 PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.";
+}
+
+TEST_F(ShellTest, ArgumentsNamingSomethingOnDiskAreOpenedInOrder) {
+  put(tmp / "notes.txt", {'h', 'i'});
+  put(tmp / "bad.zip", {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'});
+  put(tmp / "z.bin", {'x'});
+  put(tmp / "--mcp", {'x'});  // "--mcp" is the switch even when a file has that name
+  const fs::path was = fs::current_path();
+  fs::current_path(tmp);
+  start({"notes.txt", (tmp / "missing.png").string(), "--mcp", "bad.zip", (tmp / "z.bin").string(), ""});
+  fs::current_path(was);
+
+  const auto texts = log_texts();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[0], kGreeting);
+  // The server's two lines come first, then what could not be opened in command-line order;
+  // a path that names nothing is dropped without a word.
+  EXPECT_TRUE(texts[1].starts_with("MCP server listening at ")) << texts[1];
+  EXPECT_TRUE(texts[2].starts_with("Connect Claude Code:")) << texts[2];
+  EXPECT_EQ(std::vector<std::string>(texts.begin() + 3, texts.end()),
+            (std::vector<std::string>{
+                not_opened("notes.txt"),
+                "bad.zip could not be opened: not a zip archive (no end of central directory record)",
+                not_opened("z.bin")}));
+}
+
+TEST_F(ShellTest, FilesDroppedTogetherOpenInDropOrder) {
+  start();
+  for (const char* name : {"c.txt", "a.txt", "b.txt"}) put(tmp / name, {'x'});
+  frame({.dropped_paths = {(tmp / "c.txt").string(), (tmp / "a.txt").string(), (tmp / "b.txt").string()}});
+  EXPECT_EQ(log_texts(), (std::vector<std::string>{kGreeting, not_opened("c.txt"), not_opened("a.txt"),
+                                                    not_opened("b.txt")}));
+}
+
+// The script starts in frame 30; the screenshot hook counts its 31 frames from the frame in
+// which the script ended, and the window closes only once the picture is written.
+TEST_F(ShellTest, TheScriptRunsFirstThenTheScreenshot) {
+  ::setenv("VANTOLIN_COMMANDS", " nosuch.cmd ; help help;", 1);
+  ::setenv("VANTOLIN_SCREENSHOT", (tmp / "shot.png").c_str(), 1);
+  start();
+  ASSERT_TRUE(shell->script.has_value());
+  ASSERT_EQ(shell->script->commands, (std::vector<std::string>{"nosuch.cmd", "help help"}));
+
+  int n = 0;
+  for (; n < 29; ++n) {
+    const FakeWindow window = frame();
+    ASSERT_EQ(window.closes, 0);
+    ASSERT_EQ(window.pictures, 0);
+    ASSERT_FALSE(window.repaints.empty()) << "frames keep coming while the script waits";
+  }
+  EXPECT_EQ(out.str(), "");
+  frame();  // 30: both lines start; the unknown one is reported at once
+  EXPECT_EQ(out.str(), "> nosuch.cmd\nUnknown command.\n");
+  ASSERT_TRUE(shell->script.has_value());
+  FakeWindow ended = frame();  // 31: the help command reports and the script ends
+  EXPECT_EQ(out.str(),
+            "> nosuch.cmd\nUnknown command.\n> help help\nhelp [--command]\n"
+            "  List available commands, or show details for one.\n"
+            "  - command (string, optional): Command to describe.\n");
+  EXPECT_FALSE(shell->script.has_value());
+  EXPECT_EQ(ended.closes, 0) << "the screenshot hook takes over";
+  EXPECT_EQ(shell->shot_frames, 1u) << "the frame in which the script ended is the hook's first";
+
+  for (int i = 2; i <= 30; ++i) {
+    const FakeWindow window = frame();
+    ASSERT_EQ(window.pictures, 0) << "hook frame " << i;
+    ASSERT_EQ(window.closes, 0);
+  }
+  FakeWindow asked = frame();  // the hook's 31st frame
+  EXPECT_EQ(asked.pictures, 1);
+  EXPECT_EQ(asked.closes, 0);
+  EXPECT_FALSE(fs::exists(tmp / "shot.png"));
+  EXPECT_EQ(frame().pictures, 0) << "asked once";
+
+  // Premultiplied pixels come back with straight alpha.
+  FakeWindow written = frame({.picture = WindowPicture{2, 1, {100, 50, 0, 128, 9, 8, 7, 255}}});
+  EXPECT_EQ(written.closes, 1);
+  auto png = core::decode_png(read_all(tmp / "shot.png"));
+  ASSERT_TRUE(png.ok()) << png.error();
+  EXPECT_EQ(png->width, 2u);
+  EXPECT_EQ(png->height, 1u);
+  EXPECT_EQ(png->rgba, (std::vector<std::uint8_t>{199, 100, 0, 128, 9, 8, 7, 255}));
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(ShellTest, TheScreenshotAloneIsAskedForInFrame31AndTheScriptAloneCloses) {
+  ::setenv("VANTOLIN_SCREENSHOT", (tmp / "shot.png").c_str(), 1);
+  start();
+  EXPECT_FALSE(shell->script.has_value());
+  int asked_in = 0;
+  for (int n = 1; n <= 40 && !asked_in; ++n)
+    if (frame().pictures) asked_in = n;
+  EXPECT_EQ(asked_in, 31);
+
+  shell.reset();
+  ::unsetenv("VANTOLIN_SCREENSHOT");
+  ::setenv("VANTOLIN_COMMANDS", " ; ", 1);  // no lines: it ends on its first frame
+  start();
+  ASSERT_TRUE(shell->script.has_value());
+  EXPECT_EQ(frame().closes, 1);
+  EXPECT_FALSE(shell->script.has_value());
+  EXPECT_EQ(out.str(), "");
+}
+
+// Quit sends the close command every frame, and the frame still runs to its end.
+TEST_F(ShellTest, QuitStillRunsTheRestOfTheFrame) {
+  ::setenv("VANTOLIN_COMMANDS", "help", 1);
+  ::setenv("VANTOLIN_SCREENSHOT", (tmp / "shot.png").c_str(), 1);
+  start();
+  shell->host().quit();
+  const FakeWindow first = frame();
+  EXPECT_EQ(first.closes, 1);
+  EXPECT_EQ(shell->script->frames, 1u) << "the script step ran";
+  EXPECT_EQ(shell->shot_frames, 1u) << "the screenshot hook ran";
+  EXPECT_FALSE(first.repaints.empty());
+
+  const FakeWindow again = frame({.picture = WindowPicture{1, 1, {1, 2, 3, 255}}});
+  EXPECT_GE(again.closes, 1) << "quit is never cleared";
+  EXPECT_EQ(shell->script->frames, 2u);
+  EXPECT_TRUE(fs::exists(tmp / "shot.png")) << "a picture in a quitting frame is still written";
+}
+
+}  // namespace
+}  // namespace vantolin::app
