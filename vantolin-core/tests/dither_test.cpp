@@ -75,6 +75,58 @@ TEST(ErrorDiffusion, KernelsSpreadAnImpulse) {
   }
 }
 
+TEST(ErrorDiffusion, KernelsOnASmallGradient) {
+  // Levels 2 + 17x + 15y on the greys 0, 16, ..., 240 (index = grey / 16). Worked through by
+  // hand from the kernel weights; every decision lies at least 0.3 levels from a midpoint.
+  // Row 0 of Floyd-Steinberg: 2 -> 0 (error 2), 19 + 2 * 7/16 = 19.875 -> 16, 36 + 3.875 * 7/16 =
+  // 37.695 -> 32, 55.492 -> 48, 73.278 -> 80; (0, 1) gets 2 * 5/16 + 3.875 * 3/16 -> 18.352 -> 16.
+  // Swapping two weights, dropping a tap or mirroring a kernel changes at least one row below.
+  Image img = filled(5, 3, {0, 0, 0, 255});
+  for (std::uint32_t y = 0; y < 3; ++y)
+    for (std::uint32_t x = 0; x < 5; ++x) {
+      const auto v = std::uint8_t(2 + 17 * x + 15 * y);
+      img.set(x, y, {v, v, v, 255});
+    }
+  Bytes greys;
+  for (int v = 0; v < 256; v += 16) greys.insert(greys.end(), {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255});
+  struct Case {
+    std::string name;
+    DitherMethod method;
+    bool serpentine;
+    std::vector<std::uint8_t> expected;
+  };
+  const Case cases[] = {
+      {"Floyd-Steinberg", DitherMethod::Floyd, false, {0, 1, 2, 3, 5, /**/ 1, 2, 4, 4, 5, /**/ 2, 3, 4, 5, 6}},
+      {"Floyd-Steinberg, serpentine", DitherMethod::Floyd, true, {0, 1, 2, 3, 5, /**/ 1, 2, 4, 4, 5, /**/ 2, 3, 4, 5, 7}},
+      {"Atkinson", DitherMethod::Atkinson, false, {0, 1, 2, 3, 4, /**/ 1, 2, 3, 4, 6, /**/ 2, 3, 4, 5, 6}},
+      {"Atkinson, serpentine", DitherMethod::Atkinson, true, {0, 1, 2, 3, 4, /**/ 1, 2, 3, 4, 5, /**/ 2, 3, 4, 5, 7}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(run(img, greys, params(c.method, 1, c.serpentine)), c.expected) << c.name;
+}
+
+TEST(ErrorDiffusion, AccumulatedAlphaIsClampedBeforeItsErrorIsTaken) {
+  // Black at alpha 51 and 255: only the alpha axis differs, the midpoint is 153. Pixel 0 (148)
+  // maps to 51 with an error of +0.380; pixel 1 goes past 1 and is clamped, so it maps to 255
+  // with no error left. Unclamped, its excess would lift pixel 2 over the midpoint.
+  const Bytes palette = {0, 0, 0, 51, 0, 0, 0, 255};
+  struct Case {
+    std::string name;
+    DitherMethod method;
+    std::uint8_t last_alpha;  // just below the midpoint by less than the unclamped push
+  };
+  // Floyd-Steinberg: pixel 1 reaches 1.166; unclamped, pixel 2 would be 0.561 + 0.166 * 7/16 =
+  // 0.634. Atkinson: pixel 1 reaches 1.0475 and pixel 2 gets 0.0475 from pixel 0: 0.5490 +
+  // 0.0475 = 0.5966 stays below; unclamped, pixel 1 would add 0.0059 and make it 0.6025.
+  const Case cases[] = {{"Floyd-Steinberg", DitherMethod::Floyd, 143}, {"Atkinson", DitherMethod::Atkinson, 140}};
+  for (const Case& c : cases) {
+    Image img = filled(3, 1, {0, 0, 0, 255});
+    img.set(0, 0, {0, 0, 0, 148});
+    img.set(2, 0, {0, 0, 0, c.last_alpha});
+    EXPECT_EQ(run(img, palette, params(c.method)), (std::vector<std::uint8_t>{0, 1, 0})) << c.name;
+  }
+}
+
 TEST(ErrorDiffusion, StrengthScalesTheError) {
   Image img = filled(3, 1, {0, 0, 0, 255});
   img.set(0, 0, {255, 255, 255, 255});

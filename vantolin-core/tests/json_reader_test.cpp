@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/scene/utf8.h"
 #include "vantolin-core/tests/node_tool.h"
 
 namespace vantolin::core {
@@ -241,6 +242,66 @@ TEST(JsonReader, LargeObjectsReadInLinearTime) {
   EXPECT_EQ(nodes->find_value(JsString(std::to_string(n - 1)))->if_scalar()->raw, "1");
   // A quadratic read of this many keys takes minutes.
   EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 5.0);
+}
+
+// Documents that are not UTF-8, like those of the JSON parsing test suite (which node only
+// sees decoded). The UTF-8 check in front of the reader refuses every one; the reader itself
+// never fails on them: each maximal ill-formed sequence reads as one U+FFFD, so in a string it
+// is a character and elsewhere it is a character that fits no rule. Offsets count the bytes
+// as for UTF-8 text: a stray continuation byte counts 0, a lead byte from F0 counts 2.
+TEST(JsonReader, TextThatIsNotUtf8) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string name;
+    std::string text;
+    bool accepted;
+    std::string detail;  // the string of a one-string array, or the message
+  };
+  const Case cases[] = {
+      {"lone continuation byte", "[\"\x81\"]", true, r},
+      {"latin-1 e acute", "[\"\xE9\"]", true, r},
+      {"0xFF", "[\"\xFF\"]", true, r},
+      {"overlong two-byte slash", "[\"\xC0\xAF\"]", true, r + r},
+      {"overlong six-byte form", "[\"\xFC\x83\xBF\xBF\xBF\xBF\"]", true, r + r + r + r + r + r},
+      {"encoded surrogate U+D800", "[\"\xED\xA0\x80\"]", true, r + r + r},
+      {"beyond U+10FFFF", "[\"\xF4\xBF\xBF\xBF\"]", true, r + r + r + r},
+      {"truncated three-byte lead, then 0xFF", "[\"\xE0\xFF\"]", true, r + r},
+      {"truncated four-byte sequence", "[\"\xF0\x9F\x98\"]", true, r},
+      {"after valid characters", "[\"\xE6\x97\xA5\xD1\x88\xFA\"]", true, "\xE6\x97\xA5\xD1\x88" + r},
+      {"lone invalid byte", "\xE5", false, "expected a value at offset 0"},
+      {"single e acute", "\xE9", false, "expected a value at offset 0"},
+      {"incomplete byte-order mark", "\xEF\xBB{}", false, "expected a value at offset 0"},
+      {"array of 0xFF", "[\xFF]", false, "expected a value at offset 1"},
+      {"after a letter", "[a\xE5]", false, "expected a value at offset 1"},
+      {"encoded surrogate as an element", "[1,\xED\xA0\x80]", false, "expected a value at offset 3"},
+      {"after an integer", "[123\xE5]", false, "expected ']' but found '" + r + "' at offset 4"},
+      {"after a zero", "[0\xE5]\n", false, "expected ']' but found '" + r + "' at offset 2"},
+      {"in the exponent", "[1e1\xE5]", false, "expected ']' but found '" + r + "' at offset 4"},
+      {"after the e", "[1e\xE5]", false, "expected a digit in the exponent at offset 3"},
+      {"overlong lead after a member", "{\"a\":1\xC0}", false, "expected '}' but found '" + r + "' at offset 6"},
+      {"continuation byte in a key, trailing comma", "{\"\xB9\":\"0\",}", false,
+       "expected '\"' but found '}' at offset 8"},
+      {"in a \\u escape", "[\"\\u\xE5\"]", false, "malformed \\u escape at offset 4"},
+      {"after a backslash", "[\"\\\xE5\"]", false, "unknown escape '\\" + r + "' at offset 3"},
+      {"truncated four-byte sequence, then content", "\"\xF0\x9F\x98\" x", false,
+       "unexpected trailing content at offset 5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(is_valid_utf8(c.text)) << c.name;
+    const auto read = parse_json(c.text);
+    ASSERT_EQ(read.ok(), c.accepted) << c.name << ": " << (read.ok() ? "" : read.error());
+    if (!c.accepted) {
+      EXPECT_EQ(read.error(), c.detail) << c.name;
+      continue;
+    }
+    const JsonArray* a = read->value.if_array();
+    ASSERT_TRUE(a && a->size() == 1 && (*a)[0].if_string()) << c.name;
+    EXPECT_EQ((*a)[0].if_string()->text, c.detail) << c.name;
+    EXPECT_FALSE((*a)[0].if_string()->utf16) << c.name;
+    // Written back with its source the bytes stand as they were; without it, as U+FFFD.
+    EXPECT_EQ(json_to_string_preserving(read->value, &read->source), c.text) << c.name;
+    EXPECT_EQ(json_to_string_preserving(read->value, nullptr), "[\"" + c.detail + "\"]") << c.name;
+  }
 }
 
 TEST(JsonReader, Utf16Offsets) {

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "vantolin-core/dither/dither.h"
+#include "vantolin-core/quantize/metric.h"
 #include "vantolin-core/quantize/palette.h"
 
 namespace vantolin::core {
@@ -57,6 +59,44 @@ std::vector<std::uint8_t> plain_indices(const Image& img, const BuiltPalette& bu
   none.method = DitherMethod::None;
   return match_to_palette(img.pixels, img.width, img.height, built.palette, built.has_transparent,
                           std::uint8_t(built.transparent_index), PaletteSpace::Oklab, 0.5, none);
+}
+
+// The plain mapping worked out from its rules with a linear scan: an exact palette colour takes
+// its first entry; otherwise the first pixel of each 5-5-5-5-bit cell takes its nearest entry
+// (strictly nearer wins) and every later inexact pixel of that cell takes the same answer.
+std::vector<std::uint8_t> reference_indices(const Image& img, const Bytes& palette, PaletteSpace space,
+                                            double alpha_weight, std::size_t* inherited = nullptr) {
+  std::vector<MetricPoint> points;
+  std::map<std::uint32_t, std::uint8_t> exact;
+  for (std::size_t i = 0; i + 4 <= palette.size(); i += 4) {
+    points.push_back(encode_metric_point(palette[i], palette[i + 1], palette[i + 2], palette[i + 3], space));
+    exact.emplace(colour_key(palette[i], palette[i + 1], palette[i + 2], palette[i + 3]), std::uint8_t(i / 4));
+  }
+  std::map<std::uint32_t, std::uint8_t> memo;
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i + 4 <= img.pixels.size(); i += 4) {
+    const std::uint8_t r = img.pixels[i], g = img.pixels[i + 1], b = img.pixels[i + 2], a = img.pixels[i + 3];
+    if (auto hit = exact.find(colour_key(r, g, b, a)); hit != exact.end()) {
+      out.push_back(hit->second);
+      continue;
+    }
+    const std::uint32_t cell = std::uint32_t(r >> 3) << 15 | std::uint32_t(g >> 3) << 10 | std::uint32_t(b >> 3) << 5 | (a >> 3);
+    const MetricPoint q = encode_metric_point(r, g, b, a, space);
+    std::uint8_t best = 0;
+    double best_d = std::numeric_limits<double>::infinity();
+    for (std::size_t e = 0; e < points.size(); ++e) {
+      double d = 0;
+      for (int k = 0; k < 4; ++k) {
+        const double diff = double(q[k]) - double(points[e][k]);
+        d += (k == 3 ? alpha_weight : 1.0) * diff * diff;
+      }
+      if (d < best_d) best_d = d, best = std::uint8_t(e);
+    }
+    const auto [at, first] = memo.emplace(cell, best);
+    if (!first && at->second != best && inherited) ++*inherited;
+    out.push_back(at->second);
+  }
+  return out;
 }
 
 // Entries strictly ascending by alpha, then red, green, blue: ordered and free of duplicates.
@@ -119,6 +159,9 @@ TEST(BuildPalette, PhotoLikeImage) {
       EXPECT_FALSE(built.coarse);
       EXPECT_GT(built.colour_count, 1000u);
       expect_final_order(built.palette);
+      std::size_t inherited = 0;
+      EXPECT_EQ(plain_indices(img, built), reference_indices(img, built.palette, PaletteSpace::Oklab, 0.5, &inherited));
+      EXPECT_GT(inherited, 0u);  // some pixels take their cell's answer over their own nearest entry
       // The same pixels in another arrangement give the same palette.
       Image flipped{{}, img.height, img.width};
       for (std::size_t i = img.pixels.size(); i >= 4; i -= 4)

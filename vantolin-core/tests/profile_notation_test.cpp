@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "vantolin-core/recipe/builtin_profiles.h"
@@ -356,6 +358,76 @@ TEST(ProfileNotation, RandomSettingsRoundTripThroughTheNotation) {
     EXPECT_EQ(OptimizeSettings::from_json(read->mesh), mesh);
     EXPECT_EQ(AnimationOptimizeSettings::from_json(read->animation), animation);
   }
+}
+
+// Sets a precision to its alternative `pick`; the alternative of the default keeps the default
+// payload, so that the combination of all default tags is the default HUBO section.
+template <class P>
+void set_precision(P& p, std::size_t pick, std::size_t salt) {
+  using Variant = decltype(P::value);
+  if (pick == P{}.value.index()) {
+    p = P{};
+    return;
+  }
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    auto one = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
+      if (N != pick) return;
+      std::variant_alternative_t<N, Variant> alt{};
+      if constexpr (requires { alt.value; }) alt.value = 0.25 + double(salt % 9) * 0.375;
+      if constexpr (requires { alt.count; }) alt.count = std::uint8_t(salt % 256);
+      if constexpr (requires { alt.crease; }) alt.crease = 30.0 + double(salt % 5);
+      p.value = alt;
+    };
+    (one(std::integral_constant<std::size_t, I>{}), ...);
+  }(std::make_index_sequence<std::variant_size_v<Variant>>{});
+}
+
+TEST(ProfileNotation, EveryCombinationOfMeshEnumerationsRoundTrips) {
+  constexpr std::size_t kFormats = 2, kMethods = 3, kWeightings = 4, kPositions = 3, kUvs = 2, kNormals = 4,
+                        kRotations = 2, kTranslations = 2, kReorders = 2;
+  constexpr std::size_t kAll = kFormats * kMethods * kWeightings * kPositions * kUvs * kNormals * kRotations *
+                               kTranslations * kReorders;
+  const Reorder reorders[] = {Reorder::None, Reorder::VertexCache};
+  std::size_t hubo_first = 0;
+  for (std::size_t i = 0; i < kAll; ++i) {
+    std::size_t rest = i;
+    auto next = [&](std::size_t n) {
+      const std::size_t digit = rest % n;
+      rest /= n;
+      return digit;
+    };
+    OptimizeSettings mesh;
+    mesh.format = next(kFormats) ? ModelFormat::Hubo : ModelFormat::Glb;
+    mesh.normals.method = EnumText<NormalMethod>::names[next(kMethods)].value;
+    mesh.normals.weighting = EnumText<NormalWeighting>::names[next(kWeightings)].value;
+    set_precision(mesh.hubo.positions, next(kPositions), i);
+    set_precision(mesh.hubo.uvs, next(kUvs), i + 1);
+    set_precision(mesh.hubo.normals, next(kNormals), i + 2);
+    set_precision(mesh.hubo.rotations, next(kRotations), i + 3);
+    set_precision(mesh.hubo.translations, next(kTranslations), i + 4);
+    mesh.hubo.reorder = reorders[next(kReorders)];
+
+    const V tree = mesh_recipe_complete_tree(mesh);
+    std::vector<std::string> keys;
+    for (const auto& entry : tree.entries()) keys.push_back(entry.name);
+    const bool glb_with_hubo = mesh.format == ModelFormat::Glb && !mesh.hubo.is_default();
+    hubo_first += glb_with_hubo;
+    const std::vector<std::string> expected_keys =
+        glb_with_hubo
+            ? std::vector<std::string>{"decimate", "ratio", "error", "lockBorder", "draco", "normals", "hubo", "format"}
+            : std::vector<std::string>{"decimate", "ratio", "error", "lockBorder", "draco", "normals", "format", "hubo"};
+    ASSERT_EQ(keys, expected_keys) << i;
+
+    const std::string text = write_recipe_notation(V::list({V::structure({{"mesh", tree}})}));
+    Result<std::vector<RecipeFile>> back = RecipeFile::list_from_notation(text);
+    ASSERT_TRUE(back.ok()) << back.error() << "\n" << text;
+    ASSERT_EQ(back->size(), 1u);
+    ASSERT_TRUE(back->front().mesh) << text;
+    ASSERT_EQ(*back->front().mesh, mesh) << text;
+  }
+  // Both orders occur: a glb mesh whose HUBO section is at its default keeps format first.
+  EXPECT_GT(hubo_first, 0u);
+  EXPECT_LT(hubo_first, kAll / 2);
 }
 
 }  // namespace
