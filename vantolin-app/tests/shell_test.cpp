@@ -17,6 +17,7 @@
 #include "vantolin-app/mcp/socket_address.h"
 #include "vantolin-app/tests/mcp_support.h"
 #include "vantolin-core/io/png_reader.h"
+#include "vantolin-ui/tests/headless_imgui.h"
 
 namespace vantolin::app {
 namespace {
@@ -61,15 +62,7 @@ class ShellTest : public ::testing::Test {
     ::setenv("XDG_CONFIG_HOME", (tmp / "config").c_str(), 1);
     ::setenv("HOME", tmp.c_str(), 1);
 
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280.0f, 800.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char* pixels = nullptr;
-    int w = 0;
-    int h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ui::testing::create_headless_imgui(ImVec2(1280.0f, 800.0f));
   }
   void TearDown() override {
     shell.reset();

@@ -12,6 +12,7 @@
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/tests/headless_imgui.h"
 
 namespace vantolin::ui {
 namespace {
@@ -197,16 +198,8 @@ TEST(ScreenMetricsRounding, ToTheNearest32nd) {
 class AppFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280.0f, 800.02f);
-    io.DisplayFramebufferScale = ImVec2(1.5f, 1.5f);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char* pixels = nullptr;
-    int w = 0;
-    int h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    context = testing::create_headless_imgui(ImVec2(1280.0f, 800.02f));
+    ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.5f, 1.5f);
     app = std::make_unique<App>(AppStart{.spawn_workers = false}, context);
   }
   void TearDown() override {

@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "vantolin-ui/commands/console_commands.h"
+#include "vantolin-ui/tests/headless_imgui.h"
 
 namespace vantolin::ui {
 namespace {
@@ -14,15 +15,8 @@ namespace {
 class ConsolePanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImGui::CreateContext();
+    testing::create_headless_imgui(ImVec2(900.0f, 600.0f));
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(900.0f, 600.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char* pixels = nullptr;
-    int w = 0;
-    int h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     const ImGuiKey keys[] = {ImGuiKey_UpArrow, ImGuiKey_DownArrow, ImGuiKey_Tab, ImGuiKey_Enter, ImGuiKey_Escape,
                              ImGuiKey_Backspace};
     for (int i = 0; i < 6; ++i) io.KeyMap[keys[i]] = 10 + i;
