@@ -8,8 +8,10 @@ if [ -f "$dest/basn0g01.png" ]; then exit 0; fi
 echo "fetch-pngsuite: downloading golang-1.19-src for its PngSuite images"
 work=$(pwd)/.deps/pngsuite.tmp
 rm -rf "$work" && mkdir -p "$work/download" "$work/root"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 (cd "$work/download" && apt-get download -qq golang-1.19-src >/dev/null 2>&1) || {
-  apt-get update -qq
+  $SUDO apt-get update -qq
   (cd "$work/download" && apt-get download -qq golang-1.19-src)
 }
 dpkg -x "$work"/download/golang-1.19-src_*.deb "$work/root"
