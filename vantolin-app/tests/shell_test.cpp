@@ -17,6 +17,7 @@
 #include "vantolin-app/mcp/socket_address.h"
 #include "vantolin-app/tests/mcp_support.h"
 #include "vantolin-core/io/png_reader.h"
+#include "vantolin-core/recipe/builtin_profiles.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 
 namespace vantolin::app {
@@ -123,6 +124,22 @@ TEST_F(ShellTest, TheGpuIsDescribedOnlyWhenThereIsOne) {
     // Stored, not logged: the greeting is the only line.
     EXPECT_EQ(made->app().log.size(), 1u);
     EXPECT_EQ(made->app().log.entries()[0].text, kGreeting);
+  }
+}
+
+// Only the built-in profiles are searched, by exact id; the settings go to the "images" group.
+TEST_F(ShellTest, TheStartProfileNamesABuiltInExactly) {
+  core::Settings texture;
+  for (const auto& profile : core::builtin_profiles())
+    if (profile.id == "texture-256") texture = profile.settings;
+  ASSERT_NE(texture, core::Settings{});
+  const std::pair<const char*, core::Settings> cases[] = {
+      {"texture-256", texture}, {"Texture-256", {}}, {"texture-256 ", {}}, {"mine", {}}, {"", {}}};
+  for (const auto& [id, settings] : cases) {
+    ::setenv("VANTOLIN_PROFILE", id, 1);
+    start();
+    EXPECT_EQ(shell->app().images.groups.at("images").settings, settings) << '"' << id << '"';
+    EXPECT_EQ(log_texts(), std::vector<std::string>{kGreeting}) << id;
   }
 }
 
