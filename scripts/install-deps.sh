@@ -22,6 +22,20 @@ packages=(
   x11-utils
   curl
   zenity
+  python3-numpy
+  python3-scipy
+  python3-opencv
+  python3-shapely
+  libjpeg-turbo-progs
+  webp
+  openexr
+  libtinyexr-dev
+  libembree-dev
+  draco
+  assimp-testmodels
+  blender
+  xdotool
+  time
 )
 
 SUDO=""
@@ -97,4 +111,26 @@ if [ ! -f .deps/npm/node_modules/@modelcontextprotocol/sdk/package.json ] ||
   echo "install-deps: installing @modelcontextprotocol/sdk $mcp_sdk_version"
   mkdir -p .deps/npm
   npm install --prefix .deps/npm --no-audit --no-fund --silent "@modelcontextprotocol/sdk@$mcp_sdk_version"
+fi
+
+# The peers of the image, sheet and model checks, pinned, kept in .deps/npm.
+npm_peers=(
+  gltf-validator@2.0.0-dev.3.10
+  @gltf-transform/cli@4.5.1 @gltf-transform/core@4.5.1 @gltf-transform/functions@4.5.1
+  @gltf-transform/extensions@4.5.1
+  gltfpack@0.22.0 draco3dgltf@1.5.9
+  maxrects-packer@2.7.4 free-tex-packer-core@0.3.9 free-tex-packer-cli@0.3.0
+)
+npm_missing=()
+for spec in "${npm_peers[@]}"; do
+  name=${spec%@*}; version=${spec##*@}
+  manifest=.deps/npm/node_modules/$name/package.json
+  if [ ! -f "$manifest" ] || ! grep -q "\"version\": \"$version\"" "$manifest"; then
+    npm_missing+=("$spec")
+  fi
+done
+if [ ${#npm_missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${npm_missing[*]} into .deps/npm"
+  mkdir -p .deps/npm
+  npm install --prefix .deps/npm --no-audit --no-fund --silent --save-exact "${npm_missing[@]}"
 fi
