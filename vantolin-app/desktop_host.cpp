@@ -1,7 +1,7 @@
 // The desktop implementation of the host: disk and archives, native dialogs, profiles, clock, quit.
 #include "vantolin-app/desktop_host.h"
 
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 
 #include <pwd.h>
 #include <unistd.h>

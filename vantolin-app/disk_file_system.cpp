@@ -1,7 +1,7 @@
 // The real file system under the desktop host; writes go to a temporary file that is renamed over.
 #include "vantolin-app/disk_file_system.h"
 
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 
 struct GLFWwindow;
 

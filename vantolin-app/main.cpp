@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/version.h"
 #include "vantolin-app/icon.h"
 #include "vantolin-app/shell.h"
 #include "vantolin-app/start_settings.h"
@@ -20,7 +21,7 @@ vantolin::core::Result<void> run(const std::vector<std::string>& args) {
   (void)elapsed_ms();  // the process start instant is taken here
   const WindowSize size = parse_window_size(env_text("VANTOLIN_SIZE"));
   WindowOptions options;
-  options.title = "Vantolin 3.10.0";
+  options.title = "Vantolin " VANTOLIN_VERSION;
   options.width = window_extent(size.width);
   options.height = window_extent(size.height);
   auto icon = vantolin::core::decode_png(std::span(kIconPng, kIconPngSize));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/version.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-app/script.h"
@@ -18,7 +19,7 @@
 namespace vantolin::app {
 
 inline constexpr const char* kGreeting =
-    "Vantolin 3.10.0. Drop images, models, clips or a scene bundle (folder or .zip) on the window, or use "
+    "Vantolin " VANTOLIN_VERSION ". Drop images, models, clips or a scene bundle (folder or .zip) on the window, or use "
     "Open\xE2\x80\xA6; type help for the commands.";
 
 class Shell final : public WindowApp {

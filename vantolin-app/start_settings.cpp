@@ -1,7 +1,7 @@
 // Reading the start-up settings: the window size, environment value kinds and the script text.
 #include "vantolin-app/start_settings.h"
 
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 
 #include <cctype>
 #include <charconv>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/result.h"
 #include "vantolin-app/gl_window.h"
-#include "vantolin-core/result.h"
 
 namespace vantolin::app {
 

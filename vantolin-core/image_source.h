@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/result.h"
 #include "vantolin-core/io/hdr_image.h"
 #include "vantolin-core/io/tga.h"
-#include "vantolin-core/result.h"
 #include "zorb/zorb.h"
 
 namespace vantolin::core {

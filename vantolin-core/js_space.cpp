@@ -1,7 +1,7 @@
 // JavaScript white space and String.prototype.trim over UTF-8 text.
 #include "vantolin-core/js_space.h"
 
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 
 namespace vantolin::core {
 

@@ -1,7 +1,7 @@
 // The primitives of the compact binary form: LEB128 numbers, byte strings, texts.
 #include "vantolin-ui/byte_form.h"
 
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 
 namespace vantolin::ui {
 

@@ -8,7 +8,7 @@
 // may check a field while reading (`if constexpr (Ar::reading) ... ar.fail(...)`).
 #pragma once
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 
 #include <bit>
 #include <concepts>

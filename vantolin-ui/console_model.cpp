@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "foundation/utf8.h"
 #include "vantolin-ui/commands/help_text.h"
-#include "vantolin-core/scene/utf8.h"
 #include "vantolin-ui/commands/text.h"
 
 namespace vantolin::ui {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-ui/host.h"
 
 namespace vantolin::ui {

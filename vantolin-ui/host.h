@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-ui/dialog.h"
 
 namespace vantolin::core {

@@ -33,8 +33,6 @@ namespace vantolin::ui {
 
 class Host;
 
-inline constexpr std::string_view kVersion = "3.10.0";
-
 // The seven workspaces in tab order.
 enum class Workspace : std::uint8_t { Images, Sheets, EnvMaps, Sdf, Models, Animations, Scenes };
 

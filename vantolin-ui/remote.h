@@ -1,7 +1,7 @@
 // WorkerRemote: a workspace's one handle to its worker, over one of three transports.
 #pragma once
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-ui/byte_form.h"
 #include "vantolin-ui/channel.h"
 #include "vantolin-ui/job_runner.h"

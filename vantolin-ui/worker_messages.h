@@ -5,7 +5,7 @@
 // the workers' runners, which define their own `fields`.
 #pragma once
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-ui/byte_form.h"
 
 #include <compare>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-core/zip/zip.h"
 #include "vantolin-ui/file_system.h"
 #include "vantolin-ui/host.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 
 namespace zorb {
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/version.h"
 #include "vantolin-app/mcp/catalog.h"
 #include "vantolin-app/mcp/context.h"
 #include "vantolin-app/mcp/http_server.h"
@@ -20,7 +21,7 @@
 
 namespace vantolin::app {
 
-inline constexpr const char* kServerVersion = "3.10.0";
+inline constexpr const char* kServerVersion = VANTOLIN_VERSION;
 
 // Lives on the user-interface thread and is used only there; the menu and the commands
 // reach it through its McpControl view.

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 
 namespace vantolin::core {
 

@@ -1,7 +1,7 @@
 // The complete recipe tree of the mesh settings, every key present, for key-by-key comparison.
 #pragma once
 
-#include "vantolin-core/recipe/recipe_value.h"
+#include "vantolin-core/notation/recipe_value.h"
 #include "vantolin-core/settings/optimize_settings.h"
 
 namespace vantolin::core {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-core/settings/animation_settings.h"
 #include "vantolin-core/settings/optimize_settings.h"
 #include "vantolin-core/settings/settings.h"

@@ -1,8 +1,8 @@
 // Making profile ids from names.
 #include "vantolin-core/recipe/profile_id.h"
 
+#include "vantolin-core/notation/unicode_text.h"
 #include "vantolin-core/recipe/profile.h"
-#include "vantolin-core/recipe/unicode_text.h"
 
 namespace vantolin::core {
 namespace {

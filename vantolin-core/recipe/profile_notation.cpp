@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vantolin-core/notation/notation_writer.h"
 #include "vantolin-core/recipe/mesh_tree.h"
-#include "vantolin-core/recipe/notation_writer.h"
 #include "vantolin-core/recipe/profile_id.h"
 #include "vantolin-core/recipe/settings_tree.h"
 

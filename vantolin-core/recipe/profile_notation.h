@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
+#include "vantolin-core/notation/recipe_value.h"
 #include "vantolin-core/recipe/profile.h"
-#include "vantolin-core/recipe/recipe_value.h"
 
 namespace vantolin::core {
 

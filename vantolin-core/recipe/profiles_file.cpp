@@ -1,11 +1,11 @@
 // Loading, saving, exporting and importing the profiles.
 #include "vantolin-core/recipe/profiles_file.h"
 
+#include "vantolin-core/notation/unicode_text.h"
 #include "vantolin-core/recipe/builtin_profiles.h"
 #include "vantolin-core/recipe/profile_id.h"
 #include "vantolin-core/recipe/profile_notation.h"
 #include "vantolin-core/recipe/profiles_json.h"
-#include "vantolin-core/recipe/unicode_text.h"
 #include "vantolin-core/settings/json_text_reader.h"
 
 namespace vantolin::core {

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/result.h"
 #include "vantolin-core/log.h"
 #include "vantolin-core/recipe/profile.h"
-#include "vantolin-core/result.h"
 
 namespace vantolin::core {
 

@@ -1,7 +1,7 @@
 // Reading profiles from their older JSON form.
 #include "vantolin-core/recipe/profiles_json.h"
 
-#include "vantolin-core/recipe/unicode_text.h"
+#include "vantolin-core/notation/unicode_text.h"
 #include "vantolin-core/settings/json_text_reader.h"
 
 namespace vantolin::core {

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/result.h"
 #include "vantolin-core/recipe/profile.h"
-#include "vantolin-core/result.h"
 
 namespace vantolin::core {
 

@@ -3,9 +3,9 @@
 
 #include <array>
 
+#include "vantolin-core/notation/unicode_text.h"
 #include "vantolin-core/recipe/profiles_json.h"
 #include "vantolin-core/recipe/record_notation.h"
-#include "vantolin-core/recipe/unicode_text.h"
 
 namespace vantolin::core {
 namespace {

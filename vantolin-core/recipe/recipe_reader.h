@@ -1,10 +1,10 @@
 // Reading recipe entries and the image settings from the notation.
 #pragma once
 
-#include "vantolin-core/recipe/key_path.h"
-#include "vantolin-core/recipe/notation_reader.h"
+#include "foundation/result.h"
+#include "vantolin-core/notation/key_path.h"
+#include "vantolin-core/notation/notation_reader.h"
 #include "vantolin-core/recipe/profile.h"
-#include "vantolin-core/result.h"
 
 namespace vantolin::core {
 

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "vantolin-core/recipe/key_path.h"
-#include "vantolin-core/recipe/notation_reader.h"
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
+#include "vantolin-core/notation/key_path.h"
+#include "vantolin-core/notation/notation_reader.h"
 #include "vantolin-core/settings/image_fields.h"
 #include "vantolin-core/settings/mesh_fields.h"
 #include "vantolin-core/settings/record_codec.h"

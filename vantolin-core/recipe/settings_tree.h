@@ -1,7 +1,7 @@
 // The image settings as a recipe value tree: all nine sections with every key.
 #pragma once
 
-#include "vantolin-core/recipe/recipe_value.h"
+#include "vantolin-core/notation/recipe_value.h"
 #include "vantolin-core/settings/settings.h"
 
 namespace vantolin::core {

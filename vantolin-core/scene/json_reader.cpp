@@ -7,7 +7,7 @@
 #include <functional>
 #include <unordered_set>
 
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 
 namespace vantolin::core {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-core/scene/json.h"
 
 namespace vantolin::core {

@@ -5,8 +5,8 @@
 #include <bit>
 #include <cmath>
 
-#include "vantolin-core/lib.h"
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/number_text.h"
+#include "foundation/utf8.h"
 
 namespace vantolin::core {
 namespace {

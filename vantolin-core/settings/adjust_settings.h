@@ -5,7 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 
 namespace vantolin::core {
 

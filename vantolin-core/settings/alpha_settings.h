@@ -6,7 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-core/settings/enum_text.h"
 
 namespace vantolin::core {

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "vantolin-core/recipe/recipe_value.h"
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
+#include "vantolin-core/notation/recipe_value.h"
 #include "vantolin-core/settings/enum_text.h"
 
 namespace vantolin::core {

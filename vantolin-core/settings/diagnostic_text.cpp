@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 
 namespace vantolin::core {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "vantolin-core/lib.h"
+#include "foundation/number_text.h"
 
 namespace vantolin::core {
 namespace {

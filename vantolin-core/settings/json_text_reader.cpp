@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 
 namespace vantolin::core {
 namespace {

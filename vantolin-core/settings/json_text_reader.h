@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-core/settings/record_codec.h"
 
 namespace vantolin::core {

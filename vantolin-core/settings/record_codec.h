@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/recipe/recipe_value.h"
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
+#include "vantolin-core/notation/recipe_value.h"
 #include "vantolin-core/settings/diagnostic_text.h"
 #include "vantolin-core/settings/enum_text.h"
 #include "vantolin-core/settings/float_text.h"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-core/settings/adjust_settings.h"
 #include "vantolin-core/settings/alpha_settings.h"
 #include "vantolin-core/settings/channel_settings.h"

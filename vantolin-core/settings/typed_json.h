@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-core/settings/enum_text.h"
 
 namespace vantolin::core {

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/recipe/notation_writer.h"
-#include "vantolin-core/settings/fnv1a.h"
+#include "foundation/fnv1a.h"
+#include "vantolin-core/notation/notation_writer.h"
 #include "vantolin-core/settings/optimize_settings.h"
 #include "vantolin-core/settings/typed_json.h"
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/recipe/notation_writer.h"
+#include "vantolin-core/notation/notation_writer.h"
 #include "vantolin-core/settings/json_value_text.h"
 
 namespace vantolin::core {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/tests/node_tool.h"
+#include "foundation/utf8.h"
 #include "vantolin-core/scene/json_writer.h"
-#include "vantolin-core/scene/utf8.h"
-#include "vantolin-core/tests/node_tool.h"
 
 namespace vantolin::core {
 namespace {

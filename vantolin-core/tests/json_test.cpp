@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/tests/node_tool.h"
+#include "foundation/tests/node_tool.h"
 
 namespace vantolin::core {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/settings/fnv1a.h"
+#include "foundation/fnv1a.h"
 #include "vantolin-core/settings/json_value_text.h"
 
 namespace vantolin::core {

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "vantolin-core/notation/notation_writer.h"
 #include "vantolin-core/recipe/builtin_profiles.h"
 #include "vantolin-core/recipe/mesh_tree.h"
-#include "vantolin-core/recipe/notation_writer.h"
 #include "vantolin-core/recipe/profile_id.h"
 #include "vantolin-core/recipe/recipe_reader.h"
 #include "vantolin-core/recipe/settings_tree.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "vantolin-core/notation/notation_writer.h"
 #include "vantolin-core/recipe/mesh_tree.h"
-#include "vantolin-core/recipe/notation_writer.h"
 #include "vantolin-core/recipe/profiles_json.h"
 
 namespace vantolin::core {

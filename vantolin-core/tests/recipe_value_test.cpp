@@ -1,4 +1,4 @@
-#include "vantolin-core/recipe/recipe_value.h"
+#include "vantolin-core/notation/recipe_value.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/recipe/notation_writer.h"
+#include "vantolin-core/notation/notation_writer.h"
 #include "vantolin-core/settings/settings.h"
 #include "vantolin-core/settings/typed_json.h"
 

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/tests/node_tool.h"
 #include "vantolin-core/settings/json_value_text.h"
-#include "vantolin-core/tests/node_tool.h"
 
 namespace vantolin::core {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 
 namespace vantolin::core {
 

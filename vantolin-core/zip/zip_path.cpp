@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 #include "vantolin-core/zip/zip.h"
 
 namespace vantolin::core {

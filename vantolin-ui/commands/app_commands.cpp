@@ -7,7 +7,8 @@
 
 #include <imgui.h>
 
-#include "vantolin-core/lib.h"
+#include "foundation/number_text.h"
+#include "foundation/version.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
@@ -179,7 +180,7 @@ CommandOutcome app_workspace_command(App& app, Host&, const CommandArgs& args) {
 }
 
 std::string app_environment_report(const App& app) {
-  std::string out = env_line("version", kVersion);
+  std::string out = env_line("version", core::kVersion);
   out += '\n' + env_line("build", build_kind());
   out += '\n' + env_line("os", "linux");
   out += '\n' + env_line("arch", platform_arch());

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/lib.h"
+#include "foundation/number_text.h"
 #include "vantolin-ui/commands/app_commands.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 #include "vantolin-ui/commands/text.h"
 
 namespace vantolin::ui {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 
 namespace vantolin::ui {
 

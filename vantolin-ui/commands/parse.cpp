@@ -5,9 +5,9 @@
 #include <limits>
 #include <optional>
 
-#include "vantolin-ui/commands/number.h"
+#include "foundation/utf8.h"
 #include "vantolin-core/js_space.h"
-#include "vantolin-core/scene/utf8.h"
+#include "vantolin-ui/commands/number.h"
 #include "vantolin-ui/commands/text.h"
 
 namespace vantolin::ui {

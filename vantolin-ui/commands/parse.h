@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 #include "vantolin-ui/commands/records.h"
 
 namespace vantolin::ui {

@@ -4,8 +4,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "foundation/utf8.h"
 #include "vantolin-core/js_space.h"
-#include "vantolin-core/scene/utf8.h"
 
 namespace vantolin::ui {
 

@@ -1,7 +1,7 @@
 // The Unicode character properties the notation needs, with the UTF-8 reader.
 #pragma once
 
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 
 namespace vantolin::core {
 

@@ -1,5 +1,5 @@
 // Unicode properties through ICU.
-#include "vantolin-core/recipe/unicode_text.h"
+#include "vantolin-core/notation/unicode_text.h"
 
 #include <unicode/uchar.h>
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "vantolin-core/recipe/key_path.h"
-#include "vantolin-core/recipe/recipe_value.h"
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
+#include "vantolin-core/notation/key_path.h"
+#include "vantolin-core/notation/recipe_value.h"
 
 namespace vantolin::core {
 

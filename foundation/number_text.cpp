@@ -1,5 +1,5 @@
 // JavaScript number texts (Number toString and toFixed) and byte-size texts.
-#include "vantolin-core/lib.h"
+#include "foundation/number_text.h"
 
 #include <algorithm>
 #include <charconv>

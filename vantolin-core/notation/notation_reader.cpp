@@ -1,5 +1,5 @@
 // Reading object-notation text: lexing, struct fields, options and the generic value form.
-#include "vantolin-core/recipe/notation_reader.h"
+#include "vantolin-core/notation/notation_reader.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "vantolin-core/recipe/notation_limits.h"
-#include "vantolin-core/recipe/unicode_text.h"
+#include "vantolin-core/notation/notation_limits.h"
+#include "vantolin-core/notation/unicode_text.h"
 
 namespace vantolin::core {
 namespace {

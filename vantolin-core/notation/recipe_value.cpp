@@ -1,5 +1,5 @@
 // Building, looking up and comparing recipe values.
-#include "vantolin-core/recipe/recipe_value.h"
+#include "vantolin-core/notation/recipe_value.h"
 
 #include <cassert>
 #include <utility>

@@ -1,5 +1,5 @@
 // 64-bit FNV-1a against the published test vectors.
-#include "vantolin-core/settings/fnv1a.h"
+#include "foundation/fnv1a.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // UTF-8 and UTF-16 conversions of JSON text; invalid UTF-8 reads as U+FFFD.
-#include "vantolin-core/scene/utf8.h"
+#include "foundation/utf8.h"
 
 namespace vantolin::core {
 

@@ -1,4 +1,4 @@
-#include "vantolin-core/result.h"
+#include "foundation/result.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Printing key paths and the unrecognised-keys message.
-#include "vantolin-core/recipe/key_path.h"
+#include "vantolin-core/notation/key_path.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "vantolin-core/recipe/recipe_value.h"
+#include "vantolin-core/notation/recipe_value.h"
 
 namespace vantolin::core {
 

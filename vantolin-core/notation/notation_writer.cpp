@@ -1,5 +1,5 @@
 // Writing recipe value trees as object-notation text.
-#include "vantolin-core/recipe/notation_writer.h"
+#include "vantolin-core/notation/notation_writer.h"
 
 #include <array>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "vantolin-core/recipe/notation_limits.h"
-#include "vantolin-core/recipe/unicode_text.h"
+#include "vantolin-core/notation/notation_limits.h"
+#include "vantolin-core/notation/unicode_text.h"
 
 namespace vantolin::core {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the JavaScript number texts and byte-size texts, against node where it can judge.
-#include "vantolin-core/lib.h"
+#include "foundation/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/tests/node_tool.h"
+#include "foundation/tests/node_tool.h"
 
 namespace vantolin::core {
 namespace {

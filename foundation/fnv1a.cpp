@@ -1,5 +1,5 @@
 // 64-bit FNV-1a over bytes.
-#include "vantolin-core/settings/fnv1a.h"
+#include "foundation/fnv1a.h"
 
 namespace vantolin::core {
 

@@ -1,0 +1,137 @@
+#!/usr/bin/python3
+"""Holds every #include of every library to the layer table of the top CMakeLists.txt.
+
+A library's code may include its own headers and those of the libraries the table lists for
+it, and of theirs, down to the foundation; an outside library the table names (Draco) only
+where it is listed. Only tests include test helpers: their own library's and those below.
+Inside vantolin-core the modules (its folders and top-level files) must not include in a
+circle. Prints each fault and exits 1; `--graph` prints the module graph of vantolin-core.
+"""
+import os
+import re
+import sys
+
+SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.c', '.in')
+QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+ANGLED = re.compile(r'^\s*#\s*include\s+<([^>/]+)/')
+# First folder of an angled include -> the outside library it belongs to.
+OUTSIDE = {'draco': 'Draco'}
+ACYCLIC = ('vantolin-core',)
+
+
+def read_table(root):
+    text = open(os.path.join(root, 'CMakeLists.txt'), encoding='utf-8').read()
+    block = re.search(r'set\(VANTOLIN_LAYERS\s(.*?)\n\)', text, re.S)
+    if not block:
+        sys.exit('check-includes: no set(VANTOLIN_LAYERS ...) in the top CMakeLists.txt')
+    table = {}
+    for entry in re.findall(r'"([^"]*)"', block.group(1)):
+        name, _, below = entry.partition(':')
+        table[name.strip()] = below.split()
+    return table
+
+
+def closure(table, name):
+    seen, todo = set(), list(table.get(name, []))
+    while todo:
+        lib = todo.pop()
+        if lib in seen or lib not in table:
+            continue
+        seen.add(lib)
+        todo.extend(table[lib])
+    return seen
+
+
+def sources(root, lib):
+    for folder, dirs, files in os.walk(os.path.join(root, lib)):
+        dirs.sort()
+        for f in sorted(files):
+            if f.endswith(SOURCE_SUFFIXES):
+                path = os.path.join(folder, f)
+                yield os.path.relpath(path, root), path
+
+
+def module_of(rel):
+    parts = rel.split('/')
+    if parts[1] in ('tests', 'fuzz'):
+        return None
+    return parts[1] if len(parts) > 2 else os.path.splitext(parts[1])[0]
+
+
+def find_cycle(graph):
+    state, stack = {}, []
+
+    def visit(node):
+        state[node] = 1
+        stack.append(node)
+        for nxt in sorted(graph.get(node, ())):
+            if state.get(nxt) == 1:
+                return stack[stack.index(nxt):] + [nxt]
+            if nxt not in state:
+                found = visit(nxt)
+                if found:
+                    return found
+        stack.pop()
+        state[node] = 2
+        return None
+
+    for node in sorted(graph):
+        if node not in state:
+            found = visit(node)
+            if found:
+                return found
+    return None
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith('--')]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), '..'))
+    table = read_table(root)
+    folders = {d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d))}
+    faults, graphs = [], {lib: {} for lib in ACYCLIC}
+    for lib in table:
+        if lib not in folders:
+            continue
+        below = closure(table, lib)
+        for rel, path in sources(root, lib):
+            in_tests = rel.split('/')[1] == 'tests'
+            for number, line in enumerate(open(path, encoding='utf-8', errors='replace'), 1):
+                where = f'{rel}:{number}'
+                m = QUOTED.match(line)
+                if m:
+                    target = m.group(1)
+                    top = target.split('/')[0]
+                    if '/' not in target or top not in folders:
+                        continue  # a header beside the file, or an outside one
+                    if top not in table:
+                        faults.append(f'{where}: "{target}" is in {top}/, which is no library of the table')
+                        continue
+                    if top != lib and top not in below:
+                        faults.append(f'{where}: {lib} may not include "{target}" ({top} is not below it)')
+                    elif target.split('/')[1:2] == ['tests'] and not in_tests:
+                        faults.append(f'{where}: only tests include the test helper "{target}"')
+                    if lib in graphs and top == lib:
+                        src, dst = module_of(rel), module_of(target)
+                        if src and dst:
+                            graphs[lib].setdefault(src, set())
+                            graphs[lib].setdefault(dst, set())
+                            if src != dst:
+                                graphs[lib][src].add(dst)
+                    continue
+                m = ANGLED.match(line)
+                if m and m.group(1) in OUTSIDE and OUTSIDE[m.group(1)] not in table[lib]:
+                    faults.append(f'{where}: only a library the table lists {OUTSIDE[m.group(1)]} for includes <{m.group(1)}/...>')
+    for lib, graph in graphs.items():
+        cycle = find_cycle(graph)
+        if cycle:
+            faults.append(f'{lib}: its modules include in a circle: ' + ' -> '.join(cycle))
+        if '--graph' in sys.argv:
+            for module in sorted(graph):
+                print(f'{lib}/{module} -> ' + (', '.join(sorted(graph[module])) or '(no other module)'))
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
