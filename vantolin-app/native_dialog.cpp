@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+#include "foundation/ascii.h"
+
 extern char** environ;
 
 namespace vantolin::app {
@@ -120,7 +122,7 @@ std::string case_insensitive_glob(const std::string& extension) {
       glob += c;
       continue;
     }
-    const char lo = upper ? static_cast<char>(c - 'A' + 'a') : c;
+    const char lo = core::ascii_lower(c);
     const char up = static_cast<char>(lo - 'a' + 'A');
     glob += std::string("[") + lo + up + "]";
   }

@@ -1,6 +1,7 @@
 // Reading the start-up settings: the window size, environment value kinds and the script text.
 #include "vantolin-app/start_settings.h"
 
+#include "foundation/ascii.h"
 #include "foundation/utf8.h"
 
 #include <cctype>
@@ -12,13 +13,6 @@
 namespace vantolin::app {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Sign, digits with an optional fraction, optional exponent: the whole text, nothing else.
 bool is_decimal(std::string_view s) {
@@ -67,8 +61,8 @@ WindowSize parse_window_size(std::optional<std::string_view> value) {
   if (!value || !core::is_valid_utf8(*value)) return {};
   const size_t x = value->find('x');
   if (x == std::string_view::npos) return {};
-  auto width = parse_decimal<float>(trim(value->substr(0, x)));
-  auto height = parse_decimal<float>(trim(value->substr(x + 1)));
+  auto width = parse_decimal<float>(core::trim_ascii(value->substr(0, x)));
+  auto height = parse_decimal<float>(core::trim_ascii(value->substr(x + 1)));
   if (!width || !height) return {};
   return {*width, *height};
 }
@@ -114,7 +108,7 @@ std::vector<std::string> split_script_commands(std::string_view text) {
   while (start <= text.size()) {
     size_t end = text.find(';', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view piece = trim(text.substr(start, end - start));
+    const std::string_view piece = core::trim_ascii(text.substr(start, end - start));
     if (!piece.empty()) lines.emplace_back(piece);
     start = end + 1;
   }

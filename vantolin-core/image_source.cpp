@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/ascii.h"
 #include "vantolin-core/io/metadata.h"
 #include "vantolin-core/io/png_common.h"
 #include "vantolin-core/io/png_reader.h"
@@ -15,11 +16,7 @@ std::string num(uint64_t v) { return std::to_string(v); }
 
 bool ends_with_tga(std::string_view name) {
   if (name.size() < 4) return false;
-  std::string tail(name.substr(name.size() - 4));
-  for (char& c : tail) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return tail == ".tga";
+  return ascii_lower(name.substr(name.size() - 4)) == ".tga";
 }
 
 // The 18-byte header of a file without the TGA 2.0 footer looks like a TGA's.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "foundation/ascii.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/zip_host.h"
@@ -10,13 +11,6 @@
 namespace vantolin::ui {
 
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string display_name(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
@@ -33,7 +27,7 @@ void not_opened(App& app, const std::string& name, Workspace workspace) {
 }  // namespace
 
 std::optional<Workspace> workspace_for_path(std::string_view file_name) {
-  const std::string name = ascii_lower(file_name);
+  const std::string name = core::ascii_lower(file_name);
   if (name == "scene.json") return Workspace::Scenes;
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return std::nullopt;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "foundation/ascii.h"
+
 namespace vantolin::ui {
 
 namespace fs = std::filesystem;
@@ -22,8 +24,7 @@ const core::ZipEntry* find_file_entry(const std::vector<core::ZipEntry>& entries
 bool is_archive_name(const std::string& name) {
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0 || name.size() - dot != 4) return false;
-  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
-  return lower(name[dot + 1]) == 'z' && lower(name[dot + 2]) == 'i' && lower(name[dot + 3]) == 'p';
+  return core::ascii_lower(std::string_view(name).substr(dot + 1)) == "zip";
 }
 
 std::string ZipHost::key(const fs::path& path) {

@@ -1,6 +1,7 @@
 // The ZORB reader: header checks, palette, pixel plane and the optional SDF plane.
 #include <string>
 
+#include "foundation/ascii.h"
 #include "zorb/plane_codec.h"
 #include "zorb/zorb.h"
 
@@ -13,10 +14,9 @@ constexpr uint8_t kHasTransparency = 1;
 constexpr uint8_t kHasSdf = 2;
 
 std::string hex(uint8_t v) {
-  static const char digits[] = "0123456789abcdef";
   std::string out;
-  if (v >= 16) out += digits[v >> 4];
-  out += digits[v & 15];
+  if (v >= 16) out += vantolin::core::hex_digit(v >> 4);
+  out += vantolin::core::hex_digit(v);
   return out;
 }
 

@@ -3,27 +3,13 @@
 
 #include <cctype>
 
+#include "foundation/ascii.h"
 #include "vantolin-app/mcp/messages.h"
 #include "vantolin-app/mcp/protocol_versions.h"
 
 namespace vantolin::app {
 
 namespace {
-
-std::string_view trim(std::string_view text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 HttpReply bare(std::uint16_t status) { return HttpReply{status, std::nullopt, {}}; }
 
@@ -38,7 +24,7 @@ std::optional<std::string> header_value(const HeaderList& headers, std::string_v
 
 bool is_json_media_type(std::string_view content_type) {
   const std::size_t semicolon = content_type.find(';');
-  return lower(trim(content_type.substr(0, semicolon))) == "application/json";
+  return core::ascii_lower(core::trim_ascii(content_type.substr(0, semicolon))) == "application/json";
 }
 
 std::optional<std::string> unsupported_protocol_version(const std::optional<std::string>& version) {
@@ -47,7 +33,7 @@ std::optional<std::string> unsupported_protocol_version(const std::optional<std:
 }
 
 bool is_loopback_origin(std::string_view origin) {
-  std::string text = lower(origin);
+  std::string text = core::ascii_lower(origin);
   std::string_view rest = text;
   if (rest.starts_with("http://")) {
     rest.remove_prefix(7);

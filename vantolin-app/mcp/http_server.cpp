@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "foundation/ascii.h"
 #include "vantolin-app/mcp/endpoint.h"
 
 namespace vantolin::app {
@@ -85,11 +86,7 @@ HttpRequest request_of(const httplib::Request& req) {
   request.method = req.method;
   request.url = req.target;
   for (const auto& [name, value] : req.headers) {
-    std::string lower = name;
-    for (char& c : lower) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    request.headers.emplace_back(std::move(lower), value);
+    request.headers.emplace_back(core::ascii_lower(name), value);
   }
   if (req.method == "POST") request.body = req.body.substr(0, kMaxBodyBytes);
   return request;

@@ -3,18 +3,12 @@
 
 #include <cassert>
 
+#include "foundation/ascii.h"
 #include "vantolin-core/js_space.h"
 
 namespace vantolin::core {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The 6 or 8 hex digits of a colour text, or nothing.
 std::optional<std::string_view> colour_digits(std::string_view text) {
@@ -23,7 +17,7 @@ std::optional<std::string_view> colour_digits(std::string_view text) {
   if (t.front() == '#') t.remove_prefix(1);
   if (t.size() != 6 && t.size() != 8) return std::nullopt;
   for (char c : t) {
-    if (hex_value(c) < 0) return std::nullopt;
+    if (hex_digit_value(c) < 0) return std::nullopt;
   }
   return t;
 }
@@ -38,7 +32,7 @@ Result<std::vector<std::uint8_t>> parse_hex_colors(std::span<const std::string> 
     if (!digits) return fail(text);
     for (std::size_t i = 0; i < 8; i += 2) {
       out.push_back(i < digits->size()
-                        ? std::uint8_t(hex_value((*digits)[i]) << 4 | hex_value((*digits)[i + 1]))
+                        ? std::uint8_t(hex_digit_value((*digits)[i]) << 4 | hex_digit_value((*digits)[i + 1]))
                         : std::uint8_t(255));
     }
   }
@@ -49,7 +43,7 @@ std::optional<std::string> normalize_hex_color(std::string_view text) {
   const auto digits = colour_digits(text);
   if (!digits) return std::nullopt;
   std::string out = "#";
-  for (char c : *digits) out.push_back(c >= 'A' && c <= 'F' ? char(c - 'A' + 'a') : c);
+  for (char c : *digits) out.push_back(ascii_lower(c));
   if (digits->size() == 6) out += "ff";
   return out;
 }
@@ -57,13 +51,12 @@ std::optional<std::string> normalize_hex_color(std::string_view text) {
 std::string format_palette_hex(std::span<const std::uint8_t> palette, std::size_t n) {
   assert(n * 4 + 4 <= palette.size());
   if (n * 4 + 4 > palette.size()) return {};
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out = "#";
   const std::size_t bytes = palette[n * 4 + 3] == 255 ? 3 : 4;
   for (std::size_t k = 0; k < bytes; ++k) {
     const std::uint8_t v = palette[n * 4 + k];
-    out.push_back(kDigits[v >> 4]);
-    out.push_back(kDigits[v & 15]);
+    out.push_back(hex_digit(v >> 4));
+    out.push_back(hex_digit(v));
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "foundation/ascii.h"
 #include "foundation/utf8.h"
 
 namespace vantolin::core {
@@ -66,13 +67,6 @@ struct MemberEq {
 constexpr std::size_t kScanLimit = 16;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Whether a number text that from_chars found out of range is too large (else too small).
 bool overflows(std::string_view raw) {
@@ -267,7 +261,7 @@ class JsonParser {
             if (text_.size() - pos_ < 4) return error_at("malformed \\u escape", pos_);
             char16_t unit = 0;
             for (std::size_t i = 0; i < 4; ++i) {
-              int h = hex_value(text_[pos_ + i]);
+              int h = hex_digit_value(text_[pos_ + i]);
               if (h < 0) return error_at("malformed \\u escape", pos_);
               unit = static_cast<char16_t>(unit * 16 + h);
             }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "foundation/ascii.h"
 #include "foundation/number_text.h"
 #include "foundation/utf8.h"
 
@@ -37,9 +38,8 @@ void write_number(double x, const JsonSource* source, std::string& out) {
 }  // namespace
 
 void write_unicode_escape(std::uint16_t unit, std::string& out) {
-  static const char kHex[] = "0123456789abcdef";
   out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(unit >> shift) & 0xF]);
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(hex_digit(unit >> shift));
 }
 
 void write_escaped_char(char32_t cp, std::string& out) {

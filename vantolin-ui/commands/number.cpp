@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ascii.h"
 #include "foundation/utf8.h"
 #include "vantolin-ui/commands/text.h"
 
@@ -17,11 +18,10 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// Above every base for a character that is no digit.
 int digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
+  const int value = core::hex_digit_value(c);
+  return value < 0 ? 99 : value;
 }
 
 // The exact integer of a base 2, 8 or 16 digit string, rounded to nearest, ties to even.
@@ -165,16 +165,6 @@ std::optional<double> split_number_list_next(std::string_view& rest) {
 
 namespace {
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
 // The platform's decimal float conversion: an optional sign, then a decimal literal
 // or inf, infinity, nan in any case; correctly rounded.
 std::optional<double> parse_decimal_float(std::string_view text) {
@@ -184,8 +174,9 @@ std::optional<double> parse_decimal_float(std::string_view text) {
     text.remove_prefix(1);
   }
   double magnitude = 0.0;
-  if (equals_ignoring_ascii_case(text, "inf") || equals_ignoring_ascii_case(text, "infinity")) magnitude = kInf;
-  else if (equals_ignoring_ascii_case(text, "nan")) magnitude = kNaN;
+  const std::string lowered = core::ascii_lower(text);
+  if (lowered == "inf" || lowered == "infinity") magnitude = kInf;
+  else if (lowered == "nan") magnitude = kNaN;
   else if (is_decimal_literal(text)) magnitude = convert_decimal(text);
   else return std::nullopt;
   return negative ? -magnitude : magnitude;

@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "foundation/ascii.h"
 #include "foundation/utf8.h"
 #include "vantolin-core/js_space.h"
 
@@ -20,16 +21,10 @@ std::string_view trim_unicode_space_start(std::string_view text) {
 std::string lower_case(std::string_view text) {
   bool ascii = true;
   for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  std::string out(text);
-  if (ascii) {
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  }
+  if (ascii) return core::ascii_lower(text);
   icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   wide.toLower(icu::Locale::getRoot());
-  out.clear();
+  std::string out;
   wide.toUTF8String(out);
   return out;
 }
