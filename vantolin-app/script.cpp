@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "vantolin-app/disk_file_system.h"
-#include "vantolin-ui/commands/console_state.h"
+#include "vantolin-ui/commands/command_queue.h"
 #include "vantolin-ui/commands/parse.h"
 #include "vantolin-ui/commands/queue.h"
 
@@ -22,7 +22,7 @@ namespace {
 
 void start_line(UnattendedScript& script, ui::App& app, ui::Host& host, const std::string& line, std::ostream& out) {
   const std::vector<std::string> words = ui::split_command_line(line);
-  const ui::CommandSpec* spec = words.empty() ? nullptr : ui::find_command(app.console.commands, words.front());
+  const ui::CommandSpec* spec = words.empty() ? nullptr : ui::find_command(app.commands.registry, words.front());
   if (!spec) {
     out << "> " << line << "\n" << "Unknown command." << "\n";
     return;

@@ -124,7 +124,7 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
                                                 ", driver " + start.loop.gl_version + ")"};
   app->log.push(core::LogLevel::Info, kGreeting);
 
-  auto mcp = std::make_unique<McpServer>(app->console.commands, start.mcp_address, wake_window_loop);
+  auto mcp = std::make_unique<McpServer>(app->commands.registry, start.mcp_address, wake_window_loop);
   DesktopHostOptions host_options;
   auto host = std::make_unique<DesktopHost>(std::move(host_options));
   host->set_mcp(mcp.get());

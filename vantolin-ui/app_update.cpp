@@ -4,7 +4,6 @@
 #include <string>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/console.h"
@@ -83,7 +82,7 @@ void update_app_state(App& app, Host& host, const FrameInput& frame) {
   pace_frames(app);
   run_command_queue(app, host);
   // A continuation still waiting is polled again within 30 ms.
-  if (!app.console.queue.empty()) request_frame_within(app, kPendingFrameMs);
+  if (!app.commands.queue.empty()) request_frame_within(app, kPendingFrameMs);
   if (frame.screen) app.screen = frame.screen;
 }
 
@@ -97,10 +96,9 @@ void App::update(Host& host) {
   update_app_state(*this, host, frame);
 
   console_panel(*this, host);
-  const ImGuiWindow* console = ImGui::FindWindowByName("Console");
-  central_area(*this, console != nullptr ? console->Size.y : 0.0f);
+  central_area(*this, console.height);
   // A line typed this frame may have left a continuation waiting.
-  if (!this->console.queue.empty()) request_frame_within(*this, kPendingFrameMs);
+  if (!commands.queue.empty()) request_frame_within(*this, kPendingFrameMs);
 }
 
 }  // namespace vantolin::ui

@@ -7,11 +7,11 @@
 #include <optional>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "vantolin-ui/commands/help_text.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/console_model.h"
+#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
@@ -49,23 +49,6 @@ bool pressed_alone(ImGuiKey key, bool repeat) {
   const int index = ImGui::GetKeyIndex(key);
   return index >= 0 && ImGui::IsKeyPressed(index, repeat);
 }
-
-// Hides the taken keys from the text field while it is drawn.
-class KeyMask {
- public:
-  void take(ImGuiKey key) {
-    ImGuiIO& io = ImGui::GetIO();
-    saved_.push_back({key, io.KeyMap[key]});
-    io.KeyMap[key] = -1;
-  }
-  ~KeyMask() {
-    ImGuiIO& io = ImGui::GetIO();
-    for (const auto& [key, index] : saved_) io.KeyMap[key] = index;
-  }
-
- private:
-  std::vector<std::pair<ImGuiKey, int>> saved_;
-};
 
 void log_label(const core::LogEntry& entry) {
   const bool coloured = entry.level != core::LogLevel::Info;
@@ -107,9 +90,9 @@ void log_view(const core::MessageLog& log, float height) {
 
 // The popup above the input row: the suggestions, or the current command's arguments.
 // True when a suggestion was clicked.
-bool popup(Console& console, ImVec2 row_corner, float row_width) {
-  const std::vector<std::size_t> suggestions = console_suggestions(console);
-  const CommandSpec* command = suggestions.empty() ? current_command(console) : nullptr;
+bool popup(ConsoleInput& console, const std::vector<CommandSpec>& commands, ImVec2 row_corner, float row_width) {
+  const std::vector<std::size_t> suggestions = console_suggestions(console, commands);
+  const CommandSpec* command = suggestions.empty() ? current_command(console, commands) : nullptr;
   if (suggestions.empty() && command == nullptr) return false;
   bool clicked = false;
 
@@ -120,14 +103,14 @@ bool popup(Console& console, ImVec2 row_corner, float row_width) {
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                  ImGuiWindowFlags_NoNav | ImGuiWindowFlags_AlwaysAutoResize;
   ImGui::Begin("##console_popup", nullptr, flags);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  imgui_internals::bring_current_window_to_front();
   if (!suggestions.empty()) {
     const std::size_t selected = clamped_selection(console, suggestions.size());
     for (std::size_t row = 0; row < suggestions.size(); ++row) {
-      const std::string text = suggestion_row(console.commands[suggestions[row]]);
+      const std::string text = suggestion_row(commands[suggestions[row]]);
       ImGui::PushID(static_cast<int>(row));
       if (ImGui::Selectable(text.c_str(), row == selected)) {
-        complete_with(console, suggestions[row]);
+        complete_with(console, commands, suggestions[row]);
         clicked = true;
       }
       ImGui::PopID();
@@ -145,7 +128,8 @@ bool popup(Console& console, ImVec2 row_corner, float row_width) {
 
 }  // namespace
 
-std::vector<std::string> draw_console_panel(Console& console, core::MessageLog& log) {
+std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::vector<CommandSpec>& commands,
+                                            core::MessageLog& log) {
   std::vector<std::string> submitted;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   const float width = viewport->WorkSize.x;
@@ -170,13 +154,13 @@ std::vector<std::string> draw_console_panel(Console& console, core::MessageLog& 
 
   const ImGuiID field_id = ImGui::GetID("##console_input");
   const ImGuiID refocus_key = ImGui::GetID("##console_refocus");
-  const ImGuiID shown_key = ImGui::GetID("##console_shown");
   ImGuiStorage* storage = ImGui::GetStateStorage();
-  const bool focused = ImGui::GetActiveID() == field_id;
+  const bool focused = imgui_internals::is_active(field_id);
   // The model may have changed the input since the field last showed it (a clicked suggestion).
-  bool changed = static_cast<ImGuiID>(storage->GetInt(shown_key, 0)) != ImHashStr(console.input.c_str());
+  bool changed = console.shown != console.input;
 
-  KeyMask mask;
+  // Keys the panel acts on are hidden from the text field while it is drawn.
+  imgui_internals::KeyMask mask;
   if (focused) {
     struct Binding { ImGuiKey key; ConsoleAction action; bool repeat; };
     const Binding bindings[] = {{ImGuiKey_UpArrow, ConsoleAction::Up, true},
@@ -188,7 +172,7 @@ std::vector<std::string> draw_console_panel(Console& console, core::MessageLog& 
     for (const Binding& binding : bindings) {
       if (!pressed_alone(binding.key, binding.repeat)) continue;
       const std::string before = console.input;
-      if (auto line = apply_console_action(console, binding.action)) submitted.push_back(std::move(*line));
+      if (auto line = apply_console_action(console, commands, binding.action)) submitted.push_back(std::move(*line));
       changed = changed || console.input != before;
       mask.take(binding.key);
     }
@@ -210,22 +194,23 @@ std::vector<std::string> draw_console_panel(Console& console, core::MessageLog& 
                            text.data(), text.capacity() + 1, field_flags, field_callback, &state);
   if (ImGui::IsItemActive()) {
     // Up and Down belong to the field while it has the focus, not to keyboard navigation.
-    GImGui->ActiveIdUsingNavDirMask |= (1u << ImGuiDir_Up) | (1u << ImGuiDir_Down);
+    imgui_internals::keep_up_down_from_navigation();
   }
   if (text != wanted) {
     console.input = text;
     console_input_edited(console);
   }
-  storage->SetInt(shown_key, static_cast<int>(ImHashStr(console.input.c_str())));
+  console.shown = console.input;
 
+  console.height = ImGui::GetWindowHeight();
   ImGui::End();
   // A click on a suggestion took the focus; the field asks for it back on the next frame.
-  if (popup(console, row_corner, row_width)) storage->SetBool(refocus_key, true);
+  if (popup(console, commands, row_corner, row_width)) storage->SetBool(refocus_key, true);
   return submitted;
 }
 
 void console_panel(App& app, Host& host) {
-  for (const std::string& line : draw_console_panel(app.console, app.log)) submit_console_line(app, host, line);
+  for (const std::string& line : draw_console_panel(app.console, app.commands.registry, app.log)) submit_console_line(app, host, line);
 }
 
 }  // namespace vantolin::ui

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "vantolin-core/log.h"
-#include "vantolin-ui/commands/console_state.h"
+#include "vantolin-ui/console_model.h"
 
 namespace vantolin::ui {
 
@@ -13,7 +13,9 @@ struct App;
 class Host;
 
 // Draws the panel for this frame (inside a Dear ImGui frame); gives the lines submitted, in order.
-std::vector<std::string> draw_console_panel(Console& console, core::MessageLog& log);
+// The input's height is the panel's as drawn.
+std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::vector<CommandSpec>& commands,
+                                            core::MessageLog& log);
 
 // Draws the panel and then submits its lines to the command queue.
 void console_panel(App& app, Host& host);

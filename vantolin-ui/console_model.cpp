@@ -23,7 +23,7 @@ std::size_t first_space(std::string_view text) {
   return text.size();
 }
 
-void show_history_entry(Console& console, std::size_t index) {
+void show_history_entry(ConsoleInput& console, std::size_t index) {
   console.history_cursor = index;
   console.input = console.history[index];
 }
@@ -40,13 +40,13 @@ bool typing_name(std::string_view input) {
   return !rest.empty() && first_space(rest) == rest.size();
 }
 
-std::vector<std::size_t> console_suggestions(const Console& console) {
+std::vector<std::size_t> console_suggestions(const ConsoleInput& console, const std::vector<CommandSpec>& commands) {
   if (console.dismissed || !typing_name(console.input)) return {};
   const std::string word = lower_case(command_word(console.input));
   std::vector<std::size_t> starting;
   std::vector<std::size_t> containing;
-  for (std::size_t i = 0; i < console.commands.size(); ++i) {
-    const std::string name = lower_case(console.commands[i].name);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::string name = lower_case(commands[i].name);
     const std::size_t at = name.find(word);
     if (at == std::string::npos) continue;
     (at == 0 ? starting : containing).push_back(i);
@@ -56,23 +56,24 @@ std::vector<std::size_t> console_suggestions(const Console& console) {
   return starting;
 }
 
-const CommandSpec* current_command(const Console& console) {
+const CommandSpec* current_command(const ConsoleInput& console, const std::vector<CommandSpec>& commands) {
   if (console.dismissed || typing_name(console.input)) return nullptr;
-  return find_command(console.commands, command_word(console.input));
+  return find_command(commands, command_word(console.input));
 }
 
-std::size_t clamped_selection(const Console& console, std::size_t count) {
+std::size_t clamped_selection(const ConsoleInput& console, std::size_t count) {
   return count == 0 ? 0 : std::min(console.selection, count - 1);
 }
 
-void complete_with(Console& console, std::size_t command_index) {
-  console.input = console.commands.at(command_index).name + " ";
+void complete_with(ConsoleInput& console, const std::vector<CommandSpec>& commands, std::size_t command_index) {
+  console.input = commands.at(command_index).name + " ";
   console.selection = 0;
   console.dismissed = false;
 }
 
-std::optional<std::string> apply_console_action(Console& console, ConsoleAction action) {
-  const std::vector<std::size_t> suggestions = console_suggestions(console);
+std::optional<std::string> apply_console_action(ConsoleInput& console, const std::vector<CommandSpec>& commands,
+                                                ConsoleAction action) {
+  const std::vector<std::size_t> suggestions = console_suggestions(console, commands);
   const std::size_t selected = clamped_selection(console, suggestions.size());
   switch (action) {
     case ConsoleAction::Up:
@@ -101,11 +102,11 @@ std::optional<std::string> apply_console_action(Console& console, ConsoleAction 
       }
       return std::nullopt;
     case ConsoleAction::Complete:
-      if (!suggestions.empty()) complete_with(console, suggestions[selected]);
+      if (!suggestions.empty()) complete_with(console, commands, suggestions[selected]);
       return std::nullopt;
     case ConsoleAction::Submit: {
-      if (!suggestions.empty() && console.commands[suggestions[selected]].name != command_word(console.input)) {
-        complete_with(console, suggestions[selected]);
+      if (!suggestions.empty() && commands[suggestions[selected]].name != command_word(console.input)) {
+        complete_with(console, commands, suggestions[selected]);
         return std::nullopt;
       }
       std::string line(trim_unicode_space(console.input));
@@ -119,13 +120,13 @@ std::optional<std::string> apply_console_action(Console& console, ConsoleAction 
       return line;
     }
     case ConsoleAction::Dismiss:
-      if (!suggestions.empty() || current_command(console) != nullptr) console.dismissed = true;
+      if (!suggestions.empty() || current_command(console, commands) != nullptr) console.dismissed = true;
       return std::nullopt;
   }
   return std::nullopt;
 }
 
-void console_input_edited(Console& console) {
+void console_input_edited(ConsoleInput& console) {
   console.history_cursor.reset();
   console.selection = 0;
   console.dismissed = false;

@@ -35,21 +35,21 @@ void save_capture(App& app, Host& host, std::vector<std::uint8_t> png, const Dia
 void route_dialog_reply(App& app, Host& host, DialogReply reply) {
   if (auto* opened = std::get_if<dialog::Opened>(&reply)) {
     if (!opened->paths.empty()) open_paths(app, host, opened->paths);
-    if (app.console.awaiting_open) {
-      app.console.open_answered = true;
+    if (app.dialogs.awaiting_open) {
+      app.dialogs.open_answered = true;
       run_command_queue(app, host);
     }
     return;
   }
   const std::uint64_t id = request_id(reply).value_or(0);
   if (id > kCommandRequestIds) {
-    if (auto capture = app.console.pending_captures.find(id); capture != app.console.pending_captures.end()) {
+    if (auto capture = app.dialogs.pending_captures.find(id); capture != app.dialogs.pending_captures.end()) {
       std::vector<std::uint8_t> png = std::move(capture->second);
-      app.console.pending_captures.erase(capture);
+      app.dialogs.pending_captures.erase(capture);
       save_capture(app, host, std::move(png), reply);
       return;
     }
-    app.console.dialog_replies.insert_or_assign(id, std::move(reply));
+    app.dialogs.replies.insert_or_assign(id, std::move(reply));
     run_command_queue(app, host);
     return;
   }

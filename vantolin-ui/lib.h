@@ -1,4 +1,4 @@
-// The application state: every workspace, the console, the log, the profiles and the window facts.
+// The application state: every workspace, the console, the commands, the log, the profiles and the window facts.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,9 @@
 #include "vantolin-core/log.h"
 #include "vantolin-core/recipe/profiles_file.h"
 #include "vantolin-ui/animations/workspace.h"
-#include "vantolin-ui/commands/console_state.h"
+#include "vantolin-ui/commands/command_queue.h"
+#include "vantolin-ui/commands/dialog_replies.h"
+#include "vantolin-ui/console_model.h"
 #include "vantolin-ui/envmaps.h"
 #include "vantolin-ui/images.h"
 #include "vantolin-ui/models/workspace.h"
@@ -83,7 +85,9 @@ struct App {
   SdfWorkspace sdf;
   core::MessageLog log;
   core::ProfilesState profiles;  // the built-ins first; loaded on the first frame
-  Console console;
+  ConsoleInput console;
+  CommandQueue commands;
+  DialogReplies dialogs;
   std::optional<GpuDescription> gpu;
   std::shared_ptr<CaptureQueue> captures;
   std::shared_ptr<const core::ImageCodecs> codecs;

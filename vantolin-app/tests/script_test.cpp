@@ -39,8 +39,8 @@ ui::CommandSpec failing_command() {
 
 struct ScriptRun {
   explicit ScriptRun(std::vector<std::string> lines) {
-    app.console.commands.push_back(image_command());
-    app.console.commands.push_back(failing_command());
+    app.commands.registry.push_back(image_command());
+    app.commands.registry.push_back(failing_command());
     script.commands = std::move(lines);
   }
   // Frames until the script ends (or a limit), like the shell drives it.

@@ -142,13 +142,13 @@ CommandOutcome app_wait_command(App&, Host&, const CommandArgs&) {
 }
 
 CommandOutcome app_open_command(App& app, Host& host, const CommandArgs&) {
-  app.console.awaiting_open = true;
-  app.console.open_answered = false;
+  app.dialogs.awaiting_open = true;
+  app.dialogs.open_answered = false;
   host.show_dialog(dialog::Open{});
   return deferred([](App& app, Host&) -> CommandOutcome {
-    if (!app.console.open_answered) return pending();
-    app.console.awaiting_open = false;
-    app.console.open_answered = false;
+    if (!app.dialogs.open_answered) return pending();
+    app.dialogs.awaiting_open = false;
+    app.dialogs.open_answered = false;
     return done("Open dialog closed.");
   });
 }

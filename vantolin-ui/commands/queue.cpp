@@ -81,10 +81,10 @@ core::Result<CommandArgs> checked_args(const CommandSpec& spec, const CommandArg
 }
 
 std::uint64_t enqueue(App& app, Host& host, QueuedCommand entry) {
-  Console& console = app.console;
-  entry.id = console.next_command_id++;
+  CommandQueue& commands = app.commands;
+  entry.id = commands.next_command_id++;
   const std::uint64_t id = entry.id;
-  console.queue.push_back(std::move(entry));
+  commands.queue.push_back(std::move(entry));
   run_command_queue(app, host);
   return id;
 }
@@ -96,9 +96,9 @@ QueuedCommand finished_entry(CommandOutput output) {
 }
 
 // Offers the image of a console command for saving; the shell's dialog routing writes it.
-void start_capture_saving(Console& console, Host& host, const CommandOutput& output) {
-  const std::uint64_t request_id = ++console.next_request_id;
-  console.pending_captures[request_id] = output.image->png;
+void start_capture_saving(DialogReplies& dialogs, Host& host, const CommandOutput& output) {
+  const std::uint64_t request_id = ++dialogs.next_request_id;
+  dialogs.pending_captures[request_id] = output.image->png;
   dialog::SaveFile save;
   save.title = "Save capture";
   save.file_name = output.file_name.value_or("capture.png");
@@ -107,13 +107,13 @@ void start_capture_saving(Console& console, Host& host, const CommandOutput& out
   host.show_dialog(DialogRequest{std::move(save)});
 }
 
-void keep_result(Console& console, CommandResult result, bool awaited) {
-  console.finished.push_back(FinishedCommand{std::move(result), awaited});
+void keep_result(CommandQueue& commands, CommandResult result, bool awaited) {
+  commands.finished.push_back(FinishedCommand{std::move(result), awaited});
   // Results a caller waits for stay until collected; the cap drops only the others.
-  auto it = console.finished.begin();
-  while (console.finished.size() > Console::kFinishedCap && it != console.finished.end()) {
+  auto it = commands.finished.begin();
+  while (commands.finished.size() > CommandQueue::kFinishedCap && it != commands.finished.end()) {
     if (it->awaited) ++it;
-    else it = console.finished.erase(it);
+    else it = commands.finished.erase(it);
   }
 }
 
@@ -121,9 +121,9 @@ void complete(App& app, Host& host, QueuedCommand& entry) {
   CommandOutput& output = std::get<QueuedCommand::Done>(entry.state).output;
   if (entry.log_output) {
     if (!output.text.empty()) app.log.push(output.ok ? core::LogLevel::Info : core::LogLevel::Error, output.text);
-    if (output.image) start_capture_saving(app.console, host, output);
+    if (output.image) start_capture_saving(app.dialogs, host, output);
   }
-  keep_result(app.console, CommandResult{entry.id, std::move(output)}, entry.awaited);
+  keep_result(app.commands, CommandResult{entry.id, std::move(output)}, entry.awaited);
 }
 
 std::string failure_text(const QueuedCommand& entry, const std::string& message) {
@@ -173,9 +173,9 @@ bool settle(QueuedCommand& entry, CommandOutcome outcome, bool from_handler) {
 
 // Restores the running flag however the run ends.
 struct RunGuard {
-  explicit RunGuard(Console& c) : console(c) { console.running = true; }
-  ~RunGuard() { console.running = false; }
-  Console& console;
+  explicit RunGuard(CommandQueue& c) : commands(c) { commands.running = true; }
+  ~RunGuard() { commands.running = false; }
+  CommandQueue& commands;
 };
 
 }  // namespace
@@ -183,7 +183,7 @@ struct RunGuard {
 std::uint64_t queue_command_json(App& app, Host& host, std::string_view name, const CommandArgs& args) {
   QueuedCommand entry;
   entry.awaited = true;
-  const CommandSpec* spec = find_command(app.console.commands, name);
+  const CommandSpec* spec = find_command(app.commands.registry, name);
   if (spec == nullptr) {
     entry.state = QueuedCommand::Done{failure_output("Unknown command \"" + std::string(name) + "\".")};
     return enqueue(app, host, std::move(entry));
@@ -208,7 +208,7 @@ std::uint64_t submit_console_line(App& app, Host& host, std::string_view line) {
   const std::string word = words.empty() ? std::string() : words.front();
   QueuedCommand entry;
   entry.log_output = true;
-  const CommandSpec* spec = find_command(app.console.commands, word);
+  const CommandSpec* spec = find_command(app.commands.registry, word);
   if (spec == nullptr) {
     entry.state = QueuedCommand::Done{failure_output("Unknown command \"" + word + "\". Type \"help\" for a list.")};
     return enqueue(app, host, std::move(entry));
@@ -226,11 +226,11 @@ std::uint64_t submit_console_line(App& app, Host& host, std::string_view line) {
 }
 
 void run_command_queue(App& app, Host& host) {
-  Console& console = app.console;
+  CommandQueue& commands = app.commands;
   // A handler that queues a command lands it in the fresh queue; it runs on the next pass.
-  if (console.running) return;
-  RunGuard guard(console);
-  std::deque<QueuedCommand> taken = std::exchange(console.queue, {});
+  if (commands.running) return;
+  RunGuard guard(commands);
+  std::deque<QueuedCommand> taken = std::exchange(commands.queue, {});
 
   while (!taken.empty()) {
     QueuedCommand& front = taken.front();
@@ -253,15 +253,15 @@ void run_command_queue(App& app, Host& host) {
     taken.pop_front();
   }
 
-  for (QueuedCommand& later : console.queue) taken.push_back(std::move(later));
-  console.queue = std::move(taken);
+  for (QueuedCommand& later : commands.queue) taken.push_back(std::move(later));
+  commands.queue = std::move(taken);
 }
 
 std::vector<CommandResult> take_finished_commands(App& app) {
   std::vector<CommandResult> results;
-  results.reserve(app.console.finished.size());
-  for (FinishedCommand& finished : app.console.finished) results.push_back(std::move(finished.result));
-  app.console.finished.clear();
+  results.reserve(app.commands.finished.size());
+  for (FinishedCommand& finished : app.commands.finished) results.push_back(std::move(finished.result));
+  app.commands.finished.clear();
   return results;
 }
 

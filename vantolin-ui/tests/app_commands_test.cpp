@@ -179,13 +179,13 @@ TEST_F(AppCommandsTest, WaitAnswersOnTheSecondConsecutiveSettledPoll) {
   const std::uint64_t id = call("app.wait");
   // The queue polled it once at once: settled, but the first poll never answers.
   EXPECT_TRUE(take_finished_commands(app).empty());
-  ASSERT_EQ(app.console.queue.size(), 1u);
+  ASSERT_EQ(app.commands.queue.size(), 1u);
   const auto results = poll();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].id, id);
   EXPECT_EQ(results[0].output.text, "Idle.");
   EXPECT_TRUE(results[0].output.ok);
-  EXPECT_TRUE(app.console.queue.empty());
+  EXPECT_TRUE(app.commands.queue.empty());
 }
 
 TEST_F(AppCommandsTest, AnUnsettledPollStartsTheCountAgain) {
@@ -290,17 +290,17 @@ TEST_F(AppCommandsTest, OpenWaitsForTheDialogsAnswer) {
   call("app.open");
   ASSERT_EQ(host.requests.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<dialog::Open>(host.requests[0]));
-  EXPECT_TRUE(app.console.awaiting_open);
-  EXPECT_FALSE(app.console.open_answered);
+  EXPECT_TRUE(app.dialogs.awaiting_open);
+  EXPECT_FALSE(app.dialogs.open_answered);
   EXPECT_TRUE(poll().empty());
   EXPECT_TRUE(poll().empty());
   // The reply routing sets the answered flag once the chosen paths are opened.
-  app.console.open_answered = true;
+  app.dialogs.open_answered = true;
   const auto results = poll();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].output.text, "Open dialog closed.");
-  EXPECT_FALSE(app.console.awaiting_open);
-  EXPECT_FALSE(app.console.open_answered);
+  EXPECT_FALSE(app.dialogs.awaiting_open);
+  EXPECT_FALSE(app.dialogs.open_answered);
 }
 
 TEST_F(AppCommandsTest, ImportOfAFileThatDoesNotReadFailsWithTheReadError) {

@@ -235,6 +235,7 @@ TEST_F(AppFrameTest, AFrameRecordsTheScreenAndDrawsTheConsoleAndTheWorkspace) {
   EXPECT_TRUE(workspace->WasActive);
   // The workspace area ends where the console begins.
   EXPECT_NEAR(workspace->Size.y + console->Size.y, 800.02f, 1.0f);  // window sizes are whole points
+  EXPECT_EQ(app->console.height, console->Size.y);  // the layout reads the panel's height from the state
   EXPECT_FLOAT_EQ(workspace->Pos.y, 0.0f);
   // app.environment reports this frame's window.
   queue_command_json(*app, host, "app.environment", nlohmann::json::object());

@@ -19,7 +19,7 @@ class ConsoleCommandsTest : public ::testing::Test {
   void SetUp() override {
     std::vector<CommandSpec> rows = console_commands();
     std::stable_sort(rows.begin(), rows.end(), [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
-    app.console = Console(std::move(rows));
+    app.commands = CommandQueue(std::move(rows));
   }
 
   // The answer of one console line.
@@ -97,7 +97,7 @@ TEST_F(ConsoleCommandsTest, TheThreeAreConsoleOnly) {
   const auto rows = console_commands();
   ASSERT_EQ(rows.size(), 3u);
   for (const CommandSpec& row : rows) EXPECT_TRUE(row.console_only) << row.name;
-  EXPECT_EQ(tools_list_json(app.console.commands)["tools"].size(), 0u);
+  EXPECT_EQ(tools_list_json(app.commands.registry)["tools"].size(), 0u);
   EXPECT_TRUE(rows[2].args.at(0).rest);
 }
 

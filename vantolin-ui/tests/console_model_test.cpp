@@ -28,9 +28,9 @@ std::vector<CommandSpec> registry() {
   return commands;
 }
 
-std::vector<std::string> suggested_names(const Console& console) {
+std::vector<std::string> suggested_names(const ConsoleInput& console, const std::vector<CommandSpec>& commands) {
   std::vector<std::string> names;
-  for (const std::size_t i : console_suggestions(console)) names.push_back(console.commands[i].name);
+  for (const std::size_t i : console_suggestions(console, commands)) names.push_back(commands[i].name);
   return names;
 }
 
@@ -41,56 +41,57 @@ class ConsoleModelTest : public ::testing::Test {
     console.input = std::move(text);
     console_input_edited(console);
   }
-  std::optional<std::string> press(ConsoleAction action) { return apply_console_action(console, action); }
+  std::optional<std::string> press(ConsoleAction action) { return apply_console_action(console, commands, action); }
 
-  Console console{registry()};
+  ConsoleInput console;
+  const std::vector<CommandSpec> commands = registry();
 };
 
 TEST_F(ConsoleModelTest, SuggestionsPutNamesThatBeginWithTheWordFirst) {
   type("pal");
   const std::vector<std::string> eight = {"palette.fixed", "palette.get",      "palette.list", "palette.lock",
                                           "palette.saturate", "palette.set", "palette.weight", "image.palette"};
-  EXPECT_EQ(suggested_names(console), eight);  // zz.opal is the ninth and is cut
+  EXPECT_EQ(suggested_names(console, commands), eight);  // zz.opal is the ninth and is cut
   type("PAL");
-  EXPECT_EQ(suggested_names(console), eight);
+  EXPECT_EQ(suggested_names(console, commands), eight);
   type("LOC\xE2\x84\xAA");  // the Kelvin sign lower-cases to k
-  EXPECT_EQ(suggested_names(console), std::vector<std::string>{"palette.lock"});
+  EXPECT_EQ(suggested_names(console, commands), std::vector<std::string>{"palette.lock"});
   type("  opal");
-  EXPECT_EQ(suggested_names(console), std::vector<std::string>{"zz.opal"});
+  EXPECT_EQ(suggested_names(console, commands), std::vector<std::string>{"zz.opal"});
   type("palette.get");
-  EXPECT_EQ(suggested_names(console).front(), "palette.get");
+  EXPECT_EQ(suggested_names(console, commands).front(), "palette.get");
   type("");
-  EXPECT_TRUE(console_suggestions(console).empty());
+  EXPECT_TRUE(console_suggestions(console, commands).empty());
   type("   ");
-  EXPECT_TRUE(console_suggestions(console).empty());
+  EXPECT_TRUE(console_suggestions(console, commands).empty());
   type("nothing");
-  EXPECT_TRUE(console_suggestions(console).empty());
+  EXPECT_TRUE(console_suggestions(console, commands).empty());
 }
 
 TEST_F(ConsoleModelTest, ASpaceAfterTheNameShowsTheCommandAndEscapeHidesIt) {
   type("palette.set ");
-  EXPECT_TRUE(console_suggestions(console).empty());
-  ASSERT_NE(current_command(console), nullptr);
-  EXPECT_EQ(current_command(console)->name, "palette.set");
-  EXPECT_EQ(argument_hint_line(current_command(console)->args[0]), "target  string?  Image id.");
-  EXPECT_EQ(argument_hint_line(current_command(console)->args[1]), "size  number  Colour count.");
-  EXPECT_EQ(argument_hint_line(current_command(console)->args[2]), "method  medianCut|variance?  How to split.");
+  EXPECT_TRUE(console_suggestions(console, commands).empty());
+  ASSERT_NE(current_command(console, commands), nullptr);
+  EXPECT_EQ(current_command(console, commands)->name, "palette.set");
+  EXPECT_EQ(argument_hint_line(current_command(console, commands)->args[0]), "target  string?  Image id.");
+  EXPECT_EQ(argument_hint_line(current_command(console, commands)->args[1]), "size  number  Colour count.");
+  EXPECT_EQ(argument_hint_line(current_command(console, commands)->args[2]), "method  medianCut|variance?  How to split.");
 
   press(ConsoleAction::Dismiss);
   EXPECT_TRUE(console.dismissed);
-  EXPECT_EQ(current_command(console), nullptr);
+  EXPECT_EQ(current_command(console, commands), nullptr);
   type("palette.set 1");
   EXPECT_FALSE(console.dismissed);
-  EXPECT_NE(current_command(console), nullptr);
+  EXPECT_NE(current_command(console, commands), nullptr);
 
   type("palette.sett 1");
-  EXPECT_EQ(current_command(console), nullptr);
+  EXPECT_EQ(current_command(console, commands), nullptr);
   press(ConsoleAction::Dismiss);  // nothing shown: nothing to dismiss
   EXPECT_FALSE(console.dismissed);
 
   type("pal");
   press(ConsoleAction::Dismiss);
-  EXPECT_TRUE(console_suggestions(console).empty());
+  EXPECT_TRUE(console_suggestions(console, commands).empty());
 }
 
 TEST_F(ConsoleModelTest, ArrowsMoveTheHighlightAndTabCompletes) {
@@ -107,7 +108,7 @@ TEST_F(ConsoleModelTest, ArrowsMoveTheHighlightAndTabCompletes) {
 
   type("palette.ge");
   console.selection = 5;  // used clamped to the one suggestion
-  EXPECT_EQ(clamped_selection(console, console_suggestions(console).size()), 0u);
+  EXPECT_EQ(clamped_selection(console, console_suggestions(console, commands).size()), 0u);
   press(ConsoleAction::Complete);
   EXPECT_EQ(console.input, "palette.get ");
 

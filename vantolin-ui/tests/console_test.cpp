@@ -25,7 +25,7 @@ class ConsolePanelTest : public ::testing::Test {
 
   std::vector<std::string> frame() {
     ImGui::NewFrame();
-    auto lines = draw_console_panel(console, log);
+    auto lines = draw_console_panel(console, commands, log);
     ImGui::Render();
     return lines;
   }
@@ -59,7 +59,8 @@ class ConsolePanelTest : public ::testing::Test {
     frame();
   }
 
-  Console console{console_commands()};
+  ConsoleInput console;
+  const std::vector<CommandSpec> commands = console_commands();
   core::MessageLog log;
 };
 

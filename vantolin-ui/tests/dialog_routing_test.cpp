@@ -21,14 +21,14 @@ class DialogRoutingTest : public ::testing::Test {
 
 TEST_F(DialogRoutingTest, CaptureSaves) {
   const std::uint64_t id = kCommandRequestIds + 1;
-  app.console.pending_captures[id] = {1, 2, 3};
+  app.dialogs.pending_captures[id] = {1, 2, 3};
   route_dialog_reply(app, host, dialog::SavePicked{id, std::filesystem::path("/out/shot.png")});
   EXPECT_EQ(host.fs.files.at("/out/shot.png"), (Bytes{1, 2, 3}));
-  EXPECT_TRUE(app.console.pending_captures.empty());
+  EXPECT_TRUE(app.dialogs.pending_captures.empty());
 
-  app.console.pending_captures[id + 1] = {4};
+  app.dialogs.pending_captures[id + 1] = {4};
   route_dialog_reply(app, host, dialog::SavePicked{id + 1, std::nullopt});
-  app.console.pending_captures[id + 2] = {5};
+  app.dialogs.pending_captures[id + 2] = {5};
   host.fs.files["/blocked"] = {};
   route_dialog_reply(app, host, dialog::SavePicked{id + 2, std::filesystem::path("/blocked/x.png")});
   const auto texts = log_texts();
@@ -41,18 +41,18 @@ TEST_F(DialogRoutingTest, CommandRepliesAreFiledByIdAndTheLastOneWins) {
   const std::uint64_t id = kCommandRequestIds + 7;
   route_dialog_reply(app, host, dialog::FolderPicked{id, std::filesystem::path("/a")});
   route_dialog_reply(app, host, dialog::FolderPicked{id, std::filesystem::path("/b")});
-  auto reply = take_dialog_reply(app.console, id);
+  auto reply = take_dialog_reply(app.dialogs, id);
   ASSERT_TRUE(reply);
   EXPECT_EQ(std::get<dialog::FolderPicked>(*reply).path, std::filesystem::path("/b"));
   // The boundary itself is not the command system's.
   route_dialog_reply(app, host, dialog::SavePicked{kCommandRequestIds, std::nullopt});
-  EXPECT_FALSE(take_dialog_reply(app.console, kCommandRequestIds));
+  EXPECT_FALSE(take_dialog_reply(app.dialogs, kCommandRequestIds));
 }
 
 TEST_F(DialogRoutingTest, OpenedMarksAWaitingOpenAnswered) {
-  app.console.awaiting_open = true;
+  app.dialogs.awaiting_open = true;
   route_dialog_reply(app, host, dialog::Opened{});
-  EXPECT_TRUE(app.console.open_answered || !app.console.awaiting_open);
+  EXPECT_TRUE(app.dialogs.open_answered || !app.dialogs.awaiting_open);
   // Nothing else waits: a reply with no asker is dropped without a message.
   route_dialog_reply(app, host, dialog::FilesPicked{5, {"/x.png"}});
   EXPECT_TRUE(log_texts().empty());

@@ -25,8 +25,8 @@ TEST(AppStart, HeadlessStateRightAfterBuilding) {
   const App app(AppStart{.spawn_workers = false});
   EXPECT_EQ(app.workspace, Workspace::Images);
   EXPECT_TRUE(app.log.empty());
-  EXPECT_TRUE(app.console.queue.empty());
-  EXPECT_TRUE(app.console.finished.empty());
+  EXPECT_TRUE(app.commands.queue.empty());
+  EXPECT_TRUE(app.commands.finished.empty());
   EXPECT_FALSE(app.screen);
   EXPECT_FALSE(app.gpu);
   EXPECT_FALSE(app.about_open);
@@ -64,7 +64,7 @@ TEST(AppStart, HeadlessStateRightAfterBuilding) {
   EXPECT_FALSE(app.images.verbose_timing);
   EXPECT_EQ(app.models.next_request_id, 1ULL << 41);
   EXPECT_EQ(app.animations.next_request_id, 1ULL << 42);
-  EXPECT_EQ(app.console.next_request_id, 1ULL << 43);
+  EXPECT_EQ(app.dialogs.next_request_id, 1ULL << 43);
 
   // Scenes: no scene, its camera and light, its own viewer id.
   EXPECT_FALSE(app.scenes.scene);
@@ -105,7 +105,7 @@ TEST(AppStart, TheCommandTableHoldsTheApplicationCommands) {
   const App app(AppStart{.spawn_workers = false});
   for (const char* name : {"app.status", "app.wait", "app.open", "app.import", "app.workspace", "app.environment",
                            "perf.verbose"}) {
-    const CommandSpec* spec = find_command(app.console.commands, name);
+    const CommandSpec* spec = find_command(app.commands.registry, name);
     ASSERT_NE(spec, nullptr) << name;
     EXPECT_FALSE(spec->console_only) << name;
   }

@@ -86,7 +86,7 @@ class QueueTest : public ::testing::Test {
   void SetUp() override {
     g_events.clear();
     g_last_args = nullptr;
-    app.console = Console(fake_table());
+    app.commands = CommandQueue(fake_table());
     g_app = &app;
     g_host = &host;
   }
@@ -151,7 +151,7 @@ TEST_F(QueueTest, DeferredCommandsFinishInQueueOrderWhileLaterOnesWait) {
   EXPECT_EQ(finished[0].output.text, "deferred a");
   EXPECT_EQ(finished[1].id, second);
   EXPECT_EQ(finished[1].output.text, "ran b");
-  EXPECT_TRUE(app.console.queue.empty());
+  EXPECT_TRUE(app.commands.queue.empty());
 }
 
 TEST_F(QueueTest, AFailureNeverStopsTheQueue) {
@@ -267,8 +267,8 @@ TEST_F(QueueTest, ConsoleImagesAreOfferedForSavingAndOthersTravelInTheResult) {
   const auto& second = std::get<dialog::SaveFile>(host.requests[1]);
   EXPECT_EQ(second.file_name, "shot.png");
   EXPECT_EQ(second.id, 8796093022210u);
-  ASSERT_EQ(app.console.pending_captures.size(), 2u);
-  EXPECT_EQ(app.console.pending_captures.at(8796093022209u), (std::vector<std::uint8_t>{1, 2, 3}));
+  ASSERT_EQ(app.dialogs.pending_captures.size(), 2u);
+  EXPECT_EQ(app.dialogs.pending_captures.at(8796093022209u), (std::vector<std::uint8_t>{1, 2, 3}));
 
   const auto finished = results();
   ASSERT_EQ(finished.size(), 3u);
@@ -277,21 +277,23 @@ TEST_F(QueueTest, ConsoleImagesAreOfferedForSavingAndOthersTravelInTheResult) {
 }
 
 TEST_F(QueueTest, DialogRepliesAreTakenOnce) {
-  app.console.dialog_replies.insert_or_assign(8796093022209u, DialogReply{dialog::SavePicked{8796093022209u, std::filesystem::path("/x.png")}});
-  EXPECT_FALSE(take_dialog_reply(app.console, 8796093022210u));
-  const auto reply = take_dialog_reply(app.console, 8796093022209u);
+  app.dialogs.replies.insert_or_assign(8796093022209u, DialogReply{dialog::SavePicked{8796093022209u, std::filesystem::path("/x.png")}});
+  EXPECT_FALSE(take_dialog_reply(app.dialogs, 8796093022210u));
+  const auto reply = take_dialog_reply(app.dialogs, 8796093022209u);
   ASSERT_TRUE(reply);
   EXPECT_EQ(std::get<dialog::SavePicked>(*reply).path, "/x.png");
-  EXPECT_FALSE(take_dialog_reply(app.console, 8796093022209u));
+  EXPECT_FALSE(take_dialog_reply(app.dialogs, 8796093022209u));
 }
 
 TEST(ConsoleState, StartsEmptyWithItsCounters) {
-  const Console console(std::vector<CommandSpec>{});
-  EXPECT_EQ(console.next_command_id, 1u);
-  EXPECT_EQ(console.next_request_id, 8796093022208u);
+  const CommandQueue commands(std::vector<CommandSpec>{});
+  const DialogReplies dialogs;
+  const ConsoleInput console;
+  EXPECT_EQ(commands.next_command_id, 1u);
+  EXPECT_EQ(dialogs.next_request_id, 8796093022208u);
   EXPECT_FALSE(console.history_cursor);
   EXPECT_EQ(console.selection, 0u);
-  EXPECT_FALSE(console.dismissed || console.awaiting_open || console.open_answered);
+  EXPECT_FALSE(console.dismissed || dialogs.awaiting_open || dialogs.open_answered);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// Building the command queue over the registry, and finding a command by name.
+#include "vantolin-ui/commands/command_queue.h"
+
+#include "vantolin-ui/commands/table.h"
+
+namespace vantolin::ui {
+
+CommandQueue::CommandQueue() : CommandQueue(build_command_table()) {}
+
+CommandQueue::CommandQueue(std::vector<CommandSpec> commands) : registry(std::move(commands)) {}
+
+const CommandSpec* find_command(const std::vector<CommandSpec>& commands, std::string_view name) {
+  for (const CommandSpec& command : commands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace vantolin::ui

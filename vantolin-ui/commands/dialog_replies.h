@@ -1,0 +1,28 @@
+// What the commands asked of the host's dialogs: the replies filed for them and the captures
+// waiting for a save dialog's answer.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "vantolin-ui/host.h"
+
+namespace vantolin::ui {
+
+struct DialogReplies {
+  // Dialog request ids above this belong to the commands.
+  static constexpr std::uint64_t kFirstRequestId = 8796093022208ULL;  // 2^43
+
+  std::map<std::uint64_t, DialogReply> replies;
+  std::map<std::uint64_t, std::vector<std::uint8_t>> pending_captures;
+  std::uint64_t next_request_id = kFirstRequestId;
+  bool awaiting_open = false;
+  bool open_answered = false;
+};
+
+// Removes and returns the answer filed under this request id.
+std::optional<DialogReply> take_dialog_reply(DialogReplies& dialogs, std::uint64_t request_id);
+
+}  // namespace vantolin::ui

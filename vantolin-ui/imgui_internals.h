@@ -1,0 +1,34 @@
+// The few things the console needs that Dear ImGui 1.86 offers only through imgui_internal.h.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <imgui.h>
+
+namespace vantolin::ui::imgui_internals {
+
+// The item of this id holds the keyboard now, before it is drawn this frame.
+bool is_active(ImGuiID id);
+
+// Puts the current window above every other without giving it the focus.
+void bring_current_window_to_front();
+
+// Up and Down reach the active item this frame instead of moving the keyboard navigation.
+void keep_up_down_from_navigation();
+
+// Hides the taken keys from the items drawn while it lives (1.86 has no key ownership).
+class KeyMask {
+ public:
+  KeyMask() = default;
+  KeyMask(const KeyMask&) = delete;
+  KeyMask& operator=(const KeyMask&) = delete;
+  ~KeyMask();
+
+  void take(ImGuiKey key);
+
+ private:
+  std::vector<std::pair<ImGuiKey, int>> saved_;
+};
+
+}  // namespace vantolin::ui::imgui_internals
