@@ -1,0 +1,149 @@
+// Benchmarks of the distance transforms and SDF generation, beside scipy's exact Euclidean
+// transform timed inside Debian's Python on the same mask.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sdf/distance_transforms.h"
+#include "vantolin-core/sdf/sdf_texture.h"
+
+namespace {
+
+constexpr std::size_t kMaskSide = 4096;
+
+// Drawn-looking blobs: coarse random values enlarged bilinearly and cut at one half.
+const std::vector<std::uint8_t>& blob_mask() {
+  static const std::vector<std::uint8_t> mask = [] {
+    constexpr std::size_t cell = 96, coarse = kMaskSide / cell + 2;
+    std::mt19937 rng(4096);
+    std::uniform_real_distribution<float> uniform(0, 1);
+    std::vector<float> grid(coarse * coarse);
+    for (float& v : grid) v = uniform(rng);
+    std::vector<std::uint8_t> out(kMaskSide * kMaskSide);
+    for (std::size_t y = 0; y < kMaskSide; ++y) {
+      for (std::size_t x = 0; x < kMaskSide; ++x) {
+        const float fx = float(x) / cell, fy = float(y) / cell;
+        const auto ix = std::size_t(fx), iy = std::size_t(fy);
+        const float tx = fx - float(ix), ty = fy - float(iy);
+        auto g = [&](std::size_t i, std::size_t j) { return grid[j * coarse + i]; };
+        const float v = (g(ix, iy) * (1 - tx) + g(ix + 1, iy) * tx) * (1 - ty) +
+                        (g(ix, iy + 1) * (1 - tx) + g(ix + 1, iy + 1) * tx) * ty;
+        out[y * kMaskSide + x] = v >= 0.5f ? 1 : 0;
+      }
+    }
+    return out;
+  }();
+  return mask;
+}
+
+// A 1024² glyph: a ring crossed by a slanted bar, alpha from 4 × 4 samples per pixel.
+const std::vector<std::uint8_t>& glyph() {
+  static const std::vector<std::uint8_t> rgba = [] {
+    constexpr int side = 1024;
+    std::vector<std::uint8_t> out(std::size_t(side) * side * 4, 255);
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        int hits = 0;
+        for (int sy = 0; sy < 4; ++sy) {
+          for (int sx = 0; sx < 4; ++sx) {
+            const double px = x + (sx + 0.5) / 4, py = y + (sy + 0.5) / 4;
+            const double r = std::hypot(px - 512, py - 500);
+            const bool ring = r < 400 && r > 260;
+            const bool bar = std::fabs((px - 512) * 0.8 - (py - 512) * 0.6) < 60 && r < 470;
+            hits += ring || bar;
+          }
+        }
+        out[(std::size_t(y) * side + x) * 4 + 3] = std::uint8_t((hits * 255 + 8) / 16);
+      }
+    }
+    return out;
+  }();
+  return rgba;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::vector<double> g_ours_seconds;
+
+void BM_SignedEdt4096(benchmark::State& state) {
+  const auto& mask = blob_mask();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto field = sdf::signed_edt(mask, kMaskSide, kMaskSide);
+    benchmark::DoNotOptimize(field.data());
+    g_ours_seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_SignedEdt4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+
+// scipy's transform of the mask and of its complement, timed inside Python after the mask is
+// loaded; the interpreter's start is not counted. The "ours_over_scipy" counter divides the
+// median of the runs above by the median of scipy's so far.
+const char* kScipyTiming = R"PY(
+import sys, time
+import numpy as np
+from scipy import ndimage
+mask = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(int(sys.argv[2]), int(sys.argv[2])) != 0
+start = time.perf_counter()
+inside = ndimage.distance_transform_edt(mask)
+outside = ndimage.distance_transform_edt(~mask)
+print(time.perf_counter() - start)
+)PY";
+
+void BM_ScipyEdt4096(benchmark::State& state) {
+  static std::vector<double> scipy_seconds;
+  const auto dir = std::filesystem::temp_directory_path() / ("vantolin-sdf-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto mask_path = dir / "mask.u8", script = dir / "edt.py";
+  if (!std::filesystem::exists(mask_path)) {
+    const auto& mask = blob_mask();
+    std::ofstream(mask_path, std::ios::binary).write(reinterpret_cast<const char*>(mask.data()),
+                                                     std::streamsize(mask.size()));
+    std::ofstream(script) << kScipyTiming;
+  }
+  const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + mask_path.string() + "' " +
+                          std::to_string(kMaskSide);
+  for (auto _ : state) {
+    double seconds = -1;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+      if (pclose(p) != 0) seconds = -1;
+    }
+    if (seconds < 0) {
+      state.SkipWithError("Debian's python3 with scipy did not run");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    scipy_seconds.push_back(seconds);
+  }
+  if (!g_ours_seconds.empty() && !scipy_seconds.empty())
+    state.counters["ours_over_scipy"] = median(g_ours_seconds) / median(scipy_seconds);
+}
+BENCHMARK(BM_ScipyEdt4096)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+
+// The default settings: Smooth mask, Exact, upscale 4, so the fine grid is 4096².
+void BM_GenerateSdf1024(benchmark::State& state) {
+  const auto& rgba = glyph();
+  for (auto _ : state) {
+    auto made = vantolin::core::generate_sdf(rgba, 1024, 1024, vantolin::core::SdfSettings{});
+    if (!made) {
+      state.SkipWithError(made.error().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(made->png.data());
+  }
+}
+BENCHMARK(BM_GenerateSdf1024)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+
+}  // namespace
