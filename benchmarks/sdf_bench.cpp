@@ -13,33 +13,17 @@
 #include <vector>
 
 #include "sdf/distance_transforms.h"
+#include "sdf/tests/blob_mask.h"
 #include "vantolin-core/sdf/sdf_texture.h"
 
 namespace {
 
 constexpr std::size_t kMaskSide = 4096;
 
-// Drawn-looking blobs: coarse random values enlarged bilinearly and cut at one half.
-const std::vector<std::uint8_t>& blob_mask() {
+const std::vector<std::uint8_t>& mask4096() {
   static const std::vector<std::uint8_t> mask = [] {
-    constexpr std::size_t cell = 96, coarse = kMaskSide / cell + 2;
     std::mt19937 rng(4096);
-    std::uniform_real_distribution<float> uniform(0, 1);
-    std::vector<float> grid(coarse * coarse);
-    for (float& v : grid) v = uniform(rng);
-    std::vector<std::uint8_t> out(kMaskSide * kMaskSide);
-    for (std::size_t y = 0; y < kMaskSide; ++y) {
-      for (std::size_t x = 0; x < kMaskSide; ++x) {
-        const float fx = float(x) / cell, fy = float(y) / cell;
-        const auto ix = std::size_t(fx), iy = std::size_t(fy);
-        const float tx = fx - float(ix), ty = fy - float(iy);
-        auto g = [&](std::size_t i, std::size_t j) { return grid[j * coarse + i]; };
-        const float v = (g(ix, iy) * (1 - tx) + g(ix + 1, iy) * tx) * (1 - ty) +
-                        (g(ix, iy + 1) * (1 - tx) + g(ix + 1, iy + 1) * tx) * ty;
-        out[y * kMaskSide + x] = v >= 0.5f ? 1 : 0;
-      }
-    }
-    return out;
+    return sdf::testing::blob_mask(rng, kMaskSide, 96);
   }();
   return mask;
 }
@@ -77,7 +61,7 @@ double median(std::vector<double> v) {
 std::vector<double> g_ours_seconds;
 
 void BM_SignedEdt4096(benchmark::State& state) {
-  const auto& mask = blob_mask();
+  const auto& mask = mask4096();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     auto field = sdf::signed_edt(mask, kMaskSide, kMaskSide);
@@ -107,7 +91,7 @@ void BM_ScipyEdt4096(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const auto mask_path = dir / "mask.u8", script = dir / "edt.py";
   if (!std::filesystem::exists(mask_path)) {
-    const auto& mask = blob_mask();
+    const auto& mask = mask4096();
     std::ofstream(mask_path, std::ios::binary).write(reinterpret_cast<const char*>(mask.data()),
                                                      std::streamsize(mask.size()));
     std::ofstream(script) << kScipyTiming;

@@ -130,26 +130,28 @@ TEST(EdgeOffset, LinearOnTheAxesAndExactAtTheCornersOfADiagonalEdge) {
 }
 
 TEST(CoverageSeeds, WholeTexelsMeetingTheOtherSideAndPartialTexels) {
-  // Coverage exactly t ± 0.5 is whole: the two texels at the step are seeds half a texel from
-  // an edge between them.
-  const CoverageSeeds step = coverage_seeds(std::vector<float>{1, 1, 0, 0}, 4, 1, 0.5f);
-  EXPECT_EQ(step.mask, (Bytes{1, 1, 0, 0}));
-  EXPECT_EQ(step.seeds.flags, (Bytes{0, 1, 1, 0}));
-  EXPECT_EQ(step.seeds.records[1].offset, 0.5f);
-  EXPECT_EQ(step.seeds.records[1].edge_x, 1.5f);
-  EXPECT_EQ(step.seeds.records[2].offset, -0.5f);
-  EXPECT_EQ(step.seeds.records[2].edge_x, 1.5f);
-
-  // Partial texels are the seeds; a whole texel next to a partial one is not. The gradient runs
-  // along x (gy is rounding only), so the offset is a − 0.5 with a = c − t + 0.5.
-  const CoverageSeeds ramp = coverage_seeds(std::vector<float>{1, 0.75f, 0.4f, 0}, 4, 1, 0.5f);
-  EXPECT_EQ(ramp.mask, (Bytes{1, 1, 0, 0}));
-  EXPECT_EQ(ramp.seeds.flags, (Bytes{0, 1, 1, 0}));
-  EXPECT_FLOAT_EQ(ramp.seeds.records[1].offset, 0.25f);
-  EXPECT_FLOAT_EQ(ramp.seeds.records[1].edge_x, 1.25f);
-  EXPECT_FLOAT_EQ(ramp.seeds.records[2].offset, -0.1f);
-  EXPECT_FLOAT_EQ(ramp.seeds.records[2].edge_x, 1.9f);
-  EXPECT_NEAR(ramp.seeds.records[1].edge_y, 0.0f, 1e-6f);
+  struct Case {
+    const char* name;
+    std::vector<float> coverage;
+    float offset1, edge1, offset2, edge2;  // the records of the seeds, texels 1 and 2
+  } cases[] = {
+      // Coverage exactly t ± 0.5 is whole: the texels at the step are seeds half a texel from an
+      // edge between them.
+      {"step", {1, 1, 0, 0}, 0.5f, 1.5f, -0.5f, 1.5f},
+      // Partial texels are the seeds, a whole texel next to a partial one is not. The gradient
+      // runs along x (gy is rounding only): the offset is a − 0.5 with a = c − t + 0.5.
+      {"ramp", {1, 0.75f, 0.4f, 0}, 0.25f, 1.25f, -0.1f, 1.9f},
+  };
+  for (const Case& c : cases) {
+    const CoverageSeeds s = coverage_seeds(c.coverage, 4, 1, 0.5f);
+    EXPECT_EQ(s.mask, (Bytes{1, 1, 0, 0})) << c.name;
+    EXPECT_EQ(s.seeds.flags, (Bytes{0, 1, 1, 0})) << c.name;
+    EXPECT_FLOAT_EQ(s.seeds.records[1].offset, c.offset1) << c.name;
+    EXPECT_FLOAT_EQ(s.seeds.records[1].edge_x, c.edge1) << c.name;
+    EXPECT_FLOAT_EQ(s.seeds.records[2].offset, c.offset2) << c.name;
+    EXPECT_FLOAT_EQ(s.seeds.records[2].edge_x, c.edge2) << c.name;
+    EXPECT_NEAR(s.seeds.records[1].edge_y, 0.0f, 1e-6f) << c.name;
+  }
 }
 
 TEST(FieldSeeds, OffsetsComeFromTheFieldAndAWrongSignPutsTheEdgeOnTheTexel) {
