@@ -14,7 +14,7 @@ nlohmann::json default_sections() {
   const Settings defaults;
   nlohmann::json sections = defaults.to_json();
   sections["channels"] = defaults.channels.to_json();
-  sections["sdf"] = defaults.sdf.to_json();
+  sections["sdf"] = sdf_settings_to_json(defaults.sdf);
   sections["output"]["webpSmallest"] = false;
   return sections;
 }

@@ -5,14 +5,18 @@
 
 namespace vantolin::core {
 
-nlohmann::json SdfSettings::to_json() const { return settings_codec::record_to_json(*this); }
+nlohmann::json sdf_settings_to_json(const SdfSettings& settings) { return settings_codec::record_to_json(settings); }
 
-Result<SdfSettings> SdfSettings::from_json(const nlohmann::json& value) {
+Result<SdfSettings> sdf_settings_from_json(const nlohmann::json& value) {
   return settings_codec::record_from_json<SdfSettings>(value);
 }
 
-std::string SdfSettings::diagnostic_text() const { return settings_codec::record_diagnostic_text(*this); }
+std::string sdf_settings_diagnostic_text(const SdfSettings& settings) {
+  return settings_codec::record_diagnostic_text(settings);
+}
 
-RecipeNode SdfSettings::to_recipe_tree() const { return settings_codec::record_to_recipe_tree(*this); }
+RecipeNode sdf_settings_to_recipe_tree(const SdfSettings& settings) {
+  return settings_codec::record_to_recipe_tree(settings);
+}
 
 }  // namespace vantolin::core

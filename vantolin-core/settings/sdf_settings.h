@@ -1,4 +1,4 @@
-// The signed-distance-field section of the image settings: mask, measuring, spreads, output.
+// The signed-distance-field section of the image settings: its enumeration texts and forms.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +7,18 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "foundation/result.h"
+#include "sdf/sdf_settings.h"
 #include "vantolin-core/notation/recipe_value.h"
 #include "vantolin-core/settings/enum_text.h"
 
 namespace vantolin::core {
 
-enum class SdfOutput : std::uint8_t { Grey8, Grey16, Plane };
-enum class SdfChannel : std::uint8_t { Alpha, Red, Green, Blue, Luma };
-enum class SdfMask : std::uint8_t { Hard, Smooth };
-enum class SdfMethod : std::uint8_t { Exact, Antialiased };
-enum class SdfDownscale : std::uint8_t { Centre, Box, Tent };
+using ::sdf::SdfChannel;
+using ::sdf::SdfDownscale;
+using ::sdf::SdfMask;
+using ::sdf::SdfMethod;
+using ::sdf::SdfOutput;
+using ::sdf::SdfSettings;
 
 template <>
 struct EnumText<SdfOutput> {
@@ -68,35 +70,13 @@ struct EnumText<SdfDownscale> {
   }};
 };
 
-struct SdfSettings {
-  bool enabled = false;
-  SdfOutput output = SdfOutput::Grey8;
-  SdfChannel channel = SdfChannel::Alpha;
-  SdfMask mask = SdfMask::Smooth;
-  double threshold = 0.5;
-  bool invert = false;
-  std::uint32_t upscale = 4;
-  SdfMethod method = SdfMethod::Exact;
-  SdfDownscale downscale = SdfDownscale::Centre;
-  double inside = 4.0;
-  double outside = 4.0;
-  double edge = 0.5;
-  std::uint32_t padding = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::uint32_t levels = 0;
-  std::uint8_t plane_bits = 2;
+// Every field at its default (floats by IEEE equality: a NaN is never default).
+inline bool is_default(const SdfSettings& settings) { return settings == SdfSettings{}; }
 
-  bool operator==(const SdfSettings&) const = default;
-
-  // Every field at its default (floats by IEEE equality: a NaN is never default).
-  bool is_default() const { return *this == SdfSettings{}; }
-
-  nlohmann::json to_json() const;
-  static Result<SdfSettings> from_json(const nlohmann::json& value);
-  std::string diagnostic_text() const;
-  // The recipe value tree: a map of every field in declaration order, keyed as in JSON.
-  RecipeNode to_recipe_tree() const;
-};
+nlohmann::json sdf_settings_to_json(const SdfSettings& settings);
+Result<SdfSettings> sdf_settings_from_json(const nlohmann::json& value);
+std::string sdf_settings_diagnostic_text(const SdfSettings& settings);
+// The recipe value tree: a map of every field in declaration order, keyed as in JSON.
+RecipeNode sdf_settings_to_recipe_tree(const SdfSettings& settings);
 
 }  // namespace vantolin::core

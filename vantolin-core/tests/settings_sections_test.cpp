@@ -223,24 +223,24 @@ TEST(OutputSettings, FromJsonTextFailures) {
 }
 
 TEST(SdfSettings, DefaultTestAndReading) {
-  EXPECT_TRUE(SdfSettings{}.is_default());
+  EXPECT_TRUE(is_default(SdfSettings{}));
   SdfSettings nan;
   nan.threshold = std::nan("");
-  EXPECT_FALSE(nan.is_default());
+  EXPECT_FALSE(is_default(nan));
   for (const char* text : {"{}", "[]"}) {
-    auto s = SdfSettings::from_json(json::parse(text));
+    auto s = sdf_settings_from_json(json::parse(text));
     ASSERT_TRUE(s.ok());
-    EXPECT_TRUE(s->is_default());
+    EXPECT_TRUE(is_default(*s));
   }
-  auto enabled = SdfSettings::from_json(json::parse("[true]"));
+  auto enabled = sdf_settings_from_json(json::parse("[true]"));
   ASSERT_TRUE(enabled.ok());
   EXPECT_TRUE(enabled->enabled);
-  auto plane = SdfSettings::from_json(json::parse(R"({"output": {"plane": null}, "threshold": 2, "upscale": 100})"));
+  auto plane = sdf_settings_from_json(json::parse(R"({"output": {"plane": null}, "threshold": 2, "upscale": 100})"));
   ASSERT_TRUE(plane.ok());
   EXPECT_EQ(plane->output, SdfOutput::Plane);
   EXPECT_EQ(plane->threshold, 2.0);
   EXPECT_EQ(plane->upscale, 100u);
-  EXPECT_EQ(SdfSettings{}.to_json().size(), 17u);
+  EXPECT_EQ(sdf_settings_to_json(SdfSettings{}).size(), 17u);
 }
 
 TEST(SettingsJsonLayer, DescribesWhatWasMet) {
@@ -280,7 +280,7 @@ TEST(SectionRecipeTrees, ChannelsAndSdfHoldEveryFieldInDeclarationOrder) {
 
   SdfSettings s;
   s.output = SdfOutput::Grey16;
-  RecipeNode sdf = s.to_recipe_tree();
+  RecipeNode sdf = sdf_settings_to_recipe_tree(s);
   EXPECT_EQ(entry_names(sdf),
             (std::vector<std::string>{"enabled", "output", "channel", "mask", "threshold", "invert", "upscale",
                                       "method", "downscale", "inside", "outside", "edge", "padding", "width",

@@ -59,7 +59,7 @@ TEST(Settings, DefaultJsonValueLeavesOutChannelsAndSdf) {
            [](SdfSettings& d) { d.threshold = std::nan(""); }}) {
     Settings t;
     change(t.sdf);
-    EXPECT_FALSE(t.sdf.is_default());
+    EXPECT_FALSE(is_default(t.sdf));
     ASSERT_TRUE(t.to_json().contains("sdf"));
     EXPECT_EQ(t.to_json()["sdf"].size(), 17u);
   }

@@ -1,0 +1,133 @@
+// Benchmarks of the distance transforms and SDF generation, beside scipy's exact Euclidean
+// transform timed inside Debian's Python on the same mask.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sdf/distance_transforms.h"
+#include "sdf/tests/blob_mask.h"
+#include "vantolin-core/sdf/sdf_texture.h"
+
+namespace {
+
+constexpr std::size_t kMaskSide = 4096;
+
+const std::vector<std::uint8_t>& mask4096() {
+  static const std::vector<std::uint8_t> mask = [] {
+    std::mt19937 rng(4096);
+    return sdf::testing::blob_mask(rng, kMaskSide, 96);
+  }();
+  return mask;
+}
+
+// A 1024² glyph: a ring crossed by a slanted bar, alpha from 4 × 4 samples per pixel.
+const std::vector<std::uint8_t>& glyph() {
+  static const std::vector<std::uint8_t> rgba = [] {
+    constexpr int side = 1024;
+    std::vector<std::uint8_t> out(std::size_t(side) * side * 4, 255);
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        int hits = 0;
+        for (int sy = 0; sy < 4; ++sy) {
+          for (int sx = 0; sx < 4; ++sx) {
+            const double px = x + (sx + 0.5) / 4, py = y + (sy + 0.5) / 4;
+            const double r = std::hypot(px - 512, py - 500);
+            const bool ring = r < 400 && r > 260;
+            const bool bar = std::fabs((px - 512) * 0.8 - (py - 512) * 0.6) < 60 && r < 470;
+            hits += ring || bar;
+          }
+        }
+        out[(std::size_t(y) * side + x) * 4 + 3] = std::uint8_t((hits * 255 + 8) / 16);
+      }
+    }
+    return out;
+  }();
+  return rgba;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::vector<double> g_ours_seconds;
+
+void BM_SignedEdt4096(benchmark::State& state) {
+  const auto& mask = mask4096();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto field = sdf::signed_edt(mask, kMaskSide, kMaskSide);
+    benchmark::DoNotOptimize(field.data());
+    g_ours_seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_SignedEdt4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+
+// scipy's transform of the mask and of its complement, timed inside Python after the mask is
+// loaded; the interpreter's start is not counted. The "ours_over_scipy" counter divides the
+// median of the runs above by the median of scipy's so far.
+const char* kScipyTiming = R"PY(
+import sys, time
+import numpy as np
+from scipy import ndimage
+mask = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(int(sys.argv[2]), int(sys.argv[2])) != 0
+start = time.perf_counter()
+inside = ndimage.distance_transform_edt(mask)
+outside = ndimage.distance_transform_edt(~mask)
+print(time.perf_counter() - start)
+)PY";
+
+void BM_ScipyEdt4096(benchmark::State& state) {
+  static std::vector<double> scipy_seconds;
+  const auto dir = std::filesystem::temp_directory_path() / ("vantolin-sdf-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto mask_path = dir / "mask.u8", script = dir / "edt.py";
+  if (!std::filesystem::exists(mask_path)) {
+    const auto& mask = mask4096();
+    std::ofstream(mask_path, std::ios::binary).write(reinterpret_cast<const char*>(mask.data()),
+                                                     std::streamsize(mask.size()));
+    std::ofstream(script) << kScipyTiming;
+  }
+  const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + mask_path.string() + "' " +
+                          std::to_string(kMaskSide);
+  for (auto _ : state) {
+    double seconds = -1;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+      if (pclose(p) != 0) seconds = -1;
+    }
+    if (seconds < 0) {
+      state.SkipWithError("Debian's python3 with scipy did not run");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    scipy_seconds.push_back(seconds);
+  }
+  if (!g_ours_seconds.empty() && !scipy_seconds.empty())
+    state.counters["ours_over_scipy"] = median(g_ours_seconds) / median(scipy_seconds);
+}
+BENCHMARK(BM_ScipyEdt4096)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+
+// The default settings: Smooth mask, Exact, upscale 4, so the fine grid is 4096².
+void BM_GenerateSdf1024(benchmark::State& state) {
+  const auto& rgba = glyph();
+  for (auto _ : state) {
+    auto made = vantolin::core::generate_sdf(rgba, 1024, 1024, vantolin::core::SdfSettings{});
+    if (!made) {
+      state.SkipWithError(made.error().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(made->png.data());
+  }
+}
+BENCHMARK(BM_GenerateSdf1024)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+
+}  // namespace
