@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "vantolin-core/gltf/accessor.h"
 #include "vantolin-core/gltf/component_bytes.h"
@@ -100,11 +101,18 @@ std::vector<std::optional<std::uint32_t>> read_index_values(const Accessor& acce
   const std::uint8_t* p = accessor.data.data();
   with_component(accessor.component_type, [&](auto c) {
     constexpr ComponentType kType = decltype(c)::value;
+    using T = typename gltf_detail::Component<kType>::T;
     for (std::size_t i = 0; i < n; ++i) {
-      const double x = load_component<kType>(p + i * stride);
-      // NaN fails the first test; infinity and 2^32 and above fail the bound.
-      if (!(x >= 0) || !(x < static_cast<double>(bound)) || x != std::trunc(x)) continue;
-      out[i] = static_cast<std::uint32_t>(x);
+      if constexpr (std::is_integral_v<T> && kType != ComponentType::F16) {
+        const T v = gltf_detail::load_le<T>(p + i * stride);
+        if (v >= 0 && static_cast<std::uint64_t>(v) < bound) out[i] = static_cast<std::uint32_t>(v);
+      } else {
+        const double x = load_component<kType>(p + i * stride);
+        // NaN fails the range test; in range, the cast is exact only for whole numbers.
+        if (!(x >= 0 && x < static_cast<double>(bound))) continue;
+        const auto whole = static_cast<std::uint32_t>(x);
+        if (static_cast<double>(whole) == x) out[i] = whole;
+      }
     }
   });
   return out;
