@@ -15,6 +15,22 @@ namespace {
 using testing::json_object;
 using testing::json_text;
 
+// A root, an edit of it, and the root it must give.
+struct EditCase {
+  const char* root;
+  std::function<void(JsonObject&)> edit;
+  const char* expected;
+};
+
+template <std::size_t N>
+void expect_edits(const EditCase (&cases)[N]) {
+  for (const EditCase& c : cases) {
+    JsonObject root = json_object(c.root);
+    c.edit(root);
+    EXPECT_EQ(json_text(root), c.expected) << c.root;
+  }
+}
+
 TEST(GltfDocumentHelpers, MeshesAndPrimitives) {
   EXPECT_EQ(mesh_count(json_object(R"({"meshes": {"0": {}}})")), 0u);
   EXPECT_EQ(mesh_count(json_object(R"({})")), 0u);
@@ -72,12 +88,7 @@ TEST(GltfDocumentHelpers, NamesAndStringLists) {
 }
 
 TEST(GltfDocumentHelpers, SettingAttributes) {
-  struct Case {
-    const char* root;
-    std::function<void(JsonObject&)> edit;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const EditCase cases[] = {
       {R"({"meshes":[{"primitives":[{"mode":4,"attributes":5,"indices":0}]}]})",
        [](JsonObject& r) { set_primitive_attribute(r, 0, 0, "POSITION", 3); },
        R"({"meshes":[{"primitives":[{"mode":4,"attributes":{"POSITION":3},"indices":0}]}]})"},
@@ -106,11 +117,7 @@ TEST(GltfDocumentHelpers, SettingAttributes) {
        },
        R"({"meshes":[{"primitives":[{"targets":[5,{"POSITION":8}]}]}]})"},
   };
-  for (const Case& c : cases) {
-    JsonObject root = json_object(c.root);
-    c.edit(root);
-    EXPECT_EQ(json_text(root), c.expected) << c.root;
-  }
+  expect_edits(cases);
 }
 
 TEST(GltfDocumentHelpers, RemovingPrimitivesAndMeshes) {
@@ -131,12 +138,7 @@ TEST(GltfDocumentHelpers, RemovingPrimitivesAndMeshes) {
 }
 
 TEST(GltfDocumentHelpers, ExtensionLists) {
-  struct Case {
-    const char* root;
-    std::function<void(JsonObject&)> edit;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const EditCase cases[] = {
       {R"({"extensionsUsed":["A","B","A",3],"extensionsRequired":["A"]})",
        [](JsonObject& r) { remove_extension(r, "A"); }, R"({"extensionsUsed":["B",3],"extensionsRequired":[]})"},
       {R"({"extensionsUsed":"A","extensionsRequired":{"A":1}})", [](JsonObject& r) { remove_extension(r, "A"); },
@@ -153,11 +155,7 @@ TEST(GltfDocumentHelpers, ExtensionLists) {
       {R"({"extensionsUsed":["Z"],"extensionsRequired":"K"})", [](JsonObject& r) { set_extension(r, "K", false); },
        R"({"extensionsUsed":["Z","K"],"extensionsRequired":"K"})"},
   };
-  for (const Case& c : cases) {
-    JsonObject root = json_object(c.root);
-    c.edit(root);
-    EXPECT_EQ(json_text(root), c.expected) << c.root;
-  }
+  expect_edits(cases);
 }
 
 }  // namespace
