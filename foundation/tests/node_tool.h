@@ -1,4 +1,5 @@
-// Test helper: runs node on a script with an input file and gives its standard output.
+// Test helper: runs node or Debian's Python on a script with an input file and gives its
+// standard output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,19 +33,21 @@ inline void write_file(const std::filesystem::path& path, std::string_view bytes
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs `node script.mjs input` once; a missing node or a failing script fails the test.
-// `name` keeps the files of parallel tests apart.
-inline std::optional<std::string> run_node(std::string_view name, std::string_view script,
-                                           std::string_view input) {
+// Runs `interpreter script input` once and gives its standard output; a missing tool or
+// a failing script fails the test. `name` keeps the files of parallel tests apart.
+inline std::optional<std::string> run_script(std::string_view interpreter, std::string_view extension,
+                                             std::string_view name, std::string_view script,
+                                             std::string_view input) {
   auto dir = test_tmp_dir();
-  auto script_path = dir / (std::string(name) + ".mjs");
+  auto script_path = dir / (std::string(name) + std::string(extension));
   auto input_path = dir / (std::string(name) + ".in");
   write_file(script_path, script);
   write_file(input_path, input);
-  std::string command = "node '" + script_path.string() + "' '" + input_path.string() + "'";
+  std::string command =
+      std::string(interpreter) + " '" + script_path.string() + "' '" + input_path.string() + "'";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) {
-    ADD_FAILURE() << "cannot start node (scripts/install-deps.sh installs it)";
+    ADD_FAILURE() << "cannot start " << interpreter << " (scripts/install-deps.sh installs it)";
     return std::nullopt;
   }
   std::string out;
@@ -53,11 +56,23 @@ inline std::optional<std::string> run_node(std::string_view name, std::string_vi
   while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
   int status = pclose(pipe);
   if (status != 0) {
-    ADD_FAILURE() << "node failed (status " << status << "); is it installed? "
+    ADD_FAILURE() << interpreter << " failed (status " << status << "); is it installed? "
                   << "scripts/install-deps.sh installs it";
     return std::nullopt;
   }
   return out;
+}
+
+// Runs `node script.mjs input` once.
+inline std::optional<std::string> run_node(std::string_view name, std::string_view script,
+                                           std::string_view input) {
+  return run_script("node", ".mjs", name, script, input);
+}
+
+// Runs Debian's own Python (with its numpy and scipy) on a script once.
+inline std::optional<std::string> run_debian_python(std::string_view name, std::string_view script,
+                                                    std::string_view input) {
+  return run_script("/usr/bin/python3", ".py", name, script, input);
 }
 
 // Splits text at '\n' (a final empty piece is dropped).
