@@ -85,7 +85,7 @@ struct Tap {
 
 // Weight lists are cached per (row class, column class) when that is cheaper than working every
 // tap out per pixel and fits this many taps.
-constexpr std::size_t kMaxCachedTaps = std::size_t(1) << 21;
+constexpr std::size_t kMaxCachedTaps = std::size_t(1) << 18;
 
 }  // namespace
 
