@@ -337,6 +337,7 @@ TEST(Resample, FiltersAgreeBitForBitWithThePlainArithmetic) {
       {24, 24, 12, 12, ResampleKernel::lanczos(3), false}, {24, 20, 7, 9, ResampleKernel::lanczos(3), true},
       {6, 6, 24, 24, ResampleKernel::lanczos(3), false},   {6, 6, 24, 24, ResampleKernel::lanczos(2), true},
       {9, 4, 9, 4, ResampleKernel::lanczos(4), false},     {30, 3, 4, 1, ResampleKernel::triangle(), false},
+      {5, 40, 3, 7, ResampleKernel::lanczos(3), true},     {3, 33, 2, 50, ResampleKernel::cubic(0, 0.5), true},
   };
   unsigned seed = 10;
   for (const Case& c : cases) {
