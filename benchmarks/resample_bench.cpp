@@ -1,0 +1,192 @@
+// Benchmarks of the Lanczos resize on the generated photo, beside one-thread ImageMagick and PIL.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "photo_image.h"
+#include "vantolin-core/resample/dering.h"
+#include "vantolin-core/resample/resample.h"
+
+namespace {
+
+namespace core = vantolin::core;
+namespace fs = std::filesystem;
+using vantolin::bench::RgbaImage;
+
+// The two resizes timed: a large preview downscale and an upscale.
+struct Job {
+  std::uint32_t from, to;
+};
+constexpr Job kJobs[] = {{4096, 1024}, {512, 2048}};
+
+const RgbaImage& photo(std::uint32_t side) {
+  static std::map<std::uint32_t, RgbaImage> cache;
+  auto it = cache.find(side);
+  if (it == cache.end()) it = cache.emplace(side, vantolin::bench::photo_like(side, side, 1)).first;
+  return it->second;
+}
+
+// A scratch folder for the raw files the peers read, removed at exit.
+struct Scratch {
+  fs::path dir = fs::temp_directory_path() / ("vantolin-resample-bench-" + std::to_string(::getpid()));
+  Scratch() { fs::create_directories(dir); }
+  ~Scratch() { fs::remove_all(dir); }
+};
+const fs::path& scratch() {
+  static const Scratch s;
+  return s.dir;
+}
+
+fs::path raw_photo(std::uint32_t side) {
+  const fs::path p = scratch() / ("photo" + std::to_string(side) + ".rgba");
+  if (!fs::exists(p)) {
+    const RgbaImage& img = photo(side);
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(img.pixels.data()),
+                                              std::streamsize(img.pixels.size()));
+  }
+  return p;
+}
+
+// The pipeline's byte conversions (sRGB values, premultiplied), so both sides go from RGBA8 to RGBA8.
+core::SharedPlane to_plane(const RgbaImage& img) {
+  auto p = std::make_shared<core::RgbaPlane>(
+      core::RgbaPlane{std::vector<float>(img.pixels.size()), img.width, img.height});
+  for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+    const double a = img.pixels[i + 3] / 255.0;
+    for (int c = 0; c < 3; ++c) p->values[i + c] = float(img.pixels[i + c] / 255.0 * a);
+    p->values[i + 3] = float(a);
+  }
+  return p;
+}
+
+std::vector<std::uint8_t> to_bytes(const core::RgbaPlane& p) {
+  std::vector<std::uint8_t> out(p.values.size());
+  for (std::size_t i = 0; i < out.size(); i += 4) {
+    const double a = p.values[i + 3];
+    if (a <= 0) continue;
+    out[i + 3] = a >= 1 ? 255 : std::uint8_t(std::floor(a * 255 + 0.5));
+    for (int c = 0; c < 3; ++c) out[i + c] = std::uint8_t(std::floor(std::clamp(p.values[i + c] / a, 0.0, 1.0) * 255 + 0.5));
+  }
+  return out;
+}
+
+// The resample stage for Lanczos: the separable result alone, or the default blend of it with the
+// radial result (box pre-shrink for large downscales, alpha de-ringing of both).
+core::SharedPlane lanczos(const core::SharedPlane& working, std::uint64_t w, std::uint64_t h, double blend) {
+  const core::ResampleKernel kernel = core::ResampleKernel::lanczos(3);
+  auto a = std::make_shared<core::RgbaPlane>(core::resample_separable(*working, w, h, kernel, false));
+  if (blend <= 0) return a;
+  const double r = std::min(double(working->width) / double(w), double(working->height) / double(h));
+  core::SharedPlane source = working;
+  if (r >= 4) source = core::box_downscale(working, std::uint64_t(std::max(std::floor(r * 0.5), 1.0)));
+  auto b = std::make_shared<core::RgbaPlane>(core::resample_non_separable(*source, w, h, kernel, false));
+  const core::AlphaBounds bounds = core::alpha_bounds(*working, w, h);
+  core::dering_coverage(*a, bounds);
+  core::dering_coverage(*b, bounds);
+  return core::blend_planes(a, b, blend);
+}
+
+// Ours. Arg 0 picks the job; arg 1 is blend x 100 (0: separable only); arg 2 is 0 for plane to
+// plane (what a preview re-runs: the working plane is cached) or 1 for RGBA8 in and out.
+void BM_ResampleOurs(benchmark::State& state) {
+  const Job job = kJobs[state.range(0)];
+  const double blend = double(state.range(1)) / 100;
+  const bool bytes = state.range(2) != 0;
+  const RgbaImage& img = photo(job.from);
+  const core::SharedPlane working = to_plane(img);
+  for (auto _ : state) {
+    if (bytes) {
+      auto out = to_bytes(*lanczos(to_plane(img), job.to, job.to, blend));
+      benchmark::DoNotOptimize(out);
+    } else {
+      auto out = lanczos(working, job.to, job.to, blend);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.SetLabel(std::to_string(job.from) + " -> " + std::to_string(job.to) + (blend > 0 ? " default" : " separable") +
+                 (bytes ? ", RGBA8 in and out" : ", plane to plane"));
+}
+BENCHMARK(BM_ResampleOurs)->ArgsProduct({{0, 1}, {0, 45}, {0, 1}})->ArgNames({"job", "blend", "bytes"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+// ImageMagick on one thread, raw RGBA file in and out (its process start and file reads included).
+void BM_ResampleImageMagick(benchmark::State& state) {
+  const Job job = kJobs[state.range(0)];
+  const std::string side = std::to_string(job.from), to = std::to_string(job.to);
+  const std::string cmd = "convert -limit thread 1 -size " + side + "x" + side + " -depth 8 'rgba:" +
+                          raw_photo(job.from).string() + "' -filter Lanczos -resize " + to + "x" + to + "! 'rgba:" +
+                          (scratch() / "magick-out.rgba").string() + "'";
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError("convert failed");
+      break;
+    }
+  }
+  state.SetLabel(side + " -> " + to);
+}
+BENCHMARK(BM_ResampleImageMagick)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Repetitions(5);
+
+// The same command without the resize: what ImageMagick spends on starting and on the files.
+void BM_ImageMagickCopyOnly(benchmark::State& state) {
+  const Job job = kJobs[state.range(0)];
+  const std::string side = std::to_string(job.from);
+  const std::string cmd = "convert -limit thread 1 -size " + side + "x" + side + " -depth 8 'rgba:" +
+                          raw_photo(job.from).string() + "' 'rgba:" + (scratch() / "magick-copy.rgba").string() + "'";
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError("convert failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ImageMagickCopyOnly)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Repetitions(5);
+
+// PIL's resize(LANCZOS), timed inside Python around the call alone.
+const char* kPilTimer = R"PY(
+import sys, time
+from PIL import Image
+side, to = int(sys.argv[2]), int(sys.argv[3])
+im = Image.frombytes('RGBA', (side, side), open(sys.argv[1], 'rb').read())
+t = time.perf_counter()
+im.resize((to, to), Image.LANCZOS)
+print(time.perf_counter() - t)
+)PY";
+
+void BM_ResamplePil(benchmark::State& state) {
+  const Job job = kJobs[state.range(0)];
+  const fs::path script = scratch() / "pil_timer.py";
+  if (!fs::exists(script)) std::ofstream(script) << kPilTimer;
+  const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + raw_photo(job.from).string() + "' " +
+                          std::to_string(job.from) + " " + std::to_string(job.to);
+  for (auto _ : state) {
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    double seconds = -1;
+    if (pipe) {
+      if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
+      ::pclose(pipe);
+    }
+    if (seconds < 0) {
+      state.SkipWithError("PIL failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.SetLabel(std::to_string(job.from) + " -> " + std::to_string(job.to));
+}
+BENCHMARK(BM_ResamplePil)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->Repetitions(5);
+
+}  // namespace

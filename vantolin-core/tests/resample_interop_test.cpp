@@ -1,0 +1,133 @@
+// The separable filters against ImageMagick and PIL on a generated opaque photo.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "benchmarks/photo_image.h"
+#include "vantolin-core/resample/resample.h"
+#include "vantolin-core/tests/interop_tools.h"
+
+namespace vantolin::core {
+namespace {
+
+using namespace testing;
+using Bytes = std::vector<std::uint8_t>;
+
+// PIL resizes ARGV's raw RGBA once per filter name; PIL rounds to bytes between its two passes.
+const char* kPilResize = R"PY(
+import sys
+from PIL import Image
+src, w, h, dw, dh = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+im = Image.frombytes('RGBA', (w, h), open(src, 'rb').read())
+for name in sys.argv[6:]:
+    out = im.resize((dw, dh), getattr(Image, name))
+    open(src + '.' + name, 'wb').write(out.tobytes())
+)PY";
+
+RgbaPlane opaque_plane(const Bytes& rgba, std::uint64_t w, std::uint64_t h) {
+  RgbaPlane p{std::vector<float>(rgba.size()), w, h};
+  for (std::size_t i = 0; i < rgba.size(); ++i) p.values[i] = float(rgba[i] / 255.0);
+  return p;
+}
+
+Bytes to_bytes(const RgbaPlane& p) {
+  Bytes out(p.values.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double v = std::clamp(double(p.values[i]), 0.0, 1.0) * 255;
+    out[i] = std::uint8_t(std::floor(v) + (v - std::floor(v) >= 0.5 ? 1 : 0));
+  }
+  return out;
+}
+
+struct Agreement {
+  double mean = 0;    // mean |difference| in levels over every colour sample
+  double within = 0;  // share of colour samples within one level
+};
+
+// ImageMagick's own 8-bit output truncates; its 16-bit output, rounded here, is the fair yardstick.
+Bytes levels_of_16_bit(const Bytes& lsb16) {
+  Bytes out(lsb16.size() / 2);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const unsigned v = lsb16[i * 2] | unsigned(lsb16[i * 2 + 1]) << 8;
+    out[i] = std::uint8_t((v * 2 + 257) / 514);  // v / 257 rounded half up
+  }
+  return out;
+}
+
+Agreement compare(const Bytes& ours, const Bytes& theirs) {
+  Agreement a;
+  std::size_t n = 0, near = 0;
+  double sum = 0;
+  for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+    if (i % 4 == 3) continue;
+    const int d = std::abs(int(ours[i]) - int(theirs[i]));
+    sum += d;
+    near += d <= 1;
+    ++n;
+  }
+  a.mean = n ? sum / double(n) : 1e9;
+  a.within = n ? double(near) / double(n) : 0;
+  return a;
+}
+
+TEST(ResampleInterop, SeparableFiltersAgreeWithImageMagickAndPil) {
+  ASSERT_TRUE(have_tool("convert")) << "ImageMagick missing: run scripts/install-deps.sh";
+  ASSERT_TRUE(have_pil()) << "PIL missing: run scripts/install-deps.sh";
+  const fs::path dir = scratch_dir("resample-interop");
+  write_text(dir / "resize.py", kPilResize);
+
+  struct Filter {
+    ResampleKernel kernel;
+    const char* magick;
+    const char* pil;
+  };
+  const Filter filters[] = {{ResampleKernel::triangle(), "Triangle", "BILINEAR"},
+                            {ResampleKernel::cubic(0, 0.5), "Catrom", "BICUBIC"},
+                            {ResampleKernel::lanczos(3), "Lanczos", "LANCZOS"}};
+  struct Size {
+    std::uint32_t from, to;
+  };
+  for (const Size size : {Size{4096, 1024}, Size{1000, 333}, Size{512, 1536}}) {
+    const bench::RgbaImage photo = bench::photo_like(size.from, size.from, size.from);
+    const fs::path src = dir / ("photo" + std::to_string(size.from) + ".rgba");
+    write_file(src, photo.pixels);
+    const bool downscale = size.to < size.from;
+    if (downscale) {
+      const std::string cmd = std::string(kPython) + " '" + (dir / "resize.py").string() + "' '" + src.string() + "' " +
+                              std::to_string(size.from) + " " + std::to_string(size.from) + " " +
+                              std::to_string(size.to) + " " + std::to_string(size.to) + " BILINEAR BICUBIC LANCZOS";
+      ASSERT_EQ(run(cmd), 0) << cmd;
+    }
+    const RgbaPlane plane = opaque_plane(photo.pixels, size.from, size.from);
+    for (const Filter& f : filters) {
+      const std::string dims = std::to_string(size.to) + "x" + std::to_string(size.to);
+      const fs::path magick_out = dir / ("magick-" + std::string(f.magick) + ".rgba");
+      const std::string cmd = "convert -size " + std::to_string(size.from) + "x" + std::to_string(size.from) +
+                              " -depth 8 'rgba:" + src.string() + "' -filter " + f.magick + " -resize " + dims +
+                              "! -depth 16 -endian LSB 'rgba:" + magick_out.string() + "'";
+      ASSERT_EQ(run(cmd), 0) << cmd;
+      const Bytes ours = to_bytes(resample_separable(plane, size.to, size.to, f.kernel, false));
+      ASSERT_EQ(ours.size(), std::size_t(size.to) * size.to * 4);
+
+      const Agreement magick = compare(ours, levels_of_16_bit(read_file(magick_out)));
+      std::printf("%4u -> %-4u %-8s ImageMagick: mean |d| %.4f, within 1: %.4f%%\n", size.from, size.to, f.magick,
+                  magick.mean, magick.within * 100);
+      EXPECT_LT(magick.mean, 1.0) << f.magick << " " << size.from << " -> " << size.to;
+      EXPECT_GE(magick.within, 0.99) << f.magick << " " << size.from << " -> " << size.to;
+      if (downscale) {
+        const Agreement pil = compare(ours, read_file(src.string() + "." + f.pil));
+        std::printf("%4u -> %-4u %-8s PIL:         mean |d| %.4f, within 1: %.4f%%\n", size.from, size.to, f.pil,
+                    pil.mean, pil.within * 100);
+        EXPECT_LT(pil.mean, 1.0) << f.pil << " " << size.from << " -> " << size.to;
+        EXPECT_GE(pil.within, 0.99) << f.pil << " " << size.from << " -> " << size.to;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantolin::core
