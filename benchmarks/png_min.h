@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "photo_image.h"
+#include "vantolin-core/tests/photo_image.h"
 
 namespace vantolin::bench {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "photo_image.h"
+#include "vantolin-core/tests/photo_image.h"
 #include "png_min.h"
 #include "vantolin-core/colour/oklab.h"
 #include "vantolin-core/dither/dither.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "photo_image.h"
+#include "vantolin-core/tests/photo_image.h"
 #include "vantolin-core/resample/dering.h"
 #include "vantolin-core/resample/resample.h"
 

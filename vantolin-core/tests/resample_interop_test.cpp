@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "benchmarks/photo_image.h"
+#include "vantolin-core/tests/photo_image.h"
 #include "vantolin-core/resample/resample.h"
 #include "vantolin-core/tests/interop_tools.h"
 

@@ -1,4 +1,4 @@
-// Generated photo-like test images for the benchmarks.
+// Generated photo-like test images for the tests and the benchmarks.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Generated photo-like test images for the benchmarks.
-#include "photo_image.h"
+#include "vantolin-core/tests/photo_image.h"
 
 #include <algorithm>
 #include <cmath>
