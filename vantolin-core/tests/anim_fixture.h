@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -12,6 +16,7 @@
 
 #include "vantolin-core/scene/json.h"
 #include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/tests/node_tool.h"
 
 namespace vantolin::core::testing {
 
@@ -83,6 +88,26 @@ inline std::uint32_t le32_at(const std::vector<std::uint8_t>& bytes, std::size_t
 inline std::string glb_json_text(const std::vector<std::uint8_t>& glb) {
   const std::uint32_t length = le32_at(glb, 12);
   return std::string(reinterpret_cast<const char*>(glb.data() + 20), length);
+}
+
+// Runs `program script in out` on a file of doubles and gives the doubles it wrote; a missing
+// program fails the test (scripts/install-deps.sh installs every one used).
+inline std::vector<double> run_on_doubles(const std::string& program, const std::string& script_name,
+                                          std::string_view script, const std::vector<double>& input) {
+  const std::filesystem::path dir = test_tmp_dir();
+  const std::filesystem::path script_path = dir / script_name, in = dir / (script_name + ".in"),
+                              out = dir / (script_name + ".out");
+  write_file(script_path, script);
+  write_file(in, std::string_view(reinterpret_cast<const char*>(input.data()), input.size() * 8));
+  std::filesystem::remove(out);
+  const std::string command = program + " '" + script_path.string() + "' '" + in.string() + "' '" + out.string() + "'";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << command << " failed; scripts/install-deps.sh installs " << program;
+  std::ifstream result(out, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(result)), {});
+  std::vector<double> values(bytes.size() / 8);
+  std::memcpy(values.data(), bytes.data(), values.size() * 8);
+  return values;
 }
 
 }  // namespace vantolin::core::testing
