@@ -207,6 +207,7 @@ Result<std::vector<std::uint8_t>> write_animation_glb(const ClipFile& source, st
   JsonArray& accessors = *array_member(root, "accessors");
   for (JsonValue& accessor : animations->accessors) accessors.push_back(std::move(accessor));
 
+  const bool no_accessors = accessors.empty();  // the reference goes stale as members are added
   const bool no_views = views->buffer_views.empty();
   root.insert("bufferViews", JsonValue(std::move(views->buffer_views)));
   JsonObject buffer;
@@ -214,6 +215,10 @@ Result<std::vector<std::uint8_t>> write_animation_glb(const ClipFile& source, st
   root.insert("buffers", JsonValue(JsonArray{JsonValue(std::move(buffer))}));
   if (!written.empty()) root.insert("animations", JsonValue(std::move(animations->animations)));
   if (no_views) root.remove("bufferViews");
+  // glTF has no empty accessor list and no buffer of no bytes: a file left without data says so
+  // by having neither.
+  if (no_accessors) root.remove("accessors");
+  if (views->bin.size() == 0) root.remove("buffers");
   return pack_anim_glb(root, views->bin, max_file_bytes);
 }
 

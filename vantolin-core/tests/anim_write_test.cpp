@@ -170,11 +170,17 @@ TEST(WriteAnimationGlb, NoClipsAndNoViews) {
   const ClipFile source = source_of(R"({"asset":{},"bufferViews":[{"byteLength":8}],"buffers":[{"byteLength":8},{"byteLength":2}],
       "animations":[{"samplers":[{"input":0}]}],"accessors":[{"bufferView":0}]})", std::vector<std::uint8_t>(8, 1));
   auto glb = write_animation_glb(source, {}, false);
-  JsonObject root = written_root(glb);
-  EXPECT_EQ(keys_of(root), (std::vector<std::string>{"asset", "buffers", "accessors"}));
-  EXPECT_EQ(text_of(root.get("accessors")), "[]");
-  EXPECT_EQ(text_of(root.get("buffers")), R"([{"byteLength":0}])");
+  // No accessor and no byte left: an empty "accessors" and a buffer of 0 bytes are not valid glTF.
+  EXPECT_EQ(keys_of(written_root(glb)), (std::vector<std::string>{"asset"}));
   EXPECT_EQ(glb->size(), 20 + testing::le32_at(*glb, 12));  // no BIN chunk
+  // Accessors without data still make a list, and the buffer stays with the bytes.
+  const ClipFile zeros = source_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],
+      "accessors":[{"count":3}]})");
+  JsonObject root = written_root(write_animation_glb(zeros, {}, false));
+  EXPECT_EQ(keys_of(root), (std::vector<std::string>{"meshes", "accessors"}));
+  const ClipFile bytes = source_of(R"({"images":[{"bufferView":0}],"bufferViews":[{"byteLength":3}]})");
+  // The animation region starts aligned, even when it stays empty.
+  EXPECT_EQ(text_of(written_root(write_animation_glb(bytes, {}, false)).get("buffers")), R"([{"byteLength":4}])");
 }
 
 TEST(WriteAnimationGlb, TwoBuffersWithEveryViewOnTheFirst) {
@@ -190,8 +196,7 @@ TEST(WriteAnimationGlb, ValuesAreWrittenAfresh) {
   const ClipFile source = source_of(R"({"asset":{"version":"\u0032.0","x":[1.0, 1.0, 1.0],"y":1e2}})");
   auto glb = write_animation_glb(source, {}, false);
   ASSERT_TRUE(glb.ok());
-  EXPECT_EQ(testing::glb_json_text(*glb),
-            R"({"asset":{"version":"2.0","x":[1,1,1],"y":100},"accessors":[],"buffers":[{"byteLength":0}]} )");
+  EXPECT_EQ(testing::glb_json_text(*glb), R"({"asset":{"version":"2.0","x":[1,1,1],"y":100}} )");
   // The same inputs give the same bytes.
   const std::vector<ClipToWrite> clips{one_clip()};
   const ClipFile meshes = source_of(kEightAccessors);
