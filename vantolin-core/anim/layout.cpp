@@ -96,32 +96,35 @@ void AnimBin::pad_to_4() {
 void AnimBin::append_source(std::span<const std::uint8_t> source, std::uint64_t offset, std::uint64_t length) {
   const std::uint64_t from = std::min<std::uint64_t>(offset, source.size());
   const std::uint64_t to = std::min<std::uint64_t>(add_saturating(offset, length), source.size());
-  if (to > from) pieces_.push_back(Piece{size_, source.subspan(from, to - from), {}, false});
+  if (to > from) pieces_.push_back(Piece{size_, source.subspan(from, to - from), 0, to - from});
   size_ = add_saturating(size_, length);
 }
 
 void AnimBin::append_values(std::span<const double> values, bool normalized_short) {
-  if (!values.empty()) pieces_.push_back(Piece{size_, {}, values, normalized_short});
-  size_ = add_saturating(size_, values.size() * (normalized_short ? 2 : 4));
+  const std::uint64_t start = encoded_.size();
+  if (normalized_short) {
+    for (double v : values) {
+      const auto s = static_cast<std::uint16_t>(to_normalized_short(v));
+      encoded_.push_back(static_cast<std::uint8_t>(s));
+      encoded_.push_back(static_cast<std::uint8_t>(s >> 8));
+    }
+  } else {
+    encoded_.resize(start + 4 * values.size());
+    std::uint8_t* at = encoded_.data() + start;
+    for (double v : values) {
+      put_u32(at, std::bit_cast<std::uint32_t>(to_float32(v)));
+      at += 4;
+    }
+  }
+  const std::uint64_t length = encoded_.size() - start;
+  if (length > 0) pieces_.push_back(Piece{size_, {}, start, length});
+  size_ = add_saturating(size_, length);
 }
 
 void AnimBin::write_to(std::span<std::uint8_t> out) const {
   for (const Piece& piece : pieces_) {
-    std::uint8_t* at = out.data() + piece.at;
-    if (!piece.copy.empty()) {
-      std::memcpy(at, piece.copy.data(), piece.copy.size());
-    } else if (piece.normalized_short) {
-      for (double v : piece.values) {
-        const auto s = static_cast<std::uint16_t>(to_normalized_short(v));
-        *at++ = static_cast<std::uint8_t>(s);
-        *at++ = static_cast<std::uint8_t>(s >> 8);
-      }
-    } else {
-      for (double v : piece.values) {
-        put_u32(at, std::bit_cast<std::uint32_t>(to_float32(v)));
-        at += 4;
-      }
-    }
+    const std::uint8_t* from = piece.source.empty() ? encoded_.data() + piece.encoded_offset : piece.source.data();
+    std::memcpy(out.data() + piece.at, from, piece.length);
   }
 }
 

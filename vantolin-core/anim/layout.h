@@ -21,9 +21,10 @@ struct ClipToWrite {
 };
 
 // The new BIN chunk, laid out before it is filled: its length and where each piece comes from.
-// Padding and view tails past the source's end are zeros. Nothing is copied until the bytes
-// are asked for, so a layout of any claimed size costs no memory; the pieces point into the
-// source BIN and the value arrays appended, which must outlive the layout.
+// Padding and view tails past the source's end are zeros. Copies from the source BIN are made
+// only when the bytes are asked for, so a view claiming any size costs no memory until the
+// file's length has been checked; the source BIN must outlive the layout. Values are encoded
+// as they are appended.
 class AnimBin {
  public:
   std::uint64_t size() const { return size_; }
@@ -39,11 +40,12 @@ class AnimBin {
  private:
   struct Piece {
     std::uint64_t at = 0;
-    std::span<const std::uint8_t> copy;
-    std::span<const double> values;
-    bool normalized_short = false;
+    std::span<const std::uint8_t> source;  // empty: `length` encoded bytes from `encoded_offset`
+    std::uint64_t encoded_offset = 0;
+    std::uint64_t length = 0;
   };
   std::vector<Piece> pieces_;
+  std::vector<std::uint8_t> encoded_;
   std::uint64_t size_ = 0;  // saturates at the largest 64-bit count
 };
 

@@ -347,11 +347,13 @@ TEST(AnimInterop, BlenderImportsWrittenFilesWithTheSourcesClips) {
     const JsonValue& stripped = (*report.if_array())[3 * i + 2];
     EXPECT_EQ(text_of(kept.get("tracks")), text_of(source.get("tracks"))) << f.name;
     EXPECT_EQ(text_of(kept.get("bones")), text_of(source.get("bones"))) << f.name;
-    // Stripped, the bones come back as plain nodes under their own names.
+    // Stripped, the bones come back as plain nodes under their own names (simple_skin's nodes
+    // have none: Blender makes names up for them).
     std::set<std::string> objects;
     for (const JsonValue& name : *stripped.get("objects")->if_array()) objects.insert(name.if_string()->text);
     for (const JsonValue& bone : *source.get("bones")->if_array()) {
-      if (f.name != "simple_skin") EXPECT_TRUE(objects.count(bone.if_string()->text)) << f.name << ": " << bone.if_string()->text;
+      if (f.name == "simple_skin") break;
+      EXPECT_TRUE(objects.count(bone.if_string()->text)) << f.name << ": " << bone.if_string()->text;
     }
     if (f.name == "morph_cube") {
       // Its one clip animates morph weights only, which have no mesh once stripped.
