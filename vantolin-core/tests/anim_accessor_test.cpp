@@ -182,6 +182,9 @@ TEST(AnimAccessor, Messages) {
     EXPECT_EQ(read_anim_accessor(root, bin, &ref).error(), std::string("accessor ") + text + " is missing");
   }
   EXPECT_EQ(read_anim_accessor(root, bin, nullptr).error(), "accessor undefined is missing");
+  JsonObject signed_ints = json_object(R"({"accessors":[{},{},{},{"componentType":5124,"type":"VEC3","count":1}]})");
+  const JsonValue three(3);
+  EXPECT_EQ(read_anim_accessor(signed_ints, bin, &three).error(), "accessor 3: unsupported type VEC3/5124");
 }
 
 TEST(AnimAccessor, DataOutsideTheGlbsOwnBufferIsRefused) {
