@@ -42,7 +42,8 @@ fs::path work_dir() {
 }
 
 void write_bytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 Bytes read_bytes(const fs::path& path) {
@@ -55,10 +56,11 @@ fs::path photo_pnm(bool alpha) {
   const fs::path path = work_dir() / (alpha ? "photo.pam" : "photo.ppm");
   if (fs::exists(path)) return path;
   const RgbaImage& p = photo();
-  const std::string head = alpha ? "P7\nWIDTH 2048\nHEIGHT 2048\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
-                                 : "P6\n2048 2048\n255\n";
+  const std::string head =
+      alpha ? "P7\nWIDTH 2048\nHEIGHT 2048\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" : "P6\n2048 2048\n255\n";
   Bytes out(head.begin(), head.end());
-  for (std::size_t i = 0; i < p.pixels.size(); i += 4) out.insert(out.end(), &p.pixels[i], &p.pixels[i] + (alpha ? 4 : 3));
+  for (std::size_t i = 0; i < p.pixels.size(); i += 4)
+    out.insert(out.end(), &p.pixels[i], &p.pixels[i] + (alpha ? 4 : 3));
   write_bytes(path, out);
   return path;
 }
@@ -97,7 +99,8 @@ void time_tool(benchmark::State& state, const std::vector<std::string>& args) {
 
 void BM_JpegEncode(benchmark::State& state) {
   const RgbaImage& p = photo();
-  for (auto _ : state) benchmark::DoNotOptimize(codecs::encode_jpeg_webp(p.pixels, p.width, p.height, false, 85, false));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(codecs::encode_jpeg_webp(p.pixels, p.width, p.height, false, 85, false));
 }
 
 void BM_Cjpeg(benchmark::State& state) {
@@ -121,7 +124,8 @@ void BM_Djpeg(benchmark::State& state) {
 void BM_WebpEncode(benchmark::State& state) {
   const RgbaImage& p = photo();
   const bool lossless = state.range(0) != 0;
-  for (auto _ : state) benchmark::DoNotOptimize(codecs::encode_jpeg_webp(p.pixels, p.width, p.height, true, 85, lossless));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(codecs::encode_jpeg_webp(p.pixels, p.width, p.height, true, 85, lossless));
 }
 
 void BM_Cwebp(benchmark::State& state) {

@@ -24,8 +24,8 @@ int encoder_quality(double quality) {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> encode_jpeg_webp(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                              bool webp, double quality, bool lossless) {
+core::Result<std::vector<uint8_t>> encode_jpeg_webp(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
+                                                    bool webp, double quality, bool lossless) {
   if (uint64_t{width} * 4 * height != rgba.size()) {
     return core::fail(std::string(webp ? "image/webp" : "image/jpeg") + " encode: " + std::to_string(rgba.size()) +
                       " bytes for " + std::to_string(width) + "×" + std::to_string(height) + ".");
@@ -37,7 +37,7 @@ Result<std::vector<uint8_t>> encode_jpeg_webp(std::span<const uint8_t> rgba, uin
   return encode_jpeg(rgba, width, height, q);
 }
 
-Result<core::RgbaPixels> decode_jpeg_webp(std::span<const uint8_t> bytes, core::ImageFormat format) {
+core::Result<core::RgbaPixels> decode_jpeg_webp(std::span<const uint8_t> bytes, core::ImageFormat format) {
   switch (format) {
     case core::ImageFormat::Jpeg:
       return decode_jpeg(bytes);
@@ -48,20 +48,20 @@ Result<core::RgbaPixels> decode_jpeg_webp(std::span<const uint8_t> bytes, core::
   }
 }
 
-Result<std::vector<uint8_t>> CodecSet::encode(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                              bool webp, double quality, bool lossless) const {
+core::Result<std::vector<uint8_t>> CodecSet::encode(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
+                                                    bool webp, double quality, bool lossless) const {
   return encode_jpeg_webp(rgba, width, height, webp, quality, lossless);
 }
 
-Result<std::vector<uint8_t>> CodecSet::write_exr(const core::HdrImage& image) const {
+core::Result<std::vector<uint8_t>> CodecSet::write_exr(const core::HdrImage& image) const {
   return codecs::write_exr(image);
 }
 
-Result<core::RgbaPixels> CodecSet::decode(std::span<const uint8_t> bytes, core::ImageFormat format) const {
+core::Result<core::RgbaPixels> CodecSet::decode(std::span<const uint8_t> bytes, core::ImageFormat format) const {
   return decode_jpeg_webp(bytes, format);
 }
 
-Result<core::HdrImage> CodecSet::read_exr(std::span<const uint8_t> bytes) const {
+core::Result<core::HdrImage> CodecSet::read_exr(std::span<const uint8_t> bytes) const {
   return codecs::read_exr(bytes);
 }
 

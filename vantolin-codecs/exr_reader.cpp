@@ -1,4 +1,12 @@
 // Reading OpenEXR files from memory with the Imf API: the first part with R, G and B, as float RGBA.
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfInputPart.h>
+#include <OpenEXR/ImfMultiPartInputFile.h>
+#include <OpenEXR/ImfPartType.h>
+#include <OpenEXR/ImfVersion.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -7,14 +15,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <OpenEXR/ImfChannelList.h>
-#include <OpenEXR/ImfFrameBuffer.h>
-#include <OpenEXR/ImfHeader.h>
-#include <OpenEXR/ImfInputPart.h>
-#include <OpenEXR/ImfMultiPartInputFile.h>
-#include <OpenEXR/ImfPartType.h>
-#include <OpenEXR/ImfVersion.h>
 
 #include "vantolin-codecs/exr.h"
 #include "vantolin-codecs/exr_streams.h"
@@ -121,8 +121,8 @@ core::Result<core::HdrImage> read_part(Imf::MultiPartInputFile& file) {
   const size_t pixel = 4 * sizeof(float);
   const char* names[] = {"R", "G", "B", "A"};
   for (size_t c = 0; c < 4; ++c) {
-    frame.insert(names[c], Imf::Slice::Make(Imf::FLOAT, image.data.data() + c, window, pixel, pixel * size_t(width),
-                                            1, 1, c == 3 ? 1.0 : 0.0));
+    frame.insert(names[c], Imf::Slice::Make(Imf::FLOAT, image.data.data() + c, window, pixel, pixel * size_t(width), 1,
+                                            1, c == 3 ? 1.0 : 0.0));
   }
   Imf::InputPart part(file, chosen);
   part.setFrameBuffer(frame);

@@ -1,13 +1,13 @@
 // Memory streams for the OpenEXR library: a read-only view of file bytes and a growing output buffer.
 #pragma once
 
+#include <OpenEXR/IexBaseExc.h>
+#include <OpenEXR/ImfIO.h>
+
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <vector>
-
-#include <OpenEXR/ImfIO.h>
-#include <OpenEXR/IexBaseExc.h>
 
 namespace vantolin::codecs::detail {
 

@@ -1,16 +1,16 @@
 // Writing OpenEXR files into memory with the Imf API: one scan-line part of 16-bit floats, ZIP blocks.
+#include <Imath/half.h>
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfOutputFile.h>
+
 #include <algorithm>
 #include <climits>
 #include <exception>
 #include <new>
 #include <string>
 #include <string_view>
-
-#include <Imath/half.h>
-#include <OpenEXR/ImfChannelList.h>
-#include <OpenEXR/ImfFrameBuffer.h>
-#include <OpenEXR/ImfHeader.h>
-#include <OpenEXR/ImfOutputFile.h>
 
 #include "vantolin-codecs/exr.h"
 #include "vantolin-codecs/exr_streams.h"

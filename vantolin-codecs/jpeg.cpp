@@ -10,8 +10,9 @@
 #include <new>
 #include <string>
 
-#include <jpeglib.h>
+// After <cstdio>: jpeglib.h uses FILE.
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "vantolin-core/io/metadata.h"
 
@@ -35,7 +36,7 @@ struct ErrorState {
 // Warnings (corrupt data the library works around) stay out of the program's output.
 void quiet(j_common_ptr) {}
 
-void use(ErrorState& state, jpeg_error_mgr*& slot) {
+void install_errors(ErrorState& state, jpeg_error_mgr*& slot) {
   slot = jpeg_std_error(&state.mgr);
   state.mgr.error_exit = error_exit;
   state.mgr.output_message = quiet;
@@ -88,7 +89,7 @@ struct EncodeJob {
 
 bool run_encode(EncodeJob& job) {
   jpeg_compress_struct cinfo = {};
-  use(job.error, cinfo.err);
+  install_errors(job.error, cinfo.err);
   if (setjmp(job.error.jump)) {
     jpeg_destroy_compress(&cinfo);
     return false;
@@ -131,8 +132,7 @@ struct DecodeJob {
   jpeg_progress_mgr progress;
   const uint8_t* bytes;
   size_t size;
-  uint8_t* (*allocate)(void* owner, size_t size);  // nullptr when out of memory
-  void* owner;
+  std::vector<uint8_t>* pixels;  // the caller's, so no C++ object lives in the frame longjmp leaves
   uint32_t width;
   uint32_t height;
   bool cmyk;
@@ -146,9 +146,19 @@ void scan_limit(j_common_ptr cinfo) {
   std::longjmp(state->jump, 1);
 }
 
+// Null when out of memory.
+uint8_t* grow(std::vector<uint8_t>& pixels, size_t size) noexcept {
+  try {
+    pixels.resize(size);
+    return pixels.data();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 bool run_decode(DecodeJob& job) {
   jpeg_decompress_struct cinfo = {};
-  use(job.error, cinfo.err);
+  install_errors(job.error, cinfo.err);
   if (setjmp(job.error.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
@@ -174,7 +184,7 @@ bool run_decode(DecodeJob& job) {
   const size_t stride = size_t{cinfo.output_width} * 4;
   uint8_t* pixels = nullptr;
   if (stride * cinfo.output_height > 0) {
-    pixels = job.allocate(job.owner, stride * cinfo.output_height);
+    pixels = grow(*job.pixels, stride * cinfo.output_height);
     if (pixels == nullptr) {
       std::snprintf(job.error.message, sizeof job.error.message, "out of memory");
       jpeg_destroy_decompress(&cinfo);
@@ -190,16 +200,6 @@ bool run_decode(DecodeJob& job) {
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return true;
-}
-
-uint8_t* allocate_into(void* owner, size_t size) {
-  try {
-    auto* out = static_cast<std::vector<uint8_t>*>(owner);
-    out->resize(size);
-    return out->data();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
 }
 
 // Adobe applications store CMYK inverted (255 is no ink), and that is what the encoders write.
@@ -246,8 +246,7 @@ core::Result<core::RgbaPixels> decode_jpeg(std::span<const uint8_t> bytes) {
   DecodeJob job = {};
   job.bytes = bytes.data();
   job.size = bytes.size();
-  job.allocate = allocate_into;
-  job.owner = &out.rgba;
+  job.pixels = &out.rgba;
   if (!run_decode(job)) return core::fail(std::string("Not a JPEG this build can decode (") + job.error.message + ").");
   if (job.width == 0 || job.height == 0) return core::fail("Not a JPEG this build can decode (no size).");
   if (job.cmyk) cmyk_to_rgba(out.rgba);

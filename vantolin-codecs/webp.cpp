@@ -1,11 +1,11 @@
 // WebP through libwebp's advanced encoding interface and its simple decoding calls.
 #include "vantolin-codecs/webp.h"
 
-#include <new>
-#include <string>
-
 #include <webp/decode.h>
 #include <webp/encode.h>
+
+#include <new>
+#include <string>
 
 #include "vantolin-core/io/metadata.h"
 

@@ -1,10 +1,10 @@
 // libFuzzer target: reading any bytes as OpenEXR, and writing and re-reading what reads small enough.
-#include <cmath>
-#include <cstdlib>
-
 #include <Imath/half.h>
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfMultiPartInputFile.h>
+
+#include <cmath>
+#include <cstdlib>
 
 #include "vantolin-codecs/exr.h"
 #include "vantolin-codecs/exr_streams.h"

@@ -34,16 +34,18 @@ inline core::RgbaPixels test_picture(uint32_t width, uint32_t height, bool trans
       seed = seed * 1103515245u + 12345u;
       const int grain = int(seed >> 27) - 16;
       uint8_t* px = &p.rgba[(size_t{y} * width + x) * 4];
-      const bool disc = (x - width / 2.0) * (x - width / 2.0) + (y - height / 3.0) * (y - height / 3.0) <
-                        width * height / 10.0;
+      const bool disc =
+          (x - width / 2.0) * (x - width / 2.0) + (y - height / 3.0) * (y - height / 3.0) < width * height / 10.0;
       auto clamp = [](int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
       px[0] = clamp(int(255 * x / std::max(1u, width - 1)) + grain);
       px[1] = clamp(disc ? 200 + grain : int(255 * y / std::max(1u, height - 1)) / 2 + grain);
       px[2] = clamp(((x / 7 + y / 5) % 2 ? 40 : 180) + grain);
       px[3] = 255;
       if (translucent) {
-        if (x < width / 4 && y < height / 4) px[3] = 0;
-        else if (y > height * 3 / 4) px[3] = static_cast<uint8_t>(255 * x / std::max(1u, width - 1));
+        if (x < width / 4 && y < height / 4)
+          px[3] = 0;
+        else if (y > height * 3 / 4)
+          px[3] = static_cast<uint8_t>(255 * x / std::max(1u, width - 1));
       }
     }
   }
@@ -56,7 +58,8 @@ inline void write_pnm(const fs::path& path, const core::RgbaPixels& p, bool alph
                                  "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
                            : "P6\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
   Bytes out(head.begin(), head.end());
-  for (size_t i = 0; i < p.rgba.size(); i += 4) out.insert(out.end(), p.rgba.begin() + i, p.rgba.begin() + i + (alpha ? 4 : 3));
+  for (size_t i = 0; i < p.rgba.size(); i += 4)
+    out.insert(out.end(), p.rgba.begin() + i, p.rgba.begin() + i + (alpha ? 4 : 3));
   write_file(path, out);
 }
 

@@ -42,7 +42,8 @@ TEST(CodecSet, OpensJpegAndWebpFilesByContent) {
   const auto back = core::decode_image_bytes(cases[2].file, "x", as_codecs)->rgba;
   for (size_t i = 0; i < back.size(); i += 4) {
     const size_t compared = picture.rgba[i + 3] == 0 ? 1 : 4;
-    ASSERT_TRUE(std::equal(back.begin() + i + 4 - compared, back.begin() + i + 4, picture.rgba.begin() + i + 4 - compared))
+    ASSERT_TRUE(
+        std::equal(back.begin() + i + 4 - compared, back.begin() + i + 4, picture.rgba.begin() + i + 4 - compared))
         << "pixel " << i / 4;
   }
   EXPECT_TRUE(*as_codecs.encode(picture.rgba, 21, 13, true, 3, true) == cases[2].file);

@@ -1,12 +1,6 @@
 // The OpenEXR adapter against the OpenEXR tools, tinyexr, and files written here with the Imf API.
 #include "vantolin-codecs/exr.h"
 
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <tinyexr.h>
-#include <unistd.h>
-
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfDeepFrameBuffer.h>
 #include <OpenEXR/ImfDeepScanLineOutputFile.h>
@@ -14,6 +8,11 @@
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfOutputFile.h>
 #include <OpenEXR/ImfPartType.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <tinyexr.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -37,7 +36,8 @@ core::HdrImage sample_image(uint32_t width, uint32_t height) {
   const float inf = std::numeric_limits<float>::infinity();
   const float values[] = {0.1f, -2.5f, 1e-8f, 70000.f, -70000.f, 65519.f, 65520.f, 1e-6f, 0.333f, 1.f, 0.f, -0.f, inf};
   core::HdrImage image{std::vector<float>(size_t{width} * height * 4), width, height};
-  for (size_t i = 0; i < image.data.size(); ++i) image.data[i] = values[(i * 7 + i / 13) % std::size(values)] * (1 + float(i % 5));
+  for (size_t i = 0; i < image.data.size(); ++i)
+    image.data[i] = values[(i * 7 + i / 13) % std::size(values)] * (1 + float(i % 5));
   return image;
 }
 
@@ -56,7 +56,8 @@ core::HdrImage read_back(const Bytes& bytes) {
 bool same_floats(const std::vector<float>& a, const std::vector<float>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::isnan(a[i]) ? !std::isnan(b[i]) : std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return false;
+    if (std::isnan(a[i]) ? !std::isnan(b[i]) : std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i]))
+      return false;
   }
   return true;
 }
@@ -125,19 +126,16 @@ TEST(ExrWrite, TheFileIsWhatExrheaderDescribes) {
   const Bytes file = written(sample_image(23, 40));
   write_file(dir / "x.exr", file);
   const std::string header = output_of("exrheader " + (dir / "x.exr").string());
-  for (const char* line : {"channels (type chlist):\n"
-                           "    A, 16-bit floating-point, sampling 1 1, plinear\n"
-                           "    B, 16-bit floating-point, sampling 1 1\n"
-                           "    G, 16-bit floating-point, sampling 1 1\n"
-                           "    R, 16-bit floating-point, sampling 1 1\n",
-                           "compression (type compression): zip, multi-scanline blocks\n",
-                           "dataWindow (type box2i): (0 0) - (22 39)\n",
-                           "displayWindow (type box2i): (0 0) - (22 39)\n",
-                           "lineOrder (type lineOrder): increasing y\n",
-                           "name (type string): \"rgba\"\n",
-                           "pixelAspectRatio (type float): 1\n",
-                           "screenWindowCenter (type v2f): (0 0)\n",
-                           "screenWindowWidth (type float): 1\n"}) {
+  for (const char* line :
+       {"channels (type chlist):\n"
+        "    A, 16-bit floating-point, sampling 1 1, plinear\n"
+        "    B, 16-bit floating-point, sampling 1 1\n"
+        "    G, 16-bit floating-point, sampling 1 1\n"
+        "    R, 16-bit floating-point, sampling 1 1\n",
+        "compression (type compression): zip, multi-scanline blocks\n", "dataWindow (type box2i): (0 0) - (22 39)\n",
+        "displayWindow (type box2i): (0 0) - (22 39)\n", "lineOrder (type lineOrder): increasing y\n",
+        "name (type string): \"rgba\"\n", "pixelAspectRatio (type float): 1\n",
+        "screenWindowCenter (type v2f): (0 0)\n", "screenWindowWidth (type float): 1\n"}) {
     EXPECT_NE(header.find(line), std::string::npos) << line << "\nin\n" << header;
   }
   EXPECT_EQ(header.find("tiles"), std::string::npos);
@@ -171,9 +169,10 @@ TEST(ExrWrite, ValuesAreRoundedToHalvesAsTinyexrReadsThem) {
 
   // Round to nearest, ties to even: 65519 is 65504, from 65520 on infinity; below 2^-25 zero.
   const float inf = std::numeric_limits<float>::infinity();
-  const std::pair<float, float> cases[] = {{0.1f, 0.0999755859375f}, {70000.f, inf}, {-70000.f, -inf}, {1e-8f, 0.f},
-                                           {65519.f, 65504.f}, {65520.f, inf}, {-65519.f, -65504.f},
-                                           {2.9802322e-8f, 0.f}, {2.99e-8f, 5.9604645e-8f}, {1.f, 1.f}};
+  const std::pair<float, float> cases[] = {
+      {0.1f, 0.0999755859375f},  {70000.f, inf}, {-70000.f, -inf},     {1e-8f, 0.f},
+      {65519.f, 65504.f},        {65520.f, inf}, {-65519.f, -65504.f}, {2.9802322e-8f, 0.f},
+      {2.99e-8f, 5.9604645e-8f}, {1.f, 1.f}};
   core::HdrImage one{std::vector<float>(std::size(cases) * 4, 1.f), uint32_t(std::size(cases)), 1};
   for (size_t i = 0; i < std::size(cases); ++i) one.data[i * 4] = cases[i].first;
   const core::HdrImage got = read_back(written(one));
@@ -208,16 +207,24 @@ TEST(ExrRead, ChannelsAndWindowsAsStored) {
       {"RGB only: alpha is 1", exr_file(small, {{"R", Imf::FLOAT, r}, {"G", Imf::FLOAT, g}, {"B", Imf::FLOAT, b}}),
        rgba(r, g, b, std::vector<float>(n, 1.f), 5, 3)},
       {"32-bit unsigned integers by value",
-       exr_file(small, {{"R", Imf::UINT, std::vector<float>(n, 7.f)}, {"G", Imf::UINT, ramp(n, 0, 1)},
-                        {"B", Imf::UINT, ramp(n, 1e6f, 1)}, {"A", Imf::UINT, std::vector<float>(n, 0)}}),
+       exr_file(small, {{"R", Imf::UINT, std::vector<float>(n, 7.f)},
+                        {"G", Imf::UINT, ramp(n, 0, 1)},
+                        {"B", Imf::UINT, ramp(n, 1e6f, 1)},
+                        {"A", Imf::UINT, std::vector<float>(n, 0)}}),
        rgba(std::vector<float>(n, 7.f), ramp(n, 0, 1), ramp(n, 1e6f, 1), std::vector<float>(n, 0), 5, 3)},
       {"16-bit floats exactly",
-       exr_file(small, {{"R", Imf::HALF, r}, {"G", Imf::HALF, g}, {"B", Imf::HALF, std::vector<float>(n, 0.1f)},
+       exr_file(small, {{"R", Imf::HALF, r},
+                        {"G", Imf::HALF, g},
+                        {"B", Imf::HALF, std::vector<float>(n, 0.1f)},
                         {"A", Imf::HALF, std::vector<float>(n, 0.5f)}}),
        rgba(r, g, std::vector<float>(n, 0.0999755859375f), std::vector<float>(n, 0.5f), 5, 3)},
       {"extra channels are dropped",
-       exr_file(small, {{"R", Imf::FLOAT, r}, {"G", Imf::FLOAT, g}, {"B", Imf::FLOAT, b}, {"Z", Imf::FLOAT, g},
-                        {"A", Imf::FLOAT, r}, {"diffuse.R", Imf::FLOAT, b}}),
+       exr_file(small, {{"R", Imf::FLOAT, r},
+                        {"G", Imf::FLOAT, g},
+                        {"B", Imf::FLOAT, b},
+                        {"Z", Imf::FLOAT, g},
+                        {"A", Imf::FLOAT, r},
+                        {"diffuse.R", Imf::FLOAT, b}}),
        rgba(r, g, b, r, 5, 3)},
       {"a window from (-10, -10) starts at its own corner",
        exr_file(offset, {{"R", Imf::FLOAT, ro}, {"G", Imf::FLOAT, ro}, {"B", Imf::FLOAT, ro}}),
@@ -305,7 +312,8 @@ TEST(ExrRead, FilesWithoutRgbOrNotFlatAreRefused) {
       {"only Y", exr_file(w, {{"Y", Imf::HALF, v}}), "no part of it has R, G and B channels."},
       {"lower-case names", exr_file(w, {{"r", Imf::FLOAT, v}, {"g", Imf::FLOAT, v}, {"b", Imf::FLOAT, v}}),
        "no part of it has R, G and B channels."},
-      {"R and G only", exr_file(w, {{"R", Imf::FLOAT, v}, {"G", Imf::FLOAT, v}}), "no part of it has R, G and B channels."},
+      {"R and G only", exr_file(w, {{"R", Imf::FLOAT, v}, {"G", Imf::FLOAT, v}}),
+       "no part of it has R, G and B channels."},
       {"deep", deep_file(), "it holds deep data, which this tool does not open."},
       {"an attribute longer than the file", long_attribute(good),
        "an attribute of its header runs past the end of the file."},
@@ -357,7 +365,9 @@ TEST(ExrRead, AHugeDataWindowIsRefusedBeforeAnythingIsAllocated) {
   const struct {
     int32_t x, y;
     std::string size;
-  } cases[] = {{99999, 99999, "100000×100000"}, {16384, 16383, "16385×16384"}, {(1 << 28) - 1, 1, "268435456×2"},
+  } cases[] = {{99999, 99999, "100000×100000"},
+               {16384, 16383, "16385×16384"},
+               {(1 << 28) - 1, 1, "268435456×2"},
                {2147483647, 2147483647, "2147483648×2147483648"}};
   for (const auto& c : cases) {
     auto out = read_exr(with_window_corner(ours, c.x, c.y));

@@ -49,8 +49,8 @@ TEST(JpegEncode, EqualsCjpegOfTheSamePixelsButForTheJfifVersion) {
     double quality;
     int as;  // what cjpeg is given
   };
-  const Case cases[] = {{kNaN, 85}, {84.5, 85}, {84.49, 84}, {-3, 1}, {0.2, 1}, {250, 100},
-                        {100, 100}, {89, 89},   {89.5, 90}, {90, 90}};
+  const Case cases[] = {{kNaN, 85}, {84.5, 85}, {84.49, 84}, {-3, 1},    {0.2, 1},
+                        {250, 100}, {100, 100}, {89, 89},    {89.5, 90}, {90, 90}};
   for (bool tj_variables : {false, true}) {
     std::optional<ScopedEnv> restart, optimize;
     if (tj_variables) {
@@ -81,7 +81,8 @@ TEST(JpegEncode, ChromaIsHalvedBelowQuality90) {
   for (auto [quality, luma_sampling] : {std::pair{89.0, 0x22}, {89.49, 0x22}, {89.5, 0x11}, {90.0, 0x11}}) {
     const Bytes jpeg = our_jpeg(picture, quality);
     size_t sof = 2;
-    while (sof + 4 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) sof += 2 + (jpeg[sof + 2] << 8 | jpeg[sof + 3]);
+    while (sof + 4 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0))
+      sof += 2 + (jpeg[sof + 2] << 8 | jpeg[sof + 3]);
     ASSERT_LT(sof + 12, jpeg.size()) << "no baseline start of frame";
     EXPECT_EQ(jpeg[sof + 9], 3);               // components
     EXPECT_EQ(jpeg[sof + 11], luma_sampling);  // Y
@@ -134,11 +135,12 @@ TEST(JpegDecode, FilesFromCjpegDecodeAsDjpegDecodesThem) {
   require_tool("djpeg");
   const fs::path dir = scratch_dir("jpeg-djpeg");
   write_pnm(dir / "in.ppm", test_picture(61, 39), false);
-  const char* kinds[] = {"-quality 75", "-quality 92 -sample 1x1", "-progressive", "-grayscale",
+  const char* kinds[] = {"-quality 75",          "-quality 92 -sample 1x1", "-progressive", "-grayscale",
                          "-optimize -restart 2", "-sample 2x1 -quality 50", "-arithmetic"};
   for (const char* kind : kinds) {
     SCOPED_TRACE(kind);
-    ASSERT_EQ(run(std::string("cjpeg ") + kind + " " + (dir / "in.ppm").string() + " > " + (dir / "x.jpg").string()), 0);
+    ASSERT_EQ(run(std::string("cjpeg ") + kind + " " + (dir / "in.ppm").string() + " > " + (dir / "x.jpg").string()),
+              0);
     ASSERT_EQ(run("djpeg -pnm -outfile " + (dir / "x.pnm").string() + " " + (dir / "x.jpg").string()), 0);
     const auto peer = read_pnm(dir / "x.pnm");
     ASSERT_TRUE(peer);
@@ -161,7 +163,8 @@ TEST(JpegDecode, CmykIsWithinOneLevelOfImageMagicksConversion) {
   require_tool("convert");
   const fs::path dir = scratch_dir("jpeg-cmyk");
   write_pnm(dir / "in.ppm", test_picture(33, 21), false);
-  ASSERT_EQ(run("convert " + (dir / "in.ppm").string() + " -colorspace CMYK -quality 90 " + (dir / "x.jpg").string()), 0);
+  ASSERT_EQ(run("convert " + (dir / "in.ppm").string() + " -colorspace CMYK -quality 90 " + (dir / "x.jpg").string()),
+            0);
   ASSERT_EQ(run("convert " + (dir / "x.jpg").string() + " -colorspace sRGB " + (dir / "x.ppm").string()), 0);
   const auto peer = read_pnm(dir / "x.ppm");
   ASSERT_TRUE(peer);
@@ -250,7 +253,9 @@ TEST(JpegDecode, RefusalsNameTheDecodersReason) {
       {"empty", {}, "Not a JPEG this build can decode (Empty input file)."},
       {"marker only", {0xFF, 0xD8, 0xFF}, "Not a JPEG this build can decode ("},
       {"cut in the header", cut, "Not a JPEG this build can decode ("},
-      {"not a JPEG", {'G', 'I', 'F', '8', '9', 'a'}, "Not a JPEG this build can decode (Not a JPEG file: starts with 0x47 0x49)."},
+      {"not a JPEG",
+       {'G', 'I', 'F', '8', '9', 'a'},
+       "Not a JPEG this build can decode (Not a JPEG file: starts with 0x47 0x49)."},
   };
   for (const Case& c : cases) {
     auto out = decode_jpeg(c.bytes);
@@ -269,7 +274,8 @@ TEST(JpegDecode, ATruncatedScanDecodesAsDjpegDoes) {
   const Bytes whole = our_jpeg(test_picture(64, 64), 85);
   const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
   write_file(dir / "cut.jpg", cut);
-  ASSERT_EQ(run("djpeg -pnm -outfile " + (dir / "cut.pnm").string() + " " + (dir / "cut.jpg").string() + " 2>/dev/null"), 2);
+  ASSERT_EQ(
+      run("djpeg -pnm -outfile " + (dir / "cut.pnm").string() + " " + (dir / "cut.jpg").string() + " 2>/dev/null"), 2);
   const auto peer = read_pnm(dir / "cut.pnm");
   ASSERT_TRUE(peer);
   ::testing::internal::CaptureStderr();

@@ -37,8 +37,8 @@ TEST(WebpEncode, EqualsCwebpOfTheSamePixels) {
     bool lossless;
     std::string peer;  // cwebp's switches
   };
-  const Case cases[] = {{85, false, "-q 85"},   {nan, false, "-q 85"},  {84.5, false, "-q 85"},
-                        {84.49, false, "-q 84"}, {-3, false, "-q 1"},   {100, false, "-q 99"},
+  const Case cases[] = {{85, false, "-q 85"},    {nan, false, "-q 85"},   {84.5, false, "-q 85"},
+                        {84.49, false, "-q 84"}, {-3, false, "-q 1"},     {100, false, "-q 99"},
                         {250, false, "-q 99"},   {85, true, "-lossless"}, {3, true, "-lossless"},
                         {nan, true, "-lossless"}};
   for (bool translucent : {false, true}) {
@@ -46,7 +46,8 @@ TEST(WebpEncode, EqualsCwebpOfTheSamePixels) {
     write_png(dir / "in.png", picture);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.peer + " of quality " + std::to_string(c.quality) + (translucent ? ", translucent" : ""));
-      ASSERT_EQ(run("cwebp -quiet " + c.peer + " " + (dir / "in.png").string() + " -o " + (dir / "peer.webp").string()), 0);
+      ASSERT_EQ(run("cwebp -quiet " + c.peer + " " + (dir / "in.png").string() + " -o " + (dir / "peer.webp").string()),
+                0);
       EXPECT_TRUE(our_webp(picture, c.quality, c.lossless) == read_file(dir / "peer.webp"));
     }
   }
@@ -60,7 +61,9 @@ TEST(WebpDecode, FilesFromCwebpDecodeAsDwebpDecodesThem) {
     write_png(dir / "in.png", test_picture(45, 29, translucent));
     for (const char* kind : {"-q 70", "-lossless", "-q 40 -sharp_yuv", "-near_lossless 60"}) {
       SCOPED_TRACE(std::string(kind) + (translucent ? ", translucent" : ""));
-      ASSERT_EQ(run(std::string("cwebp -quiet ") + kind + " " + (dir / "in.png").string() + " -o " + (dir / "x.webp").string()), 0);
+      ASSERT_EQ(run(std::string("cwebp -quiet ") + kind + " " + (dir / "in.png").string() + " -o " +
+                    (dir / "x.webp").string()),
+                0);
       ASSERT_EQ(run("dwebp -quiet -pam " + (dir / "x.webp").string() + " -o " + (dir / "x.pam").string()), 0);
       const auto peer = read_pnm(dir / "x.pam");
       ASSERT_TRUE(peer);
@@ -96,7 +99,10 @@ TEST(WebpDecode, AnimationsAndDamagedFilesAreRefused) {
   Bytes damaged = good;  // the key frame's start code, 9D 01 2A after the frame tag
   ASSERT_EQ(damaged[23], 0x9D);
   damaged[23] = 0;
-  const Bytes cases[] = {read_file(dir / "anim.webp"), {}, Bytes(good.begin(), good.begin() + 30), damaged,
+  const Bytes cases[] = {read_file(dir / "anim.webp"),
+                         {},
+                         Bytes(good.begin(), good.begin() + 30),
+                         damaged,
                          {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P'}};
   for (const Bytes& bytes : cases) {
     auto out = decode_webp(bytes);
