@@ -1,4 +1,6 @@
 // Reading OpenEXR files from memory with the Imf API: the first part with R, G and B, as float RGBA.
+#include "vantolin-codecs/exr.h"
+
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
@@ -9,14 +11,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "vantolin-codecs/exr.h"
 #include "vantolin-codecs/exr_streams.h"
 #include "vantolin-core/io/image_limits.h"
 
@@ -135,17 +134,11 @@ core::Result<core::HdrImage> read_part(Imf::MultiPartInputFile& file) {
 core::Result<core::HdrImage> read_exr(std::span<const uint8_t> bytes) {
   if (auto refusal = header_refusal(bytes)) return std::move(*refusal);
   set_library_limits();
-  try {
+  return detail::without_exceptions(kReadFailure, [&]() -> core::Result<core::HdrImage> {
     detail::MemoryInput stream(bytes);
     Imf::MultiPartInputFile file(stream, 0);  // no threads: decompressed on this one
     return read_part(file);
-  } catch (const std::bad_alloc&) {
-    return read_failure("out of memory");
-  } catch (const std::exception& e) {
-    return read_failure(e.what());
-  } catch (...) {
-    return read_failure("the OpenEXR library failed");
-  }
+  });
 }
 
 }  // namespace vantolin::codecs

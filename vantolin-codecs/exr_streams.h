@@ -1,4 +1,5 @@
-// Memory streams for the OpenEXR library: a read-only view of file bytes and a growing output buffer.
+// Memory streams for the OpenEXR library (a read-only view of file bytes, a growing output buffer), and
+// the one place its exceptions become messages.
 #pragma once
 
 #include <OpenEXR/IexBaseExc.h>
@@ -6,8 +7,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "vantolin-core/result.h"
 
 namespace vantolin::codecs::detail {
 
@@ -50,5 +57,20 @@ class MemoryOutput final : public Imf::OStream {
   std::vector<uint8_t> bytes_;
   uint64_t pos_ = 0;
 };
+
+// Runs `work`; whatever the library throws becomes `start` followed by its description.
+template <class Work>
+auto without_exceptions(std::string_view start, Work&& work) -> decltype(work()) {
+  const auto failure = [&](std::string_view why) { return core::fail(std::string(start) + std::string(why)); };
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return failure("out of memory");
+  } catch (const std::exception& e) {
+    return failure(e.what());
+  } catch (...) {
+    return failure("the OpenEXR library failed");
+  }
+}
 
 }  // namespace vantolin::codecs::detail

@@ -1,4 +1,6 @@
 // Writing OpenEXR files into memory with the Imf API: one scan-line part of 16-bit floats, ZIP blocks.
+#include "vantolin-codecs/exr.h"
+
 #include <Imath/half.h>
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
@@ -7,21 +9,18 @@
 
 #include <algorithm>
 #include <climits>
-#include <exception>
-#include <new>
 #include <string>
 #include <string_view>
 
-#include "vantolin-codecs/exr.h"
 #include "vantolin-codecs/exr_streams.h"
 
 namespace vantolin::codecs {
 
 namespace {
 
-core::Failure write_failure(std::string_view why) {
-  return core::fail("The OpenEXR file could not be written: " + std::string(why));
-}
+constexpr std::string_view kWriteFailure = "The OpenEXR file could not be written: ";
+
+core::Failure write_failure(std::string_view why) { return core::fail(std::string(kWriteFailure) + std::string(why)); }
 
 // A ZIP block holds 16 scan lines; the halves are made one block at a time.
 constexpr uint32_t kBlockLines = 16;
@@ -67,15 +66,8 @@ core::Result<std::vector<uint8_t>> write_exr(const core::HdrImage& image) {
     return write_failure("the image holds " + std::to_string(image.data.size()) + " values for " +
                          std::to_string(image.width) + "×" + std::to_string(image.height) + ".");
   }
-  try {
-    return write_file(image);
-  } catch (const std::bad_alloc&) {
-    return write_failure("out of memory");
-  } catch (const std::exception& e) {
-    return write_failure(e.what());
-  } catch (...) {
-    return write_failure("the OpenEXR library failed");
-  }
+  return detail::without_exceptions(kWriteFailure,
+                                    [&]() -> core::Result<std::vector<uint8_t>> { return write_file(image); });
 }
 
 }  // namespace vantolin::codecs
