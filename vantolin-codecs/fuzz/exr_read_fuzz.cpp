@@ -1,40 +1,27 @@
 // libFuzzer target: reading any bytes as OpenEXR, and writing and re-reading what reads small enough.
 #include <Imath/half.h>
 #include <OpenEXR/ImfHeader.h>
-#include <OpenEXR/ImfMultiPartInputFile.h>
 
 #include <cmath>
 #include <cstdlib>
 
 #include "vantolin-codecs/exr.h"
-#include "vantolin-codecs/exr_streams.h"
 #include "vantolin-core/io/image_limits.h"
 
 using namespace vantolin;
 
-namespace {
-
-// A header may claim up to 2^28 pixels, which the reader allocates (4 GiB of floats) before it
-// finds the blocks missing; such inputs would only exhaust the fuzzer's memory. Larger claims are
-// refused before allocating and are kept.
-bool claims_a_huge_picture(const uint8_t* data, size_t size) {
-  try {
-    codecs::detail::MemoryInput stream(std::span<const uint8_t>(data, size));
-    Imf::MultiPartInputFile file(stream, 0);
-    for (int i = 0; i < file.parts(); ++i) {
-      const Imath::Box2i w = file.header(i).dataWindow();
-      const uint64_t pixels = uint64_t(int64_t{w.max.x} - w.min.x + 1) * uint64_t(int64_t{w.max.y} - w.min.y + 1);
-      if (pixels > (uint64_t{1} << 22) && pixels <= core::kMaxDecodedPixels) return true;
-    }
-  } catch (...) {
-  }
-  return false;
+// A header may claim up to 2^28 pixels, which the reader allocates (4 GiB of floats) before it finds
+// the blocks missing; such inputs would only exhaust the fuzzer's memory. So after the reader has set
+// the library's limits, they are lowered to 2048 a side for the fuzzer. Claims over 2^28 pixels are
+// still refused by the reader's own header walk first.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  (void)codecs::read_exr({});
+  Imf::Header::setMaxImageSize(2048, 2048);
+  Imf::Header::setMaxTileSize(2048, 2048);
+  return 0;
 }
 
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (claims_a_huge_picture(data, size)) return 0;
   auto image = codecs::read_exr(std::span<const uint8_t>(data, size));
   if (!image) return 0;
   const uint64_t pixels = uint64_t{image->width} * image->height;
