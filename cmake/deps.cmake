@@ -44,3 +44,10 @@ add_library(vantolin_meshoptimizer STATIC ${MESHOPT_SOURCES})
 target_include_directories(vantolin_meshoptimizer SYSTEM PUBLIC ${MESHOPT_SRC})
 target_compile_options(vantolin_meshoptimizer PRIVATE -w)
 
+
+# The platform codecs behind vantolin-codecs: libjpeg-turbo's libjpeg API, libwebp, OpenEXR's Imf API;
+# tinyexr only as an independent reader in the tests.
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+find_package(OpenEXR 3.1 REQUIRED CONFIG)
+find_package(tinyexr REQUIRED CONFIG)

@@ -16,6 +16,7 @@
 
 #include "vantolin-app/mcp/socket_address.h"
 #include "vantolin-app/tests/mcp_support.h"
+#include "vantolin-core/encode/codecs.h"
 #include "vantolin-core/io/png_reader.h"
 #include "vantolin-core/recipe/builtin_profiles.h"
 #include "vantolin-ui/tests/headless_imgui.h"
@@ -125,6 +126,23 @@ TEST_F(ShellTest, TheGpuIsDescribedOnlyWhenThereIsOne) {
     EXPECT_EQ(made->app().log.size(), 1u);
     EXPECT_EQ(made->app().log.entries()[0].text, kGreeting);
   }
+}
+
+// The one codec object the application is built with encodes and opens JPEG files.
+TEST_F(ShellTest, TheApplicationGetsTheCodecs) {
+  start();
+  const auto& codecs = shell->app().codecs;
+  ASSERT_TRUE(codecs);
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < 24 * 16; ++i) rgba.insert(rgba.end(), {200, 120, 40, 255});
+  auto jpeg = codecs->encode(rgba, 24, 16, false, 90, false);
+  ASSERT_TRUE(jpeg.ok()) << jpeg.error();
+  auto image = core::decode_image_bytes(*jpeg, "flat.jpg", *codecs);
+  ASSERT_TRUE(image.ok()) << image.error();
+  EXPECT_EQ(image->source.format, core::ImageFormat::Jpeg);
+  ASSERT_EQ(image->width, 24u);
+  ASSERT_EQ(image->height, 16u);
+  for (std::size_t i = 0; i < rgba.size(); ++i) ASSERT_NEAR(image->rgba[i], rgba[i], 2) << i;
 }
 
 // Only the built-in profiles are searched, by exact id; the settings go to the "images" group.
