@@ -4,6 +4,7 @@
 // JGT 1997) in the leaves.
 #include "vantolin-core/ao/bvh.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -142,11 +143,50 @@ class Builder {
   std::vector<BuildTask> tasks_;
 };
 
+inline double moller_trumbore(const float* c, const AoVec3& o, const AoVec3& d) {
+  const double c0x = c[0], c0y = c[1], c0z = c[2];
+  const double e1x = c[3] - c0x, e1y = c[4] - c0y, e1z = c[5] - c0z;
+  const double e2x = c[6] - c0x, e2y = c[7] - c0y, e2z = c[8] - c0z;
+  const double px = d[1] * e2z - d[2] * e2y, py = d[2] * e2x - d[0] * e2z, pz = d[0] * e2y - d[1] * e2x;
+  const double det = e1x * px + e1y * py + e1z * pz;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  if (std::fabs(det) < 1e-12) return kNaN;
+  const double sx = o[0] - c0x, sy = o[1] - c0y, sz = o[2] - c0z;
+  const double u = (sx * px + sy * py + sz * pz) / det;
+  if (u < 0 || u > 1) return kNaN;
+  const double qx = sy * e1z - sz * e1y, qy = sz * e1x - sx * e1z, qz = sx * e1y - sy * e1x;
+  const double v = (d[0] * qx + d[1] * qy + d[2] * qz) / det;
+  if (v < 0 || u + v > 1) return kNaN;
+  return (e2x * qx + e2y * qy + e2z * qz) / det;
+}
+
+constexpr double kNoEntry = std::numeric_limits<double>::infinity();
+
+// Two doubles side by side (SSE2 on x86-64), so both siblings' slabs are cut in one go.
+using Double2 = double __attribute__((vector_size(16)));
+
+// Where the ray enters the boxes b[0 .. 5] and b[6 .. 11] (two siblings), or kNoEntry when it
+// misses one or enters it past `best`.
+inline void entry_pair(const float* b, const AoVec3& o, const double inv[3], double best, double out[2]) {
+  Double2 tnear = {-kNoEntry, -kNoEntry}, tfar = {kNoEntry, kNoEntry};
+  for (int a = 0; a < 3; ++a) {
+    const Double2 lo_plane = {b[a], b[6 + a]}, hi_plane = {b[3 + a], b[9 + a]};
+    const Double2 t0 = (lo_plane - o[a]) * inv[a];
+    const Double2 t1 = (hi_plane - o[a]) * inv[a];
+    const Double2 lo = t0 < t1 ? t0 : t1, hi = t0 < t1 ? t1 : t0;
+    // A ray lying in a slab's plane gives NaN here (0 times infinity); that axis then does not
+    // narrow the interval, so no box it touches is skipped.
+    tnear = lo > tnear ? lo : tnear;
+    tfar = hi < tfar ? hi : tfar;
+  }
+  for (int k = 0; k < 2; ++k) out[k] = tnear[k] > tfar[k] || tfar[k] < 0 || tnear[k] > best ? kNoEntry : tnear[k];
+}
+
 // The nearest counting hit of the triangles order[begin .. end), given the best so far.
 double scan_range(const Bvh& bvh, std::span<const float> soup, std::uint32_t begin, std::uint32_t end,
                   const AoVec3& origin, const AoVec3& direction, double best) {
   for (std::uint32_t p = begin; p < end; ++p) {
-    const double t = ray_triangle_hit(soup, bvh.order[p], origin, direction);
+    const double t = moller_trumbore(soup.data() + std::size_t{9} * bvh.order[p], origin, direction);
     if (t > 0 && t < best) best = t;
   }
   return best;
@@ -170,21 +210,7 @@ Bvh Bvh::build(std::span<const float> soup) {
 }
 
 double ray_triangle_hit(std::span<const float> soup, std::uint32_t triangle, const AoVec3& o, const AoVec3& d) {
-  const float* c = soup.data() + std::size_t{9} * triangle;
-  const double c0x = c[0], c0y = c[1], c0z = c[2];
-  const double e1x = c[3] - c0x, e1y = c[4] - c0y, e1z = c[5] - c0z;
-  const double e2x = c[6] - c0x, e2y = c[7] - c0y, e2z = c[8] - c0z;
-  const double px = d[1] * e2z - d[2] * e2y, py = d[2] * e2x - d[0] * e2z, pz = d[0] * e2y - d[1] * e2x;
-  const double det = e1x * px + e1y * py + e1z * pz;
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  if (std::fabs(det) < 1e-12) return kNaN;
-  const double sx = o[0] - c0x, sy = o[1] - c0y, sz = o[2] - c0z;
-  const double u = (sx * px + sy * py + sz * pz) / det;
-  if (u < 0 || u > 1) return kNaN;
-  const double qx = sy * e1z - sz * e1y, qy = sz * e1x - sx * e1z, qz = sx * e1y - sy * e1x;
-  const double v = (d[0] * qx + d[1] * qy + d[2] * qz) / det;
-  if (v < 0 || u + v > 1) return kNaN;
-  return (e2x * qx + e2y * qy + e2z * qz) / det;
+  return moller_trumbore(soup.data() + std::size_t{9} * triangle, o, d);
 }
 
 double Bvh::nearest_hit(std::span<const float> soup, const AoVec3& origin, const AoVec3& direction, double limit,
@@ -194,41 +220,42 @@ double Bvh::nearest_hit(std::span<const float> soup, const AoVec3& origin, const
   assert(soup.size() / 9 >= order.size());
   if (soup.size() / 9 < order.size()) return limit;
 
+  const std::size_t capacity = std::min(stack.size(), kBvhStackEntries);
   double best = limit;
-  if (stack.empty()) return scan_range(*this, soup, 0, static_cast<std::uint32_t>(order.size()), origin, direction, best);
+  if (capacity == 0) return scan_range(*this, soup, 0, static_cast<std::uint32_t>(order.size()), origin, direction, best);
 
   const double inv[3] = {1.0 / direction[0], 1.0 / direction[1], 1.0 / direction[2]};
+  // Boxes are tested in sibling pairs before they go on the stack; `near` keeps where the ray
+  // enters each, so a hit found meanwhile can still prune it. The root's box is left to its
+  // children's.
+  double near[kBvhStackEntries];
   std::size_t top = 0;
-  stack[top++] = 0;
+  stack[top] = 0;
+  near[top++] = -kNoEntry;
   while (top > 0) {
-    const std::uint32_t node = stack[--top];
-    const float* b = bounds.data() + 6 * std::size_t{node};
-    double tnear = -std::numeric_limits<double>::infinity();
-    double tfar = std::numeric_limits<double>::infinity();
-    for (int a = 0; a < 3; ++a) {
-      double t0 = (b[a] - origin[a]) * inv[a];
-      double t1 = (b[3 + a] - origin[a]) * inv[a];
-      if (t0 > t1) std::swap(t0, t1);
-      // A ray lying in a slab's plane gives NaN here (0 times infinity); that axis then does not
-      // narrow the interval, so no box it touches is skipped.
-      if (t0 > tnear) tnear = t0;
-      if (t1 < tfar) tfar = t1;
-    }
-    if (tnear > tfar || tfar < 0 || tnear > best) continue;
-
+    --top;
+    const std::uint32_t node = stack[top];
+    if (near[top] > best) continue;
     const std::uint32_t n = count[node];
-    if (n == 0) {
-      if (stack.size() - top < 2) {
-        // No room to descend: test the whole subtree instead of dropping any of it.
-        const auto [begin, end] = subtree_range(*this, node);
-        best = scan_range(*this, soup, begin, end, origin, direction, best);
-        continue;
-      }
-      stack[top++] = first[node];      // left, visited second
-      stack[top++] = first[node] + 1;  // right, visited first
-    } else {
+    if (n > 0) {
       best = scan_range(*this, soup, first[node], first[node] + n, origin, direction, best);
+      continue;
     }
+    if (capacity - top < 2) {
+      // No room to descend: test the whole subtree instead of dropping any of it.
+      const auto [begin, end] = subtree_range(*this, node);
+      best = scan_range(*this, soup, begin, end, origin, direction, best);
+      continue;
+    }
+    // The child the ray enters first goes on top: a near hit found first prunes the far side.
+    const std::uint32_t left = first[node];
+    double in[2];
+    entry_pair(bounds.data() + 6 * std::size_t{left}, origin, inv, best, in);
+    const bool left_first = in[0] <= in[1];
+    const std::uint32_t a = left_first ? left : left + 1, b = left_first ? left + 1 : left;
+    const double near_a = left_first ? in[0] : in[1], near_b = left_first ? in[1] : in[0];
+    if (near_b != kNoEntry) stack[top] = b, near[top++] = near_b;
+    if (near_a != kNoEntry) stack[top] = a, near[top++] = near_a;
   }
   return best;
 }
