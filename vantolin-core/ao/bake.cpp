@@ -284,7 +284,7 @@ void AoBakeJob::dilate_row(std::span<std::uint8_t> map, std::span<std::uint8_t> 
         if (mask[j] == 1) sum += map[j], ++n;
       }
     }
-    if (n > 0) fills_.push_back({static_cast<std::uint32_t>(i), to_byte(double(sum) / n)});
+    if (n > 0) fills_.push_back({i, to_byte(double(sum) / n)});
   }
 }
 

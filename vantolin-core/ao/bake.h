@@ -76,7 +76,7 @@ class AoBakeJob {
   };
 
   struct Fill {
-    std::uint32_t texel;
+    std::size_t texel;
     std::uint8_t value;
   };
 

@@ -333,6 +333,17 @@ TEST(AoBake, TrianglesThatCoverNothingLeaveBlankMaps) {
   }
 }
 
+TEST(AoBake, ATextureWithoutTexelsBakesToEmptyMaps) {
+  Scene s;
+  s.texel_triangle(0, 0, 1, 1, 'u');
+  for (const auto& [w, h] : {std::pair{0u, 0u}, std::pair{0u, 5u}, std::pair{5u, 0u}}) {
+    const Baked b = bake(s, w, h, 0.1, 8, 1);
+    EXPECT_TRUE(b.ao.empty() && b.zenith.empty() && b.ao_mask.empty()) << w << " x " << h;
+    EXPECT_EQ(b.covered, 0u);
+    EXPECT_EQ(b.progress.back(), 1);
+  }
+}
+
 TEST(AoBake, NeedsAFlaggedTriangle) {
   const std::vector<float> floor = {0, 0, 0, 0, 0, 1, 1, 0, 0};
   struct Case {
