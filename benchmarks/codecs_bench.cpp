@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "photo_image.h"
+#include "vantolin-core/tests/photo_image.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/exr.h"
 
