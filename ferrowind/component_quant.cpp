@@ -1,6 +1,7 @@
 // Range quantisation of numeric components to 1..16 bits, kept in the top bits of a u16.
 #include <cmath>
 
+#include "ferrowind/detail/slots.h"
 #include "ferrowind/quant.h"
 
 namespace ferrowind {
@@ -21,23 +22,13 @@ uint16_t quantize_component(float v, float min, float max, uint8_t bits) {
 Numbers dequantize_components(std::span<const uint8_t> slots, size_t first, size_t last,
                               std::span<const float> mins, std::span<const float> maxs,
                               uint8_t bits) {
-  // Both powers in double, divided before the multiplication by the slot, so that a
-  // component whose minimum equals its maximum reads back exactly.
-  const double denominator = std::ldexp(1.0, 16 - bits) * (std::ldexp(1.0, bits) - 1);
-  std::array<float, Numbers::kInline> small{};
-  std::vector<float> large;
-  float* out = small.data();
-  if (last - first > Numbers::kInline) {
-    large.resize(last - first);
-    out = large.data();
-  }
+  Numbers out;
+  out.resize(last - first);
   for (size_t c = first; c < last; ++c) {
-    const double s = slots[2 * c] | (slots[2 * c + 1] << 8);
-    const double lo = mins[c];
-    const double hi = maxs[c];
-    out[c - first] = static_cast<float>((hi - lo) / denominator * s + lo);
+    const auto s = static_cast<uint16_t>(slots[2 * c] | (slots[2 * c + 1] << 8));
+    out[c - first] = detail::slot_value(s, detail::slot_step(mins[c], maxs[c], bits), mins[c]);
   }
-  return Numbers(std::span<const float>(out, last - first));
+  return out;
 }
 
 }  // namespace ferrowind

@@ -3,18 +3,17 @@
 #include <cassert>
 #include <cmath>
 
+#include "ferrowind/detail/quaternion_word.h"
 #include "ferrowind/quant.h"
 
 namespace ferrowind {
 
 namespace {
 
-constexpr uint8_t kMaxBits = 20;
+[[maybe_unused]] constexpr uint8_t kMaxBits = 20;
 // 1/sqrt(2) and sqrt(2) as f32, widened: the midpoint 0 lands on exactly mask/2 + 0.5.
 constexpr double kHalfRootF32 = 0.7071067690849304;
 constexpr double kRootTwoF32 = 1.4142135381698608;
-constexpr double kRootTwo = 1.4142135623730951;
-constexpr double kHalfRoot = 0.7071067811865476;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
 double squared_length(const std::array<float, 4>& q) {
@@ -62,22 +61,7 @@ std::array<double, 4> unpack_quaternion(std::span<const uint8_t> bytes, uint8_t 
   assert(bytes.size() <= 8 && bits <= kMaxBits);
   uint64_t u = 0;
   for (size_t i = 0; i < bytes.size() && i < 8; ++i) u |= uint64_t{bytes[i]} << (8 * i);
-  const unsigned dropped = u & 3;
-  const uint32_t mask = static_cast<uint32_t>((uint64_t{1} << (bits & 31)) - 1);
-  const double step = kRootTwo / mask;
-  std::array<double, 4> out{};
-  double sum = 0;
-  unsigned position = 2;
-  for (unsigned i = 0; i < 4; ++i) {
-    if (i == dropped) continue;
-    const uint64_t field = position < 64 ? (u >> position) & mask : 0;
-    const double c = static_cast<double>(field) * step + (-kHalfRoot);
-    out[i] = c;
-    sum += c * c;
-    position += bits;
-  }
-  out[dropped] = std::sqrt(std::max(1 - sum, 0.0));
-  return out;
+  return detail::unpack_quaternion_word(u, bits);
 }
 
 bool check_rotations(std::span<const float> values, double tolerance_degrees, uint8_t bits) {

@@ -28,11 +28,25 @@ class Numbers {
   Numbers() = default;
   Numbers(std::initializer_list<float> values)
       : Numbers(std::span<const float>(values.begin(), values.size())) {}
-  explicit Numbers(std::span<const float> values);
-  Numbers(const Numbers& other);
-  Numbers& operator=(const Numbers& other);
-  Numbers(Numbers&& other) noexcept;
-  Numbers& operator=(Numbers&& other) noexcept;
+  explicit Numbers(std::span<const float> values) { assign(values); }
+  Numbers(const Numbers& other) { assign(other.view()); }
+  Numbers& operator=(const Numbers& other) {
+    if (this != &other) assign(other.view());
+    return *this;
+  }
+  Numbers(Numbers&& other) noexcept
+      : size_(other.size_), inline_(other.inline_), spill_(std::move(other.spill_)) {
+    other.size_ = 0;
+  }
+  Numbers& operator=(Numbers&& other) noexcept {
+    if (this != &other) {
+      size_ = other.size_;
+      inline_ = other.inline_;
+      spill_ = std::move(other.spill_);
+      other.size_ = 0;
+    }
+    return *this;
+  }
   ~Numbers() = default;
 
   size_t size() const { return size_; }
@@ -44,12 +58,22 @@ class Numbers {
   float operator[](size_t i) const { return data()[i]; }
   float& operator[](size_t i) { return data()[i]; }
   std::span<const float> view() const { return {data(), size_}; }
+  // New elements are zero.
+  void resize(size_t count);
+  // Inline lists are set here, in the header, so that setting a key's value costs no call.
+  void assign(std::span<const float> values) {
+    if (values.size() > kInline) return assign_spilled(values);
+    // A fixed-length loop: a short copy of a variable length would become a memcpy call.
+    for (size_t i = 0; i < kInline; ++i) inline_[i] = i < values.size() ? values[i] : 0.0f;
+    spill_.reset();
+    size_ = static_cast<uint32_t>(values.size());
+  }
 
   // Element-wise float equality: -0 equals 0, NaN equals nothing.
   friend bool operator==(const Numbers& a, const Numbers& b);
 
  private:
-  void assign(std::span<const float> values);
+  void assign_spilled(std::span<const float> values);
 
   uint32_t size_ = 0;
   std::array<float, kInline> inline_{};

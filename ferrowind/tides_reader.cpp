@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "ferrowind/detail/quaternion_word.h"
+#include "ferrowind/detail/slots.h"
 #include "ferrowind/detail/texts.h"
 #include "ferrowind/packed.h"
 #include "ferrowind/quant.h"
@@ -90,6 +92,46 @@ struct TimeArray {
   bool ticks = false;
   std::vector<double> values;
 };
+
+// The value decoders read straight from the byte planes (byte j of key k at j * n + k), which
+// is what undoing the planes and reading key by key gives.
+
+void decode_rotations(std::span<const uint8_t> planes, std::span<const float> times, size_t w,
+                      uint8_t bits, std::vector<TideKey>& keys) {
+  const size_t n = times.size();
+  keys.reserve(n);
+  for (size_t k = 0; k < n; ++k) {
+    uint64_t word = 0;
+    for (size_t j = 0; j < w; ++j) word |= uint64_t{planes[j * n + k]} << (8 * j);
+    const std::array<double, 4> q = detail::unpack_quaternion_word(word, bits);
+    const std::array<float, 4> v = {static_cast<float>(q[0]), static_cast<float>(q[1]),
+                                    static_cast<float>(q[2]), static_cast<float>(q[3])};
+    TideKey& key = keys.emplace_back();
+    key.time = times[k];
+    std::get<Numbers>(key.value).assign(v);
+  }
+}
+
+// dequantize_components over every component, with each component's step taken once.
+void decode_components(std::span<const uint8_t> planes, std::span<const float> times,
+                       std::span<const float> mins, std::span<const float> maxs, uint8_t bits,
+                       std::vector<TideKey>& keys) {
+  const size_t n = times.size();
+  keys.reserve(n);
+  const size_t components = mins.size();
+  std::array<double, 4> steps{};
+  for (size_t c = 0; c < components; ++c) steps[c] = detail::slot_step(mins[c], maxs[c], bits);
+  std::array<float, 4> v{};
+  for (size_t k = 0; k < n; ++k) {
+    for (size_t c = 0; c < components; ++c) {
+      const auto s = static_cast<uint16_t>(planes[2 * c * n + k] | (planes[(2 * c + 1) * n + k] << 8));
+      v[c] = detail::slot_value(s, steps[c], mins[c]);
+    }
+    TideKey& key = keys.emplace_back();
+    key.time = times[k];
+    std::get<Numbers>(key.value).assign({v.data(), components});
+  }
+}
 
 class TidesReader {
  public:
@@ -220,13 +262,14 @@ class TidesReader {
 
     uint32_t times_index, key_count;
     if (!cur_.read_u32(ctx, times_index) || !cur_.read_u32(ctx, key_count)) return false;
-    std::vector<float> times;
+    static constexpr float kConstantTime[1] = {0.0f};
+    std::span<const float> times;
     if (times_index == kConstantTimes) {
       if (ease_mode != 0 || key_count != 1) {
         return cur_.fail_with(ctx + ": constant, with " + num(key_count) + " keys and eases " +
                               num(ease_mode));
       }
-      times = {0.0f};
+      times = kConstantTime;
     } else {
       if (times_index >= times_.size()) {
         return cur_.fail_with(ctx + ": times " + num(times_index) + ", but " +
@@ -240,7 +283,13 @@ class TidesReader {
       if (array.ticks && rate <= 0) {
         return cur_.fail_with(ctx + ": ticks at a rate of " + detail::plain_float_text(rate));
       }
-      times = ticks_to_seconds(array.values, array.ticks, rate);
+      // The channels of a clip mostly share one array: convert it once per rate.
+      if (times_index != seconds_of_ || std::bit_cast<uint32_t>(rate) != seconds_rate_) {
+        seconds_ = ticks_to_seconds(array.values, array.ticks, rate);
+        seconds_of_ = times_index;
+        seconds_rate_ = std::bit_cast<uint32_t>(rate);
+      }
+      times = seconds_;
     }
     // From here the key count is bounded by bytes that exist: the times array above, or 1.
 
@@ -262,34 +311,17 @@ class TidesReader {
     }
     std::span<const uint8_t> planes;
     if (!cur_.take_bytes(value_bytes, ctx, planes)) return false;
-    const std::vector<uint8_t> records = unshuffle_bytes(planes, w);
 
-    channel.keys.resize(key_count);
-    for (size_t k = 0; k < key_count; ++k) {
-      TideKey& key = channel.keys[k];
-      key.time = times[k];
-      const std::span<const uint8_t> record(records.data() + k * w, w);
-      switch (kind) {
-        case ChannelKind::Rotation: {
-          const std::array<double, 4> q = unpack_quaternion(record, bits);
-          key.value = Numbers{static_cast<float>(q[0]), static_cast<float>(q[1]),
-                              static_cast<float>(q[2]), static_cast<float>(q[3])};
-          break;
-        }
-        case ChannelKind::Flag:
-          if (record[0] > 1) return cur_.fail_with(ctx + ": flag byte " + num(record[0]));
-          key.value = Flag{record[0] == 1};
-          break;
-        case ChannelKind::Text: {
-          Text text;
-          if (!string_at(ByteCursor::le32(record.data()), ctx, text.value)) return false;
-          key.value = std::move(text);
-          break;
-        }
-        default:
-          key.value = dequantize_components(record, 0, components, mins, maxs, bits);
-          break;
-      }
+    // Keys are built in one pass, each key's time and value together.
+    switch (kind) {
+      case ChannelKind::Rotation: decode_rotations(planes, times, w, bits, channel.keys); break;
+      case ChannelKind::Flag:
+        if (!decode_flags(planes, times, ctx, channel.keys)) return false;
+        break;
+      case ChannelKind::Text:
+        if (!decode_texts(planes, times, ctx, channel.keys)) return false;
+        break;
+      default: decode_components(planes, times, mins, maxs, bits, channel.keys); break;
     }
 
     if (ease_mode == 2) {
@@ -299,6 +331,34 @@ class TidesReader {
       }
     } else {
       for (TideKey& key : channel.keys) key.ease = ease_mode;
+    }
+    return true;
+  }
+
+  bool decode_flags(std::span<const uint8_t> planes, std::span<const float> times,
+                    const std::string& ctx, std::vector<TideKey>& keys) {
+    keys.reserve(times.size());
+    for (size_t k = 0; k < times.size(); ++k) {
+      if (planes[k] > 1) return cur_.fail_with(ctx + ": flag byte " + num(planes[k]));
+      TideKey& key = keys.emplace_back();
+      key.time = times[k];
+      key.value = Flag{planes[k] == 1};
+    }
+    return true;
+  }
+
+  bool decode_texts(std::span<const uint8_t> planes, std::span<const float> times,
+                    const std::string& ctx, std::vector<TideKey>& keys) {
+    const size_t n = times.size();
+    keys.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t index = uint32_t{planes[k]} | uint32_t{planes[n + k]} << 8 |
+                             uint32_t{planes[2 * n + k]} << 16 | uint32_t{planes[3 * n + k]} << 24;
+      Text text;
+      if (!string_at(index, ctx, text.value)) return false;
+      TideKey& key = keys.emplace_back();
+      key.time = times[k];
+      key.value = std::move(text);
     }
     return true;
   }
@@ -315,6 +375,10 @@ class TidesReader {
   ByteCursor cur_;
   std::vector<std::string> strings_;
   std::vector<TimeArray> times_;
+  // The last array turned into seconds, and the rate (as bits) it was turned at.
+  std::vector<float> seconds_;
+  uint32_t seconds_of_ = kConstantTimes;
+  uint32_t seconds_rate_ = 0;
 };
 
 }  // namespace
