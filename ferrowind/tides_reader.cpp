@@ -19,6 +19,8 @@ using vantolin::core::fail;
 constexpr uint32_t kConstantTimes = 0xFFFFFFFF;
 // Room reserved up front for the strings table, whatever its count claims.
 constexpr size_t kReservedStrings = 65536;
+// The most text all Text keys of one blob may hold together.
+constexpr uint64_t kMaxTextBytes = uint64_t{64} << 20;
 
 std::string num(uint64_t v) { return std::to_string(v); }
 
@@ -350,15 +352,28 @@ class TidesReader {
   bool decode_texts(std::span<const uint8_t> planes, std::span<const float> times,
                     const std::string& ctx, std::vector<TideKey>& keys) {
     const size_t n = times.size();
+    auto index_of = [&](size_t k) {
+      return uint32_t{planes[k]} | uint32_t{planes[n + k]} << 8 | uint32_t{planes[2 * n + k]} << 16 |
+             uint32_t{planes[3 * n + k]} << 24;
+    };
+    // Every key holds its own copy of its text, so four bytes of index could each copy
+    // 65,535 bytes: the copies are counted before any is made.
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t index = index_of(k);
+      if (index >= strings_.size()) {
+        std::string unused;
+        return string_at(index, ctx, unused);
+      }
+      text_bytes_ += strings_[index].size();
+      if (text_bytes_ > kMaxTextBytes) {
+        return cur_.fail_with(ctx + ": key texts of more than 67,108,864 bytes");
+      }
+    }
     keys.reserve(n);
     for (size_t k = 0; k < n; ++k) {
-      const uint32_t index = uint32_t{planes[k]} | uint32_t{planes[n + k]} << 8 |
-                             uint32_t{planes[2 * n + k]} << 16 | uint32_t{planes[3 * n + k]} << 24;
-      Text text;
-      if (!string_at(index, ctx, text.value)) return false;
       TideKey& key = keys.emplace_back();
       key.time = times[k];
-      key.value = std::move(text);
+      key.value = Text{strings_[index_of(k)]};
     }
     return true;
   }
@@ -379,6 +394,7 @@ class TidesReader {
   std::vector<float> seconds_;
   uint32_t seconds_of_ = kConstantTimes;
   uint32_t seconds_rate_ = 0;
+  uint64_t text_bytes_ = 0;
 };
 
 }  // namespace

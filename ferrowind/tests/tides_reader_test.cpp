@@ -1,6 +1,8 @@
 // Tests of the packed-tides reader: valid blobs and a table of damaged ones.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ferrowind/packed.h"
 #include "test_support.h"
 
@@ -198,6 +200,28 @@ TEST(TidesReader, AcceptedEdges) {
     auto r = unpack_tides(c.blob);
     EXPECT_TRUE(r.ok()) << c.what << ": " << r.error();
   }
+}
+
+TEST(TidesReader, KeyTextsAreBoundedBeforeTheyAreCopied) {
+  // 1,025 keys naming one 65,535-byte string would copy 67,173,375 bytes; the blob is 72 KB.
+  auto blob = [](uint32_t keys) {
+    BlobBuilder b;
+    b.strings({"walk", "hips", "say", std::string(65535, 'x')});
+    b.u32(1).u8(0).u32(keys);
+    for (uint32_t k = 0; k < keys; ++k) b.u8(uint8_t(k));
+    for (uint32_t k = 0; k < keys; ++k) b.u8(uint8_t(k >> 8));
+    b.u32(1).tide(0, 30, 1).channel(1, 2, 8, 0, 0, 0, 0, keys).u32(4 * keys);
+    for (int plane = 0; plane < 4; ++plane) {
+      for (uint32_t k = 0; k < keys; ++k) b.u8(plane == 0 ? 3 : 0);
+    }
+    return b.u32(0).bytes;
+  };
+  auto ok = unpack_tides(blob(1024));
+  ASSERT_TRUE(ok.ok()) << ok.error();
+  EXPECT_EQ(std::get<Text>((*ok)[0].channels[0].keys[1023].value).value.size(), 65535u);
+  auto refused = unpack_tides(blob(1025));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "tide walk channel hips.say: key texts of more than 67,108,864 bytes");
 }
 
 TEST(TidesReader, ChannelsShareOneTimesArray) {
