@@ -1,7 +1,6 @@
 // The packed-tides reader: strings, shared key-time arrays, then the tides, with every
 // failure located ("tide walk channel hips.rotation: kind 9").
 #include <bit>
-#include <cstring>
 #include <string>
 
 #include "ferrowind/detail/quaternion_word.h"
