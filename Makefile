@@ -36,13 +36,15 @@ fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
-# Runs every fuzzer for FUZZ_SECONDS, each with its corpus under .cache/fuzz/.
+# Runs every fuzzer for FUZZ_SECONDS, each with its corpus under .cache/fuzz/ and the extra
+# flags of its <library>/fuzz/<name>.options file, if there is one.
 FUZZ_SECONDS ?= 120
 fuzz-run: fuzz
 	@for f in $$(find build/fuzz -maxdepth 2 -type f -name '*_fuzz' -perm -u+x | sort); do \
 	  n=$$(basename $$f); mkdir -p .cache/fuzz/$$n; \
-	  echo "fuzz-run: $$n for $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -artifact_prefix=.cache/fuzz/$$n- .cache/fuzz/$$n \
+	  opts=$$(cat $$(basename $$(dirname $$f))/fuzz/$$n.options 2>/dev/null); \
+	  echo "fuzz-run: $$n for $(FUZZ_SECONDS) s $$opts"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 $$opts -artifact_prefix=.cache/fuzz/$$n- .cache/fuzz/$$n \
 	    2>&1 | tail -n 3 || exit 1; \
 	done
 
