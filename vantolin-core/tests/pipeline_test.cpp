@@ -401,6 +401,7 @@ TEST(ImagePipeline, SdfPlanesAndTheirNotes) {
     auto out = run_image_pipeline(cache, sdf_plane_settings());
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(out->note, "SDF alpha plane generated at 128×128 from the source's alpha, 4 levels");
+    EXPECT_EQ(cache.sdf.key, "Alpha|Smooth|0.5|false|4|Exact|Centre|0|0|0|128x128|2");
     ASSERT_TRUE(out->sdf_plane);
     EXPECT_EQ(out->sdf_plane->levels.size(), 128u * 128u);
     // The image's alpha is the plane's upper half.
