@@ -251,6 +251,15 @@ TEST(ImagePipeline, AbsurdLanczosLobeCountsAreBounded) {
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(*out->image, *reference->image) << lobes;
   }
+  // Degenerate supports give some picture of the right size, never a fault.
+  for (double lobes : {double(NAN), 0.0, -5.0, double(-INFINITY), 0.25}) {
+    Settings s = bounded;
+    s.resize.lobes = lobes;
+    PipelineCache cache = cache_of(sprite);
+    auto out = run_image_pipeline(cache, s);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out->image->size(), 7u * 7u * 4u) << lobes;
+  }
 }
 
 TEST(ImagePipeline, AWorkingSizeAboveTheLimitFailsBeforeAnythingIsMade) {
