@@ -89,4 +89,28 @@ std::string diagnostic_float_text(double x) {
   return format(x, 1e-4);
 }
 
+std::string plain_float_text(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  std::string out = std::signbit(x) ? "-" : "";
+  const double a = std::fabs(x);
+  if (a == 0.0) return out + "0";
+  const Digits d = shortest_digits(a);
+  const int k = static_cast<int>(d.digits.size());
+  const int e = d.exponent;
+  if (e < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out += d.digits;
+  } else if (k <= e + 1) {
+    out += d.digits;
+    out.append(static_cast<std::size_t>(e + 1 - k), '0');
+  } else {
+    out += d.digits.substr(0, static_cast<std::size_t>(e + 1));
+    out += '.';
+    out += d.digits.substr(static_cast<std::size_t>(e + 1));
+  }
+  return out;
+}
+
 }  // namespace vantolin::core

@@ -13,4 +13,8 @@ std::string json_float_text(double x);
 // exponent form ("1e-5", "1e16"); "NaN", "inf", "-inf"; negative zero "-0.0".
 std::string diagnostic_float_text(double x);
 
+// The plain text of a float: the same shortest digits, never an exponent and no forced fraction
+// ("1", "0.5", "0.00001", "1000000000000000000000"); "NaN", "inf", "-inf"; negative zero "-0".
+std::string plain_float_text(double x);
+
 }  // namespace vantolin::core

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace vantolin::core {
 namespace {
@@ -51,6 +53,22 @@ TEST(SettingsFloatText, DiagnosticNonFinite) {
   EXPECT_EQ(diagnostic_float_text(std::nan("")), "NaN");
   EXPECT_EQ(diagnostic_float_text(INFINITY), "inf");
   EXPECT_EQ(diagnostic_float_text(-INFINITY), "-inf");
+}
+
+TEST(SettingsFloatText, PlainFormHasNoExponentAndNoForcedFraction) {
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "0"},          {-0.0, "-0"},          {1.0, "1"},          {256.0, "256"},
+      {0.5, "0.5"},        {6.5, "6.5"},          {-1.5, "-1.5"},      {1e-5, "0.00001"},
+      {2.5e-7, "0.00000025"}, {1e16, "10000000000000000"}, {1.5e16, "15000000000000000"},
+      {1e21, "1000000000000000000000"}, {123.456, "123.456"},
+      {std::nan(""), "NaN"}, {INFINITY, "inf"},   {-INFINITY, "-inf"},
+  };
+  for (const auto& [x, text] : cases) {
+    EXPECT_EQ(plain_float_text(x), text) << x;
+    if (std::isfinite(x)) {
+      EXPECT_EQ(std::strtod(text, nullptr), x) << text;
+    }
+  }
 }
 
 TEST(SettingsFloatText, JsonTextReadsBackExactly) {

@@ -1,0 +1,14 @@
+// The decoder with no codec behind it, for callers that open only the system's own formats.
+#pragma once
+
+#include "foundation/result.h"
+#include "vantolin-core/image_source.h"
+
+namespace vantolin::core {
+
+// "No {format} decoder here."
+Failure decode_unavailable(ImageFormat format);
+// PNG, TGA and ZORB still open through the system's own readers; JPEG, WebP and OpenEXR do not.
+const ImageDecoders& codecless_decoders();
+
+}  // namespace vantolin::core

@@ -1,0 +1,165 @@
+// Tests of the pipeline's own pixel operations: plane conversions, alpha settings, crop boxes
+// and the channel-mapping key.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "vantolin-core/colour/srgb.h"
+#include "vantolin-core/pipeline/stage_ops.h"
+
+namespace vantolin::core {
+namespace {
+
+using Px = std::array<std::uint8_t, 4>;
+
+TEST(PipelineOps, PlanesRoundTripOpaqueBytesAndClearTheInvisible) {
+  // Every byte value survives the sRGB and the linear round trip at full alpha.
+  std::vector<std::uint8_t> ramp;
+  for (int v = 0; v < 256; ++v) ramp.insert(ramp.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v), 255});
+  for (bool linear : {false, true}) {
+    const RgbaPlane plane = rgba8_to_plane(ramp, 256, 1, linear);
+    EXPECT_EQ(plane_to_rgba8(plane, linear), ramp) << linear;
+  }
+  // Colour is premultiplied; linear colour goes through the table.
+  const RgbaPlane half = rgba8_to_plane(std::vector<std::uint8_t>{255, 128, 0, 51}, 1, 1, true);
+  EXPECT_FLOAT_EQ(half.values[0], 0.2f);
+  EXPECT_FLOAT_EQ(half.values[1], float(double(srgb_to_linear_table()[128]) * 0.2));
+  EXPECT_FLOAT_EQ(half.values[3], 0.2f);
+
+  struct Case {
+    std::array<float, 4> in;
+    Px out;
+  };
+  const Case cases[] = {
+      {{0.5f, 0.5f, 0.5f, 0.0f}, {0, 0, 0, 0}},           // no alpha
+      {{0.5f, 0.5f, 0.5f, -0.1f}, {0, 0, 0, 0}},          // negative alpha
+      {{0.001f, 0.001f, 0.001f, 0.0015f}, {0, 0, 0, 0}},  // alpha that rounds to 0
+      {{0.3f, 0.6f, 0.0f, 0.6f}, {128, 255, 0, 153}},     // straight colour c / a
+      {{0.9f, -0.2f, NAN, 0.6f}, {255, 0, 0, 153}},       // clamped; NaN gives 0
+      {{1.2f, 0.6f, 0.0f, 1.2f}, {255, 128, 0, 255}},     // alpha past 1
+  };
+  for (const Case& c : cases) {
+    const RgbaPlane p{{c.in.begin(), c.in.end()}, 1, 1};
+    const std::vector<std::uint8_t> got = plane_to_rgba8(p, false);
+    EXPECT_EQ(Px({got[0], got[1], got[2], got[3]}), c.out) << c.in[0] << " " << c.in[3];
+  }
+}
+
+TEST(PipelineOps, AlphaSettings) {
+  struct Case {
+    const char* what;
+    AlphaSettings alpha;
+    Px in;
+    Px out;
+  };
+  const Case cases[] = {
+      {"full 256 keeps", {AlphaMode::Full, 128, 256, "#000000"}, {10, 20, 30, 77}, {10, 20, 30, 77}},
+      {"levels 2 low", {AlphaMode::Full, 128, 2, "#000000"}, {10, 20, 30, 127}, {10, 20, 30, 0}},
+      {"levels 2 high", {AlphaMode::Full, 128, 2, "#000000"}, {10, 20, 30, 128}, {10, 20, 30, 255}},
+      {"levels 1.6 rounds to 2", {AlphaMode::Full, 128, 1.6, "#000000"}, {0, 0, 0, 200}, {0, 0, 0, 255}},
+      {"levels 3", {AlphaMode::Full, 128, 3, "#000000"}, {0, 0, 0, 100}, {0, 0, 0, 128}},
+      {"levels NaN keeps", {AlphaMode::Full, 128, NAN, "#000000"}, {0, 0, 0, 100}, {0, 0, 0, 100}},
+      {"binary 200 below", {AlphaMode::Binary, 200, 256, "#000000"}, {1, 2, 3, 199}, {1, 2, 3, 127}},
+      {"binary 200 at", {AlphaMode::Binary, 200, 256, "#000000"}, {1, 2, 3, 200}, {1, 2, 3, 128}},
+      {"binary 200 top", {AlphaMode::Binary, 200, 256, "#000000"}, {1, 2, 3, 255}, {1, 2, 3, 255}},
+      {"binary threshold 0 counts as 1", {AlphaMode::Binary, 0, 256, "#000000"}, {1, 2, 3, 1}, {1, 2, 3, 128}},
+      {"binary threshold 0 clear", {AlphaMode::Binary, 0, 256, "#000000"}, {1, 2, 3, 0}, {1, 2, 3, 0}},
+      {"opaque over grey", {AlphaMode::Opaque, 128, 256, " #808080 "}, {255, 0, 0, 51}, {153, 102, 102, 255}},
+      {"opaque bad matte is black", {AlphaMode::Opaque, 128, 256, "#80808"}, {255, 0, 0, 51}, {51, 0, 0, 255}},
+      {"opaque without hash", {AlphaMode::Opaque, 128, 256, "FFFFFF"}, {0, 0, 0, 0}, {255, 255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> px(c.in.begin(), c.in.end());
+    apply_alpha_settings(px, c.alpha);
+    EXPECT_EQ(Px({px[0], px[1], px[2], px[3]}), c.out) << c.what;
+  }
+}
+
+std::vector<std::uint8_t> mask_of(std::uint64_t w, std::uint64_t h, std::vector<std::pair<int, int>> lit,
+                                  std::uint8_t value = 200) {
+  std::vector<std::uint8_t> m(w * h, 0);
+  for (auto [x, y] : lit) m[std::size_t(y) * w + std::size_t(x)] = value;
+  return m;
+}
+
+CropSettings manual(double l, double t, double r, double b) {
+  return CropSettings{true, CropMode::Manual, 0, 1, l, t, r, b};
+}
+
+CropSettings automatic(double threshold, double margin) {
+  return CropSettings{true, CropMode::Auto, threshold, margin, 0, 0, 0, 0};
+}
+
+TEST(PipelineOps, CropBoxes) {
+  struct Case {
+    const char* what;
+    CropSettings crop;
+    std::uint64_t w, h;
+    std::vector<std::uint8_t> mask;
+    CropBox box;
+  };
+  const std::vector<Case> cases = {
+      {"off", CropSettings{}, 5, 4, mask_of(5, 4, {}), CropBox{0, 0, 0, 0, 5, 4, CropState::Off}},
+      {"manual left 10 on 5 wide", manual(10, 0, 0, 0), 5, 3, {}, CropBox{4, 0, 1, 3, 5, 3, CropState::Found}},
+      {"manual all sides", manual(1, 2, 1.5, 0.4), 8, 8, {}, CropBox{1, 2, 5, 6, 8, 8, CropState::Found}},
+      {"manual right past the left cut", manual(3, 0, 9, 0), 8, 2, {}, CropBox{3, 0, 1, 2, 8, 2, CropState::Found}},
+      {"manual NaN takes the far edge", manual(NAN, NAN, NAN, NAN), 6, 5, {}, CropBox{5, 4, 1, 1, 6, 5, CropState::Found}},
+      {"manual negative", manual(-3, -0.5, -1, -9), 6, 5, {}, CropBox{0, 0, 6, 5, 6, 5, CropState::Found}},
+      {"auto, nothing visible", automatic(0, 1), 6, 5, mask_of(6, 5, {}), CropBox{0, 0, 6, 5, 6, 5, CropState::Empty}},
+      {"auto margin 0", automatic(0, 0), 8, 6, mask_of(8, 6, {{2, 1}, {5, 3}}), CropBox{2, 1, 4, 3, 8, 6, CropState::Found}},
+      {"auto margin stops at the edges", automatic(0, 3), 8, 6, mask_of(8, 6, {{1, 1}, {6, 4}}),
+       CropBox{0, 0, 8, 6, 8, 6, CropState::Found}},
+      {"auto margin 1", automatic(0, 1), 8, 6, mask_of(8, 6, {{3, 2}}), CropBox{2, 1, 3, 3, 8, 6, CropState::Found}},
+      {"auto threshold keeps only above", automatic(200, 0), 8, 6, mask_of(8, 6, {{3, 2}}, 200),
+       CropBox{0, 0, 8, 6, 8, 6, CropState::Empty}},
+      {"auto threshold 254.6 counts as 254", automatic(254.6, 0), 4, 4, mask_of(4, 4, {{1, 2}}, 255),
+       CropBox{1, 2, 1, 1, 4, 4, CropState::Found}},
+      {"auto huge margin", automatic(0, 1e300), 8, 6, mask_of(8, 6, {{3, 2}}), CropBox{0, 0, 8, 6, 8, 6, CropState::Found}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(compute_crop_box(c.crop, c.w, c.h, c.mask), c.box) << c.what;
+}
+
+TEST(PipelineOps, CropPixelsCopiesTheBoxRows) {
+  std::vector<std::uint8_t> px(5 * 4 * 4);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = std::uint8_t(i);
+  const std::vector<std::uint8_t> out = crop_pixels(px, 5, CropBox{1, 2, 3, 2, 5, 4, CropState::Found});
+  std::vector<std::uint8_t> want;
+  for (std::size_t y = 2; y < 4; ++y) {
+    for (std::size_t x = 1; x < 4; ++x) {
+      for (int c = 0; c < 4; ++c) want.push_back(std::uint8_t((y * 5 + x) * 4 + c));
+    }
+  }
+  EXPECT_EQ(out, want);
+}
+
+TEST(PipelineOps, ChannelKeyText) {
+  ChannelSettings c;
+  EXPECT_EQ(channel_key_text(c), "");
+  c.red = ChannelSource::Zero;  // not enabled: ignored
+  EXPECT_EQ(channel_key_text(c), "");
+  c = ChannelSettings{};
+  c.enabled = true;
+  EXPECT_EQ(channel_key_text(c), "");
+  c.red = ChannelSource::G;
+  c.alpha = ChannelSource::One;
+  c.blue = ChannelSource::Zero;
+  c.invertGreen = true;
+  c.invertAlpha = true;
+  c.storage = ChannelStorage::Unpremultiply;
+  EXPECT_EQ(channel_key_text(c), "ch:GG01:0101:Unpremultiply");
+  c = ChannelSettings{};
+  c.enabled = true;
+  c.storage = ChannelStorage::Premultiply;
+  EXPECT_EQ(channel_key_text(c), "ch:RGBA:0000:Premultiply");
+}
+
+TEST(PipelineOps, AlphaChannelStopsAtTheShorterLength) {
+  const std::vector<std::uint8_t> px = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(alpha_channel(px, 5), (std::vector<std::uint8_t>{4, 8}));
+  EXPECT_EQ(alpha_channel(px, 1), (std::vector<std::uint8_t>{4}));
+}
+
+}  // namespace
+}  // namespace vantolin::core
