@@ -53,7 +53,7 @@ void close_window_loop() {
   wake_window_loop();
 }
 
-core::Result<void> run_window_loop(const WindowOptions& options, const AppCreator& create) {
+core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator& create) {
   auto window = GlWindow::open(options);
   if (!window) return core::fail(window.error());
 
@@ -102,10 +102,11 @@ core::Result<void> run_window_loop(const WindowOptions& options, const AppCreato
     closing = control.closing || g_close_asked.load();
   }
   g_loop_running = false;
+  const int exit_code = app->exit_code();
   // The application goes before the window and its GL context.
   app.reset();
   g_drops = nullptr;
-  return core::ok();
+  return exit_code;
 }
 
 }  // namespace vantolin::app
