@@ -325,6 +325,40 @@ TEST(DesktopHost, ArchiveFailuresOnDisk) {
   EXPECT_EQ(*host.read_file(tmp.path / "bad.zip/a.png"), bytes_of("A"));
 }
 
+// kdialog takes a free argument that starts with "-" for an option: the free arguments (start
+// folder, file name, filter) come after "--"; values of options are the argument after them.
+TEST(NativeDialog, KdialogArgumentsKeepUserTextOutOfTheOptions) {
+  using Kind = ui::DialogSpec::Kind;
+  const std::vector<ui::FileFilter> png = {{"PNG", {"png"}}};
+  const std::string filter = "PNG (*.[pP][nN][gG])";
+  const auto spec = [&](Kind kind) {
+    ui::DialogSpec s;
+    s.kind = kind;
+    s.title = "-t";
+    s.filters = png;
+    return s;
+  };
+  ui::DialogSpec confirm = spec(Kind::Confirm);
+  confirm.text = "--help";
+  confirm.confirm_label = "-Delete";
+  ui::DialogSpec save = spec(Kind::SaveFile);
+  save.file_name = "-rf.png";
+  const struct {
+    ui::DialogSpec spec;
+    std::vector<std::string> args;
+  } cases[] = {
+      {confirm, {"--warningcontinuecancel", "--help", "--continue-label", "-Delete", "--title", "-t"}},
+      {spec(Kind::OpenFiles),
+       {"--getopenfilename", "--multiple", "--separate-output", "--title", "-t", "--", ".", filter}},
+      {spec(Kind::OpenFile), {"--getopenfilename", "--title", "-t", "--", ".", filter}},
+      {save, {"--getsavefilename", "--title", "-t", "--", "-rf.png", filter}},
+      {spec(Kind::PickFolder), {"--getexistingdirectory", "--title", "-t", "--", "."}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dialog_arguments(DialogProgram::KDialog, c.spec), c.args) << static_cast<int>(c.spec.kind);
+  }
+}
+
 TEST(DesktopHost, QuitAndClock) {
   DesktopHost host;
   EXPECT_TRUE(host.can_quit());
