@@ -36,16 +36,20 @@ fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
-# Runs every fuzzer for FUZZ_SECONDS, each with its corpus under .cache/fuzz/ and the extra
-# flags of its <library>/fuzz/<name>.options file, if there is one.
+# Runs every fuzzer for FUZZ_SECONDS, each with its corpus under .cache/fuzz/ (seeded by the
+# target itself when empty), one allocation at most FUZZ_MALLOC_MB, then the extra flags of its
+# <library>/fuzz/<name>.options file, if there is one; FUZZERS picks some by name.
 FUZZ_SECONDS ?= 120
+FUZZ_MALLOC_MB ?= 2048
+FUZZERS ?= _fuzz
 fuzz-run: fuzz
-	@for f in $$(find build/fuzz -maxdepth 2 -type f -name '*_fuzz' -perm -u+x | sort); do \
+	@for f in $$(find build/fuzz -maxdepth 2 -type f -name '*_fuzz' -perm -u+x | grep -E '$(FUZZERS)' | sort); do \
 	  n=$$(basename $$f); mkdir -p .cache/fuzz/$$n; \
 	  opts=$$(cat $$(basename $$(dirname $$f))/fuzz/$$n.options 2>/dev/null); \
 	  echo "fuzz-run: $$n for $(FUZZ_SECONDS) s $$opts"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 $$opts -artifact_prefix=.cache/fuzz/$$n- .cache/fuzz/$$n \
-	    2>&1 | tail -n 3 || exit 1; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -malloc_limit_mb=$(FUZZ_MALLOC_MB) $$opts \
+	    -artifact_prefix=.cache/fuzz/$$n- .cache/fuzz/$$n >.cache/fuzz/$$n.log 2>&1; rc=$$?; \
+	  tail -n 3 .cache/fuzz/$$n.log; [ $$rc -eq 0 ] || exit 1; \
 	done
 
 # Benchmarks in their own Release build; `make test` neither builds nor runs them.

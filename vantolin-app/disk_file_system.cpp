@@ -1,6 +1,7 @@
 // The real file system under the desktop host; writes go to a temporary file that is renamed over.
 #include "vantolin-app/disk_file_system.h"
 
+#include "foundation/number_text.h"
 #include "foundation/utf8.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace vantolin::app {
@@ -18,6 +20,23 @@ namespace fs = std::filesystem;
 
 namespace {
 core::Failure os_error(int err) { return core::fail(std::strerror(err)); }
+
+core::Failure too_large(std::uint64_t size) {
+  return core::fail("the file is " + core::format_thousands(size) + " bytes, more than the " +
+                    core::format_thousands(kMaxReadBytes) + " this tool reads");
+}
+
+// Why a file of this kind or size is not read, if it is not.
+std::optional<core::Failure> not_readable(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return os_error(EISDIR);
+  if (S_ISFIFO(st.st_mode)) return core::fail("not a regular file (a named pipe)");
+  if (S_ISCHR(st.st_mode)) return core::fail("not a regular file (a character device)");
+  if (S_ISBLK(st.st_mode)) return core::fail("not a regular file (a block device)");
+  if (S_ISSOCK(st.st_mode)) return core::fail("not a regular file (a socket)");
+  if (!S_ISREG(st.st_mode)) return core::fail("not a regular file");
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes) return too_large(static_cast<std::uint64_t>(st.st_size));
+  return std::nullopt;
+}
 
 mode_t current_umask() {
   const mode_t mask = ::umask(022);
@@ -33,14 +52,25 @@ ui::FileSystem::Kind DiskFileSystem::kind(const fs::path& path) const {
 }
 
 core::Result<ui::Bytes> DiskFileSystem::read(const fs::path& path) const {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return os_error(errno);
+  // Only regular files are read: a named pipe would block the thread for good and a device
+  // such as /dev/zero never ends. The check comes before opening (links followed), so no
+  // device is opened, and again on what was opened, in case the name changed in between.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::stat(path.c_str(), &st) != 0) return os_error(errno);
+  if (auto refused = not_readable(st)) return *refused;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return os_error(errno);
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
     ::close(fd);
-    return os_error(EISDIR);
+    return os_error(err);
+  }
+  if (auto refused = not_readable(st)) {
+    ::close(fd);
+    return *refused;
   }
   ui::Bytes bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
   std::uint8_t buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -50,6 +80,10 @@ core::Result<ui::Bytes> DiskFileSystem::read(const fs::path& path) const {
       const int err = errno;
       ::close(fd);
       return os_error(err);
+    }
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxReadBytes) {  // it grew while being read
+      ::close(fd);
+      return too_large(bytes.size() + static_cast<std::size_t>(n));
     }
     bytes.insert(bytes.end(), buffer, buffer + n);
   }

@@ -1,10 +1,16 @@
 // The real file system under the desktop host.
 #pragma once
 
+#include <cstdint>
+
 #include "vantolin-ui/file_system.h"
 
 namespace vantolin::app {
 
+// The most bytes one read takes; a larger file is refused before any byte is read.
+inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{4} << 30;
+
+// Reads only regular files (links followed), never blocking on a named pipe or a device.
 class DiskFileSystem final : public ui::FileSystem {
  public:
   Kind kind(const std::filesystem::path& path) const override;

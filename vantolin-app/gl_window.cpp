@@ -9,7 +9,10 @@
 #include <imgui_impl_opengl3.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
+
+#include "vantolin-app/start_settings.h"
 
 namespace vantolin::app {
 
@@ -39,6 +42,17 @@ void load_fonts(ImGuiIO& io) {
   }
 }
 
+// The primary display's work area (the screen less panels and docks), else its whole mode.
+std::optional<WindowExtent> display_work_area() {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (!monitor) return std::nullopt;
+  int x = 0, y = 0, width = 0, height = 0;
+  glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+  if (width > 0 && height > 0) return WindowExtent{width, height};
+  if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) return WindowExtent{mode->width, mode->height};
+  return std::nullopt;
+}
+
 }  // namespace
 
 core::Result<GlWindow> GlWindow::open(const WindowOptions& options) {
@@ -50,8 +64,9 @@ core::Result<GlWindow> GlWindow::open(const WindowOptions& options) {
   glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, "vantolin");
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "vantolin");
-  GLFWwindow* window =
-      glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  // A window larger than the display makes the window system abort; it is brought on screen first.
+  const WindowExtent size = fit_window_to_display({options.width, options.height}, display_work_area());
+  GLFWwindow* window = glfwCreateWindow(size.width, size.height, options.title.c_str(), nullptr, nullptr);
   if (!window) {
     std::string why = glfw_error_text();
     glfwTerminate();

@@ -16,7 +16,7 @@
 
 namespace {
 
-vantolin::core::Result<void> run(const std::vector<std::string>& args) {
+vantolin::core::Result<int> run(const std::vector<std::string>& args) {
   using namespace vantolin::app;
   (void)elapsed_ms();  // the process start instant is taken here
   const WindowSize size = parse_window_size(env_text("VANTOLIN_SIZE"));
@@ -60,5 +60,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Error: %s\n", result.error().c_str());
     return 1;
   }
-  return 0;
+  return *result;
 }

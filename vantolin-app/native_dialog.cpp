@@ -152,20 +152,38 @@ std::vector<std::string> dialog_arguments(DialogProgram program, const ui::Dialo
     for (const auto& filter : spec.filters) args.push_back(zenity_filter(filter));
     return args;
   }
+  // kdialog reads a value option's next argument as its value whatever it starts with, but a
+  // free argument (start folder, file name, filter) that starts with "-" would be taken for an
+  // option: those come after "--", which ends the options.
+  std::vector<std::string> free;
   switch (spec.kind) {
     case Kind::Confirm:
       args = {"--warningcontinuecancel", spec.text, "--continue-label", spec.confirm_label};
       break;
     case Kind::OpenFiles:
-      args = {"--getopenfilename", ".", kdialog_filters(spec.filters), "--multiple", "--separate-output"};
+      args = {"--getopenfilename", "--multiple", "--separate-output"};
+      free = {".", kdialog_filters(spec.filters)};
       break;
-    case Kind::OpenFile: args = {"--getopenfilename", ".", kdialog_filters(spec.filters)}; break;
-    case Kind::SaveFile: args = {"--getsavefilename", spec.file_name.value_or("."), kdialog_filters(spec.filters)}; break;
-    case Kind::PickFolder: args = {"--getexistingdirectory", "."}; break;
+    case Kind::OpenFile:
+      args = {"--getopenfilename"};
+      free = {".", kdialog_filters(spec.filters)};
+      break;
+    case Kind::SaveFile:
+      args = {"--getsavefilename"};
+      free = {spec.file_name.value_or("."), kdialog_filters(spec.filters)};
+      break;
+    case Kind::PickFolder:
+      args = {"--getexistingdirectory"};
+      free = {"."};
+      break;
   }
   if (spec.title) {
     args.push_back("--title");
     args.push_back(*spec.title);
+  }
+  if (!free.empty()) {
+    args.push_back("--");
+    args.insert(args.end(), free.begin(), free.end());
   }
   return args;
 }

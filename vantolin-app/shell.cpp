@@ -7,6 +7,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "foundation/utf8.h"
 #include "vantolin-app/screenshot.h"
 #include "vantolin-app/start_settings.h"
 #include "vantolin-codecs/codec_set.h"
@@ -99,10 +100,12 @@ void Shell::screenshot_hook(const FrameInput& input, WindowControl& window) {
     unpremultiply_rgba(rgba);
     auto png = core::encodeRgba8(rgba, static_cast<std::uint32_t>(input.picture->width),
                                  static_cast<std::uint32_t>(input.picture->height), 6);
-    if (!png) {
-      *err << "screenshot: " << png.error() << "\n";
-    } else {
-      (void)DiskFileSystem().write(*screenshot_path, *png);  // a failed write is not reported
+    core::Result<void> written = png ? DiskFileSystem().write(*screenshot_path, *png) : core::Result<void>(core::fail(png.error()));
+    if (!written) {
+      // An unattended run must not end as a success without its picture.
+      *err << "screenshot not written to " << screenshot_path->string() << ": " << written.error() << "\n";
+      err->flush();
+      exit_code_ = 1;
     }
     window.close();
     return;
@@ -149,12 +152,19 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   app->about_open = env_flag("VANTOLIN_ABOUT");
 
   auto shell = std::make_unique<Shell>(std::move(mcp), std::move(host), std::move(app));
+  if (start.err) shell->err = start.err;
   if (auto shot = env_path("VANTOLIN_SCREENSHOT")) shell->screenshot_path = fs::path(*shot);
-  if (auto commands = env_text("VANTOLIN_COMMANDS")) {
-    UnattendedScript script;
-    script.commands = split_script_commands(*commands);
-    if (auto out_dir = env_path("VANTOLIN_COMMANDS_OUT")) script.out_dir = *out_dir;
-    shell->script = std::move(script);
+  if (auto commands = env_path("VANTOLIN_COMMANDS")) {
+    if (!core::is_valid_utf8(*commands)) {
+      // No script runs, as before, but an unattended run must not wait without a word.
+      *shell->err << "VANTOLIN_COMMANDS is not valid UTF-8; no script runs.\n";
+      shell->err->flush();
+    } else {
+      UnattendedScript script;
+      script.commands = split_script_commands(*commands);
+      if (auto out_dir = env_path("VANTOLIN_COMMANDS_OUT")) script.out_dir = *out_dir;
+      shell->script = std::move(script);
+    }
   }
   return shell;
 }

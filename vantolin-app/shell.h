@@ -30,6 +30,8 @@ class Shell final : public WindowApp {
   ~Shell() override;
 
   void update(const FrameInput& input, WindowControl& window) override;
+  // 1 once the screenshot could not be made or written.
+  int exit_code() const override { return exit_code_; }
 
   ui::App& app() { return *app_; }
   DesktopHost& host() { return *host_; }
@@ -42,6 +44,8 @@ class Shell final : public WindowApp {
   std::ostream* err;  // the screenshot hook's message
 
  private:
+  int exit_code_ = 0;
+
   void screenshot_hook(const FrameInput& input, WindowControl& window);
 
   // Dropped in this order: the application first (its workers end), then the host, then the
@@ -56,6 +60,7 @@ struct ShellStart {
   LoopContext loop;
   bool spawn_workers = true;
   SocketAddress mcp_address{"127.0.0.1", 8765};  // tests give a port of their own
+  std::ostream* err = nullptr;                     // start-up messages; the standard error stream when null
 };
 
 // Builds everything the program runs on and applies the command line and the start-up variables.

@@ -4,6 +4,7 @@
 #include "foundation/ascii.h"
 #include "foundation/utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -71,6 +72,12 @@ int window_extent(float side) {
   if (!(side >= 1.0f)) return 1;  // also NaN
   if (side >= 32767.0f) return 32767;
   return static_cast<int>(side);
+}
+
+WindowExtent fit_window_to_display(WindowExtent wanted, std::optional<WindowExtent> display) {
+  WindowExtent limit{kMaxUnknownDisplaySide, kMaxUnknownDisplaySide};
+  if (display && display->width > 0 && display->height > 0) limit = *display;
+  return {std::clamp(wanted.width, 1, limit.width), std::clamp(wanted.height, 1, limit.height)};
 }
 
 std::optional<std::string> env_path(const char* name) {

@@ -21,6 +21,21 @@ WindowSize parse_window_size(std::optional<std::string_view> value);
 // the window system cannot take (not finite, below one, beyond 32767) is brought into range.
 int window_extent(float side);
 
+// A window's inner size in whole pixels.
+struct WindowExtent {
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowExtent&) const = default;
+};
+
+// Without a known display, no side goes past this (a window system aborts on far larger ones).
+inline constexpr int kMaxUnknownDisplaySide = 8192;
+
+// The size brought within the display's work area, as a window manager would keep a window on
+// the screen: each side at most the display's, so the area is too. Without a display size,
+// each side at most kMaxUnknownDisplaySide.
+WindowExtent fit_window_to_display(WindowExtent wanted, std::optional<WindowExtent> display);
+
 // An environment variable as text: nothing when unset or not valid UTF-8.
 std::optional<std::string> env_text(const char* name);
 // An environment variable as the platform gives it, unchecked.

@@ -8,13 +8,22 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 namespace vantolin::app {
 
 namespace {
 
-std::atomic<bool> g_loop_running{false};
+// Whether GLFW is up and a loop may be woken. The check and the post happen under the mutex,
+// and the loop clears the flag under it before GLFW is terminated, so no post comes after.
+std::mutex g_wake_mutex;
+bool g_loop_running = false;
 std::atomic<bool> g_close_asked{false};
+
+void set_loop_running(bool running) {
+  std::lock_guard lock(g_wake_mutex);
+  g_loop_running = running;
+}
 
 class Control final : public WindowControl {
  public:
@@ -45,7 +54,8 @@ void on_drop(GLFWwindow*, int count, const char** paths) {
 }  // namespace
 
 void wake_window_loop() {
-  if (g_loop_running.load()) glfwPostEmptyEvent();
+  std::lock_guard lock(g_wake_mutex);
+  if (g_loop_running) glfwPostEmptyEvent();
 }
 
 void close_window_loop() {
@@ -53,7 +63,7 @@ void close_window_loop() {
   wake_window_loop();
 }
 
-core::Result<void> run_window_loop(const WindowOptions& options, const AppCreator& create) {
+core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator& create) {
   auto window = GlWindow::open(options);
   if (!window) return core::fail(window.error());
 
@@ -64,7 +74,7 @@ core::Result<void> run_window_loop(const WindowOptions& options, const AppCreato
   DropState drops;
   g_drops = &drops;
   glfwSetDropCallback(window->handle(), on_drop);
-  g_loop_running = true;
+  set_loop_running(true);
 
   std::unique_ptr<WindowApp> app = create(context);
   // Frames to run without waiting: ImGui settles hover and layout a frame after any input.
@@ -101,11 +111,12 @@ core::Result<void> run_window_loop(const WindowOptions& options, const AppCreato
     next_within = control.next_within;
     closing = control.closing || g_close_asked.load();
   }
-  g_loop_running = false;
+  set_loop_running(false);
+  const int exit_code = app->exit_code();
   // The application goes before the window and its GL context.
   app.reset();
   g_drops = nullptr;
-  return core::ok();
+  return exit_code;
 }
 
 }  // namespace vantolin::app

@@ -47,6 +47,8 @@ class WindowApp {
   virtual ~WindowApp() = default;
   // Called between the ImGui frame's start and its rendering.
   virtual void update(const FrameInput& input, WindowControl& window) = 0;
+  // The process's exit status once the window has closed: 0 when all went well.
+  virtual int exit_code() const { return 0; }
 };
 
 // What the creator learns of the window it runs in.
@@ -57,7 +59,8 @@ struct LoopContext {
 
 using AppCreator = std::function<std::unique_ptr<WindowApp>(const LoopContext&)>;
 
-// Opens the window, calls `create` once and drives frames until the window closes.
-core::Result<void> run_window_loop(const WindowOptions& options, const AppCreator& create);
+// Opens the window, calls `create` once and drives frames until the window closes; gives the
+// application's exit status.
+core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator& create);
 
 }  // namespace vantolin::app

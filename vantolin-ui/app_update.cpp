@@ -7,6 +7,7 @@
 
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/console.h"
+#include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
@@ -41,7 +42,11 @@ void images_top_row(const App& app) {
   const float height = std::max(20.0f, ImGui::GetTextLineHeight() + 12.0f);
   ImGui::BeginChild("##images_top", ImVec2(0, height), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
   const bool selected = app.images.selected && find_image(app.images, *app.images.selected) != nullptr;
-  if (!selected) ImGui::TextDisabled("No image selected");
+  if (!selected) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+    draw_text("No image selected");
+    ImGui::PopStyleColor();
+  }
   ImGui::EndChild();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();

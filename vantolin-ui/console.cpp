@@ -11,6 +11,7 @@
 #include "vantolin-ui/commands/help_text.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/console_model.h"
+#include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/lib.h"
 
@@ -53,18 +54,18 @@ bool pressed_alone(ImGuiKey key, bool repeat) {
 void log_label(const core::LogEntry& entry) {
   const bool coloured = entry.level != core::LogLevel::Info;
   if (coloured) ImGui::PushStyleColor(ImGuiCol_Text, entry.level == core::LogLevel::Warning ? kWarningColour : kErrorColour);
-  ImGui::TextUnformatted(entry.text.c_str(), entry.text.c_str() + entry.text.size());
+  draw_text(entry.text);
   if (coloured) ImGui::PopStyleColor();
 }
 
 void header_row(core::MessageLog& log) {
-  ImGui::TextUnformatted("Console");
+  draw_text("Console");
   const auto errors = static_cast<std::size_t>(std::count_if(
       log.entries().begin(), log.entries().end(), [](const core::LogEntry& e) { return e.level == core::LogLevel::Error; }));
   if (errors > 0) {
     ImGui::SameLine();
     ImGui::PushStyleColor(ImGuiCol_Text, kErrorColour);
-    ImGui::TextUnformatted(error_count_text(errors).c_str());
+    draw_text(error_count_text(errors));
     ImGui::PopStyleColor();
   }
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -76,7 +77,7 @@ void header_row(core::MessageLog& log) {
 void log_view(const core::MessageLog& log, float height) {
   ImGui::BeginChild("##console_log", ImVec2(0.0f, height), false);
   if (log.empty()) {
-    ImGui::TextUnformatted("Ready. Type \"help\", or start typing for suggestions.");
+    draw_text("Ready. Type \"help\", or start typing for suggestions.");
   } else {
     const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
     ImGui::PushTextWrapPos(0.0f);
@@ -107,7 +108,7 @@ bool popup(ConsoleInput& console, const std::vector<CommandSpec>& commands, ImVe
   if (!suggestions.empty()) {
     const std::size_t selected = clamped_selection(console, suggestions.size());
     for (std::size_t row = 0; row < suggestions.size(); ++row) {
-      const std::string text = suggestion_row(commands[suggestions[row]]);
+      const std::string text = drawable_text(suggestion_row(commands[suggestions[row]]));
       ImGui::PushID(static_cast<int>(row));
       if (ImGui::Selectable(text.c_str(), row == selected)) {
         complete_with(console, commands, suggestions[row]);
@@ -116,10 +117,10 @@ bool popup(ConsoleInput& console, const std::vector<CommandSpec>& commands, ImVe
       ImGui::PopID();
     }
   } else {
-    ImGui::TextUnformatted(usage_line(*command).c_str());
+    draw_text(usage_line(*command));
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(command->description.c_str());
-    for (const ArgSpec& arg : command->args) ImGui::TextUnformatted(argument_hint_line(arg).c_str());
+    draw_text(command->description);
+    for (const ArgSpec& arg : command->args) draw_text(argument_hint_line(arg));
     ImGui::PopTextWrapPos();
   }
   ImGui::End();
@@ -149,7 +150,7 @@ std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::ve
   const ImVec2 row_corner = ImGui::GetCursorScreenPos();
   const float row_width = ImGui::GetContentRegionAvail().x;
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(">");
+  draw_text(">");
   ImGui::SameLine();
 
   const ImGuiID field_id = ImGui::GetID("##console_input");

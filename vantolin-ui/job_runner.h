@@ -1,8 +1,11 @@
 // The job runner of a worker: runs one job with the worker's own state.
 #pragma once
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -41,6 +44,34 @@ class FunctionRunner final : public JobRunner<Job, Res> {
 template <class Job, class Res, class F>
 std::unique_ptr<JobRunner<Job, Res>> make_runner(F f) {
   return std::make_unique<runner_detail::FunctionRunner<Job, Res, F>>(std::move(f));
+}
+
+// Runs one job and contains what the runner throws, so neither a worker thread nor the user
+// interface thread (inline remotes) ends with it. A job whose run throws is answered with the
+// message: `failure_answer(job)`, found beside the job's record, keeps what the answer needs
+// (the job's id or key) before the job is handed over and makes the answer from the message.
+// A job record without one gets no answer; its message goes to the standard error stream.
+template <class Job, class Res>
+std::optional<Res> run_job(JobRunner<Job, Res>& runner, Job job) {
+  constexpr bool answered = requires(const Job& j) { failure_answer(j); };
+  auto answer = [&] {
+    if constexpr (answered) return failure_answer(std::as_const(job));
+    else return 0;
+  }();
+  std::string message;
+  try {
+    return runner.run(std::move(job));
+  } catch (const std::exception& error) {
+    message = error.what();
+  } catch (...) {
+    message = "the job stopped with an unknown error";
+  }
+  if constexpr (answered) {
+    return std::optional<Res>(answer(std::move(message)));
+  } else {
+    std::fprintf(stderr, "a worker job failed: %s\n", message.c_str());
+    return std::nullopt;
+  }
 }
 
 }  // namespace vantolin::ui

@@ -140,7 +140,7 @@ class WorkerRemote {
     while (!t.queue.empty()) {
       Job job = std::move(t.queue.front());
       t.queue.pop_front();
-      std::optional<Res> result = t.runner->run(std::move(job));
+      std::optional<Res> result = run_job(*t.runner, std::move(job));
       if (result) {
         out.push_back(std::move(*result));
         break;
@@ -153,7 +153,7 @@ class WorkerRemote {
     if (!t.queue.empty() && t.runner) {
       Job job = std::move(t.queue.front());
       t.queue.pop_front();
-      std::optional<Res> result = t.runner->run(std::move(job));
+      std::optional<Res> result = run_job(*t.runner, std::move(job));
       if (result) out.push_back(std::move(*result));
     }
     for (const ByteMessage& message : t.port->take()) {

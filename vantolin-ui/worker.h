@@ -41,12 +41,13 @@ void name_thread(std::thread& thread, std::string_view name);
 
 // The loop of every worker: one job at a time, in order; a result is sent and a
 // repaint requested; the loop ends when the job channel is closed or the result
-// can no longer be sent. A job whose runner gives no result sends nothing.
+// can no longer be sent. A job whose runner gives no result sends nothing; one whose
+// runner throws is answered with the message (`run_job`) and the loop goes on.
 template <class Job, class Res>
 void worker_loop(Receiver<Job> jobs, Sender<Res> results,
                  std::unique_ptr<JobRunner<Job, Res>> runner, RepaintRequest repaint) {
   while (std::optional<Job> job = jobs.receive()) {
-    std::optional<Res> result = runner->run(std::move(*job));
+    std::optional<Res> result = run_job(*runner, std::move(*job));
     if (!result) continue;
     if (results.send(std::move(*result))) break;  // the remote is gone: discard it
     if (repaint) repaint();

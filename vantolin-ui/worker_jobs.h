@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "foundation/result.h"
 
 #include "vantolin-ui/kept_back.h"
 #include "vantolin-ui/remote.h"
@@ -19,6 +22,7 @@ struct ImageJob {
 struct PipelineResult {
   std::uint64_t image_id = 0;
   std::uint64_t generation = 0;
+  core::Result<void> outcome;  // a failed run's message
 };
 
 // The models worker's job and reply, matched to model entries by job key.
@@ -27,6 +31,7 @@ struct ModelJob {
 };
 struct ModelReply {
   JobKey key;
+  core::Result<void> outcome;
 };
 
 // The animations worker's job and result, matched to clip entries by job key.
@@ -35,7 +40,19 @@ struct ClipJob {
 };
 struct ClipResult {
   JobKey key;
+  core::Result<void> outcome;
 };
+
+// The answers to jobs whose run threw (`run_job`): the job's identity and the message.
+inline auto failure_answer(const ImageJob& job) {
+  return [id = job.image_id](std::string message) { return PipelineResult{id, 0, core::fail(std::move(message))}; };
+}
+inline auto failure_answer(const ModelJob& job) {
+  return [key = job.key](std::string message) { return ModelReply{key, core::fail(std::move(message))}; };
+}
+inline auto failure_answer(const ClipJob& job) {
+  return [key = job.key](std::string message) { return ClipResult{key, core::fail(std::move(message))}; };
+}
 
 using PipelineRemote = WorkerRemote<ImageJob, PipelineResult>;
 using ModelsRemote = WorkerRemote<ModelJob, ModelReply>;

@@ -1,5 +1,6 @@
-// A thin layer over the HTTP library: our own listener, a detached thread per connection,
-// no compression, every exception answered 500, and a stop that never waits on a request.
+// A thin layer over the HTTP library: our own listener, a detached thread per connection up to a
+// cap, bodies read by us, no compression, every exception answered 500, and a stop that never
+// waits on a request.
 #include "vantolin-app/mcp/http_server.h"
 
 #include <pthread.h>
@@ -8,9 +9,11 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -49,14 +52,23 @@ class McpHttpServer final : public httplib::Server {
 
 namespace {
 
-// Each connection on a detached thread of its own, holding the server while it runs.
+// Set while a connection past the cap is answered on the accept thread.
+thread_local bool t_refusing = false;
+
+// Each connection on a detached thread of its own, holding the server while it runs; past the
+// cap, the connection is answered 503 right here instead (its head is read, nothing more).
 class DetachedThreads final : public httplib::TaskQueue {
  public:
   DetachedThreads(std::shared_ptr<McpHttpServer> server, std::shared_ptr<RequestThreads> requests)
       : server_(std::move(server)), requests_(std::move(requests)) {}
 
   void enqueue(std::function<void()> fn) override {
-    requests_->started();
+    if (!requests_->try_start(kMaxConcurrentRequests)) {
+      t_refusing = true;
+      fn();
+      t_refusing = false;
+      return;
+    }
     try {
       std::thread([server = server_, requests = requests_, fn]() mutable {
         name_this_thread("mcp-request");
@@ -88,8 +100,25 @@ HttpRequest request_of(const httplib::Request& req) {
   for (const auto& [name, value] : req.headers) {
     request.headers.emplace_back(core::ascii_lower(name), value);
   }
-  if (req.method == "POST") request.body = req.body.substr(0, kMaxBodyBytes);
   return request;
+}
+
+// Reads a request's body: a POST keeps its first kMaxBodyBytes, other methods keep none. Bytes
+// past those are read and dropped, up to kMaxBodyBytes more, so that the answer still reaches a
+// client that is sending. A request with neither a length nor a chunked body has no body (HTTP
+// gives it none), so nothing waits for the client to close. False when the read failed.
+bool read_body(const httplib::Request& req, const httplib::ContentReader& reader, std::string& body) {
+  if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) return true;
+  const std::size_t keep = req.method == "POST" ? kMaxBodyBytes : 0;
+  std::size_t seen = 0;
+  bool stopped = false;
+  const bool read = reader([&](const char* data, std::size_t size) {
+    if (body.size() < keep) body.append(data, std::min(size, keep - body.size()));
+    seen += size;
+    stopped = seen > 2 * kMaxBodyBytes;
+    return !stopped;
+  });
+  return read || stopped;
 }
 
 void write_reply(HttpReply reply, httplib::Response& res) {
@@ -107,11 +136,24 @@ void refuse_compression(const httplib::Request& req) {
   const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
 }
 
-// One request: answered from the endpoint's checks, or 500 when anything throws.
-void serve_mcp_requests(const httplib::Request& req, httplib::Response& res, const McpContext& context) {
+void answer_busy(httplib::Response& res) {
+  write_reply(error_reply(503, -32000, "Service Unavailable: too many requests at once"), res);
+}
+
+// One request: answered from the endpoint's checks, or 500 when anything throws or the body
+// could not be read.
+void serve_mcp_requests(const httplib::Request& req, httplib::Response& res, const McpContext& context,
+                        const httplib::ContentReader* reader) {
   try {
     refuse_compression(req);
-    write_reply(answer_mcp_request(context, request_of(req)), res);
+    HttpRequest request = request_of(req);
+    if (reader && !read_body(req, *reader, request.body)) {
+      report_request_failure("the request's body could not be read");
+      res = httplib::Response{};
+      res.status = 500;
+      return;
+    }
+    write_reply(answer_mcp_request(context, request), res);
   } catch (const std::exception& e) {
     report_request_failure(e.what());
     res = httplib::Response{};
@@ -145,7 +187,8 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
   server->new_task_queue = [weak, requests]() -> httplib::TaskQueue* {
     return new DetachedThreads(weak.lock(), requests);
   };
-  server->set_payload_max_length(kMaxBodyBytes);
+  // Bodies are read by `read_body`, which keeps at most kMaxBodyBytes of them.
+  server->set_payload_max_length(std::numeric_limits<std::size_t>::max());
   // One request per connection: no connection idles on after its answer, so a stopped server
   // serves nothing more and no thread lingers waiting for a next request.
   server->set_keep_alive_max_count(1);
@@ -154,18 +197,26 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
     res.status = 500;
   });
   const httplib::Server::Handler handler = [context](const httplib::Request& req, httplib::Response& res) {
-    serve_mcp_requests(req, res, *context);
+    serve_mcp_requests(req, res, *context, nullptr);
   };
+  const httplib::Server::HandlerWithContentReader with_body =
+      [context](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        serve_mcp_requests(req, res, *context, &reader);
+      };
   server->Get(".*", handler);
-  server->Post(".*", handler);
-  server->Put(".*", handler);
-  server->Patch(".*", handler);
-  server->Delete(".*", handler);
+  server->Post(".*", with_body);
+  server->Put(".*", with_body);
+  server->Patch(".*", with_body);
+  server->Delete(".*", with_body);
   server->Options(".*", handler);
-  // Methods without a route of the library's own, and other methods without a body (which the
-  // library would otherwise wait for), are answered before routing; a POST goes on to have its
-  // body read.
+  // A connection past the cap is answered before its body is read. Methods without a route of
+  // the library's own, and other methods without a body (which the library would otherwise wait
+  // for), are answered before routing; a POST goes on to have its body read.
   server->set_pre_routing_handler([handler](const httplib::Request& req, httplib::Response& res) {
+    if (t_refusing) {
+      answer_busy(res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
     const bool routable = req.method != "CONNECT" && req.method != "TRACE";
     const bool has_body = req.has_header("Transfer-Encoding") ||
                           (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
@@ -178,9 +229,11 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
 
 }  // namespace
 
-void RequestThreads::started() {
+bool RequestThreads::try_start(std::size_t cap) {
   std::lock_guard lock(mutex_);
+  if (live_ >= cap) return false;
   ++live_;
+  return true;
 }
 
 void RequestThreads::ended() {

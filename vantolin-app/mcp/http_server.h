@@ -18,11 +18,16 @@ namespace vantolin::app {
 
 class McpHttpServer;
 
+// Requests served at once; a connection past them is answered 503 at once, so a local flood
+// cannot start threads without end.
+inline constexpr std::size_t kMaxConcurrentRequests = 64;
+
 // Counts the request threads still running, across every start of one server, so that the
 // server's owner can let them finish their answers before the program goes on to exit.
 class RequestThreads {
  public:
-  void started();
+  // Counts one more unless `cap` run already; false then.
+  bool try_start(std::size_t cap);
   void ended();
   // True when none runs any more; waits at most `timeout`.
   bool wait_idle(std::chrono::milliseconds timeout);

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
 
+#include "vantolin-app/disk_file_system.h"
 #include "vantolin-core/zip/zip.h"
 
 namespace vantolin::app {
@@ -174,6 +178,65 @@ TEST(DesktopHost, WritesAreAtomicAndThroughArchives) {
   EXPECT_FALSE(host.exists(tmp.path / "none"));
 }
 
+// Only regular files are read: a named pipe or a device would block the reading thread for good
+// or never end. Each read runs beside the test, which gives it five seconds.
+TEST(DiskFileSystem, ReadsOnlyRegularFilesOfBoundedSize) {
+  TempDir tmp;
+  const fs::path pipe = tmp.path / "pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink(pipe, tmp.path / "to-pipe.png");
+  fs::create_symlink("/dev/zero", tmp.path / "zero.png");
+  fs::create_symlink("/dev/null", tmp.path / "null.png");
+  fs::create_directories(tmp.path / "folder.png");
+  const fs::path big = tmp.path / "big.png";
+  { std::ofstream(big, std::ios::binary).put('x'); }
+  fs::resize_file(big, kMaxReadBytes + 1);  // sparse: no disk space is used
+  put(tmp.path / "small.png", "ok");
+  fs::create_symlink(tmp.path / "small.png", tmp.path / "to-small.png");
+
+  const struct {
+    fs::path path;
+    std::optional<std::string> error;  // nothing: read whole
+  } cases[] = {
+      {pipe, "not a regular file (a named pipe)"},
+      {tmp.path / "to-pipe.png", "not a regular file (a named pipe)"},
+      {tmp.path / "zero.png", "not a regular file (a character device)"},
+      {tmp.path / "null.png", "not a regular file (a character device)"},
+      {tmp.path / "folder.png", "Is a directory"},
+      {big, "the file is 4,294,967,297 bytes, more than the 4,294,967,296 this tool reads"},
+      {tmp.path / "none.png", "No such file or directory"},
+      {tmp.path / "to-small.png", std::nullopt},
+  };
+  DiskFileSystem disk;
+  for (const auto& c : cases) {
+    auto reading = std::async(std::launch::async, [&] { return disk.read(c.path); });
+    if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << c.path << " is still being read after 5 s";
+      // Let a read blocked in the pipe's open go on, so the test can end.
+      if (c.path.filename().string().find("pipe") != std::string::npos) ::close(::open(pipe.c_str(), O_WRONLY));
+      continue;
+    }
+    auto read = reading.get();
+    if (c.error) {
+      ASSERT_FALSE(read.ok()) << c.path;
+      EXPECT_EQ(read.error(), *c.error) << c.path;
+    } else {
+      ASSERT_TRUE(read.ok()) << c.path << ": " << read.error();
+      EXPECT_EQ(*read, bytes_of("ok"));
+    }
+  }
+  // Through the host, the profiles file is read the same way.
+  const fs::path config = tmp.path / "config";
+  fs::create_directories(config / "Vantolin");
+  ASSERT_EQ(::mkfifo((config / "Vantolin/vantolin-profiles.ron").c_str(), 0600), 0);
+  DesktopHost host({.places = {std::nullopt, std::nullopt, config.string(), std::nullopt}});
+  auto profiles = std::async(std::launch::async, [&] { return host.read_profiles(); });
+  ASSERT_EQ(profiles.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the profiles pipe blocked";
+  auto text = profiles.get();
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error(), "not a regular file (a named pipe)");
+}
+
 // Archive failures on a real disk: the messages made here, and the system's own once an
 // archive does not open and its paths are plain paths.
 TEST(DesktopHost, ArchiveFailuresOnDisk) {
@@ -260,6 +323,40 @@ TEST(DesktopHost, ArchiveFailuresOnDisk) {
   EXPECT_TRUE(host.is_dir(tmp.path / "bad.zip"));
   EXPECT_FALSE(host.archive_error(tmp.path / "bad.zip").has_value());
   EXPECT_EQ(*host.read_file(tmp.path / "bad.zip/a.png"), bytes_of("A"));
+}
+
+// kdialog takes a free argument that starts with "-" for an option: the free arguments (start
+// folder, file name, filter) come after "--"; values of options are the argument after them.
+TEST(NativeDialog, KdialogArgumentsKeepUserTextOutOfTheOptions) {
+  using Kind = ui::DialogSpec::Kind;
+  const std::vector<ui::FileFilter> png = {{"PNG", {"png"}}};
+  const std::string filter = "PNG (*.[pP][nN][gG])";
+  const auto spec = [&](Kind kind) {
+    ui::DialogSpec s;
+    s.kind = kind;
+    s.title = "-t";
+    s.filters = png;
+    return s;
+  };
+  ui::DialogSpec confirm = spec(Kind::Confirm);
+  confirm.text = "--help";
+  confirm.confirm_label = "-Delete";
+  ui::DialogSpec save = spec(Kind::SaveFile);
+  save.file_name = "-rf.png";
+  const struct {
+    ui::DialogSpec spec;
+    std::vector<std::string> args;
+  } cases[] = {
+      {confirm, {"--warningcontinuecancel", "--help", "--continue-label", "-Delete", "--title", "-t"}},
+      {spec(Kind::OpenFiles),
+       {"--getopenfilename", "--multiple", "--separate-output", "--title", "-t", "--", ".", filter}},
+      {spec(Kind::OpenFile), {"--getopenfilename", "--title", "-t", "--", ".", filter}},
+      {save, {"--getsavefilename", "--title", "-t", "--", "-rf.png", filter}},
+      {spec(Kind::PickFolder), {"--getexistingdirectory", "--title", "-t", "--", "."}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dialog_arguments(DialogProgram::KDialog, c.spec), c.args) << static_cast<int>(c.spec.kind);
+  }
 }
 
 TEST(DesktopHost, QuitAndClock) {

@@ -87,6 +87,16 @@ lacks_header "notification" "Content-Type"
 check "empty batch" 202 "" -X POST -H "$accept" -H "$json" -d '[]' "$url/mcp"
 check "foreign origin" 403 '{"error":{"code":-32000,"message":"Forbidden: Origin not allowed"},"id":null,"jsonrpc":"2.0"}' \
   -X POST -H "$accept" -H "$json" -H "Origin: http://evil.example" -d "$ping" "$url/mcp"
+# A path longer than a draw list holds: the call fails, the window draws the line cut and goes on
+# (the next call is answered).
+long="/nonexistent/$(head -c 16400 /dev/zero | tr '\0' a)"
+got=$(curl -s --max-time 20 -o "$work/body" -w '%{http_code}' -X POST -H "$accept" -H "$json" \
+  -d "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"app_import\",\"arguments\":{\"path\":\"$long\"}}}" \
+  "$url/mcp") || true
+if [ "$got" != 200 ] || ! grep -q '"isError":true' "$work/body"; then
+  echo "FAIL long import: got $got $(head -c 200 "$work/body")"
+  failures=$((failures + 1))
+fi
 check "tool call" 200 '{"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Idle.","type":"text"}],"isError":false}}' \
   -X POST -H "$accept" -H "$json" -d '{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"app_wait"}}' "$url/mcp"
 

@@ -6,8 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "vantolin-app/mcp/endpoint.h"
 #include "vantolin-app/mcp/server.h"
@@ -104,9 +110,27 @@ TEST_F(HttpTest, AChunkedBodyIsReadWhole) {
   EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
 }
 
-TEST_F(HttpTest, ABodyPastTheCapIsRefusedWithItsOwnStatus) {
-  // The library refuses a body past 64 MiB itself, before the endpoint would cut it.
-  EXPECT_EQ(post_mcp(port, std::string(kMaxBodyBytes + 1, ' ')).status, 413);
+// A body is read up to 64 MiB and parsed as far as that: past it, most bodies are no longer JSON
+// (a bare 413 would not be a JSON-RPC answer); a request with no length and no body has an empty
+// one, answered at once rather than after waiting for the client to close.
+TEST_F(HttpTest, BodiesAreCutAt64MiBAndAMissingBodyIsNotJson) {
+  const std::string parse_error = R"({"error":{"code":-32700,"message":"Parse error: Invalid JSON"},"id":null,"jsonrpc":"2.0"})";
+  HttpAnswer over = post_mcp(port, "[" + std::string(kMaxBodyBytes, ' ') + "]");
+  EXPECT_EQ(over.status, 400);
+  EXPECT_EQ(over.body, parse_error);
+  // The cut leaves a whole value and white space: it is answered.
+  HttpAnswer padded = post_mcp(port, kPing + std::string(kMaxBodyBytes, ' ') + "garbage");
+  EXPECT_EQ(padded.status, 200);
+  EXPECT_EQ(padded.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+
+  // No Content-Length and no Transfer-Encoding, and the client keeps its side open.
+  const auto start = std::chrono::steady_clock::now();
+  HttpAnswer empty = raw_exchange(port, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                        "Accept: application/json, text/event-stream\r\n"
+                                        "Content-Type: application/json\r\n\r\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(empty.status, 400);
+  EXPECT_EQ(empty.body, parse_error);
 }
 
 TEST_F(HttpTest, EachConnectionCarriesOneRequest) {
@@ -121,6 +145,69 @@ TEST_F(HttpTest, EachConnectionCarriesOneRequest) {
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(answer.header("connection"), "close");
   EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+}
+
+// The "mcp-request" threads alive now.
+int request_threads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    count += name == "mcp-request";
+  }
+  return count;
+}
+
+// 500 clients at once, each a call that waits for a window that never takes it: the calls past
+// the cap are answered 503 at once, no more request threads run than the cap, and the server
+// serves as before afterwards.
+TEST(HttpFlood, ConnectionsPastTheCapAreRefusedAndTheServerGoesOn) {
+  core::MessageLog log;
+  McpServer server(sample_table(), SocketAddress{"127.0.0.1", 0}, [] {});
+  server.set_reply_timeout(std::chrono::seconds(2));
+  server.set_enabled(true, log);
+  ASSERT_TRUE(server.is_running());
+  const std::string text = server.connect_command();
+  const auto port = static_cast<std::uint16_t>(std::stoi(text.substr(text.rfind(':') + 1)));
+
+  constexpr int kClients = 500;
+  std::vector<HttpAnswer> answers(kClients);
+  std::atomic<bool> flooding{true};
+  std::atomic<int> most_threads{0};
+  std::thread watcher([&] {
+    while (flooding.load()) {
+      most_threads = std::max(most_threads.load(), request_threads());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([&, i] {
+      answers[i] = post_mcp(port, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"app_status"}})");
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  flooding = false;
+  watcher.join();
+
+  int served = 0, refused = 0;
+  for (const HttpAnswer& answer : answers) {
+    if (answer.status == 200) {
+      ++served;
+      EXPECT_EQ(answer.json()["result"]["content"][0]["text"], "Timed out waiting for the app.");
+    } else if (answer.status == 503) {
+      ++refused;
+      EXPECT_EQ(answer.json()["error"]["message"], "Service Unavailable: too many requests at once");
+    } else {
+      ADD_FAILURE() << "status " << answer.status;
+    }
+  }
+  EXPECT_EQ(served + refused, kClients);
+  EXPECT_GE(served, 1);
+  EXPECT_GE(refused, 1);
+  EXPECT_LE(most_threads.load(), static_cast<int>(kMaxConcurrentRequests));
+  EXPECT_EQ(post_mcp(port, kPing).body, R"({"id":1,"jsonrpc":"2.0","result":{}})") << "still serving";
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ namespace {
 HttpAnswer exchange(std::uint16_t port, const std::string& bytes, bool head_only) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return {};
-  timeval timeout{10, 0};
+  timeval timeout{60, 0};  // long: a 64 MiB body is slow to read in a sanitizer build
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   sockaddr_in address{};

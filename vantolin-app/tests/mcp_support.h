@@ -108,7 +108,7 @@ struct HttpAnswer {
 };
 
 // Sends raw request bytes to 127.0.0.1:port and reads the answer until the peer closes
-// (or ten seconds pass).
+// (or sixty seconds pass without a byte).
 HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes);
 
 // The same, reading only up to the end of the answer's head.

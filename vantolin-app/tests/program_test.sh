@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole program under a virtual X server: the unattended script, the screenshot hook,
-# the window size and title, the exit without a display, and an idle window's CPU use.
+# the window size and title, the exit without a display, an idle window's CPU use, and input
+# that once crashed or hung it (a huge size, a long line, a pipe, a failed picture).
 set -uo pipefail
 exe=$(realpath "$1")
 xrun=$(cd "$(dirname "$0")/../.." && pwd)/scripts/with-xvfb.sh
@@ -17,8 +18,10 @@ expected=$'> nosuch.cmd\nUnknown command.\n> help help\nhelp [--command]\n  List
 [ $rc -eq 0 ] || fail "script run exited $rc"
 [ "$out" = "$expected" ] || fail "script output was:"$'\n'"$out"
 
-# The screenshot hook writes a PNG of the window at the asked size; a bad size falls back.
-for case in "1280x800 1280x800" "abc 1440x900" "1920X1080 1440x900"; do
+# The screenshot hook writes a PNG of the window at the asked size; a bad size falls back; a
+# size past the display (1920x1080 here) is brought within it.
+for case in "1280x800 1280x800" "abc 1440x900" "1920X1080 1440x900" "32767x32767 1920x1080" \
+            "1e30x1e30 1920x1080" "5000x600 1920x600"; do
   set -- $case
   rm -f "$work/shot.png"
   VANTOLIN_SCREENSHOT="$work/shot.png" VANTOLIN_SIZE="$1" timeout 60 "$xrun" "$exe" >/dev/null
@@ -27,6 +30,37 @@ for case in "1280x800 1280x800" "abc 1440x900" "1920X1080 1440x900"; do
   [ -f "$work/shot.png" ] || { fail "no screenshot for VANTOLIN_SIZE=$1"; continue; }
   [ "$(png_size "$work/shot.png")" = "$2" ] || fail "VANTOLIN_SIZE=$1 gave $(png_size "$work/shot.png"), not $2"
 done
+
+# A picture that cannot be written (a folder is in its place) fails the run, saying why.
+mkdir -p "$work/taken.png"
+VANTOLIN_SCREENSHOT="$work/taken.png" timeout 60 "$xrun" "$exe" >/dev/null 2>"$work/err"
+rc=$?
+[ $rc -eq 1 ] || fail "a screenshot that cannot be written exited $rc"
+grep -qF "screenshot not written to $work/taken.png: Is a directory" "$work/err" || fail "screenshot failure: $(cat "$work/err")"
+
+# A script that is not UTF-8 does not run, and the run says so.
+VANTOLIN_COMMANDS=$'echo \xff' VANTOLIN_SCREENSHOT="$work/utf8.png" timeout 60 "$xrun" "$exe" >"$work/out" 2>"$work/err"
+rc=$?
+[ $rc -eq 0 ] || fail "a script that is not UTF-8 exited $rc"
+[ "$(cat "$work/err")" = "VANTOLIN_COMMANDS is not valid UTF-8; no script runs." ] || fail "not UTF-8: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "a script that is not UTF-8 ran: $(cat "$work/out")"
+
+# A line longer than a draw list holds is drawn cut: the window goes on, the output keeps it whole.
+long="/nonexistent/$(head -c 16400 /dev/zero | tr '\0' a)"
+out=$(cd "$work" && VANTOLIN_COMMANDS="app.import $long" VANTOLIN_SCREENSHOT="$work/long.png" timeout 60 "$xrun" "$exe")
+rc=$?
+[ $rc -eq 0 ] || fail "a long line exited $rc"
+[ "$(echo "$out" | head -n1)" = "> app.import $long" ] || fail "a long line was not echoed whole"
+[ -f "$work/long.png" ] || fail "no screenshot after a long line"
+
+# A named pipe and a link to /dev/zero are refused at once, never read.
+mkfifo "$work/pipe.png"
+ln -s /dev/zero "$work/zero.png"
+out=$(cd "$work" && VANTOLIN_COMMANDS="app.import $work/pipe.png; app.import $work/zero.png" timeout -k 5 30 "$xrun" "$exe")
+rc=$?
+[ $rc -eq 0 ] || fail "importing a pipe and a device exited $rc"
+echo "$out" | grep -qx "ERROR app.import: not a regular file (a named pipe)" || fail "pipe import: $out"
+echo "$out" | grep -qx "ERROR app.import: not a regular file (a character device)" || fail "device import: $out"
 
 # With no display: one error line, nothing on the standard output, exit code 1.
 env -u DISPLAY -u WAYLAND_DISPLAY "$exe" >"$work/out" 2>"$work/err"

@@ -77,9 +77,8 @@ class ShellTest : public ::testing::Test {
   }
 
   void start(std::vector<std::string> args = {}, SocketAddress mcp = {"127.0.0.1", 0}) {
-    shell = create_shell({.args = std::move(args), .spawn_workers = false, .mcp_address = mcp});
+    shell = create_shell({.args = std::move(args), .spawn_workers = false, .mcp_address = mcp, .err = &err});
     shell->out = &out;
-    shell->err = &err;
   }
 
   FakeWindow frame(FrameInput input = {}) {
@@ -288,6 +287,40 @@ TEST_F(ShellTest, TheScreenshotAloneIsAskedForInFrame31AndTheScriptAloneCloses) 
   EXPECT_EQ(frame().closes, 1);
   EXPECT_FALSE(shell->script.has_value());
   EXPECT_EQ(out.str(), "");
+}
+
+// A picture that cannot be written is said on the standard error stream and makes the exit
+// status 1; the window closes all the same.
+TEST_F(ShellTest, AFailedScreenshotIsReportedAndFailsTheRun) {
+  fs::create_directories(tmp / "taken.png");  // a folder where the picture would go
+  ::setenv("VANTOLIN_SCREENSHOT", (tmp / "taken.png").c_str(), 1);
+  start();
+  EXPECT_EQ(shell->exit_code(), 0);
+  const FakeWindow written = frame({.picture = WindowPicture{1, 1, {1, 2, 3, 255}}});
+  EXPECT_EQ(written.closes, 1);
+  EXPECT_EQ(err.str(), "screenshot not written to " + (tmp / "taken.png").string() + ": Is a directory\n");
+  EXPECT_EQ(shell->exit_code(), 1);
+
+  // A picture written as asked leaves the status at 0.
+  shell.reset();
+  err.str("");
+  ::setenv("VANTOLIN_SCREENSHOT", (tmp / "shot.png").c_str(), 1);
+  start();
+  frame({.picture = WindowPicture{1, 1, {1, 2, 3, 255}}});
+  EXPECT_TRUE(fs::exists(tmp / "shot.png"));
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(shell->exit_code(), 0);
+}
+
+// A script that is not UTF-8 does not run, and the run says so once.
+TEST_F(ShellTest, AScriptThatIsNotUtf8IsRefusedAloud) {
+  ::setenv("VANTOLIN_COMMANDS", "help\xff; echo hi", 1);
+  start();
+  EXPECT_FALSE(shell->script.has_value());
+  EXPECT_EQ(err.str(), "VANTOLIN_COMMANDS is not valid UTF-8; no script runs.\n");
+  for (int i = 0; i < 40; ++i) frame();
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "VANTOLIN_COMMANDS is not valid UTF-8; no script runs.\n") << "said once";
 }
 
 // Quit sends the close command every frame, and the frame still runs to its end.

@@ -25,6 +25,34 @@ TEST(StartSettings, WindowExtentStaysInRange) {
   for (const auto& [side, pixels] : cases) EXPECT_EQ(window_extent(side), pixels) << side;
 }
 
+TEST(StartSettings, TheWindowFitsTheDisplay) {
+  const WindowExtent screen{1920, 1080};
+  const struct {
+    WindowExtent wanted;
+    std::optional<WindowExtent> display;
+    WindowExtent got;
+  } cases[] = {
+      {{1440, 900}, screen, {1440, 900}},
+      {{1920, 1080}, screen, {1920, 1080}},
+      {{32767, 32767}, screen, {1920, 1080}},
+      {{window_extent(1e30f), window_extent(1e30f)}, screen, {1920, 1080}},
+      {{3000, 500}, screen, {1920, 500}},
+      {{640, 5000}, screen, {640, 1080}},
+      {{1, 1}, screen, {1, 1}},
+      {{0, -5}, screen, {1, 1}},
+      {{32767, 300}, std::nullopt, {8192, 300}},
+      {{32767, 32767}, WindowExtent{0, 0}, {8192, 8192}},  // a display that gives no size
+      {{800, 600}, WindowExtent{640, 480}, {640, 480}},
+  };
+  for (const auto& c : cases) {
+    const WindowExtent got = fit_window_to_display(c.wanted, c.display);
+    EXPECT_EQ(got, c.got) << c.wanted.width << "x" << c.wanted.height;
+    if (c.display && c.display->width > 0) {
+      EXPECT_LE(std::int64_t{got.width} * got.height, std::int64_t{c.display->width} * c.display->height);
+    }
+  }
+}
+
 TEST(StartSettings, IndexAndNumber) {
   EXPECT_EQ(parse_index("+3"), 3u);
   EXPECT_EQ(parse_index("0"), 0u);

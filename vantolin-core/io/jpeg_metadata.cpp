@@ -12,8 +12,10 @@ std::optional<std::vector<uint8_t>> strip_jpeg_metadata(std::span<const uint8_t>
   size_t at = 2;
   while (b.size() - at >= 4 && b[at] == 0xff && b[at + 1] != 0xda) {
     const size_t length = (size_t{b[at + 2]} << 8) | b[at + 3];
-    if (length + 2 > b.size() - at) break;
-    const bool icc = b[at + 1] == 0xe2 && b.size() - (at + 4) >= 12 &&
+    // The length counts its own two bytes: less is no segment, and the walk ends there.
+    if (length < 2 || length + 2 > b.size() - at) break;
+    // The profile's name must lie inside this segment, not in the bytes after it.
+    const bool icc = b[at + 1] == 0xe2 && length - 2 >= 12 &&
                      std::memcmp(b.data() + at + 4, "ICC_PROFILE\0", 12) == 0;
     if (icc)
       dropped = true;

@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
+
+#include "foundation/tests/node_tool.h"
 
 #include "vantolin-core/colour/hdr_view.h"
 #include "vantolin-core/colour/oklab.h"
@@ -83,6 +89,53 @@ TEST(SrgbEncode, Branches) {
   EXPECT_EQ(srgb_encode(7), 1);
   EXPECT_EQ(srgb_encode(0.002), 0.002 * 12.92);
   EXPECT_NEAR(srgb_encode(0.5), 0.7353569830524495, 1e-15);
+}
+
+// Both curves through node's Math.pow: every byte and 16-bit level, the two breaks and their
+// neighbours, and random fractions.
+TEST(SrgbCurves, EqualNodeBitForBit) {
+  std::vector<double> xs;
+  for (int i = 0; i <= 65535; ++i) xs.push_back(i / 65535.0);
+  for (int i = 0; i <= 255; ++i) xs.push_back(i / 255.0);
+  for (double edge : {0.04045, 0.0031308, 1.0}) {
+    double below = edge, above = edge;
+    for (int i = 0; i < 50; ++i) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 2.0);
+      xs.insert(xs.end(), {below, above});
+    }
+  }
+  std::mt19937_64 rng(7);
+  while (xs.size() < 300000) xs.push_back(std::uniform_real_distribution<double>(0, 1)(rng));
+
+  std::string input;
+  char line[32];
+  for (double x : xs) {
+    std::snprintf(line, sizeof line, "%016" PRIx64 "\n", bits(x));
+    input += line;
+  }
+  const char* script = R"(
+import { readFileSync } from 'fs';
+const lines = readFileSync(process.argv[2], 'utf8').trim().split('\n');
+const f = new Float64Array(1), u = new BigUint64Array(f.buffer);
+const hex = (v) => { f[0] = v; return u[0].toString(16).padStart(16, '0'); };
+const decode = (x) => x <= 0.04045 ? x / 12.92 : Math.pow((x + 0.055) / 1.055, 2.4);
+const encode = (v) => v <= 0 ? 0 : v >= 1 ? 1 : v <= 0.0031308 ? v * 12.92 : Math.pow(v, 1 / 2.4) * 1.055 - 0.055;
+const out = [];
+for (const line of lines) { u[0] = BigInt('0x' + line); const x = f[0]; out.push(hex(decode(x)) + ' ' + hex(encode(x))); }
+process.stdout.write(out.join('\n') + '\n');
+)";
+  auto output = testing::run_node("srgb_curves", script, input);
+  ASSERT_TRUE(output);
+  const std::vector<std::string> answers = testing::split_lines(*output);
+  ASSERT_EQ(answers.size(), xs.size());
+  int wrong = 0;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    char mine[40];
+    std::snprintf(mine, sizeof mine, "%016" PRIx64 " %016" PRIx64, bits(srgb_decode(xs[i])), bits(srgb_encode(xs[i])));
+    if (answers[i] != mine && ++wrong <= 10) ADD_FAILURE() << "of " << xs[i] << ": " << mine << " where node gives " << answers[i];
+  }
+  EXPECT_EQ(wrong, 0) << "of " << xs.size();
 }
 
 TEST(Oklab, MatchesJavaScriptOverAGridOfColours) {

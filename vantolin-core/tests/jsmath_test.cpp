@@ -1,4 +1,4 @@
-// Tests of the JavaScript-exact math functions against node's Math and Java's StrictMath.pow.
+// Tests of the JavaScript-exact math functions against node's Math (and Java's StrictMath.pow where the two agree).
 #include "vantolin-core/jsmath/jsmath.h"
 
 #include <gtest/gtest.h>
@@ -81,9 +81,10 @@ const [mode, input, output] = process.argv.slice(2);
 const b = fs.readFileSync(input);
 const a = new Float64Array(b.buffer.slice(b.byteOffset, b.byteOffset + b.length));
 let r;
-if (mode === 'atan2') {
+if (mode === 'atan2' || mode === 'pow') {
+  const f = Math[mode];
   r = new Float64Array(a.length / 2);
-  for (let i = 0; i < r.length; i++) r[i] = Math.atan2(a[2 * i], a[2 * i + 1]);
+  for (let i = 0; i < r.length; i++) r[i] = f(a[2 * i], a[2 * i + 1]);
 } else {
   const f = Math[mode];
   r = new Float64Array(a.length);
@@ -357,36 +358,88 @@ TEST_F(Reference, Atan2EqualsNode) {
                   [&](std::size_t i) { return "of " + hex(pairs[2 * i]) + ", " + hex(pairs[2 * i + 1]); });
 }
 
-TEST_F(Reference, PowEqualsStrictMath) {
-  Arguments a(4);
+// Pairs (x, y) of the classes where pow implementations part ways, in turn.
+std::vector<double> pow_arguments(Arguments& a, std::size_t count) {
   const double specials[] = {0.0, -0.0, kInf, -kInf, kNaN, 1.0, -1.0, 0.5, -0.5, 2.0, -2.0, 3.0, -3.0,
                              0x1p-1074, -0x1p-1074, 0x1p53, 0x1p64, 1e300, std::nextafter(1.0, 0.0),
-                             std::nextafter(1.0, 2.0), 1.0 / 3.0};
+                             std::nextafter(1.0, 2.0), 1.0 / 3.0, 10.0, 2.4, 1.0 / 2.4};
   std::vector<double> pairs;
   for (double x : specials) {
     for (double y : specials) pairs.insert(pairs.end(), {x, y});
   }
-  while (pairs.size() < 2000000) {
+  while (pairs.size() < 2 * count) {
     double x, y;
-    switch (pairs.size() / 2 % 8) {
-      case 0: x = std::fabs(a.scaled(-20, 20)); y = a.uniform(-100, 100); break;
-      case 1: x = a.scaled(-1074, 1023); y = a.integer(-60, 60); break;  // negative x, integer y
-      case 2: x = a.scaled(-1074, 1023); y = a.scaled(-10, 10); break;
-      case 3: {  // x within 2^-20 of 1, huge y
+    switch (pairs.size() / 2 % 10) {
+      case 0: {  // bases near 1, small and large exponents
+        x = 1.0 + std::ldexp(a.uniform(-1, 1), -a.integer(1, 52));
+        y = a.coin() ? a.uniform(-50, 50) : a.scaled(0, 40);
+        break;
+      }
+      case 1: x = a.scaled(-1074, 1023); y = a.integer(-1100, 1100); break;  // integer exponents
+      case 2: x = a.coin() ? a.uniform(0, 300) : a.scaled(-40, 40); y = a.integer(-60, 60) + 0.5; break;  // halves
+      case 3: {  // the sRGB curves' exponents, and integer bases to negative powers
+        x = a.coin() ? a.uniform(0, 1) : a.integer(1, 1000);
+        const double exponents[] = {2.4, 1.0 / 2.4, -1.0, -2.0, -3.0, -4.0, -18.0};
+        y = exponents[a.integer(0, 6)];
+        break;
+      }
+      case 4: {  // x within 2^-20 of 1, exponents past 2^31
         x = 1.0 + std::ldexp(a.uniform(-1, 1), -a.integer(20, 52));
         y = a.scaled(31, 70);
         break;
       }
-      case 4: {  // results near overflow and in the subnormal range
+      case 5: {  // results near overflow and in the subnormal range
         x = std::fabs(a.scaled(-60, 60));
         if (x == 1.0) x = 3.0;
         const double edge = a.coin() ? 1024.0 : a.uniform(-1080, -1020);
         y = a.near(edge / std::log2(x), 4);
         break;
       }
-      case 5: x = -std::fabs(a.scaled(-30, 30)); y = a.near(std::round(a.uniform(-2e6, 2e6)), 1); break;
-      case 6: x = std::fabs(a.scaled(-1074, -1022)); y = a.uniform(-1.2, 1.2); break;  // subnormal x
-      default: x = a.uniform(0, 4); y = a.uniform(0, 4) * (a.coin() ? 1 : -1); break;
+      case 6: x = a.scaled(-60, 60); y = a.scaled(-1074, -1000); break;  // subnormal exponents
+      case 7: x = std::fabs(a.scaled(-1074, -1022)); y = a.uniform(-1.2, 1.2); break;  // subnormal bases
+      case 8: x = -std::fabs(a.scaled(-30, 30)); y = a.near(std::round(a.uniform(-2e6, 2e6)), 1); break;
+      default: x = std::fabs(a.scaled(-20, 20)); y = a.uniform(-100, 100); break;
+    }
+    pairs.insert(pairs.end(), {x, y});
+  }
+  return pairs;
+}
+
+TEST_F(Reference, PowEqualsNode) {
+  Arguments a(4);
+  const std::vector<double> pairs = pow_arguments(a, 1000000);
+  const auto pow = node("pow", pairs);
+  ASSERT_EQ(pow.size(), pairs.size() / 2);
+  expect_all_same(pow, [&](std::size_t i) { return js_pow(pairs[2 * i], pairs[2 * i + 1]); },
+                  [&](std::size_t i) { return "of " + hex(pairs[2 * i]) + " ^ " + hex(pairs[2 * i + 1]); });
+  EXPECT_SAME(js_pow(10, -4), 9.999999999999999e-05);
+  EXPECT_SAME(js_pow(1.5, -18), 0.0006766394845988644);
+  EXPECT_SAME(js_pow(225.028, 2.4), 441944.51140665764);
+}
+
+// Java's StrictMath.pow is the same algorithm but keeps the tail that the browser drops in its
+// last step; the two agree wherever the answer is exact or comes before that step.
+TEST_F(Reference, PowEqualsStrictMathWhereTheBrowserAgrees) {
+  Arguments a(6);
+  // Each pair has a special base (zero, infinity, one, NaN) or a special exponent.
+  const double bases[] = {0.0, -0.0, kInf, -kInf, kNaN, 1.0, -1.0};
+  const double exponents[] = {0.0, -0.0, kInf, -kInf, kNaN, 1.0, -1.0, 2.0, 0.5};
+  const double others[] = {0.5, -0.5, 3.0, -3.0, 0x1p-1074, -0x1p-1074, 0x1p53, 1e300, 1.0 / 3.0};
+  std::vector<double> pairs;
+  for (double x : bases) {
+    for (double y : exponents) pairs.insert(pairs.end(), {x, y});
+    for (double y : others) pairs.insert(pairs.end(), {x, y});
+  }
+  for (double x : others) {
+    for (double y : exponents) pairs.insert(pairs.end(), {x, y});
+  }
+  while (pairs.size() < 200000) {
+    double x, y;
+    switch (pairs.size() / 2 % 4) {
+      case 0: x = a.scaled(-1074, 1023); y = a.coin() ? 2.0 : (a.coin() ? 1.0 : -1.0); break;
+      case 1: x = a.scaled(-1074, 1023); y = a.scaled(64, 1023); break;  // |y| past 2^64
+      case 2: x = -std::fabs(a.scaled(-30, 30)); y = a.uniform(-10, 10); break;  // negative x, not an integer
+      default: x = std::ldexp(1.0, a.integer(-1074, 1023)); y = a.integer(-3, 3); break;  // exact powers of two
     }
     pairs.insert(pairs.end(), {x, y});
   }

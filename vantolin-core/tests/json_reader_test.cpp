@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -207,14 +206,15 @@ TEST(JsonReader, ObjectOrderAndRepeatedKeys) {
   EXPECT_EQ(json_to_string_preserving(r->value, nullptr).substr(0, 20), R"({"k0":0,"k1":1,"k2":)");
 }
 
-// Sanitizer builds run unoptimised and many times slower: they read a smaller object.
+// Sanitizer builds run unoptimised and many times slower: they read a smaller object. How the
+// reading time grows with the keys is measured in the benchmarks.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kLargeObjectKeys = 20000;
 #else
 constexpr int kLargeObjectKeys = 100000;
 #endif
 
-TEST(JsonReader, LargeObjectsReadInLinearTime) {
+TEST(JsonReader, LargeObjectsKeepOrderAndRepeatedKeys) {
   const int n = kLargeObjectKeys;
   std::string text = "{";
   for (int i = 0; i < n; ++i) {
@@ -225,9 +225,7 @@ TEST(JsonReader, LargeObjectsReadInLinearTime) {
   int index_keys = 0;
   for (int i = n - 1; i >= 0; i -= 7, ++index_keys) text += ",\"" + std::to_string(i) + "\":0";
   text += ",\"" + std::to_string(n - 1) + "\":1}";
-  auto start = std::chrono::steady_clock::now();
   auto r = parse_json(text);
-  auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(r.ok()) << r.error();
   const JsonObject& o = *r->value.if_object();
   ASSERT_EQ(o.size(), static_cast<std::size_t>(n + index_keys));
@@ -240,8 +238,6 @@ TEST(JsonReader, LargeObjectsReadInLinearTime) {
   ASSERT_EQ(nodes->keys.size(), o.size());
   EXPECT_EQ(nodes->find_value(JsString("k5"))->if_scalar()->raw, "\"again\"");
   EXPECT_EQ(nodes->find_value(JsString(std::to_string(n - 1)))->if_scalar()->raw, "1");
-  // A quadratic read of this many keys takes minutes.
-  EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 5.0);
 }
 
 // Documents that are not UTF-8, like those of the JSON parsing test suite (which node only

@@ -63,6 +63,27 @@ TEST(JpegMetadata, DropsExactlyTheIccSegments) {
   EXPECT_EQ(*strip_jpeg_metadata(cut), cat({soi, Bytes{0xff, 0xe1, 0x40, 0x00, 1, 2}}));
 }
 
+// The "ICC_PROFILE" text must lie inside the APP2 segment's own length; bytes after a short
+// segment only look like one. A length below 2 (it counts itself) ends the walk.
+TEST(JpegMetadata, SegmentChecksReadOnlyInsideTheSegment) {
+  const Bytes soi = {0xff, 0xd8};
+  const Bytes scan = {0xff, 0xda, 0, 4, 1, 2, 0xff, 0xd9};
+  const Bytes icc_text(kIcc.begin(), kIcc.end());
+  const struct {
+    const char* what;
+    Bytes file;
+  } cases[] = {
+      {"length 2, the text after it", cat({soi, {0xff, 0xe2, 0, 2}, icc_text, scan})},
+      {"the text's zero byte past the end", cat({soi, {0xff, 0xe2, 0, 13}, icc_text, scan})},
+      {"half the text inside", cat({soi, {0xff, 0xe2, 0, 8}, icc_text, scan})},
+      {"length 0 before a real profile", cat({soi, {0xff, 0xe0, 0, 0}, segment(0xe2, kIcc), scan})},
+      {"length 1 before a real profile", cat({soi, {0xff, 0xe0, 0, 1}, segment(0xe2, kIcc), scan})},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(strip_jpeg_metadata(c.file).has_value()) << c.what;
+  // The shortest profile segment that holds the whole text is still dropped.
+  EXPECT_EQ(*strip_jpeg_metadata(cat({soi, segment(0xe2, std::string("ICC_PROFILE\0", 12)), scan})), cat({soi, scan}));
+}
+
 TEST(WebpMetadata, DropsIccpAndFixesTheHeader) {
   const Bytes vp8 = chunk("VP8 ", Bytes(10, 3));
   const Bytes in = riff({chunk("VP8X", Bytes{0x20 | 0x10, 0, 0, 0, 1, 0, 0, 1, 0, 0}), chunk("ICCP", Bytes(7, 9)),

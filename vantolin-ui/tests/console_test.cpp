@@ -104,5 +104,28 @@ TEST_F(ConsolePanelTest, DrawsWithoutFocusAndWithLogEntries) {
   EXPECT_EQ(console.input, "he");
 }
 
+// A text longer than a draw list's 16-bit indices reach (16,384 glyphs) is drawn cut, in the
+// log and in the field, while the log and the input keep every character.
+TEST_F(ConsolePanelTest, TextsPastTheDrawableLengthAreDrawnCutAndKeptWhole) {
+  const std::string path = "/nonexistent/" + std::string(16400, 'a');
+  log.push(core::LogLevel::Error, "Could not read " + path + ": No such file or directory");
+  log.push(core::LogLevel::Info, std::string(6000, 'b') + "\xE2\x9C\x93" + std::string(20000, 'c'));
+  frame();
+  frame();
+  EXPECT_EQ(log.entries().front().text.size(), 15 + path.size() + 27);
+
+  click_field();
+  const std::string typed = "app.import " + path;
+  type(typed.c_str());
+  EXPECT_EQ(console.input, typed);
+  EXPECT_EQ(press(ImGuiKey_Enter), std::vector<std::string>{typed});
+  press(ImGuiKey_UpArrow);
+  EXPECT_EQ(console.history, std::vector<std::string>{typed});
+  EXPECT_EQ(console.input, typed) << "the line recalled whole";
+  // Every window drew within 16-bit indices.
+  const ImDrawData* drawn = ImGui::GetDrawData();
+  for (int i = 0; i < drawn->CmdListsCount; ++i) EXPECT_LT(drawn->CmdLists[i]->VtxBuffer.Size, 1 << 16);
+}
+
 }  // namespace
 }  // namespace vantolin::ui

@@ -8,10 +8,12 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "vantolin-ui/tests/thread_names.h"
+#include "vantolin-ui/worker_jobs.h"
 
 namespace vantolin::ui {
 namespace {
@@ -188,6 +190,51 @@ TEST(Worker, DroppingTheRemoteMidJobDiscardsItsResultAndEndsTheWorker) {
   released->wait_for(1);
   EXPECT_EQ(started->value(), 1);
   EXPECT_EQ(repaints->value(), 0);
+}
+
+// A runner that throws ends neither the worker thread nor, inline, the interface thread: the job
+// is answered with the message, and the jobs after it run as usual.
+TEST(Worker, AJobThatThrowsIsAnsweredWithItsMessageAndTheWorkerGoesOn) {
+  auto throwing = [] {
+    return make_runner<ModelJob, ModelReply>([](ModelJob job) -> ModelReply {
+      if (job.key.first == 2) throw std::runtime_error("the model has no meshes");
+      if (job.key.first == 3) throw 42;
+      return ModelReply{job.key};
+    });
+  };
+  auto repaints = std::make_shared<Counter>();
+  ModelsRemote threaded = spawn_worker(kModelsWorker, throwing(), [repaints] { repaints->add(); });
+  ModelsRemote inline_remote = ModelsRemote::run_inline(throwing());
+  for (ModelsRemote* remote : {&threaded, &inline_remote}) {
+    for (std::uint64_t k = 1; k <= 4; ++k) remote->send(ModelJob{{k, 0}});
+    if (remote == &threaded) repaints->wait_for(4);
+    std::vector<ModelReply> replies;
+    for (int pass = 0; pass < 8 && replies.size() < 4; ++pass)
+      for (ModelReply& reply : remote->take_results()) replies.push_back(std::move(reply));
+    ASSERT_EQ(replies.size(), 4u);
+    for (std::uint64_t k = 1; k <= 4; ++k) EXPECT_EQ(replies[k - 1].key.first, k);
+    EXPECT_TRUE(replies[0].outcome.ok());
+    ASSERT_FALSE(replies[1].outcome.ok());
+    EXPECT_EQ(replies[1].outcome.error(), "the model has no meshes");
+    ASSERT_FALSE(replies[2].outcome.ok());
+    EXPECT_EQ(replies[2].outcome.error(), "the job stopped with an unknown error");
+    EXPECT_TRUE(replies[3].outcome.ok());
+  }
+
+  // A job record with no answer of its own: the job goes unanswered, the worker lives on.
+  auto later = std::make_shared<Counter>();
+  auto plain = spawn_worker(kPipelineWorker,
+                            make_runner<Job, Reply>([](Job job) -> Reply {
+                              if (!job.gives_result) throw std::runtime_error("no");
+                              return Reply{job.value};
+                            }),
+                            [later] { later->add(); });
+  plain.send({1, false});
+  plain.send({5});
+  later->wait_for(1);
+  std::vector<Reply> replies = plain.take_results();
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].value, 5);
 }
 
 }  // namespace

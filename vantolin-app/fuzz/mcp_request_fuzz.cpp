@@ -1,0 +1,90 @@
+// libFuzzer target: one HTTP request to the MCP endpoint from any bytes (method, target, header
+// lines, a blank line, then the body), answered against the program's own tool table. The
+// answer never throws, has a known status, and its body, when there is one, is JSON.
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/fuzz_seeds.h"
+#include "vantolin-app/mcp/catalog.h"
+#include "vantolin-app/mcp/endpoint.h"
+#include "vantolin-ui/channel.h"
+#include "vantolin-ui/commands/table.h"
+
+using namespace vantolin::app;
+
+namespace {
+
+// The request's lines: "METHOD TARGET", then "name: value" lines up to an empty line.
+HttpRequest request_of(std::string_view bytes) {
+  HttpRequest request;
+  auto line = [&]() {
+    const std::size_t end = bytes.find('\n');
+    std::string_view got = bytes.substr(0, end);
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    if (!got.empty() && got.back() == '\r') got.remove_suffix(1);
+    return got;
+  };
+  const std::string_view first = line();
+  const std::size_t space = first.find(' ');
+  request.method = std::string(first.substr(0, space));
+  request.url = space == std::string_view::npos ? "" : std::string(first.substr(space + 1));
+  while (!bytes.empty()) {
+    const std::string_view header = line();
+    if (header.empty()) break;
+    const std::size_t colon = header.find(':');
+    std::string name(header.substr(0, colon));
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    std::string_view value = colon == std::string_view::npos ? "" : header.substr(colon + 1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    request.headers.emplace_back(std::move(name), std::string(value));
+  }
+  request.body = std::string(bytes);
+  return request;
+}
+
+std::string post(std::string_view body, std::string_view extra = "") {
+  return "POST /mcp\nAccept: application/json, text/event-stream\nContent-Type: application/json\n" +
+         std::string(extra) + "\n" + std::string(body);
+}
+
+struct Endpoint {
+  vantolin::ui::ChannelEnds<ToolCall> calls = vantolin::ui::make_channel<ToolCall>();
+  McpContext context;
+  Endpoint() {
+    context.calls_tx = std::make_shared<vantolin::ui::Sender<ToolCall>>(std::move(calls.sender));
+    context.reply_timeout = std::chrono::nanoseconds(0);  // no window answers here
+    context.tools = std::make_shared<const ToolCatalog>(build_tool_catalog(vantolin::ui::build_command_table(), "0"));
+    context.repaint = std::make_shared<const std::function<void()>>([] {});
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  vantolin::core::write_fuzz_seeds(
+      *argc, *argv,
+      {post(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"),
+       post(R"([{"jsonrpc":"2.0","id":"a","method":"tools/list"},{"jsonrpc":"2.0","method":"notifications/initialized"}])",
+            "mcp-protocol-version: 2025-06-18\n"),
+       post(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"app_import","arguments":{"path":"/x.png"}}})"),
+       post(R"({"jsonrpc":"2.0","id":3,"method":"ping"})", "origin: http://localhost:8765\n"),
+       "GET /mcp?x=1\naccept: */*\n\n"});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Endpoint endpoint;
+  static const std::set<int> statuses = {200, 202, 400, 403, 404, 405, 406, 415};
+  const HttpReply reply =
+      answer_mcp_request(endpoint.context, request_of(std::string_view(reinterpret_cast<const char*>(data), size)));
+  if (!statuses.count(reply.status)) std::abort();
+  if (reply.body && nlohmann::json::parse(*reply.body, nullptr, false).is_discarded()) std::abort();
+  // Calls that reached the window's channel are let go, as the window would take them.
+  while (endpoint.calls.receiver.try_receive().message) {
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+// libFuzzer target: the worker byte form on any bytes. The first byte picks the record kind; a
+// message that decodes is written again, and that writing is the form's own fixed point.
+#include <cstdlib>
+#include <string>
+
+#include "foundation/fuzz_seeds.h"
+#include "vantolin-ui/byte_form.h"
+#include "vantolin-ui/worker_messages.h"
+
+using namespace vantolin::ui;
+
+namespace {
+
+// Output records of the result messages' size: a byte string, a float list and a checked index.
+struct Output {
+  ByteMessage pixels;
+  std::vector<float> values;
+  std::uint8_t format = 0;
+};
+template <class Ar>
+void fields(Ar& ar, Output& m) {
+  ar(m.pixels, m.values, m.format);
+  if constexpr (Ar::reading) {
+    if (m.format > 4) ar.fail("output format index " + std::to_string(m.format));
+  }
+}
+
+template <class T>
+void check(std::span<const std::uint8_t> message) {
+  auto record = decode_message<T>(message);
+  if (!record) return;
+  const ByteMessage written = encode_message(*record);
+  auto again = decode_message<T>(written);
+  if (!again || encode_message(*again) != written) std::abort();
+}
+
+template <class T>
+std::string seed(std::uint8_t kind, const T& record) {
+  const ByteMessage bytes = encode_message(record);
+  return std::string(1, static_cast<char>(kind)) + std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  const ByteMessage pixels(300, 7);
+  vantolin::core::write_fuzz_seeds(
+      *argc, *argv,
+      {seed(0, PipelineJobMessage(SetSourceMessage{9, pixels, 10, 30, DistancePlane{8, {1, 2, 3}}})),
+       seed(0, PipelineJobMessage(RunMessage{1, 2, R"({"resize":{"enabled":true}})", 3, 4})),
+       seed(1, ModelJobMessage(WriteUvsMessage{{1, 2}, {0x67, 0x6c}, {UvSet{0, 1, {0.5f, -0.0f, 1e30f}}}})),
+       seed(2, ClipOptimizeMessage{{5, 6}, {1, 2}, std::nullopt, "{}"}),
+       seed(3, PipelineResultMessage<Output, Output>(RunResultMessage<Output>{1, 2, Output{pixels, {1.5f}, 2}})),
+       seed(4, ModelResultMessage<Output>(WriteUvsResultMessage{{1, 1}, vantolin::core::fail("no UVs")})),
+       seed(5, ClipResultMessage<Output>{{3, 4}, Output{}})});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::span<const std::uint8_t> message(data + 1, size - 1);
+  switch (data[0] % 6) {
+    case 0: check<PipelineJobMessage>(message); break;
+    case 1: check<ModelJobMessage>(message); break;
+    case 2: check<ClipOptimizeMessage>(message); break;
+    case 3: check<PipelineResultMessage<Output, Output>>(message); break;
+    case 4: check<ModelResultMessage<Output>>(message); break;
+    default: check<ClipResultMessage<Output>>(message); break;
+  }
+  return 0;
+}
