@@ -79,14 +79,22 @@ JsonObject without_members(const JsonObject& object, std::initializer_list<std::
 Result<void> check_version(const JsonObject& root) {
   const JsonObject* asset = object_member(root, "asset");
   const JsonValue* version = asset ? asset->get("version") : nullptr;
-  auto refuse = [](const std::string& shown) { return fail("Unsupported glTF version, " + shown + "."); };
-  if (!version) return refuse("\"undefined\"");
+  // Texts and numbers are shown in quotes, other values as JSON.
+  auto refuse = [](std::string_view shown, bool quoted) {
+    std::string message = "Unsupported glTF version, ";
+    if (quoted) message += '"';
+    message += shown;
+    if (quoted) message += '"';
+    message += '.';
+    return fail(std::move(message));
+  };
+  if (!version) return refuse("undefined", true);
   if (const JsString* text = version->if_string()) {
     if (text->text == "2.0" && !text->utf16) return ok();
-    return refuse("\"" + text->text + "\"");
+    return refuse(text->text, true);
   }
-  if (const double* number = version->if_number()) return refuse("\"" + js_number_to_string(*number) + "\"");
-  return refuse(json_or_undefined(version));
+  if (const double* number = version->if_number()) return refuse(js_number_to_string(*number), true);
+  return refuse(json_or_undefined(version), false);
 }
 
 Result<void> check_extensions(const JsonObject& root) {
