@@ -20,9 +20,10 @@ namespace vantolin::core {
 // file holds (an accessor without bufferView is all zeros, a stride of 0 repeats one
 // element), so every byte array the reader makes is counted against this budget first.
 struct GltfReadLimits {
-  // All bytes of accessor data, sparse parts, Draco results, images and decoded buffers
-  // together; also the most the accessors named by the document may add up to. The
-  // default is the most a GLB carries.
+  // All bytes of accessor data, sparse parts, Draco results and images together (buffers
+  // decoded from data URIs are smaller than the text they come from and are not counted);
+  // also the most the accessors named by the document may add up to. The default is the
+  // most a GLB carries.
   std::uint64_t max_data_bytes = std::uint64_t{1} << 32;
 };
 

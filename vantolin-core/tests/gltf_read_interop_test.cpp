@@ -137,12 +137,13 @@ struct PeerFile {
   std::vector<PeerDecodedPrimitive> draco;
 };
 
-std::map<std::string, PeerFile> peer_dump(const std::vector<fs::path>& files) {
+// `name` keeps the script files of tests that run at the same time apart.
+std::map<std::string, PeerFile> peer_dump(const std::string& name, const std::vector<fs::path>& files) {
   std::string input = kNpm.string() + "\n";
   for (const fs::path& f : files) input += f.string() + "\n";
   std::map<std::string, PeerFile> out;
-  if (!testing::run_node("gltf_read_dump", kDumpScript, input)) return out;
-  const auto bytes = read_file(testing::test_tmp_dir() / "gltf_read_dump.in.out");
+  if (!testing::run_node(name + "_dump", kDumpScript, input)) return out;
+  const auto bytes = read_file(testing::test_tmp_dir() / (name + "_dump.in.out"));
   PeerFile* file = nullptr;
   for (const std::string& line : split_lines(std::string(bytes.begin(), bytes.end()))) {
     const auto f = fields(line);
@@ -164,11 +165,11 @@ std::map<std::string, PeerFile> peer_dump(const std::vector<fs::path>& files) {
 }
 
 // Runs the make script on the jobs; answers the outputs that it wrote.
-std::vector<fs::path> peer_make(const std::vector<std::array<std::string, 3>>& jobs) {
+std::vector<fs::path> peer_make(const std::string& name, const std::vector<std::array<std::string, 3>>& jobs) {
   std::string input = kNpm.string() + "\n";
   for (const auto& [what, in, out] : jobs) input += what + "\t" + in + "\t" + out + "\n";
   std::vector<fs::path> made;
-  auto output = testing::run_node("gltf_read_make", kMakeScript, input);
+  auto output = testing::run_node(name + "_make", kMakeScript, input);
   if (!output) return made;
   for (const std::string& line : split_lines(*output)) {
     const auto f = fields(line);
@@ -258,9 +259,9 @@ TEST(GltfReadInterop, SamplesAndTheirCopiesMatchGltfTransform) {
     jobs.push_back({"sparse", sample.string(), (dir / (flat_name(sample) + "-sparse.glb")).string()});
   }
   std::vector<fs::path> files = samples;
-  const std::vector<fs::path> made = peer_make(jobs);
+  const std::vector<fs::path> made = peer_make("gltf_read_samples", jobs);
   files.insert(files.end(), made.begin(), made.end());
-  const auto peer = peer_dump(files);
+  const auto peer = peer_dump("gltf_read_samples", files);
 
   std::size_t compared = 0, separate = 0, sparse_accessors = 0;
   for (const fs::path& file : files) {
@@ -323,9 +324,9 @@ TEST(GltfReadInterop, DracoFilesReadThroughTheDecoder) {
                              "simple_skin/simple_skin.gltf"}) {
     jobs.push_back({"draco", (kSamples / sample).string(), (dir / (flat_name(kSamples / sample) + "-draco.glb")).string()});
   }
-  const std::vector<fs::path> made = peer_make(jobs);
+  const std::vector<fs::path> made = peer_make("gltf_read_draco", jobs);
   ASSERT_EQ(made.size(), jobs.size());
-  const auto peer = peer_dump(made);
+  const auto peer = peer_dump("gltf_read_draco", made);
   for (const fs::path& file : made) {
     const PeerFile& p = peer.at(file.string());
     ASSERT_TRUE(p.read) << file;
