@@ -123,6 +123,7 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   app_start.spawn_workers = start.spawn_workers;
   app_start.clock = elapsed_ms;
   app_start.repaint = wake_window_loop;
+  app_start.textures = start.textures;
   auto app = std::make_unique<ui::App>(std::move(app_start), ImGui::GetCurrentContext());
   if (!start.loop.gl_renderer.empty())
     app->gpu = ui::GpuDescription{"OpenGL", start.loop.gl_renderer + " (" + device_type(start.loop.gl_renderer) +

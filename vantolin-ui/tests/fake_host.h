@@ -107,7 +107,7 @@ class FakeHost final : public Host {
     return zip_.archive_error(path);
   }
   std::string now() const override { return clock; }
-  bool can_quit() const override { return true; }
+  bool can_quit() const override { return may_quit; }
   void quit() override { quit_requested = true; }
   McpControl* mcp() override { return mcp_control; }
 
@@ -120,6 +120,7 @@ class FakeHost final : public Host {
   std::deque<DialogReply> answers;       // scripted: the next dialog gets the first
   std::vector<DialogRequest> requests;   // every dialog asked for
   std::vector<DialogReply> replies;      // waiting for the next frame
+  bool may_quit = true;
   bool quit_requested = false;
   McpControl* mcp_control = nullptr;
 
