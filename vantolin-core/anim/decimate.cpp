@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "vantolin-core/anim/error_scan.h"
 #include "vantolin-core/anim/js_value.h"
 #include "vantolin-core/anim/quat.h"
 
@@ -63,50 +64,79 @@ AnimChannel with_keys(const AnimChannel& c, const std::vector<std::size_t>& keys
   return out;
 }
 
-// The error of key k against the estimate between keys a and b.
-struct LinearError {
-  std::span<const double> values;
+double key_u(std::span<const double> t, std::size_t a, std::size_t b, std::size_t k) {
+  return t[b] == t[a] ? 0 : (t[k] - t[a]) / (t[b] - t[a]);
+}
+
+// Where the worst key between a and b lies by the linear measure: the distance from the
+// straight line between them.
+struct LinearMeasure {
+  std::span<const double> t, values;
   std::size_t m;
   mutable std::vector<double> diff;
-  double operator()(std::size_t a, std::size_t b, std::size_t k, double u) const {
+
+  void difference(std::size_t a, std::size_t b, std::size_t k) const {
+    const double u = key_u(t, a, b, k);
     for (std::size_t c = 0; c < m; ++c) {
       const double va = values[a * m + c], vb = values[b * m + c];
       diff[c] = (va + u * (vb - va)) - values[k * m + c];
     }
-    return js_hypot(diff);
+  }
+  detail::WorstKey worst(std::size_t a, std::size_t b, double tolerance, std::vector<double>& scratch) const {
+    auto estimate = [&](std::size_t k) {
+      difference(a, b, k);
+      double sum = 0;
+      for (double d : diff) sum += d * d;
+      return std::sqrt(sum);
+    };
+    auto exact = [&](std::size_t k) {
+      difference(a, b, k);
+      return js_hypot(diff);
+    };
+    return detail::worst_key(a + 1, b, tolerance, detail::Estimate::Length, scratch, estimate, exact);
   }
 };
 
-struct RotationError {
-  std::span<const double> values;
-  double operator()(std::size_t a, std::size_t b, std::size_t k, double u) const {
-    const Quat estimate = quat_slerp(values, 4 * a, values, 4 * b, u);
-    return quat_angle_deg(estimate, 0, values, 4 * k);
+// By the rotation measure: the angle from the slerp between them, in degrees.
+struct RotationMeasure {
+  std::span<const double> t, values;
+  std::vector<double> lengths;  // of each key's quaternion, for the estimates
+
+  RotationMeasure(std::span<const double> times, std::span<const double> v) : t(times), values(v) {
+    lengths.resize(t.size());
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      double sum = 0;
+      for (std::size_t i = 0; i < 4; ++i) sum += v[4 * k + i] * v[4 * k + i];
+      lengths[k] = std::sqrt(sum);
+    }
+  }
+  detail::WorstKey worst(std::size_t a, std::size_t b, double tolerance, std::vector<double>& scratch) const {
+    const SlerpArc arc(values, 4 * a, values, 4 * b);
+    auto estimate = [&](std::size_t k) {
+      const Quat q = arc.blend(key_u(t, a, b, k));
+      const double dot = quat_dot(q, 0, values, 4 * k);
+      return std::fabs(dot) / (std::sqrt(quat_dot(q, 0, q, 0)) * lengths[k]);
+    };
+    auto exact = [&](std::size_t k) { return quat_angle_deg(arc.at(key_u(t, a, b, k)), 0, values, 4 * k); };
+    return detail::worst_key(a + 1, b, tolerance, detail::Estimate::HalfAngleCosine, scratch, estimate, exact);
   }
 };
 
-template <class Error>
-std::vector<std::size_t> douglas_peucker(std::span<const double> t, double tolerance, const Error& error) {
-  const std::size_t n = t.size();
+template <class Measure>
+std::vector<std::size_t> douglas_peucker(std::size_t n, double tolerance, const Measure& measure) {
   std::vector<bool> keep(n, false);
   keep[0] = keep[n - 1] = true;
   std::vector<std::pair<std::size_t, std::size_t>> stack{{0, n - 1}};
+  std::vector<double> scratch;
   while (!stack.empty()) {
     const auto [a, b] = stack.back();
     stack.pop_back();
     if (b - a < 2) continue;
-    const double span = t[b] - t[a];
-    double worst = tolerance;
-    std::size_t worst_key = 0;
-    for (std::size_t k = a + 1; k < b; ++k) {
-      const double u = t[b] == t[a] ? 0 : (t[k] - t[a]) / span;
-      const double e = error(a, b, k, u);
-      if (e > worst) worst = e, worst_key = k;
-    }
-    if (worst_key) {
-      keep[worst_key] = true;
-      stack.emplace_back(a, worst_key);
-      stack.emplace_back(worst_key, b);
+    const detail::WorstKey worst = measure.worst(a, b, tolerance, scratch);
+    if (worst.key) {
+      keep[*worst.key] = true;
+      stack.emplace_back(a, *worst.key);
+      stack.emplace_back(*worst.key, b);
     }
   }
   std::vector<std::size_t> kept;
@@ -165,9 +195,9 @@ std::vector<std::size_t> reduce_keys(const AnimChannel& channel, double toleranc
     return all;
   }
   if (measure == ReductionMeasure::Rotation) {
-    return douglas_peucker(channel.times, tolerance, RotationError{channel.values});
+    return douglas_peucker(n, tolerance, RotationMeasure(channel.times, channel.values));
   }
-  return douglas_peucker(channel.times, tolerance, LinearError{channel.values, m, std::vector<double>(m)});
+  return douglas_peucker(n, tolerance, LinearMeasure{channel.times, channel.values, m, std::vector<double>(m)});
 }
 
 void quantize_rotation(AnimChannel& channel) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "vantolin-core/anim/error_scan.h"
 #include "vantolin-core/anim/quat.h"
 
 namespace vantolin::core {
@@ -45,33 +46,98 @@ detail::TrackTarget detail::track_target(const AnimChannel& c) {
   return {c.node, c.path.kind.index(), other ? other->text : std::string()};
 }
 
-void sample_channel(const AnimChannel& track, double time, bool rotation, std::span<double> out,
-                    SampleCursor& cursor) {
-  const std::size_t keys = track.times.size();
-  if (keys == 0) return;
-  const std::size_t n = std::min<std::size_t>(out.size(), rotation ? 4 : track.components);
+namespace {
+
+// Where a time falls on a track with keys: on a key held, or between key `key` and the next.
+struct Located {
+  std::size_t key = 0;
+  bool between = false;
+  double u = 0;
+};
+
+Located locate(const AnimChannel& track, double time, SampleCursor& cursor) {
   const std::span<const double> t = track.times;
-  if (time <= t[0]) return write_key(track, 0, n, out);
-  if (time >= t[keys - 1]) return write_key(track, keys - 1, n, out);
+  const std::size_t keys = t.size();
+  if (time <= t[0]) return {0};
+  if (time >= t[keys - 1]) return {keys - 1};
   // Every segment before the cursor ended at or before the cursor's time, so a later time
   // cannot land in one of them.
   std::size_t j = time >= cursor.time ? cursor.segment : 0;
   while (j + 2 < keys && time >= t[j + 1]) ++j;
   if (time == time) cursor = {j, time};
-  if (std::holds_alternative<Interpolation::Step>(track.interpolation.kind)) return write_key(track, j, n, out);
+  if (std::holds_alternative<Interpolation::Step>(track.interpolation.kind)) return {j};
   const double t0 = t[j], t1 = at_or_nan(t, j + 1);
-  const double u = t1 == t0 ? 0 : (time - t0) / (t1 - t0);
+  return {j, true, t1 == t0 ? 0 : (time - t0) / (t1 - t0)};
+}
+
+Quat rotation_at(const AnimChannel& track, const Located& at) {
+  if (!at.between) return quat_at(track.values, at.key * track.components);
+  const Quat a = quat_at(track.values, 4 * at.key), b = quat_at(track.values, 4 * at.key + 4);
+  return SlerpArc(a, 0, b, 0).at(at.u);
+}
+
+void write_sample(const AnimChannel& track, const Located& at, bool rotation, std::span<double> out) {
+  const std::size_t n = std::min<std::size_t>(out.size(), rotation ? 4 : track.components);
+  if (!at.between) return write_key(track, at.key, n, out);
   if (rotation) {
-    const Quat a = quat_at(track.values, 4 * j), b = quat_at(track.values, 4 * j + 4);
-    const Quat q = quat_slerp(a, 0, b, 0, u);
+    const Quat q = rotation_at(track, at);
     std::copy_n(q.begin(), n, out.begin());
     return;
   }
-  const std::size_t stride = track.components;
+  const std::size_t stride = track.components, j = at.key;
   for (std::size_t i = 0; i < n; ++i) {
     const double v0 = at_or_nan(track.values, j * stride + i), v1 = at_or_nan(track.values, (j + 1) * stride + i);
-    out[i] = (v1 - v0) * u + v0;
+    out[i] = (v1 - v0) * at.u + v0;
   }
+}
+
+double rotation_error(Quat reference, Quat compared) {
+  normalize_or_keep(reference);
+  normalize_or_keep(compared);
+  return quat_angle_deg(reference, 0, compared, 0);
+}
+
+double length4(const Quat& q) { return std::sqrt(quat_dot(q, 0, q, 0)); }
+
+// The largest rotation error of a reference track against an output track with keys, exact,
+// with the exact error worked out only where an estimate could reach the maximum.
+double worst_rotation_error(const AnimChannel& r, const AnimChannel& o, std::vector<double>& scratch) {
+  const std::size_t keys = r.times.size();
+  std::vector<Located> where(keys);
+  SampleCursor cursor;
+  for (std::size_t k = 0; k < keys; ++k) where[k] = locate(o, r.times[k], cursor);
+  std::optional<SlerpArc> arc;
+  std::size_t arc_key = 0;
+  auto estimate = [&](std::size_t k) {
+    const Located& at = where[k];
+    Quat q;
+    if (at.between) {
+      if (!arc || arc_key != at.key) {
+        arc.emplace(quat_at(o.values, 4 * at.key), 0, quat_at(o.values, 4 * at.key + 4), 0);
+        arc_key = at.key;
+      }
+      q = arc->blend(at.u);
+    } else {
+      q = quat_at(o.values, at.key * o.components);
+    }
+    const Quat a = quat_at(r.values, 4 * k);
+    return std::fabs(quat_dot(a, 0, q, 0)) / (length4(a) * length4(q));
+  };
+  auto exact = [&](std::size_t k) { return rotation_error(quat_at(r.values, 4 * k), rotation_at(o, where[k])); };
+  std::vector<double> estimates;
+  const double worst =
+      detail::worst_key(0, keys, 0.0, detail::Estimate::HalfAngleCosine, estimates, estimate, exact).error;
+  // What the buffer holds afterwards, as if every key had been sampled into it.
+  if (keys) write_sample(o, where[keys - 1], true, scratch);
+  return worst;
+}
+
+}  // namespace
+
+void sample_channel(const AnimChannel& track, double time, bool rotation, std::span<double> out,
+                    SampleCursor& cursor) {
+  if (track.times.empty()) return;
+  write_sample(track, locate(track, time, cursor), rotation, out);
 }
 
 void sample_channel(const AnimChannel& track, double time, bool rotation, std::span<double> out) {
@@ -109,14 +175,13 @@ ClipVerification verify_clip(std::span<const AnimChannel* const> references, std
     const std::span<const double> compared = output ? std::span<const double>(scratch) : rest_values;
     SampleCursor cursor;
     double worst = 0;
-    for (std::size_t k = 0; k < r.times.size(); ++k) {
+    const bool sampled = output && !output->times.empty();
+    if (rotation && sampled) worst = worst_rotation_error(r, *output, scratch);
+    for (std::size_t k = 0; !(rotation && sampled) && k < r.times.size(); ++k) {
       if (output) sample_channel(*output, r.times[k], rotation, scratch, cursor);
       double error;
       if (rotation) {
-        Quat a = quat_at(r.values, 4 * k), b = quat_at(compared, 0);
-        normalize_or_keep(a);
-        normalize_or_keep(b);
-        error = quat_angle_deg(a, 0, b, 0);
+        error = rotation_error(quat_at(r.values, 4 * k), quat_at(compared, 0));
       } else {
         double sum = 0;
         for (std::size_t i = 0; i < m; ++i) {
