@@ -10,6 +10,7 @@
 #include "vantolin-core/scene/json.h"
 #include "vantolin-core/scene/json_reader.h"
 #include "vantolin-core/scene/json_writer.h"
+#include "foundation/tests/node_tool.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core::testing {
