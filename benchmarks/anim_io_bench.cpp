@@ -14,7 +14,7 @@
 
 #include "vantolin-core/anim/clip.h"
 #include "vantolin-core/anim/write.h"
-#include "vantolin-core/tests/anim_sway_glb.h"
+#include "benchmarks/sway_scratch.h"
 
 namespace {
 
@@ -25,28 +25,12 @@ constexpr int kJoints = 300;
 constexpr int kKeys = 2000;
 constexpr int kColumns = 501, kRows = 1001;  // 2 × 500 × 1000 triangles
 
-// The scratch folder and the file in it, made on first use and removed at exit.
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-anim-bench-" + std::to_string(::getpid()));
-  fs::path input = dir / "rig.glb";
-  Scratch() {
-    fs::create_directories(dir);
-    const auto glb = core::testing::make_sway_glb(kJoints, kKeys, kColumns, kRows);
-    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
-  }
-  ~Scratch() { fs::remove_all(dir); }
-};
-
-const Scratch& scratch() {
-  static const Scratch s;
+const vantolin::bench::SwayScratch& scratch() {
+  static const vantolin::bench::SwayScratch s("anim-bench", kJoints, kKeys, kColumns, kRows);
   return s;
 }
 
-std::vector<std::uint8_t> read_all(const fs::path& p) {
-  std::vector<std::uint8_t> bytes(fs::file_size(p));
-  std::ifstream(p, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bytes;
-}
+using vantolin::bench::read_all;
 
 // File to file, as the peer works: read the GLB, read its clips, write them (keep mode), save.
 void BM_AnimReadWriteKeep(benchmark::State& state) {

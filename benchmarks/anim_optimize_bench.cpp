@@ -14,7 +14,7 @@
 
 #include "vantolin-core/anim/animation_glb.h"
 #include "vantolin-core/anim/optimize.h"
-#include "vantolin-core/tests/anim_sway_glb.h"
+#include "benchmarks/sway_scratch.h"
 
 namespace {
 
@@ -25,27 +25,12 @@ constexpr int kJoints = 300;
 constexpr int kKeys = 2000;
 constexpr int kColumns = 61, kRows = 121;  // a small mesh: the animation is what is timed
 
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-anim-optimize-bench-" + std::to_string(::getpid()));
-  fs::path input = dir / "sway.glb";
-  Scratch() {
-    fs::create_directories(dir);
-    const auto glb = core::testing::make_sway_glb(kJoints, kKeys, kColumns, kRows);
-    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
-  }
-  ~Scratch() { fs::remove_all(dir); }
-};
-
-const Scratch& scratch() {
-  static const Scratch s;
+const vantolin::bench::SwayScratch& scratch() {
+  static const vantolin::bench::SwayScratch s("anim-optimize-bench", kJoints, kKeys, kColumns, kRows);
   return s;
 }
 
-std::vector<std::uint8_t> read_all(const fs::path& p) {
-  std::vector<std::uint8_t> bytes(fs::file_size(p));
-  std::ifstream(p, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bytes;
-}
+using vantolin::bench::read_all;
 
 core::AnimationOptimizeSettings reducing() {
   core::AnimationOptimizeSettings s;

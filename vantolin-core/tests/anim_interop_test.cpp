@@ -27,39 +27,13 @@ using testing::read_json_file;
 using testing::run;
 using testing::text_of;
 
-
 // A skinned column of 60 bones with three clips: LINEAR, STEP (constant keys) and
 // CUBICSPLINE (Bézier keys), some bones with translation and scale tracks too.
-const char* kBlenderRig = R"(
-import sys, math
-import bpy
+const std::string kBlenderRig = std::string(testing::kBlenderColumn) + R"(
 out = sys.argv[sys.argv.index('--') + 1]
 bpy.ops.wm.read_factory_settings(use_empty=True)
 scene = bpy.context.scene
-BONES, RING = 60, 8
-verts = [(0.2 * math.cos(2 * math.pi * k / RING), 0.2 * math.sin(2 * math.pi * k / RING), 0.1 * h)
-         for h in range(BONES + 1) for k in range(RING)]
-faces = [(h * RING + k, h * RING + (k + 1) % RING, (h + 1) * RING + (k + 1) % RING, (h + 1) * RING + k)
-         for h in range(BONES) for k in range(RING)]
-me = bpy.data.meshes.new('Body')
-me.from_pydata(verts, [], faces)
-body = bpy.data.objects.new('Body', me)
-scene.collection.objects.link(body)
-arm = bpy.data.objects.new('Rig', bpy.data.armatures.new('Skeleton'))
-scene.collection.objects.link(arm)
-bpy.context.view_layer.objects.active = arm
-bpy.ops.object.mode_set(mode='EDIT')
-prev = None
-for i in range(BONES):
-    b = arm.data.edit_bones.new('bone_%02d' % i)
-    b.head, b.tail = (0, 0, i * 0.1), (0, 0, (i + 1) * 0.1)
-    if prev:
-        b.parent, b.use_connect = prev, True
-    prev = b
-bpy.ops.object.mode_set(mode='OBJECT')
-body.select_set(True)
-arm.select_set(True)
-bpy.ops.object.parent_set(type='ARMATURE_AUTO')
+arm = make_column(scene, 60, 8, 0)
 arm.animation_data_create()
 def clip(name, interpolation, frames, amp):
     act = bpy.data.actions.new(name)

@@ -18,6 +18,39 @@ namespace vantolin::core::testing {
 inline const fs::path kNodeModules = fs::path(VANTOLIN_SOURCE_DIR) / ".deps" / "npm" / "node_modules";
 inline const fs::path kSamples = "/usr/share/assimp/models/glTF2";
 
+// Blender: make_column(scene, bones, ring, break_every) links a mesh column "Body" of rings of
+// `ring` vertices, skinned to a chain of bones "bone_00", "bone_01", … 0.1 long in the
+// armature "Rig" (each connected to its parent, but every `break_every`-th), and returns it.
+inline const char* kBlenderColumn = R"(
+import sys, math
+import bpy
+def make_column(scene, bones, ring, break_every):
+    verts = [(0.2 * math.cos(2 * math.pi * k / ring), 0.2 * math.sin(2 * math.pi * k / ring), 0.1 * h)
+             for h in range(bones + 1) for k in range(ring)]
+    faces = [(h * ring + k, h * ring + (k + 1) % ring, (h + 1) * ring + (k + 1) % ring, (h + 1) * ring + k)
+             for h in range(bones) for k in range(ring)]
+    me = bpy.data.meshes.new('Body')
+    me.from_pydata(verts, [], faces)
+    body = bpy.data.objects.new('Body', me)
+    scene.collection.objects.link(body)
+    arm = bpy.data.objects.new('Rig', bpy.data.armatures.new('Skeleton'))
+    scene.collection.objects.link(arm)
+    bpy.context.view_layer.objects.active = arm
+    bpy.ops.object.mode_set(mode='EDIT')
+    prev = None
+    for i in range(bones):
+        b = arm.data.edit_bones.new('bone_%02d' % i)
+        b.head, b.tail = (0, 0, i * 0.1), (0, 0, (i + 1) * 0.1)
+        if prev:
+            b.parent, b.use_connect = prev, not break_every or i % break_every != 0
+        prev = b
+    bpy.ops.object.mode_set(mode='OBJECT')
+    body.select_set(True)
+    arm.select_set(True)
+    bpy.ops.object.parent_set(type='ARMATURE_AUTO')
+    return arm
+)";
+
 // glTF-Transform's view of a file: every channel (target node index, path, interpolation, key
 // times, values as its accessors give them, normalised ones scaled) and every mesh's raw data.
 inline const char* kGltfTransformDump = R"(

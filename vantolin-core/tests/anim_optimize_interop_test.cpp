@@ -33,38 +33,13 @@ using testing::text_of;
 // A skinned column of 60 bones and one clip "walk", baked at the given frame rate over two
 // seconds from frame `first`: every bone turns (some with a snap half way), the root moves
 // forward and sideways, some bones move or scale; constant tracks are exported too.
-const char* kBlenderWalk = R"(
-import sys, math
-import bpy
+const std::string kBlenderWalk = std::string(testing::kBlenderColumn) + R"(
 args = sys.argv[sys.argv.index('--') + 1:]
 out, fps, first = args[0], int(args[1]), int(args[2])
 bpy.ops.wm.read_factory_settings(use_empty=True)
 scene = bpy.context.scene
 scene.render.fps = fps
-BONES, RING = 60, 6
-verts = [(0.2 * math.cos(2 * math.pi * k / RING), 0.2 * math.sin(2 * math.pi * k / RING), 0.1 * h)
-         for h in range(BONES + 1) for k in range(RING)]
-faces = [(h * RING + k, h * RING + (k + 1) % RING, (h + 1) * RING + (k + 1) % RING, (h + 1) * RING + k)
-         for h in range(BONES) for k in range(RING)]
-me = bpy.data.meshes.new('Body')
-me.from_pydata(verts, [], faces)
-body = bpy.data.objects.new('Body', me)
-scene.collection.objects.link(body)
-arm = bpy.data.objects.new('Rig', bpy.data.armatures.new('Skeleton'))
-scene.collection.objects.link(arm)
-bpy.context.view_layer.objects.active = arm
-bpy.ops.object.mode_set(mode='EDIT')
-prev = None
-for i in range(BONES):
-    b = arm.data.edit_bones.new('bone_%02d' % i)
-    b.head, b.tail = (0, 0, i * 0.1), (0, 0, (i + 1) * 0.1)
-    if prev:
-        b.parent, b.use_connect = prev, i % 10 != 0
-    prev = b
-bpy.ops.object.mode_set(mode='OBJECT')
-body.select_set(True)
-arm.select_set(True)
-bpy.ops.object.parent_set(type='ARMATURE_AUTO')
+arm = make_column(scene, 60, 6, 10)
 arm.animation_data_create()
 act = bpy.data.actions.new('walk')
 arm.animation_data.action = act
