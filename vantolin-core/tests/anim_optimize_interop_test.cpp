@@ -404,29 +404,37 @@ TEST(AnimOptimizeInterop, EveryWrittenFileValidatesAndBlenderImportsIt) {
   ASSERT_EQ(lines.size(), all.size());
   for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(lines[i].substr(0, 2), "0 ") << all[i] << ": " << lines[i];
 
-  // Blender: the source's bones (stripped: nodes of the same names) and frame ranges.
-  std::vector<fs::path> imported = {walk};
-  imported.insert(imported.end(), written.begin(), written.begin() + 4);
-  const JsonValue report = testing::blender_import(dir, imported);
+  // Blender: the source's bones (stripped: nodes of the same names) and, unshifted, its frame
+  // ranges; the optimised files add a bind-pose track of their own.
+  struct Imported {
+    fs::path file;
+    bool stripped, shifted, posed;
+  };
+  const Imported imported[] = {
+      {written[0], false, false, true}, {written[1], true, false, true}, {written[2], true, false, true},
+      {written[3], true, false, true},  {dir / "walk24.shifted.glb", false, true, false},
+      {dir / "walk24.pose.glb", true, true, true},
+  };
+  std::vector<fs::path> files{walk};
+  for (const Imported& i : imported) files.push_back(i.file);
+  const JsonValue report = testing::blender_import(dir, files);
   ASSERT_TRUE(report.if_array());
-  ASSERT_EQ(report.if_array()->size(), imported.size());
+  ASSERT_EQ(report.if_array()->size(), files.size());
   const JsonValue& original = (*report.if_array())[0];
   EXPECT_EQ(original.get("bones")->if_array()->size(), 60u);
-  for (std::size_t i = 1; i < imported.size(); ++i) {
-    const JsonValue& r = (*report.if_array())[i];
-    const bool strip = imported[i].string().find(".strip") != std::string::npos ||
-                       imported[i].string().find(".anim") != std::string::npos;
-    // The walk track keeps its range; the bind pose adds a track of its own.
-    EXPECT_EQ(text_of(r.get("tracks")->get("walk")), text_of(original.get("tracks")->get("walk"))) << imported[i];
-    EXPECT_TRUE(r.get("tracks")->get("bind_pose")) << imported[i];
-    if (!strip) {
-      EXPECT_EQ(text_of(r.get("bones")), text_of(original.get("bones"))) << imported[i];
-    } else {
-      std::set<std::string> objects;
-      for (const JsonValue& name : *r.get("objects")->if_array()) objects.insert(name.if_string()->text);
-      for (const JsonValue& bone : *original.get("bones")->if_array()) {
-        EXPECT_TRUE(objects.count(bone.if_string()->text)) << imported[i] << ": " << bone.if_string()->text;
-      }
+  for (std::size_t i = 0; i < std::size(imported); ++i) {
+    const JsonValue& r = (*report.if_array())[i + 1];
+    const fs::path& f = imported[i].file;
+    if (!imported[i].shifted) EXPECT_EQ(text_of(r.get("tracks")->get("walk")), text_of(original.get("tracks")->get("walk"))) << f;
+    EXPECT_EQ(r.get("tracks")->get("bind_pose") != nullptr, imported[i].posed) << f;
+    if (!imported[i].stripped) {
+      EXPECT_EQ(text_of(r.get("bones")), text_of(original.get("bones"))) << f;
+      continue;
+    }
+    std::set<std::string> objects;
+    for (const JsonValue& name : *r.get("objects")->if_array()) objects.insert(name.if_string()->text);
+    for (const JsonValue& bone : *original.get("bones")->if_array()) {
+      EXPECT_TRUE(objects.count(bone.if_string()->text)) << f << ": " << bone.if_string()->text;
     }
   }
 
