@@ -1,0 +1,114 @@
+// Checked little-endian reads of a QESH file and its attribute payloads.
+#include "qesh/binio/reader.h"
+
+#include <bit>
+#include <string_view>
+
+#include "foundation/utf8.h"
+#include "qesh/encodings.h"
+
+namespace qesh::binio {
+
+void ByteReader::past_end_at(std::size_t at, std::size_t wanted) const {
+  refuse("truncated or malformed file: read past end of buffer: wanted " + std::to_string(wanted) +
+         " byte(s) at offset " + std::to_string(at) + ", only " + std::to_string(bytes_.size() - at) + " remain");
+}
+
+std::string ByteReader::string() {
+  const std::uint32_t length = u32();
+  const auto raw = bytes(length);
+  std::string_view text(reinterpret_cast<const char*>(raw.data()), raw.size());
+  if (!vantolin::core::is_valid_utf8(text))
+    refuse("truncated or malformed file: The encoded data was not valid for encoding utf-8");
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  pad();
+  return std::string(text);
+}
+
+namespace {
+
+// `n` u32 values.
+U32Values read_u32s(ByteReader& in, std::size_t n) {
+  in.need_each(n, 4);
+  U32Values out(n);
+  const std::size_t at = in.offset();
+  for (std::size_t i = 0; i < n; ++i) out[i] = in.load_u32(at + 4 * i);
+  in.skip(4 * n);
+  return out;
+}
+
+F32Values read_f32s(ByteReader& in, std::size_t n) {
+  in.need_each(n, 4);
+  F32Values out(n);
+  const std::size_t at = in.offset();
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::bit_cast<float>(in.load_u32(at + 4 * i));
+  in.skip(4 * n);
+  return out;
+}
+
+U8Values read_u8s(ByteReader& in, std::size_t n) {
+  in.need_each(n, 1);
+  U8Values out(n);
+  const std::size_t at = in.offset();
+  for (std::size_t i = 0; i < n; ++i) out[i] = in.load_u8(at + i);
+  in.skip(n);
+  return out;
+}
+
+}  // namespace
+
+QeshAttribute read_attribute_payload(ByteReader& in, std::string name, std::uint32_t tag, std::size_t elements) {
+  QeshAttribute a{.name = std::move(name), .typeTag = tag, .components = tag_components(tag)};
+  const std::size_t values = elements * a.components;
+  switch (static_cast<QeshTypeTag>(tag)) {
+    case QeshTypeTag::Bool:
+    case QeshTypeTag::Int:
+    case QeshTypeTag::Ivec4: a.values = read_u32s(in, values); break;
+    case QeshTypeTag::Float:
+    case QeshTypeTag::Vec2:
+    case QeshTypeTag::Vec3:
+    case QeshTypeTag::Vec4: a.values = read_f32s(in, values); break;
+    case QeshTypeTag::ColorU8:
+    case QeshTypeTag::BoneWeightsU8:
+    case QeshTypeTag::BoneIndicesU8: a.values = read_u8s(in, values); break;
+    case QeshTypeTag::BoolPacked: {
+      const U8Values bits = read_u8s(in, (elements + 7) / 8);
+      U8Values out(elements);
+      for (std::size_t i = 0; i < elements; ++i) out[i] = (bits[i / 8] >> (i % 8)) & 1;
+      a.values = std::move(out);
+      in.pad();
+      break;
+    }
+    case QeshTypeTag::Uv16: {
+      in.need_each(2 * elements, 2);
+      F32Values out(2 * elements);
+      const std::size_t at = in.offset();
+      for (std::size_t i = 0; i < out.size(); ++i) out[i] = decode_component(in.load_i16(at + 2 * i), kUvScale);
+      in.skip(4 * elements);
+      a.values = std::move(out);
+      break;
+    }
+    case QeshTypeTag::NormalOct: {
+      in.need_each(2 * elements, 2);
+      F32Values out(3 * elements);
+      std::vector<std::int16_t> raw(2 * elements);
+      const std::size_t at = in.offset();
+      for (std::size_t i = 0; i < elements; ++i) {
+        raw[2 * i] = in.load_i16(at + 4 * i);
+        raw[2 * i + 1] = in.load_i16(at + 4 * i + 2);
+        const auto n = decode_normal_oct(raw[2 * i], raw[2 * i + 1]);
+        out[3 * i] = n[0];
+        out[3 * i + 1] = n[1];
+        out[3 * i + 2] = n[2];
+      }
+      in.skip(4 * elements);
+      a.values = std::move(out);
+      a.rawNormals = std::move(raw);
+      break;
+    }
+    case QeshTypeTag::Invalid: break;
+  }
+  return a;
+}
+
+}  // namespace qesh::binio

@@ -1,0 +1,121 @@
+// The value encodings of QESH files: fixed point, quaternions, octahedral normals, conversions.
+#include "qesh/encodings.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "foundation/number_text.h"
+
+namespace qesh {
+namespace {
+
+using vantolin::core::fail;
+using vantolin::core::js_number_to_string;
+
+// NaN (an infinite input divided by its infinite length) stores as 0 rather than reaching an
+// undefined conversion.
+std::int16_t clamp_i16(double r) {
+  return static_cast<std::int16_t>(r < -32768 ? -32768 : r > 32767 ? 32767 : r == r ? r : 0);
+}
+
+double sign(double v) { return v < 0 ? -1.0 : 1.0; }
+
+}  // namespace
+
+double round_half_up(double x) {
+  const double r = std::floor(x);
+  return x - r >= 0.5 ? r + 1 : r;
+}
+
+Result<std::int16_t> encode_component(double v, double scale, std::string_view name) {
+  if (!std::isfinite(v))
+    return fail(std::string(name) + " component is " + js_number_to_string(v) + ", which has no encoding");
+  const double r = round_half_up(v * scale);
+  if (r < -32768 || r > 32767)
+    return fail(std::string(name) + " component " + js_number_to_string(v) + " is outside the i16 range at scale " +
+                js_number_to_string(scale) + " (limit +/-" + js_number_to_string(32767 / scale) + ")");
+  return static_cast<std::int16_t>(r);
+}
+
+float decode_component(std::int16_t stored, double scale) { return static_cast<float>(stored / scale); }
+
+Result<std::uint16_t> encode_length(double metres) {
+  const double r = round_half_up(metres * kLengthScale);
+  if (r >= 0 && r <= 65535) return static_cast<std::uint16_t>(r);
+  return fail("lengthU16Fixed: " + js_number_to_string(metres) + " m is outside the u16 range (0 .. " +
+              js_number_to_string(65535 / kLengthScale) + " m)");
+}
+
+Result<std::array<std::int16_t, 4>> encode_quaternion(const std::array<double, 4>& q) {
+  const double s = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+  if (!(s > 0)) return fail("quatI16: zero-length quaternion has no direction to encode");
+  const double k = 1 / std::sqrt(s);
+  std::array<std::int16_t, 4> out;
+  for (int i = 0; i < 4; ++i) out[i] = clamp_i16(round_half_up(q[i] * k * kQuaternionScale));
+  return out;
+}
+
+std::array<double, 4> decode_quaternion(const std::array<std::int16_t, 4>& stored) {
+  std::array<double, 4> q;
+  for (int i = 0; i < 4; ++i) q[i] = stored[i] / kQuaternionScale;
+  const double s = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+  if (!(s > 0)) return {1, 0, 0, 0};
+  const double k = 1 / std::sqrt(s);
+  for (double& c : q) c *= k;
+  return q;
+}
+
+std::array<std::int16_t, 2> encode_normal_oct(double x, double y, double z) {
+  const double d = std::fabs(x) + std::fabs(y) + std::fabs(z);
+  if (!(d > 0)) return {0, 0};
+  double a = x / d, b = y / d;
+  if (z / d < 0) {
+    const double folded_a = (1 - std::fabs(b)) * sign(a);
+    b = (1 - std::fabs(a)) * sign(b);
+    a = folded_a;
+  }
+  return {clamp_i16(round_half_up(a * kQuaternionScale)), clamp_i16(round_half_up(b * kQuaternionScale))};
+}
+
+std::array<float, 3> decode_normal_oct(std::int16_t u, std::int16_t v) {
+  double a = u / kQuaternionScale, b = v / kQuaternionScale;
+  const double z = 1 - std::fabs(a) - std::fabs(b);
+  if (z < 0) {
+    const double folded_a = (1 - std::fabs(b)) * sign(a);
+    b = (1 - std::fabs(a)) * sign(b);
+    a = folded_a;
+  }
+  const double l2 = a * a + b * b + z * z;
+  if (!(l2 > 0)) return {0, 0, 1};
+  const double l = std::sqrt(l2);
+  return {static_cast<float>(a / l), static_cast<float>(b / l), static_cast<float>(z / l)};
+}
+
+std::uint32_t to_u32_value(std::optional<double> v) {
+  if (!v || !std::isfinite(*v)) return 0;
+  double t = std::fmod(std::trunc(*v), 4294967296.0);
+  if (t < 0) t += 4294967296.0;
+  return static_cast<std::uint32_t>(t);
+}
+
+std::uint8_t to_u8_value(std::optional<double> v) {
+  if (!v || !std::isfinite(*v)) return 0;
+  const double t = std::trunc(*v);
+  std::int64_t i;
+  if (t >= 9223372036854775808.0) {
+    i = std::numeric_limits<std::int64_t>::max();
+  } else if (t < -9223372036854775808.0) {
+    i = std::numeric_limits<std::int64_t>::min();
+  } else {
+    i = static_cast<std::int64_t>(t);
+  }
+  return static_cast<std::uint8_t>(static_cast<std::uint64_t>(i) & 0xFF);
+}
+
+float to_f32_value(std::optional<double> v) {
+  return v ? static_cast<float>(*v) : std::bit_cast<float>(std::uint32_t{0x7FC00000});
+}
+
+}  // namespace qesh
