@@ -24,22 +24,15 @@ double sign(double v) { return v < 0 ? -1.0 : 1.0; }
 
 }  // namespace
 
-double round_half_up(double x) {
-  const double r = std::floor(x);
-  return x - r >= 0.5 ? r + 1 : r;
-}
-
 Result<std::int16_t> encode_component(double v, double scale, std::string_view name) {
   if (!std::isfinite(v))
     return fail(std::string(name) + " component is " + js_number_to_string(v) + ", which has no encoding");
-  const double r = round_half_up(v * scale);
-  if (r < -32768 || r > 32767)
+  const auto r = try_encode_component(v, scale);
+  if (!r)
     return fail(std::string(name) + " component " + js_number_to_string(v) + " is outside the i16 range at scale " +
                 js_number_to_string(scale) + " (limit +/-" + js_number_to_string(32767 / scale) + ")");
-  return static_cast<std::int16_t>(r);
+  return *r;
 }
-
-float decode_component(std::int16_t stored, double scale) { return static_cast<float>(stored / scale); }
 
 Result<std::uint16_t> encode_length(double metres) {
   const double r = round_half_up(metres * kLengthScale);
@@ -77,20 +70,6 @@ std::array<std::int16_t, 2> encode_normal_oct(double x, double y, double z) {
     a = folded_a;
   }
   return {clamp_i16(round_half_up(a * kQuaternionScale)), clamp_i16(round_half_up(b * kQuaternionScale))};
-}
-
-std::array<float, 3> decode_normal_oct(std::int16_t u, std::int16_t v) {
-  double a = u / kQuaternionScale, b = v / kQuaternionScale;
-  const double z = 1 - std::fabs(a) - std::fabs(b);
-  if (z < 0) {
-    const double folded_a = (1 - std::fabs(b)) * sign(a);
-    b = (1 - std::fabs(a)) * sign(b);
-    a = folded_a;
-  }
-  const double l2 = a * a + b * b + z * z;
-  if (!(l2 > 0)) return {0, 0, 1};
-  const double l = std::sqrt(l2);
-  return {static_cast<float>(a / l), static_cast<float>(b / l), static_cast<float>(z / l)};
 }
 
 std::uint32_t to_u32_value(std::optional<double> v) {

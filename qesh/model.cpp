@@ -40,7 +40,17 @@ constexpr BuiltIn kBuiltIns[] = {
 // Maps above this size keep a hash index; below it a scan is as quick.
 constexpr std::size_t kIndexFrom = 16;
 
-std::size_t hash_key(std::string_view key) { return std::hash<std::string_view>{}(key); }
+// A power of two of at least `n` (and 64) slots: the index stays at most half full.
+std::size_t slots_for(std::size_t n) {
+  std::size_t count = 64;
+  while (count < n) count *= 2;
+  return count;
+}
+
+std::uint32_t hash_key(std::string_view key) {
+  const std::size_t h = std::hash<std::string_view>{}(key);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
 
 }  // namespace
 
@@ -99,10 +109,11 @@ std::size_t AttributeMap::find(std::string_view key) const {
     return kNone;
   }
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = hash_key(key) & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t held = slots_[slot];
-    if (held == 0) return kNone;
-    if (entries_[held - 1].key == key) return held - 1;
+  const std::uint32_t hash = hash_key(key);
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& held = slots_[slot];
+    if (held.entry == 0) return kNone;
+    if (held.hash == hash && entries_[held.entry - 1].key == key) return held.entry - 1;
   }
 }
 
@@ -126,22 +137,26 @@ std::optional<QeshAttribute> AttributeMap::insert(std::string key, QeshAttribute
   if (!slots_.empty() && entries_.size() * 2 <= slots_.size()) {
     index_entry(entries_.size() - 1);
   } else if (entries_.size() > kIndexFrom) {
-    std::size_t slot_count = 64;
-    while (slot_count < entries_.size() * 4) slot_count *= 2;
-    rebuild_index(slot_count);
+    rebuild_index(slots_for(entries_.size() * 2));
   }
   return std::nullopt;
 }
 
+void AttributeMap::reserve(std::size_t n) {
+  entries_.reserve(n);
+  if (n > kIndexFrom && slots_.size() < 2 * n) rebuild_index(slots_for(2 * n));
+}
+
 void AttributeMap::index_entry(std::size_t entry) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = hash_key(entries_[entry].key) & mask;
-  while (slots_[slot] != 0) slot = (slot + 1) & mask;
-  slots_[slot] = static_cast<std::uint32_t>(entry + 1);
+  const std::uint32_t hash = hash_key(entries_[entry].key);
+  std::size_t slot = hash & mask;
+  while (slots_[slot].entry != 0) slot = (slot + 1) & mask;
+  slots_[slot] = Slot{static_cast<std::uint32_t>(entry + 1), hash};
 }
 
 void AttributeMap::rebuild_index(std::size_t slot_count) {
-  slots_.assign(slot_count, 0);
+  slots_.assign(slot_count, Slot{});
   for (std::size_t i = 0; i < entries_.size(); ++i) index_entry(i);
 }
 

@@ -98,7 +98,7 @@ class AttributeMap {
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  void reserve(std::size_t n) { entries_.reserve(n); }
+  void reserve(std::size_t n);
 
   bool operator==(const AttributeMap& other) const { return entries_ == other.entries_; }
 
@@ -109,8 +109,13 @@ class AttributeMap {
   void rebuild_index(std::size_t slot_count);
 
   std::vector<Entry> entries_;
-  // Open addressing: entry number + 1 per slot, 0 for an empty slot; empty for small maps.
-  std::vector<std::uint32_t> slots_;
+  // Open addressing for large maps (empty for small ones): entry number + 1 (0 for an empty
+  // slot) and the key's hash, so that a probe touches an entry only when the hashes agree.
+  struct Slot {
+    std::uint32_t entry = 0;
+    std::uint32_t hash = 0;
+  };
+  std::vector<Slot> slots_;
 };
 
 // Key interpolation; modes are held as bytes because a model in memory may hold any value.

@@ -76,6 +76,24 @@ Header read_header(ByteReader& in) {
   return h;
 }
 
+// A section's reads: checked one by one, or, when every byte of the section is known to be
+// there, unchecked. Either way a broken rule before a cut is reported before the cut.
+template <bool kChecked>
+struct Reads {
+  ByteReader& in;
+  std::uint16_t u16() { return kChecked ? in.u16() : in.u16_unchecked(); }
+  std::uint8_t u8() { return kChecked ? in.u8() : in.u8_unchecked(); }
+};
+
+template <class Body>
+void section(ByteReader& in, std::size_t bytes, Body body) {
+  if (bytes <= in.remaining()) {
+    body(Reads<false>{in});
+  } else {
+    body(Reads<true>{in});
+  }
+}
+
 void read_mesh(ByteReader& in, const Header& h, QeshModel& m) {
   m.cornerCount = h.corners;
   m.edgeCount = h.edges;
@@ -90,44 +108,51 @@ void read_mesh(ByteReader& in, const Header& h, QeshModel& m) {
 
   in.need_each(3 * std::size_t(h.corners), 2);
   m.corners.resize(3 * std::size_t(h.corners));
-  for (float& v : m.corners) v = decode_component(in.i16(), kPositionScale);
+  for (float& v : m.corners) v = decode_component(static_cast<std::int16_t>(in.u16_unchecked()), kPositionScale);
 
-  m.edges.reserve(2 * in.fit(h.edges, 4));
-  for (std::uint32_t i = 0; i < h.edges; ++i) {
-    const std::uint16_t a = in.u16(), b = in.u16();
-    if (a >= b) refuse("§4.3.6: edge[" + dec(i) + "] = (" + dec(a) + ", " + dec(b) + ") is not canonical (need a < b)");
-    if (b >= h.corners)
-      refuse("§4.3.6: edge[" + dec(i) + "].b = " + dec(b) + " out of range (corner_count=" + dec(h.corners) + ")");
-    m.edges.push_back(a);
-    m.edges.push_back(b);
-  }
+  m.edges.resize(2 * in.fit(h.edges, 4));
+  section(in, 4 * std::size_t(h.edges), [&](auto r) {
+    for (std::uint32_t i = 0; i < h.edges; ++i) {
+      const std::uint16_t a = r.u16(), b = r.u16();
+      if (a >= b) refuse("§4.3.6: edge[" + dec(i) + "] = (" + dec(a) + ", " + dec(b) + ") is not canonical (need a < b)");
+      if (b >= h.corners)
+        refuse("§4.3.6: edge[" + dec(i) + "].b = " + dec(b) + " out of range (corner_count=" + dec(h.corners) + ")");
+      m.edges[2 * i] = a;
+      m.edges[2 * i + 1] = b;
+    }
+  });
 
-  m.sideKinds.reserve(in.fit(h.sides, 1));
-  m.sideEdgeOffsets.assign(1, 0);
-  m.sideEdgeOffsets.reserve(in.fit(h.sides, 1) + 1);
-  for (std::uint32_t i = 0; i < h.sides; ++i) {
-    const std::uint8_t kind = in.u8();
-    if (kind != 3 && kind != 4)
-      refuse("§4.3.5: side[" + dec(i) + "].kind = " + dec(kind) + " (reader accepts only triangles (3) or quads (4))");
-    m.sideKinds.push_back(kind);
-    m.sideEdgeOffsets.push_back(m.sideEdgeOffsets.back() + kind);
-  }
+  m.sideKinds.resize(in.fit(h.sides, 1));
+  m.sideEdgeOffsets.resize(m.sideKinds.size() + 1);
+  m.sideEdgeOffsets[0] = 0;
+  section(in, h.sides, [&](auto r) {
+    for (std::uint32_t i = 0; i < h.sides; ++i) {
+      const std::uint8_t kind = r.u8();
+      if (kind != 3 && kind != 4)
+        refuse("§4.3.5: side[" + dec(i) + "].kind = " + dec(kind) + " (reader accepts only triangles (3) or quads (4))");
+      m.sideKinds[i] = kind;
+      m.sideEdgeOffsets[i + 1] = m.sideEdgeOffsets[i] + kind;
+    }
+  });
   m.loopCount = m.sideEdgeOffsets.back();
   in.pad();
 
-  m.sideEdges.reserve(in.fit(m.loopCount, 2));
-  for (std::uint32_t s = 0; s < h.sides; ++s) {
-    const std::uint32_t kind = m.sideKinds[s];
-    for (std::uint32_t j = 0; j < kind; ++j) {
-      const std::uint16_t e = in.u16();
-      if (e >= h.edges)
-        refuse("§4.3.7: side[" + dec(s) + "].edge[" + dec(j) + "] = " + dec(e) + " out of range (edge_count=" +
-               dec(h.edges) + ")");
-      m.sideEdges.push_back(e);
+  m.sideEdges.resize(in.fit(m.loopCount, 2));
+  section(in, 2 * std::size_t(m.loopCount), [&](auto r) {
+    for (std::uint32_t s = 0; s < h.sides; ++s) {
+      const std::uint32_t kind = m.sideKinds[s];
+      std::uint16_t* edges = m.sideEdges.data() + m.sideEdgeOffsets[s];
+      for (std::uint32_t j = 0; j < kind; ++j) {
+        const std::uint16_t e = r.u16();
+        if (e >= h.edges)
+          refuse("§4.3.7: side[" + dec(s) + "].edge[" + dec(j) + "] = " + dec(e) + " out of range (edge_count=" +
+                 dec(h.edges) + ")");
+        edges[j] = e;
+      }
+      if (!detail::side_is_closed_cycle(m.edges.data(), edges, kind))
+        refuse(*detail::side_shape_problem(m.edges, std::span<const std::uint16_t>(edges, kind), s));
     }
-    const std::span<const std::uint16_t> edges(m.sideEdges.data() + m.sideEdgeOffsets[s], kind);
-    if (auto problem = detail::side_shape_problem(m.edges, edges, s)) refuse(*problem);
-  }
+  });
 }
 
 std::array<double, 3> decode_position(const std::array<std::int16_t, 3>& raw) {
@@ -289,9 +314,12 @@ void read_domain(ByteReader& in, AttributeDomain domain, std::uint32_t count, st
              " duplicates a previous attribute in the same domain");
     QeshAttribute attribute = binio::read_attribute_payload(in, name, tag, elements);
     const bool built_in = pinned_tag(domain, name).has_value();
-    if (!built_in)
-      m.warnings.push_back(d + "_attribute '" + name + "' is not a built-in name; its " + std::string(tag_name(tag)) +
-                           " payload was read but nothing interprets it");
+    if (!built_in) {
+      std::string& w = m.warnings.emplace_back();
+      w.reserve(80 + name.size());
+      w.append(d).append("_attribute '").append(name).append("' is not a built-in name; its ").append(tag_name(tag));
+      w.append(" payload was read but nothing interprets it");
+    }
     map.insert(std::move(name), std::move(attribute));
   }
   for (const Pin& pin : kPins) {

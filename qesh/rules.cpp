@@ -1,6 +1,8 @@
 // Rules of the file shared by the reader and the writer, with the reader's texts.
 #include "qesh/rules.h"
 
+#include <algorithm>
+
 #include "foundation/number_text.h"
 
 namespace qesh::detail {
@@ -8,23 +10,15 @@ namespace qesh::detail {
 std::optional<std::string> side_shape_problem(std::span<const std::uint16_t> edges,
                                               std::span<const std::uint16_t> side_edges, std::size_t side) {
   const std::size_t kind = side_edges.size();
+  if (side_is_closed_cycle(edges.data(), side_edges.data(), kind)) return std::nullopt;
   std::uint16_t distinct[8];
   std::size_t count = 0;
   for (std::uint16_t e : side_edges) {
     for (std::size_t end = 0; end < 2; ++end) {
       const std::uint16_t c = edges[2 * std::size_t(e) + end];
-      bool seen = false;
-      for (std::size_t k = 0; k < count; ++k) seen = seen || distinct[k] == c;
-      if (!seen) distinct[count++] = c;
+      if (std::find(distinct, distinct + count, c) == distinct + count) distinct[count++] = c;
     }
   }
-  bool closed = count == kind;
-  for (std::size_t j = 0; closed && j < kind; ++j) {
-    const std::uint16_t* p = &edges[2 * std::size_t(side_edges[j])];
-    const std::uint16_t* q = &edges[2 * std::size_t(side_edges[(j + 1) % kind])];
-    closed = (p[0] == q[0] || p[0] == q[1]) + (p[1] == q[0] || p[1] == q[1]) == 1;
-  }
-  if (closed) return std::nullopt;
   std::string list;
   for (std::size_t j = 0; j < kind; ++j) list += (j ? ", " : "") + std::to_string(side_edges[j]);
   const std::string head = "§4.3.8: side[" + std::to_string(side) + "] edges (" + list + ")";

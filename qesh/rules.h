@@ -10,9 +10,31 @@
 
 namespace qesh::detail {
 
-// Side `side`'s edges (indices into `edges`, which holds a, b per edge) must touch exactly
-// as many distinct corners as it has edges, and each edge must share exactly one corner with
-// the next around the cycle. The reader's §4.3.8 text, or none.
+// A side's edges (indices into `edges`, which holds a, b per edge; all in range) touch exactly
+// as many distinct corners as there are edges, and each shares exactly one corner with the next
+// around the cycle. Inline: the reader asks once per side.
+inline bool side_is_closed_cycle(const std::uint16_t* edges, const std::uint16_t* side_edges, std::size_t kind) {
+  std::uint16_t c[8];
+  for (std::size_t j = 0; j < kind; ++j) {
+    c[2 * j] = edges[2 * std::size_t(side_edges[j])];
+    c[2 * j + 1] = edges[2 * std::size_t(side_edges[j]) + 1];
+  }
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < 2 * kind; ++i) {
+    bool seen = false;
+    for (std::size_t k = 0; k < i; ++k) seen |= c[k] == c[i];
+    distinct += !seen;
+  }
+  if (distinct != kind) return false;
+  for (std::size_t j = 0; j < kind; ++j) {
+    const std::uint16_t* p = &c[2 * j];
+    const std::uint16_t* q = &c[2 * ((j + 1) % kind)];
+    if ((p[0] == q[0] || p[0] == q[1]) + (p[1] == q[0] || p[1] == q[1]) != 1) return false;
+  }
+  return true;
+}
+
+// The reader's §4.3.8 text for side `side` when it is no closed cycle, or none.
 std::optional<std::string> side_shape_problem(std::span<const std::uint16_t> edges,
                                               std::span<const std::uint16_t> side_edges, std::size_t side);
 

@@ -236,10 +236,10 @@ std::vector<std::uint8_t> write_model(const QeshModel& m) {
   out.u32(static_cast<std::uint32_t>(n.bones));
   for (const std::string& name : m.materials) out.writeString(name);
   for (std::size_t i = 0; i < m.corners.size(); i += 3) out.positionI16(m.corners[i], m.corners[i + 1], m.corners[i + 2]);
-  for (std::uint16_t corner : m.edges) out.u16(corner);
+  out.u16s(m.edges);
   out.append(m.sideKinds.data(), m.sideKinds.size());
   out.pad();
-  for (std::uint16_t edge : m.sideEdges) out.u16(edge);
+  out.u16s(m.sideEdges);
   if (n.bones > 0) {
     for (const QeshBone& bone : m.skeleton->bones) {
       out.writeString(bone.name);

@@ -2,6 +2,7 @@
 #include "qesh/binio/reader.h"
 
 #include <bit>
+#include <cstring>
 #include <string_view>
 
 #include "foundation/utf8.h"
@@ -27,31 +28,18 @@ std::string ByteReader::string() {
 
 namespace {
 
-// `n` u32 values.
-U32Values read_u32s(ByteReader& in, std::size_t n) {
-  in.need_each(n, 4);
-  U32Values out(n);
+// `n` little-endian values of T (u32, f32 or u8), copied as they are on a little-endian host.
+template <class T>
+std::vector<T> read_values(ByteReader& in, std::size_t n) {
+  in.need_each(n, sizeof(T));
+  std::vector<T> out(n);
   const std::size_t at = in.offset();
-  for (std::size_t i = 0; i < n; ++i) out[i] = in.load_u32(at + 4 * i);
-  in.skip(4 * n);
-  return out;
-}
-
-F32Values read_f32s(ByteReader& in, std::size_t n) {
-  in.need_each(n, 4);
-  F32Values out(n);
-  const std::size_t at = in.offset();
-  for (std::size_t i = 0; i < n; ++i) out[i] = std::bit_cast<float>(in.load_u32(at + 4 * i));
-  in.skip(4 * n);
-  return out;
-}
-
-U8Values read_u8s(ByteReader& in, std::size_t n) {
-  in.need_each(n, 1);
-  U8Values out(n);
-  const std::size_t at = in.offset();
-  for (std::size_t i = 0; i < n; ++i) out[i] = in.load_u8(at + i);
-  in.skip(n);
+  if constexpr (sizeof(T) == 1 || std::endian::native == std::endian::little) {
+    if (n) std::memcpy(out.data(), in.at(at), n * sizeof(T));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::bit_cast<T>(in.load_u32(at + 4 * i));
+  }
+  in.skip(n * sizeof(T));
   return out;
 }
 
@@ -63,16 +51,16 @@ QeshAttribute read_attribute_payload(ByteReader& in, std::string name, std::uint
   switch (static_cast<QeshTypeTag>(tag)) {
     case QeshTypeTag::Bool:
     case QeshTypeTag::Int:
-    case QeshTypeTag::Ivec4: a.values = read_u32s(in, values); break;
+    case QeshTypeTag::Ivec4: a.values = read_values<std::uint32_t>(in, values); break;
     case QeshTypeTag::Float:
     case QeshTypeTag::Vec2:
     case QeshTypeTag::Vec3:
-    case QeshTypeTag::Vec4: a.values = read_f32s(in, values); break;
+    case QeshTypeTag::Vec4: a.values = read_values<float>(in, values); break;
     case QeshTypeTag::ColorU8:
     case QeshTypeTag::BoneWeightsU8:
-    case QeshTypeTag::BoneIndicesU8: a.values = read_u8s(in, values); break;
+    case QeshTypeTag::BoneIndicesU8: a.values = read_values<std::uint8_t>(in, values); break;
     case QeshTypeTag::BoolPacked: {
-      const U8Values bits = read_u8s(in, (elements + 7) / 8);
+      const U8Values bits = read_values<std::uint8_t>(in, (elements + 7) / 8);
       U8Values out(elements);
       for (std::size_t i = 0; i < elements; ++i) out[i] = (bits[i / 8] >> (i % 8)) & 1;
       a.values = std::move(out);

@@ -32,6 +32,13 @@ class ByteReader {
     return v;
   }
   std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
+  // Reads the caller has checked for with `need_each` or `remaining`.
+  std::uint16_t u16_unchecked() {
+    const std::uint16_t v = static_cast<std::uint16_t>(bytes_[pos_] | bytes_[pos_ + 1] << 8);
+    pos_ += 2;
+    return v;
+  }
+  std::uint8_t u8_unchecked() { return bytes_[pos_++]; }
   std::uint32_t u32() {
     need(4);
     const std::uint32_t v = load_u32(pos_);
@@ -72,6 +79,7 @@ class ByteReader {
     return static_cast<std::int16_t>(bytes_[at] | bytes_[at + 1] << 8);
   }
   std::uint8_t load_u8(std::size_t at) const { return bytes_[at]; }
+  const std::uint8_t* at(std::size_t offset) const { return bytes_.data() + offset; }
   void skip(std::size_t n) { pos_ += n; }
 
  private:

@@ -1,7 +1,10 @@
 // The primitives, encoders and attribute records of the QESH writer.
 #include "qesh/binio/writer.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <type_traits>
 #include <limits>
 #include <string>
 
@@ -32,11 +35,24 @@ void ByteWriter::writeString(std::string_view text) {
 }
 
 void ByteWriter::componentI16(double value, double scale, std::string_view name) {
-  i16(or_refuse(encode_component(value, scale, name)));
+  if (const auto r = try_encode_component(value, scale)) {
+    i16(*r);
+  } else {
+    refuse(encode_component(value, scale, name).error());
+  }
 }
 
 void ByteWriter::positionI16(double x, double y, double z) {
-  componentI16(x, kPositionScale, "position");
+  const auto a = try_encode_component(x, kPositionScale), b = try_encode_component(y, kPositionScale),
+             c = try_encode_component(z, kPositionScale);
+  if (a && b && c) {
+    std::uint8_t* at = grow(6);
+    put16(at, std::uint16_t(*a));
+    put16(at + 2, std::uint16_t(*b));
+    put16(at + 4, std::uint16_t(*c));
+    return;
+  }
+  componentI16(x, kPositionScale, "position");  // the first that fails gives the message
   componentI16(y, kPositionScale, "position");
   componentI16(z, kPositionScale, "position");
 }
@@ -58,68 +74,103 @@ void ByteWriter::normalOct(double x, double y, double z) {
   i16(uv[1]);
 }
 
-void ByteWriter::writeAttributeData(const QeshAttribute& a, std::size_t n) {
-  writeString(a.name);
-  u32(a.typeTag);
-  const auto at = [&a](std::size_t i) { return a.value_at(i); };
-  const auto* floats = std::get_if<F32Values>(&a.values);
+namespace {
+
+// The payload of a known tag from one storage; `at(i)` is the value at flat index i as
+// float64, or none past the end.
+template <class List>
+void write_payload(ByteWriter& out, const QeshAttribute& a, const List& list, std::size_t n) {
+  const auto at = [&list](std::size_t i) -> std::optional<double> {
+    if (i >= list.size()) return std::nullopt;
+    return static_cast<double>(list[i]);
+  };
+  const std::size_t values = tag_components(a.typeTag) * n;
   switch (static_cast<QeshTypeTag>(a.typeTag)) {
     case QeshTypeTag::Bool:
     case QeshTypeTag::Int:
-      for (std::size_t i = 0; i < n; ++i) u32(to_u32_value(at(i)));
+    case QeshTypeTag::Ivec4: {
+      std::uint8_t* p = out.grow(4 * values);
+      for (std::size_t i = 0; i < values; ++i) ByteWriter::put32(p + 4 * i, to_u32_value(at(i)));
       return;
-    case QeshTypeTag::Ivec4:
-      for (std::size_t i = 0; i < 4 * n; ++i) u32(to_u32_value(at(i)));
-      return;
+    }
     case QeshTypeTag::Float:
     case QeshTypeTag::Vec2:
     case QeshTypeTag::Vec3:
     case QeshTypeTag::Vec4: {
-      const std::size_t count = tag_components(a.typeTag) * n;
-      for (std::size_t i = 0; i < count; ++i) {
-        // Held floats go out bit for bit (a signalling NaN stays one).
-        const float f = floats && i < floats->size() ? (*floats)[i] : to_f32_value(at(i));
-        u32(std::bit_cast<std::uint32_t>(f));
+      std::uint8_t* p = out.grow(4 * values);
+      for (std::size_t i = 0; i < values; ++i) {
+        float f;
+        if constexpr (std::is_same_v<List, F32Values>) {
+          f = i < list.size() ? list[i] : to_f32_value(std::nullopt);  // held floats go out bit for bit
+        } else {
+          f = to_f32_value(at(i));
+        }
+        ByteWriter::put32(p + 4 * i, std::bit_cast<std::uint32_t>(f));
       }
       return;
     }
     case QeshTypeTag::BoolPacked: {
-      for (std::size_t byte = 0; byte < (n + 7) / 8; ++byte) {
-        std::uint8_t bits = 0;
-        for (std::size_t i = byte * 8; i < n && i < byte * 8 + 8; ++i) {
-          const auto v = at(i);
-          if (v && *v != 0 && *v == *v) bits |= std::uint8_t(1u << (i % 8));
-        }
-        u8(bits);
+      std::uint8_t* p = out.grow((n + 7) / 8);
+      std::fill(p, p + (n + 7) / 8, 0);
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto v = at(i);
+        if (v && *v != 0 && *v == *v) p[i / 8] |= std::uint8_t(1u << (i % 8));
       }
-      pad();
+      out.pad();
       return;
     }
     case QeshTypeTag::Uv16:
       for (std::size_t i = 0; i < n; ++i) {
         const auto u = at(2 * i), v = at(2 * i + 1);
+        if (u && v) {
+          const auto eu = try_encode_component(*u, kUvScale), ev = try_encode_component(*v, kUvScale);
+          if (eu && ev) {
+            std::uint8_t* p = out.grow(4);
+            ByteWriter::put16(p, std::uint16_t(*eu));
+            ByteWriter::put16(p + 2, std::uint16_t(*ev));
+          } else {
+            out.uvI16(*u, *v);
+          }
+          continue;
+        }
         if (!u) refuse(std::string(kUvMissing));
-        componentI16(*u, kUvScale, "UV");
-        if (!v) refuse(std::string(kUvMissing));
-        componentI16(*v, kUvScale, "UV");
+        out.componentI16(*u, kUvScale, "UV");
+        refuse(std::string(kUvMissing));
       }
       return;
     case QeshTypeTag::ColorU8:
     case QeshTypeTag::BoneWeightsU8:
-    case QeshTypeTag::BoneIndicesU8:
-      for (std::size_t i = 0; i < 4 * n; ++i) u8(to_u8_value(at(i)));
+    case QeshTypeTag::BoneIndicesU8: {
+      std::uint8_t* p = out.grow(values);
+      if constexpr (std::is_same_v<List, U8Values>) {
+        if (list.size() >= values) {
+          std::memcpy(p, list.data(), values);
+          return;
+        }
+      }
+      for (std::size_t i = 0; i < values; ++i) p[i] = to_u8_value(at(i));
       return;
+    }
     case QeshTypeTag::NormalOct:
       if (a.rawNormals && a.rawNormals->size() == 2 * n) {
-        for (std::int16_t c : *a.rawNormals) i16(c);
+        std::uint8_t* p = out.grow(4 * n);
+        for (std::size_t i = 0; i < 2 * n; ++i) ByteWriter::put16(p + 2 * i, std::uint16_t((*a.rawNormals)[i]));
       } else {
         const auto nan_if_missing = [&](std::size_t i) { return at(i).value_or(std::numeric_limits<double>::quiet_NaN()); };
-        for (std::size_t i = 0; i < n; ++i) normalOct(nan_if_missing(3 * i), nan_if_missing(3 * i + 1), nan_if_missing(3 * i + 2));
+        for (std::size_t i = 0; i < n; ++i) out.normalOct(nan_if_missing(3 * i), nan_if_missing(3 * i + 1), nan_if_missing(3 * i + 2));
       }
       return;
     case QeshTypeTag::Invalid: break;
   }
   refuse("attribute '" + a.name + "' has type_tag " + std::to_string(a.typeTag) + ", which has no encoding");
+}
+
+}  // namespace
+
+void ByteWriter::writeAttributeData(const QeshAttribute& a, std::size_t n) {
+  writeString(a.name);
+  u32(a.typeTag);
+  std::visit([&](const auto& list) { write_payload(*this, a, list, n); }, a.values);
 }
 
 void ByteWriter::writeClips(std::span<const QeshClip> clips) {

@@ -19,19 +19,30 @@ class ByteWriter {
  public:
   explicit ByteWriter(std::size_t reserve) { out_.reserve(reserve); }
 
-  void u8(std::uint8_t v) { out_.push_back(v); }
-  void u16(std::uint16_t v) {
-    const std::uint8_t b[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
-    append(b, 2);
+  // n new bytes at the end, to be filled by the caller.
+  std::uint8_t* grow(std::size_t n) {
+    out_.resize(out_.size() + n);
+    return out_.data() + out_.size() - n;
   }
+  void u8(std::uint8_t v) { out_.push_back(v); }
+  void u16(std::uint16_t v) { put16(grow(2), v); }
   void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
-  void u32(std::uint32_t v) {
-    const std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-    append(b, 4);
+  void u32(std::uint32_t v) { put32(grow(4), v); }
+  void u16s(std::span<const std::uint16_t> values) {
+    std::uint8_t* at = grow(2 * values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) put16(at + 2 * i, values[i]);
   }
   void append(const std::uint8_t* bytes, std::size_t n) { out_.insert(out_.end(), bytes, bytes + n); }
   // Zero bytes until the output length is a multiple of four.
   void pad() { out_.resize((out_.size() + 3) / 4 * 4, 0); }
+
+  static void put16(std::uint8_t* at, std::uint16_t v) {
+    at[0] = std::uint8_t(v);
+    at[1] = std::uint8_t(v >> 8);
+  }
+  static void put32(std::uint8_t* at, std::uint32_t v) {
+    for (int b = 0; b < 4; ++b) at[b] = std::uint8_t(v >> (8 * b));
+  }
 
   // The low byte of each UTF-16 unit of a four-unit text.
   void writeMagic(std::u16string_view text);
