@@ -178,20 +178,14 @@ void check_animation_and_clips(const QeshModel& m) {
   if (m.clips.size() > 65535) refuse("§4.3.C3: " + dec(m.clips.size()) + " clips exceeds the u16 max");
 }
 
-// Payload bytes of one attribute record, so that the output is allocated once.
-std::size_t record_size(const AttributeMap::Entry& e, std::size_t elements) {
-  const std::size_t name = 4 + (e.attribute.name.size() + 3) / 4 * 4;
-  const std::uint32_t tag = e.attribute.typeTag;
-  std::size_t payload = 0;
-  if (tag == tag_value(QeshTypeTag::BoolPacked)) {
-    payload = ((elements + 7) / 8 + 3) / 4 * 4;
-  } else if (tag == tag_value(QeshTypeTag::Uv16) || tag == tag_value(QeshTypeTag::NormalOct)) {
-    payload = 4 * elements;
-  } else if (tag >= tag_value(QeshTypeTag::ColorU8)) {
-    payload = 4 * elements;
-  } else {
-    payload = 4 * tag_components(tag) * elements;
-  }
+// The bytes of one attribute record, so that the output is allocated once.
+std::size_t record_size(const QeshAttribute& a, std::size_t elements) {
+  const std::size_t name = 4 + (a.name.size() + 3) / 4 * 4;
+  const bool packed = a.typeTag == tag_value(QeshTypeTag::BoolPacked);
+  const bool small = a.typeTag >= tag_value(QeshTypeTag::Uv16);  // UV16 and on: 4 bytes an element
+  const std::size_t payload = packed  ? ((elements + 7) / 8 + 3) / 4 * 4
+                              : small ? 4 * elements
+                                      : 4 * tag_components(a.typeTag) * elements;
   return name + 4 + payload;
 }
 
@@ -225,7 +219,7 @@ std::vector<std::uint8_t> write_model(const QeshModel& m) {
   std::size_t reserve = 2 * (m.corners.size() + n.loops + m.edges.size()) + n.sides + 64 * n.bones +
                         32 * (n.materials + m.clips.size()) + 2096;
   for (AttributeDomain domain : kAttributeDomains) {
-    for (const auto& entry : m.attributes(domain)) reserve += record_size(entry, elements[std::size_t(domain)]);
+    for (const auto& entry : m.attributes(domain)) reserve += record_size(entry.attribute, elements[std::size_t(domain)]);
   }
   binio::ByteWriter out(reserve);
   out.writeMagic(u"QESH");

@@ -1,7 +1,6 @@
 // The primitives, encoders and attribute records of the QESH writer.
 #include "qesh/binio/writer.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -110,8 +109,7 @@ void write_payload(ByteWriter& out, const QeshAttribute& a, const List& list, st
       return;
     }
     case QeshTypeTag::BoolPacked: {
-      std::uint8_t* p = out.grow((n + 7) / 8);
-      std::fill(p, p + (n + 7) / 8, 0);
+      std::uint8_t* p = out.grow((n + 7) / 8);  // zeros
       for (std::size_t i = 0; i < n; ++i) {
         const auto v = at(i);
         if (v && *v != 0 && *v == *v) p[i / 8] |= std::uint8_t(1u << (i % 8));
