@@ -141,7 +141,7 @@ void write_payload(ByteWriter& out, const QeshAttribute& a, const List& list, st
     case QeshTypeTag::BoneIndicesU8: {
       std::uint8_t* p = out.grow(values);
       if constexpr (std::is_same_v<List, U8Values>) {
-        if (list.size() >= values) {
+        if (values && list.size() >= values) {
           std::memcpy(p, list.data(), values);
           return;
         }
