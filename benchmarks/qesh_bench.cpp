@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -210,12 +211,15 @@ void timed(benchmark::State& state, std::vector<double>* record, Body body) {
   state.counters["triangles"] = double(kFiles) * fixture().built[0].sideCount;
 }
 
+// Each read's model is kept until the next read of its file replaces it, as the node loop
+// keeps its document: neither side hands its memory back to the system every round.
 void BM_QeshRead16Files(benchmark::State& state) {
   const auto& f = fixture();
+  static std::vector<std::optional<qesh::QeshModel>> kept(kFiles);
   timed(state, &g_read_seconds, [&] {
-    for (const auto& file : f.files) {
-      auto m = qesh::read_qesh(file);
-      benchmark::DoNotOptimize(m);
+    for (int i = 0; i < kFiles; ++i) {
+      kept[i] = *qesh::read_qesh(f.files[i]);
+      benchmark::DoNotOptimize(kept[i]);
     }
   });
 }
@@ -224,10 +228,11 @@ BENCHMARK(BM_QeshRead16Files)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 // Models as read: their octahedral normals go out as stored.
 void BM_QeshWrite16ReadModels(benchmark::State& state) {
   const auto& f = fixture();
+  static std::vector<std::vector<std::uint8_t>> kept(kFiles);
   timed(state, &g_write_seconds, [&] {
-    for (const auto& m : f.read) {
-      auto bytes = qesh::write_qesh(m);
-      benchmark::DoNotOptimize(bytes);
+    for (int i = 0; i < kFiles; ++i) {
+      kept[i] = *qesh::write_qesh(f.read[i]);
+      benchmark::DoNotOptimize(kept[i]);
     }
   });
 }
@@ -236,10 +241,11 @@ BENCHMARK(BM_QeshWrite16ReadModels)->Unit(benchmark::kMillisecond)->UseRealTime(
 // Models made in memory: every normal is encoded.
 void BM_QeshWrite16BuiltModels(benchmark::State& state) {
   const auto& f = fixture();
+  static std::vector<std::vector<std::uint8_t>> kept(kFiles);
   timed(state, nullptr, [&] {
-    for (const auto& m : f.built) {
-      auto bytes = qesh::write_qesh(m);
-      benchmark::DoNotOptimize(bytes);
+    for (int i = 0; i < kFiles; ++i) {
+      kept[i] = *qesh::write_qesh(f.built[i]);
+      benchmark::DoNotOptimize(kept[i]);
     }
   });
 }
@@ -312,8 +318,8 @@ BENCHMARK(BM_GltfTransformWriteGlb)->Unit(benchmark::kMillisecond)->UseManualTim
 // (12 bytes a record), a warning each.
 void BM_Qesh87000Attributes(benchmark::State& state) {
   static const std::vector<std::uint8_t> file = [] {
-    std::vector<std::uint8_t> out{'Q', 'E', 'S', 'H', 4, 0, 0, 0, 0, 0, 0, 0};
-    out.resize(48, 0);
+    std::vector<std::uint8_t> out(48, 0);
+    std::memcpy(out.data(), "QESH\4", 5);
     constexpr std::uint32_t kCount = 87000;
     for (int b = 0; b < 4; ++b) out[28 + b] = std::uint8_t(kCount >> (8 * b));
     for (std::uint32_t i = 0; i < kCount; ++i) {

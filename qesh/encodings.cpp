@@ -2,6 +2,9 @@
 #include "qesh/encodings.h"
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <limits>
 #include <string>
@@ -70,6 +73,48 @@ std::array<std::int16_t, 2> encode_normal_oct(double x, double y, double z) {
     a = folded_a;
   }
   return {clamp_i16(round_half_up(a * kQuaternionScale)), clamp_i16(round_half_up(b * kQuaternionScale))};
+}
+
+void decode_normals_oct(std::span<const std::int16_t> pairs, float* out) {
+  const std::size_t n = pairs.size() / 2;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Division, square root and the float conversion are correctly rounded in SSE2 as in
+  // scalar code, and the selects pick what the branches of decode_normal_oct pick.
+  const __m128d one = _mm_set1_pd(1.0), minus_one = _mm_set1_pd(-1.0), zero = _mm_setzero_pd();
+  const __m128d scale = _mm_set1_pd(kQuaternionScale), abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const auto select = [](__m128d mask, __m128d yes, __m128d no) {
+    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+  };
+  for (; i + 2 <= n; i += 2) {
+    const std::int16_t* p = &pairs[2 * i];
+    __m128d a = _mm_div_pd(_mm_set_pd(p[2], p[0]), scale);
+    __m128d b = _mm_div_pd(_mm_set_pd(p[3], p[1]), scale);
+    const __m128d abs_a = _mm_and_pd(a, abs_mask), abs_b = _mm_and_pd(b, abs_mask);
+    const __m128d z = _mm_sub_pd(_mm_sub_pd(one, abs_a), abs_b);
+    const __m128d fold = _mm_cmplt_pd(z, zero);
+    const __m128d folded_a = _mm_mul_pd(_mm_sub_pd(one, abs_b), select(_mm_cmplt_pd(a, zero), minus_one, one));
+    const __m128d folded_b = _mm_mul_pd(_mm_sub_pd(one, abs_a), select(_mm_cmplt_pd(b, zero), minus_one, one));
+    a = select(fold, folded_a, a);
+    b = select(fold, folded_b, b);
+    const __m128d l2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b)), _mm_mul_pd(z, z));
+    const __m128d live = _mm_cmpgt_pd(l2, zero);
+    const __m128d l = _mm_sqrt_pd(select(live, l2, one));
+    const __m128d x = select(live, _mm_div_pd(a, l), zero);
+    const __m128d y = select(live, _mm_div_pd(b, l), zero);
+    const __m128d w = select(live, _mm_div_pd(z, l), one);
+    alignas(16) float xs[4], ys[4], ws[4];
+    _mm_store_ps(xs, _mm_cvtpd_ps(x));
+    _mm_store_ps(ys, _mm_cvtpd_ps(y));
+    _mm_store_ps(ws, _mm_cvtpd_ps(w));
+    float* o = out + 3 * i;
+    o[0] = xs[0], o[1] = ys[0], o[2] = ws[0], o[3] = xs[1], o[4] = ys[1], o[5] = ws[1];
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto v = decode_normal_oct(pairs[2 * i], pairs[2 * i + 1]);
+    out[3 * i] = v[0], out[3 * i + 1] = v[1], out[3 * i + 2] = v[2];
+  }
 }
 
 std::uint32_t to_u32_value(std::optional<double> v) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "foundation/result.h"
@@ -61,6 +62,10 @@ inline std::array<float, 3> decode_normal_oct(std::int16_t u, std::int16_t v) {
   const double l = std::sqrt(l2);
   return {static_cast<float>(a / l), static_cast<float>(b / l), static_cast<float>(z / l)};
 }
+
+// decode_normal_oct of every (u, v) pair into x, y, z triples: out holds 3/2 × pairs.size()
+// floats. The same operations two pairs at a time where the processor has SSE2.
+void decode_normals_oct(std::span<const std::int16_t> pairs, float* out);
 
 // Attribute value conversions; none is a missing value.
 std::uint32_t to_u32_value(std::optional<double> v);  // truncated, wrapped modulo 2^32; NaN gives 0

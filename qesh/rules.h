@@ -19,19 +19,27 @@ inline bool side_is_closed_cycle(const std::uint16_t* edges, const std::uint16_t
     c[2 * j] = edges[2 * std::size_t(side_edges[j])];
     c[2 * j + 1] = edges[2 * std::size_t(side_edges[j]) + 1];
   }
+  // Where each edge meets the one before it: exactly one shared corner, else no cycle.
+  std::uint16_t meet[4];
+  for (std::size_t j = 0; j < kind; ++j) {
+    const std::uint16_t* p = &c[j == 0 ? 2 * kind - 2 : 2 * j - 2];
+    const std::uint16_t* q = &c[2 * j];
+    const bool first = p[0] == q[0] || p[0] == q[1], second = p[1] == q[0] || p[1] == q[1];
+    if (first == second) return false;
+    meet[j] = first ? p[0] : p[1];
+  }
+  // Distinct meeting corners make exactly kind distinct corners; otherwise count them.
+  bool apart = true;
+  for (std::size_t i = 1; i < kind; ++i)
+    for (std::size_t k = 0; k < i; ++k) apart &= meet[i] != meet[k];
+  if (apart) return true;
   std::size_t distinct = 0;
   for (std::size_t i = 0; i < 2 * kind; ++i) {
     bool seen = false;
     for (std::size_t k = 0; k < i; ++k) seen |= c[k] == c[i];
     distinct += !seen;
   }
-  if (distinct != kind) return false;
-  for (std::size_t j = 0; j < kind; ++j) {
-    const std::uint16_t* p = &c[2 * j];
-    const std::uint16_t* q = &c[2 * ((j + 1) % kind)];
-    if ((p[0] == q[0] || p[0] == q[1]) + (p[1] == q[0] || p[1] == q[1]) != 1) return false;
-  }
-  return true;
+  return distinct == kind;
 }
 
 // The reader's §4.3.8 text for side `side` when it is no closed cycle, or none.

@@ -73,7 +73,8 @@ Counts check_mesh(const QeshModel& m) {
   }
   const std::span<const std::uint16_t> side_edges(m.sideEdges);
   for (std::size_t s = 0, o = 0; s < n.sides; o += m.sideKinds[s], ++s) {
-    if (auto problem = detail::side_shape_problem(m.edges, side_edges.subspan(o, m.sideKinds[s]), s)) refuse(*problem);
+    if (!detail::side_is_closed_cycle(m.edges.data(), side_edges.data() + o, m.sideKinds[s]))
+      refuse(*detail::side_shape_problem(m.edges, side_edges.subspan(o, m.sideKinds[s]), s));
   }
   n.materials = m.materials.size();
   for (std::size_t i = 0; i < n.materials; ++i) {
@@ -230,10 +231,10 @@ std::vector<std::uint8_t> write_model(const QeshModel& m) {
   out.u32(static_cast<std::uint32_t>(n.bones));
   for (const std::string& name : m.materials) out.writeString(name);
   for (std::size_t i = 0; i < m.corners.size(); i += 3) out.positionI16(m.corners[i], m.corners[i + 1], m.corners[i + 2]);
-  out.u16s(m.edges);
+  out.u16s(std::span<const std::uint16_t>(m.edges));
   out.append(m.sideKinds.data(), m.sideKinds.size());
   out.pad();
-  out.u16s(m.sideEdges);
+  out.u16s(std::span<const std::uint16_t>(m.sideEdges));
   if (n.bones > 0) {
     for (const QeshBone& bone : m.skeleton->bones) {
       out.writeString(bone.name);

@@ -78,17 +78,11 @@ QeshAttribute read_attribute_payload(ByteReader& in, std::string name, std::uint
     }
     case QeshTypeTag::NormalOct: {
       in.need_each(2 * elements, 2);
-      F32Values out(3 * elements);
       std::vector<std::int16_t> raw(2 * elements);
       const std::size_t at = in.offset();
-      for (std::size_t i = 0; i < elements; ++i) {
-        raw[2 * i] = in.load_i16(at + 4 * i);
-        raw[2 * i + 1] = in.load_i16(at + 4 * i + 2);
-        const auto n = decode_normal_oct(raw[2 * i], raw[2 * i + 1]);
-        out[3 * i] = n[0];
-        out[3 * i + 1] = n[1];
-        out[3 * i + 2] = n[2];
-      }
+      for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = in.load_i16(at + 2 * i);
+      F32Values out(3 * elements);
+      decode_normals_oct(raw, out.data());
       in.skip(4 * elements);
       a.values = std::move(out);
       a.rawNormals = std::move(raw);

@@ -1,11 +1,12 @@
 // The primitives, encoders and attribute records of the QESH writer.
 #include "qesh/binio/writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "qesh/encodings.h"
 
@@ -110,32 +111,42 @@ void write_payload(ByteWriter& out, const QeshAttribute& a, const List& list, st
     }
     case QeshTypeTag::BoolPacked: {
       std::uint8_t* p = out.grow((n + 7) / 8);  // zeros
-      for (std::size_t i = 0; i < n; ++i) {
-        const auto v = at(i);
-        if (v && *v != 0 && *v == *v) p[i / 8] |= std::uint8_t(1u << (i % 8));
+      const std::size_t held = std::min(n, list.size());  // missing values give 0 bits
+      for (std::size_t i = 0; i < held; ++i) {
+        bool set;
+        if constexpr (std::is_same_v<List, F32Values>) {
+          set = list[i] != 0 && list[i] == list[i];  // NaN counts as zero
+        } else {
+          set = list[i] != 0;
+        }
+        p[i / 8] |= std::uint8_t(unsigned(set) << (i % 8));
       }
       out.pad();
       return;
     }
-    case QeshTypeTag::Uv16:
+    case QeshTypeTag::Uv16: {
+      // The whole payload is made room for at once; a refusal drops the buffer anyway.
+      std::uint8_t* p = out.grow(4 * n);
       for (std::size_t i = 0; i < n; ++i) {
-        const auto u = at(2 * i), v = at(2 * i + 1);
-        if (u && v) {
-          const auto eu = try_encode_component(*u, kUvScale), ev = try_encode_component(*v, kUvScale);
-          if (eu && ev) {
-            std::uint8_t* p = out.grow(4);
-            ByteWriter::put16(p, std::uint16_t(*eu));
-            ByteWriter::put16(p + 2, std::uint16_t(*ev));
-          } else {
-            out.uvI16(*u, *v);
+        if (2 * i + 1 < list.size()) {
+          const auto u = try_encode_component(static_cast<double>(list[2 * i]), kUvScale);
+          const auto v = try_encode_component(static_cast<double>(list[2 * i + 1]), kUvScale);
+          if (u && v) {
+            ByteWriter::put16(p + 4 * i, std::uint16_t(*u));
+            ByteWriter::put16(p + 4 * i + 2, std::uint16_t(*v));
+            continue;
           }
-          continue;
         }
+        const auto u = at(2 * i), v = at(2 * i + 1);
         if (!u) refuse(std::string(kUvMissing));
-        out.componentI16(*u, kUvScale, "UV");
-        refuse(std::string(kUvMissing));
+        if (!v) {
+          out.componentI16(*u, kUvScale, "UV");  // its own refusal wins
+          refuse(std::string(kUvMissing));
+        }
+        out.uvI16(*u, *v);  // refuses: the pair did not encode
       }
       return;
+    }
     case QeshTypeTag::ColorU8:
     case QeshTypeTag::BoneWeightsU8:
     case QeshTypeTag::BoneIndicesU8: {
@@ -151,8 +162,7 @@ void write_payload(ByteWriter& out, const QeshAttribute& a, const List& list, st
     }
     case QeshTypeTag::NormalOct:
       if (a.rawNormals && a.rawNormals->size() == 2 * n) {
-        std::uint8_t* p = out.grow(4 * n);
-        for (std::size_t i = 0; i < 2 * n; ++i) ByteWriter::put16(p + 2 * i, std::uint16_t((*a.rawNormals)[i]));
+        out.u16s(std::span<const std::int16_t>(*a.rawNormals));
       } else {
         const auto nan_if_missing = [&](std::size_t i) { return at(i).value_or(std::numeric_limits<double>::quiet_NaN()); };
         for (std::size_t i = 0; i < n; ++i) out.normalOct(nan_if_missing(3 * i), nan_if_missing(3 * i + 1), nan_if_missing(3 * i + 2));

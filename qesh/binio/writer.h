@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,9 +29,17 @@ class ByteWriter {
   void u16(std::uint16_t v) { put16(grow(2), v); }
   void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
   void u32(std::uint32_t v) { put32(grow(4), v); }
-  void u16s(std::span<const std::uint16_t> values) {
+  // 16-bit values in order, copied as they are on a little-endian host.
+  template <class T>
+  void u16s(std::span<const T> values) {
+    static_assert(sizeof(T) == 2);
+    if (values.empty()) return;
     std::uint8_t* at = grow(2 * values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) put16(at + 2 * i, values[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(at, values.data(), 2 * values.size());
+    } else {
+      for (std::size_t i = 0; i < values.size(); ++i) put16(at + 2 * i, std::uint16_t(values[i]));
+    }
   }
   void append(const std::uint8_t* bytes, std::size_t n) { out_.insert(out_.end(), bytes, bytes + n); }
   // Zero bytes until the output length is a multiple of four.

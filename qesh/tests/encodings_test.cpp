@@ -171,6 +171,18 @@ TEST(Encodings, OctahedralNormalsMatchNumpy) {
   }
   EXPECT_EQ(pair_faults, 0u);
   EXPECT_EQ(normal_faults, 0u);
+
+  // The reader's batch decoding gives the same bits as one pair at a time (odd count: a tail).
+  std::vector<std::int16_t> pairs(2 * kCount - 2);
+  std::memcpy(pairs.data(), out.data(), pairs.size() * 2);
+  std::vector<float> batch(3 * (kCount - 1));
+  decode_normals_oct(pairs, batch.data());
+  std::size_t batch_faults = 0;
+  for (std::size_t i = 0; i + 1 < kCount; ++i) {
+    const auto one = decode_normal_oct(pairs[2 * i], pairs[2 * i + 1]);
+    batch_faults += std::memcmp(one.data(), &batch[3 * i], 12) != 0;
+  }
+  EXPECT_EQ(batch_faults, 0u);
 }
 
 }  // namespace
