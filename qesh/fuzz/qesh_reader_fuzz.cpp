@@ -2,7 +2,13 @@
 // agree with its counts.
 #include <cstdlib>
 
+#include "qesh/fuzz/python_seeds.h"
 #include "qesh/reader.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  qesh::fuzzing::seed_from_python(*argc, *argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto m = qesh::read_qesh(std::span<const uint8_t>(data, size));

@@ -2,8 +2,14 @@
 // and writes the same bytes again.
 #include <cstdlib>
 
+#include "qesh/fuzz/python_seeds.h"
 #include "qesh/reader.h"
 #include "qesh/writer.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  qesh::fuzzing::seed_from_python(*argc, *argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto first = qesh::read_qesh(std::span<const uint8_t>(data, size));
