@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/tests/node_tool.h"
+
 namespace qesh::testing {
 
 namespace fs = std::filesystem;
@@ -26,8 +28,7 @@ inline fs::path qesh_files_script() { return fs::path(__FILE__).parent_path() / 
 
 // A fresh scratch folder under the tests' temporary folder.
 inline fs::path scratch(const std::string& name) {
-  const char* root = std::getenv("VANTOLIN_TEST_TMP");
-  fs::path dir = (root && *root ? fs::path(root) : fs::temp_directory_path() / "vantolin-test-tmp") / name;
+  const fs::path dir = vantolin::core::testing::test_tmp_dir() / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -81,17 +82,12 @@ inline std::vector<std::pair<std::string, std::vector<std::string>>> parse_files
   std::vector<std::pair<std::string, std::vector<std::string>>> out;
   const auto text = run_qesh_files(args);
   if (!text) return out;
-  std::size_t start = 0;
-  while (start < text->size()) {
-    std::size_t end = text->find('\n', start);
-    if (end == std::string::npos) end = text->size();
-    const std::string line = text->substr(start, end - start);
+  for (const std::string& line : vantolin::core::testing::split_lines(*text)) {
     if (line.rfind("file ", 0) == 0) {
       out.push_back({line.substr(5), {}});
     } else if (!out.empty()) {
       out.back().second.push_back(line);
     }
-    start = end + 1;
   }
   return out;
 }
