@@ -216,10 +216,13 @@ Result<void> write_mesh(const HuboMesh& m, const StringTable& strings, std::vect
   std::vector<uint32_t> new_index(vertex_count);
   std::vector<uint32_t> kept;
   {
+    std::vector<uint64_t> hashes(vertex_count);
+    for (size_t v = 0; v < vertex_count; ++v) hashes[v] = hash_bytes(keys.data() + v * l.stride, l.stride);
     FirstAppearance table(vertex_count);
     for (size_t v = 0; v < vertex_count; ++v) {
+      if (v + kPrefetchAhead < vertex_count) table.prefetch(hashes[v + kPrefetchAhead]);
       const uint8_t* key = keys.data() + v * l.stride;
-      const uint32_t first = table.find_or_add(hash_bytes(key, l.stride), static_cast<uint32_t>(v), [&](uint32_t u) {
+      const uint32_t first = table.find_or_add(hashes[v], static_cast<uint32_t>(v), [&](uint32_t u) {
         return std::memcmp(keys.data() + size_t{u} * l.stride, key, l.stride) == 0;
       });
       if (first == v) {

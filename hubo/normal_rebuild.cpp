@@ -45,12 +45,16 @@ std::vector<uint32_t> position_groups(const PositionStream& positions, uint32_t 
                                       uint32_t& group_count) {
   std::vector<uint32_t> group_of(vertex_count);
   std::vector<std::array<uint32_t, 3>> keys(vertex_count);
+  std::vector<uint64_t> hashes(vertex_count);
+  for (uint32_t v = 0; v < vertex_count; ++v) {
+    keys[v] = position_key(positions, v);
+    hashes[v] = detail::hash_bytes(reinterpret_cast<const uint8_t*>(keys[v].data()), 12);
+  }
   detail::FirstAppearance table(vertex_count);
   group_count = 0;
   for (uint32_t v = 0; v < vertex_count; ++v) {
-    keys[v] = position_key(positions, v);
-    const uint64_t h = detail::hash_bytes(reinterpret_cast<const uint8_t*>(keys[v].data()), 12);
-    const uint32_t first = table.find_or_add(h, v, [&](uint32_t u) { return keys[u] == keys[v]; });
+    if (v + detail::kPrefetchAhead < vertex_count) table.prefetch(hashes[v + detail::kPrefetchAhead]);
+    const uint32_t first = table.find_or_add(hashes[v], v, [&](uint32_t u) { return keys[u] == keys[v]; });
     group_of[v] = first == v ? group_count++ : group_of[first];
   }
   return group_of;
@@ -221,20 +225,26 @@ NormalRebuild rebuild_normals(const PositionStream& positions, uint32_t vertex_c
     sets.add_group(std::span<const uint32_t>(listed).subspan(start[g], start[g + 1] - start[g]));
   }
 
-  // New vertices by first appearance of (vertex, corner set), in corner order.
+  // New vertices by first appearance of (vertex, corner set), in corner order. A vertex
+  // meets few distinct sets, so each keeps a chain of its new vertices instead of a hash
+  // table keyed on the pair.
+  constexpr uint32_t kNone = 0xFFFFFFFF;
   NormalRebuild out;
   out.corners.resize(corners);
-  std::vector<uint64_t> key_of;
-  detail::FirstAppearance table(vertex_count);
+  std::vector<uint32_t> first_copy(vertex_count, kNone);
+  std::vector<uint32_t> next_copy, set_of_copy;
   for (size_t k = 0; k < corners; ++k) {
     const uint32_t v = indices[k];
-    const uint64_t key = (uint64_t{v} << 32) | sets.set_of(static_cast<uint32_t>(k));
-    const uint32_t next = static_cast<uint32_t>(out.sources.size());
-    const uint32_t id = table.find_or_add(detail::mix64(key), next, [&](uint32_t e) { return key_of[e] == key; });
-    if (id == next) {
-      key_of.push_back(key);
+    const uint32_t set = sets.set_of(static_cast<uint32_t>(k));
+    uint32_t id = first_copy[v];
+    while (id != kNone && set_of_copy[id] != set) id = next_copy[id];
+    if (id == kNone) {
+      id = static_cast<uint32_t>(out.sources.size());
+      next_copy.push_back(first_copy[v]);
+      first_copy[v] = id;
+      set_of_copy.push_back(set);
       out.sources.push_back(v);
-      const Vec& s = sets.sum_of(sets.set_of(static_cast<uint32_t>(k)));
+      const Vec& s = sets.sum_of(set);
       const double s2 = dot(s, s);
       Vec n = faces.normal[k / 3];
       if (s2 > 0) {
