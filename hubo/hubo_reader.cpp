@@ -113,7 +113,8 @@ Result<HuboFile> read_hubo(std::span<const uint8_t> bytes) {
   SectionCursor strings_cursor = cursor_of(kStrings, "strings");
   std::vector<std::string> strings;
   const uint32_t string_count = strings_cursor.read_u32();
-  strings.reserve(std::min<size_t>(string_count, kReservedStrings));
+  // Each string takes at least its 2-byte length.
+  strings.reserve(std::min<size_t>({string_count, kReservedStrings, strings_cursor.remaining() / 2}));
   for (uint32_t i = 0; i < string_count && strings_cursor.ok(); ++i) {
     const uint16_t length = strings_cursor.read_u16();
     const auto text = strings_cursor.take_bytes(length);
