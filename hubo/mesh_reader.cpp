@@ -25,6 +25,20 @@ std::string num(uint64_t v) { return std::to_string(v); }
 
 unsigned container_for(uint8_t bits) { return bits > 8 ? 16 : 8; }
 
+// A stream of two components per vertex (normals, UVs) in the container its bits need,
+// decoding to min..max.
+QuantizedStream read_pairs(SectionCursor& c, uint64_t vertices, uint8_t bits, std::array<float, 2> min,
+                           std::array<float, 2> max) {
+  c.skip_padding();
+  QuantizedStream q;
+  q.container = static_cast<uint8_t>(container_for(bits));
+  q.values = c.read_stream_values(vertices * 2, q.container);
+  q.bits = bits;
+  q.offset = {min[0], min[1]};
+  for (int k = 0; k < 2; ++k) q.scale.push_back(quantized_scale(double{max[k]} - double{min[k]}, bits, q.container));
+  return q;
+}
+
 }  // namespace
 
 Result<StoredMesh> read_mesh(SectionCursor& c, std::span<const std::string> strings) {
@@ -118,28 +132,14 @@ Result<StoredMesh> read_mesh(SectionCursor& c, std::span<const std::string> stri
     mesh.positions = std::move(q);
   }
   if (shipped_block) {
-    c.skip_padding();
-    QuantizedStream q;
-    q.container = static_cast<uint8_t>(container_for(normal_bits));
-    q.values = c.read_stream_values(vertices * 2, q.container);
+    // Octahedral coordinates in -1..1.
+    QuantizedStream q = read_pairs(c, vertices, normal_bits, {-1, -1}, {1, 1});
     if (!c.ok()) return c.failure();
-    q.bits = normal_bits;
-    q.offset = {-1, -1};
-    const double scale = quantized_scale(2, normal_bits, q.container);
-    q.scale = {scale, scale};
     mesh.normals = std::move(q);
   }
   if (has_uvs) {
-    c.skip_padding();
-    QuantizedStream q;
-    q.container = static_cast<uint8_t>(container_for(uv_bits));
-    q.values = c.read_stream_values(vertices * 2, q.container);
+    QuantizedStream q = read_pairs(c, vertices, uv_bits, {uv_bounds[0], uv_bounds[1]}, {uv_bounds[2], uv_bounds[3]});
     if (!c.ok()) return c.failure();
-    q.bits = uv_bits;
-    q.offset = {uv_bounds[0], uv_bounds[1]};
-    for (int k = 0; k < 2; ++k) {
-      q.scale.push_back(quantized_scale(double{uv_bounds[2 + k]} - double{uv_bounds[k]}, uv_bits, q.container));
-    }
     mesh.uvs = std::move(q);
   }
   if (flags & kVertexColours) {
