@@ -21,16 +21,22 @@ struct Vec3 {
   double x, y, z;
 };
 
+// floor() through the integer conversion: without SSE4.1 the library call dominates a sample.
 int64_t floor_to_i64(double v) {
+  if (v > -9.2e18 && v < 9.2e18) {
+    const int64_t i = static_cast<int64_t>(v);
+    return i - (static_cast<double>(i) > v);
+  }
   if (std::isnan(v)) return 0;
-  const double f = std::floor(v);
-  if (f >= 9223372036854775807.0) return INT64_MAX;
-  if (f <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<int64_t>(f);
+  return v > 0 ? INT64_MAX : INT64_MIN;
 }
 
 int64_t wrap_column(__int128 c, int64_t x0, int64_t x1) {
   const __int128 span = __int128{x1} - x0;
+  // The conversion's reads are at most one span off; only far positions need the division.
+  if (c >= x0 && c < x1) return static_cast<int64_t>(c);
+  if (c >= x1 && c < x1 + span) return static_cast<int64_t>(c - span);
+  if (c < x0 && c >= x0 - span) return static_cast<int64_t>(c + span);
   __int128 r = (c - x0) % span;
   if (r < 0) r += span;
   return static_cast<int64_t>(x0 + r);
@@ -117,14 +123,37 @@ struct Job {
   CubeSide to_cube, from_cube;
 };
 
-// The direction of the output sub-sample at (px, py), or false where it lies outside the map.
+// The equirect output's angles repeat along rows and columns, so their sines are taken once.
+struct EquirectTrig {
+  std::vector<double> sin_phi, cos_phi;      // per column sub-sample, x·n + j
+  std::vector<double> sin_theta, cos_theta;  // per row sub-sample, y·n + i
+};
+
+EquirectTrig equirect_trig(const Job& job, const std::array<double, 4>& offsets) {
+  EquirectTrig t;
+  for (uint32_t x = 0; x < job.out_w; ++x)
+    for (unsigned j = 0; j < job.n; ++j) {
+      const double phi = ((x + offsets[j]) / job.out_w - 0.5) * kTwoPi;
+      t.sin_phi.push_back(std::sin(phi));
+      t.cos_phi.push_back(std::cos(phi));
+    }
+  for (uint32_t y = 0; y < job.out_h; ++y)
+    for (unsigned i = 0; i < job.n; ++i) {
+      const double theta = ((y + offsets[i]) / job.out_h) * kPi;
+      t.sin_theta.push_back(std::sin(theta));
+      t.cos_theta.push_back(std::cos(theta));
+    }
+  return t;
+}
+
+// The direction of the output sub-sample (i, j) of pixel (x, y), at (px, py); false where it lies
+// outside the map.
 template <EnvProjection To>
-bool output_direction(const Job& job, double px, double py, Vec3& d) {
+bool output_direction(const Job& job, const EquirectTrig& trig, uint32_t x, uint32_t y, unsigned i, unsigned j,
+                      double px, double py, Vec3& d) {
   if constexpr (To == EnvProjection::Equirect) {
-    const double phi = (px / job.out_w - 0.5) * kTwoPi;
-    const double theta = (py / job.out_h) * kPi;
-    const double st = std::sin(theta);
-    d = {std::sin(phi) * st, std::cos(theta), std::cos(phi) * st};
+    const std::size_t col = std::size_t{x} * job.n + j, row = std::size_t{y} * job.n + i;
+    d = {trig.sin_phi[col] * trig.sin_theta[row], trig.cos_theta[row], trig.cos_phi[col] * trig.sin_theta[row]};
   } else if constexpr (To == EnvProjection::Angular) {
     const double ax = (px / job.out_w) * 2 - 1;
     const double ay = 1 - (py / job.out_h) * 2;
@@ -133,15 +162,16 @@ bool output_direction(const Job& job, double px, double py, Vec3& d) {
     if (r < 1e-12) {
       d = {0, 0, 1};
     } else {
-      const double k = std::sin(r * kPi) / r;
-      d = {ax * k, ay * k, std::cos(r * kPi)};
+      const double sr = std::sin(r * kPi);
+      d = {ax * sr / r, ay * sr / r, std::cos(r * kPi)};
     }
   } else {
     const CubeSide& side = job.to_cube;
     const double f = side.face;
-    const double col = std::floor(px / f);
-    const double row = std::floor(py / f);
-    if (!(col >= 0 && row >= 0 && col < side.geometry->columns && row < side.geometry->rows)) return false;
+    // px and py lie inside the sheet, so truncation is the floor.
+    const double col = static_cast<double>(static_cast<int64_t>(px / f));
+    const double row = static_cast<double>(static_cast<int64_t>(py / f));
+    if (!(col < side.geometry->columns && row < side.geometry->rows)) return false;
     const int k = side.slot_of_cell[static_cast<int>(row) * side.geometry->columns + static_cast<int>(col)];
     if (k < 0) return false;
     double s, t;
@@ -216,6 +246,7 @@ void convert_pixels(const Job& job, std::vector<float>& out) {
   std::array<double, 4> offsets{};
   for (unsigned j = 0; j < n; ++j) offsets[j] = (j + 0.5) / n;
   const double count = double(n) * n;
+  const EquirectTrig trig = To == EnvProjection::Equirect ? equirect_trig(job, offsets) : EquirectTrig{};
   for (uint32_t y = 0; y < job.out_h; ++y) {
     for (uint32_t x = 0; x < job.out_w; ++x) {
       AlphaWeightedSums sum;
@@ -223,7 +254,7 @@ void convert_pixels(const Job& job, std::vector<float>& out) {
       for (unsigned i = 0; i < n; ++i) {
         for (unsigned j = 0; j < n; ++j) {
           Vec3 d;
-          if (!output_direction<To>(job, x + offsets[j], y + offsets[i], d)) continue;
+          if (!output_direction<To>(job, trig, x, y, i, j, x + offsets[j], y + offsets[i], d)) continue;
           evaluated = true;
           const double len = std::max(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 1e-12);
           d = {d.x / len, d.y / len, d.z / len};
@@ -264,23 +295,35 @@ AlphaWeightedSums sample_region_bilinear(const HdrImage& image, double x, double
   const double tx = (x - 0.5) - static_cast<double>(fx);
   const double ty = (y - 0.5) - static_cast<double>(fy);
   int64_t cols[2], rows[2];
-  for (int i = 0; i < 2; ++i) {
-    const __int128 c = __int128{fx} + i;
-    cols[i] = wrap ? wrap_column(c, region.x0, region.x1) : clamp_index(c, region.x0, region.x1 - 1);
-    rows[i] = clamp_index(__int128{fy} + i, region.y0, region.y1 - 1);
+  if (fx >= region.x0 && fx < region.x1 - 1) {
+    cols[0] = fx, cols[1] = fx + 1;
+  } else {
+    for (int i = 0; i < 2; ++i) {
+      const __int128 c = __int128{fx} + i;
+      cols[i] = wrap ? wrap_column(c, region.x0, region.x1) : clamp_index(c, region.x0, region.x1 - 1);
+    }
   }
-  const double weights[4] = {(1 - tx) * (1 - ty), (1 - ty) * tx, (1 - tx) * ty, ty * tx};
+  if (fy >= region.y0 && fy < region.y1 - 1) {
+    rows[0] = fy, rows[1] = fy + 1;
+  } else {
+    for (int i = 0; i < 2; ++i) rows[i] = clamp_index(__int128{fy} + i, region.y0, region.y1 - 1);
+  }
+  const std::size_t stride = std::size_t{image.width} * 4;
+  const float* top = image.data.data() + static_cast<std::size_t>(rows[0]) * stride;
+  const float* bottom = image.data.data() + static_cast<std::size_t>(rows[1]) * stride;
+  const std::size_t left = static_cast<std::size_t>(cols[0]) * 4, right = static_cast<std::size_t>(cols[1]) * 4;
   AlphaWeightedSums sum;
-  for (int k = 0; k < 4; ++k) {
-    const float* p = image.data.data() + (static_cast<std::size_t>(rows[k / 2]) * image.width +
-                                          static_cast<std::size_t>(cols[k % 2])) * 4;
+  const auto add = [&sum](const float* p, double w) {
     const double a = p[3];
-    const double w = weights[k];
     sum.r += w * (a * p[0]);
     sum.g += w * (a * p[1]);
     sum.b += w * (a * p[2]);
     sum.a += w * a;
-  }
+  };
+  add(top + left, (1 - tx) * (1 - ty));
+  add(top + right, (1 - ty) * tx);
+  add(bottom + left, (1 - tx) * ty);
+  add(bottom + right, ty * tx);
   return sum;
 }
 

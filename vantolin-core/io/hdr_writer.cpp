@@ -1,7 +1,7 @@
 // The Radiance RGBE writer: top-down rows, run-length encoded per component where the width allows.
 #include <algorithm>
+#include <bit>
 #include <cassert>
-#include <climits>
 #include <cmath>
 #include <string>
 
@@ -10,11 +10,10 @@
 namespace vantolin::core {
 namespace {
 
-int saturating_int(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<float>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<float>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
+// floor(max(v, 0)) as a byte, 255 at most, 0 for NaN: truncation is the floor of a positive value.
+uint8_t byte_of(float v) {
+  if (v >= 255.0f) return 255;
+  return v > 0 ? static_cast<uint8_t>(static_cast<int>(v)) : 0;
 }
 
 // The shared exponent is the largest channel's; NaN channels take no part.
@@ -22,17 +21,17 @@ void to_rgbe(const float* rgb, uint8_t* out) {
   float m = std::nanf("");
   for (int c = 0; c < 3; ++c)
     if (!std::isnan(rgb[c]) && (std::isnan(m) || rgb[c] > m)) m = rgb[c];
-  if (std::isnan(m) || std::isinf(m) || m < 1e-32f) {
+  if (!(m >= 1e-32f) || std::isinf(m)) {
     std::fill(out, out + 4, uint8_t{0});
     return;
   }
-  const int u = saturating_int(std::floor(std::log2(m)));
-  // 256 / 2^(u + 1), without forming 2^(u + 1) itself, which overflows a float for u = 127.
-  const float v = std::ldexp(256.0f, -(u + 1));
-  for (int c = 0; c < 3; ++c) {
-    const float scaled = std::floor(std::max(rgb[c], 0.0f) * v);
-    out[c] = std::isnan(scaled) ? 0 : static_cast<uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
-  }
+  // log2 of a finite m from 1e-32 up lies within −107..128, so the integer conversion is safe.
+  const float l = std::log2(m);
+  int u = static_cast<int>(l);
+  if (static_cast<float>(u) > l) --u;
+  // 256 / 2^(u + 1) = 2^(7 − u), a normal float for every such u; 2^(u + 1) itself overflows at 127.
+  const float v = std::bit_cast<float>(static_cast<uint32_t>(7 - u + 127) << 23);
+  for (int c = 0; c < 3; ++c) out[c] = byte_of(rgb[c] * v);
   out[3] = static_cast<uint8_t>(std::clamp(u + 129, 0, 255));
 }
 

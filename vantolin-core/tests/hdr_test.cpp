@@ -183,6 +183,8 @@ TEST(WriteHdr, PixelBytes) {
       {{inf, 1, 1}, {0, 0, 0, 0}},            {{nan, nan, nan}, {0, 0, 0, 0}},
       {{nan, 0.5f, 0}, {0, 128, 0, 128}},     {{-1, 0.5f, 0.25f}, {0, 128, 64, 128}},
       {{0.75f, 3, 1.5f}, {48, 192, 96, 130}},
+      // Past 2^127 the exponent stops at 255: the value is kept as large as the format allows.
+      {{3e38f, 0, 0}, {225, 0, 0, 255}},
   };
   for (const Case& c : cases) {
     const Bytes file = write_hdr(image_of(1, 1, c.rgb));
