@@ -104,10 +104,9 @@ Result<void> read_old_scanline(std::span<const uint8_t> b, std::size_t& pos, uin
       if (px[3] != 0) count = shift >= 32 ? UINT64_MAX : uint64_t{px[3]} << shift;
       if (shift < 32) shift += 8;
       if (count > m - x) return fail(std::string(kRunPastEnd));
-      std::array<uint8_t, 4> last;
-      std::copy(rgbe.end() - 4, rgbe.end(), last.begin());
-      rgbe.reserve(rgbe.size() + count * 4);
-      for (uint64_t i = 0; i < count; ++i) rgbe.insert(rgbe.end(), last.begin(), last.end());
+      const std::size_t base = rgbe.size();
+      rgbe.resize(base + count * 4);  // grows geometrically, so long files stay linear
+      for (std::size_t i = base; i < rgbe.size(); i += 4) std::copy_n(rgbe.data() + base - 4, 4, rgbe.data() + i);
       x += static_cast<uint32_t>(count);
     } else {
       rgbe.insert(rgbe.end(), px, px + 4);

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "vantolin-core/tests/memory_limit.h"
+
 namespace vantolin::core {
 namespace {
 
@@ -78,6 +80,15 @@ TEST(ConvertEnvmap, Refusals) {
     ASSERT_FALSE(out) << c.what;
     EXPECT_EQ(out.error(), c.message) << c.what;
   }
+}
+
+// The largest equirect output the size limit allows is 4.3 GB of floats.
+TEST(ConvertEnvmap, RunningOutOfMemoryIsAMessage) {
+  const HdrImage in = filled(64, 32, {1, 1, 1, 1});
+  EXPECT_TRUE(testing::passes_with_memory_limit(2000000ull * 1024, [&] {
+    const auto out = convert_envmap(in, settings(P::Equirect, P::Equirect, 23170));
+    return !out && out.error() == "There is not enough memory for a 23170×11585 map.";
+  }));
 }
 
 TEST(ConvertEnvmap, OutputSizes) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "vantolin-core/tests/memory_limit.h"
+
 namespace vantolin::core {
 namespace {
 
@@ -271,6 +273,17 @@ TEST(WriteHdr, RoundTripKeepsTheLargestChannelWithinOneStep) {
       ASSERT_EQ(back->data[i + 3], 1.0f);
     }
   }
+}
+
+// 131 kB of repeat markers that expand to 16384 × 16384 pixels, read with 2 GB of address space.
+TEST(ReadHdr, RunningOutOfMemoryIsAMessage) {
+  Bytes body{1, 2, 3, 128, 1, 1, 1, 255, 1, 1, 1, 63};  // 1 + 255 + 63·256 pixels
+  for (int s = 1; s < 16384; ++s) body.insert(body.end(), {1, 1, 1, 0, 1, 1, 1, 64});  // 64·256 each
+  const Bytes file = hdr_file("-Y 16384 +X 16384", body);
+  EXPECT_TRUE(testing::passes_with_memory_limit(2000000ull * 1024, [&] {
+    const auto image = read_hdr(file);
+    return !image && image.error() == "There is not enough memory to read this .hdr.";
+  }));
 }
 
 TEST(ReadHeaderLine, LinesEndAtNewlines) {
