@@ -264,6 +264,29 @@ TEST(EnvmapSky, CubeToEquirectAndBackKeepsTheCube) {
   EXPECT_LE(sum / covered, 1e-3);
 }
 
+// The sky as a light probe, read back into equirect: every direction, the rim's −Z included.
+TEST(EnvmapSky, AngularMapReadsBackAsTheSky) {
+  EnvMapSettings to_probe;
+  to_probe.to = EnvProjection::Angular;
+  to_probe.size = 1024;
+  to_probe.samples = 1;
+  const auto probe = convert_envmap(sky(), to_probe);
+  ASSERT_TRUE(probe) << probe.error();
+  EnvMapSettings back;
+  back.from = EnvProjection::Angular;
+  back.to = EnvProjection::Equirect;
+  back.size = 512;
+  back.samples = 1;
+  const auto equirect = convert_envmap(*probe, back);
+  ASSERT_TRUE(equirect) << equirect.error();
+  const fs::path path = sky_dir() / "from-probe.raw";
+  write_raw(path, *equirect);
+  const auto verdict = check(manifest_line("from-probe", path, *equirect, EnvProjection::Equirect, {}));
+  ASSERT_TRUE(verdict.count("from-probe"));
+  EXPECT_LE(verdict.at("from-probe").error, 2e-3);
+  EXPECT_EQ(verdict.at("from-probe").mismatched, 0);
+}
+
 TEST(EnvmapSky, YawNinetyIsAQuarterRoll) {
   EnvMapSettings s;
   s.to = EnvProjection::Equirect;
