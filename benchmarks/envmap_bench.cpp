@@ -3,7 +3,6 @@
 // same from the same map as EXR (`-li -c -w 512 -f 1 4`, one thread, timed as a whole process);
 // ours is timed alone and with the EXR reading and writing the tool also does.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "vantolin-codecs/exr.h"
 #include "vantolin-core/envmap/convert.h"
 #include "vantolin-core/io/hdr.h"
@@ -59,18 +59,9 @@ core::EnvMapSettings column_settings() {
   return s;
 }
 
-// Removed when the program ends.
 fs::path scratch() {
-  struct Dir {
-    fs::path path = fs::temp_directory_path() / ("vantolin-envmap-bench-" + std::to_string(::getpid()));
-    Dir() { fs::create_directories(path); }
-    ~Dir() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  };
-  static const Dir dir;
-  return dir.path;
+  static const vantolin::bench::ScratchDir dir("vantolin-envmap-bench");
+  return dir.path();
 }
 
 const Bytes& envmap_exr() {

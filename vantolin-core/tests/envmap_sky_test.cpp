@@ -168,6 +168,25 @@ std::map<std::string, Checked> check(const std::string& manifest) {
   return out;
 }
 
+// One sample per pixel, so that each pixel shows its own direction.
+EnvMapSettings conversion(EnvProjection from, EnvProjection to, uint32_t size) {
+  EnvMapSettings s;
+  s.from = from;
+  s.to = to;
+  s.size = size;
+  s.samples = 1;
+  return s;
+}
+
+void expect_equirect_sky(const std::string& name, const HdrImage& image) {
+  const fs::path path = sky_dir() / (name + ".raw");
+  write_raw(path, image);
+  const auto verdict = check(manifest_line(name, path, image, EnvProjection::Equirect, {}));
+  ASSERT_TRUE(verdict.count(name)) << name << " was not checked";
+  EXPECT_LE(verdict.at(name).error, 2e-3) << name;
+  EXPECT_EQ(verdict.at(name).mismatched, 0) << name;
+}
+
 TEST(EnvmapSky, EveryLayoutWorldAndTurnShowsItsOwnDirection) {
   struct Case {
     std::string name;
@@ -194,12 +213,8 @@ TEST(EnvmapSky, EveryLayoutWorldAndTurnShowsItsOwnDirection) {
 
   std::string manifest;
   for (const Case& c : cases) {
-    EnvMapSettings s;
-    s.from = EnvProjection::Equirect;
-    s.to = c.to;
+    EnvMapSettings s = conversion(EnvProjection::Equirect, c.to, c.to == EnvProjection::Angular ? 256 : 48);
     s.toCube = c.layout;
-    s.size = c.to == EnvProjection::Angular ? 256 : 48;
-    s.samples = 1;
     const auto out = convert_envmap(sky(), s);
     ASSERT_TRUE(out) << out.error();
     const fs::path path = sky_dir() / (c.name + ".raw");
@@ -220,34 +235,19 @@ TEST(EnvmapSky, CubeToEquirectAndBackKeepsTheCube) {
   cross.layout = CubeLayoutKind::CrossV;
   cross.world = World::YUpRight;
   cross.turns = {0, 1, 2, 3, 0, 2};
-  EnvMapSettings to_cube;
-  to_cube.to = EnvProjection::Cube;
+  EnvMapSettings to_cube = conversion(EnvProjection::Equirect, EnvProjection::Cube, 512);
   to_cube.toCube = cross;
-  to_cube.size = 512;
-  to_cube.samples = 1;
   const auto cube = convert_envmap(sky(), to_cube);
   ASSERT_TRUE(cube) << cube.error();
 
-  EnvMapSettings to_equirect;
-  to_equirect.from = EnvProjection::Cube;
+  EnvMapSettings to_equirect = conversion(EnvProjection::Cube, EnvProjection::Equirect, 2048);
   to_equirect.fromCube = cross;
-  to_equirect.to = EnvProjection::Equirect;
-  to_equirect.size = 2048;
-  to_equirect.samples = 1;
   const auto equirect = convert_envmap(*cube, to_equirect);
   ASSERT_TRUE(equirect) << equirect.error();
-  const fs::path path = sky_dir() / "from-cube.raw";
-  write_raw(path, *equirect);
-  const auto verdict = check(manifest_line("from-cube", path, *equirect, EnvProjection::Equirect, {}));
-  ASSERT_TRUE(verdict.count("from-cube"));
-  EXPECT_LE(verdict.at("from-cube").error, 2e-3);
-  EXPECT_EQ(verdict.at("from-cube").mismatched, 0);
+  expect_equirect_sky("from-cube", *equirect);
 
-  EnvMapSettings back = to_equirect;
-  back.from = EnvProjection::Equirect;
-  back.to = EnvProjection::Cube;
+  EnvMapSettings back = conversion(EnvProjection::Equirect, EnvProjection::Cube, 0);
   back.toCube = cross;
-  back.size = 0;
   const auto again = convert_envmap(*equirect, back);
   ASSERT_TRUE(again) << again.error();
   ASSERT_EQ(again->width, cube->width);
@@ -266,32 +266,16 @@ TEST(EnvmapSky, CubeToEquirectAndBackKeepsTheCube) {
 
 // The sky as a light probe, read back into equirect: every direction, the rim's −Z included.
 TEST(EnvmapSky, AngularMapReadsBackAsTheSky) {
-  EnvMapSettings to_probe;
-  to_probe.to = EnvProjection::Angular;
-  to_probe.size = 1024;
-  to_probe.samples = 1;
-  const auto probe = convert_envmap(sky(), to_probe);
+  const auto probe = convert_envmap(sky(), conversion(EnvProjection::Equirect, EnvProjection::Angular, 1024));
   ASSERT_TRUE(probe) << probe.error();
-  EnvMapSettings back;
-  back.from = EnvProjection::Angular;
-  back.to = EnvProjection::Equirect;
-  back.size = 512;
-  back.samples = 1;
-  const auto equirect = convert_envmap(*probe, back);
+  const auto equirect = convert_envmap(*probe, conversion(EnvProjection::Angular, EnvProjection::Equirect, 512));
   ASSERT_TRUE(equirect) << equirect.error();
-  const fs::path path = sky_dir() / "from-probe.raw";
-  write_raw(path, *equirect);
-  const auto verdict = check(manifest_line("from-probe", path, *equirect, EnvProjection::Equirect, {}));
-  ASSERT_TRUE(verdict.count("from-probe"));
-  EXPECT_LE(verdict.at("from-probe").error, 2e-3);
-  EXPECT_EQ(verdict.at("from-probe").mismatched, 0);
+  expect_equirect_sky("from-probe", *equirect);
 }
 
 TEST(EnvmapSky, YawNinetyIsAQuarterRoll) {
-  EnvMapSettings s;
-  s.to = EnvProjection::Equirect;
+  EnvMapSettings s = conversion(EnvProjection::Equirect, EnvProjection::Equirect, 0);
   s.yaw = 90;
-  s.samples = 1;
   const auto out = convert_envmap(sky(), s);
   ASSERT_TRUE(out) << out.error();
   ASSERT_EQ(out->width, 2048u);
