@@ -1,6 +1,7 @@
 // Environment-map conversion of a sky coloured by direction (1 + d), checked pixel by pixel by
 // numpy, which works out each output pixel's own direction for every layout, world and turn.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -88,13 +89,18 @@ elif mode == 'roll':
     print(repr(float(np.abs(load(sys.argv[3], w, h) - np.roll(load(sys.argv[2], w, h), shift, axis=1)).max())))
 )";
 
+// One folder per process, since the test runner runs these tests side by side; removed at exit.
 fs::path sky_dir() {
-  static const fs::path dir = [] {
-    const fs::path d = testing::scratch_dir("envmap-sky");
-    testing::write_text(d / "sky.py", kScript);
-    return d;
-  }();
-  return dir;
+  struct Dir {
+    fs::path path = testing::scratch_dir("envmap-sky-" + std::to_string(::getpid()));
+    Dir() { testing::write_text(path / "sky.py", kScript); }
+    ~Dir() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  };
+  static const Dir dir;
+  return dir.path;
 }
 
 std::string python(const std::string& args) { return std::string(kPython) + " '" + (sky_dir() / "sky.py").string() + "' " + args; }
