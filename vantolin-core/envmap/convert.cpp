@@ -181,115 +181,9 @@ bool output_direction(const Job& job, const EquirectTrig& trig, uint32_t x, uint
   return true;
 }
 
-template <EnvProjection From>
-AlphaWeightedSums read_input(const Job& job, const Vec3& d) {
-  const HdrImage& in = *job.in;
-  const double w = in.width;
-  const double h = in.height;
-  if constexpr (From == EnvProjection::Equirect) {
-    const double x = (std::atan2(d.x, d.z) / kTwoPi + 0.5) * w;
-    const double y = std::acos(std::clamp(d.y, -1.0, 1.0)) / kPi * h;
-    return sample_region_bilinear(in, x, y, {0, 0, in.width, in.height}, true);
-  } else if constexpr (From == EnvProjection::Angular) {
-    const double rho = std::sqrt(d.x * d.x + d.y * d.y);
-    double x, y;
-    if (rho < 1e-12) {
-      y = 0.5 * h;
-      x = d.z >= 0 ? 0.5 * w : 1.0 * w;
-    } else {
-      const double g = std::acos(std::clamp(d.z, -1.0, 1.0)) / kPi / rho;
-      x = (d.x * 0.5 * g + 0.5) * w;
-      y = (0.5 - d.y * 0.5 * g) * h;
-    }
-    return sample_region_bilinear(in, x, y, {0, 0, in.width, in.height}, false);
-  } else {
-    const CubeSide& side = job.from_cube;
-    const Vec3 c = world_to_cube(side.layout->world, d);
-    const double ax = std::abs(c.x), ay = std::abs(c.y), az = std::abs(c.z);
-    Face face;
-    double s, t, m;
-    if (ax >= ay && ax >= az) {
-      m = ax;
-      if (c.x > 0) face = Face::Px, s = -c.z, t = -c.y;
-      else face = Face::Nx, s = c.z, t = -c.y;
-    } else if (ay >= az) {
-      m = ay;
-      if (c.y > 0) face = Face::Py, s = c.x, t = c.z;
-      else face = Face::Ny, s = c.x, t = -c.z;
-    } else {
-      m = az;
-      if (c.z > 0) face = Face::Pz, s = c.x, t = -c.y;
-      else face = Face::Nz, s = -c.x, t = -c.y;
-    }
-    const double u = (s / m + 1) / 2;
-    const double v = (t / m + 1) / 2;
-    const int k = side.slot_of_face[static_cast<int>(face)];
-    double uu, vv;
-    switch (side.layout->turns[k] & 3u) {
-      case 0: uu = u, vv = v; break;
-      case 1: uu = 1 - v, vv = u; break;
-      case 2: uu = 1 - u, vv = 1 - v; break;
-      default: uu = v, vv = 1 - u; break;
-    }
-    const double e = side.face;
-    const double x0 = e * side.geometry->cells[k][0];
-    const double y0 = e * side.geometry->cells[k][1];
-    const SampleRegion region{static_cast<int64_t>(x0), static_cast<int64_t>(y0), static_cast<int64_t>(x0 + e),
-                              static_cast<int64_t>(y0 + e)};
-    return sample_region_bilinear(in, uu * e + x0, vv * e + y0, region, false);
-  }
-}
-
-template <EnvProjection To, EnvProjection From>
-void convert_pixels(const Job& job, std::vector<float>& out) {
-  const unsigned n = job.n;
-  std::array<double, 4> offsets{};
-  for (unsigned j = 0; j < n; ++j) offsets[j] = (j + 0.5) / n;
-  const double count = double(n) * n;
-  const EquirectTrig trig = To == EnvProjection::Equirect ? equirect_trig(job, offsets) : EquirectTrig{};
-  for (uint32_t y = 0; y < job.out_h; ++y) {
-    for (uint32_t x = 0; x < job.out_w; ++x) {
-      AlphaWeightedSums sum;
-      bool evaluated = false;
-      for (unsigned i = 0; i < n; ++i) {
-        for (unsigned j = 0; j < n; ++j) {
-          Vec3 d;
-          if (!output_direction<To>(job, trig, x, y, i, j, x + offsets[j], y + offsets[i], d)) continue;
-          evaluated = true;
-          const double len = std::max(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 1e-12);
-          d = {d.x / len, d.y / len, d.z / len};
-          const Vec3 turned{job.ca * d.x + job.sa * d.z, d.y, job.ca * d.z - job.sa * d.x};
-          const AlphaWeightedSums s = read_input<From>(job, turned);
-          sum.r += s.r, sum.g += s.g, sum.b += s.b, sum.a += s.a;
-        }
-      }
-      if (!evaluated) continue;
-      const double alpha = sum.a / count;
-      if (!(alpha > 0)) continue;
-      float* px = out.data() + (std::size_t{y} * job.out_w + x) * 4;
-      px[0] = static_cast<float>(sum.r / sum.a);
-      px[1] = static_cast<float>(sum.g / sum.a);
-      px[2] = static_cast<float>(sum.b / sum.a);
-      px[3] = static_cast<float>(alpha);
-    }
-  }
-}
-
-template <EnvProjection To>
-void convert_from(EnvProjection from, const Job& job, std::vector<float>& out) {
-  switch (from) {
-    case EnvProjection::Cube: return convert_pixels<To, EnvProjection::Cube>(job, out);
-    case EnvProjection::Angular: return convert_pixels<To, EnvProjection::Angular>(job, out);
-    default: return convert_pixels<To, EnvProjection::Equirect>(job, out);
-  }
-}
-
-std::string size_text(uint64_t w, uint64_t h) { return std::to_string(w) + "×" + std::to_string(h); }
-
-}  // namespace
-
-AlphaWeightedSums sample_region_bilinear(const HdrImage& image, double x, double y, const SampleRegion& region,
-                                         bool wrap) {
+// Inlined into the conversion's loops, where a call per sub-sample costs a tenth of the sample.
+[[gnu::always_inline]] inline AlphaWeightedSums bilinear(const HdrImage& image, double x, double y,
+                                                         const SampleRegion& region, bool wrap) {
   const int64_t fx = floor_to_i64(x - 0.5);
   const int64_t fy = floor_to_i64(y - 0.5);
   const double tx = (x - 0.5) - static_cast<double>(fx);
@@ -325,6 +219,127 @@ AlphaWeightedSums sample_region_bilinear(const HdrImage& image, double x, double
   add(bottom + left, (1 - tx) * ty);
   add(bottom + right, ty * tx);
   return sum;
+}
+
+template <EnvProjection From>
+AlphaWeightedSums read_input(const Job& job, const Vec3& d) {
+  const HdrImage& in = *job.in;
+  const double w = in.width;
+  const double h = in.height;
+  if constexpr (From == EnvProjection::Equirect) {
+    const double x = (std::atan2(d.x, d.z) / kTwoPi + 0.5) * w;
+    const double y = std::acos(std::clamp(d.y, -1.0, 1.0)) / kPi * h;
+    return bilinear(in, x, y, {0, 0, in.width, in.height}, true);
+  } else if constexpr (From == EnvProjection::Angular) {
+    const double rho = std::sqrt(d.x * d.x + d.y * d.y);
+    double x, y;
+    if (rho < 1e-12) {
+      y = 0.5 * h;
+      x = d.z >= 0 ? 0.5 * w : 1.0 * w;
+    } else {
+      const double g = std::acos(std::clamp(d.z, -1.0, 1.0)) / kPi / rho;
+      x = (d.x * 0.5 * g + 0.5) * w;
+      y = (0.5 - d.y * 0.5 * g) * h;
+    }
+    return bilinear(in, x, y, {0, 0, in.width, in.height}, false);
+  } else {
+    const CubeSide& side = job.from_cube;
+    const Vec3 c = world_to_cube(side.layout->world, d);
+    const double ax = std::abs(c.x), ay = std::abs(c.y), az = std::abs(c.z);
+    Face face;
+    double s, t, m;
+    if (ax >= ay && ax >= az) {
+      m = ax;
+      if (c.x > 0) face = Face::Px, s = -c.z, t = -c.y;
+      else face = Face::Nx, s = c.z, t = -c.y;
+    } else if (ay >= az) {
+      m = ay;
+      if (c.y > 0) face = Face::Py, s = c.x, t = c.z;
+      else face = Face::Ny, s = c.x, t = -c.z;
+    } else {
+      m = az;
+      if (c.z > 0) face = Face::Pz, s = c.x, t = -c.y;
+      else face = Face::Nz, s = -c.x, t = -c.y;
+    }
+    const double u = (s / m + 1) / 2;
+    const double v = (t / m + 1) / 2;
+    const int k = side.slot_of_face[static_cast<int>(face)];
+    double uu, vv;
+    switch (side.layout->turns[k] & 3u) {
+      case 0: uu = u, vv = v; break;
+      case 1: uu = 1 - v, vv = u; break;
+      case 2: uu = 1 - u, vv = 1 - v; break;
+      default: uu = v, vv = 1 - u; break;
+    }
+    const double e = side.face;
+    const double x0 = e * side.geometry->cells[k][0];
+    const double y0 = e * side.geometry->cells[k][1];
+    const SampleRegion region{static_cast<int64_t>(x0), static_cast<int64_t>(y0), static_cast<int64_t>(x0 + e),
+                              static_cast<int64_t>(y0 + e)};
+    return bilinear(in, uu * e + x0, vv * e + y0, region, false);
+  }
+}
+
+// The n × n sub-samples of pixel (x, y): skipped ones count in n², so a disc's edge is partly clear.
+template <EnvProjection To, EnvProjection From>
+void convert_pixel(const Job& job, const EquirectTrig& trig, const std::array<double, 4>& offsets, uint32_t x,
+                   uint32_t y, float* out) {
+  const unsigned n = job.n;
+  AlphaWeightedSums sum;
+  bool evaluated = false;
+  for (unsigned i = 0; i < n; ++i) {
+    for (unsigned j = 0; j < n; ++j) {
+      Vec3 d;
+      if (!output_direction<To>(job, trig, x, y, i, j, x + offsets[j], y + offsets[i], d)) continue;
+      evaluated = true;
+      const double len = std::max(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 1e-12);
+      d = {d.x / len, d.y / len, d.z / len};
+      const Vec3 turned{job.ca * d.x + job.sa * d.z, d.y, job.ca * d.z - job.sa * d.x};
+      const AlphaWeightedSums s = read_input<From>(job, turned);
+      sum.r += s.r, sum.g += s.g, sum.b += s.b, sum.a += s.a;
+    }
+  }
+  if (!evaluated) return;
+  const double alpha = sum.a / (double(n) * n);
+  if (!(alpha > 0)) return;
+  out[0] = static_cast<float>(sum.r / sum.a);
+  out[1] = static_cast<float>(sum.g / sum.a);
+  out[2] = static_cast<float>(sum.b / sum.a);
+  out[3] = static_cast<float>(alpha);
+}
+
+template <EnvProjection To, EnvProjection From>
+void convert_pixels(const Job& job, std::vector<float>& out) {
+  std::array<double, 4> offsets{};
+  for (unsigned j = 0; j < job.n; ++j) offsets[j] = (j + 0.5) / job.n;
+  const EquirectTrig trig = To == EnvProjection::Equirect ? equirect_trig(job, offsets) : EquirectTrig{};
+  // Tiles of output pixels read compact parts of the input, which then stay in the cache.
+  constexpr uint32_t kTile = 32;
+  for (uint32_t y0 = 0; y0 < job.out_h; y0 += kTile) {
+    for (uint32_t x0 = 0; x0 < job.out_w; x0 += kTile) {
+      for (uint32_t y = y0; y < std::min(job.out_h, y0 + kTile); ++y)
+        for (uint32_t x = x0; x < std::min(job.out_w, x0 + kTile); ++x)
+          convert_pixel<To, From>(job, trig, offsets, x, y, out.data() + (std::size_t{y} * job.out_w + x) * 4);
+    }
+  }
+}
+
+template <EnvProjection To>
+void convert_from(EnvProjection from, const Job& job, std::vector<float>& out) {
+  switch (from) {
+    case EnvProjection::Cube: return convert_pixels<To, EnvProjection::Cube>(job, out);
+    case EnvProjection::Angular: return convert_pixels<To, EnvProjection::Angular>(job, out);
+    default: return convert_pixels<To, EnvProjection::Equirect>(job, out);
+  }
+}
+
+std::string size_text(uint64_t w, uint64_t h) { return std::to_string(w) + "×" + std::to_string(h); }
+
+}  // namespace
+
+AlphaWeightedSums sample_region_bilinear(const HdrImage& image, double x, double y, const SampleRegion& region,
+                                         bool wrap) {
+  return bilinear(image, x, y, region, wrap);
 }
 
 Result<HdrImage> convert_envmap(const HdrImage& image, const EnvMapSettings& settings) {
