@@ -4,6 +4,7 @@
 
 #include "vantolin-core/pipeline/whole_image.h"
 #include "vantolin-core/sheet/pack_steps.h"
+#include "vantolin-core/sheet_split/split_steps.h"
 
 namespace vantolin::core::sheet_detail {
 namespace {
@@ -12,37 +13,6 @@ std::uint32_t scaled_side(double s, std::uint32_t side) {
   const double v = std::round(s * side);
   if (!(v >= 1)) return 1;
   return v >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(v);
-}
-
-struct Rect {
-  std::uint32_t x = 0, y = 0, width = 1, height = 1;
-};
-
-// The bounding rectangle of the pixels whose alpha is above the threshold, or the top-left pixel.
-Rect visible_bounds(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
-                    std::uint8_t threshold) {
-  std::uint32_t min_x = width, min_y = height, max_x = 0, max_y = 0;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint8_t* row = pixels.data() + std::size_t(y) * width * 4;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      if (row[std::size_t(x) * 4 + 3] <= threshold) continue;
-      min_x = std::min(min_x, x);
-      max_x = std::max(max_x, x);
-      min_y = std::min(min_y, y);
-      max_y = y;
-    }
-  }
-  if (min_x == width) return {};
-  return {min_x, min_y, max_x - min_x + 1, max_y - min_y + 1};
-}
-
-std::vector<std::uint8_t> cut(std::span<const std::uint8_t> pixels, std::uint32_t width, const Rect& r) {
-  std::vector<std::uint8_t> out(std::size_t(r.width) * r.height * 4);
-  for (std::uint32_t y = 0; y < r.height; ++y) {
-    const std::uint8_t* from = pixels.data() + ((std::size_t(r.y) + y) * width + r.x) * 4;
-    std::copy_n(from, std::size_t(r.width) * 4, out.data() + std::size_t(y) * r.width * 4);
-  }
-  return out;
 }
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
@@ -111,9 +81,11 @@ Result<PreparedSprite> prepare_sprite(const SpriteInput& sprite, const PackSetti
   out.source_width = width;
   out.source_height = height;
   if (settings.trim) {
-    const Rect r = visible_bounds(pixels, width, height, settings.alphaThreshold);
-    if (r.x != 0 || r.y != 0 || r.width != width || r.height != height) {
-      pixels = cut(pixels, width, r);
+    const FrameRect whole{0, 0, width, height};
+    const FrameRect r = split_detail::visible_bounds(pixels, width, whole, settings.alphaThreshold)
+                            .value_or(FrameRect{0, 0, 1, 1});
+    if (r != whole) {
+      pixels = crop_rgba_rect(pixels, width, r);
       width = r.width;
       height = r.height;
     }

@@ -1,7 +1,8 @@
-// The steps of the sheet splitter, shared by its source files.
+// The steps of the sheet splitter, shared by its source files and the sprite packer's trim.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,11 @@ std::vector<FrameRect> join_regions(std::vector<FrameRect> rects, std::uint32_t 
 
 // Sorted into rows (by top, overlapping rows joined), each row left to right.
 void sort_reading_order(std::vector<FrameRect>& rects);
+
+// The bounding rectangle of the pixels inside `area` whose alpha is above the threshold, or
+// nothing when there are none.
+std::optional<FrameRect> visible_bounds(std::span<const std::uint8_t> pixels, std::uint32_t sheet_width,
+                                        const FrameRect& area, std::uint8_t alpha_threshold);
 
 std::vector<FrameRect> grid_frames(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
                                    const SplitSettings& settings);
