@@ -3,6 +3,7 @@
 // accessors over zeros, images last), references renumbered, the root made canonical.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -163,10 +164,16 @@ double as_f32(double x) {
   return read_component_f64(ComponentType::F32, bytes);
 }
 
-JsonValue min_max_json(const std::vector<double>& values) {
+// The bounds as 32-bit floats, or none when one has no finite value (and so no number
+// that JSON can state: a glTF reader takes null for no number).
+std::optional<JsonValue> min_max_json(const std::vector<double>& values) {
   JsonArray out;
   out.reserve(values.size());
-  for (double v : values) out.emplace_back(as_f32(v));
+  for (double v : values) {
+    const double rounded = as_f32(v);
+    if (!std::isfinite(rounded)) return std::nullopt;
+    out.emplace_back(rounded);
+  }
   return out;
 }
 
@@ -285,8 +292,11 @@ class Writer {
     object.insert("componentType", component_type_code(a.component_type));
     object.insert("count", static_cast<double>(a.element_count()));
     if (classes_[k].min_max) {
-      object.insert("max", min_max_json(accessor_max(a)));
-      object.insert("min", min_max_json(accessor_min(a)));
+      auto max = min_max_json(accessor_max(a)), min = min_max_json(accessor_min(a));
+      if (max && min) {
+        object.insert("max", std::move(*max));
+        object.insert("min", std::move(*min));
+      }
     }
     if (a.normalized) object.insert_true("normalized");
     new_index_[k] = accessors_.size();

@@ -313,6 +313,22 @@ TEST(GltfWrite, AccessorMembersInTheirOrder) {
             R"("normalized":true,"bufferView":0,"byteOffset":0,"zz":1,"extensions":{"E":1}})");
 }
 
+TEST(GltfWrite, BoundsWithoutAFiniteValueAreLeftOut) {
+  // x is never finite in the first position accessor; the sampler input's only value
+  // passes the 32-bit range. Neither has a bound JSON can state.
+  const Output out = write(document_of(
+      R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}},{"attributes":{"POSITION":1}}]}],)"
+      R"("animations":[{"samplers":[{"input":2,"output":3}],"channels":[]}]})",
+      {make_accessor(E::Vec3, C::F32, {INFINITY, 1, 2, NAN, 3, 4, -INFINITY, 5, 6}),
+       make_accessor(E::Vec3, C::F32, {NAN, 1, 2, 7, 3, 4}), make_accessor(E::Scalar, C::F64, {1e300}),
+       make_accessor(E::Scalar, C::F32, {1})}));
+  EXPECT_EQ(out.at("accessors", 0).get("max"), nullptr);
+  EXPECT_EQ(out.at("accessors", 0).get("min"), nullptr);
+  EXPECT_EQ(json_text(*out.at("accessors", 1).get("max")), "[7,3,4]");
+  EXPECT_EQ(json_text(*out.at("accessors", 1).get("min")), "[7,1,2]");
+  EXPECT_EQ(out.at("accessors", 2).get("max"), nullptr);
+}
+
 TEST(GltfWrite, DracoDeclaredIsRefused) {
   const char* message = "KHR_draco_mesh_compression is declared and there is no Draco encoder here: strip it first.";
   GltfDocument used = document_of(R"({"extensionsUsed":["KHR_x","KHR_draco_mesh_compression"]})");
