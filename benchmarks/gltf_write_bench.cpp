@@ -62,6 +62,17 @@ void BM_ReadWriteGlb(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadWriteGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The writer alone, on the document read once.
+void BM_WriteGlb(benchmark::State& state) {
+  static const auto document = core::load_gltf(core::testing::grid_glb(false));
+  for (auto _ : state) {
+    auto glb = core::write_glb(*document);
+    if (!glb) state.SkipWithError(glb.error().c_str());
+    benchmark::DoNotOptimize(glb);
+  }
+}
+BENCHMARK(BM_WriteGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The peer on the same file: node, glTF-Transform's reader and writer, file to file.
 void BM_GltfTransformCopyGrid(benchmark::State& state) {
   const fs::path cli = fs::path(VANTOLIN_SOURCE_DIR) / ".deps/npm/node_modules/.bin/gltf-transform";
