@@ -103,16 +103,10 @@ for path in args[1:]:
 json.dump(report, open(args[0], 'w'))
 )";
 
-std::set<std::string> code_set(const std::string& codes) {
-  std::set<std::string> out;
-  std::size_t start = 0;
-  while (start < codes.size()) {
-    std::size_t comma = codes.find(',', start);
-    if (comma == std::string::npos) comma = codes.size();
-    out.insert(codes.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return out;
+std::set<std::string> code_set(std::string codes) {
+  std::replace(codes.begin(), codes.end(), ',', '\n');
+  const std::vector<std::string> lines = split_lines(codes);
+  return {lines.begin(), lines.end()};
 }
 
 // One model that reads, and what the writer made of it.
