@@ -151,6 +151,10 @@ TEST(GltfSimplify, TargetOutsideTheIndicesAndBadErrorsFailWithTheAssertion) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), c.message);
   }
+  // On 6 indices the ratio 1.2 asks for floor(7.2 / 3) · 3 = 6, which is allowed.
+  GltfDocument quad = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1},"indices":0}]}]})",
+                                  grid_accessors(2));
+  EXPECT_TRUE(simplify_primitives(quad, {.ratio = 1.2}).ok());
   // A triangle list whose count is no multiple of 3, and positions that are not whole vectors.
   GltfDocument odd = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}]})",
                                  {make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0, 1, 0, 0}),
