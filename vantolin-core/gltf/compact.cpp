@@ -7,16 +7,15 @@
 
 #include "vantolin-core/gltf/document_helpers.h"
 #include "vantolin-core/gltf/index_value.h"
+#include "vantolin-core/gltf/mesh_walk.h"
 
 namespace vantolin::core {
 
 namespace {
 
-using IndexEntries = std::vector<std::optional<std::uint32_t>>;
+using gltf_detail::accessor_at;
 
-const Accessor* accessor_at(const GltfDocument& document, std::optional<std::uint64_t> index) {
-  return index && *index < document.accessors.size() ? &document.accessors[*index] : nullptr;
-}
+using IndexEntries = std::vector<std::optional<std::uint32_t>>;
 
 std::optional<std::uint64_t> indices_index(const JsonObject& primitive) {
   return json_index_value(primitive.get("indices"));

@@ -9,25 +9,16 @@
 #include "vantolin-core/gltf/compact.h"
 #include "vantolin-core/gltf/document_helpers.h"
 #include "vantolin-core/gltf/index_value.h"
-#include "vantolin-core/gltf/json_lookup.h"
+#include "vantolin-core/gltf/mesh_walk.h"
 #include "vantolin-core/meshopt/simplifier.h"
 
 namespace vantolin::core {
 
 namespace {
 
+using gltf_detail::accessor_at;
 using gltf_detail::array_member;
-
-std::size_t primitive_count(const JsonObject& root, std::uint64_t mesh) {
-  const JsonArray* meshes = array_member(root, "meshes");
-  const JsonObject* object = meshes && mesh < meshes->size() ? (*meshes)[mesh].if_object() : nullptr;
-  const JsonArray* primitives = object ? array_member(*object, "primitives") : nullptr;
-  return primitives ? primitives->size() : 0;
-}
-
-const Accessor* accessor_at(const GltfDocument& document, std::optional<std::uint64_t> index) {
-  return index && *index < document.accessors.size() ? &document.accessors[*index] : nullptr;
-}
+using gltf_detail::primitive_slots;
 
 // The way a JavaScript Uint32Array stores a number.
 std::uint32_t to_uint32(double x) {
@@ -125,7 +116,7 @@ Result<void> visit_primitives(GltfDocument& document, RemovalMask& removed, cons
   for (std::uint64_t m = 0;;) {
     const JsonArray* meshes = array_member(document.root, "meshes");
     if (!meshes || m >= meshes->size()) return ok();
-    for (std::uint64_t p = 0; p < primitive_count(document.root, m);) {
+    for (std::uint64_t p = 0; p < primitive_slots(document.root, m);) {
       if (!primitive_object(document.root, m, p)) {
         ++p;
         continue;

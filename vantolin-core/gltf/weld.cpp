@@ -4,20 +4,14 @@
 #include "vantolin-core/gltf/compact.h"
 #include "vantolin-core/gltf/document_helpers.h"
 #include "vantolin-core/gltf/index_value.h"
-#include "vantolin-core/gltf/json_lookup.h"
+#include "vantolin-core/gltf/mesh_walk.h"
 
 namespace vantolin::core {
 
 namespace {
 
 using gltf_detail::array_member;
-
-std::size_t primitive_count(const JsonObject& root, std::uint64_t mesh) {
-  const JsonArray* meshes = array_member(root, "meshes");
-  const JsonObject* object = meshes && mesh < meshes->size() ? (*meshes)[mesh].if_object() : nullptr;
-  const JsonArray* primitives = object ? array_member(*object, "primitives") : nullptr;
-  return primitives ? primitives->size() : 0;
-}
+using gltf_detail::primitive_slots;
 
 bool is_element(const JsonObject& root, std::uint64_t mesh, std::uint64_t primitive) {
   return primitive_object(root, mesh, primitive) != nullptr;
@@ -33,7 +27,7 @@ Result<void> weld_vertices(GltfDocument& document) {
   for (std::uint64_t m = 0;;) {
     const JsonArray* meshes = array_member(document.root, "meshes");
     if (!meshes || m >= meshes->size()) break;
-    for (std::uint64_t p = 0; p < primitive_count(document.root, m);) {
+    for (std::uint64_t p = 0; p < primitive_slots(document.root, m);) {
       const JsonObject* object = primitive_object(document.root, m, p);
       if (!object) {
         ++p;
@@ -67,7 +61,7 @@ Result<void> weld_vertices(GltfDocument& document) {
 void drop_normals_for_weld(GltfDocument& document) {
   const std::size_t meshes = mesh_count(document.root);
   for (std::uint64_t m = 0; m < meshes; ++m) {
-    for (std::uint64_t p = 0; p < primitive_count(document.root, m); ++p) {
+    for (std::uint64_t p = 0; p < primitive_slots(document.root, m); ++p) {
       if (!is_element(document.root, m, p)) continue;
       const JsonObject& object = *primitive_object(document.root, m, p);
       const auto mode = json_index_value(object.get("mode"));

@@ -9,6 +9,7 @@
 #include "vantolin-core/gltf/accessor.h"
 #include "vantolin-core/gltf/document_helpers.h"
 #include "vantolin-core/tests/gltf_fixture.h"
+#include "vantolin-core/tests/mesh_fixture.h"
 
 namespace vantolin::core {
 namespace {
@@ -16,14 +17,10 @@ namespace {
 using testing::document_of;
 using testing::json_text;
 using testing::make_accessor;
-
-std::vector<double> values_of(const GltfDocument& d, std::uint64_t accessor) {
-  return read_accessor_f64(d.accessors.at(accessor));
-}
-
-std::uint64_t attribute(const GltfDocument& d, const char* semantic, std::uint64_t primitive = 0) {
-  return primitive_attribute_index(*primitive_object(d.root, 0, primitive), semantic).value();
-}
+using testing::values_of;
+using testing::primitive;
+using testing::member_index;
+using testing::attribute;
 
 std::uint64_t indices_of(const GltfDocument& d, std::uint64_t primitive = 0) {
   return static_cast<std::uint64_t>(*primitive_object(d.root, 0, primitive)->get("indices")->if_number());

@@ -10,6 +10,7 @@
 #include "vantolin-core/gltf/document_helpers.h"
 #include "vantolin-core/gltf/index_value.h"
 #include "vantolin-core/tests/gltf_fixture.h"
+#include "vantolin-core/tests/mesh_fixture.h"
 
 namespace vantolin::core {
 namespace {
@@ -17,18 +18,10 @@ namespace {
 using testing::document_of;
 using testing::json_text;
 using testing::make_accessor;
-
-std::vector<double> values_of(const GltfDocument& d, std::uint64_t accessor) {
-  return read_accessor_f64(d.accessors.at(accessor));
-}
-
-const JsonObject& primitive(const GltfDocument& d, std::uint64_t mesh = 0, std::uint64_t p = 0) {
-  return *primitive_object(d.root, mesh, p);
-}
-
-std::uint64_t member_index(const JsonObject& object, const char* key) {
-  return static_cast<std::uint64_t>(*object.get(key)->if_number());
-}
+using testing::values_of;
+using testing::primitive;
+using testing::member_index;
+using testing::attribute;
 
 // An indexed side×side-vertex grid (x, 0, z), with the positions in accessor 1 and the
 // indices in accessor 0; vertex v has x + side·z = v.

@@ -5,6 +5,7 @@
 
 #include "vantolin-core/gltf/document_helpers.h"
 #include "vantolin-core/tests/gltf_fixture.h"
+#include "vantolin-core/tests/mesh_fixture.h"
 
 namespace vantolin::core {
 namespace {
@@ -12,18 +13,10 @@ namespace {
 using testing::document_of;
 using testing::json_text;
 using testing::make_accessor;
-
-std::vector<double> values_of(const GltfDocument& d, std::uint64_t accessor) {
-  return read_accessor_f64(d.accessors.at(accessor));
-}
-
-const JsonObject& primitive(const GltfDocument& d, std::uint64_t mesh = 0, std::uint64_t p = 0) {
-  return *primitive_object(d.root, mesh, p);
-}
-
-std::uint64_t member_index(const JsonObject& object, const char* key) {
-  return static_cast<std::uint64_t>(*object.get(key)->if_number());
-}
+using testing::values_of;
+using testing::primitive;
+using testing::member_index;
+using testing::attribute;
 
 // Two triangles sharing an edge, stored unindexed: vertices 1 and 3, 2 and 4 are equal.
 std::vector<double> two_triangles() { return {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}; }
