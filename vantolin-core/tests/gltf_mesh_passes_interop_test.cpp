@@ -17,6 +17,7 @@
 #include "vantolin-core/gltf/write.h"
 #include "vantolin-core/scene/json_reader.h"
 #include "vantolin-core/tests/gltf_fixture.h"
+#include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/grid_glb.h"
 #include "vantolin-core/tests/interop_tools.h"
 
@@ -28,8 +29,8 @@ using testing::read_file;
 using testing::run;
 using testing::split_lines;
 
-const fs::path kSamples = "/usr/share/assimp/models/glTF2";
-const fs::path kNpm = fs::path(VANTOLIN_SOURCE_DIR) / ".deps" / "npm" / "node_modules";
+using testing::kNpm;
+using testing::kSamples;
 
 // Input: the npm folder, then one file a line; prints each file's error count.
 constexpr std::string_view kErrorsScript = R"(
