@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/utf8.h"
+#include "vantolin-core/gltf/document_helpers.h"
 #include "vantolin-core/gltf/edit.h"
 #include "vantolin-core/gltf/glb.h"
 #include "vantolin-core/gltf/json_lookup.h"
@@ -147,9 +148,8 @@ Result<std::vector<MaterialInfo>> list_glb_materials(std::span<const std::uint8_
   for (std::size_t i = 0; i < materials->size(); ++i) {
     const JsonObject* object = (*materials)[i].if_object();
     const JsonObject material = object ? *object : JsonObject{};
-    const JsonValue* name = material.get("name");
-    const JsString* text = name ? name->if_string() : nullptr;
-    out.push_back({.name = text && !text->text.empty() ? text->text : "material " + std::to_string(i),
+    const std::string name = object_name(material);
+    out.push_back({.name = name.empty() ? "material " + std::to_string(i) : name,
                    .factors = read_material_factors(material),
                    .index = i});
   }

@@ -33,10 +33,10 @@ std::vector<std::uint64_t> node_list(const JsonValue* value, std::uint64_t count
   return out;
 }
 
-std::string string_member(const JsonValue& object, std::string_view key) {
-  const JsonValue* value = object.get(key);
-  const JsString* text = value ? value->if_string() : nullptr;
-  return text ? text->text : std::string();
+// The "name" text of a value that may not be an object.
+std::string value_name(const JsonValue& value) {
+  const JsonObject* object = value.if_object();
+  return object ? object_name(*object) : std::string();
 }
 
 std::string copy_name(const std::string& prefix, std::size_t k) {
@@ -206,7 +206,7 @@ Result<FlatScene> flatten_gltf_scene(const GltfDocument& document, std::uint64_t
     const JsonValue& object = (*nodes)[node];
     if (f.skinned) ++skinned;
 
-    FlatNode flat{.parent = parent_record, .name = string_member(object, "name"),
+    FlatNode flat{.parent = parent_record, .name = value_name(object),
                   .transform = node_local_transform(object)};
     if (f.mesh && !f.instances) {
       flat.mesh = f.mesh;
@@ -254,7 +254,7 @@ Result<FlatScene> flatten_gltf_scene(const GltfDocument& document, std::uint64_t
   const std::size_t material_count = array_length(root, "materials");
   const JsonArray* meshes = array_member(root, "meshes");
   for (std::size_t m = 0; meshes && m < meshes->size(); ++m) {
-    FlatMesh mesh{.name = string_member((*meshes)[m], "name")};
+    FlatMesh mesh{.name = value_name((*meshes)[m])};
     const auto primitives = mesh_primitives(root, m);
     for (std::size_t p = 0; p < primitives.size(); ++p) {
       const JsonObject& primitive = *primitives[p];
@@ -294,7 +294,7 @@ Result<FlatScene> flatten_gltf_scene(const GltfDocument& document, std::uint64_t
     FlatMaterial flat;
     const JsonValue& element = (*materials)[i];
     if (const JsonObject* material = element.if_object()) {
-      flat.name = string_member(element, "name");
+      flat.name = value_name(element);
       const JsonObject* pbr = object_member(*material, "pbrMetallicRoughness");
       const JsonObject* base = pbr ? object_member(*pbr, "baseColorTexture") : nullptr;
       if (pbr) {

@@ -114,23 +114,15 @@ std::optional<std::uint64_t> material_key(const JsonObject& root, const JsonObje
 // Users per material, by the primitive's position in "primitives" as targets name it.
 std::map<std::uint64_t, std::vector<Target>> material_users(const JsonObject& root) {
   std::map<std::uint64_t, std::vector<Target>> users;
-  const JsonArray* meshes = array_member(root, "meshes");
-  for (std::size_t m = 0; meshes && m < meshes->size(); ++m) {
-    const JsonObject* mesh = (*meshes)[m].if_object();
-    const JsonArray* primitives = mesh ? array_member(*mesh, "primitives") : nullptr;
-    for (std::size_t p = 0; primitives && p < primitives->size(); ++p) {
-      const JsonObject* primitive = (*primitives)[p].if_object();
-      if (!primitive) continue;
-      if (auto material = json_index_value(primitive->get("material"))) users[*material].emplace_back(m, p);
-    }
-  }
+  for_each_primitive_object(root, [&](std::uint64_t m, std::uint64_t p, const JsonObject&, const JsonObject& primitive) {
+    if (auto material = json_index_value(primitive.get("material"))) users[*material].emplace_back(m, p);
+  });
   return users;
 }
 
 std::string mesh_label(const JsonObject& mesh, std::uint64_t m) {
-  const JsonValue* name = mesh.get("name");
-  const JsString* text = name ? name->if_string() : nullptr;
-  return text && !text->text.empty() ? text->text : "mesh " + std::to_string(m);
+  std::string name = object_name(mesh);
+  return name.empty() ? "mesh " + std::to_string(m) : name;
 }
 
 std::vector<Target> accepted_targets(const JsonObject& root, const SlotImage& slot,
@@ -254,10 +246,8 @@ SlotImagesResult replace_slot_images(GltfDocument& document, std::span<const Slo
             v = *key;
           } else {
             JsonObject copy = material_object(root, *key);
-            const JsonValue* name = copy.get("name");
-            const JsString* text = name ? name->if_string() : nullptr;
-            const std::string base = text && !text->text.empty() ? text->text : "material";
-            copy.insert_string("name", base + " (" + slot.name + ")");
+            const std::string name = object_name(copy);
+            copy.insert_string("name", (name.empty() ? "material" : name) + " (" + slot.name + ")");
             v = append(root, "materials", std::move(copy));
           }
         }

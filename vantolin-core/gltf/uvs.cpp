@@ -1,6 +1,7 @@
 // TEXCOORD_0 of a glTF model to and from the UV editor's map.
 #include "vantolin-core/gltf/uvs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -21,12 +22,6 @@ using gltf_detail::array_member;
 using gltf_detail::object_member;
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
-
-std::string string_member(const JsonObject& object, std::string_view key) {
-  const JsonValue* value = object.get(key);
-  const JsString* text = value ? value->if_string() : nullptr;
-  return text ? text->text : std::string();
-}
 
 std::vector<float> stored_uvs(const Accessor& accessor) {
   const std::vector<float> values = read_accessor_elements(accessor);
@@ -56,42 +51,36 @@ GlbUvs read_glb_uvs(const GltfDocument& document) {
   std::size_t without_faces = 0;
   std::size_t moving_targets = 0;
 
-  const JsonArray* meshes = array_member(root, "meshes");
-  for (std::size_t m = 0; meshes && m < meshes->size(); ++m) {
-    const JsonObject* mesh = (*meshes)[m].if_object();
-    const JsonArray* primitives = mesh ? array_member(*mesh, "primitives") : nullptr;
-    for (std::size_t p = 0; primitives && p < primitives->size(); ++p) {
-      const JsonObject* primitive = (*primitives)[p].if_object();
-      if (!primitive) continue;
-      auto corners = primitive_triangle_list(document, *primitive);
-      if (!corners) {
-        ++without_faces;
-        continue;
-      }
-      const auto uv = primitive_attribute_index(*primitive, "TEXCOORD_0");
-      if (!uv || *uv >= accessor_count) {
-        ++without_uvs;
-        continue;
-      }
-      for (const auto& target : primitive_target_accessors(*primitive)) {
-        const bool moves = std::any_of(target.begin(), target.end(), [&](const AttributeAccessor& a) {
-          return a.semantic == "TEXCOORD_0" && a.accessor < accessor_count;
-        });
-        if (moves) {
-          ++moving_targets;
-          break;
-        }
-      }
-      UvPrimitive entry{.material = json_index_below(primitive->get("material"), material_count),
-                        .mesh_name = string_member(*mesh, "name"),
-                        .uvs = stored_uvs(document.accessors[*uv]),
-                        .corner_count = corners->size(),
-                        .mesh = m,
-                        .primitive = p};
-      entry.corners = std::move(*corners);
-      out.primitives.push_back(std::move(entry));
+  for_each_primitive_object(root, [&](std::uint64_t m, std::uint64_t p, const JsonObject& mesh,
+                                      const JsonObject& primitive) {
+    auto corners = primitive_triangle_list(document, primitive);
+    if (!corners) {
+      ++without_faces;
+      return;
     }
-  }
+    const auto uv = primitive_attribute_index(primitive, "TEXCOORD_0");
+    if (!uv || *uv >= accessor_count) {
+      ++without_uvs;
+      return;
+    }
+    for (const auto& target : primitive_target_accessors(primitive)) {
+      const bool moves = std::any_of(target.begin(), target.end(), [&](const AttributeAccessor& a) {
+        return a.semantic == "TEXCOORD_0" && a.accessor < accessor_count;
+      });
+      if (moves) {
+        ++moving_targets;
+        break;
+      }
+    }
+    UvPrimitive entry{.material = json_index_below(primitive.get("material"), material_count),
+                      .mesh_name = object_name(mesh),
+                      .uvs = stored_uvs(document.accessors[*uv]),
+                      .corner_count = corners->size(),
+                      .mesh = m,
+                      .primitive = p};
+    entry.corners = std::move(*corners);
+    out.primitives.push_back(std::move(entry));
+  });
   if (without_uvs > 0) {
     out.warnings.push_back(std::to_string(without_uvs) + " primitive(s) have no TEXCOORD_0 and are not shown");
   }
@@ -108,7 +97,7 @@ GlbUvs read_glb_uvs(const GltfDocument& document) {
     UvMaterial entry;
     const JsonObject* material = (*materials)[i].if_object();
     if (material && !material->empty()) {
-      entry.name = string_member(*material, "name");
+      entry.name = object_name(*material);
       const JsonObject* pbr = object_member(*material, "pbrMetallicRoughness");
       const JsonObject* base = pbr ? object_member(*pbr, "baseColorTexture") : nullptr;
       const auto texture = base ? json_index_value(base->get("index")) : std::nullopt;
@@ -208,7 +197,7 @@ Result<void> apply_uv_edits(GltfDocument& document, std::span<const UvEdit> edit
                   std::to_string(vertices) + " vertices");
     }
     Accessor fresh{.element_type = ElementType::Vec2, .component_type = ComponentType::F32};
-    const std::string name = string_member(document.accessors[*old].members, "name");
+    const std::string name = object_name(document.accessors[*old].members);
     if (!name.empty()) fresh.members.insert_str("name", name);
     fresh.data.resize(4 * edit.uvs.size());
     for (std::size_t i = 0; i < edit.uvs.size(); ++i) {

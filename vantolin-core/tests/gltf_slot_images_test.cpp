@@ -92,6 +92,22 @@ TEST(SlotImages, TargetingSomeUsersSplitsTheMaterialOff) {
             "\"material (paint)\"");
 }
 
+TEST(SlotImages, UsersAreCountedByTheirPositionInPrimitives) {
+  // Primitive 3 shares material 0 with the targeted primitive 2 and must keep it, even with
+  // a non-object element ahead of them.
+  GltfDocument document = car(R"({"meshes": [{"primitives": [5,
+      {"attributes": {"TEXCOORD_0": 0}, "material": 1}, {"attributes": {"TEXCOORD_0": 0}, "material": 0},
+      {"attributes": {"TEXCOORD_0": 0}, "material": 0}]}], "materials": [{"name": "Body"}, {"name": "Trim"}]})", 0);
+  const SlotImage slot = paint({{0, 1}, {0, 2}});
+  replace_slot_images(document, std::span(&slot, 1));
+  EXPECT_EQ(material_of(document, 0, 1), 1u);
+  EXPECT_EQ(material_of(document, 0, 2), 2u);
+  EXPECT_EQ(material_of(document, 0, 3), 0u);
+  EXPECT_EQ(json_text(*document.root.get("materials")),
+            R"j([{"name":"Body"},{"name":"Trim","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}},)j"
+            R"j({"name":"Body (paint)","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}])j");
+}
+
 TEST(SlotImages, UnusableTargetsAreNamedAndASlotWithoutTargetsAddsNothing) {
   GltfDocument document = car(R"({"meshes": [{"name": "Car", "primitives": [{"attributes": {"POSITION": 0}}]},
       {"name": "", "primitives": [5]}, {"primitives": [{"attributes": {"TEXCOORD_0": "0"}}]}, {}]})", 1);
