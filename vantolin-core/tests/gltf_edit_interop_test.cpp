@@ -21,6 +21,7 @@
 #include "vantolin-core/gltf/uvs.h"
 #include "vantolin-core/gltf/write.h"
 #include "vantolin-core/tests/gltf_fixture.h"
+#include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {
@@ -29,10 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-const fs::path kSamples = "/usr/share/assimp/models/glTF2";
+using testing::kNpm;
+using testing::kSamples;
+
 const fs::path kBox = kSamples / "BoxTextured-glTF-Binary/BoxTextured.glb";
 const fs::path kEngine = kSamples / "2CylinderEngine-glTF-Binary/2CylinderEngine.glb";
-const fs::path kNpm = fs::path(VANTOLIN_SOURCE_DIR) / ".deps" / "npm" / "node_modules";
 
 // Input: the npm folder, then one file a line. Per file: the number of errors and their codes.
 constexpr std::string_view kValidateScript = R"(
