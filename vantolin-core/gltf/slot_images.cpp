@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <variant>
 
 #include "vantolin-core/gltf/document_helpers.h"
 #include "vantolin-core/gltf/index_value.h"
@@ -57,26 +58,20 @@ std::optional<std::uint64_t> image_of_texture(const JsonObject& root, std::uint6
   return json_index_value(object->get("source"));
 }
 
-JsonArray& array_at(JsonObject& root, std::string_view key) {
-  JsonValue* value = root.get(key);
-  if (!value || !value->if_array()) {
-    root.insert_array(key, JsonArray{});
-    value = root.get(key);
-  }
-  return *value->if_array();
-}
-
-JsonObject& object_at(JsonObject& parent, std::string_view key) {
+// The member as an array or object, made an empty one first when it is missing or of
+// another kind.
+template <class T>
+T& member_as(JsonObject& parent, std::string_view key) {
   JsonValue* value = parent.get(key);
-  if (!value || !value->if_object()) {
-    parent.insert_object(key, JsonObject{});
+  if (!value || !std::holds_alternative<T>(value->storage())) {
+    parent.insert(key, JsonValue(T{}));
     value = parent.get(key);
   }
-  return *value->if_object();
+  return std::get<T>(value->storage());
 }
 
 std::uint64_t append(JsonObject& root, std::string_view key, JsonObject object) {
-  JsonArray& array = array_at(root, key);
+  JsonArray& array = member_as<JsonArray>(root, key);
   array.emplace_back(std::move(object));
   return array.size() - 1;
 }
@@ -282,8 +277,8 @@ SlotImagesResult replace_slot_images(GltfDocument& document, std::span<const Slo
           texture_for_sampler.emplace(*sampler, texture);
         }
 
-        JsonObject& slot_reference = object_at(object_at(material_object(root, v), "pbrMetallicRoughness"),
-                                               "baseColorTexture");
+        JsonObject& slot_reference = member_as<JsonObject>(
+            member_as<JsonObject>(material_object(root, v), "pbrMetallicRoughness"), "baseColorTexture");
         slot_reference.insert_number("index", static_cast<double>(texture));
         slot_reference.remove("texCoord");
         material_for_key.emplace(key, v);

@@ -112,7 +112,12 @@ TEST(GltfUvs, TheEditorsMeshFlipsVAndGroupsTrianglesByMaterial) {
   // A vertex past the read UVs is NaN.
   EXPECT_TRUE(std::isnan(mesh->map.corner_uvs[22]));
   EXPECT_TRUE(std::isnan(mesh->map.corner_uvs[23]));
-  EXPECT_EQ(std::vector<std::uint32_t>(mesh->reference_corner_uvs.size()), std::vector<std::uint32_t>(24));
+  // The reference is the built corner UVs, NaN patterns included.
+  ASSERT_EQ(mesh->reference_corner_uvs.size(), 24u);
+  for (std::size_t i = 0; i < 24; ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(mesh->reference_corner_uvs[i]), std::bit_cast<std::uint32_t>(mesh->map.corner_uvs[i]))
+        << i;
+  }
   EXPECT_EQ(mesh->map.vertex_count, 7u);
 }
 
