@@ -44,19 +44,6 @@ std::size_t mesh_count(const JsonObject& root) {
   return meshes ? meshes->size() : 0;
 }
 
-void for_each_primitive_object(
-    const JsonObject& root,
-    const std::function<void(std::uint64_t, std::uint64_t, const JsonObject&, const JsonObject&)>& visit) {
-  const JsonArray* meshes = array_member(root, "meshes");
-  for (std::size_t m = 0; meshes && m < meshes->size(); ++m) {
-    const JsonObject* mesh = (*meshes)[m].if_object();
-    const JsonArray* primitives = mesh ? array_member(*mesh, "primitives") : nullptr;
-    for (std::size_t p = 0; primitives && p < primitives->size(); ++p) {
-      if (const JsonObject* primitive = (*primitives)[p].if_object()) visit(m, p, *mesh, *primitive);
-    }
-  }
-}
-
 std::vector<const JsonObject*> mesh_primitives(const JsonObject& root, std::uint64_t mesh) {
   std::vector<const JsonObject*> out;
   if (const JsonArray* primitives = primitives_array(root, mesh)) {
@@ -176,6 +163,19 @@ void set_extension(JsonObject& root, std::string_view name, bool required) {
     } else {
       // A missing list is appended; one of another kind is replaced in its place.
       root.insert_array(key, JsonArray{JsonValue(std::string(name))});
+    }
+  }
+}
+
+void for_each_primitive_object(
+    const JsonObject& root,
+    const std::function<void(std::uint64_t, std::uint64_t, const JsonObject&, const JsonObject&)>& visit) {
+  const JsonArray* meshes = array_member(root, "meshes");
+  for (std::size_t m = 0; meshes && m < meshes->size(); ++m) {
+    const JsonObject* mesh = (*meshes)[m].if_object();
+    const JsonArray* primitives = mesh ? array_member(*mesh, "primitives") : nullptr;
+    for (std::size_t p = 0; primitives && p < primitives->size(); ++p) {
+      if (const JsonObject* primitive = (*primitives)[p].if_object()) visit(m, p, *mesh, *primitive);
     }
   }
 }

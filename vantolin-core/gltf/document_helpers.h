@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,12 +17,6 @@ namespace vantolin::core {
 
 // The length of "meshes"; 0 when it is no array.
 std::size_t mesh_count(const JsonObject& root);
-
-// Calls visit(mesh index, primitive position, mesh, primitive) for every object primitive of
-// every object mesh, positions counting every element of their arrays.
-void for_each_primitive_object(
-    const JsonObject& root,
-    const std::function<void(std::uint64_t, std::uint64_t, const JsonObject&, const JsonObject&)>& visit);
 
 // The object elements of meshes[mesh].primitives, in order (other elements are skipped).
 // The pointers live until the root is next changed.
@@ -76,5 +69,11 @@ void remove_extension(JsonObject& root, std::string_view name);
 // Lists the name in "extensionsUsed", and in "extensionsRequired" when required (else takes
 // it out of there); names are appended, never sorted.
 void set_extension(JsonObject& root, std::string_view name, bool required);
+
+// Calls visit(mesh index, primitive position, mesh, primitive) for every object primitive of
+// every object mesh, positions counting every element of their arrays.
+void for_each_primitive_object(
+    const JsonObject& root,
+    const std::function<void(std::uint64_t, std::uint64_t, const JsonObject&, const JsonObject&)>& visit);
 
 }  // namespace vantolin::core
