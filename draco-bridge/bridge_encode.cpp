@@ -1,0 +1,108 @@
+// The bridge's encoding side: plain attribute records and faces to Draco bytes through
+// Draco's expert encoder.
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include <draco/compression/expert_encode.h>
+#include <draco/core/draco_types.h>
+#include <draco/core/encoder_buffer.h>
+#include <draco/mesh/mesh.h>
+
+#include "draco-bridge/bridge.h"
+#include "draco-bridge/bridge_error.h"
+
+namespace {
+
+using vantolin::draco_bridge::detail::write_error;
+
+// Builds the mesh, or the message why not.
+std::string build_mesh(const DracoBridgeAttribute* attributes, std::size_t attribute_count,
+                       const std::uint32_t* faces, std::uint32_t face_count, draco::Mesh& mesh,
+                       draco::ExpertEncoder& encoder, std::int32_t* attribute_ids) {
+  for (std::size_t i = 0; i < attribute_count; ++i) {
+    const DracoBridgeAttribute& record = attributes[i];
+    const auto data_type = static_cast<draco::DataType>(record.data_type);
+    const std::int64_t stride = std::int64_t{record.components} * draco::DataTypeLength(data_type);
+    draco::GeometryAttribute geometry;
+    geometry.Init(static_cast<draco::GeometryAttribute::Type>(record.attribute_type), nullptr,
+                  static_cast<std::uint8_t>(record.components), data_type, record.normalized != 0, stride, 0);
+    const int id = mesh.AddAttribute(geometry, true, record.value_count);
+    if (id < 0) return "attribute " + std::to_string(i) + " cannot be added";
+    draco::PointAttribute* attribute = mesh.attribute(id);
+    const auto* values = static_cast<const std::uint8_t*>(record.values);
+    for (std::uint32_t j = 0; j < record.value_count; ++j) {
+      attribute->SetAttributeValue(draco::AttributeValueIndex(j), values + std::int64_t{j} * stride);
+    }
+    if (mesh.num_points() == 0) {
+      mesh.set_num_points(record.value_count);
+    } else if (record.value_count != mesh.num_points()) {
+      return "attribute " + std::to_string(i) + " has " + std::to_string(record.value_count) + " points, not " +
+             std::to_string(mesh.num_points());
+    }
+    attribute_ids[i] = id;
+    if (record.quantization_range > 0) {
+      encoder.SetAttributeExplicitQuantization(id, record.quantization_bits, record.components,
+                                               record.quantization_origin, record.quantization_range);
+    } else {
+      encoder.SetAttributeQuantization(id, record.quantization_bits);
+    }
+  }
+  mesh.SetNumFaces(face_count);
+  for (std::uint32_t k = 0; k < face_count; ++k) {
+    const std::uint32_t* f = faces + std::size_t{k} * 3;
+    draco::Mesh::Face face;
+    for (int c = 0; c < 3; ++c) face[c] = draco::PointIndex(f[c]);
+    mesh.SetFace(draco::FaceIndex(k), face);
+  }
+  return {};
+}
+
+}  // namespace
+
+extern "C" {
+
+std::uint8_t* draco_bridge_encode(const DracoBridgeAttribute* attributes, std::size_t attribute_count,
+                                  const std::uint32_t* faces, std::uint32_t face_count,
+                                  const DracoBridgeOptions* options, std::size_t* encoded_length,
+                                  std::uint32_t* encoded_points, std::uint32_t* encoded_faces,
+                                  std::int32_t* attribute_ids, char* error, std::size_t error_size) noexcept {
+  try {
+    draco::Mesh mesh;
+    draco::ExpertEncoder encoder(mesh);
+    std::string failure = build_mesh(attributes, attribute_count, faces, face_count, mesh, encoder, attribute_ids);
+    if (!failure.empty()) {
+      write_error(failure, error, error_size);
+      return nullptr;
+    }
+    encoder.SetSpeedOptions(options->encoding_speed, options->decoding_speed);
+    encoder.options().SetGlobalBool("store_number_of_encoded_points", true);
+    encoder.options().SetGlobalBool("store_number_of_encoded_faces", true);
+    encoder.SetEncodingMethod(options->encoding_method);
+    if (options->deduplicate != 0) {
+      mesh.DeduplicateAttributeValues();
+      mesh.DeduplicatePointIds();
+    }
+    draco::EncoderBuffer buffer;
+    const draco::Status status = encoder.EncodeToBuffer(&buffer);
+    if (!status.ok()) {
+      write_error(status.error_msg_string(), error, error_size);
+      return nullptr;
+    }
+    *encoded_length = buffer.size();
+    *encoded_points = static_cast<std::uint32_t>(encoder.num_encoded_points());
+    *encoded_faces = static_cast<std::uint32_t>(encoder.num_encoded_faces());
+    // At least one byte, so that success is never a null pointer.
+    auto out = std::make_unique<std::uint8_t[]>(buffer.size() ? buffer.size() : 1);
+    if (buffer.size()) std::memcpy(out.get(), buffer.data(), buffer.size());
+    return out.release();
+  } catch (const std::exception& e) {
+    write_error(e.what(), error, error_size);
+    return nullptr;
+  }
+}
+
+void draco_bridge_free_buffer(std::uint8_t* buffer) noexcept { std::unique_ptr<std::uint8_t[]> owned(buffer); }
+
+}  // extern "C"
