@@ -109,6 +109,8 @@ int draco_bridge_read_attribute(const DracoBridgeMesh* mesh, std::int32_t unique
     const draco::PointAttribute* attribute =
         mesh->mesh->GetAttributeByUniqueId(static_cast<std::uint32_t>(unique_id));
     if (!attribute || !readable_type(data_type)) return 0;
+    // Stored booleans may hold any byte, which no conversion may load as a bool.
+    if (attribute->data_type() <= draco::DT_INVALID || attribute->data_type() >= draco::DT_BOOL) return 0;
     const auto wanted = static_cast<draco::DataType>(data_type);
     const std::uint32_t points = mesh->mesh->num_points();
     const std::uint64_t value_bytes = std::uint64_t{attribute->num_components()} * draco::DataTypeLength(wanted);

@@ -1,7 +1,11 @@
 // The bridge's encoding side: plain attribute records and faces to Draco bytes through
 // Draco's expert encoder.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -17,12 +21,51 @@ namespace {
 
 using vantolin::draco_bridge::detail::write_error;
 
+// The widest spread of 32-bit integers encoded; their symbol table then stays near 8 MiB.
+constexpr std::int64_t kIntegerSpan = std::int64_t{1} << 20;
+
+// Why Draco 1.5.5 would crash on the values, or nothing. A NaN breaks its quantiser, and so
+// does any value outside an explicit quantisation box (an infinity too). Its entropy coder
+// counts symbols in a table as large as the largest symbol, so 32-bit integers far apart
+// cost gigabytes, and near 2^32 overflow the table's size.
+std::string values_refusal(const DracoBridgeAttribute& record, std::size_t i) {
+  if (record.components < 1) return {};
+  const std::size_t count = std::size_t{record.value_count} * static_cast<std::size_t>(record.components);
+  const std::string name = "attribute " + std::to_string(i);
+  if (record.data_type == draco::DT_INT32 || record.data_type == draco::DT_UINT32) {
+    std::int64_t low = std::numeric_limits<std::int64_t>::max(), high = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::int64_t v = record.data_type == draco::DT_INT32
+                                 ? std::int64_t{static_cast<const std::int32_t*>(record.values)[k]}
+                                 : std::int64_t{static_cast<const std::uint32_t*>(record.values)[k]};
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+    if (count > 0 && high - low >= kIntegerSpan) return name + " holds integers " + std::to_string(kIntegerSpan) + " or more apart";
+    return {};
+  }
+  if (record.data_type != draco::DT_FLOAT32 || record.quantization_bits <= 0) return {};
+  const auto* values = static_cast<const float*>(record.values);
+  const bool boxed = record.quantization_range > 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const float v = values[k];
+    if (boxed) {
+      const float low = record.quantization_origin[k % record.components];
+      if (!(v >= low && v <= low + record.quantization_range)) return name + " holds a value outside its quantisation volume";
+    } else if (!std::isfinite(v)) {
+      return name + " holds a value that is not finite";
+    }
+  }
+  return {};
+}
+
 // Builds the mesh, or the message why not.
 std::string build_mesh(const DracoBridgeAttribute* attributes, std::size_t attribute_count,
                        const std::uint32_t* faces, std::uint32_t face_count, draco::Mesh& mesh,
                        draco::ExpertEncoder& encoder, std::int32_t* attribute_ids) {
   for (std::size_t i = 0; i < attribute_count; ++i) {
     const DracoBridgeAttribute& record = attributes[i];
+    if (std::string refused = values_refusal(record, i); !refused.empty()) return refused;
     const auto data_type = static_cast<draco::DataType>(record.data_type);
     const std::int64_t stride = std::int64_t{record.components} * draco::DataTypeLength(data_type);
     draco::GeometryAttribute geometry;
@@ -47,6 +90,15 @@ std::string build_mesh(const DracoBridgeAttribute* attributes, std::size_t attri
                                                record.quantization_origin, record.quantization_range);
     } else {
       encoder.SetAttributeQuantization(id, record.quantization_bits);
+    }
+  }
+  // Draco 1.5.5 reads past an attribute that holds fewer values than the mesh has points,
+  // and its quantisation of a mesh without points dereferences nothing.
+  if (mesh.num_points() == 0) return "a mesh with no points";
+  for (std::size_t i = 0; i < attribute_count; ++i) {
+    if (attributes[i].value_count != mesh.num_points()) {
+      return "attribute " + std::to_string(i) + " has " + std::to_string(attributes[i].value_count) +
+             " points, not " + std::to_string(mesh.num_points());
     }
   }
   mesh.SetNumFaces(face_count);

@@ -1,11 +1,12 @@
 // The flat bridge functions: the error buffer, attribute reads by length and type, the
-// point count the attribute records set, and the ids they receive.
+// point count the attribute records set, the inputs Draco would crash on, and the ids.
 #include "draco-bridge/bridge.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,89 @@ TEST(DracoBridge, TheFirstRecordWithValuesSetsThePointCount) {
       encode({record(4, 9, 3, 0, nullptr), record(0, 9, 3, 3, kTriangle.data()), record(4, 9, 3, 2, two.data())},
              {0, 1, 2});
   EXPECT_EQ(late.error, "attribute 2 has 2 points, not 3");
+
+  // Draco would read past an attribute shorter than the mesh, or quantise nothing at all.
+  const Encoded short_first = encode({record(4, 9, 3, 0, nullptr), record(0, 9, 3, 3, kTriangle.data())}, {0, 1, 2});
+  EXPECT_EQ(short_first.error, "attribute 0 has 0 points, not 3");
+  DracoBridgeAttribute quantised = record(0, 9, 3, 0, nullptr);
+  quantised.quantization_bits = 14;
+  for (const std::int32_t method : {0, 1}) {
+    const Encoded empty = encode({quantised}, {}, {method, 5, 5, 0});
+    EXPECT_TRUE(empty.bytes.empty());
+    EXPECT_EQ(empty.error, "a mesh with no points");
+  }
+}
+
+// Draco's quantiser crashes on these, so they never reach it; unquantised floats go as they are.
+TEST(DracoBridge, QuantisedFloatsMustBeFiniteAndInsideTheirBox) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::array<float, 3> origin = {0, 0, 0};
+  const struct {
+    float odd;               // replaces the last coordinate of the second attribute
+    std::int32_t bits;
+    float range;             // above 0: a unit box at the origin
+    const char* message;     // null: encodes
+  } cases[] = {
+      {nan, 12, 0, "attribute 1 holds a value that is not finite"},
+      {inf, 12, 0, "attribute 1 holds a value that is not finite"},
+      {-inf, 12, 0, "attribute 1 holds a value that is not finite"},
+      {nan, 0, 0, nullptr},
+      {inf, -1, 0, nullptr},
+      {3e38f, 12, 0, nullptr},
+      {0.5f, 12, 1, nullptr},
+      {1, 12, 1, nullptr},
+      {1.5f, 12, 1, "attribute 1 holds a value outside its quantisation volume"},
+      {-0.25f, 12, 1, "attribute 1 holds a value outside its quantisation volume"},
+      {nan, 12, 1, "attribute 1 holds a value outside its quantisation volume"},
+  };
+  for (const std::int32_t method : {0, 1}) {
+    for (const auto& c : cases) {
+      std::array<float, 9> values = kTriangle;
+      values[8] = c.odd;
+      DracoBridgeAttribute odd = record(4, 9, 3, 3, values.data());
+      odd.quantization_bits = c.bits;
+      odd.quantization_range = c.range;
+      odd.quantization_origin = origin.data();
+      DracoBridgeAttribute position = record(0, 9, 3, 3, kTriangle.data());
+      position.quantization_bits = 14;
+      const Encoded e = encode({position, odd}, {0, 1, 2}, {method, 5, 5, 0});
+      if (c.message) {
+        EXPECT_TRUE(e.bytes.empty());
+        EXPECT_EQ(e.error, c.message) << c.odd << " method " << method;
+      } else {
+        EXPECT_FALSE(e.bytes.empty()) << c.odd << " method " << method << ": " << e.error;
+      }
+    }
+  }
+}
+
+// Draco's entropy coder sizes a table by the largest symbol: 32-bit integers far apart
+// would cost gigabytes, or overflow it.
+TEST(DracoBridge, ThirtyTwoBitIntegersMustLieClose) {
+  const struct {
+    std::array<std::uint32_t, 3> values;
+    std::int32_t data_type;
+    const char* message;  // null: encodes
+  } cases[] = {
+      {{1000000000, 1001048575, 1000000007}, 6, nullptr},
+      {{1000000000, 1001048576, 1000000007}, 6, "attribute 1 holds integers 1048576 or more apart"},
+      {{0, 771752000, 1140850000}, 6, "attribute 1 holds integers 1048576 or more apart"},
+      {{0xFFFFFFFF, 0, 1}, 6, "attribute 1 holds integers 1048576 or more apart"},
+      {{0xFFFFFFFF, 5, 1}, 5, nullptr},  // as signed: -1, 5, 1
+      {{0x80000000, 0x7FFFFFFF, 0}, 5, "attribute 1 holds integers 1048576 or more apart"},
+  };
+  for (const std::int32_t method : {0, 1}) {
+    for (const auto& c : cases) {
+      const Encoded e = encode({record(0, 9, 3, 3, kTriangle.data()), record(4, c.data_type, 1, 3, c.values.data())},
+                               {0, 1, 2}, {method, 5, 5, 0});
+      if (c.message) {
+        EXPECT_EQ(e.error, c.message) << c.values[1];
+      } else {
+        EXPECT_FALSE(e.bytes.empty()) << c.values[1] << ": " << e.error;
+      }
+    }
+  }
 }
 
 TEST(DracoBridge, IdsArriveInRecordOrder) {
