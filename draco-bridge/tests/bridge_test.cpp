@@ -113,6 +113,23 @@ TEST(DracoBridge, AttributesAreReadOnlyIntoTheirExactLengthAndKnownTypes) {
   draco_bridge_free_mesh(nullptr);
 }
 
+TEST(DracoBridge, StoredBooleansAreNotConverted) {
+  // Any byte may sit in a stored boolean, and no conversion may load it as a bool.
+  const std::array<std::uint8_t, 3> flags = {0, 1, 19};
+  const Encoded e = encode({record(0, 9, 3, 3, kTriangle.data()), record(4, 11, 1, 3, flags.data())}, {0, 1, 2});
+  ASSERT_FALSE(e.bytes.empty()) << e.error;
+  DracoBridgeMesh* mesh = draco_bridge_decode(e.bytes.data(), e.bytes.size(), nullptr, 0);
+  ASSERT_NE(mesh, nullptr);
+  std::int32_t type = 0, data_type = 0, components = 0;
+  ASSERT_EQ(draco_bridge_attribute_info(mesh, 1, &type, &data_type, &components), 1);
+  EXPECT_EQ(data_type, 11);
+  std::array<std::uint8_t, 3> out{};
+  EXPECT_EQ(draco_bridge_read_attribute(mesh, 1, 2, out.data(), out.size()), 0);
+  std::array<float, 3> floats{};
+  EXPECT_EQ(draco_bridge_read_attribute(mesh, 1, 9, floats.data(), sizeof floats), 0);
+  draco_bridge_free_mesh(mesh);
+}
+
 TEST(DracoBridge, TheFirstRecordWithValuesSetsThePointCount) {
   const std::array<float, 6> two = {0, 0, 0, 1, 1, 1};
   const Encoded mismatch = encode({record(0, 9, 3, 3, kTriangle.data()), record(4, 9, 3, 2, two.data())}, {0, 1, 2});
