@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -120,6 +122,91 @@ inline std::vector<double> snap_points(std::span<const double> decoded, std::spa
   }
   EXPECT_EQ(lost, 0u) << "decoded points farther than " << bound << " from every input position";
   return out;
+}
+
+// Why the decoded triangles are not the input's, or nothing when they are: every decoded
+// face must stand for one input face, corner for corner in the same turn, each decoded
+// corner within `bound` of its input corner on every axis, and no input face may be left.
+// Positions compare by value, so duplicated input vertices are one corner; faces with two
+// equal corners are left out on both sides, as Draco drops them, and an input face with two
+// corners within a quantisation step may be missing. Near one another, several input
+// positions may fit a decoded corner: any of them may match.
+inline std::string face_mismatch(std::span<const double> decoded, std::span<const std::uint32_t> decoded_indices,
+                                 std::span<const double> input, std::span<const std::uint32_t> input_indices,
+                                 double bound) {
+  // Input positions by value.
+  std::vector<Corner> unique;
+  std::vector<std::size_t> unique_of(input.size() / 3);
+  {
+    std::vector<std::size_t> order(input.size() / 3);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto at = [&](std::size_t v) { return Corner{input[3 * v], input[3 * v + 1], input[3 * v + 2]}; };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return at(a) < at(b); });
+    for (std::size_t v : order) {
+      if (unique.empty() || unique.back() != at(v)) unique.push_back(at(v));
+      unique_of[v] = unique.size() - 1;
+    }
+  }
+  using Key = std::array<std::size_t, 3>;
+  auto turned = [](Key k) {
+    std::rotate(k.begin(), std::min_element(k.begin(), k.end()), k.end());
+    return k;
+  };
+  // A face with two corners closer than a quantisation step may collapse and be dropped.
+  auto close = [&](std::size_t x, std::size_t y) {
+    for (int a = 0; a < 3; ++a)
+      if (std::abs(unique[x][a] - unique[y][a]) > 2 * bound) return false;
+    return true;
+  };
+  std::map<Key, int> wanted;
+  std::set<Key> may_collapse;
+  for (std::size_t t = 0; t + 2 < input_indices.size(); t += 3) {
+    Key k{unique_of[input_indices[t]], unique_of[input_indices[t + 1]], unique_of[input_indices[t + 2]]};
+    if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) continue;
+    ++wanted[turned(k)];
+    if (close(k[0], k[1]) || close(k[1], k[2]) || close(k[0], k[2])) may_collapse.insert(turned(k));
+  }
+  // The input positions within the bound of a decoded point (unique is sorted by x first).
+  auto near = [&](std::uint32_t p) {
+    std::vector<std::size_t> out;
+    const Corner q{decoded[3 * p], decoded[3 * p + 1], decoded[3 * p + 2]};
+    auto it = std::lower_bound(unique.begin(), unique.end(), Corner{q[0] - bound, -1e300, -1e300});
+    for (; it != unique.end() && (*it)[0] <= q[0] + bound; ++it) {
+      if (std::abs((*it)[1] - q[1]) <= bound && std::abs((*it)[2] - q[2]) <= bound) out.push_back(it - unique.begin());
+    }
+    return out;
+  };
+  std::size_t unmatched = 0;
+  std::string first;
+  for (std::size_t t = 0; t + 2 < decoded_indices.size(); t += 3) {
+    const std::uint32_t a = decoded_indices[t], b = decoded_indices[t + 1], c = decoded_indices[t + 2];
+    auto same = [&](std::uint32_t x, std::uint32_t y) {
+      return decoded[3 * x] == decoded[3 * y] && decoded[3 * x + 1] == decoded[3 * y + 1] &&
+             decoded[3 * x + 2] == decoded[3 * y + 2];
+    };
+    if (same(a, b) || same(b, c) || same(a, c)) continue;
+    bool matched = false;
+    for (std::size_t u : near(a)) {
+      for (std::size_t v : near(b)) {
+        for (std::size_t w : near(c)) {
+          auto found = wanted.find(turned({u, v, w}));
+          if (found == wanted.end() || found->second == 0) continue;
+          --found->second;
+          matched = true;
+          break;
+        }
+        if (matched) break;
+      }
+      if (matched) break;
+    }
+    if (!matched && unmatched++ == 0) first = "decoded face " + std::to_string(t / 3) + " matches no input face";
+  }
+  std::size_t left = 0;
+  for (const auto& [key, count] : wanted)
+    if (!may_collapse.contains(key)) left += static_cast<std::size_t>(count);
+  if (unmatched == 0 && left == 0) return {};
+  return std::to_string(unmatched) + " decoded faces unmatched (" + first + "), " + std::to_string(left) +
+         " input faces left";
 }
 
 inline std::span<const std::uint8_t> bytes_of(std::span<const float> values) {
