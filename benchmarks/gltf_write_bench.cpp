@@ -38,14 +38,22 @@ const GridFile& grid_file() {
   return file;
 }
 
-// As the peer works: read the file, read the model, write the model, save the file.
+std::vector<std::uint8_t> read_all(const fs::path& path) {
+  std::vector<std::uint8_t> bytes(fs::file_size(path));
+  std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
+}
+
+// `load_gltf` then `write_glb`. Argument 0: in memory; 1: file to file, as the peer works
+// (read the file, read the model, write the model, save the file).
 void BM_ReadWriteGlb(benchmark::State& state) {
+  const bool files = state.range(0) != 0;
   const fs::path out = grid_file().dir / "ours.glb";
+  const std::vector<std::uint8_t> in_memory = files ? std::vector<std::uint8_t>() : read_all(grid_file().input);
+  std::size_t written = 0;
   for (auto _ : state) {
-    std::vector<std::uint8_t> bytes(fs::file_size(grid_file().input));
-    std::ifstream(grid_file().input, std::ios::binary)
-        .read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    auto document = core::load_gltf(bytes);
+    const std::vector<std::uint8_t> bytes = files ? read_all(grid_file().input) : std::vector<std::uint8_t>();
+    auto document = core::load_gltf(files ? bytes : in_memory);
     if (!document) {
       state.SkipWithError(document.error().c_str());
       break;
@@ -55,12 +63,14 @@ void BM_ReadWriteGlb(benchmark::State& state) {
       state.SkipWithError(glb.error().c_str());
       break;
     }
-    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
+    if (files) std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
+    written = glb->size();
+    benchmark::DoNotOptimize(glb);
   }
   state.counters["file_MB"] = static_cast<double>(fs::file_size(grid_file().input)) / 1e6;
-  state.counters["out_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
+  state.counters["out_MB"] = static_cast<double>(written) / 1e6;
 }
-BENCHMARK(BM_ReadWriteGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadWriteGlb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The writer alone, on the document read once.
 void BM_WriteGlb(benchmark::State& state) {

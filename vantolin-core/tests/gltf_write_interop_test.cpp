@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "vantolin-core/gltf/write.h"
 #include "vantolin-core/scene/json_reader.h"
 #include "vantolin-core/tests/gltf_fixture.h"
+#include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/grid_glb.h"
 #include "vantolin-core/tests/interop_tools.h"
 
@@ -22,35 +23,13 @@ namespace vantolin::core {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fields;
+using testing::flat_name;
+using testing::kNpm;
+using testing::kSamples;
 using testing::read_file;
 using testing::run;
 using testing::split_lines;
-
-const fs::path kSamples = "/usr/share/assimp/models/glTF2";
-const fs::path kNpm = fs::path(VANTOLIN_SOURCE_DIR) / ".deps" / "npm" / "node_modules";
-
-// Input: the npm folder, then "in<TAB>out" a line: each sample read and written again by
-// glTF-Transform, its buffers merged and its resources embedded.
-constexpr std::string_view kCopyScript = R"(
-import { createRequire } from 'module';
-import fs from 'fs';
-const lines = fs.readFileSync(process.argv[2], 'utf8').split('\n').filter(Boolean);
-const require = createRequire(lines.shift() + '/');
-const { NodeIO, Logger } = require('@gltf-transform/core');
-const { ALL_EXTENSIONS } = require('@gltf-transform/extensions');
-const { unpartition } = require('@gltf-transform/functions');
-const io = new NodeIO().setLogger(new Logger(Logger.Verbosity.SILENT)).registerExtensions(ALL_EXTENSIONS);
-for (const line of lines) {
-  const [input, output] = line.split('\t');
-  try {
-    const doc = await io.read(input);
-    doc.setLogger(new Logger(Logger.Verbosity.SILENT));
-    await doc.transform(unpartition());
-    await io.write(output, doc);
-    console.log('OK\t' + output);
-  } catch (e) { console.log('FAIL\t' + output + '\t' + e.message); }
-}
-)";
 
 // Input: the npm folder, then one file a line. Per file: the number of errors, then the
 // error codes and the other codes, each sorted and comma-separated.
@@ -124,33 +103,10 @@ for path in args[1:]:
 json.dump(report, open(args[0], 'w'))
 )";
 
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return out;
-    start = tab + 1;
-  }
-}
-
-std::string flat_name(const fs::path& sample) {
-  std::string name = fs::relative(sample, kSamples).string();
-  std::replace(name.begin(), name.end(), '/', '_');
-  return name;
-}
-
-std::set<std::string> code_set(const std::string& codes) {
-  std::set<std::string> out;
-  std::size_t start = 0;
-  while (start < codes.size()) {
-    std::size_t comma = codes.find(',', start);
-    if (comma == std::string::npos) comma = codes.size();
-    out.insert(codes.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return out;
+std::set<std::string> code_set(std::string codes) {
+  std::replace(codes.begin(), codes.end(), ',', '\n');
+  const std::vector<std::string> lines = split_lines(codes);
+  return {lines.begin(), lines.end()};
 }
 
 // One model that reads, and what the writer made of it.
@@ -164,25 +120,17 @@ struct Written {
 // grid: those that the reader takes are written beside them.
 std::vector<Written> write_models(const std::string& name) {
   const fs::path dir = testing::scratch_dir(name);
-  std::vector<fs::path> candidates;
-  std::string jobs = kNpm.string() + "\n";
-  for (const auto& entry : fs::recursive_directory_iterator(kSamples)) {
-    const auto ext = entry.path().extension();
-    if (ext != ".glb" && ext != ".gltf") continue;
-    candidates.push_back(entry.path());
-    jobs += entry.path().string() + "\t" + (dir / ("copy-" + flat_name(entry.path()) + ".glb")).string() + "\n";
+  std::vector<fs::path> candidates = testing::sample_files();
+  std::vector<std::array<std::string, 3>> jobs;
+  for (const fs::path& sample : candidates) {
+    jobs.push_back({"copy", sample.string(), (dir / ("copy-" + flat_name(sample) + ".glb")).string()});
   }
-  std::sort(candidates.begin(), candidates.end());
-  auto copied = testing::run_script("node", ".mjs", name + "_copy", kCopyScript, jobs);
-  if (!copied) return {};
   const fs::path gltfpack = kNpm / ".bin" / "gltfpack";
   EXPECT_TRUE(fs::exists(gltfpack)) << "gltfpack comes with scripts/install-deps.sh";
-  for (const std::string& line : split_lines(*copied)) {
-    const auto f = fields(line);
-    if (f[0] != "OK") continue;
-    candidates.push_back(f.at(1));
-    const fs::path packed = dir / ("pack-" + fs::path(f.at(1)).filename().string());
-    if (run("'" + gltfpack.string() + "' -i '" + f.at(1) + "' -o '" + packed.string() + "' >/dev/null 2>&1") == 0) {
+  for (const fs::path& copy : testing::peer_make(name, jobs)) {
+    candidates.push_back(copy);
+    const fs::path packed = dir / ("pack-" + copy.filename().string());
+    if (run("'" + gltfpack.string() + "' -i '" + copy.string() + "' -o '" + packed.string() + "' >/dev/null 2>&1") == 0) {
       candidates.push_back(packed);
     }
   }
