@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "vantolin-core/gltf/read.h"
 #include "vantolin-core/gltf/scene_data.h"
 #include "vantolin-core/tests/gltf_fixture.h"
+#include "vantolin-core/tests/gltf_samples.h"
 
 namespace vantolin::codecs {
 namespace {
@@ -26,8 +28,8 @@ namespace {
 using namespace testing;
 using core::testing::split_lines;
 
-const fs::path kSamples = "/usr/share/assimp/models/glTF2";
-const fs::path kNpm = core::testing::repo_root() / ".deps" / "npm" / "node_modules";
+using core::testing::kNpm;
+using core::testing::kSamples;
 const DracoBridgeCodec kCodec;
 
 constexpr std::string_view kPreamble = R"(
@@ -41,21 +43,6 @@ const draco3d = require('draco3dgltf');
 const io = new NodeIO().setLogger(new Logger(Logger.Verbosity.SILENT)).registerExtensions(ALL_EXTENSIONS)
   .registerDependencies({'draco3d.decoder': await draco3d.createDecoderModule(),
                          'draco3d.encoder': await draco3d.createEncoderModule()});
-)";
-
-// Input: "copy|draco<TAB>in<TAB>out" a line: a .glb of the file, its meshes Draco-compressed
-// by glTF-Transform for "draco".
-const std::string kMakeScript = std::string(kPreamble) + R"(
-const { draco, unpartition } = require('@gltf-transform/functions');
-for (const line of lines) {
-  const [what, input, output] = line.split('\t');
-  const doc = await io.read(input);
-  doc.setLogger(new Logger(Logger.Verbosity.SILENT));
-  if (what === 'draco') await doc.transform(draco());
-  await doc.transform(unpartition());
-  await io.write(output, doc);
-  console.log('OK');
-}
 )";
 
 // Input: one file a line. Per primitive "m<TAB>p<TAB>positions<TAB>indices", as glTF-Transform
@@ -84,17 +71,6 @@ for (const file of lines) {
   console.log(r.issues.numErrors + '\t' + errors);
 }
 )";
-
-std::vector<std::string> tab_fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return out;
-    start = tab + 1;
-  }
-}
 
 std::vector<double> numbers(const std::string& text) {
   std::vector<double> out;
@@ -184,11 +160,10 @@ std::vector<Fixture> fixtures(const fs::path& dir) {
   load("engine", kSamples / "2CylinderEngine-glTF-Binary/2CylinderEngine.glb");
   load("skin", kSamples / "simple_skin/simple_skin.gltf");
   const fs::path morph_glb = dir / "morph.glb";
-  const auto made = core::testing::run_script(
-      "node", ".mjs", "draco_interop_morph", kMakeScript,
-      kNpm.string() + "\ncopy\t" + (kSamples / "glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf").string() +
-          "\t" + morph_glb.string() + "\n");
-  EXPECT_TRUE(made);
+  const auto made = core::testing::peer_make(
+      "draco_interop_morph",
+      {{"copy", (kSamples / "glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf").string(), morph_glb.string()}});
+  EXPECT_EQ(made.size(), 1u);
   load("morph", morph_glb);
   const GridMesh grid = grid_mesh(20);
   out.push_back({"two primitives of one key",
@@ -263,7 +238,7 @@ TEST(DracoCompressInterop, OutputsValidateAndDecodeToTheInputsTriangles) {
   ASSERT_TRUE(validated);
   const auto reports = split_lines(*validated);
   ASSERT_EQ(reports.size(), models.size());
-  for (std::size_t i = 0; i < models.size(); ++i) EXPECT_EQ(tab_fields(reports[i]).at(0), "0") << models[i].name << ": " << reports[i];
+  for (std::size_t i = 0; i < models.size(); ++i) EXPECT_EQ(core::testing::fields(reports[i]).at(0), "0") << models[i].name << ": " << reports[i];
 
   const auto decoded = core::testing::run_script("node", ".mjs", "draco_interop_decode", kDecodeScript, files);
   ASSERT_TRUE(decoded);
@@ -277,7 +252,7 @@ TEST(DracoCompressInterop, OutputsValidateAndDecodeToTheInputsTriangles) {
       ++model;
       continue;
     }
-    const auto f = tab_fields(line);
+    const auto f = core::testing::fields(line);
     ASSERT_EQ(f.size(), 4u) << line.substr(0, 80);
     std::vector<std::uint32_t> indices;
     for (double v : numbers(f[3])) indices.push_back(static_cast<std::uint32_t>(v));
@@ -322,9 +297,9 @@ TEST(DracoCompressInterop, GltfTransformDracoFilesOpenThroughTheCodec) {
       {"box", kSamples / "BoxTextured-glTF-Binary/BoxTextured.glb"},
       {"engine", kSamples / "2CylinderEngine-glTF-Binary/2CylinderEngine.glb"},
       {"skin", kSamples / "simple_skin/simple_skin.gltf"}};
-  std::string jobs = kNpm.string() + "\n";
-  for (const auto& [name, file] : samples) jobs += "draco\t" + file.string() + "\t" + (dir / (name + ".glb")).string() + "\n";
-  ASSERT_TRUE(core::testing::run_script("node", ".mjs", "draco_interop_make", kMakeScript, jobs));
+  std::vector<std::array<std::string, 3>> jobs;
+  for (const auto& [name, file] : samples) jobs.push_back({"draco", file.string(), (dir / (name + ".glb")).string()});
+  ASSERT_EQ(core::testing::peer_make("draco_interop_make", jobs).size(), samples.size());
   for (const auto& [name, file] : samples) {
     const Bytes compressed = read_file(dir / (name + ".glb"));
     ASSERT_FALSE(core::load_gltf(compressed).ok()) << name << " should need the decoder";
