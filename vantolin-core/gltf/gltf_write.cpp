@@ -246,6 +246,8 @@ class Writer {
     });
     JsonObject& root = renumbered.root;
 
+    // Views of empty accessors or images still name buffer 0, and a buffer needs a byte.
+    if (bin_.empty() && !views_.empty()) bin_.resize(document_.images.empty() ? 4 : 8);
     JsonArray buffers;
     // A buffer needs at least one byte: without data there is none, whatever its members.
     if (!bin_.empty()) {

@@ -74,6 +74,28 @@ TEST(GltfWrite, EmptyDocumentHasNoBufferMembers) {
   EXPECT_EQ(write(document).written.json, R"({"asset":{"version":"2.0"},"scenes":[{}],"scene":0})");
 }
 
+TEST(GltfWrite, EmptyAccessorsAndImagesStillHaveABufferToName) {
+  // Accessors of no elements and an image of no bytes give views of no bytes; those views
+  // name buffer 0, which needs a byte at least, so the output reads back.
+  for (const bool with_image : {false, true}) {
+    GltfDocument document = document_of(
+        R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}]})",
+        {make_accessor(E::Vec3, C::F32, std::vector<double>()), make_accessor(E::Scalar, C::U16, std::vector<double>())});
+    if (with_image) document.images.push_back({{}, {}, "image/png"});
+    const Output out = write(document);
+    EXPECT_EQ(json_text(*out.root.get("buffers")), with_image ? R"([{"byteLength":8}])" : R"([{"byteLength":4}])");
+    EXPECT_EQ(out.written.bin, std::vector<std::uint8_t>(with_image ? 8 : 4, 0));
+
+    auto glb = write_glb(document);
+    ASSERT_TRUE(glb.ok()) << glb.error();
+    auto back = load_gltf(*glb);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->accessors.size(), 2u);
+    EXPECT_EQ(back->images.size(), with_image ? 1u : 0u);
+    EXPECT_EQ(*write_glb(*back), *glb);
+  }
+}
+
 TEST(GltfWrite, PrimitiveAttributesAreInterleaved) {
   const GltfDocument document = document_of(
       R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2}}]}]})",
