@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <draco/compression/expert_encode.h>
 #include <draco/core/draco_types.h>
@@ -25,7 +26,8 @@ using vantolin::draco_bridge::detail::write_error;
 constexpr std::int64_t kIntegerSpan = std::int64_t{1} << 20;
 
 // Why Draco 1.5.5 would crash on the values, or nothing. A NaN breaks its quantiser, and so
-// does any value outside an explicit quantisation box (an infinity too). Its entropy coder
+// does any value outside an explicit quantisation box, an infinity, and finite values whose
+// spread overflows a 32-bit float (it takes the spread as the box). Its entropy coder
 // counts symbols in a table as large as the largest symbol, so 32-bit integers far apart
 // cost gigabytes, and near 2^32 overflow the table's size.
 std::string values_refusal(const DracoBridgeAttribute& record, std::size_t i) {
@@ -47,13 +49,22 @@ std::string values_refusal(const DracoBridgeAttribute& record, std::size_t i) {
   if (record.data_type != draco::DT_FLOAT32 || record.quantization_bits <= 0) return {};
   const auto* values = static_cast<const float*>(record.values);
   const bool boxed = record.quantization_range > 0;
+  const auto components = static_cast<std::size_t>(record.components);
+  std::vector<float> low(components, std::numeric_limits<float>::infinity());
+  std::vector<float> high(components, -std::numeric_limits<float>::infinity());
   for (std::size_t k = 0; k < count; ++k) {
     const float v = values[k];
     if (boxed) {
-      const float low = record.quantization_origin[k % record.components];
-      if (!(v >= low && v <= low + record.quantization_range)) return name + " holds a value outside its quantisation volume";
-    } else if (!std::isfinite(v)) {
-      return name + " holds a value that is not finite";
+      const float origin = record.quantization_origin[k % components];
+      if (!(v >= origin && v <= origin + record.quantization_range)) return name + " holds a value outside its quantisation volume";
+    }
+    if (!std::isfinite(v)) return name + " holds a value that is not finite";
+    low[k % components] = std::min(low[k % components], v);
+    high[k % components] = std::max(high[k % components], v);
+  }
+  if (!boxed) {
+    for (std::size_t c = 0; c < components && count > 0; ++c) {
+      if (!std::isfinite(high[c] - low[c])) return name + " holds values too far apart to quantise";
     }
   }
   return {};

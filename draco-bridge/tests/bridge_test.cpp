@@ -161,8 +161,9 @@ TEST(DracoBridge, QuantisedFloatsMustBeFiniteAndInsideTheirBox) {
   const struct {
     float odd;               // replaces the last coordinate of the second attribute
     std::int32_t bits;
-    float range;             // above 0: a unit box at the origin
+    float range;             // above 0: a box of that size at the origin
     const char* message;     // null: encodes
+    float other = 0;         // replaces the last coordinate of its second point
   } cases[] = {
       {nan, 12, 0, "attribute 1 holds a value that is not finite"},
       {inf, 12, 0, "attribute 1 holds a value that is not finite"},
@@ -175,11 +176,17 @@ TEST(DracoBridge, QuantisedFloatsMustBeFiniteAndInsideTheirBox) {
       {1.5f, 12, 1, "attribute 1 holds a value outside its quantisation volume"},
       {-0.25f, 12, 1, "attribute 1 holds a value outside its quantisation volume"},
       {nan, 12, 1, "attribute 1 holds a value outside its quantisation volume"},
+      {inf, 12, inf, "attribute 1 holds a value that is not finite"},
+      // Finite values whose spread a 32-bit float cannot hold.
+      {3e38f, 12, 0, "attribute 1 holds values too far apart to quantise", -3e38f},
+      {1.7e38f, 12, 0, nullptr, -1.6e38f},
+      {3e38f, 0, 0, nullptr, -3e38f},
   };
   for (const std::int32_t method : {0, 1}) {
     for (const auto& c : cases) {
       std::array<float, 9> values = kTriangle;
       values[8] = c.odd;
+      values[5] = c.other;
       DracoBridgeAttribute odd = record(4, 9, 3, 3, values.data());
       odd.quantization_bits = c.bits;
       odd.quantization_range = c.range;
