@@ -2,6 +2,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <draco/compression/decode.h>
@@ -66,6 +67,13 @@ DracoBridgeMesh* draco_bridge_decode(const std::uint8_t* data, std::size_t lengt
     }
     if (type.value() != draco::TRIANGULAR_MESH) {
       write_error("not a triangular mesh", error, error_size);
+      return nullptr;
+    }
+    // Draco's readers of the pre-glTF version 1 streams let a few bytes claim gigabytes;
+    // glTF files carry version 2 streams.
+    if (length >= 7 && data[5] != 2) {
+      const std::string version = std::to_string(data[5]) + "." + std::to_string(data[6]);
+      write_error("bitstream version " + version + "; only version 2 is read", error, error_size);
       return nullptr;
     }
     draco::Decoder decoder;

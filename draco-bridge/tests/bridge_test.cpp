@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -239,6 +240,26 @@ TEST(DracoBridge, IdsArriveInRecordOrder) {
                            {0, 1, 2});
   ASSERT_FALSE(e.bytes.empty()) << e.error;
   EXPECT_EQ(e.ids, (std::vector<std::int32_t>{0, 1, 2}));
+}
+
+// Draco's readers of version 1 streams size their tables from a few bytes, up to gigabytes.
+TEST(DracoBridge, OnlyVersionTwoStreamsAreDecoded) {
+  std::vector<std::uint8_t> bytes = triangle_bytes();
+  ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "DRACO");
+  EXPECT_EQ(bytes[5], 2);
+  char error[256] = {};
+  for (const auto& [major, minor] : {std::pair{1, 2}, std::pair{1, 254}, std::pair{3, 0}}) {
+    bytes[5] = static_cast<std::uint8_t>(major);
+    bytes[6] = static_cast<std::uint8_t>(minor);
+    EXPECT_EQ(draco_bridge_decode(bytes.data(), bytes.size(), error, sizeof error), nullptr);
+    EXPECT_EQ(std::string(error),
+              "bitstream version " + std::to_string(major) + "." + std::to_string(minor) + "; only version 2 is read");
+  }
+  bytes[5] = 2;
+  bytes[6] = 2;
+  DracoBridgeMesh* mesh = draco_bridge_decode(bytes.data(), bytes.size(), error, sizeof error);
+  EXPECT_NE(mesh, nullptr) << error;
+  draco_bridge_free_mesh(mesh);
 }
 
 TEST(DracoBridge, DracosOwnRefusalIsPassedOn) {
