@@ -55,3 +55,6 @@ pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 find_package(OpenEXR 3.1 REQUIRED CONFIG)
 find_package(tinyexr REQUIRED CONFIG)
+
+# Draco 1.5.5 (libdraco-dev), reached only through draco-bridge/.
+find_package(draco 1.5.5 REQUIRED CONFIG)
