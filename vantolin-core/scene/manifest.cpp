@@ -72,9 +72,10 @@ std::optional<std::vector<std::string>> string_list(const JsonObject& object, st
 
 std::string non_empty_error(const std::string& label) { return label + " must be a non-empty string"; }
 
-Result<std::string> required_id(const JsonObject& object, std::string_view key, const std::string& label) {
+template <class Label>
+Result<std::string> required_id(const JsonObject& object, std::string_view key, const Label& label_of) {
   const std::string* s = string_member(object, key);
-  if (!s || s->empty()) return fail(non_empty_error(label + "." + std::string(key)));
+  if (!s || s->empty()) return fail(non_empty_error(label_of() + "." + std::string(key)));
   return *s;
 }
 
@@ -83,20 +84,21 @@ std::string index_label(std::string_view list, std::size_t position) {
 }
 
 Result<void> read_meshes(const JsonArray& list, SceneManifest& m) {
+  m.meshes.reserve(list.size());
   for (std::size_t k = 0; k < list.size(); ++k) {
-    const std::string label = index_label("assets.meshes", k);
+    auto label_of = [k] { return index_label("assets.meshes", k); };
     const JsonObject* entry = list[k].if_object();
-    if (!entry) return fail(label + " must be an object");
+    if (!entry) return fail(label_of() + " must be an object");
     ManifestMesh mesh;
-    auto id = required_id(*entry, "id", label);
+    auto id = required_id(*entry, "id", label_of);
     if (!id) return fail(id.error());
-    auto file = required_id(*entry, "file", label);
+    auto file = required_id(*entry, "file", label_of);
     if (!file) return fail(file.error());
     mesh.id = std::move(*id);
     mesh.file = std::move(*file);
     mesh.kind = optional_string(*entry, "kind");
     if (mesh.kind && *mesh.kind != "static" && *mesh.kind != "skinned") {
-      m.warnings.push_back(label + " ('" + mesh.id + "'): unknown kind '" + *mesh.kind + "'; treated as static");
+      m.warnings.push_back(label_of() + " ('" + mesh.id + "'): unknown kind '" + *mesh.kind + "'; treated as static");
     }
     mesh.source_name = optional_string(*entry, "sourceName");
     mesh.vertex_count = finite_number(*entry, "vertexCount");
@@ -116,12 +118,13 @@ Result<void> read_meshes(const JsonArray& list, SceneManifest& m) {
 }
 
 Result<void> read_materials(const JsonArray& list, SceneManifest& m) {
+  m.materials.reserve(list.size());
   for (std::size_t k = 0; k < list.size(); ++k) {
-    const std::string label = index_label("assets.materials", k);
+    auto label_of = [k] { return index_label("assets.materials", k); };
     const JsonObject* entry = list[k].if_object();
-    if (!entry) return fail(label + " must be an object");
+    if (!entry) return fail(label_of() + " must be an object");
     ManifestMaterial mat;
-    auto id = required_id(*entry, "id", label);
+    auto id = required_id(*entry, "id", label_of);
     if (!id) return fail(id.error());
     mat.id = std::move(*id);
     mat.source_name = optional_string(*entry, "sourceName");
@@ -142,7 +145,7 @@ Result<void> read_materials(const JsonArray& list, SceneManifest& m) {
       const std::string* kind = slot ? string_member(*slot, "kind") : nullptr;
       const std::string* texture = slot ? string_member(*slot, "texture") : nullptr;
       if (!kind || !texture) {
-        m.warnings.push_back(label + " ('" + mat.id + "').textureSlots[" + std::to_string(s) +
+        m.warnings.push_back(label_of() + " ('" + mat.id + "').textureSlots[" + std::to_string(s) +
                              "] is malformed; skipped");
         continue;
       }
@@ -156,13 +159,13 @@ Result<void> read_materials(const JsonArray& list, SceneManifest& m) {
 
 Result<void> read_textures(const JsonArray& list, SceneManifest& m) {
   for (std::size_t k = 0; k < list.size(); ++k) {
-    const std::string label = index_label("assets.textures", k);
+    auto label_of = [k] { return index_label("assets.textures", k); };
     const JsonObject* entry = list[k].if_object();
-    if (!entry) return fail(label + " must be an object");
+    if (!entry) return fail(label_of() + " must be an object");
     ManifestTexture tex;
-    auto id = required_id(*entry, "id", label);
+    auto id = required_id(*entry, "id", label_of);
     if (!id) return fail(id.error());
-    auto path = required_id(*entry, "path", label);
+    auto path = required_id(*entry, "path", label_of);
     if (!path) return fail(path.error());
     tex.id = std::move(*id);
     tex.path = std::move(*path);
@@ -180,20 +183,26 @@ bool is_known_node_type(const std::string& type) {
 
 // Reads the nodes; `declared` gets each node's "p" (−1 when it is not a finite number).
 Result<void> read_nodes(const JsonArray& list, SceneManifest& m, std::vector<double>& declared) {
+  m.nodes.reserve(list.size());
+  declared.reserve(list.size());
   for (std::size_t k = 0; k < list.size(); ++k) {
-    const std::string label = index_label("nodes", k);
+    auto label_of = [k] { return index_label("nodes", k); };
     const JsonObject* entry = list[k].if_object();
-    if (!entry) return fail(label + " must be an object");
+    if (!entry) return fail(label_of() + " must be an object");
     ManifestNode node;
     node.index = k;
     if (auto i = finite_number(*entry, "i"); i && *i != static_cast<double>(k)) {
-      m.warnings.push_back(label + ": declared index " + js_number_to_string(*i) +
+      m.warnings.push_back(label_of() + ": declared index " + js_number_to_string(*i) +
                            " does not match its array position; using the position");
     }
-    node.name = optional_string(*entry, "n").value_or("node_" + std::to_string(k));
+    if (const std::string* n = string_member(*entry, "n")) {
+      node.name = *n;
+    } else {
+      node.name = "node_" + std::to_string(k);
+    }
     if (auto type = optional_string(*entry, "type")) {
       if (!is_known_node_type(*type)) {
-        m.warnings.push_back(label + ": unknown type '" + *type + "'; rendered as an empty");
+        m.warnings.push_back(label_of() + ": unknown type '" + *type + "'; rendered as an empty");
       }
       node.node_type = std::move(*type);
     }
@@ -201,7 +210,7 @@ Result<void> read_nodes(const JsonArray& list, SceneManifest& m, std::vector<dou
     node.mat = optional_string(*entry, "mat");
     node.mats = string_list(*entry, "mats");
     if (node.mat && node.mats) {
-      m.warnings.push_back(label +
+      m.warnings.push_back(label_of() +
                            ": carries both `mat` and `mats` (the schema says one or the other); using `mats`");
       node.mat.reset();
     }
@@ -221,17 +230,17 @@ Result<void> link_parents(SceneManifest& m, const std::vector<double>& declared)
   for (std::size_t k = 0; k < m.nodes.size(); ++k) {
     const double p = declared[k];
     ManifestNode& node = m.nodes[k];
-    const std::string prefix = index_label("nodes", k) + " (" + node.name + "): ";
     if (p < 0) continue;
+    auto prefix = [&] { return index_label("nodes", k) + " (" + node.name + "): "; };
     if (p >= n) {
-      m.warnings.push_back(prefix + "parent index " + js_number_to_string(p) + " is out of range; treating as a root");
+      m.warnings.push_back(prefix() + "parent index " + js_number_to_string(p) + " is out of range; treating as a root");
       continue;
     }
     if (p == static_cast<double>(k)) {
-      m.warnings.push_back(prefix + "parents itself; treating as a root");
+      m.warnings.push_back(prefix() + "parents itself; treating as a root");
       continue;
     }
-    if (p != std::floor(p)) return fail(prefix + "parent index " + js_number_to_string(p) + " is not a whole number");
+    if (p != std::floor(p)) return fail(prefix() + "parent index " + js_number_to_string(p) + " is not a whole number");
     const auto parent = static_cast<std::size_t>(p);
     node.parent = parent;
     m.nodes[parent].children.push_back(k);

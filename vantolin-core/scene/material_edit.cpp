@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "foundation/number_text.h"
@@ -217,27 +218,32 @@ Result<bool> apply_material_edits(ManifestDocument& document, std::string_view m
   const bool remove = !field->keep_default && normalised->same_as(field->default_value);
   const std::size_t position = material->index;
 
-  JsonObject saved_root = document.root;
-  JsonSource saved_source = document.source;
   JsonValue* assets = document.root.get("assets");
   JsonValue* list = assets ? assets->get("materials") : nullptr;
   JsonArray* array = list ? list->if_array() : nullptr;
   JsonObject* object = array && position < array->size() ? (*array)[position].if_object() : nullptr;
+  // Only this material's object and its source record change, so only they are kept aside:
+  // copying the whole document would cost more than the edit on every dragged frame.
+  std::optional<JsonObject> saved_object;
+  std::optional<JsonSource> saved_record;
+  JsonSource* record = material_source(document.source, position);
   if (object) {
+    saved_object = *object;
+    if (record) saved_record = *record;
     if (remove) {
       object->remove(key);
     } else {
       const bool was_present = object->contains_key(key);
       object->insert(key, material_field_json(*normalised));
-      if (const double* x = std::get_if<double>(&normalised->v); x && !was_present) {
-        if (JsonSource* record = material_source(document.source, position)) record_number(*record, key, *x);
+      if (const double* x = std::get_if<double>(&normalised->v); x && !was_present && record) {
+        record_number(*record, key, *x);
       }
     }
   }
   auto reparsed = parse_manifest(document.root);
   if (!reparsed) {
-    document.root = std::move(saved_root);
-    document.source = std::move(saved_source);
+    if (saved_object) *object = std::move(*saved_object);
+    if (saved_record) *record = std::move(*saved_record);
     return fail(reparsed.error());
   }
   document.manifest = std::move(*reparsed);

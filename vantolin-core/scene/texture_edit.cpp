@@ -68,13 +68,13 @@ Result<DiffuseTextureChange> set_material_diffuse_texture(ManifestDocument& docu
     if (slot.texture == texture_id) return DiffuseTextureChange{};
     break;
   }
-  JsonObject saved_root = document.root;
-  JsonSource saved_source = document.source;
+  // Only the material's object changes (the source record is not touched), so only it is kept aside.
+  JsonValue& object = (*document.root.get("assets")->get("materials")->if_array())[material->index];
+  JsonValue saved = object;
   auto previous = set_texture_slot(document.root, material->index, texture_id);
   auto reparsed = parse_manifest(document.root);
   if (!reparsed) {
-    document.root = std::move(saved_root);
-    document.source = std::move(saved_source);
+    object = std::move(saved);
     return fail(reparsed.error());
   }
   document.manifest = std::move(*reparsed);
