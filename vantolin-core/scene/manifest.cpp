@@ -13,28 +13,41 @@ namespace {
 
 const JsonArray kEmptyArray;
 
-const std::string* string_member(const JsonObject& object, std::string_view key) {
-  const JsonValue* value = object.get(key);
+const std::string* as_string(const JsonValue* value) {
   const JsString* s = value ? value->if_string() : nullptr;
   return s ? &s->text : nullptr;
 }
 
-std::optional<std::string> optional_string(const JsonObject& object, std::string_view key) {
-  const std::string* s = string_member(object, key);
+std::optional<std::string> as_optional_string(const JsonValue* value) {
+  const std::string* s = as_string(value);
   return s ? std::optional<std::string>(*s) : std::nullopt;
 }
 
-std::optional<double> finite_number(const JsonObject& object, std::string_view key) {
-  const JsonValue* value = object.get(key);
+std::optional<double> as_finite_number(const JsonValue* value) {
   const double* n = value ? value->if_number() : nullptr;
   if (!n || !std::isfinite(*n)) return std::nullopt;
   return *n;
 }
 
-std::optional<bool> optional_bool(const JsonObject& object, std::string_view key) {
-  const JsonValue* value = object.get(key);
+std::optional<bool> as_optional_bool(const JsonValue* value) {
   const bool* b = value ? value->if_bool() : nullptr;
   return b ? std::optional<bool>(*b) : std::nullopt;
+}
+
+const std::string* string_member(const JsonObject& object, std::string_view key) {
+  return as_string(object.get(key));
+}
+
+std::optional<std::string> optional_string(const JsonObject& object, std::string_view key) {
+  return as_optional_string(object.get(key));
+}
+
+std::optional<double> finite_number(const JsonObject& object, std::string_view key) {
+  return as_finite_number(object.get(key));
+}
+
+std::optional<bool> optional_bool(const JsonObject& object, std::string_view key) {
+  return as_optional_bool(object.get(key));
 }
 
 const JsonArray& array_member(const JsonObject& object, std::string_view key) {
@@ -60,14 +73,20 @@ std::optional<Vec3> triple(const JsonObject& object, std::string_view key) {
   return finite_tuple<3>(object.get(key));
 }
 
-// The string elements of an array member; none when there are none.
-std::optional<std::vector<std::string>> string_list(const JsonObject& object, std::string_view key) {
+// The string elements of an array; none when there are none.
+std::optional<std::vector<std::string>> as_string_list(const JsonValue* value) {
+  const JsonArray* array = value ? value->if_array() : nullptr;
+  if (!array) return std::nullopt;
   std::vector<std::string> out;
-  for (const JsonValue& element : array_member(object, key)) {
+  for (const JsonValue& element : *array) {
     if (const JsString* s = element.if_string()) out.push_back(s->text);
   }
   if (out.empty()) return std::nullopt;
   return out;
+}
+
+std::optional<std::vector<std::string>> string_list(const JsonObject& object, std::string_view key) {
+  return as_string_list(object.get(key));
 }
 
 std::string non_empty_error(const std::string& label) { return label + " must be a non-empty string"; }
@@ -182,6 +201,26 @@ bool is_known_node_type(const std::string& type) {
 }
 
 // Reads the nodes; `declared` gets each node's "p" (−1 when it is not a finite number).
+// The members a node reads, found in one pass over its object (the first of a repeated key).
+enum NodeKey { kI, kN, kType, kMesh, kMat, kMats, kRole, kT, kR, kS, kVisible, kP, kNodeKeys };
+constexpr std::string_view kNodeKeyNames[kNodeKeys] = {"i", "n",  "type", "mesh", "mat",     "mats",
+                                                       "role", "t", "r",   "s",    "visible", "p"};
+
+std::array<const JsonValue*, kNodeKeys> node_members(const JsonObject& object) {
+  std::array<const JsonValue*, kNodeKeys> found{};
+  for (const JsonMember& member : object.members()) {
+    if (member.key.utf16) continue;
+    const std::string& key = member.key.text;
+    for (int k = 0; k < kNodeKeys; ++k) {
+      if (key == kNodeKeyNames[k]) {
+        if (!found[k]) found[k] = &member.value;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 Result<void> read_nodes(const JsonArray& list, SceneManifest& m, std::vector<double>& declared) {
   m.nodes.reserve(list.size());
   declared.reserve(list.size());
@@ -189,37 +228,38 @@ Result<void> read_nodes(const JsonArray& list, SceneManifest& m, std::vector<dou
     auto label_of = [k] { return index_label("nodes", k); };
     const JsonObject* entry = list[k].if_object();
     if (!entry) return fail(label_of() + " must be an object");
+    const auto v = node_members(*entry);
     ManifestNode node;
     node.index = k;
-    if (auto i = finite_number(*entry, "i"); i && *i != static_cast<double>(k)) {
+    if (auto i = as_finite_number(v[kI]); i && *i != static_cast<double>(k)) {
       m.warnings.push_back(label_of() + ": declared index " + js_number_to_string(*i) +
                            " does not match its array position; using the position");
     }
-    if (const std::string* n = string_member(*entry, "n")) {
+    if (const std::string* n = as_string(v[kN])) {
       node.name = *n;
     } else {
       node.name = "node_" + std::to_string(k);
     }
-    if (auto type = optional_string(*entry, "type")) {
+    if (const std::string* type = as_string(v[kType])) {
       if (!is_known_node_type(*type)) {
         m.warnings.push_back(label_of() + ": unknown type '" + *type + "'; rendered as an empty");
       }
-      node.node_type = std::move(*type);
+      node.node_type = *type;
     }
-    node.mesh = optional_string(*entry, "mesh");
-    node.mat = optional_string(*entry, "mat");
-    node.mats = string_list(*entry, "mats");
+    node.mesh = as_optional_string(v[kMesh]);
+    node.mat = as_optional_string(v[kMat]);
+    node.mats = as_string_list(v[kMats]);
     if (node.mat && node.mats) {
       m.warnings.push_back(label_of() +
                            ": carries both `mat` and `mats` (the schema says one or the other); using `mats`");
       node.mat.reset();
     }
-    node.role = optional_string(*entry, "role");
-    node.translation = triple(*entry, "t").value_or(Vec3{0, 0, 0});
-    node.rotation = finite_tuple<4>(entry->get("r")).value_or(std::array<double, 4>{0, 0, 0, 1});
-    node.scale = triple(*entry, "s").value_or(Vec3{1, 1, 1});
-    node.visible = optional_bool(*entry, "visible").value_or(true);
-    declared.push_back(finite_number(*entry, "p").value_or(-1));
+    node.role = as_optional_string(v[kRole]);
+    node.translation = finite_tuple<3>(v[kT]).value_or(Vec3{0, 0, 0});
+    node.rotation = finite_tuple<4>(v[kR]).value_or(std::array<double, 4>{0, 0, 0, 1});
+    node.scale = finite_tuple<3>(v[kS]).value_or(Vec3{1, 1, 1});
+    node.visible = as_optional_bool(v[kVisible]).value_or(true);
+    declared.push_back(as_finite_number(v[kP]).value_or(-1));
     m.nodes.push_back(std::move(node));
   }
   return ok();
