@@ -4,10 +4,17 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <tuple>
 
+#include "foundation/tests/node_tool.h"
+#include "qesh/reader.h"
 #include "vantolin-core/tests/qesh_model_builder.h"
 
 namespace vantolin::core {
@@ -401,6 +408,57 @@ TEST(QeshMesh, IndexedFansAgreeWithTheWalkOnTangledMeshes) {
       seen[vertex[l]] = true;
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], expected[l][k], 1e-6) << round << " loop " << l;
     }
+  }
+}
+
+TEST(QeshMesh, BlenderSphereHasBlendersSplitVertices) {
+  // Blender makes a UV sphere with seams, sharp edges and flat and smooth faces, counts its
+  // distinct (vertex, split normal, UV) with auto smooth at 180°, and sums each fan's face
+  // normals with numpy; the Python writer makes the .qesh.
+  namespace fs = std::filesystem;
+  const fs::path root = core::testing::repo_root();
+  const fs::path dir = core::testing::test_tmp_dir() / "qesh-blender-sphere";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string command = "blender -b --factory-startup --python-exit-code 3 --python '" +
+                              (root / "vantolin-core/tests/qesh_blender_mesh.py").string() + "' -- '" +
+                              (root / "qesh/tests").string() + "' '" + (dir / "sphere.qesh").string() + "' '" +
+                              (dir / "sphere.txt").string() + "' >'" + (dir / "blender.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "Blender comes with scripts/install-deps.sh; see " << dir / "blender.log";
+  std::ifstream file(dir / "sphere.qesh", std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+  Result<QeshModel> model = qesh::read_qesh(bytes);
+  ASSERT_TRUE(model.ok()) << model.error();
+  EXPECT_TRUE(model->warnings.empty());
+  Result<QeshTriangleMesh> mesh = qesh_to_triangle_mesh(*model);
+  ASSERT_TRUE(mesh.ok()) << mesh.error();
+
+  std::ifstream text(dir / "sphere.txt");
+  std::size_t blender_count = 0;
+  text >> blender_count;
+  // (corner, u, v) -> the fan normals Blender's vertices there have.
+  std::map<std::tuple<std::uint32_t, float, float>, std::vector<std::array<double, 3>>> expected;
+  for (std::size_t i = 0; i < blender_count; ++i) {
+    std::uint32_t corner;
+    double u, v;
+    std::array<double, 3> n;
+    text >> corner >> u >> v >> n[0] >> n[1] >> n[2];
+    expected[{corner, static_cast<float>(u), static_cast<float>(v)}].push_back(n);
+  }
+  ASSERT_TRUE(text) << "short list from Blender";
+  ASSERT_GT(blender_count, model->cornerCount + 40);  // seams, sharp edges and flat faces split corners
+  EXPECT_EQ(mesh->vertexCount, blender_count);
+  ASSERT_TRUE(mesh->uvs);
+  for (std::uint32_t v = 0; v < mesh->vertexCount; ++v) {
+    const auto it = expected.find({mesh->vertexCorners[v], (*mesh->uvs)[2 * v], (*mesh->uvs)[2 * v + 1]});
+    ASSERT_NE(it, expected.end()) << "vertex " << v << " has no Blender vertex with its corner and UV";
+    double best = 1e9;
+    for (const std::array<double, 3>& n : it->second) {
+      double d = 0;
+      for (int k = 0; k < 3; ++k) d = std::max(d, std::fabs(n[k] - mesh->normals[3 * v + k]));
+      best = std::min(best, d);
+    }
+    EXPECT_LT(best, 1e-6) << "vertex " << v;
   }
 }
 
