@@ -146,6 +146,10 @@ class VertexMap {
   std::vector<VertexKey> keys_;
 };
 
+// Corners with more loops than this take the once-per-fan walk even where the order of shared
+// edges could matter (only coincident sides with sharp edges get there).
+constexpr std::uint32_t kLoopWalkLimit = 16;
+
 // Loop normals: custom ones, or face normals summed over smooth fans.
 class LoopNormals {
  public:
@@ -173,7 +177,8 @@ class LoopNormals {
     edgeStamp_.assign(m_.edgeCount, 0);
     visited_.assign(m_.sideCount, 0);
     for (std::uint32_t c = 0; c < m_.cornerCount; ++c) {
-      const bool exact = cornerExact_[c] != 0;
+      // Walked loop by loop only at a few loops: many coincident sides would make it cubic.
+      const bool exact = cornerExact_[c] != 0 && cornerStart_[c + 1] - cornerStart_[c] <= kLoopWalkLimit;
       fanSums_.clear();
       for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) {
         const std::uint32_t l = cornerLoops_[i], s = loopSide_[l];
@@ -286,13 +291,13 @@ class LoopNormals {
     for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) cornerExact_[loopCorner_[l]] = 1;
   }
 
-  // Calls visit(u) for every side u of corner c that holds edge e (some more than once).
+  // Calls visit(u) for every side u of corner c that holds edge e (some more than once),
+  // from whichever of the two lists is shorter.
   template <class Visit>
   void sides_of_corner_on_edge(std::uint32_t c, std::uint32_t e, Visit visit) const {
-    const std::uint32_t a = m_.edges[2 * e], b = m_.edges[2 * e + 1];
     const std::uint32_t onEdge = edgeStart_[e + 1] - edgeStart_[e];
     const std::uint32_t atCorner = cornerStart_[c + 1] - cornerStart_[c];
-    if (a != c && b != c && atCorner < onEdge) {
+    if (atCorner < onEdge) {
       for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) {
         const std::uint32_t u = loopSide_[cornerLoops_[i]];
         if (has_edge(u, e)) visit(u);

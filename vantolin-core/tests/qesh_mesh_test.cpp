@@ -280,7 +280,7 @@ TEST(QeshMesh, CubeHas24FlatVerticesOrEightSmoothOnes) {
   EXPECT_EQ(qesh_to_triangle_mesh(b.m)->vertexCount, 24u);
 }
 
-TEST(QeshMesh, LargeFanAroundOneCornerIsOneVertex) {
+TEST(QeshMesh, CornersSharedByManySidesConvertInOnePass) {
   // 30,000 triangles around corner 0, each sharing an edge with the next (a closed disc).
   constexpr int kSides = 30000;
   QeshBuilder b;
@@ -306,6 +306,20 @@ TEST(QeshMesh, LargeFanAroundOneCornerIsOneVertex) {
   // The hub is one vertex; each rim corner sits in two adjacent sides of one fan.
   EXPECT_EQ(mesh->vertexCount, 1u + kSides);
   EXPECT_EQ(mesh->vertexCorners[0], 0u);
+
+  // 20,000 coincident smooth triangles sharing every edge, one of them sharp: each corner is
+  // one fan through the plain edges.
+  QeshBuilder pile;
+  pile.corner(0, 0, 0), pile.corner(1, 0, 0), pile.corner(0, 1, 0);
+  for (int i = 0; i < 20000; ++i) pile.side({0, 1, 2});
+  pile.all_smooth();
+  std::vector<std::uint8_t> sharp(pile.m.edgeCount, 0);
+  sharp[pile.edge(0, 1)] = 1;
+  pile.sharp(sharp);
+  mesh = qesh_to_triangle_mesh(pile.m);
+  ASSERT_TRUE(mesh.ok()) << mesh.error();
+  EXPECT_EQ(mesh->vertexCount, 3u);
+  EXPECT_EQ(normal_of(*mesh, 0), (std::array<float, 3>{0, 0, 1}));
 }
 
 // The fan walk exactly as stated, loop by loop, to check the indexed one against.
