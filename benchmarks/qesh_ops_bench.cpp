@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/glb_container.h"
 #include "vantolin-core/qesh/anim_reduce.h"
 #include "vantolin-core/qesh/mesh.h"
 #include "vantolin-core/qesh/pose.h"
@@ -137,17 +138,7 @@ std::vector<std::uint8_t> animation_glb() {
                      "]}],\"nodes\":[" + nodes + "],\"animations\":[{\"channels\":[" + channels + "],\"samplers\":[" +
                      samplers + "]}],\"accessors\":[" + accessors + "],\"bufferViews\":[" + views +
                      "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.size()) + "}]}";
-  while (json.size() % 4) json += ' ';
-  std::vector<std::uint8_t> glb;
-  const auto u32 = [&glb](std::uint32_t v) {
-    for (int b = 0; b < 4; ++b) glb.push_back(std::uint8_t(v >> (8 * b)));
-  };
-  u32(0x46546C67), u32(2), u32(std::uint32_t(12 + 8 + json.size() + 8 + bin.size()));
-  u32(std::uint32_t(json.size())), u32(0x4E4F534A);
-  glb.insert(glb.end(), json.begin(), json.end());
-  u32(std::uint32_t(bin.size())), u32(0x004E4942);
-  glb.insert(glb.end(), bin.begin(), bin.end());
-  return glb;
+  return vantolin::bench::glb_container(std::move(json), std::move(bin));
 }
 
 struct ResampleTimes {
@@ -198,7 +189,7 @@ void BM_GltfTransformResample255Bones3000Frames(benchmark::State& state) {
 BENCHMARK(BM_GltfTransformResample255Bones3000Frames)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kRuns);
 
 // A grid of quads, as large as 16-bit edge indices allow (two edges a quad): smooth but for a
-// flat band, sharp every eighth row, a UV seam down the middle, a colour per loop.
+// flat band, sharp every eighth row, a UV seam down the middle, a colour per corner (held per loop).
 qesh::QeshModel quad_grid(int cols, int rows, int seed) {
   qesh::QeshModel m;
   const int w = cols + 1;
@@ -231,7 +222,7 @@ qesh::QeshModel quad_grid(int cols, int rows, int seed) {
       const float seam = i >= cols / 2 ? 0.5f : 0;
       for (const auto& [di, dj] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 1}}) {
         uv.insert(uv.end(), {seam + float(i + di) / cols / 2, float(j + dj) / rows});
-        color.insert(color.end(), {std::uint8_t(i), std::uint8_t(j), 128, 255});
+        color.insert(color.end(), {std::uint8_t(i + di), std::uint8_t(j + dj), 128, 255});
       }
     }
   }

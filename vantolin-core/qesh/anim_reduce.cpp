@@ -30,12 +30,37 @@ double difference(const TrackView& view, const Value& a, const Value& b) {
   return 2 * js_acos(std::min(d, 1.0)) * kDegreesPerRadian;
 }
 
+// A measure that falls as the difference grows: the clamped cosine of normalised rotations, or
+// minus the squared distance of translations. NaN where the difference is NaN.
+double closeness(const TrackView& view, const Value& a, const Value& b) {
+  if (view.kind != 0) return std::min(std::fabs(dot4(normalized(a), normalized(b))), 1.0);
+  const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return -(dx * dx + dy * dy + dz * dz);
+}
+
+// The difference of that measure, exactly as `difference` gives it.
+double from_closeness(const TrackView& view, double c) {
+  return view.kind != 0 ? 2 * js_acos(c) * kDegreesPerRadian : std::sqrt(-c) * 1000;
+}
+
 // a + (b − a) × t, with b on a's side of the sphere and the result normalised for rotations.
 Value straight(const TrackView& view, const Value& a, Value b, double t) {
   if (view.kind != 0 && dot4(a, b) < 0) b = negated(b);
   Value r;
   for (int c = 0; c < 4; ++c) r[c] = a[c] + (b[c] - a[c]) * t;
   return view.kind != 0 ? normalized(r) : r;
+}
+
+// normalized() of a value that already has unit length: mostly its length is exactly 1 and
+// the divisions would change nothing.
+Value normalized_again(Value q) {
+  const double sq = dot4(q, q);
+  if (sq != 0) {
+    const double len = std::sqrt(sq);
+    if (len != 1)
+      for (double& c : q) c /= len;
+  }
+  return q;
 }
 
 inline void take_larger(double& best, double d) {
@@ -81,9 +106,18 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
     }
   }
   const auto F = [&](std::size_t i) { return static_cast<double>(view.frames[i]); };
-  // The half-way point of every segment between neighbouring keys, and its frame.
-  std::vector<Value> mid(n - 1);
+  const bool rotation = view.kind != 0;
+  // The half-way point of every segment between neighbouring keys. A difference is measured
+  // between normalised rotations, so those are normalised here once for every split.
+  std::vector<Value> mid(n - 1), unit;
   for (std::size_t q = 0; q + 1 < n; ++q) mid[q] = straight(view, view.values[q], view.values[q + 1], 0.5);
+  if (rotation) {
+    unit.resize(n);
+    for (std::size_t q = 0; q < n; ++q) unit[q] = normalized(view.values[q]);
+    for (Value& m : mid) m = normalized(m);
+  }
+  const std::vector<Value>& at_key = rotation ? unit : view.values;
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
   std::vector<std::pair<std::size_t, std::size_t>> stack;
   std::size_t anchor = 0;
@@ -103,23 +137,39 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
       }
       const Value& start = view.values[u];
       Value end = view.values[v];
-      if (view.kind != 0 && dot4(start, end) < 0) end = negated(end);
+      if (rotation && dot4(start, end) < 0) end = negated(end);
       const double fu = F(u), width = F(v) - fu;
+      // The straight interpolation at frame f, normalised as a difference sees it.
       const auto S = [&](double f) {
         const double t = (f - fu) / width;
         Value r;
         for (int c = 0; c < 4; ++c) r[c] = start[c] + (end[c] - start[c]) * t;
-        return view.kind != 0 ? normalized(r) : r;
+        return rotation ? normalized_again(normalized(r)) : r;
       };
-      double worst = -std::numeric_limits<double>::infinity();
+      // A key's error is the largest of its three differences. Both measures grow
+      // monotonically with a cheaper one (the squared distance; one minus the clamped cosine),
+      // so each key gets that, and the angle or length only when it could be the new worst.
+      const auto close = [&](const Value& a, const Value& b) {  // of values normalised above
+        if (rotation) return std::min(std::fabs(dot4(a, b)), 1.0);
+        const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+        return -(dx * dx + dy * dy + dz * dz);
+      };
+      double worst = -std::numeric_limits<double>::infinity(), worst_closeness = std::numeric_limits<double>::infinity();
       std::size_t worst_key = 0;
+      // The half-way difference after key q is the one before key q + 1.
+      double before = close(mid[u], S((F(u) + F(u + 1)) / 2));
       for (std::size_t q = u + 1; q < v; ++q) {
-        double e = -std::numeric_limits<double>::infinity();
-        take_larger(e, difference(view, view.values[q], S(F(q))));
-        take_larger(e, difference(view, mid[q - 1], S((F(q - 1) + F(q)) / 2)));
-        take_larger(e, difference(view, mid[q], S((F(q) + F(q + 1)) / 2)));
-        if (e > tolerance && e > worst) worst = e, worst_key = q;
+        const double after = close(mid[q], S((F(q) + F(q + 1)) / 2));
+        double c = kNone;
+        for (const double d : {close(at_key[q], S(F(q))), before, after})
+          if (!(d >= c)) c = std::isnan(d) ? c : d;  // the smallest, NaN skipped
+        before = after;
+        if (!(c < worst_closeness)) continue;
+        worst_closeness = c;
+        const double e = from_closeness(view, c);
+        if (e > worst) worst = e, worst_key = q;
       }
+      if (!(worst > tolerance)) worst_key = 0;
       if (worst_key == 0) {
         stack.pop_back();
         continue;
@@ -217,10 +267,17 @@ double qesh_channel_error(const TrackView& input, const TrackView& reduced, std:
     const ViewKeys in{input}, out{reduced};
     const detail::RangeKeys a = detail::range_keys(in, range), b = detail::range_keys(out, range);
     const std::uint64_t steps = 2 * (std::uint64_t{range.end} - range.start) + 1;
+    std::size_t at_in = 0, at_out = 0;
+    // The largest difference is that of the closest pair by a cheaper measure that grows with
+    // it (as in the split search), so the angle or length is taken once per range.
+    double closest = std::numeric_limits<double>::infinity();
     for (std::uint64_t c = 0; c <= steps; ++c) {
       const double x = range.start + static_cast<double>(c) / 2;
-      take_larger(worst, difference(input, detail::sample_keys(in, range, a, x), detail::sample_keys(out, range, b, x)));
+      const double d = closeness(input, detail::sample_keys(in, range, a, x, &at_in),
+                                 detail::sample_keys(out, range, b, x, &at_out));
+      if (d < closest) closest = d;
     }
+    if (closest != std::numeric_limits<double>::infinity()) take_larger(worst, from_closeness(input, closest));
   }
   return worst;
 }

@@ -144,9 +144,11 @@ double bezier_component(const Keys& keys, const RangeKeys& rk, std::size_t i, st
   return u * u * u * p0 + 3 * u * u * s * c1 + 3 * u * s * s * c2 + s * s * s * end_value;
 }
 
-// The channel at frame x of the range, with the range's keys found beforehand.
+// The channel at frame x of the range, with the range's keys found beforehand. A caller that
+// samples rising frames may pass a cursor: the segment is then found by stepping from the last one.
 template <class Keys>
-ChannelValue sample_keys(const Keys& keys, const ClipRange& range, const RangeKeys& rk, double x) {
+ChannelValue sample_keys(const Keys& keys, const ClipRange& range, const RangeKeys& rk, double x,
+                         std::size_t* cursor = nullptr) {
   const std::size_t n = keys.size();
   if (n == 0) return keys.rotation() ? ChannelValue{1, 0, 0, 0} : ChannelValue{0, 0, 0, 0};
   if (n == 1) return keys.value(0);
@@ -159,7 +161,13 @@ ChannelValue sample_keys(const Keys& keys, const ClipRange& range, const RangeKe
   std::size_t i;
   if (x <= f0) i = 0;
   else if (x >= fl) i = k - 1;
-  else i = first_frame_above(keys, rk.lo, rk.lo + k, x) - rk.lo - 1;
+  else if (cursor && *cursor < k && F(*cursor) <= x) {
+    i = *cursor;
+    while (i + 1 < k && F(i + 1) <= x) ++i;
+  } else {
+    i = first_frame_above(keys, rk.lo, rk.lo + k, x) - rk.lo - 1;
+  }
+  if (cursor) *cursor = i;
   std::size_t j = std::min(i + 1, k - 1);
   double t0 = F(i), t1 = F(j);
   bool wrap = false;

@@ -118,32 +118,57 @@ inline std::uint64_t hash_key(const VertexKey& k) {
   return h;
 }
 
-// Vertex keys to vertex indices, open addressing.
+// Vertex keys to vertex indices. A corner's vertices are few, so each corner keeps a short
+// list; a corner with many (thousands of sides with distinct UVs around it) moves to a hash
+// table, so that no corner costs quadratic time.
 class VertexMap {
  public:
-  explicit VertexMap(std::size_t expected) {
-    std::size_t size = 16;
-    while (size < expected * 2) size <<= 1;
-    slots_.assign(size, 0);
-    keys_.reserve(expected);
+  VertexMap(std::size_t corners, std::size_t loops) : head_(corners, kNone), count_(corners, 0), loops_(loops) {
+    keys_.reserve(loops);
+    next_.reserve(loops);
   }
+
   // The vertex of the key, or none after entering it as the next vertex.
   std::optional<std::uint32_t> find_or_add(const VertexKey& key) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash_key(key) & mask;; i = (i + 1) & mask) {
-      const std::uint32_t slot = slots_[i];
-      if (slot == 0) {
-        keys_.push_back(key);
-        slots_[i] = static_cast<std::uint32_t>(keys_.size());
-        return std::nullopt;
-      }
-      if (keys_[slot - 1] == key) return slot - 1;
+    const std::uint32_t c = key.corner;
+    if (count_[c] <= kListed) {
+      for (std::uint32_t v = head_[c]; v != kNone; v = next_[v])
+        if (keys_[v] == key) return v;
+    } else if (const std::uint32_t* slot = find_slot(key); *slot != 0) {
+      return *slot - 1;
     }
+    const auto v = static_cast<std::uint32_t>(keys_.size());
+    keys_.push_back(key);
+    next_.push_back(head_[c]);
+    head_[c] = v;
+    if (++count_[c] == kListed + 1) {
+      for (std::uint32_t w = v; w != kNone; w = next_[w]) *find_slot(keys_[w]) = w + 1;
+    } else if (count_[c] > kListed + 1) {
+      *find_slot(key) = v + 1;
+    }
+    return std::nullopt;
   }
 
  private:
-  std::vector<std::uint32_t> slots_;  // vertex + 1, 0 for an empty slot
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kListed = 16;
+
+  // The slot holding the key, or the empty slot where it belongs.
+  std::uint32_t* find_slot(const VertexKey& key) {
+    if (slots_.empty()) {
+      std::size_t size = 16;
+      while (size < loops_ * 2) size <<= 1;
+      slots_.assign(size, 0);
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash_key(key) & mask;; i = (i + 1) & mask)
+      if (slots_[i] == 0 || keys_[slots_[i] - 1] == key) return &slots_[i];
+  }
+
+  std::vector<std::uint32_t> head_, count_, next_;
   std::vector<VertexKey> keys_;
+  std::vector<std::uint32_t> slots_;  // vertex + 1, 0 for an empty slot
+  std::size_t loops_;
 };
 
 // Corners with more loops than this take the once-per-fan walk even where the order of shared
@@ -439,7 +464,13 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
   mesh.indices.reserve(3 * triangles);
   mesh.triangleMaterials.reserve(triangles);
 
-  VertexMap vertices(m.loopCount);
+  VertexMap vertices(m.cornerCount, m.loopCount);
+  // At most a vertex a loop.
+  mesh.positions.reserve(3ull * m.loopCount);
+  mesh.normals.reserve(3ull * m.loopCount);
+  mesh.vertexCorners.reserve(m.loopCount);
+  if (mesh.uvs) mesh.uvs->reserve(2ull * m.loopCount);
+  if (mesh.colors) mesh.colors->reserve(4ull * m.loopCount);
   std::array<std::uint32_t, 4> side_vertices{};
   for (std::uint32_t s = 0; s < m.sideCount; ++s) {
     const std::uint32_t o = m.sideEdgeOffsets[s], k = m.sideKinds[s];

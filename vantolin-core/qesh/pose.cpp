@@ -151,6 +151,21 @@ std::optional<SkinnedVertices> skin_qesh_mesh(const qesh::QeshModel& model, cons
   const std::size_t vertices = mesh.positions.size() / 3;
   if (mesh.vertexCorners.size() != vertices || mesh.normals.size() != 3 * vertices) return std::nullopt;
   const QeshValues weights = qesh_values(weights_attr), indices = qesh_values(indices_attr);
+  // Each skin's rotation as a matrix: the same rotation (for unit quaternions) at a third of
+  // the work per vertex.
+  std::vector<std::array<double, 9>> matrices(skins.size());
+  for (std::size_t i = 0; i < skins.size(); ++i) {
+    const Quat& q = skins[i].rotation;
+    for (int col = 0; col < 3; ++col) {
+      const Vec3 axis = {col == 0 ? 1.0 : 0.0, col == 1 ? 1.0 : 0.0, col == 2 ? 1.0 : 0.0};
+      const Vec3 image = rotate(q, axis);
+      for (int row = 0; row < 3; ++row) matrices[i][3 * row + col] = image[row];
+    }
+  }
+  const auto turn = [](const std::array<double, 9>& m, const Vec3& v) {
+    return Vec3{m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
+                m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
+  };
 
   SkinnedVertices out;
   out.positions.resize(3 * vertices);
@@ -169,16 +184,16 @@ std::optional<SkinnedVertices> skin_qesh_mesh(const qesh::QeshModel& model, cons
         const std::uint64_t bone = bone_index(*stored);
         if (bone >= skins.size()) continue;
         const QeshTransform& s = skins[bone];
-        const Vec3 rp = rotate(s.rotation, p), rn = rotate(s.rotation, n);
+        const Vec3 rp = turn(matrices[bone], p), rn = turn(matrices[bone], n);
         for (int i = 0; i < 3; ++i) {
           P[i] += w * (rp[i] + s.translation[i]);
           N[i] += w * rn[i];
         }
       }
     } else if (!skins.empty()) {
-      P = rotate(skins[0].rotation, p);
+      P = turn(matrices[0], p);
       for (int i = 0; i < 3; ++i) P[i] += skins[0].translation[i];
-      N = rotate(skins[0].rotation, n);
+      N = turn(matrices[0], n);
     } else {
       P = p, N = n;
     }
