@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (!m->animation) return 0;
-  const auto reduced = vantolin::core::reduce_qesh_animation(*m->animation, m->clips, {0.5, 0.5}, 1u << 20);
+  const auto reduced = vantolin::core::reduce_qesh_animation(*m->animation, m->clips, {0.5, 0.5}, 1u << 16);
   if (reduced.animation.tracks.size() != m->animation->tracks.size()) std::abort();
   const qesh::QeshClip* clip = m->clips.empty() ? nullptr : &m->clips[0];
   for (const double t : {-1.0, 0.0, 0.37, 5.0}) {
