@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/tests/node_tool.h"
 
 namespace qesh::testing {
@@ -68,7 +70,8 @@ inline std::optional<std::string> run_qesh_files(const std::vector<std::string>&
 // The Python-made fixtures, made once per test program: name -> bytes.
 inline const fs::path& fixture_dir() {
   static const fs::path dir = [] {
-    fs::path d = scratch("qesh-fixtures");
+    // One folder per test process: ctest runs the tests that share it at the same time.
+    fs::path d = scratch("qesh-fixtures-" + std::to_string(getpid()));
     run_qesh_files({"fixtures", d.string()});
     return d;
   }();
