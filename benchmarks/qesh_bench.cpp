@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/glb_container.h"
 #include "qesh/encodings.h"
 #include "qesh/reader.h"
 #include "qesh/writer.h"
@@ -180,17 +181,7 @@ std::vector<std::uint8_t> glb_of(const std::vector<qesh::QeshModel>& models) {
   std::string json = "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}],"
                      "\"meshes\":[{\"primitives\":[" + prims + "]}],\"accessors\":[" + accessors +
                      "],\"bufferViews\":[" + views + "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.size()) + "}]}";
-  while (json.size() % 4) json += ' ';
-  std::vector<std::uint8_t> glb;
-  const auto u32 = [&glb](std::uint32_t v) {
-    for (int b = 0; b < 4; ++b) glb.push_back(std::uint8_t(v >> (8 * b)));
-  };
-  u32(0x46546C67), u32(2), u32(std::uint32_t(12 + 8 + json.size() + 8 + bin.size()));
-  u32(std::uint32_t(json.size())), u32(0x4E4F534A);
-  glb.insert(glb.end(), json.begin(), json.end());
-  u32(std::uint32_t(bin.size())), u32(0x004E4942);
-  glb.insert(glb.end(), bin.begin(), bin.end());
-  return glb;
+  return vantolin::bench::glb_container(std::move(json), std::move(bin));
 }
 
 double median(std::vector<double> v) {

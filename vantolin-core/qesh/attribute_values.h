@@ -1,0 +1,52 @@
+// Fast reads of a QESH attribute's values as float64, whatever their storage.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+#include "qesh/model.h"
+
+namespace vantolin::core {
+
+// A view of an attribute's values (or of no attribute), resolved once rather than per value;
+// reads answer as `QeshAttribute::value_at` does.
+struct QeshValues {
+  const float* f32 = nullptr;
+  const std::uint32_t* u32 = nullptr;
+  const std::uint8_t* u8 = nullptr;
+  std::size_t size = 0;
+  bool exists = false;
+
+  bool present() const { return exists; }
+  double get(std::size_t i) const {
+    return f32 ? static_cast<double>(f32[i]) : u32 ? static_cast<double>(u32[i]) : static_cast<double>(u8[i]);
+  }
+  std::optional<double> at(std::size_t i) const {
+    if (i >= size) return std::nullopt;
+    return get(i);
+  }
+  double at_or(std::size_t i, double fallback) const { return i < size ? get(i) : fallback; }
+  // Whether the value exists and is exactly 1.
+  bool is_one(std::size_t i) const { return i < size && get(i) == 1.0; }
+};
+
+inline QeshValues qesh_values(const qesh::QeshAttribute* attribute) {
+  QeshValues v;
+  if (!attribute) return v;
+  v.exists = true;
+  std::visit(
+      [&v](const auto& list) {
+        using T = typename std::decay_t<decltype(list)>::value_type;
+        v.size = list.size();
+        if constexpr (std::is_same_v<T, float>) v.f32 = list.data();
+        else if constexpr (std::is_same_v<T, std::uint32_t>) v.u32 = list.data();
+        else v.u8 = list.data();
+      },
+      attribute->values);
+  return v;
+}
+
+}  // namespace vantolin::core
