@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   vantolin::core::write_fuzz_seeds(
       *argc, *argv,
       {seed(0, PipelineJobMessage(SetSourceMessage{9, pixels, 10, 30, DistancePlane{8, {1, 2, 3}}})),
-       seed(0, PipelineJobMessage(RunMessage{1, 2, R"({"resize":{"enabled":true}})", 3, 4})),
+       seed(0, PipelineJobMessage(RunMessage{1, 2, R"({"resize":{"enabled":true}})", 3, true})),
        seed(1, ModelJobMessage(WriteUvsMessage{{1, 2}, {0x67, 0x6c}, {UvSet{0, 1, {0.5f, -0.0f, 1e30f}}}})),
        seed(2, ClipOptimizeMessage{{5, 6}, {1, 2}, std::nullopt, "{}"}),
        seed(3, PipelineResultMessage<Output, Output>(RunResultMessage<Output>{1, 2, Output{pixels, {1.5f}, 2}})),
