@@ -8,7 +8,7 @@ namespace vantolin::ui {
 std::uint32_t texture_shrink_factor(std::uint32_t width, std::uint32_t height, std::uint32_t max_side) {
   const std::uint64_t side = std::max(width, height);
   const std::uint64_t limit = std::max<std::uint32_t>(max_side, 1);
-  return static_cast<std::uint32_t>((side + limit - 1) / limit);  // at least 1 for any side >= 1
+  return static_cast<std::uint32_t>(std::max<std::uint64_t>((side + limit - 1) / limit, 1));
 }
 
 std::vector<std::uint8_t> box_shrink_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width,

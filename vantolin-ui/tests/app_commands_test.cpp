@@ -11,6 +11,7 @@
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/tests/image_fixtures.h"
 
 namespace vantolin::ui {
 namespace {
@@ -335,6 +336,33 @@ TEST_F(AppCommandsTest, ImportOfAFileThatDoesNotOpenIsNoSuccess) {
   EXPECT_EQ(app.log.entries()[1].text,
             "notes.txt is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
   EXPECT_EQ(app.workspace, Workspace::Images);
+}
+
+TEST_F(AppCommandsTest, AnImportedImageShowsInImagesAndTheWaitEndsOnceItsResultIsIn) {
+  const SharedBytes png = testing::png_file(6, 4);
+  host.fs.files["/art/p.png"] = *png;
+  app.workspace = Workspace::Models;
+  const CommandOutput opened = now("app.import", {{"path", "/art/p.png"}});
+  EXPECT_TRUE(opened.ok);
+  EXPECT_EQ(opened.text, "Opened p.png. The Images workspace is showing.");
+  EXPECT_EQ(app.workspace, Workspace::Images);
+  ASSERT_EQ(app.images.entries.size(), 1u);
+  EXPECT_EQ(app.images.entries[0].path, "/art/p.png");
+  EXPECT_TRUE(app.images.entries[0].busy);
+  EXPECT_EQ(now("app.status").text, "showing: Images\nimages:  1\nbusy:    yes");
+
+  // The inline worker answers in the first frame; the wait ends on the second settled poll.
+  const std::uint64_t wait = call("app.wait");
+  std::vector<CommandResult> finished;
+  for (int frame = 1; frame <= 5 && finished.empty(); ++frame) {
+    update_app_state(app, host, FrameInput{.now = frame * 0.1});
+    finished = take_finished_commands(app);
+  }
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].id, wait);
+  EXPECT_EQ(finished[0].output.text, "Idle.");
+  EXPECT_TRUE(app.images.entries[0].result);
+  EXPECT_EQ(now("app.status").text, "showing: Images\nimages:  1\nbusy:    no");
 }
 
 TEST_F(AppCommandsTest, ImportOfAScenePathWaitsForTheScenesWorkspace) {
