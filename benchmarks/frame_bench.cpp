@@ -74,6 +74,7 @@ class FrameRig {
     glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (app_ && app_->textures) app_->textures->frame_rendered();
     glFinish();
   }
 

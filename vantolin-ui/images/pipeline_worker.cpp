@@ -73,17 +73,43 @@ core::Result<SharedBytes> choose_smallest_webp(WorkerImage& image, const core::S
   return smallest->bytes ? share(std::move(*smallest->bytes)) : SharedBytes();
 }
 
+// The pipeline for an output: the smaller WebP chosen first when asked for (the kept variant's
+// bytes come back for reuse), then the run with the settings that output takes.
+struct OutputRun {
+  SharedBytes smallest;
+  core::PipelineOutput output;
+};
+core::Result<OutputRun> run_for_output(WorkerImage& image, const core::Settings& job, core::ResolvedOutput& resolved,
+                                       const core::ImageCodecs& codecs) {
+  core::Result<SharedBytes> smallest = choose_smallest_webp(image, job, resolved.format, resolved.settings, codecs);
+  if (!smallest) return core::fail(smallest.error());
+  core::Result<core::PipelineOutput> output =
+      core::run_image_pipeline(image.cache, run_settings(job, resolved.format, resolved.settings));
+  if (!output) return core::fail(output.error());
+  return OutputRun{std::move(*smallest), std::move(*output)};
+}
+
+// The field when the settings ship one in grey instead of the image; none otherwise.
+core::Result<std::shared_ptr<const SdfCacheEntry>> shipped_field(WorkerImage& image, const core::Settings& settings) {
+  if (!ships_field(settings)) return std::shared_ptr<const SdfCacheEntry>();
+  return cached_sdf_plane(image, settings.sdf);
+}
+
+WorkerImage* record_of(PipelineWorker& worker, std::uint64_t id) {
+  auto found = worker.images.find(id);
+  return found == worker.images.end() ? nullptr : &found->second;
+}
+
 PipelineResult run_preview(PipelineWorker& worker, RunJob& job) {
   auto answer = [&](core::Result<PreviewOutput> outcome) {
     return PipelineResult(PreviewAnswer{job.id, job.generation, std::move(outcome)});
   };
-  auto found = worker.images.find(job.id);
-  if (found == worker.images.end()) return answer(core::fail(std::string(kNotLoaded)));
-  WorkerImage& image = found->second;
-
-  if (ships_field(job.settings)) {
-    auto field = cached_sdf_plane(image, job.settings.sdf);
-    if (!field) return answer(core::fail(field.error()));
+  WorkerImage* record = record_of(worker, job.id);
+  if (record == nullptr) return answer(core::fail(std::string(kNotLoaded)));
+  WorkerImage& image = *record;
+  auto field = shipped_field(image, job.settings);
+  if (!field) return answer(core::fail(field.error()));
+  if (*field) {
     const core::GeneratedSdf& made = (*field)->field;
     FieldPreview preview;
     preview.rgba = share(::sdf::grey_field_to_rgba(made.grey));
@@ -96,21 +122,18 @@ PipelineResult run_preview(PipelineWorker& worker, RunJob& job) {
 
   const core::ImageCodecs& codecs = worker.codecs();
   core::ResolvedOutput resolved = resolve(job.settings, job.source_format, job.webp_lossless);
-  core::Result<SharedBytes> smallest = choose_smallest_webp(image, job.settings, resolved.format, resolved.settings, codecs);
-  if (!smallest) return answer(core::fail(smallest.error()));
-  const core::Settings settings = run_settings(job.settings, resolved.format, resolved.settings);
-  core::Result<core::PipelineOutput> output = core::run_image_pipeline(image.cache, settings);
-  if (!output) return answer(core::fail(output.error()));
+  core::Result<OutputRun> ran = run_for_output(image, job.settings, resolved, codecs);
+  if (!ran) return answer(core::fail(ran.error()));
 
   ImagePreview preview;
-  preview.output = std::move(*output);
+  preview.output = std::move(ran->output);
   preview.format = resolved.format;
   preview.output_settings = resolved.settings;
   for (const core::StageTime& stage : preview.output.stages) preview.total_ms += stage.seconds;
   const core::EncodeInput input = core::encode_input_of(preview.output);
   preview.problems = core::output_problems(resolved.format, input);
 
-  SharedBytes bytes = *smallest;
+  SharedBytes bytes = std::move(ran->smallest);
   if (is_lossy(resolved.format, resolved.settings) && preview.problems.empty()) {
     if (!bytes) {
       core::Result<core::EncodedOutput> encoded = core::encode_result(input, resolved.format, resolved.settings, codecs);
@@ -146,13 +169,12 @@ PipelineResult run_encode(PipelineWorker& worker, EncodeJob& job) {
   auto answer = [&](core::Result<EncodedFile> outcome) {
     return PipelineResult(EncodedAnswer{job.id, job.request, job.hash_only, std::move(outcome)});
   };
-  auto found = worker.images.find(job.id);
-  if (found == worker.images.end()) return answer(core::fail(std::string(kNotLoaded)));
-  WorkerImage& image = found->second;
-
-  if (ships_field(job.settings)) {
-    auto field = cached_sdf_plane(image, job.settings.sdf);
-    if (!field) return answer(core::fail(field.error()));
+  WorkerImage* record = record_of(worker, job.id);
+  if (record == nullptr) return answer(core::fail(std::string(kNotLoaded)));
+  WorkerImage& image = *record;
+  auto field = shipped_field(image, job.settings);
+  if (!field) return answer(core::fail(field.error()));
+  if (*field) {
     const core::GeneratedSdf& made = (*field)->field;
     return answer(encoded_file(share(made.png), "SDF, greyscale PNG, " + std::to_string(field_bits(made)) + "-bit",
                                core::ImageFormat::Png, job.hash_only));
@@ -165,13 +187,10 @@ PipelineResult run_encode(PipelineWorker& worker, EncodeJob& job) {
                                job.hash_only));
 
   const core::ImageCodecs& codecs = worker.codecs();
-  core::Result<SharedBytes> smallest = choose_smallest_webp(image, job.settings, resolved.format, resolved.settings, codecs);
-  if (!smallest) return answer(core::fail(smallest.error()));
-  const core::Settings settings = run_settings(job.settings, resolved.format, resolved.settings);
-  core::Result<core::PipelineOutput> output = core::run_image_pipeline(image.cache, settings);
-  if (!output) return answer(core::fail(output.error()));
+  core::Result<OutputRun> ran = run_for_output(image, job.settings, resolved, codecs);
+  if (!ran) return answer(core::fail(ran.error()));
   core::Result<core::EncodedOutput> encoded =
-      core::encode_result(core::encode_input_of(*output), resolved.format, resolved.settings, codecs);
+      core::encode_result(core::encode_input_of(ran->output), resolved.format, resolved.settings, codecs);
   if (!encoded) return answer(core::fail(encoded.error()));
   if (!encoded->bytes) {
     EncodedFile refused;
@@ -194,7 +213,7 @@ const core::ImageCodecs& PipelineWorker::codecs() const {
   return codecs_ ? *codecs_ : core::codecless_codecs();
 }
 
-std::optional<PipelineResult> run_image_job(PipelineWorker& worker, ImageJob job) {
+std::optional<PipelineResult> run_image_job(PipelineWorker& worker, ImageJob&& job) {
   if (auto* source = std::get_if<SetSourceJob>(&job)) {
     // The old record goes first, so a source that cannot be taken leaves none behind.
     worker.images.erase(source->id);
@@ -209,12 +228,11 @@ std::optional<PipelineResult> run_image_job(PipelineWorker& worker, ImageJob job
     return std::nullopt;
   }
   if (auto* maps = std::get_if<SetBakedMapsJob>(&job)) {
-    auto found = worker.images.find(maps->id);
-    if (found == worker.images.end()) return std::nullopt;
+    WorkerImage* image = record_of(worker, maps->id);
+    if (image == nullptr) return std::nullopt;
     const auto* label = reinterpret_cast<const std::uint8_t*>(maps->label.data());
-    found->second.cache.set_baked_maps(std::move(maps->ao), std::span(label, maps->label.size()),
-                                       std::move(maps->zenith));
-    found->second.last_encoding.reset();
+    image->cache.set_baked_maps(std::move(maps->ao), std::span(label, maps->label.size()), std::move(maps->zenith));
+    image->last_encoding.reset();
     return std::nullopt;
   }
   if (auto* run = std::get_if<RunJob>(&job)) return run_preview(worker, *run);

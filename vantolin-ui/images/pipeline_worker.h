@@ -55,7 +55,7 @@ class PipelineWorker {
 };
 
 // Runs one job; Run and Encode are always answered, the other kinds never.
-std::optional<PipelineResult> run_image_job(PipelineWorker& worker, ImageJob job);
+std::optional<PipelineResult> run_image_job(PipelineWorker& worker, ImageJob&& job);
 
 // The runner of the "vantolin-pipeline" worker (or of an inline remote): a PipelineWorker of its own.
 std::unique_ptr<JobRunner<ImageJob, PipelineResult>> pipeline_runner(std::shared_ptr<const core::ImageCodecs> codecs,
