@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/tests/node_tool.h"
 
 namespace qesh::testing {
@@ -26,9 +28,10 @@ inline constexpr const char* kPython = "/usr/bin/python3";
 
 inline fs::path qesh_files_script() { return fs::path(__FILE__).parent_path() / "qesh_files.py"; }
 
-// A fresh scratch folder under the tests' temporary folder.
+// A fresh scratch folder under the tests' temporary folder, one per process: the test runner
+// runs the reader's and writer's tests side by side, and each makes the fixtures afresh.
 inline fs::path scratch(const std::string& name) {
-  const fs::path dir = vantolin::core::testing::test_tmp_dir() / name;
+  const fs::path dir = vantolin::core::testing::test_tmp_dir() / (name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -46,18 +46,27 @@ std::size_t whole_component_count(const Accessor& accessor) {
   return accessor.element_count() * element_width(accessor.element_type);
 }
 
+// One pass over the whole elements, without a copy of the values.
 template <class Better>
 std::vector<double> accessor_bound(const Accessor& accessor, double start, Better better) {
   const std::size_t width = element_width(accessor.element_type);
+  const std::size_t count = accessor.element_count();
   std::vector<double> bound(width, start);
-  const std::vector<double> values = read_components(accessor, whole_component_count(accessor));
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const double v = values[i];
-    if (!std::isfinite(v)) continue;
-    double& entry = bound[i % width];
-    // Of equal values the later one is kept, so -0 and +0 take the later sign.
-    if (!better(entry, v)) entry = v;
-  }
+  const std::uint8_t* p = accessor.data.data();
+  with_component(accessor.component_type, [&](auto c) {
+    constexpr ComponentType kType = decltype(c)::value;
+    constexpr std::size_t kSize = sizeof(typename gltf_detail::Component<kType>::T);
+    for (std::size_t e = 0; e < count; ++e) {
+      const std::uint8_t* element = p + e * width * kSize;
+      for (std::size_t i = 0; i < width; ++i) {
+        const double v = load_component<kType>(element + i * kSize);
+        if (!std::isfinite(v)) continue;
+        double& entry = bound[i];
+        // Of equal values the later one is kept, so -0 and +0 take the later sign.
+        if (!better(entry, v)) entry = v;
+      }
+    }
+  });
   return bound;
 }
 

@@ -2,6 +2,7 @@
 // without a byte stride.
 #include <cstring>
 
+#include "vantolin-core/gltf/element_copy.h"
 #include "vantolin-core/gltf/read_steps.h"
 
 namespace vantolin::core::gltf_detail {
@@ -13,26 +14,6 @@ std::optional<std::uint64_t> add_product(std::uint64_t a, std::uint64_t b, std::
   std::uint64_t product = 0, sum = 0;
   if (__builtin_mul_overflow(b, c, &product) || __builtin_add_overflow(a, product, &sum)) return std::nullopt;
   return sum;
-}
-
-// Elements of a fixed size, so each copy compiles to a few moves.
-template <std::size_t Size>
-void copy_elements(std::uint8_t* out, const std::uint8_t* from, std::uint64_t count, std::uint64_t stride) {
-  for (std::uint64_t i = 0; i < count; ++i) std::memcpy(out + i * Size, from + i * stride, Size);
-}
-
-// `count` elements `stride` bytes apart, packed into `out`; the caller has checked that
-// all of them lie inside the source.
-void copy_strided(std::uint8_t* out, const std::uint8_t* from, std::uint64_t count, std::uint64_t stride,
-                  std::uint64_t element_bytes) {
-  switch (element_bytes) {
-    case 4: return copy_elements<4>(out, from, count, stride);
-    case 8: return copy_elements<8>(out, from, count, stride);
-    case 12: return copy_elements<12>(out, from, count, stride);
-    case 16: return copy_elements<16>(out, from, count, stride);
-    default:
-      for (std::uint64_t i = 0; i < count; ++i) std::memcpy(out + i * element_bytes, from + i * stride, element_bytes);
-  }
 }
 
 }  // namespace
@@ -64,7 +45,7 @@ Result<std::vector<std::uint8_t>> read_view_data(const LoadedViews& loaded, std:
     }
     if (auto taken = budget.take(total, context); !taken) return fail(taken.error());
     out.resize(total);
-    copy_strided(out.data(), bytes.data() + offset, count, stride, element_bytes);
+    copy_strided(out.data(), element_bytes, bytes.data() + offset, stride, count, element_bytes);
     return out;
   }
 

@@ -1,10 +1,12 @@
-// What the PNG reader and writers share: the signature, the chunk CRC and the Paeth predictor.
+// What the PNG reader and writers share: the signature, chunks and their CRC, the Paeth predictor.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace vantolin::core {
 
@@ -12,6 +14,9 @@ inline constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x
 
 // CRC-32 of a chunk's type and data (ISO 3309, table-driven).
 uint32_t png_crc(std::span<const uint8_t> type_and_data);
+
+// Appends one chunk: the data length (big-endian), the 4-byte type, the data and the CRC.
+void append_png_chunk(std::vector<uint8_t>& out, std::string_view type, std::span<const uint8_t> data);
 
 // The PNG Paeth predictor: left, then above, then upper-left on ties.
 inline uint8_t paeth(uint8_t left, uint8_t above, uint8_t upper_left) {

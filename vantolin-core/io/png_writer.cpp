@@ -22,14 +22,6 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
 }
 
-void put_chunk(std::vector<uint8_t>& out, const char* type, std::span<const uint8_t> data) {
-  put32(out, static_cast<uint32_t>(data.size()));
-  const size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  put32(out, png_crc(std::span<const uint8_t>(out).subspan(start)));
-}
-
 // The complete zlib stream of `raw` at `level`.
 std::vector<uint8_t> zlib_compress(std::span<const uint8_t> raw, int level) {
   z_stream z{};
@@ -69,11 +61,11 @@ std::vector<uint8_t> png_file(uint32_t width, uint32_t height, uint8_t depth, ui
   const std::vector<uint8_t> idat = zlib_compress(filtered, std::min<int>(level, 9));
   std::vector<uint8_t> out(kPngSignature.begin(), kPngSignature.end());
   out.reserve(idat.size() + plte.size() + trns.size() + 64);
-  put_chunk(out, "IHDR", ihdr);
-  if (!plte.empty()) put_chunk(out, "PLTE", plte);
-  if (!trns.empty()) put_chunk(out, "tRNS", trns);
-  put_chunk(out, "IDAT", idat);
-  put_chunk(out, "IEND", {});
+  append_png_chunk(out, "IHDR", ihdr);
+  if (!plte.empty()) append_png_chunk(out, "PLTE", plte);
+  if (!trns.empty()) append_png_chunk(out, "tRNS", trns);
+  append_png_chunk(out, "IDAT", idat);
+  append_png_chunk(out, "IEND", {});
   return out;
 }
 

@@ -13,46 +13,21 @@
 
 #include "foundation/tests/node_tool.h"
 #include "vantolin-core/gltf/read.h"
+#include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fields;
+using testing::flat_name;
+using testing::kNpm;
+using testing::kSamples;
+using testing::peer_make;
 using testing::read_file;
+using testing::sample_files;
 using testing::split_lines;
-
-const fs::path kSamples = "/usr/share/assimp/models/glTF2";
-const fs::path kNpm = fs::path(VANTOLIN_SOURCE_DIR) / ".deps" / "npm" / "node_modules";
-
-// Input: the npm folder, then one job a line, "copy|sparse|draco<TAB>in<TAB>out". Copies
-// go through gltf-transform's own reading and writing (buffers merged, resources
-// embedded); "sparse" stores every accessor that holds a zero element sparse.
-constexpr std::string_view kMakeScript = R"(
-import { createRequire } from 'module';
-import fs from 'fs';
-const lines = fs.readFileSync(process.argv[2], 'utf8').split('\n').filter(Boolean);
-const require = createRequire(lines.shift() + '/');
-const { NodeIO, Logger } = require('@gltf-transform/core');
-const { ALL_EXTENSIONS } = require('@gltf-transform/extensions');
-const { sparse, draco, unpartition } = require('@gltf-transform/functions');
-const draco3d = require('draco3dgltf');
-const io = new NodeIO().setLogger(new Logger(Logger.Verbosity.SILENT)).registerExtensions(ALL_EXTENSIONS)
-  .registerDependencies({'draco3d.decoder': await draco3d.createDecoderModule(),
-                         'draco3d.encoder': await draco3d.createEncoderModule()});
-for (const line of lines) {
-  const [what, input, output] = line.split('\t');
-  try {
-    const doc = await io.read(input);
-    doc.setLogger(new Logger(Logger.Verbosity.SILENT));
-    if (what === 'sparse') await doc.transform(sparse({ratio: 1}));
-    if (what === 'draco') await doc.transform(draco());
-    await doc.transform(unpartition());
-    await io.write(output, doc);
-    console.log('OK\t' + output);
-  } catch (e) { console.log('FAIL\t' + output + '\t' + e.message); }
-}
-)";
 
 // Input: the npm folder, then one file a line. Per file "F<TAB>path<TAB>ok|fail<TAB>separate"
 // and per accessor "A<TAB>k<TAB>values"; for each Draco-compressed primitive, in mesh and
@@ -113,17 +88,6 @@ std::vector<double> parse_values(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return out;
-    start = tab + 1;
-  }
-}
-
 // What gltf-transform made of one file.
 struct PeerDecodedPrimitive {
   std::uint32_t points = 0;
@@ -164,20 +128,6 @@ std::map<std::string, PeerFile> peer_dump(const std::string& name, const std::ve
   return out;
 }
 
-// Runs the make script on the jobs; answers the outputs that it wrote.
-std::vector<fs::path> peer_make(const std::string& name, const std::vector<std::array<std::string, 3>>& jobs) {
-  std::string input = kNpm.string() + "\n";
-  for (const auto& [what, in, out] : jobs) input += what + "\t" + in + "\t" + out + "\n";
-  std::vector<fs::path> made;
-  auto output = testing::run_node(name + "_make", kMakeScript, input);
-  if (!output) return made;
-  for (const std::string& line : split_lines(*output)) {
-    const auto f = fields(line);
-    if (f[0] == "OK") made.push_back(f.at(1));
-  }
-  return made;
-}
-
 bool same_value(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   return a == b && std::signbit(a) == std::signbit(b);
@@ -197,22 +147,6 @@ void expect_same_accessors(const GltfDocument& ours, const PeerFile& peer, const
       }
     }
   }
-}
-
-std::vector<fs::path> sample_files() {
-  std::vector<fs::path> out;
-  for (const auto& entry : fs::recursive_directory_iterator(kSamples)) {
-    const auto ext = entry.path().extension();
-    if (ext == ".glb" || ext == ".gltf") out.push_back(entry.path());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::string flat_name(const fs::path& sample) {
-  std::string name = fs::relative(sample, kSamples).string();
-  std::replace(name.begin(), name.end(), '/', '_');
-  return name;
 }
 
 // Answers each call, in order, with what gltf-transform decoded for that primitive,

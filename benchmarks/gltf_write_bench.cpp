@@ -1,0 +1,100 @@
+// Benchmark of reading and writing a whole .glb, file to file, on the generated grid of a
+// million triangles, beside `gltf-transform copy` of the same file.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/tests/grid_glb.h"
+
+namespace {
+
+namespace core = vantolin::core;
+namespace fs = std::filesystem;
+
+// The grid written once to a folder that goes when the program ends.
+struct GridFile {
+  fs::path dir = fs::temp_directory_path() / ("vantolin-gltf-write-bench-" + std::to_string(::getpid()));
+  fs::path input = dir / "grid.glb";
+  GridFile() {
+    fs::create_directories(dir);
+    const auto glb = core::testing::grid_glb(false);
+    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+  }
+  ~GridFile() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+const GridFile& grid_file() {
+  static const GridFile file;
+  return file;
+}
+
+std::vector<std::uint8_t> read_all(const fs::path& path) {
+  std::vector<std::uint8_t> bytes(fs::file_size(path));
+  std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
+}
+
+// `load_gltf` then `write_glb`. Argument 0: in memory; 1: file to file, as the peer works
+// (read the file, read the model, write the model, save the file).
+void BM_ReadWriteGlb(benchmark::State& state) {
+  const bool files = state.range(0) != 0;
+  const fs::path out = grid_file().dir / "ours.glb";
+  const std::vector<std::uint8_t> in_memory = files ? std::vector<std::uint8_t>() : read_all(grid_file().input);
+  std::size_t written = 0;
+  for (auto _ : state) {
+    const std::vector<std::uint8_t> bytes = files ? read_all(grid_file().input) : std::vector<std::uint8_t>();
+    auto document = core::load_gltf(files ? bytes : in_memory);
+    if (!document) {
+      state.SkipWithError(document.error().c_str());
+      break;
+    }
+    auto glb = core::write_glb(*document);
+    if (!glb) {
+      state.SkipWithError(glb.error().c_str());
+      break;
+    }
+    if (files) std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
+    written = glb->size();
+    benchmark::DoNotOptimize(glb);
+  }
+  state.counters["file_MB"] = static_cast<double>(fs::file_size(grid_file().input)) / 1e6;
+  state.counters["out_MB"] = static_cast<double>(written) / 1e6;
+}
+BENCHMARK(BM_ReadWriteGlb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The writer alone, on the document read once.
+void BM_WriteGlb(benchmark::State& state) {
+  static const auto document = core::load_gltf(core::testing::grid_glb(false));
+  for (auto _ : state) {
+    auto glb = core::write_glb(*document);
+    if (!glb) state.SkipWithError(glb.error().c_str());
+    benchmark::DoNotOptimize(glb);
+  }
+}
+BENCHMARK(BM_WriteGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer on the same file: node, glTF-Transform's reader and writer, file to file.
+void BM_GltfTransformCopyGrid(benchmark::State& state) {
+  const fs::path cli = fs::path(VANTOLIN_SOURCE_DIR) / ".deps/npm/node_modules/.bin/gltf-transform";
+  const std::string command = "'" + cli.string() + "' copy '" + grid_file().input.string() + "' '" +
+                              (grid_file().dir / "peer.glb").string() + "' >/dev/null 2>&1";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("gltf-transform copy failed (scripts/install-deps.sh installs it)");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_GltfTransformCopyGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

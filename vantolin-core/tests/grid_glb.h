@@ -1,0 +1,102 @@
+// A generated grid model of a million triangles (about 28 MB) with positions, normals and
+// texture coordinates, written as a .glb byte by byte, not by the system's writer; shared by
+// the glTF tests and benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vantolin::core::testing {
+
+namespace grid_detail {
+
+constexpr std::uint32_t kCells = 708;  // 2 × 708² = 1,002,528 triangles
+constexpr std::uint32_t kSide = kCells + 1;
+constexpr std::uint32_t kVertices = kSide * kSide;
+constexpr std::uint32_t kIndices = 6 * kCells * kCells;
+
+inline void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+inline void put_f32(std::uint8_t* out, float v) { std::memcpy(out, &v, 4); }
+
+}  // namespace grid_detail
+
+// The grid as a .glb, written here byte by byte (not by the system's writer). Interleaved:
+// the vertex attributes share one bufferView with a stride of 32, as exporters often
+// write them; otherwise each has a bufferView of its own.
+inline std::vector<std::uint8_t> grid_glb(bool interleaved) {
+  using namespace grid_detail;
+  const std::size_t vertex_bytes = std::size_t{kVertices} * 32;
+  std::vector<std::uint8_t> bin(vertex_bytes + std::size_t{kIndices} * 4);
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+      const std::size_t v = std::size_t{y} * kSide + x;
+      const float attributes[8] = {float(x), 0.0f, float(y), 0.0f, 1.0f, 0.0f, float(x) / kCells, float(y) / kCells};
+      if (interleaved) {
+        for (int c = 0; c < 8; ++c) put_f32(&bin[v * 32 + c * 4], attributes[c]);
+      } else {
+        for (int c = 0; c < 3; ++c) put_f32(&bin[v * 12 + c * 4], attributes[c]);
+        for (int c = 0; c < 3; ++c) put_f32(&bin[kVertices * 12 + v * 12 + c * 4], attributes[3 + c]);
+        for (int c = 0; c < 2; ++c) put_f32(&bin[kVertices * 24 + v * 8 + c * 4], attributes[6 + c]);
+      }
+    }
+  }
+  std::uint8_t* index = &bin[vertex_bytes];
+  for (std::uint32_t y = 0; y < kCells; ++y) {
+    for (std::uint32_t x = 0; x < kCells; ++x) {
+      const std::uint32_t a = y * kSide + x, b = a + 1, c = a + kSide, d = c + 1;
+      for (std::uint32_t i : {a, c, b, b, c, d}) {
+        std::memcpy(index, &i, 4);
+        index += 4;
+      }
+    }
+  }
+
+  const std::string n = std::to_string(kVertices), vb = std::to_string(vertex_bytes);
+  std::string views;
+  if (interleaved) {
+    views = R"({"buffer":0,"byteLength":)" + vb + R"(,"byteStride":32,"target":34962})";
+  } else {
+    views = R"({"buffer":0,"byteLength":)" + std::to_string(kVertices * 12) + R"(},{"buffer":0,"byteOffset":)" +
+            std::to_string(kVertices * 12) + R"(,"byteLength":)" + std::to_string(kVertices * 12) +
+            R"(},{"buffer":0,"byteOffset":)" + std::to_string(kVertices * 24) + R"(,"byteLength":)" +
+            std::to_string(kVertices * 8) + "}";
+  }
+  const std::string index_view = std::string(R"({"buffer":0,"byteOffset":)") + vb + R"(,"byteLength":)" +
+                                 std::to_string(std::size_t{kIndices} * 4) + R"(,"target":34963})";
+  const int normal_view = interleaved ? 0 : 1, uv_view = interleaved ? 0 : 2, indices_view = interleaved ? 1 : 3;
+  auto accessor = [&](int view, std::size_t offset, const char* type, std::uint32_t count) {
+    return R"({"bufferView":)" + std::to_string(view) + R"(,"byteOffset":)" + std::to_string(offset) +
+           R"(,"componentType":5126,"count":)" + std::to_string(count) + R"(,"type":")" + type + R"("})";
+  };
+  const std::string json =
+      R"({"asset":{"version":"2.0","generator":"grid benchmark"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":2,"TEXCOORD_0":3},"indices":0}]}],)"
+      R"("buffers":[{"byteLength":)" + std::to_string(bin.size()) + R"(}],"bufferViews":[)" + views + "," + index_view +
+      R"(],"accessors":[{"bufferView":)" + std::to_string(indices_view) + R"(,"componentType":5125,"count":)" +
+      std::to_string(kIndices) + R"(,"type":"SCALAR"},)" + accessor(0, 0, "VEC3", kVertices) + "," +
+      accessor(normal_view, interleaved ? 12 : 0, "VEC3", kVertices) + "," +
+      accessor(uv_view, interleaved ? 24 : 0, "VEC2", kVertices) +
+      "]}";
+  std::string padded_json = json;
+  padded_json.resize((json.size() + 3) & ~std::size_t{3}, ' ');
+
+  std::vector<std::uint8_t> file;
+  file.reserve(28 + padded_json.size() + bin.size());
+  file.insert(file.end(), {'g', 'l', 'T', 'F'});
+  put_u32(file, 2);
+  put_u32(file, static_cast<std::uint32_t>(28 + padded_json.size() + bin.size()));
+  put_u32(file, static_cast<std::uint32_t>(padded_json.size()));
+  file.insert(file.end(), {'J', 'S', 'O', 'N'});
+  file.insert(file.end(), padded_json.begin(), padded_json.end());
+  put_u32(file, static_cast<std::uint32_t>(bin.size()));
+  file.insert(file.end(), {'B', 'I', 'N', 0});
+  file.insert(file.end(), bin.begin(), bin.end());
+  return file;
+}
+
+}  // namespace vantolin::core::testing
