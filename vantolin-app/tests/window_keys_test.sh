@@ -29,7 +29,10 @@ window=$(xdotool search --sync --name "Vantolin 3.10.0" | head -n1)
 # No window manager: the keyboard goes to the window under the pointer.
 xdotool mousemove --window "$window" 640 400
 sleep 1
-xdotool key ctrl+o
+# Held for a while: a press and release in one event poll would never show the key down.
+xdotool keydown ctrl+o
+sleep 0.3
+xdotool keyup ctrl+o
 for _ in $(seq 100); do [ -s "$ZENITY_ARGS" ] && break; sleep 0.1; done
 kill $pid
 wait $pid 2>/dev/null
