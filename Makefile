@@ -52,11 +52,12 @@ fuzz-run: fuzz
 	  tail -n 3 .cache/fuzz/$$n.log; [ $$rc -eq 0 ] || exit 1; \
 	done
 
-# Benchmarks in their own Release build; `make test` neither builds nor runs them.
+# Benchmarks in their own Release build; `make test` neither builds nor runs them. They run under a
+# virtual X server, as the Images frames are timed in a real window.
 bench: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target vantolin-bench
-	./build/bench/benchmarks/vantolin-bench $(BENCH_ARGS)
+	scripts/with-xvfb.sh ./build/bench/benchmarks/vantolin-bench $(BENCH_ARGS)
 
 clean:
 	rm -rf build

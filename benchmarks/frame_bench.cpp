@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "egl_context.h"
+#include "vantolin-app/tests/egl_context.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-ui/fonts.h"
@@ -74,6 +74,7 @@ class FrameRig {
     glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (app_ && app_->textures) app_->textures->frame_rendered();
     glFinish();
   }
 
@@ -111,7 +112,7 @@ double percentile(std::vector<double> values, double share) {
 }
 
 void time_frames(benchmark::State& state, const FrameScene& scene) {
-  auto gl = bench::EglContext::shared(kWidth, kHeight);
+  auto gl = app::testing::EglContext::shared(kWidth, kHeight);
   if (!gl) {
     state.SkipWithError(gl.error().c_str());
     return;

@@ -3,6 +3,7 @@
 
 #include <glad/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vantolin::app {
@@ -14,6 +15,7 @@ GlTexturePort::~GlTexturePort() {
 ImTextureID GlTexturePort::load(std::string_view, std::uint32_t width, std::uint32_t height,
                                 std::span<const std::uint8_t> rgba, ui::TextureSampling sampling) {
   if (rgba.size() < static_cast<std::size_t>(width) * height * 4) return nullptr;
+  if (width > max_side() || height > max_side()) return nullptr;
   GLint previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
   GLuint texture = 0;
@@ -38,6 +40,30 @@ ImTextureID GlTexturePort::load(std::string_view, std::uint32_t width, std::uint
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   textures_.push_back(texture);
   return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
+}
+
+void GlTexturePort::release(ImTextureID id) {
+  const auto texture = static_cast<unsigned>(reinterpret_cast<std::intptr_t>(id));
+  // Only a live texture, and only once.
+  const bool live = std::find(textures_.begin(), textures_.end(), texture) != textures_.end();
+  if (live && std::find(released_.begin(), released_.end(), texture) == released_.end()) released_.push_back(texture);
+}
+
+void GlTexturePort::frame_rendered() {
+  if (released_.empty()) return;
+  glDeleteTextures(static_cast<GLsizei>(released_.size()), released_.data());
+  for (unsigned texture : released_) textures_.erase(std::find(textures_.begin(), textures_.end(), texture));
+  released_.clear();
+}
+
+std::uint32_t GlTexturePort::max_side() const {
+  if (max_side_ == 0) {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    // GL 3.3 promises at least 1024.
+    max_side_ = static_cast<std::uint32_t>(std::max<GLint>(side, 1024));
+  }
+  return max_side_;
 }
 
 }  // namespace vantolin::app

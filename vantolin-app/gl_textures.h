@@ -7,7 +7,8 @@
 
 namespace vantolin::app {
 
-// Holds every texture it made until it is dropped, which must happen while its context is current.
+// Holds every texture it made until it is released and its frame rendered, or until the port is
+// dropped, which must happen while its context is current.
 class GlTexturePort final : public ui::TexturePort {
  public:
   GlTexturePort() = default;
@@ -17,9 +18,16 @@ class GlTexturePort final : public ui::TexturePort {
 
   ImTextureID load(std::string_view name, std::uint32_t width, std::uint32_t height,
                    std::span<const std::uint8_t> rgba, ui::TextureSampling sampling) override;
+  void release(ImTextureID id) override;
+  // Deletes the released textures: the draw data that named them has been rendered.
+  void frame_rendered() override;
+  // GL_MAX_TEXTURE_SIZE of the current context, asked once.
+  std::uint32_t max_side() const override;
 
  private:
   std::vector<unsigned> textures_;
+  std::vector<unsigned> released_;
+  mutable std::uint32_t max_side_ = 0;
 };
 
 }  // namespace vantolin::app

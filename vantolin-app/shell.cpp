@@ -38,8 +38,8 @@ void apply_start_profile(ui::App& app, const std::string& id) {
   for (const auto& profile : core::builtin_profiles()) {
     if (profile.id != id) continue;
     std::string group = "images";
-    if (app.images.selected)
-      if (const auto* image = ui::find_image(app.images, *app.images.selected)) group = image->group;
+    if (app.images.selection)
+      if (const auto* image = ui::find_image(app.images, *app.images.selection)) group = image->group;
     app.images.groups[group].settings = profile.settings;
     return;
   }
@@ -60,6 +60,10 @@ Shell::~Shell() {
   app_.reset();
   host_.reset();
   mcp_.reset();
+}
+
+void Shell::frame_rendered() {
+  if (app_->textures) app_->textures->frame_rendered();
 }
 
 void Shell::update(const FrameInput& input, WindowControl& window) {

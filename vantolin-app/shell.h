@@ -30,6 +30,8 @@ class Shell final : public WindowApp {
   ~Shell() override;
 
   void update(const FrameInput& input, WindowControl& window) override;
+  // Textures released during the frame are freed now that it has been drawn.
+  void frame_rendered() override;
   // 1 once the screenshot could not be made or written.
   int exit_code() const override { return exit_code_; }
 

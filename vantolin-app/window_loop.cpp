@@ -100,6 +100,7 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
     window->begin_frame();
     app->update(input, control);
     window->end_frame(0.0f, 0.0f, 0.0f);
+    app->frame_rendered();
     if (control.picture_asked) {
       WindowPicture shot;
       std::string pixels = window->read_pixels_rgba(&shot.width, &shot.height);

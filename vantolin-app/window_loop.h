@@ -47,6 +47,8 @@ class WindowApp {
   virtual ~WindowApp() = default;
   // Called between the ImGui frame's start and its rendering.
   virtual void update(const FrameInput& input, WindowControl& window) = 0;
+  // Called once the frame's draw data has been rendered.
+  virtual void frame_rendered() {}
   // The process's exit status once the window has closed: 0 when all went well.
   virtual int exit_code() const { return 0; }
 };

@@ -19,6 +19,7 @@ namespace vantolin::ui {
 namespace {
 
 constexpr double kPendingFrameMs = 30;
+constexpr double kImagesPendingFrameMs = 100;
 
 core::ProfilesStorage profiles_storage(Host& host) {
   core::ProfilesStorage storage;
@@ -43,7 +44,7 @@ void images_top_row(const App& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 6));
   const float height = std::max(20.0f, ImGui::GetTextLineHeight() + 12.0f);
   ImGui::BeginChild("##images_top", ImVec2(0, height), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
-  const bool selected = app.images.selected && find_image(app.images, *app.images.selected) != nullptr;
+  const bool selected = app.images.selection && find_image(app.images, *app.images.selection) != nullptr;
   if (!selected) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     draw_text("No image selected");
@@ -82,6 +83,8 @@ void request_frame_within(App& app, double ms) {
 
 void update_app_state(App& app, Host& host, const FrameInput& frame) {
   app.next_frame_ms.reset();
+  // Before any other workspace and any panel, so that the whole frame sees this frame's results.
+  if (app.images.update(frame.now, app.textures.get(), host, app.log)) request_frame_within(app, kImagesPendingFrameMs);
   // Read once, on the first frame; a file that does not read leaves the built-ins.
   core::load_profiles(app.profiles, profiles_storage(host), app.log);
   advance_scene_clock(app.scenes, frame.now);

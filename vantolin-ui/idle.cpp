@@ -8,10 +8,10 @@
 namespace vantolin::ui {
 
 bool images_busy(const ImagesWorkspace& images) {
-  const bool entry_busy = std::any_of(images.images.begin(), images.images.end(), [](const ImageEntry& e) {
-    return e.busy || e.rerun || e.waiting_request.has_value();
+  const bool entry_busy = std::any_of(images.entries.begin(), images.entries.end(), [](const ImageEntry& e) {
+    return e.busy || e.rerun_pending || e.pending_bake_key.has_value();
   });
-  return entry_busy || images.remote.has_queued_jobs() || images.pending_dialog.has_value();
+  return entry_busy || images.pipeline.has_queued_jobs();
 }
 
 bool scenes_busy(const ScenesWorkspace& scenes) {

@@ -3,18 +3,19 @@
 
 #include <utility>
 
+#include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/job_runner.h"
 
 namespace vantolin::ui {
 
 namespace {
 
-// No workspace defines a job kind yet, so a runner never has a job to run and answers none.
-// Each keeps the state its worker owns: the codecs, and the clock or the Draco codec.
+// The pipeline worker owns every open image's stage cache, with the codecs and the clock.
 std::unique_ptr<JobRunner<ImageJob, PipelineResult>> pipeline_runner(const AppStart& start) {
-  return make_runner<ImageJob, PipelineResult>(
-      [codecs = start.codecs, clock = start.clock](ImageJob) -> std::optional<PipelineResult> { return std::nullopt; });
+  return ui::pipeline_runner(start.codecs, start.clock);
 }
+// The models and animations workspaces define no job kind yet, so their runners never have a
+// job to run and answer none. Each keeps the state its worker owns.
 std::unique_ptr<JobRunner<ModelJob, ModelReply>> models_runner(const AppStart& start) {
   return make_runner<ModelJob, ModelReply>(
       [codecs = start.codecs, draco = start.draco](ModelJob) -> std::optional<ModelReply> { return std::nullopt; });

@@ -18,7 +18,7 @@
 #include "vantolin-ui/commands/dialog_replies.h"
 #include "vantolin-ui/console_model.h"
 #include "vantolin-ui/envmaps.h"
-#include "vantolin-ui/images.h"
+#include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/workspace.h"
 #include "vantolin-ui/scenes/workspace.h"
 #include "vantolin-ui/sdf.h"

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "foundation/ascii.h"
+#include "vantolin-core/encode/codecless_decoder.h"
 #include "vantolin-ui/host.h"
+#include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/zip_host.h"
 
@@ -73,6 +75,15 @@ std::size_t open_paths(App& app, Host& host, std::span<const std::filesystem::pa
         app.log.push(core::LogLevel::Error, "Could not read " + path.string() + ": " + bytes.error());
       else
         app.log.push(core::LogLevel::Error, "Couldn't read " + name + ": " + bytes.error());
+      continue;
+    }
+    if (*workspace == Workspace::Images) {
+      const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+      auto shared = std::make_shared<const Bytes>(std::move(*bytes));
+      if (open_image_bytes(app.images, name, path.string(), std::move(shared), codecs, app.log)) {
+        app.workspace = Workspace::Images;
+        ++opened;
+      }
       continue;
     }
     not_opened(app, name, *workspace);

@@ -1,7 +1,8 @@
 // The job and result records of the three workers, and the remotes that carry them.
 //
 // The job kinds and their runners come with the workspaces that send them; until a
-// workspace defines a kind, no job is ever sent and a runner has nothing to run.
+// workspace defines a kind, no job is ever sent and a runner has nothing to run. The
+// pipeline worker's jobs are the Images workspace's (`images/jobs.h`).
 #pragma once
 
 #include <cstdint>
@@ -9,21 +10,12 @@
 
 #include "foundation/result.h"
 
+#include "vantolin-ui/images/jobs.h"
 #include "vantolin-ui/kept_back.h"
 #include "vantolin-ui/remote.h"
 #include "vantolin-ui/worker_messages.h"
 
 namespace vantolin::ui {
-
-// The pipeline worker's job and result, matched to image entries by id and generation.
-struct ImageJob {
-  std::uint64_t image_id = 0;
-};
-struct PipelineResult {
-  std::uint64_t image_id = 0;
-  std::uint64_t generation = 0;
-  core::Result<void> outcome;  // a failed run's message
-};
 
 // The models worker's job and reply, matched to model entries by job key.
 struct ModelJob {
@@ -44,9 +36,6 @@ struct ClipResult {
 };
 
 // The answers to jobs whose run threw (`run_job`): the job's identity and the message.
-inline auto failure_answer(const ImageJob& job) {
-  return [id = job.image_id](std::string message) { return PipelineResult{id, 0, core::fail(std::move(message))}; };
-}
 inline auto failure_answer(const ModelJob& job) {
   return [key = job.key](std::string message) { return ModelReply{key, core::fail(std::move(message))}; };
 }

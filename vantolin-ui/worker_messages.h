@@ -50,8 +50,8 @@ struct RunMessage {
   std::uint64_t image_id = 0;
   std::uint64_t generation = 0;
   std::string settings;  // compact JSON text
-  std::uint8_t option = 0;
-  std::optional<std::uint8_t> optional_option;
+  std::uint8_t source_format = 0;
+  std::optional<bool> webp_lossless;
   bool operator==(const RunMessage&) const = default;
 };
 
@@ -59,9 +59,9 @@ struct EncodeMessage {
   std::uint64_t image_id = 0;
   std::uint64_t request_id = 0;
   std::string settings;  // compact JSON text
-  std::uint8_t option = 0;
-  std::optional<std::uint8_t> optional_option;
-  std::uint8_t format = 0;
+  std::uint8_t source_format = 0;
+  std::optional<bool> webp_lossless;
+  bool hash_only = false;
   bool operator==(const EncodeMessage&) const = default;
 };
 
@@ -92,11 +92,11 @@ void fields(Ar& ar, SetSourceMessage& m) {
 }
 template <class Ar>
 void fields(Ar& ar, RunMessage& m) {
-  ar(m.image_id, m.generation, m.settings, m.option, m.optional_option);
+  ar(m.image_id, m.generation, m.settings, m.source_format, m.webp_lossless);
 }
 template <class Ar>
 void fields(Ar& ar, EncodeMessage& m) {
-  ar(m.image_id, m.request_id, m.settings, m.option, m.optional_option, m.format);
+  ar(m.image_id, m.request_id, m.settings, m.source_format, m.webp_lossless, m.hash_only);
 }
 template <class Ar>
 void fields(Ar& ar, BakedMapsMessage& m) {
@@ -175,7 +175,7 @@ struct EncodeResultMessage {
   std::uint64_t image_id = 0;
   std::uint64_t request_id = 0;
   bool flag = false;
-  core::Result<Encoded> outcome = Encoded{};  // the record begins with its format index
+  core::Result<Encoded> outcome = Encoded{};
 };
 
 template <class Output, class Encoded>

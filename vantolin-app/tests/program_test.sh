@@ -62,6 +62,19 @@ rc=$?
 echo "$out" | grep -qx "ERROR app.import: not a regular file (a named pipe)" || fail "pipe import: $out"
 echo "$out" | grep -qx "ERROR app.import: not a regular file (a character device)" || fail "device import: $out"
 
+# An image opened by path is in Images, and the wait ends once the pipeline worker's result is in.
+if command -v convert >/dev/null; then
+  convert -size 64x48 gradient:red-blue "$work/p.png"
+  out=$(cd "$work" && VANTOLIN_COMMANDS="app.import $work/p.png; app.wait; app.status" timeout 60 "$xrun" "$exe")
+  rc=$?
+  [ $rc -eq 0 ] || fail "importing an image exited $rc"
+  for line in "Opened p.png. The Images workspace is showing." "Idle." "showing: Images" "images:  1" "busy:    no"; do
+    echo "$out" | grep -qxF "$line" || fail "importing an image: no line '$line' in:"$'\n'"$out"
+  done
+else
+  fail "ImageMagick's convert is missing (scripts/install-deps.sh installs it)"
+fi
+
 # With no display: one error line, nothing on the standard output, exit code 1.
 env -u DISPLAY -u WAYLAND_DISPLAY "$exe" >"$work/out" 2>"$work/err"
 rc=$?

@@ -174,7 +174,11 @@ TEST_F(ShellTest, TheStartProfileNamesABuiltInExactly) {
     if (profile.id == "texture-256") texture = profile.settings;
   ASSERT_NE(texture, core::Settings{});
   const std::pair<const char*, core::Settings> cases[] = {
-      {"texture-256", texture}, {"Texture-256", {}}, {"texture-256 ", {}}, {"mine", {}}, {"", {}}};
+      {"texture-256", texture},
+      {"Texture-256", ui::group_default_settings()},
+      {"texture-256 ", ui::group_default_settings()},
+      {"mine", ui::group_default_settings()},
+      {"", ui::group_default_settings()}};
   for (const auto& [id, settings] : cases) {
     ::setenv("VANTOLIN_PROFILE", id, 1);
     start();

@@ -1,4 +1,4 @@
-// The decoder with no codec behind it: every JPEG, WebP and OpenEXR request is refused.
+// The codec set with no codec behind it: every JPEG, WebP and OpenEXR request is refused.
 #include "vantolin-core/encode/codecless_decoder.h"
 
 #include <string>
@@ -7,7 +7,7 @@ namespace vantolin::core {
 
 namespace {
 
-class CodeclessDecoders final : public ImageDecoders {
+class CodeclessCodecs final : public ImageCodecs {
  public:
   Result<RgbaPixels> decode(std::span<const std::uint8_t>, ImageFormat format) const override {
     return decode_unavailable(format);
@@ -15,7 +15,19 @@ class CodeclessDecoders final : public ImageDecoders {
   Result<HdrImage> read_exr(std::span<const std::uint8_t>) const override {
     return fail("No OpenEXR reader here.");
   }
+  Result<std::vector<uint8_t>> encode(std::span<const uint8_t>, uint32_t, uint32_t, bool webp, double,
+                                      bool) const override {
+    return fail(std::string("No ") + (webp ? "WebP" : "JPEG") + " encoder here.");
+  }
+  Result<std::vector<uint8_t>> write_exr(const HdrImage&) const override {
+    return fail("The OpenEXR file could not be written: no OpenEXR writer here.");
+  }
 };
+
+const CodeclessCodecs& codecless() {
+  static const CodeclessCodecs codecs;
+  return codecs;
+}
 
 }  // namespace
 
@@ -23,9 +35,8 @@ Failure decode_unavailable(ImageFormat format) {
   return fail("No " + std::string(image_format_name(format)) + " decoder here.");
 }
 
-const ImageDecoders& codecless_decoders() {
-  static const CodeclessDecoders decoders;
-  return decoders;
-}
+const ImageDecoders& codecless_decoders() { return codecless(); }
+
+const ImageCodecs& codecless_codecs() { return codecless(); }
 
 }  // namespace vantolin::core

@@ -8,7 +8,10 @@ namespace vantolin::core {
 double zero_clock() { return 0; }
 
 PipelineCache::PipelineCache(std::vector<std::uint8_t> pixels, std::uint64_t w, std::uint64_t h, PipelineClock c)
-    : source(std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels))),
+    : PipelineCache(std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels)), w, h, std::move(c)) {}
+
+PipelineCache::PipelineCache(SharedBytes pixels, std::uint64_t w, std::uint64_t h, PipelineClock c)
+    : source(pixels ? std::move(pixels) : std::make_shared<const std::vector<std::uint8_t>>()),
       width(w),
       height(h),
       clock(c ? std::move(c) : PipelineClock(zero_clock)) {}

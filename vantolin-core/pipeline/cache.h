@@ -55,6 +55,8 @@ struct PipelineCache {
   // `source` holds width × height RGBA8 pixels, rows from the top.
   PipelineCache(std::vector<std::uint8_t> source, std::uint64_t width, std::uint64_t height,
                 PipelineClock clock = zero_clock);
+  // The same over pixels that are already shared, without copying them.
+  PipelineCache(SharedBytes source, std::uint64_t width, std::uint64_t height, PipelineClock clock = zero_clock);
 
   // Kept only with one level per source pixel and 1–3 bits; drops the working result and the
   // resized key so that the next run rebuilds both.

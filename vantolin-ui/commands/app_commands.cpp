@@ -204,8 +204,8 @@ CommandOutcome app_environment_command(App& app, Host&, const CommandArgs&) {
 }
 
 CommandOutcome perf_verbose_command(App& app, Host&, const CommandArgs& args) {
-  if (const std::optional<bool> on = arg_bool(args, "on")) app.images.verbose_timing = *on;
-  return done(std::string("Verbose timing ") + (app.images.verbose_timing ? "on" : "off") + ".");
+  if (const std::optional<bool> on = arg_bool(args, "on")) app.images.verbose_timings = *on;
+  return done(std::string("Verbose timing ") + (app.images.verbose_timings ? "on" : "off") + ".");
 }
 
 }  // namespace vantolin::ui

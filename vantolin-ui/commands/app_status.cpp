@@ -101,7 +101,7 @@ void clip_lines(const AnimationsWorkspace& animations, std::vector<std::string>&
 }
 
 void result_lines(const App& app, const ImageEntry& image, std::vector<std::string>& lines) {
-  const ImageResult& result = *image.result;
+  const PreviewFacts result = preview_facts(*image.result);
   const auto group = app.images.groups.find(image.group);
   if (group != app.images.groups.end() && group->second.changed) {
     lines.push_back("output:  " + count(result.width) + "×" + count(result.height) +
@@ -120,7 +120,7 @@ void result_lines(const App& app, const ImageEntry& image, std::vector<std::stri
       lines.push_back("source colours: " + count(result.source_colours) + " distinct" +
                       (result.colours_bucketed ? " (bucketed — the image had more than the histogram tracks exactly)"
                                                : ""));
-  } else if (image.painted) {
+  } else if (image.painted_bytes) {
     lines.push_back(
         "output:  the source as a UV editor painted it — the file on disk does not have the paint until the image is "
         "saved");
@@ -134,11 +134,11 @@ void result_lines(const App& app, const ImageEntry& image, std::vector<std::stri
 std::string app_status_report(const App& app) {
   std::vector<std::string> lines;
   lines.push_back("showing: " + std::string(workspace_name(app.workspace)));
-  lines.push_back("images:  " + count(app.images.images.size()));
+  lines.push_back("images:  " + count(app.images.entries.size()));
   lines.push_back(std::string("busy:    ") + (images_busy(app.images) ? "yes" : "no"));
-  const ImageEntry* active = app.images.selected ? find_image(app.images, *app.images.selected) : nullptr;
+  const ImageEntry* active = app.images.selection ? find_image(app.images, *app.images.selection) : nullptr;
   if (active != nullptr)
-    lines.push_back("active:  " + active->name + " — " + count(active->width) + "×" + count(active->height) + ", " +
+    lines.push_back("active:  " + active->name + " — " + count(active->size.width) + "×" + count(active->size.height) + ", " +
                     core::format_byte_size(active->file_bytes ? active->file_bytes->size() : 0));
   if (app.scenes.scene) scene_lines(app, lines);
   if (!app.models.models.empty()) model_lines(app.models, lines);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "vantolin-ui/images.h"
+#include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {
 

@@ -11,6 +11,7 @@
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/tests/image_fixtures.h"
 
 namespace vantolin::ui {
 namespace {
@@ -48,34 +49,45 @@ TEST_F(AppCommandsTest, StatusWithNothingOpenHasThreeLines) {
   EXPECT_FALSE(out.image);
   EXPECT_EQ(out.text, "showing: Images\nimages:  0\nbusy:    no");
   app.workspace = Workspace::Sdf;
-  app.images.pending_dialog = 4;
-  EXPECT_EQ(now("app.status").text, "showing: SDF\nimages:  0\nbusy:    yes");
+  app.images.entries.push_back(ImageEntry{.id = 4, .busy = true});
+  EXPECT_EQ(now("app.status").text, "showing: SDF\nimages:  1\nbusy:    yes");
+}
+
+// A preview of the image form with the facts the status report reads.
+PreviewOutput preview(std::uint64_t width, std::uint64_t height, core::ImageFormat format, bool lossy = false) {
+  ImagePreview image;
+  image.output.width = width;
+  image.output.height = height;
+  image.format = format;
+  image.decoded_lossy = lossy;
+  return image;
 }
 
 TEST_F(AppCommandsTest, StatusOfASelectedImage) {
   ImageEntry entry;
   entry.id = 2;
   entry.name = "tree.png";
-  entry.width = 64;
-  entry.height = 32;
+  entry.size = {64, 32};
   entry.file_bytes = bytes(2048);
-  entry.result = ImageResult{.width = 64, .height = 32};
-  app.images.images.push_back(entry);
-  app.images.selected = 2;
+  entry.result = preview(64, 32, core::ImageFormat::Png);
+  app.images.entries.push_back(entry);
+  app.images.selection = 2;
   const std::string head = "showing: Images\nimages:  1\nbusy:    no\nactive:  tree.png — 64×32, 2.0 KB\n";
   EXPECT_EQ(now("app.status").text,
             head + "output:  unchanged — the file as it is; change a setting or load a profile to start");
 
-  app.images.images[0].painted = true;
+  app.images.entries[0].painted_bytes = bytes(10);
   EXPECT_EQ(now("app.status").text,
             head + "output:  the source as a UV editor painted it — the file on disk does not have the paint until "
                    "the image is saved");
 
   app.images.groups["images"].changed = true;
-  app.images.images[0].result = ImageResult{.width = 32, .height = 16, .box_prefilter = true,
-                                            .format = core::ImageFormat::Zorb, .palette_size = 16,
-                                            .transparent_index = 0, .source_colours = 4000,
-                                            .colours_bucketed = true};
+  ImagePreview indexed = std::get<ImagePreview>(preview(32, 16, core::ImageFormat::Zorb));
+  indexed.output.prefiltered = true;
+  indexed.output.palette = core::StagePalette{std::vector<std::uint8_t>(64), true, 0};
+  indexed.output.colour_count = 4000;
+  indexed.output.coarse = true;
+  app.images.entries[0].result = indexed;
   EXPECT_EQ(now("app.status").text,
             head +
                 "output:  32×16 (box prefilter active — not the exact filter path)\n"
@@ -84,19 +96,21 @@ TEST_F(AppCommandsTest, StatusOfASelectedImage) {
                 "source colours: 4000 distinct (bucketed — the image had more than the histogram tracks exactly)");
 
   // Without a palette or a colour count: three result lines.
-  app.images.images[0].result = ImageResult{.width = 64, .height = 32, .format = core::ImageFormat::Webp,
-                                            .lossy = true};
+  app.images.entries[0].result = preview(64, 32, core::ImageFormat::Webp, true);
   EXPECT_EQ(now("app.status").text, head +
                                         "output:  64×32\n"
                                         "format:  WebP (lossy — the result shown is the file decoded back)\n"
                                         "palette: off (lossy output)");
-  app.images.images[0].result = ImageResult{.width = 64, .height = 32, .format = core::ImageFormat::Jpeg};
+  app.images.entries[0].result = preview(64, 32, core::ImageFormat::Jpeg);
   EXPECT_EQ(now("app.status").text, head + "output:  64×32\nformat:  JPEG\npalette: off (lossy output)");
-  app.images.images[0].result = ImageResult{.width = 64, .height = 32, .format = core::ImageFormat::Tga};
+  app.images.entries[0].result = preview(64, 32, core::ImageFormat::Tga);
   EXPECT_EQ(now("app.status").text, head + "output:  64×32\nformat:  TGA\npalette: off (RGBA8 out)");
+  // A distance field ships as a grey PNG of the field's size.
+  app.images.entries[0].result = FieldPreview{nullptr, 70, 40, {}, "SDF: …"};
+  EXPECT_EQ(now("app.status").text, head + "output:  70×40\nformat:  PNG\npalette: off (RGBA8 out)");
 
   // A selection whose image is gone prints neither the active nor the result lines.
-  app.images.selected = 9;
+  app.images.selection = 9;
   EXPECT_EQ(now("app.status").text, "showing: Images\nimages:  1\nbusy:    no");
 }
 
@@ -122,7 +136,7 @@ TEST_F(AppCommandsTest, StatusOfAScene) {
   ImageEntry texture;
   texture.id = 7;
   texture.result_version = 3;
-  app.images.images.push_back(texture);
+  app.images.entries.push_back(texture);
   app.images.groups["scene:/art/bundle"].changed = true;
   app.scenes.recorded_fingerprint = 1000003u + 3u;  // as when the scene was opened
   std::string text = now("app.status").text;
@@ -131,7 +145,7 @@ TEST_F(AppCommandsTest, StatusOfAScene) {
             std::string::npos)
       << text;
   // A new result since: the re-made textures are unsaved.
-  app.images.images[0].result_version = 4;
+  app.images.entries[0].result_version = 4;
   text = now("app.status").text;
   EXPECT_NE(text.find("textures re-made in Images (unsaved), working"), std::string::npos) << text;
 }
@@ -190,9 +204,9 @@ TEST_F(AppCommandsTest, WaitAnswersOnTheSecondConsecutiveSettledPoll) {
 
 TEST_F(AppCommandsTest, AnUnsettledPollStartsTheCountAgain) {
   call("app.wait");  // settled poll 1
-  app.images.pending_dialog = 2;
+  app.images.entries.push_back(ImageEntry{.id = 2, .rerun_pending = true});
   EXPECT_TRUE(poll().empty());  // unsettled: back to 0
-  app.images.pending_dialog.reset();
+  app.images.entries.clear();
   EXPECT_TRUE(poll().empty());  // settled poll 1
   const auto results = poll();  // settled poll 2
   ASSERT_EQ(results.size(), 1u);
@@ -277,13 +291,13 @@ TEST_F(AppCommandsTest, EnvironmentHeadlessAndWithAGpuAndAWindow) {
 
 TEST_F(AppCommandsTest, VerboseTimingReportsAndSwitches) {
   EXPECT_EQ(now("perf.verbose").text, "Verbose timing off.");
-  EXPECT_FALSE(app.images.verbose_timing);
+  EXPECT_FALSE(app.images.verbose_timings);
   EXPECT_EQ(now("perf.verbose", {{"on", true}}).text, "Verbose timing on.");
-  EXPECT_TRUE(app.images.verbose_timing);
+  EXPECT_TRUE(app.images.verbose_timings);
   EXPECT_EQ(now("perf.verbose").text, "Verbose timing on.");
   EXPECT_EQ(now("perf.verbose", {{"on", false}}).text, "Verbose timing off.");
   EXPECT_FALSE(now("perf.verbose", {{"on", "yes"}}).ok);  // not a boolean: refused by the queue
-  EXPECT_FALSE(app.images.verbose_timing);
+  EXPECT_FALSE(app.images.verbose_timings);
 }
 
 TEST_F(AppCommandsTest, OpenWaitsForTheDialogsAnswer) {
@@ -322,6 +336,33 @@ TEST_F(AppCommandsTest, ImportOfAFileThatDoesNotOpenIsNoSuccess) {
   EXPECT_EQ(app.log.entries()[1].text,
             "notes.txt is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
   EXPECT_EQ(app.workspace, Workspace::Images);
+}
+
+TEST_F(AppCommandsTest, AnImportedImageShowsInImagesAndTheWaitEndsOnceItsResultIsIn) {
+  const SharedBytes png = testing::png_file(6, 4);
+  host.fs.files["/art/p.png"] = *png;
+  app.workspace = Workspace::Models;
+  const CommandOutput opened = now("app.import", {{"path", "/art/p.png"}});
+  EXPECT_TRUE(opened.ok);
+  EXPECT_EQ(opened.text, "Opened p.png. The Images workspace is showing.");
+  EXPECT_EQ(app.workspace, Workspace::Images);
+  ASSERT_EQ(app.images.entries.size(), 1u);
+  EXPECT_EQ(app.images.entries[0].path, "/art/p.png");
+  EXPECT_TRUE(app.images.entries[0].busy);
+  EXPECT_EQ(now("app.status").text, "showing: Images\nimages:  1\nbusy:    yes");
+
+  // The inline worker answers in the first frame; the wait ends on the second settled poll.
+  const std::uint64_t wait = call("app.wait");
+  std::vector<CommandResult> finished;
+  for (int frame = 1; frame <= 5 && finished.empty(); ++frame) {
+    update_app_state(app, host, FrameInput{.now = frame * 0.1});
+    finished = take_finished_commands(app);
+  }
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].id, wait);
+  EXPECT_EQ(finished[0].output.text, "Idle.");
+  EXPECT_TRUE(app.images.entries[0].result);
+  EXPECT_EQ(now("app.status").text, "showing: Images\nimages:  1\nbusy:    no");
 }
 
 TEST_F(AppCommandsTest, ImportOfAScenePathWaitsForTheScenesWorkspace) {

@@ -33,10 +33,10 @@ TEST_F(AppUpdateTest, AnIdleApplicationAsksForNoFrame) {
 }
 
 TEST_F(AppUpdateTest, PendingWorkAsksForAFrameWithin30Ms) {
-  app.images.pending_dialog = 5;
+  app.images.entries.push_back(ImageEntry{.id = 2, .busy = true});
   frame();
   EXPECT_EQ(app.next_frame_ms, 30.0);
-  app.images.pending_dialog.reset();
+  app.images.entries.clear();
   app.animations.export_in_progress = true;  // settled, not idle: frames still come
   frame();
   EXPECT_EQ(app.next_frame_ms, 30.0);

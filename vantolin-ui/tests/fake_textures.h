@@ -1,6 +1,8 @@
-// A texture port for tests: remembers every texture asked for and hands out made-up ids.
+// A texture port for tests: remembers every texture asked for and hands out made-up ids; released
+// textures are freed when the frame is said to be rendered, as the window's port does.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,10 +24,23 @@ class FakeTexturePort final : public TexturePort {
   ImTextureID load(std::string_view name, std::uint32_t width, std::uint32_t height,
                    std::span<const std::uint8_t> rgba, TextureSampling sampling) override {
     loaded.push_back({std::string(name), width, height, rgba.size(), sampling});
-    return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(loaded.size()));
+    return id_of(loaded.size() - 1);
   }
+  void release(ImTextureID id) override { released.push_back(id); }
+  void frame_rendered() override {
+    freed.insert(freed.end(), released.begin(), released.end());
+    released.clear();
+  }
+  std::uint32_t max_side() const override { return limit; }
+
+  // The id of the n-th texture loaded (from 0).
+  static ImTextureID id_of(std::size_t n) { return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(n + 1)); }
+  bool is_freed(ImTextureID id) const { return std::find(freed.begin(), freed.end(), id) != freed.end(); }
 
   std::vector<Loaded> loaded;
+  std::vector<ImTextureID> released;  // given back, still to be freed after the frame
+  std::vector<ImTextureID> freed;
+  std::uint32_t limit = 16384;
 };
 
 }  // namespace vantolin::ui::testing

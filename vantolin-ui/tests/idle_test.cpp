@@ -39,27 +39,26 @@ TEST(Idle, TableOfStates) {
   };
   const std::vector<Case> cases = {
       {"nothing open", [](App&) {}, true, true},
-      {"an image with its result", [](App& a) { a.images.images.push_back(image(2)); }, true, true},
+      {"an image with its result", [](App& a) { a.images.entries.push_back(image(2)); }, true, true},
       {"an image whose job runs",
        [](App& a) {
-         a.images.images.push_back(image(2));
-         a.images.images.back().busy = true;
+         a.images.entries.push_back(image(2));
+         a.images.entries.back().busy = true;
        },
        false, false},
       {"an image with a re-run due",
        [](App& a) {
-         a.images.images.push_back(image(2));
-         a.images.images.back().rerun = true;
+         a.images.entries.push_back(image(2));
+         a.images.entries.back().rerun_pending = true;
        },
        false, false},
-      {"an image with a request waiting",
+      {"an image with a bake waiting for its time",
        [](App& a) {
-         a.images.images.push_back(image(2));
-         a.images.images.back().waiting_request = 7;
+         a.images.entries.push_back(image(2));
+         a.images.entries.back().pending_bake_key = "model:1|32|0.1";
        },
        false, false},
-      {"a job in the inline pipeline queue", [](App& a) { a.images.remote.send(ImageJob{2}); }, false, false},
-      {"an Images dialog pending", [](App& a) { a.images.pending_dialog = 3; }, false, false},
+      {"a job in the inline pipeline queue", [](App& a) { a.images.pipeline.send(ForgetJob{2}); }, false, false},
       {"a Scenes dialog pending", [](App& a) { a.scenes.pending_dialog = (1ULL << 40) + 1; }, false, false},
       {"a scene opening over frames", [](App& a) { a.scenes.work_in_flight = true; }, false, false},
       {"a model just opened, its preview not answered", [](App& a) { a.models.models.push_back(ModelEntry{}); },
@@ -126,12 +125,12 @@ TEST(Idle, TableOfStates) {
 
 TEST(Idle, AnImageWithARerunStaysUnsettledUntilTheRerunsResultIsTaken) {
   App app = headless();
-  app.images.images.push_back(image(2));
-  ImageEntry& entry = app.images.images.back();
+  app.images.entries.push_back(image(2));
+  ImageEntry& entry = app.images.entries.back();
   entry.busy = true;
-  entry.rerun = true;
+  entry.rerun_pending = true;
   // The first result arrives: the re-run's job starts at once.
-  entry.rerun = false;
+  entry.rerun_pending = false;
   EXPECT_FALSE(is_settled(app));
   entry.busy = false;
   EXPECT_TRUE(is_settled(app));

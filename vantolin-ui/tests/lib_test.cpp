@@ -47,21 +47,23 @@ TEST(AppStart, HeadlessStateRightAfterBuilding) {
   EXPECT_EQ(ids, (std::vector<std::string>{"default", "mask-2", "texture-256", "gui-alpha", "zorb-sprite"}));
 
   // Every remote runs inline, and nothing waits in it.
-  EXPECT_EQ(app.images.remote.transport(), Transport::Inline);
+  EXPECT_EQ(app.images.pipeline.transport(), Transport::Inline);
   EXPECT_EQ(app.models.remote.transport(), Transport::Inline);
   EXPECT_EQ(app.animations.remote.transport(), Transport::Inline);
-  EXPECT_FALSE(app.images.remote.has_queued_jobs());
+  EXPECT_FALSE(app.images.pipeline.has_queued_jobs());
   EXPECT_FALSE(app.models.draco);
   EXPECT_FALSE(app.animations.draco);
 
   // Images: nothing open, the "images" group, its counter at the start of its range.
-  EXPECT_TRUE(app.images.images.empty());
-  EXPECT_FALSE(app.images.selected);
+  EXPECT_TRUE(app.images.entries.empty());
+  EXPECT_FALSE(app.images.selection);
   ASSERT_EQ(app.images.groups.size(), 1u);
   EXPECT_EQ(app.images.groups.begin()->first, "images");
   EXPECT_FALSE(app.images.groups.begin()->second.changed);
   EXPECT_EQ(app.images.next_request_id, 1u);
-  EXPECT_FALSE(app.images.verbose_timing);
+  EXPECT_FALSE(app.images.verbose_timings);
+  EXPECT_EQ(app.images.next_image_id, 1u);
+  EXPECT_EQ(app.images.groups.begin()->second.settings, group_default_settings());
   EXPECT_EQ(app.models.next_request_id, 1ULL << 41);
   EXPECT_EQ(app.animations.next_request_id, 1ULL << 42);
   EXPECT_EQ(app.dialogs.next_request_id, 1ULL << 43);
@@ -119,7 +121,7 @@ TEST(AppStart, WorkersRunOnTheirNamedThreads) {
   EXPECT_TRUE(names.count("vantolin-pipeli"));
   EXPECT_TRUE(names.count("vantolin-models"));
   EXPECT_TRUE(names.count("vantolin-animat"));
-  EXPECT_EQ(app.images.remote.transport(), Transport::Channel);
+  EXPECT_EQ(app.images.pipeline.transport(), Transport::Channel);
   EXPECT_EQ(app.models.remote.transport(), Transport::Channel);
   EXPECT_EQ(app.animations.remote.transport(), Transport::Channel);
   // Work on a thread is no local queue: an application with workers and nothing open is idle.

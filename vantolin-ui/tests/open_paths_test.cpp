@@ -1,4 +1,4 @@
-// Tests of classifying paths by name and of what opening them reports while no workspace opens files.
+// Tests of classifying paths by name and of what opening them reports when nothing opens.
 #include "vantolin-ui/open_paths.h"
 
 #include <string>
@@ -56,7 +56,7 @@ TEST_F(OpenPathsTest, EveryPathIsReportedInOrderAndNothingOpens) {
             "/art/scene.json", "/art/broken.zip"});
   EXPECT_EQ(opened, 0u);
   ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[0], "a.png was not opened: the Images workspace cannot open files yet.");
+  EXPECT_EQ(lines[0], "a.png is not an image this tool reads — PNG, TGA, JPEG, WebP or ZORB.");
   EXPECT_EQ(lines[1], "m.glb was not opened: the Models workspace cannot open files yet.");
   EXPECT_EQ(lines[2], "bundle was not opened: the Scenes workspace cannot open files yet.");
   EXPECT_EQ(lines[3],

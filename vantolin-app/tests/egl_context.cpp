@@ -1,5 +1,5 @@
 // An OpenGL 3.3 core context on Mesa's surfaceless EGL platform, drawing into a framebuffer object.
-#include "egl_context.h"
+#include "vantolin-app/tests/egl_context.h"
 
 #include <glad/gl.h>
 // EGL after the loader, so it does not pull in the system GL header.
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace vantolin::bench {
+namespace vantolin::app::testing {
 
 core::Result<EglContext*> EglContext::shared(int width, int height) {
   static std::unique_ptr<EglContext> made;
@@ -50,4 +50,4 @@ std::string EglContext::renderer() const {
   return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
-}  // namespace vantolin::bench
+}  // namespace vantolin::app::testing

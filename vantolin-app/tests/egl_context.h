@@ -1,12 +1,12 @@
 // An OpenGL 3.3 core context with no window (Mesa's surfaceless EGL platform) drawing into an
-// offscreen framebuffer, for the benchmarks that render.
+// offscreen framebuffer, for the tests and benchmarks that render.
 #pragma once
 
 #include <string>
 
 #include "foundation/result.h"
 
-namespace vantolin::bench {
+namespace vantolin::app::testing {
 
 class EglContext {
  public:
@@ -19,4 +19,4 @@ class EglContext {
   unsigned framebuffer_ = 0;
 };
 
-}  // namespace vantolin::bench
+}  // namespace vantolin::app::testing

@@ -1,0 +1,205 @@
+// Whole frames of the program in a real window (GLFW under a virtual X server, Mesa's llvmpipe)
+// while a 4096 × 4096 photo-like PNG is open in Images: 120 idle frames, then the palette is turned
+// on (256 colours, Floyd–Steinberg) and frames run back to back until the pipeline worker's result
+// is on screen. Counters: idle and busy frame times (p50, p95, max; the frame that uploads the
+// result aside), the upload frame, and the change-to-texture time, beside the whole
+// `pngquant --speed 3` process on the same file in the same run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <glad/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "vantolin-app/desktop_host.h"
+#include "vantolin-app/gl_textures.h"
+#include "vantolin-app/gl_window.h"
+#include "vantolin-codecs/codec_set.h"
+#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/tests/photo_image.h"
+#include "vantolin-ui/images/pipeline_queue.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/open_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vantolin;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kSide = 4096;
+constexpr int kIdleFrames = 120;
+
+fs::path scratch() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("vantolin-images-frame-bench-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// The photo as a PNG file, written once for both benchmarks.
+const fs::path& photo_png() {
+  static const fs::path path = [] {
+    const bench::RgbaImage photo = bench::photo_like(kSide, kSide, 7);
+    auto png = core::encodeRgba8(photo.pixels, photo.width, photo.height, 6);
+    const fs::path p = scratch() / "photo.png";
+    FILE* f = std::fopen(p.c_str(), "wb");
+    if (f != nullptr) {
+      std::fwrite(png->data(), 1, png->size(), f);
+      std::fclose(f);
+    }
+    return p;
+  }();
+  return path;
+}
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+// The program's window, application and desktop host, one per run.
+class WindowRig {
+ public:
+  static std::optional<app::GlWindow>& window() {
+    static std::optional<app::GlWindow> made;
+    return made;
+  }
+
+  WindowRig() {
+    app::DesktopHostOptions options;
+    options.places = app::ProfilesPlaces{.exe_dir = scratch()};
+    host_ = std::make_unique<app::DesktopHost>(std::move(options));
+    ui::AppStart start;
+    start.codecs = std::make_shared<const codecs::CodecSet>();
+    const auto began = Clock::now();
+    start.clock = [began] { return ms_since(began); };
+    start.textures = std::make_shared<app::GlTexturePort>();
+    app_ = std::make_unique<ui::App>(std::move(start), ImGui::GetCurrentContext());
+  }
+  ~WindowRig() {
+    app_.reset();  // its textures go while the context is current
+  }
+
+  ui::App& app() { return *app_; }
+  ui::Host& host() { return *host_; }
+
+  // One whole frame, until the GPU is done with it; its time in milliseconds.
+  double frame() {
+    app::GlWindow& w = *window();
+    const auto start = Clock::now();
+    glfwPollEvents();
+    w.begin_frame();
+    app_->update(*host_);
+    w.end_frame(0, 0, 0);
+    app_->textures->frame_rendered();
+    glFinish();
+    w.swap();
+    return ms_since(start);
+  }
+
+ private:
+  std::unique_ptr<app::DesktopHost> host_;
+  std::unique_ptr<ui::App> app_;
+};
+
+bool open_window(benchmark::State& state) {
+  auto& window = WindowRig::window();
+  if (window) return true;
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("no display: run under scripts/with-xvfb.sh (make bench does)");
+    return false;
+  }
+  app::WindowOptions options;
+  options.width = 1280;
+  options.height = 800;
+  auto opened = app::GlWindow::open(options);
+  if (!opened) {
+    state.SkipWithError(opened.error().c_str());
+    return false;
+  }
+  window.emplace(std::move(*opened));
+  glfwSwapInterval(0);  // frames back to back, not at the display's pace
+  return true;
+}
+
+void BM_ImagesFrames(benchmark::State& state) {
+  if (!open_window(state)) return;
+  const fs::path file = photo_png();
+  std::vector<double> idle, busy, upload, change;
+  for (auto _ : state) {
+    WindowRig rig;
+    ui::App& app = rig.app();
+    const fs::path paths[] = {file};
+    if (ui::open_paths(app, rig.host(), paths) != 1) {
+      state.SkipWithError("the photo did not open");
+      return;
+    }
+    ui::ImageEntry* image = &app.images.entries.back();
+    const std::uint64_t id = image->id;
+    // The first result and its summary, untimed.
+    while (!ui::find_image(app.images, id)->encoded) rig.frame();
+    for (int i = 0; i < kIdleFrames; ++i) idle.push_back(rig.frame());
+
+    image = ui::find_image(app.images, id);
+    const ImTextureID before = image->after_texture ? image->after_texture->id : nullptr;
+    const auto changed = Clock::now();
+    image->settings.palette.enabled = true;
+    image->settings.palette.size = 256;
+    image->settings.dither.method = core::DitherMethod::Floyd;
+    app.images.groups.at(image->group).changed = true;
+    ui::queue_image_job(app.images, id);
+    for (;;) {
+      const double ms = rig.frame();
+      image = ui::find_image(app.images, id);
+      if (image->after_texture && image->after_texture->id != before) {
+        upload.push_back(ms);
+        change.push_back(ms_since(changed));
+        break;
+      }
+      busy.push_back(ms);
+    }
+  }
+  state.counters["idle_p50_ms"] = percentile(idle, 0.5);
+  state.counters["idle_p95_ms"] = percentile(idle, 0.95);
+  state.counters["idle_max_ms"] = percentile(idle, 1.0);
+  state.counters["busy_p50_ms"] = percentile(busy, 0.5);
+  state.counters["busy_p95_ms"] = percentile(busy, 0.95);
+  state.counters["busy_max_ms"] = percentile(busy, 1.0);
+  state.counters["busy_frames"] = static_cast<double>(busy.size());
+  state.counters["upload_ms"] = percentile(upload, 0.5);
+  state.counters["change_to_texture_ms"] = percentile(change, 0.5);
+  state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+BENCHMARK(BM_ImagesFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+// The peer: the whole pngquant process on the same file (256 colours, Floyd–Steinberg is its default).
+void BM_ImagesPngquantPeer(benchmark::State& state) {
+  const fs::path in = photo_png();
+  const std::string cmd = "pngquant --speed 3 --force --output '" + (scratch() / "peer.png").string() + "' 256 '" +
+                          in.string() + "'";
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError("pngquant failed (scripts/install-deps.sh installs it)");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ImagesPngquantPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+}  // namespace

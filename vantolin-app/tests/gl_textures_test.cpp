@@ -1,0 +1,97 @@
+// The window's texture port in a real OpenGL 3.3 context (surfaceless EGL): a texture given back in
+// the frame that draws it is freed only after that frame is rendered, and a result wider than the
+// renderer takes gets a texture within its limit.
+#include "vantolin-app/gl_textures.h"
+
+#include <gtest/gtest.h>
+
+#include <glad/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "vantolin-app/tests/egl_context.h"
+#include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/textures.h"
+
+namespace vantolin::app {
+namespace {
+
+class GlTexturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto gl = testing::EglContext::shared(64, 64);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(64, 64);
+    io.DeltaTime = 1.0f / 60.0f;
+    ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
+  void TearDown() override {
+    port_.reset();
+    if (context_ == nullptr) return;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(context_);
+  }
+
+  // One frame drawing the texture, with `during` run before the frame is rendered.
+  void frame(ImTextureID texture, const std::function<void()>& during) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("view");
+    ImGui::Image(texture, ImVec2(32, 32));
+    ImGui::End();
+    during();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    port_->frame_rendered();
+    glFinish();
+  }
+
+  ImGuiContext* context_ = nullptr;
+  std::unique_ptr<GlTexturePort> port_ = std::make_unique<GlTexturePort>();
+};
+
+TEST_F(GlTexturesTest, ATextureReleasedInTheFrameThatDrawsItRendersWithoutError) {
+  const std::vector<std::uint8_t> pixels(8 * 8 * 4, 200);
+  const ImTextureID id = port_->load("after-1", 8, 8, pixels, ui::TextureSampling{.linear = false});
+  ASSERT_NE(id, nullptr);
+  const auto name = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(id));
+  frame(id, [&] {
+    port_->release(id);
+    port_->release(id);  // given back twice: freed once
+    EXPECT_TRUE(glIsTexture(name));  // still there while the frame is built
+  });
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_FALSE(glIsTexture(name));  // freed once the frame was rendered
+}
+
+TEST_F(GlTexturesTest, AResultWiderThanTheLimitGetsATextureThatFits) {
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  EXPECT_EQ(port_->max_side(), static_cast<std::uint32_t>(limit));
+  ASSERT_LT(limit, 20000) << "the renderer takes 20000 pixels: this case shows nothing";
+  const std::vector<std::uint8_t> result(20000u * 8u * 4u, 90);
+  const std::optional<ui::Texture> texture = ui::load_texture(port_.get(), "after-2", 20000, 8, result, {});
+  ASSERT_TRUE(texture);
+  EXPECT_LE(texture->width, static_cast<std::uint32_t>(limit));
+  EXPECT_EQ(texture->width, 20000u / ui::texture_shrink_factor(20000, 8, static_cast<std::uint32_t>(limit)));
+  EXPECT_GE(texture->height, 1u);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  frame(texture->id, [] {});
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  // The port itself refuses a texture over the limit instead of failing in GL.
+  EXPECT_EQ(port_->load("too-wide", 20000, 8, result, {}), nullptr);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+}  // namespace vantolin::app

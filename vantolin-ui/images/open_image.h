@@ -1,0 +1,37 @@
+// Opening images: file bytes sniffed for float sources, decoded, given their settings and entry,
+// and handed to the pipeline worker with their first two jobs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vantolin-core/encode/codecs.h"
+#include "vantolin-core/io/hdr_image.h"
+#include "vantolin-core/log.h"
+#include "vantolin-ui/images/workspace.h"
+
+namespace vantolin::ui {
+
+// Any supported file, Radiance HDR and OpenEXR included (as their 8-bit view), into "images".
+// Every failure is logged; nothing is opened and no id is used up then.
+std::optional<std::uint64_t> open_image_bytes(ImagesWorkspace& images, std::string_view name,
+                                              std::optional<std::string> path, SharedBytes bytes,
+                                              const core::ImageCodecs& codecs, core::MessageLog& log);
+
+// An 8-bit image into the origin's group, or "images" without an origin.
+std::optional<std::uint64_t> open_image(ImagesWorkspace& images, std::string_view name,
+                                        std::optional<std::string> path, SharedBytes bytes,
+                                        std::optional<TextureOrigin> origin, const core::ImageDecoders& decoders,
+                                        core::MessageLog& log);
+
+// Decodes, makes the entry in the group (which must exist) and sends SetSource and Run.
+std::optional<std::uint64_t> add_image(ImagesWorkspace& images, std::string_view name, std::optional<std::string> path,
+                                       SharedBytes bytes, const std::string& group, std::optional<TextureOrigin> origin,
+                                       const core::ImageDecoders& decoders, core::MessageLog& log);
+
+// The largest red, green or blue value of a float image, from 0 and past NaN.
+float hdr_peak(const core::HdrImage& image);
+
+}  // namespace vantolin::ui

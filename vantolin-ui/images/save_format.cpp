@@ -1,0 +1,27 @@
+// The save format of an image and the test for writing its file as it is.
+#include "vantolin-ui/images/save_format.h"
+
+namespace vantolin::ui {
+
+core::ImageFormat save_format(const ImageEntry& entry) {
+  const core::Settings& s = entry.settings;
+  if (s.sdf.enabled && (s.sdf.output == core::SdfOutput::Grey8 || s.sdf.output == core::SdfOutput::Grey16))
+    return core::ImageFormat::Png;
+  switch (s.output.format) {
+    case core::OutputFormat::Png: return core::ImageFormat::Png;
+    case core::OutputFormat::Tga: return core::ImageFormat::Tga;
+    case core::OutputFormat::Jpeg: return core::ImageFormat::Jpeg;
+    case core::OutputFormat::Webp: return core::ImageFormat::Webp;
+    case core::OutputFormat::Zorb: return core::ImageFormat::Zorb;
+    case core::OutputFormat::Source: break;
+  }
+  return entry.source_info.format;
+}
+
+bool writes_as_is(const ImagesWorkspace& images, const ImageEntry& entry) {
+  const auto group = images.groups.find(entry.group);
+  const bool changed = group != images.groups.end() && group->second.changed;
+  return !changed && save_format(entry) == entry.source_info.format;
+}
+
+}  // namespace vantolin::ui

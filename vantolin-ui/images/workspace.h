@@ -1,0 +1,126 @@
+// The Images workspace state: the open images, their settings groups and the pipeline remote.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vantolin-core/image_source.h"
+#include "vantolin-core/io/hdr_image.h"
+#include "vantolin-core/log.h"
+#include "vantolin-core/settings/settings.h"
+#include "vantolin-ui/images/jobs.h"
+#include "vantolin-ui/remote.h"
+#include "vantolin-ui/textures.h"
+
+namespace vantolin::ui {
+
+using PipelineRemote = WorkerRemote<ImageJob, PipelineResult>;
+
+// One `Settings` shared by the images of a group, and whether any of it was changed.
+struct SettingsGroup {
+  core::Settings settings;
+  bool changed = false;  // while clear, a save in the source format writes the file as it is
+};
+
+// Where a model's or scene's texture came from; the owner fills and reads the three texts.
+struct TextureOrigin {
+  std::string group;  // "model:{id}" or "scene:{id}"
+  std::string first;
+  std::string second;
+  std::optional<std::string> third;
+};
+
+struct PixelSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// What saving an image in its output format would write.
+struct EncodedSummary {
+  bool refused = false;   // impossible in that format, or the encoding failed (see `problems`)
+  std::uint64_t size = 0; // meaningful only when not refused
+  std::string note;       // the encoder's description, or "the file as it is"
+  std::vector<std::string> problems;
+  bool identical_to_file = false;  // byte for byte the file the image was opened from
+  core::ImageFormat format = core::ImageFormat::Png;
+};
+
+struct ImageEntry {
+  std::uint64_t id = 0;
+  std::string name;
+  std::optional<std::string> path;
+  SharedBytes file_bytes;     // as opened; for a float source the 8-bit PNG view made from it
+  SharedBytes source_pixels;  // RGBA8, size.width × size.height × 4
+  PixelSize size;
+  core::SourceInfo source_info;  // the decoder's facts and warnings
+  core::Settings settings;       // the group's settings as they apply to this image
+  std::string group = "images";
+  std::optional<TextureOrigin> origin;
+  std::string_view float_kind;  // "Radiance HDR", "OpenEXR" or "converted HDR" for a float source
+  std::shared_ptr<const core::HdrImage> hdr;
+  float exposure = 0;  // EV of the 8-bit view of a float source
+  std::uint64_t source_revision = 0;
+  std::uint64_t generation = 0;  // +1 for every Run sent
+  bool busy = false;             // a Run is out
+  bool rerun_pending = false;    // the settings changed while it was out
+  std::optional<PreviewOutput> result;
+  std::uint64_t result_version = 0;
+  std::optional<std::string> error;  // the last failed Run's message
+  std::optional<EncodedSummary> encoded;
+  std::optional<double> summary_due;
+  std::optional<std::uint64_t> summary_request;
+  std::optional<Texture> before_texture;
+  std::optional<Texture> after_texture;
+  std::optional<Texture> painted_texture;
+  SharedBytes painted_bytes;   // encoded bytes that replaced the source after painting
+  SharedBytes before_pixels;   // the pixels from before the first paint
+  std::optional<std::string> pending_bake_key;
+};
+
+class Host;
+
+struct ImagesWorkspace {
+  explicit ImagesWorkspace(PipelineRemote pipeline);
+
+  // The frame's work, before anything is drawn: textures retired last frame released, finished
+  // answers applied, encoded summaries of settled results asked for. `now` is the frame's clock
+  // in seconds. True when another frame is wanted within 100 ms for work still outstanding.
+  bool update(double now, TexturePort* textures, Host& host, core::MessageLog& log);
+
+  std::vector<ImageEntry> entries;              // in opening order
+  std::map<std::string, SettingsGroup> groups;  // "images" always exists
+  std::uint64_t next_image_id = 1;
+  std::uint64_t source_revision = 0;
+  std::uint64_t next_request_id = 1;  // incremented before use: ids up to 2^40 are Images'
+  PipelineRemote pipeline;
+  std::optional<std::uint64_t> selection;
+  double now = 0;  // this frame's clock, seconds since the program started
+  std::optional<double> busy_since;
+  bool verbose_timings = false;
+  std::vector<Texture> retired_textures;  // released at the start of the next update
+  // One-off encodes asked by commands: none while waiting, then the reply.
+  std::map<std::uint64_t, std::optional<EncodedAnswer>> encode_requests;
+};
+
+// The settings of a new group: the defaults with palette, adjust, crop and resize off, output Source.
+core::Settings group_default_settings();
+
+// What a new image starts with: its group's settings, sized to it while resize is off, with its
+// own palette when it arrived indexed.
+core::Settings settings_for_image(const core::Settings& group, std::uint32_t width, std::uint32_t height,
+                                  std::optional<std::span<const std::uint8_t>> source_palette);
+
+// The WebP lossless flag a job carries: the source's, when the source is a WebP of known kind.
+std::optional<bool> source_webp_lossless(const ImageEntry& entry);
+
+// The open image with this id, or none.
+const ImageEntry* find_image(const ImagesWorkspace& images, std::uint64_t id);
+ImageEntry* find_image(ImagesWorkspace& images, std::uint64_t id);
+
+}  // namespace vantolin::ui
