@@ -136,5 +136,39 @@ TEST(SceneCombineInterop, PackedAndSplitMeshesStayWhereTheyWere) {
             0);
 }
 
+const char* kResetReference = R"PY(
+import json, sys
+import numpy as np
+x, y, z, w = [0, 0, 0.70710678118654752, 0.70710678118654752]
+r = np.array([[1 - 2*(y*y + z*z), 2*(x*y - z*w), 2*(x*z + y*w)],
+              [2*(x*y + z*w), 1 - 2*(x*x + z*z), 2*(y*z - x*w)],
+              [2*(x*z - y*w), 2*(y*z + x*w), 1 - 2*(x*x + y*y)]])
+m = np.eye(4); m[:3, :3] = r @ np.diag([2, 1, 1]); m[:3, 3] = [5, 0, 0]
+inv = np.linalg.inv(m)
+lo, hi = [4, 1, 0], [6, 5, 1]
+corners = np.array([[a, b, c, 1] for a in (lo[0], hi[0]) for b in (lo[1], hi[1]) for c in (lo[2], hi[2])]).T
+back = (inv @ corners)[:3]
+aabb = json.load(open(sys.argv[1]))['nodes'][1]['boundsAabb']
+ok = np.allclose(aabb['min'], back.min(axis=1), rtol=0, atol=1e-9) and np.allclose(aabb['max'], back.max(axis=1), rtol=0, atol=1e-9)
+print(aabb, back.min(axis=1), back.max(axis=1))
+sys.exit(0 if ok else 1)
+)PY";
+
+TEST(SceneCombineInterop, ResetUnderATurnedScaledHeadMatchesNumpy) {
+  ASSERT_EQ(testing::run(std::string(testing::kPython) + " -c 'import numpy' >/dev/null 2>&1"), 0);
+  const auto dir = testing::scratch_dir("scene-split-reset-interop");
+  const char* scene = R"({"manifestVersion":9,"nodes":[{"n":"h","t":[5,0,0],"r":[0,0,0.70710678118654752,)"
+                      R"(0.70710678118654752],"s":[2,1,1]},{"p":0,"boundsAabb":{"min":[4,1,0],"max":[6,5,1]}},{"n":"o"}]})";
+  SceneSplitOptions reset;
+  reset.reset_transform = true;
+  auto split = split_scene(saved_bundle("s", scene), reset);
+  ASSERT_TRUE(split.ok()) << split.error();
+  testing::write_file(dir / "part.json", split.value()[0].files.at("scene.json"));
+  testing::write_text(dir / "reset.py", kResetReference);
+  EXPECT_EQ(testing::run(std::string(testing::kPython) + " " + (dir / "reset.py").string() + " " +
+                         (dir / "part.json").string()),
+            0);
+}
+
 }  // namespace
 }  // namespace vantolin::core
