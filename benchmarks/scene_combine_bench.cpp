@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,9 +24,12 @@ class FolderReader final : public BundleReader {
  public:
   explicit FolderReader(fs::path folder) : folder_(std::move(folder)) {}
   Result<BundleBytes> read(std::string_view path) const override {
-    std::ifstream in(folder_ / std::string(path), std::ios::binary);
+    std::ifstream in(folder_ / std::string(path), std::ios::binary | std::ios::ate);
     if (!in) return fail("ENOENT: " + std::string(path));
-    return BundleBytes(std::istreambuf_iterator<char>(in), {});
+    BundleBytes bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
   }
 
  private:

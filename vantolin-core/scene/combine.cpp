@@ -35,8 +35,11 @@ bool objects_equal(const JsonObject& a, const JsonObject& b) {
   return true;
 }
 
+// Only a bucket key beside the length: equal candidates are compared whole, so the first
+// 64 KiB are enough and large meshes are not hashed to the end.
 std::uint64_t bytes_hash(const Bytes& bytes) {
-  return fnv1a_64(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const std::size_t head = std::min<std::size_t>(bytes.size(), 64 * 1024);
+  return fnv1a_64(std::string_view(reinterpret_cast<const char*>(bytes.data()), head));
 }
 
 // The combined files, with equal bytes found by length and hash before comparing.
@@ -156,13 +159,6 @@ void move_bounds_aabb(JsonObject& node, double offset) {
   }
   set_three(*aabb, "min", box.least);
   set_three(*aabb, "max", box.greatest);
-}
-
-JsonArray objects_array(std::vector<JsonObject> objects) {
-  JsonArray out;
-  out.reserve(objects.size());
-  for (auto& o : objects) out.emplace_back(std::move(o));
-  return out;
 }
 
 struct Placement {
@@ -315,13 +311,8 @@ Result<CombineResult> combine_scenes(const std::vector<SavedBundle>& inputs, con
     }
   }
 
-  const JsonValue* assets_value = base.get("assets");
-  JsonObject assets = assets_value && assets_value->if_object() ? *assets_value->if_object() : JsonObject{};
-  assets.insert("meshes", JsonValue(objects_array(std::move(meshes))));
-  assets.insert("materials", JsonValue(objects_array(std::move(materials))));
-  assets.insert("textures", JsonValue(objects_array(std::move(textures))));
-  base.insert("assets", JsonValue(std::move(assets)));
-  base.insert("nodes", JsonValue(objects_array(std::move(nodes))));
+  set_asset_lists(base, std::move(meshes), std::move(materials), std::move(textures));
+  base.insert("nodes", objects_array(std::move(nodes)));
   base.insert("roots", numbers_array(roots));
   if (!skipped.empty()) {
     base.insert("skipped", JsonValue(std::move(skipped)));

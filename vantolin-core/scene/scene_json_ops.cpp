@@ -346,6 +346,23 @@ std::string carried_base_name(std::string_view path) {
   return base;
 }
 
+JsonValue objects_array(std::vector<JsonObject> objects) {
+  JsonArray out;
+  out.reserve(objects.size());
+  for (auto& o : objects) out.emplace_back(std::move(o));
+  return JsonValue(std::move(out));
+}
+
+void set_asset_lists(JsonObject& root, std::vector<JsonObject> meshes, std::vector<JsonObject> materials,
+                     std::vector<JsonObject> textures) {
+  const JsonValue* assets_value = root.get("assets");
+  JsonObject assets = assets_value && assets_value->if_object() ? *assets_value->if_object() : JsonObject{};
+  assets.insert("meshes", objects_array(std::move(meshes)));
+  assets.insert("materials", objects_array(std::move(materials)));
+  assets.insert("textures", objects_array(std::move(textures)));
+  root.insert("assets", JsonValue(std::move(assets)));
+}
+
 JsonValue numbers_array(const std::vector<std::size_t>& positions) {
   JsonArray a;
   a.reserve(positions.size());

@@ -68,6 +68,10 @@ NameTaken name_taken_by_other_bytes(const SceneFiles& files, const std::vector<s
 // ".." become "file".
 std::string carried_base_name(std::string_view path);
 
+// Sets root's "assets" to a copy of it (or a new object) holding these three lists.
+void set_asset_lists(JsonObject& root, std::vector<JsonObject> meshes, std::vector<JsonObject> materials,
+                     std::vector<JsonObject> textures);
+JsonValue objects_array(std::vector<JsonObject> objects);
 JsonValue numbers_array(const std::vector<std::size_t>& positions);
 JsonValue three_numbers(const std::array<double, 3>& v);
 // "min"/"max" style member: three numbers when an array of exactly three (non-numbers as 0),

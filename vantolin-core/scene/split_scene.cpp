@@ -43,12 +43,6 @@ std::vector<JsonObject> kept_by_id(std::vector<JsonObject> objects, const std::s
   return out;
 }
 
-JsonArray objects_array(std::vector<JsonObject> objects) {
-  JsonArray out;
-  for (auto& o : objects) out.emplace_back(std::move(o));
-  return out;
-}
-
 }  // namespace
 
 Result<std::vector<ScenePart>> scene_parts(const SavedBundle& bundle) {
@@ -205,14 +199,9 @@ Result<std::vector<SavedBundle>> split_scene(const SavedBundle& bundle, const Sc
     }
 
     JsonObject manifest = root;
-    const JsonValue* assets_value = root.get("assets");
-    JsonObject assets = assets_value && assets_value->if_object() ? *assets_value->if_object() : JsonObject{};
-    assets.insert("meshes", JsonValue(objects_array(std::move(meshes))));
-    assets.insert("materials", JsonValue(objects_array(std::move(materials))));
-    assets.insert("textures", JsonValue(objects_array(std::move(textures))));
-    manifest.insert("assets", JsonValue(std::move(assets)));
+    set_asset_lists(manifest, std::move(meshes), std::move(materials), std::move(textures));
     const auto part_roots = root_node_indices(part_nodes);
-    manifest.insert("nodes", JsonValue(objects_array(part_nodes)));
+    manifest.insert("nodes", objects_array(part_nodes));
     manifest.insert("roots", numbers_array(part_roots));
     manifest.insert("sceneName", JsonValue(part.name));
     manifest.remove("skipped");
