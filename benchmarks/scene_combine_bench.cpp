@@ -72,8 +72,10 @@ void write_files(const fs::path& folder, const SceneFiles& files) {
   }
 }
 
-// Read, combined, written, split and written again, as the Scenes workspace's pack and split do.
+// Read, combined and split; with argument 1 the results are also written, as the Scenes
+// workspace's pack and split would write them.
 void BM_SceneCombineThenSplit(benchmark::State& state) {
+  const bool write = state.range(0) != 0;
   const fs::path root = bundles_root();
   const fs::path target = fs::temp_directory_path() / "vantolin-bench-scene-combine-out";
   for (auto _ : state) {
@@ -87,12 +89,15 @@ void BM_SceneCombineThenSplit(benchmark::State& state) {
     ScenePackOptions options;
     options.side_by_side = true;
     auto combined = combine_scenes(inputs, options);
-    write_files(target / "packed", combined.value().files);
+    if (write) write_files(target / "packed", combined.value().files);
     auto parts = split_scene(SavedBundle{"packed", std::move(combined.value().files)}, {});
-    for (const auto& part : parts.value()) write_files(target / "parts" / part.name, part.files);
+    if (write) {
+      for (const auto& part : parts.value()) write_files(target / "parts" / part.name, part.files);
+    }
+    benchmark::DoNotOptimize(parts.value().size());
   }
 }
-BENCHMARK(BM_SceneCombineThenSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneCombineThenSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SceneCombinePeerCpR(benchmark::State& state) {
   const fs::path root = bundles_root();
