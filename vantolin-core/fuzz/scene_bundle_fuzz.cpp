@@ -7,24 +7,11 @@
 #include <vector>
 
 #include "foundation/fuzz_seeds.h"
+#include "vantolin-core/fuzz/bundle_fuzz_input.h"
 #include "vantolin-core/scene/bundle.h"
 
 using namespace vantolin::core;
-
-namespace {
-
-class MemoryReader final : public BundleReader {
- public:
-  std::map<std::string, BundleBytes> files;
-  Result<BundleBytes> read(std::string_view path) const override {
-    if (!is_bundle_relative_path(path) && path != "scene.json") std::abort();
-    auto it = files.find(std::string(path));
-    if (it == files.end()) return fail("ENOENT: " + std::string(path));
-    return it->second;
-  }
-};
-
-}  // namespace
+using vantolin::core::fuzzing::MemoryReader;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   write_fuzz_seeds(
@@ -37,24 +24,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string_view mark("\0\0", 2);
   MemoryReader reader;
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  for (int part = 0; start <= input.size() && part < 64; ++part) {
-    std::size_t end = input.find(mark, start);
-    if (end == std::string_view::npos) end = input.size();
-    std::string_view piece = input.substr(start, end - start);
-    std::string name = "scene.json";
-    if (part > 0) {
-      const std::size_t nl = piece.find('\n');
-      name = std::string(piece.substr(0, nl));
-      piece = nl == std::string_view::npos ? std::string_view() : piece.substr(nl + 1);
-    }
-    reader.files[name] = BundleBytes(piece.begin(), piece.end());
-    names.push_back(name);
-    start = end + mark.size();
-  }
+  const std::vector<std::string> names = fuzzing::cut_bundle_input(input, reader.files);
   BundleLoadOptions options;
   options.shared_reader = &reader;
   auto loaded = load_bundle(reader, options);
