@@ -14,6 +14,13 @@ double js_round(double x) {
   return r == 0 ? std::copysign(0.0, x) : r;
 }
 
+namespace {
+
+// A texel coordinate onto the nearest corner (halves up) or into its texel's centre.
+double snap_coordinate(double p, SnapMode mode) { return mode == SnapMode::Centre ? std::floor(p) + 0.5 : js_round(p); }
+
+}  // namespace
+
 std::uint64_t snap_to_texels(UvMap& map, std::span<const std::uint64_t> selection, SnapMode mode,
                              std::optional<std::array<double, 2>> size, double limit) {
   if (mode == SnapMode::Free || !size) return 0;
@@ -22,15 +29,8 @@ std::uint64_t snap_to_texels(UvMap& map, std::span<const std::uint64_t> selectio
   for (std::uint64_t vertex : selection) {
     const float old_u = map.vertex_uvs[2 * vertex];
     const float old_v = map.vertex_uvs[2 * vertex + 1];
-    double px = old_u * w;
-    double py = old_v * h;
-    if (mode == SnapMode::Corner) {
-      px = js_round(px);
-      py = js_round(py);
-    } else {
-      px = std::floor(px) + 0.5;
-      py = std::floor(py) + 0.5;
-    }
+    const double px = snap_coordinate(old_u * w, mode);
+    const double py = snap_coordinate(old_v * h, mode);
     const double u = std::clamp(px / w, -limit, limit);
     const double v = std::clamp(py / h, -limit, limit);
     // Compared as stored, so a vertex already on the lattice of any texture size stays uncounted.
@@ -53,15 +53,8 @@ std::array<double, 2> constrain_drag_offset(const DragConstraint& drag, double l
       du = js_round(du * w) / w;
       dv = js_round(dv * h) / h;
     } else if (drag.snap_mode != SnapMode::Free) {
-      double px = (drag.anchor[0] + du) * w;
-      double py = (drag.anchor[1] + dv) * h;
-      if (drag.snap_mode == SnapMode::Centre) {
-        px = std::floor(px) + 0.5;
-        py = std::floor(py) + 0.5;
-      } else {
-        px = js_round(px);
-        py = js_round(py);
-      }
+      const double px = snap_coordinate((drag.anchor[0] + du) * w, drag.snap_mode);
+      const double py = snap_coordinate((drag.anchor[1] + dv) * h, drag.snap_mode);
       du = px / w - drag.anchor[0];
       dv = py / h - drag.anchor[1];
     }

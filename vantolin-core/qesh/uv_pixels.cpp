@@ -12,6 +12,17 @@ namespace {
 
 bool whole(double x) { return std::isfinite(x) && std::trunc(x) == x; }
 
+// The grid index texel (x, y) goes to, or none outside the width × height grid.
+std::optional<std::uint64_t> target_index(const TexelTransform& t, std::uint64_t x, std::uint64_t y,
+                                          std::uint64_t width, std::uint64_t height) {
+  const double fx = static_cast<double>(x);
+  const double fy = static_cast<double>(y);
+  const double nx = t.a * fx + t.b * fy + t.tx;
+  const double ny = t.c * fx + t.d * fy + t.ty;
+  if (!(nx >= 0 && nx < static_cast<double>(width) && ny >= 0 && ny < static_cast<double>(height))) return std::nullopt;
+  return static_cast<std::uint64_t>(ny) * width + static_cast<std::uint64_t>(nx);
+}
+
 struct IntBox {
   std::uint64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 exclusive
 };
@@ -86,15 +97,12 @@ Result<PixelMoveOutcome<T>> move_values(PixelMoveRequest<T> request) {
       for (std::uint64_t x = box->x0; x < box->x1; ++x) {
         const std::uint64_t i = y * width + x;
         if (request.footprint[i] == 0) continue;
-        const double fx = static_cast<double>(x);
-        const double fy = static_cast<double>(y);
-        const double nx = t.a * fx + t.b * fy + t.tx;
-        const double ny = t.c * fx + t.d * fy + t.ty;
-        if (!(nx >= 0 && nx < static_cast<double>(width) && ny >= 0 && ny < static_cast<double>(height))) {
+        const auto at = target_index(t, x, y, width, height);
+        if (!at) {
           ++out.dropped;
           continue;
         }
-        out.pixels[static_cast<std::uint64_t>(ny) * width + static_cast<std::uint64_t>(nx)] = request.source[i];
+        out.pixels[*at] = request.source[i];
         ++out.moved;
       }
     }
@@ -290,15 +298,11 @@ Result<PixelMoveCounts> move_texture_pixels(const PixelMovePlan& plan, PaintGrid
     grid.rgba = std::move(moved->pixels);
     counts.dropped = moved->dropped;
   }
-  const TexelTransform& t = plan.transform;
   for (std::uint64_t y = 0; y < h; ++y) {
     for (std::uint64_t x = 0; x < w; ++x) {
       if (plan.selected[y * w + x] == 0) continue;
-      const double nx = t.a * static_cast<double>(x) + t.b * static_cast<double>(y) + t.tx;
-      const double ny = t.c * static_cast<double>(x) + t.d * static_cast<double>(y) + t.ty;
-      if (!(nx >= 0 && nx < static_cast<double>(w) && ny >= 0 && ny < static_cast<double>(h))) continue;
-      const std::uint64_t at = static_cast<std::uint64_t>(ny) * w + static_cast<std::uint64_t>(nx);
-      if (at < plan.others_core.size() && plan.others_core[at]) ++counts.overlap;
+      const auto at = target_index(plan.transform, x, y, w, h);
+      if (at && *at < plan.others_core.size() && plan.others_core[*at]) ++counts.overlap;
     }
   }
   return counts;
