@@ -4,9 +4,17 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
+#include "foundation/result.h"
+#include "qesh/model.h"
+
 namespace vantolin::core {
+
+// The largest UV magnitude QESH's 16-bit UVs with 12 fraction bits hold: 32767 / 4096.
+inline constexpr double UV_LIMIT = 32767.0 / 4096.0;
 
 struct UvMap {
   std::vector<float> corner_uvs;                   // (u, v) per corner
@@ -27,6 +35,9 @@ struct UvMap {
   std::uint64_t material_count = 1;  // largest face material + 1
   std::array<double, 2> uv_min{0, 0};
   std::array<double, 2> uv_max{1, 1};
+
+  // Writes (u, v) as f32 to the vertex and to every corner of it; the id is below vertex_count.
+  void set_vertex_uv(std::uint64_t vertex, double u, double v);
 };
 
 // Takes over the three arrays. Corners weld into one vertex when their UVs are the same
@@ -34,5 +45,14 @@ struct UvMap {
 // longer than face_material, with no offset beyond the corners.
 UvMap build_uv_map(std::vector<float> corner_uvs, std::vector<std::uint32_t> face_offsets,
                    std::vector<std::uint16_t> face_material);
+
+// The map of a QESH mesh's "UV" loop attribute, faces being its sides with the "material"
+// side attribute as their ids; none without a "UV" attribute.
+std::optional<UvMap> uv_map_from_qesh(const qesh::QeshModel& model);
+
+// A copy of the model whose "UV" attribute holds `uvs` (two per loop, kept unrounded), in the
+// old attribute's place; a message when there is none, the count is wrong or a value would
+// not encode. The input is never changed.
+Result<qesh::QeshModel> replace_uv_attribute(const qesh::QeshModel& model, std::span<const float> uvs);
 
 }  // namespace vantolin::core
