@@ -86,6 +86,28 @@ std::string image_label(const GltfDocument& document, std::uint64_t image) {
   return "image " + std::to_string(image);
 }
 
+// The texture's "source", else that of the first listed image extension. The index is not
+// checked against the images: one past them is refused as a file of no bytes.
+std::optional<std::uint64_t> texture_source(const JsonObject& root, std::uint64_t texture) {
+  const JsonValue* textures = root.get("textures");
+  const JsonArray* list = textures ? textures->if_array() : nullptr;
+  if (!list || texture >= list->size() || !(*list)[texture].if_object()) return std::nullopt;
+  const JsonValue& object = (*list)[texture];
+  if (auto source = json_index_value(object.get("source"))) return source;
+  const JsonValue* used_value = root.get("extensionsUsed");
+  const JsonArray* used = used_value ? used_value->if_array() : nullptr;
+  const JsonValue* extensions = object.get("extensions");
+  if (!used || !extensions) return std::nullopt;
+  for (std::string_view name : {"KHR_texture_basisu", "EXT_texture_webp", "EXT_texture_avif"}) {
+    const bool listed = std::any_of(used->begin(), used->end(), [&](const JsonValue& v) {
+      return v.if_string() && v.if_string()->text == name;
+    });
+    const JsonValue* extension = extensions->get(name);
+    if (listed && extension) return json_index_value(extension->get("source"));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::array<std::uint32_t, 2>> image_pixel_size(std::span<const std::uint8_t> b) {
@@ -126,7 +148,7 @@ MaterialChoice choose_material(const GltfDocument& document, const JsonObject& p
   const JsonValue* pbr = material.get("pbrMetallicRoughness");
   const JsonValue* base = pbr && pbr->if_object() ? pbr->get("baseColorTexture") : nullptr;
   const auto texture = base && base->if_object() ? json_index_value(base->get("index")) : std::nullopt;
-  const auto image = texture ? texture_image_source(document, *texture) : std::nullopt;
+  const auto image = texture ? texture_source(document.root, *texture) : std::nullopt;
   if (image) {
     const hubo::ImageSampler sampler = texture_sampler(document.root, *texture);
     // An image index past the images reads as a file of no bytes, refused as not an image.
