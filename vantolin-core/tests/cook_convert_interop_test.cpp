@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "hubo/write.h"
 #include "vantolin-core/cook/convert/convert.h"
 #include "vantolin-core/cook/convert/steps.h"
 #include "vantolin-core/gltf/document_helpers.h"
@@ -139,6 +140,49 @@ TEST_P(CookConvertInterop, VertexCacheOrderKeepsTheTrianglesAtALowerAcmr) {
     EXPECT_LT(misses_after, misses_before);
   } else {
     EXPECT_EQ(misses_after, vertices);
+  }
+}
+
+// A GLB of the sample made by gltf-transform copy, which embeds its buffers.
+Sample copied(const std::string& relative) {
+  const auto dir = scratch_dir("cook_convert_copy");
+  const auto out = dir / (std::filesystem::path(relative).stem().string() + ".glb");
+  EXPECT_EQ(run((kNpm / ".bin" / "gltf-transform").string() + " copy '" + (kSamples / relative).string() + "' '" +
+                out.string() + "' >/dev/null 2>&1"),
+            0)
+      << "gltf-transform comes with scripts/install-deps.sh";
+  return load(out);
+}
+
+TEST(CookConvertSamples, SimpleSkinGivesTheNodeTreeAsBones) {
+  const Sample sample = copied("simple_skin/simple_skin.gltf");
+  const auto c = convert_to_hubo(sample.document, sample.glb, {}, 0);
+  ASSERT_TRUE(c) << c.error();
+  ASSERT_TRUE(c->model.skin);
+  const auto& skin = *c->model.skin;
+  ASSERT_EQ(skin.size(), 3u);
+  // The skinned node 0 holds the joints 1 and 2: it becomes their root bone.
+  EXPECT_EQ(skin[0].parent, std::nullopt);
+  EXPECT_EQ(skin[1].parent, 0u);
+  EXPECT_EQ(skin[2].parent, 1u);
+  EXPECT_EQ(skin[1].translation, (std::array<float, 3>{0, 1, 0}));
+  EXPECT_EQ(skin[1].inverse_bind[13], -1.0f);  // the file's bind of joint 1
+  ASSERT_EQ(c->model.meshes.size(), 1u);
+  EXPECT_TRUE(c->model.meshes[0].joints);
+  ASSERT_EQ(c->model.clips.size(), 1u);
+  EXPECT_TRUE(hubo::write_hubo(c->model));
+}
+
+TEST(CookConvertSamples, IndicesOutOfRangeAreDroppedAndTheModelWrites) {
+  for (const char* name : {"IndexOutOfRange/IndexOutOfRange.gltf", "IndexOutOfRange/AllIndicesOutOfRange.gltf"}) {
+    const Sample sample = copied(name);
+    const auto c = convert_to_hubo(sample.document, sample.glb, {}, 0);
+    ASSERT_TRUE(c) << name << ": " << c.error();
+    for (const auto& mesh : c->model.meshes) {
+      for (std::uint32_t i : mesh.indices) EXPECT_LT(i, mesh.positions.size()) << name;
+    }
+    auto written = hubo::write_hubo(c->model);
+    EXPECT_TRUE(written) << name << ": " << written.error();
   }
 }
 
