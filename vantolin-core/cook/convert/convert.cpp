@@ -14,11 +14,6 @@ namespace {
 
 using namespace cook_detail;
 
-const JsonArray* array_of(const JsonObject& root, std::string_view key) {
-  const JsonValue* v = root.get(key);
-  return v ? v->if_array() : nullptr;
-}
-
 struct Placement {
   Binding binding = Binding::Static;
   std::uint16_t bone = 0;
@@ -50,17 +45,16 @@ std::uint64_t triangle_estimate(const GltfDocument& document, const JsonObject& 
 
 Result<HuboConversion> convert_to_hubo(const GltfDocument& document, std::span<const std::uint8_t> glb,
                                        const HuboSettings& settings, std::uint64_t recipe_hash) {
-  static const JsonArray kNone;
   const JsonObject& root = document.root;
-  const JsonArray& nodes = array_of(root, "nodes") ? *array_of(root, "nodes") : kNone;
-  const JsonArray& meshes = array_of(root, "meshes") ? *array_of(root, "meshes") : kNone;
-  const JsonArray* skins = array_of(root, "skins");
+  const JsonArray& nodes = member_list(root, "nodes");
+  const JsonArray& meshes = member_list(root, "meshes");
+  const JsonArray* skins = member_array(root, "skins");
 
   HuboConversion out;
   const NodeWalk walk = walk_scene(root);
 
   std::vector<AnimClip> clips;
-  if (const JsonArray* animations = array_of(root, "animations"); animations && !animations->empty()) {
+  if (const JsonArray* animations = member_array(root, "animations"); animations && !animations->empty()) {
     auto read = read_clips(glb);
     if (read) {
       clips = std::move(read->clips);

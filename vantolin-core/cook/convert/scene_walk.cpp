@@ -9,15 +9,10 @@ namespace vantolin::core::cook_detail {
 
 namespace {
 
-const JsonArray* array_of(const JsonObject& root, std::string_view key) {
-  const JsonValue* v = root.get(key);
-  return v ? v->if_array() : nullptr;
-}
-
 // A scene's roots, or every node that is nobody's child when there are no scenes.
 std::vector<std::uint64_t> scene_roots(const JsonObject& root, const JsonArray& nodes) {
   std::vector<std::uint64_t> roots;
-  const JsonArray* scenes = array_of(root, "scenes");
+  const JsonArray* scenes = member_array(root, "scenes");
   if (scenes && !scenes->empty()) {
     const std::uint64_t chosen = json_index_below(root.get("scene"), scenes->size()).value_or(0);
     const JsonValue* scene_nodes = (*scenes)[chosen].get("nodes");
@@ -76,9 +71,7 @@ Mat4 trs_matrix(const NodeTransform& t) {
 }
 
 NodeWalk walk_scene(const JsonObject& root) {
-  static const JsonArray kNone;
-  const JsonArray* listed = array_of(root, "nodes");
-  const JsonArray& nodes = listed ? *listed : kNone;
+  const JsonArray& nodes = member_list(root, "nodes");
   NodeWalk walk;
   walk.parent.assign(nodes.size(), std::nullopt);
   walk.world.assign(nodes.size(), kMat4Identity);

@@ -11,11 +11,6 @@ namespace vantolin::core::cook_detail {
 
 namespace {
 
-const JsonArray* array_of(const JsonObject& root, std::string_view key) {
-  const JsonValue* v = root.get(key);
-  return v ? v->if_array() : nullptr;
-}
-
 // The skin's inverse bind matrices as f64 values, normalised integers decoded.
 std::vector<double> bind_values(const GltfDocument& document, const JsonValue& skin) {
   auto index = json_index_below(skin.get("inverseBindMatrices"), document.accessors.size());
@@ -27,7 +22,7 @@ std::vector<double> bind_values(const GltfDocument& document, const JsonValue& s
 
 std::vector<std::uint64_t> skin_joints(const JsonObject& root, std::uint64_t skin) {
   std::vector<std::uint64_t> out;
-  const JsonArray* skins = array_of(root, "skins");
+  const JsonArray* skins = member_array(root, "skins");
   if (!skins || skin >= skins->size()) return out;
   const JsonValue* joints = (*skins)[skin].get("joints");
   const JsonArray* list = joints ? joints->if_array() : nullptr;
@@ -74,7 +69,7 @@ Result<BoneTable> build_bones(const GltfDocument& document, const NodeWalk& walk
     table.node_to_bone.emplace(table.bones[b], static_cast<std::uint16_t>(b));
   }
 
-  const JsonArray* skins = array_of(document.root, "skins");
+  const JsonArray* skins = member_array(document.root, "skins");
   std::set<std::uint64_t> mismatched;
   for (const MeshNode& mn : mesh_nodes) {
     if (!mn.skin) continue;
@@ -111,9 +106,7 @@ Result<BoneTable> build_bones(const GltfDocument& document, const NodeWalk& walk
 }
 
 std::vector<hubo::HuboBone> bone_records(const JsonObject& root, const BoneTable& table, const NodeWalk& walk) {
-  static const JsonArray kNone;
-  const JsonArray* listed = array_of(root, "nodes");
-  const JsonArray& nodes = listed ? *listed : kNone;
+  const JsonArray& nodes = member_list(root, "nodes");
   std::vector<hubo::HuboBone> out;
   out.reserve(table.bones.size());
   for (std::size_t b = 0; b < table.bones.size(); ++b) {

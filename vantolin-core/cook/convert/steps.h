@@ -21,6 +21,19 @@
 
 namespace vantolin::core::cook_detail {
 
+// The member when it is an array.
+inline const JsonArray* member_array(const JsonObject& object, std::string_view key) {
+  const JsonValue* v = object.get(key);
+  return v ? v->if_array() : nullptr;
+}
+
+// The member when it is an array, else an empty one.
+inline const JsonArray& member_list(const JsonObject& object, std::string_view key) {
+  static const JsonArray kEmpty;
+  const JsonArray* array = member_array(object, key);
+  return array ? *array : kEmpty;
+}
+
 // The depth-first walk of the scene: visit order, first-visit parents and world matrices.
 struct NodeWalk {
   std::vector<std::uint64_t> order;
