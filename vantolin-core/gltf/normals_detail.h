@@ -1,0 +1,23 @@
+// Pieces the smooth/flat and the smart normal methods share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "vantolin-core/gltf/normals.h"
+
+namespace vantolin::core::detail {
+
+// Component `axis` of vertex `vertex`; NaN past the end of the values.
+double position_component(std::span<const double> values, std::uint64_t vertex, int axis);
+double sharp_cosine(const NormalSettings& settings);
+// Adds the face vector of the triangle times its weight at the vertex.
+void add_face_vector(std::array<double, 3>& acc, std::span<const double> positions, const PrimitiveTriangles& tris,
+                     const FaceNormal& face, std::uint64_t triangle, std::uint32_t vertex,
+                     NormalWeighting weighting, bool flat);
+std::uint64_t append_accessor(GltfDocument& document, Accessor accessor);
+Accessor vec3_f32_accessor(std::vector<float> normals);
+
+}  // namespace vantolin::core::detail
