@@ -1,5 +1,6 @@
 // Exchanging changed image bytes inside an unchanged GLB: one splice per image, later
 // data moved by multiples of 8, offsets, lengths and media types corrected in the JSON.
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -13,6 +14,15 @@
 namespace vantolin::core {
 
 namespace {
+
+// An image's range of the chunk as read, and what takes its place: its new bytes and
+// zeros up to a multiple of 8.
+struct Splice {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::size_t image = 0;
+  std::size_t padding = 0;
+};
 
 struct ViewRecord {
   std::uint64_t buffer = 0;
@@ -76,7 +86,7 @@ std::optional<PatchedGlb> patch_glb_images(std::span<const std::uint8_t> glb, st
   if (!parsed || !parsed->value.if_object() || !chunks->bin) return std::nullopt;
   JsonObject& root = *parsed->value.if_object();
   if (has_view_extensions(root)) return std::nullopt;
-  std::vector<std::uint8_t> bin(chunks->bin->begin(), chunks->bin->end());
+  const std::span<const std::uint8_t> bin = *chunks->bin;
 
   const JsonArray* buffers = array_of(root, "buffers");
   const JsonObject* buffer = buffers && !buffers->empty() ? (*buffers)[0].if_object() : nullptr;
@@ -145,6 +155,7 @@ std::optional<PatchedGlb> patch_glb_images(std::span<const std::uint8_t> glb, st
     }
 
   std::vector<ViewRecord> now = records;
+  std::vector<Splice> splices;
   for (std::size_t k = 0; k < image_views.size(); ++k) {
     const std::vector<std::uint8_t>& bytes = transient.images[k].bytes;
     const std::uint64_t v = image_views[k];
@@ -159,11 +170,10 @@ std::optional<PatchedGlb> patch_glb_images(std::span<const std::uint8_t> glb, st
     const std::int64_t change = static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(now[v].length);
     // Rounded up to a multiple of 8, so a shrink rounds toward zero.
     const std::int64_t delta = change >= 0 ? (change + 7) / 8 * 8 : -((-change) / 8 * 8);
-    std::vector<std::uint8_t> segment(bytes.begin(), bytes.end());
-    segment.resize(static_cast<std::size_t>(static_cast<std::int64_t>(now[v].length) + delta), 0);
-    if (end > bin.size()) return std::nullopt;
-    bin.erase(bin.begin() + static_cast<std::ptrdiff_t>(start), bin.begin() + static_cast<std::ptrdiff_t>(end));
-    bin.insert(bin.begin() + static_cast<std::ptrdiff_t>(start), segment.begin(), segment.end());
+    // Every earlier splice only moved this view, so its range in the chunk as read is
+    // the record's; the splices are laid out together at the end.
+    splices.push_back({was.offset, was.offset + was.length, k,
+                       static_cast<std::size_t>(static_cast<std::int64_t>(now[v].length) + delta) - bytes.size()});
     for (std::size_t j = 0; j < now.size(); ++j)
       if (j != v && records[j].buffer == 0 && now[j].offset >= end)
         now[j].offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(now[j].offset) + delta);
@@ -188,8 +198,25 @@ std::optional<PatchedGlb> patch_glb_images(std::span<const std::uint8_t> glb, st
       if (type && image && image_types[k] != type) image->insert_string("mimeType", *type);
     }
 
+  // Where images meet at one offset, those of no bytes come first (later views move past
+  // them), in image order.
+  std::stable_sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) {
+    return a.start != b.start ? a.start < b.start : (a.end == a.start && b.end != b.start);
+  });
+  static constexpr std::uint8_t kZeros[8] = {};
+  std::vector<std::span<const std::uint8_t>> pieces;
+  std::uint64_t cursor = 0;
+  for (const Splice& splice : splices) {
+    // An empty image inside another changed one would land among its new bytes.
+    if (splice.start < cursor) return std::nullopt;
+    pieces.push_back(bin.subspan(cursor, splice.start - cursor));
+    pieces.push_back(transient.images[splice.image].bytes);
+    pieces.push_back(std::span(kZeros, splice.padding));
+    cursor = splice.end;
+  }
+  pieces.push_back(bin.subspan(cursor));
   const std::string json = json_to_string_preserving(parsed->value, &parsed->source);
-  auto packed = pack_glb(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()), bin);
+  auto packed = pack_glb_pieces(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()), pieces);
   if (!packed) return std::nullopt;
   out.glb = std::move(*packed);
   return out;

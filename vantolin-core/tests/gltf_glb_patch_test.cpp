@@ -140,6 +140,19 @@ TEST(GlbPatch, DeclinesWhereOtherDataCouldBeDisturbed) {
   EXPECT_TRUE(patch_glb_images(glb_of(kJson, bin), std::vector{edit(0, filled(100, 1), 90)}, {.max_data_bytes = 190}));
 }
 
+TEST(GlbPatch, DeclinesAnEmptyImageInsideAnotherChangedOne) {
+  // Image 0 (100 bytes at 112) shrinks; image 1 has no bytes at 150, inside it. Its
+  // new bytes would land among other data.
+  std::string json = kJson;
+  json.replace(json.find(R"({"buffer":0,"byteLength":90})"), 28, R"({"buffer":0,"byteOffset":150,"byteLength":0})");
+  json.replace(json.find(R"("images":[{"bufferView":0,)"), 26, R"("images":[{"bufferView":3,)");
+  json.replace(json.find(R"({"bufferView":3,"mimeType":"image/png","name":"b"})"), 50,
+               R"({"bufferView":0,"mimeType":"image/png","name":"b"})");
+  const Bytes input = glb_of(json, base_bin());
+  EXPECT_FALSE(patch_glb_images(input, std::vector{edit(0, filled(30, 1), 100), edit(1, {1, 2, 3}, 0)}));
+  EXPECT_TRUE(patch_glb_images(input, std::vector{edit(0, filled(30, 1), 100)}));
+}
+
 TEST(GlbPatch, MediaTypeOnlyAndUnmatchedEdits) {
   const Bytes bin = base_bin();
   // The same bytes as WebP: no splice, only "mimeType" (and the WebP declarations).
