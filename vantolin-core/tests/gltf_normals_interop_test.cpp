@@ -22,17 +22,7 @@ using testing::run_node;
 using testing::split_lines;
 using testing::write_file;
 
-// Input: the npm folder, then one file a line; prints each file's error count.
-constexpr std::string_view kErrorsScript = R"(
-import { createRequire } from 'module';
-import fs from 'fs';
-const lines = fs.readFileSync(process.argv[2], 'utf8').split('\n').filter(Boolean);
-const validator = createRequire(lines.shift() + '/')('gltf-validator');
-for (const file of lines) {
-  const r = await validator.validateBytes(new Uint8Array(fs.readFileSync(file)), { maxIssues: 0 });
-  console.log(r.issues.numErrors);
-}
-)";
+using testing::kErrorsScript;
 
 // Input: the npm folder, then "original<TAB>ours" a line. glTF-Transform's normals() with
 // overwrite on the original, compared per non-degenerate triangle with our output: prints
@@ -103,7 +93,9 @@ TEST(NormalsInterop, BadNormalsAreRepairedByEveryMethod) {
   }
   auto errors = run_node("normals_interop_bad", kErrorsScript, lines);
   ASSERT_TRUE(errors);
-  EXPECT_EQ(split_lines(*errors), (std::vector<std::string>{"10", "0", "0", "0"}));
+  std::vector<std::string> counts;
+  for (const std::string& line : split_lines(*errors)) counts.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(counts, (std::vector<std::string>{"10", "0", "0", "0"})) << *errors;
 }
 
 TEST(NormalsInterop, FlatNormalsMatchGltfTransform) {
