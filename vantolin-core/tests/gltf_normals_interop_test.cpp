@@ -1,5 +1,6 @@
 // Recomputed normals against independent tools: the Khronos validator on outputs of every
-// method, and glTF-Transform's flat normals triangle by triangle.
+// method, and glTF-Transform's flat normals triangle by triangle on two samples and the
+// million-triangle grid.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "foundation/tests/node_tool.h"
 #include "vantolin-core/gltf/optimize.h"
 #include "vantolin-core/tests/gltf_samples.h"
+#include "vantolin-core/tests/grid_glb.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {
@@ -100,13 +102,15 @@ TEST(NormalsInterop, BadNormalsAreRepairedByEveryMethod) {
 
 TEST(NormalsInterop, FlatNormalsMatchGltfTransform) {
   const fs::path dir = testing::scratch_dir("normals_interop_flat");
+  const fs::path grid = dir / "grid.glb";
+  write_file(grid, testing::grid_glb(false));
   const fs::path samples[] = {kSamples / "BoxTextured-glTF-Binary" / "BoxTextured.glb",
-                              kSamples / "2CylinderEngine-glTF-Binary" / "2CylinderEngine.glb"};
+                              kSamples / "2CylinderEngine-glTF-Binary" / "2CylinderEngine.glb", grid};
   std::string pairs = kNpm.string() + "\n", files = kNpm.string() + "\n";
   for (const fs::path& sample : samples) {
     auto out = optimize_model(read_file(sample), normals_on(NormalMethod::Flat), {});
     ASSERT_TRUE(out) << out.error();
-    const fs::path file = dir / sample.filename();
+    const fs::path file = dir / ("flat_" + sample.filename().string());
     write_file(file, out->output);
     pairs += sample.string() + "\t" + file.string() + "\n";
     files += file.string() + "\n";
@@ -114,7 +118,7 @@ TEST(NormalsInterop, FlatNormalsMatchGltfTransform) {
   auto compared = run_node("normals_interop_flat", kFlatScript, pairs);
   ASSERT_TRUE(compared);
   const auto lines = split_lines(*compared);
-  ASSERT_EQ(lines.size(), 2u) << *compared;
+  ASSERT_EQ(lines.size(), 3u) << *compared;
   for (const std::string& line : lines) {
     const auto words = testing::fields(line);
     ASSERT_EQ(words.size(), 4u) << line;
@@ -124,7 +128,7 @@ TEST(NormalsInterop, FlatNormalsMatchGltfTransform) {
   }
   auto errors = run_node("normals_interop_flat_errors", kErrorsScript, files);
   ASSERT_TRUE(errors);
-  EXPECT_EQ(split_lines(*errors), (std::vector<std::string>{"0", "0"}));
+  EXPECT_EQ(split_lines(*errors), (std::vector<std::string>{"0", "0", "0"}));
 }
 
 }  // namespace
