@@ -180,14 +180,6 @@ std::uint32_t find_root(std::vector<std::uint32_t>& parent, std::uint32_t triang
   return root;
 }
 
-struct KeyHash {
-  std::size_t operator()(const std::array<std::uint64_t, 3>& k) const {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::uint64_t w : k) h = (h ^ w) * 0x100000001b3ull + (h >> 29);
-    return static_cast<std::size_t>(h);
-  }
-};
-
 std::uint64_t canonical_bits(double x) {
   if (std::isnan(x)) return 0x7FF8000000000000ull;
   if (x == 0) return 0;
@@ -200,7 +192,7 @@ std::vector<std::uint32_t> position_ids(std::span<const double> positions, std::
     for (std::uint64_t v = 0; v < vertex_count; ++v) ids[v] = static_cast<std::uint32_t>(v);
     return ids;
   }
-  std::unordered_map<std::array<std::uint64_t, 3>, std::uint32_t, KeyHash> seen;
+  std::unordered_map<std::array<std::uint64_t, 3>, std::uint32_t, detail::KeyHash> seen;
   seen.reserve(vertex_count);
   for (std::uint64_t v = 0; v < vertex_count; ++v) {
     const std::array<std::uint64_t, 3> key{canonical_bits(position_component(positions, v, 0)),

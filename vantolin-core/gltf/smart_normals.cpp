@@ -37,14 +37,6 @@ double grid_key(double x) {
   return key == 0 ? 0.0 : key;
 }
 
-struct KeyHash {
-  std::size_t operator()(const std::array<std::uint64_t, 3>& k) const {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::uint64_t w : k) h = (h ^ w) * 0x100000001b3ull + (h >> 29);
-    return static_cast<std::size_t>(h);
-  }
-};
-
 }  // namespace
 
 void smart_primitive_normals(GltfDocument& document, std::uint64_t mesh, std::uint64_t primitive,
@@ -78,7 +70,7 @@ void smart_primitive_normals(GltfDocument& document, std::uint64_t mesh, std::ui
 
   std::vector<Group> groups;
   std::vector<std::uint32_t> group_of(vertex_count);
-  std::unordered_map<std::array<std::uint64_t, 3>, std::vector<std::uint32_t>, KeyHash> by_key;
+  std::unordered_map<std::array<std::uint64_t, 3>, std::vector<std::uint32_t>, detail::KeyHash> by_key;
   by_key.reserve(vertex_count);
   for (std::uint64_t v = 0; v < vertex_count; ++v) {
     double n[3];
