@@ -51,9 +51,17 @@ Result<GlbChunks> read_glb_container(std::span<const std::uint8_t> file) {
 }
 
 Result<std::vector<std::uint8_t>> pack_glb(std::span<const std::uint8_t> json, std::span<const std::uint8_t> bin) {
+  const std::span<const std::uint8_t> pieces[] = {bin};
+  return pack_glb_pieces(json, pieces);
+}
+
+Result<std::vector<std::uint8_t>> pack_glb_pieces(std::span<const std::uint8_t> json,
+                                                  std::span<const std::span<const std::uint8_t>> bin) {
+  std::uint64_t bin_size = 0;
+  for (const auto& piece : bin) bin_size += piece.size();
   const std::uint64_t json_chunk = padded(json.size());
-  const std::uint64_t bin_chunk = padded(bin.size());
-  const std::uint64_t total = 20 + json_chunk + (bin.empty() ? 0 : 8 + bin_chunk);
+  const std::uint64_t bin_chunk = padded(bin_size);
+  const std::uint64_t total = 20 + json_chunk + (bin_size == 0 ? 0 : 8 + bin_chunk);
   if (total > 0xFFFFFFFFu) {
     return fail("The GLB would be " + std::to_string(total) + " bytes; a GLB file holds less than 4 GiB.");
   }
@@ -67,10 +75,13 @@ Result<std::vector<std::uint8_t>> pack_glb(std::span<const std::uint8_t> json, s
   if (!json.empty()) std::memcpy(p, json.data(), json.size());
   std::memset(p + json.size(), ' ', json_chunk - json.size());
   p += json_chunk;
-  if (!bin.empty()) {
+  if (bin_size != 0) {
     p = put_u32(p, static_cast<std::uint32_t>(bin_chunk));
     p = put_u32(p, kBinChunk);
-    std::memcpy(p, bin.data(), bin.size());
+    for (const auto& piece : bin) {
+      if (!piece.empty()) std::memcpy(p, piece.data(), piece.size());
+      p += piece.size();
+    }
     // The padding zeros are already there.
   }
   return out;

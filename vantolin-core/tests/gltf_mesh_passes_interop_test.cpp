@@ -32,35 +32,8 @@ using testing::split_lines;
 using testing::kNpm;
 using testing::kSamples;
 
-// Input: the npm folder, then one file a line; prints each file's error count.
-constexpr std::string_view kErrorsScript = R"(
-import { createRequire } from 'module';
-import fs from 'fs';
-const lines = fs.readFileSync(process.argv[2], 'utf8').split('\n').filter(Boolean);
-const validator = createRequire(lines.shift() + '/')('gltf-validator');
-for (const file of lines) {
-  const r = await validator.validateBytes(new Uint8Array(fs.readFileSync(file)), { maxIssues: 0 });
-  const first = r.issues.messages.find(m => m.severity === 0);
-  console.log(r.issues.numErrors + (first ? ' ' + first.code + ' ' + first.pointer : ''));
-}
-)";
-
-// Per file Blender's polygon count, or -1 when the import fails, as one JSON array.
-constexpr std::string_view kPolygonsScript = R"(
-import sys, json, numpy
-numpy.bool = bool
-import bpy
-args = sys.argv[sys.argv.index('--') + 1:]
-out = []
-for path in args[1:]:
-    bpy.ops.wm.read_factory_settings(use_empty=True)
-    try:
-        bpy.ops.import_scene.gltf(filepath=path)
-        out.append(sum(len(m.polygons) for m in bpy.data.meshes))
-    except Exception:
-        out.append(-1)
-json.dump(out, open(args[0], 'w'))
-)";
+using testing::kErrorsScript;
+using testing::kPolygonsScript;
 
 fs::path tool(const char* name) {
   const fs::path path = kNpm / ".bin" / name;

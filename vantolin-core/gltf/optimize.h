@@ -1,0 +1,113 @@
+// The model path: a model's bytes, settings, edited and slot images become the file to
+// save and a Draco-free preview; with no geometry setting on, a GLB is kept or has only
+// its image bytes exchanged in place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/result.h"
+#include "vantolin-core/gltf/document.h"
+#include "vantolin-core/gltf/draco_codec.h"
+#include "vantolin-core/gltf/edit.h"
+#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/gltf/slot_images.h"
+#include "vantolin-core/settings/optimize_settings.h"
+
+namespace vantolin::core {
+
+// What the encoder is told for every primitive.
+struct DracoEncodeOptions {
+  std::int32_t encode_speed = 0;
+  std::int32_t decode_speed = 5;
+  std::int32_t position_bits = 14;
+  std::int32_t normal_bits = 10;
+  std::int32_t color_bits = 10;
+  std::int32_t texcoord_bits = 12;
+  std::int32_t generic_bits = 12;
+  bool first_switch = true;
+  bool second_switch = true;
+  bool operator==(const DracoEncodeOptions&) const = default;
+};
+
+struct DracoCompressed {
+  std::vector<std::uint8_t> glb;
+  std::vector<std::string> warnings;
+};
+
+// Compresses a document (not changed) into a Draco GLB, or the message why not.
+using DracoCompressor = std::function<Result<DracoCompressed>(const GltfDocument&, const DracoEncodeOptions&)>;
+
+// The Draco handles a caller has; either may be missing.
+struct DracoCodecs {
+  const DracoDecoder* decoder = nullptr;
+  DracoCompressor encoder;
+};
+
+// The cook's figures without its two files.
+struct CookStats {
+  std::vector<std::string> warnings;
+};
+
+struct CookResult {
+  std::vector<std::uint8_t> hubo;
+  std::vector<std::uint8_t> preview;  // a GLB built from the HUBO model
+  CookStats stats;
+};
+
+// Cooks a Draco-free GLB with the whole settings and their fingerprint.
+using HuboCook =
+    std::function<Result<CookResult>(std::span<const std::uint8_t> glb, const OptimizeSettings&, std::uint64_t)>;
+
+struct OptimizeOutput {
+  std::vector<std::uint8_t> preview;
+  std::vector<std::uint8_t> output;
+  std::vector<std::string> notes;  // in the order they were added
+  std::optional<CookStats> cook;
+  std::optional<std::vector<std::uint8_t>> cooked_glb;
+  std::uint64_t output_size = 0;
+  bool in_place = false;  // the input itself, or it with image bytes exchanged in place
+};
+
+// Everything one call may use beside the model and its settings.
+struct OptimizeInputs {
+  std::span<const EditedImage> edited_images;
+  std::span<const SlotImage> slot_images;
+  DracoCodecs draco;
+  HuboCook cook;  // none: HUBO output is refused
+  GltfReadLimits limits;
+};
+
+// Any failure reads "optimize failed: {}". The input is only read.
+Result<OptimizeOutput> optimize_model(std::span<const std::uint8_t> input, const OptimizeSettings& settings,
+                                      const OptimizeInputs& inputs);
+
+// A GLB or glTF model as a GLB without Draco; failures read "decode failed: {}".
+Result<std::vector<std::uint8_t>> decode_draco_glb(std::span<const std::uint8_t> model, const DracoDecoder* decoder,
+                                                   const GltfReadLimits& limits = {});
+// A GLB file as a GLB without Draco; messages are passed on as they are.
+Result<std::vector<std::uint8_t>> decode_draco_preview(std::span<const std::uint8_t> glb, const DracoDecoder* decoder,
+                                                       const GltfReadLimits& limits = {});
+
+// The encode options of the Draco settings: speed 10 − level clamped to 0 … 10, truncated.
+DracoEncodeOptions draco_encode_options(const DracoSettings& draco);
+// FNV-1a over the input bytes, then the settings text.
+std::uint64_t settings_fingerprint(std::span<const std::uint8_t> input, const OptimizeSettings& settings);
+
+struct PatchedGlb {
+  std::vector<std::uint8_t> glb;
+  std::vector<std::string> notes;
+};
+
+// The GLB with the changed images' bytes exchanged inside its BIN chunk, later data moved
+// by multiples of 8 and the JSON offsets, lengths and media types corrected; none (a
+// decline) for any file where that could disturb other data. Image copies count against
+// the budget.
+std::optional<PatchedGlb> patch_glb_images(std::span<const std::uint8_t> glb, std::span<const EditedImage> edits,
+                                           const GltfReadLimits& limits = {});
+
+}  // namespace vantolin::core
