@@ -1,9 +1,10 @@
-// Splitting a glTF model into parts: each part is cut from a full copy of the model by
-// collecting its nodes (children and skin joints), wrapping its top nodes in the placement
-// of their former parents, and pruning the copy to those nodes.
+// Splitting a glTF model into parts: each part is cut from a copy of the model by collecting
+// its nodes (children and skin joints), wrapping its top nodes in the placement of their
+// former parents, and pruning the copy to those nodes; only then is the data it kept copied.
 #include "vantolin-core/gltf/combine/split.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <optional>
 #include <unordered_set>
@@ -96,6 +97,39 @@ std::vector<bool> collect_part(const JsonObject& root, const JsonArray& nodes, s
   return keep;
 }
 
+// The document with each accessor's data and each image's bytes replaced by its own number.
+// Pruning never reads them, so a part copies only the data it keeps (`fill_data`), not the
+// whole model's.
+GltfDocument tagged_copy(const GltfDocument& document) {
+  const auto tag = [](std::size_t i) {
+    std::vector<std::uint8_t> bytes(sizeof(std::uint64_t));
+    std::memcpy(bytes.data(), &i, sizeof(std::uint64_t));
+    return bytes;
+  };
+  GltfDocument out{.root = document.root, .buffer_members = document.buffer_members};
+  out.accessors.reserve(document.accessors.size());
+  for (std::size_t i = 0; i < document.accessors.size(); ++i) {
+    const Accessor& a = document.accessors[i];
+    out.accessors.push_back(a.with_data(a.component_type, tag(i)));
+  }
+  out.images.reserve(document.images.size());
+  for (std::size_t i = 0; i < document.images.size(); ++i) {
+    const GltfImage& image = document.images[i];
+    out.images.push_back({.members = image.members, .bytes = tag(i), .mime_type = image.mime_type});
+  }
+  return out;
+}
+
+void fill_data(GltfDocument& part, const GltfDocument& document) {
+  const auto number = [](const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t i = 0;
+    std::memcpy(&i, bytes.data(), sizeof i);
+    return i;
+  };
+  for (Accessor& a : part.accessors) a.data = document.accessors[number(a.data)].data;
+  for (GltfImage& image : part.images) image.bytes = document.images[number(image.bytes)].bytes;
+}
+
 JsonArray number_array(std::span<const double> values) {
   JsonArray out;
   out.reserve(values.size());
@@ -161,7 +195,7 @@ Result<std::vector<ModelPart>> split_gltf_parts(const GltfDocument& document, co
   out.reserve(parts.size());
   for (std::size_t k = 0; k < parts.size(); ++k) {
     const std::uint64_t t = parts[k];
-    GltfDocument copy = document.clone();
+    GltfDocument copy = tagged_copy(document);
     drop_optional_parts(copy.root, options.drop_cameras, options.drop_lights, options.drop_animations);
     std::vector<bool> keep = collect_part(root, nodes, t);
 
@@ -198,6 +232,7 @@ Result<std::vector<ModelPart>> split_gltf_parts(const GltfDocument& document, co
     copy.root.insert_array("scenes", JsonArray{JsonValue(std::move(scene))});
     copy.root.insert_number("scene", 0);
     retain_nodes(copy, keep);
+    fill_data(copy, document);
     out.push_back({part_name(root, t, k), std::move(copy)});
   }
   return out;
