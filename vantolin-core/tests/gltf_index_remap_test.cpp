@@ -183,7 +183,10 @@ TEST(GltfIndexRemap, DropOptionalParts) {
   drop_optional_parts(root, false, false, false);
   EXPECT_EQ(json_text(root), json_text(json_object(doc)));
   drop_optional_parts(root, true, true, true);
-  EXPECT_EQ(json_text(root), R"({"extensionsUsed":["X"],"nodes":[{},{},{"extensions":{"X":{}}}],"extensions":{}})");
+  EXPECT_EQ(json_text(root), R"({"extensionsUsed":["X"],"nodes":[{},{},{"extensions":{"X":{}}}]})");
+  JsonObject other_root_extension = json_object(R"({"extensions":{"KHR_lights_punctual":{},"Y":{}}})");
+  drop_optional_parts(other_root_extension, false, true, false);
+  EXPECT_EQ(json_text(other_root_extension), R"({"extensions":{"Y":{}}})");
   JsonObject cameras = json_object(doc);
   drop_optional_parts(cameras, true, false, false);
   EXPECT_EQ(json_text(cameras).find("camera"), std::string::npos);

@@ -200,7 +200,7 @@ TEST(GltfSplit, DroppedCamerasAndLights) {
   ASSERT_TRUE(dropped.ok());
   for (const ModelPart& part : *dropped) {
     EXPECT_EQ(json_text(part.document.root), "{\"nodes\":[{\"name\":\"" + part.name +
-                                                 R"("}],"extensions":{},"scenes":[{"nodes":[0]}],"scene":0})");
+                                                 R"("}],"scenes":[{"nodes":[0]}],"scene":0})");
   }
 }
 
@@ -226,6 +226,20 @@ TEST(GltfSplit, TwoPartsMayShareAName) {
   EXPECT_EQ((*parts)[0].name, "x");
   EXPECT_EQ((*parts)[1].name, "x");
   EXPECT_EQ((*parts)[2].name, "part 2");
+}
+
+TEST(GltfSplit, AncestorsComposeOutermostFirst) {
+  // "deep" hangs under "mid" (moved along x), under "outer" (turned a quarter about z).
+  const GltfDocument model = testing::document_of(
+      R"({"scenes":[{"nodes":[0,1]}],"nodes":[{"name":"a"},{"name":"deep"},{"name":"mid","translation":[1,0,0],"children":[1]},)"
+      R"({"name":"outer","rotation":[0,0,0.7071067811865476,0.7071067811865476],"children":[2]}]})");
+  auto parts = split_gltf_parts(model, {});
+  ASSERT_TRUE(parts.ok()) << parts.error();
+  const JsonArray& nodes = *(*parts)[1].document.root.get("nodes")->if_array();
+  ASSERT_EQ(nodes.size(), 2u);
+  const JsonArray& m = *nodes[1].get("matrix")->if_array();
+  const double expect[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1};
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_NEAR(*m[i].if_number(), expect[i], 1e-12) << i;
 }
 
 }  // namespace

@@ -279,8 +279,7 @@ void drop_optional_parts(JsonObject& root, bool cameras, bool lights, bool anima
     for_each_object(root, "nodes", [&](JsonObject& node) {
       if (drop_lights(node)) node.remove("extensions");
     });
-    // The root's emptied "extensions" object is left in place.
-    drop_lights(root);
+    if (drop_lights(root)) root.remove("extensions");
     unlist_extension(root, "KHR_lights_punctual");
   }
   if (animations) root.remove("animations");
