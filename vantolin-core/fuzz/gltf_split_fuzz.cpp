@@ -1,7 +1,11 @@
 // libFuzzer target: splitting and pruning a glTF document whose JSON root comes from any
 // bytes; every part must end, and every reference left in a part must name an item it holds.
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "foundation/fuzz_seeds.h"
 #include "vantolin-core/gltf/combine/index_remap.h"
 #include "vantolin-core/gltf/combine/prune.h"
 #include "vantolin-core/gltf/combine/split.h"
@@ -38,7 +42,24 @@ void check_references(const GltfDocument& doc) {
   });
 }
 
+// A flag byte (accessor and image count, options), then the JSON root.
+const char* const kSeeds[] = {
+    "\x03{\"scenes\":[{\"nodes\":[0,1]}],\"nodes\":[{\"name\":\"a\",\"mesh\":0},{\"mesh\":1,\"children\":[2]},{\"mesh\":0}],"
+    "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"material\":0}]},{\"primitives\":[{\"attributes\":{\"POSITION\":1}}]}],"
+    "\"materials\":[{\"normalTexture\":{\"index\":0}}],\"textures\":[{\"source\":1,\"sampler\":0}],\"samplers\":[{}]}",
+    "\x0a{\"nodes\":[{\"translation\":[1,2,3],\"children\":[1,2]},{\"mesh\":0,\"skin\":0},{\"children\":[3]},{}],"
+    "\"skins\":[{\"joints\":[3],\"skeleton\":3,\"inverseBindMatrices\":1}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}]}",
+    "\x24{\"nodes\":[{\"children\":[1]},{\"children\":[0]},{\"camera\":0,\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}}],"
+    "\"cameras\":[{}],\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[{}]}},\"animations\":[{\"channels\":"
+    "[{\"sampler\":1,\"target\":{\"node\":2}},{\"sampler\":0,\"target\":{\"node\":0}}],\"samplers\":[{\"input\":0},{\"input\":1}]}]}",
+};
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  write_fuzz_seeds(*argc, *argv, std::vector<std::string>(std::begin(kSeeds), std::end(kSeeds)));
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -217,6 +217,13 @@ TEST(GltfSplit, ParentLoopsEndAfterTheirBound) {
   EXPECT_EQ(json_text(*nodes[1].get("name")), R"("b parent")");
   // 257 ancestors: node 2 (x + 1) is met 129 times.
   EXPECT_EQ(json_text(*nodes[1].get("matrix")), R"([1,0,0,0,0,1,0,0,0,0,1,0,129,0,0,1])");
+
+  // A part whose children loop back to its root collects each node once.
+  auto looped = split_gltf_parts(
+      testing::document_of(R"({"scenes":[{"nodes":[0,2]}],"nodes":[{"children":[1,1]},{"children":[0]},{}]})"), {});
+  ASSERT_TRUE(looped.ok()) << looped.error();
+  EXPECT_EQ(nodes_text((*looped)[0].document), R"([{"children":[1,1]},{"children":[0]}])");
+  EXPECT_EQ(scenes_text((*looped)[0].document), R"([{"nodes":[0]}])");
 }
 
 TEST(GltfSplit, TwoPartsMayShareAName) {
