@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "vantolin-core/gltf/combine/index_remap.h"
+#include "vantolin-core/gltf/combine/node_matrix.h"
 #include "vantolin-core/gltf/combine/prune.h"
 #include "vantolin-core/gltf/index_value.h"
 #include "vantolin-core/gltf/json_lookup.h"
@@ -22,35 +23,13 @@ namespace {
 
 using gltf_detail::array_member;
 using gltf_detail::object_member;
-using Matrix = std::array<double, 16>;  // column-major
+using combine_detail::kIdentity;
+using combine_detail::local_matrix;
+using combine_detail::Matrix;
+using combine_detail::multiply;
 
 // A cycle in "children" must not stall the upward walk.
 constexpr int kMaxAncestors = 257;
-
-constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-Matrix multiply(const Matrix& a, const Matrix& b) {
-  Matrix out{};
-  for (int column = 0; column < 4; ++column) {
-    for (int row = 0; row < 4; ++row) {
-      double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a[k * 4 + row] * b[column * 4 + k];
-      out[column * 4 + row] = sum;
-    }
-  }
-  return out;
-}
-
-// translation × rotation × scale; the quaternion is taken as it is, not normalised.
-Matrix local_matrix(const JsonValue& node) {
-  const NodeTransform t = node_local_transform(node);
-  const auto [x, y, z, w] = t.rotation;
-  const auto [sx, sy, sz] = t.scale;
-  return {(1 - 2 * (y * y + z * z)) * sx, 2 * (x * y + z * w) * sx, 2 * (x * z - y * w) * sx, 0,
-          2 * (x * y - z * w) * sy, (1 - 2 * (x * x + z * z)) * sy, 2 * (y * z + x * w) * sy, 0,
-          2 * (x * z + y * w) * sz, 2 * (y * z - x * w) * sz, (1 - 2 * (x * x + y * y)) * sz, 0,
-          t.translation[0], t.translation[1], t.translation[2], 1};
-}
 
 bool is_identity(const Matrix& m) {
   for (std::size_t i = 0; i < 16; ++i) {
