@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/exr.h"
@@ -32,18 +33,9 @@ const RgbaImage& photo() {
   return image;
 }
 
-// Removed when the program ends.
 fs::path work_dir() {
-  struct Dir {
-    fs::path path = fs::temp_directory_path() / ("vantolin-codecs-bench-" + std::to_string(::getpid()));
-    Dir() { fs::create_directories(path); }
-    ~Dir() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  };
-  static const Dir dir;
-  return dir.path;
+  static const vantolin::bench::ScratchDir dir("vantolin-codecs-bench");
+  return dir.path();
 }
 
 void write_bytes(const fs::path& path, const Bytes& bytes) {

@@ -43,6 +43,10 @@ file(GLOB MESHOPT_SOURCES ${MESHOPT_SRC}/*.cpp)
 add_library(vantolin_meshoptimizer STATIC ${MESHOPT_SOURCES})
 target_include_directories(vantolin_meshoptimizer SYSTEM PUBLIC ${MESHOPT_SRC})
 target_compile_options(vantolin_meshoptimizer PRIVATE -w)
+# Fuzzing keeps the library's own asserts on, so an input the entries let through is caught.
+if(VANTOLIN_FUZZ)
+  target_compile_options(vantolin_meshoptimizer PRIVATE -UNDEBUG)
+endif()
 
 
 # The platform codecs behind vantolin-codecs: libjpeg-turbo's libjpeg API, libwebp, OpenEXR's Imf API;
@@ -51,3 +55,6 @@ pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 find_package(OpenEXR 3.1 REQUIRED CONFIG)
 find_package(tinyexr REQUIRED CONFIG)
+
+# Draco 1.5.5 (libdraco-dev), reached only through draco-bridge/.
+find_package(draco 1.5.5 REQUIRED CONFIG)

@@ -30,17 +30,6 @@ Decimal split_scientific(std::string_view text) {
   return out;
 }
 
-// The platform's fixed-point text of x with `decimals` decimals (correctly rounded, ties
-// to even, a minus sign whenever the sign bit is set, never an exponent).
-std::string fixed_text(double x, std::uint32_t decimals) {
-  // 309 integer digits at most, a sign and a point.
-  std::string buf(320 + static_cast<std::size_t>(decimals), '\0');
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed,
-                           static_cast<int>(decimals));
-  buf.resize(static_cast<std::size_t>(res.ptr - buf.data()));
-  return buf;
-}
-
 // Shortest round-trip digits, preferring the correctly rounded string of the same length.
 Decimal shortest_decimal(double a) {
   char buf[64];
@@ -59,6 +48,15 @@ Decimal shortest_decimal(double a) {
 }
 
 }  // namespace
+
+std::string fixed_text(double x, std::uint32_t decimals) {
+  // 309 integer digits at most, a sign and a point.
+  std::string buf(320 + static_cast<std::size_t>(decimals), '\0');
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed,
+                           static_cast<int>(decimals));
+  buf.resize(static_cast<std::size_t>(res.ptr - buf.data()));
+  return buf;
+}
 
 std::string js_number_to_string(double x) {
   if (std::isnan(x)) return "NaN";

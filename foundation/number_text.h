@@ -17,6 +17,10 @@ std::string js_number_to_string(double x);
 // NaN and the infinities give "NaN", "inf" and "-inf".
 std::string js_to_fixed(double x, std::uint32_t d);
 
+// x with exactly `decimals` decimals, correctly rounded from its exact binary value (ties to
+// even), a minus sign whenever the sign bit is set, never an exponent; "nan", "inf", "-inf".
+std::string fixed_text(double x, std::uint32_t decimals);
+
 // The decimal digits of n with "," between groups of three.
 std::string format_thousands(std::uint64_t n);
 

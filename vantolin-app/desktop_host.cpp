@@ -2,6 +2,7 @@
 #include "vantolin-app/desktop_host.h"
 
 #include "foundation/utf8.h"
+#include "vantolin-app/disk_staging.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -147,6 +148,11 @@ core::Result<void> DesktopHost::write_profiles(std::string_view text) const {
   if (path.empty()) return core::fail("no folder for the profiles file: neither HOME nor the program's folder is known");
   if (auto made = disk_.create_dirs(path.parent_path()); !made) return made;
   return disk_.write(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+core::Result<void> DesktopHost::write_bundle_files(const std::filesystem::path& folder,
+                                                std::span<const ui::BundleFile> files) const {
+  return ui::write_staged_files(DiskStaging(disk_), folder, files);
 }
 
 }  // namespace vantolin::app

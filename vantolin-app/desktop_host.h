@@ -58,6 +58,8 @@ class DesktopHost final : public ui::Host {
   bool can_quit() const override { return true; }
   void quit() override { quit_requested_ = true; }
   ui::McpControl* mcp() override { return mcp_; }
+  core::Result<void> write_bundle_files(const std::filesystem::path& folder,
+                                        std::span<const ui::BundleFile> files) const override;
 
   // The shell's side.
   std::vector<ui::DialogReply> take_replies() { return std::exchange(replies_, {}); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vantolin-app/start_settings.h"
+#include "vantolin-ui/fonts.h"
 
 namespace vantolin::app {
 
@@ -22,26 +23,6 @@ std::string glfw_error_text() {
   glfwGetError(&description);
   return description ? description : "unknown error";
 }
-// DejaVu Sans, read at run time, with the symbols the interface writes (✕ ✎ ↔ − — … • × ↑ ↓ →).
-void load_fonts(ImGuiIO& io) {
-  static const ImWchar ranges[] = {
-      0x0020, 0x00FF,  // Latin-1, with ×
-      0x2013, 0x2026,  // dashes, bullet, ellipsis
-      0x2190, 0x2195,  // arrows
-      0x2212, 0x2212,  // minus
-      0x2713, 0x2717,  // check and cross marks
-      0x270E, 0x270E,  // pencil
-      0,
-  };
-  const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (FILE* f = std::fopen(path, "rb")) {
-    std::fclose(f);
-    io.Fonts->AddFontFromFileTTF(path, 15.0f, nullptr, ranges);
-  } else {
-    io.Fonts->AddFontDefault();  // the built-in font lacks the symbols, but text still shows
-  }
-}
-
 // The primary display's work area (the screen less panels and docks), else its whole mode.
 std::optional<WindowExtent> display_work_area() {
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
@@ -86,7 +67,8 @@ core::Result<GlWindow> GlWindow::open(const WindowOptions& options) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // no ini file: layout is not persisted
-  load_fonts(ImGui::GetIO());
+  // DejaVu, read at run time; a missing face falls back to Dear ImGui's own font.
+  ui::add_app_fonts(*ImGui::GetIO().Fonts);
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   return GlWindow(window);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/version.h"
+#include "vantolin-app/gl_textures.h"
 #include "vantolin-app/icon.h"
 #include "vantolin-app/shell.h"
 #include "vantolin-app/start_settings.h"
@@ -32,7 +33,7 @@ vantolin::core::Result<int> run(const std::vector<std::string>& args) {
   options.icon = std::move(icon->rgba);
   options.icon_size = static_cast<int>(icon->width);
   return run_window_loop(options, [&](const LoopContext& loop) -> std::unique_ptr<WindowApp> {
-    return create_shell({.args = args, .loop = loop});
+    return create_shell({.args = args, .loop = loop, .textures = std::make_shared<GlTexturePort>()});
   });
 }
 

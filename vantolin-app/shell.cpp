@@ -11,6 +11,7 @@
 #include "vantolin-app/screenshot.h"
 #include "vantolin-app/start_settings.h"
 #include "vantolin-codecs/codec_set.h"
+#include "vantolin-codecs/draco.h"
 #include "vantolin-core/io/png_writer.h"
 #include "vantolin-core/recipe/builtin_profiles.h"
 #include "vantolin-ui/commands/queue.h"
@@ -120,9 +121,11 @@ void Shell::screenshot_hook(const FrameInput& input, WindowControl& window) {
 std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   ui::AppStart app_start;
   app_start.codecs = std::make_shared<const codecs::CodecSet>();
+  app_start.draco = std::make_shared<const codecs::DracoBridgeCodec>();
   app_start.spawn_workers = start.spawn_workers;
   app_start.clock = elapsed_ms;
   app_start.repaint = wake_window_loop;
+  app_start.textures = start.textures;
   auto app = std::make_unique<ui::App>(std::move(app_start), ImGui::GetCurrentContext());
   if (!start.loop.gl_renderer.empty())
     app->gpu = ui::GpuDescription{"OpenGL", start.loop.gl_renderer + " (" + device_type(start.loop.gl_renderer) +

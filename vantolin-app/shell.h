@@ -61,6 +61,7 @@ struct ShellStart {
   bool spawn_workers = true;
   SocketAddress mcp_address{"127.0.0.1", 8765};  // tests give a port of their own
   std::ostream* err = nullptr;                     // start-up messages; the standard error stream when null
+  std::shared_ptr<ui::TexturePort> textures;     // the window's; none without a GL context
 };
 
 // Builds everything the program runs on and applies the command line and the start-up variables.

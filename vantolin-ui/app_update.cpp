@@ -5,12 +5,14 @@
 
 #include <imgui.h>
 
+#include "vantolin-ui/about.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/console.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/menu/menu_bar.h"
 
 namespace vantolin::ui {
 
@@ -100,6 +102,12 @@ void App::update(Host& host) {
                                round_to_32nd(io.DisplaySize.y)};
   update_app_state(*this, host, frame);
 
+  menu_bar_panel(*this, host);
+  if (about_open) {
+    // Decoded and uploaded once, before the window first shows.
+    if (!logo) logo = make_logo(textures.get());
+    about_window(about_open, *logo);
+  }
   console_panel(*this, host);
   central_area(*this, console.height);
   // A line typed this frame may have left a continuation waiting.

@@ -27,6 +27,12 @@ struct FolderEntry {
   bool operator==(const FolderEntry&) const = default;
 };
 
+// One file of a bundle: a path relative to the bundle folder, and its bytes.
+struct BundleFile {
+  std::string path;
+  std::span<const std::uint8_t> bytes;
+};
+
 // What the menu and commands may do with the MCP server.
 class McpControl {
  public:
@@ -36,7 +42,7 @@ class McpControl {
   virtual std::string connect_command() const = 0;
 };
 
-// The fifteen operations, in their table order. Used on the user-interface thread only.
+// The fifteen operations in their table order, then the bundle write. Used on the user-interface thread only.
 class Host {
  public:
   virtual ~Host() = default;
@@ -59,6 +65,9 @@ class Host {
   virtual void quit() = 0;
   // Nothing when this host has no MCP server; callers then do nothing.
   virtual McpControl* mcp() = 0;
+  // Writes every file into `folder` whole or not at all (the paths are checked by the caller).
+  virtual core::Result<void> write_bundle_files(const std::filesystem::path& folder,
+                                                std::span<const BundleFile> files) const = 0;
 };
 
 }  // namespace vantolin::ui

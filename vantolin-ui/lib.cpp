@@ -93,6 +93,7 @@ App::App(const AppStart& start, Remotes remotes)
       models(std::move(remotes.models), start.draco),
       animations(std::move(remotes.animations), start.draco),
       captures(std::make_shared<CaptureQueue>()),
-      codecs(start.codecs) {}
+      codecs(start.codecs),
+      textures(start.textures) {}
 
 }  // namespace vantolin::ui

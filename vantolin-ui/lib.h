@@ -23,6 +23,7 @@
 #include "vantolin-ui/scenes/workspace.h"
 #include "vantolin-ui/sdf.h"
 #include "vantolin-ui/sheets.h"
+#include "vantolin-ui/textures.h"
 #include "vantolin-ui/view3d/viewer.h"
 #include "vantolin-ui/worker.h"
 
@@ -64,6 +65,7 @@ struct AppStart {
   bool spawn_workers = true;  // false: every remote runs its jobs inline on this thread
   Clock clock;
   RepaintRequest repaint;     // the workers' immediate repaint request, callable from any thread
+  std::shared_ptr<TexturePort> textures;  // none: images are laid out but not shown
 };
 
 struct App {
@@ -94,7 +96,8 @@ struct App {
   std::string new_profile_name;
   std::optional<std::pair<std::string, std::string>> profile_rename;
   std::optional<std::string> profile_delete_pending;
-  std::optional<ImTextureID> logo;
+  std::shared_ptr<TexturePort> textures;
+  std::optional<Texture> logo;  // made before the About window first shows, kept to the end
   bool about_open = false;
   std::optional<ScreenMetrics> screen;
   Workspace workspace = Workspace::Images;

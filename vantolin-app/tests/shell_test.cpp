@@ -17,6 +17,7 @@
 #include "vantolin-app/mcp/socket_address.h"
 #include "vantolin-app/tests/mcp_support.h"
 #include "vantolin-core/encode/codecs.h"
+#include "vantolin-core/gltf/draco_codec.h"
 #include "vantolin-core/io/png_reader.h"
 #include "vantolin-core/recipe/builtin_profiles.h"
 #include "vantolin-ui/tests/headless_imgui.h"
@@ -142,6 +143,28 @@ TEST_F(ShellTest, TheApplicationGetsTheCodecs) {
   ASSERT_EQ(image->width, 24u);
   ASSERT_EQ(image->height, 16u);
   for (std::size_t i = 0; i < rgba.size(); ++i) ASSERT_NEAR(image->rgba[i], rgba[i], 2) << i;
+}
+
+// The one Draco codec reaches both model workspaces and turns a triangle into Draco bytes and back.
+TEST_F(ShellTest, TheModelWorkspacesShareTheDracoCodec) {
+  start();
+  const auto& draco = shell->app().models.draco;
+  ASSERT_TRUE(draco);
+  EXPECT_EQ(shell->app().animations.draco, draco);
+  const float corners[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const std::uint32_t triangle[] = {0, 1, 2};
+  const core::DracoEncodeAttribute position{
+      .data = std::span(reinterpret_cast<const std::uint8_t*>(corners), sizeof corners),
+      .components = 3,
+      .kind = core::DracoAttributeKind::Position};
+  auto encoded = draco->encoder().encode(triangle, std::span(&position, 1), core::DracoEncodeOptions{});
+  ASSERT_TRUE(encoded.ok()) << encoded.error();
+  const core::DracoAttributeRequest request{.unique_id = encoded->attribute_ids.at(0)};
+  auto decoded = draco->decoder().decode(encoded->data, std::span(&request, 1));
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  EXPECT_EQ(decoded->point_count, 3u);
+  EXPECT_EQ(decoded->indices.size(), 3u);
+  EXPECT_EQ(decoded->attributes.at(0).size(), sizeof corners);
 }
 
 // Only the built-in profiles are searched, by exact id; the settings go to the "images" group.

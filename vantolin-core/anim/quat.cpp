@@ -52,27 +52,43 @@ double quat_angle_deg(std::span<const double> a, std::size_t ia, std::span<const
   return ((js_acos(c) + js_acos(c)) * 180) / 3.141592653589793;
 }
 
-Quat quat_slerp(std::span<const double> a, std::size_t ia, std::span<const double> b, std::size_t ib, double t) {
-  Quat q{b[ib], b[ib + 1], b[ib + 2], b[ib + 3]};
-  double d = quat_dot(a, ia, q, 0);
+SlerpArc::SlerpArc(std::span<const double> a, std::size_t ia, std::span<const double> b, std::size_t ib) {
+  assert(ia + 4 <= a.size() && ib + 4 <= b.size());
+  for (std::size_t k = 0; k < 4; ++k) a_[k] = a[ia + k], b_[k] = b[ib + k];
+  double d = quat_dot(a_, 0, b_, 0);
   if (d < 0) {
-    for (double& v : q) v = -v;
+    for (double& v : b_) v = -v;
     d = -d;
   }
+  linear_ = d > 0.9995;
+  if (!linear_) {
+    theta_ = js_acos(js_min(d, 1));
+    sin_theta_ = js_sin(theta_);
+  }
+}
+
+Quat SlerpArc::blend(double t) const {
   double wa, wb;
-  if (d > 0.9995) {
+  if (linear_) {
     wa = 1 - t;
     wb = t;
   } else {
-    const double theta = js_acos(js_min(d, 1));
-    const double s = js_sin(theta);
-    wa = js_sin((1 - t) * theta) / s;
-    wb = js_sin(t * theta) / s;
+    wa = js_sin((1 - t) * theta_) / sin_theta_;
+    wb = js_sin(t * theta_) / sin_theta_;
   }
   Quat out;
-  for (std::size_t k = 0; k < 4; ++k) out[k] = a[ia + k] * wa + q[k] * wb;
+  for (std::size_t k = 0; k < 4; ++k) out[k] = a_[k] * wa + b_[k] * wb;
+  return out;
+}
+
+Quat SlerpArc::at(double t) const {
+  Quat out = blend(t);
   quat_normalize(out, 0);
   return out;
+}
+
+Quat quat_slerp(std::span<const double> a, std::size_t ia, std::span<const double> b, std::size_t ib, double t) {
+  return SlerpArc(a, ia, b, ib).at(t);
 }
 
 Trs decompose_matrix(std::span<const double> matrix) {

@@ -27,6 +27,21 @@ double quat_angle_deg(std::span<const double> a, std::size_t ia, std::span<const
 // Spherical interpolation along the shorter arc, linear above a cosine of 0.9995; normalised.
 Quat quat_slerp(std::span<const double> a, std::size_t ia, std::span<const double> b, std::size_t ib, double t);
 
+// quat_slerp between two fixed rotations, with what does not depend on the weight worked out
+// once: at(t) equals quat_slerp(a, b, t) to the last bit.
+class SlerpArc {
+ public:
+  SlerpArc(std::span<const double> a, std::size_t ia, std::span<const double> b, std::size_t ib);
+  Quat at(double t) const;
+  // The weighted sum before it is normalised.
+  Quat blend(double t) const;
+
+ private:
+  Quat a_{}, b_{};  // b_ on a's side of the sphere
+  bool linear_ = false;
+  double theta_ = 0, sin_theta_ = 0;
+};
+
 struct Trs {
   std::array<double, 3> translation{};
   Quat rotation{};  // not normalised

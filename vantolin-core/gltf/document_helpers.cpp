@@ -167,4 +167,17 @@ void set_extension(JsonObject& root, std::string_view name, bool required) {
   }
 }
 
+void for_each_primitive_object(
+    const JsonObject& root,
+    const std::function<void(std::uint64_t, std::uint64_t, const JsonObject&, const JsonObject&)>& visit) {
+  const JsonArray* meshes = array_member(root, "meshes");
+  for (std::size_t m = 0; meshes && m < meshes->size(); ++m) {
+    const JsonObject* mesh = (*meshes)[m].if_object();
+    const JsonArray* primitives = mesh ? array_member(*mesh, "primitives") : nullptr;
+    for (std::size_t p = 0; primitives && p < primitives->size(); ++p) {
+      if (const JsonObject* primitive = (*primitives)[p].if_object()) visit(m, p, *mesh, *primitive);
+    }
+  }
+}
+
 }  // namespace vantolin::core

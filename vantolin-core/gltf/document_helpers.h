@@ -70,4 +70,10 @@ void remove_extension(JsonObject& root, std::string_view name);
 // it out of there); names are appended, never sorted.
 void set_extension(JsonObject& root, std::string_view name, bool required);
 
+// Calls visit(mesh index, primitive position, mesh, primitive) for every object primitive of
+// every object mesh, positions counting every element of their arrays.
+void for_each_primitive_object(
+    const JsonObject& root,
+    const std::function<void(std::uint64_t, std::uint64_t, const JsonObject&, const JsonObject&)>& visit);
+
 }  // namespace vantolin::core

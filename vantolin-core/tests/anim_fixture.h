@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vantolin-core/anim/clip.h"
 #include "vantolin-core/scene/json.h"
 #include "vantolin-core/scene/json_reader.h"
 #include "foundation/tests/node_tool.h"
@@ -108,6 +109,33 @@ inline std::vector<double> run_on_doubles(const std::string& program, const std:
   std::vector<double> values(bytes.size() / 8);
   std::memcpy(values.data(), bytes.data(), values.size() * 8);
   return values;
+}
+
+// A track on node `node` (named "bone_{node}"), values key after key.
+inline AnimChannel track(TargetPath path, std::vector<double> times, std::vector<double> values, std::uint64_t node = 0,
+                         Interpolation interpolation = {Interpolation::Linear{}}) {
+  AnimChannel c;
+  c.node_name = "bone_" + std::to_string(node);
+  c.node = node;
+  c.path = std::move(path);
+  c.interpolation = std::move(interpolation);
+  c.components = c.path.is<TargetPath::Rotation>() ? 4 : c.path.is<TargetPath::Weights>() || c.path.is<TargetPath::Other>() ? 1 : 3;
+  c.times = std::move(times);
+  c.values = std::move(values);
+  return c;
+}
+inline AnimChannel translation(std::vector<double> times, std::vector<double> values, std::uint64_t node = 0) {
+  return track({TargetPath::Translation{}}, std::move(times), std::move(values), node);
+}
+inline AnimChannel rotation(std::vector<double> times, std::vector<double> values, std::uint64_t node = 0) {
+  return track({TargetPath::Rotation{}}, std::move(times), std::move(values), node);
+}
+inline AnimChannel scale(std::vector<double> times, std::vector<double> values, std::uint64_t node = 0) {
+  return track({TargetPath::Scale{}}, std::move(times), std::move(values), node);
+}
+// One number per key.
+inline AnimChannel weights(std::vector<double> times, std::vector<double> values, std::uint64_t node = 0) {
+  return track({TargetPath::Weights{}}, std::move(times), std::move(values), node);
 }
 
 }  // namespace vantolin::core::testing

@@ -11,50 +11,29 @@
 #include "vantolin-core/scene/json_reader.h"
 #include "vantolin-core/scene/json_writer.h"
 #include "vantolin-core/tests/anim_fixture.h"
+#include "vantolin-core/tests/anim_interop_tools.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::gltf_transform_view;
+using testing::kNodeModules;
+using testing::kSamples;
+using testing::numbers_of;
 using testing::read_file;
+using testing::read_json_file;
 using testing::run;
-
-const fs::path kNodeModules = fs::path(VANTOLIN_SOURCE_DIR) / ".deps" / "npm" / "node_modules";
-const fs::path kSamples = "/usr/share/assimp/models/glTF2";
+using testing::text_of;
 
 // A skinned column of 60 bones with three clips: LINEAR, STEP (constant keys) and
 // CUBICSPLINE (Bézier keys), some bones with translation and scale tracks too.
-const char* kBlenderRig = R"(
-import sys, math
-import bpy
+const std::string kBlenderRig = std::string(testing::kBlenderColumn) + R"(
 out = sys.argv[sys.argv.index('--') + 1]
 bpy.ops.wm.read_factory_settings(use_empty=True)
 scene = bpy.context.scene
-BONES, RING = 60, 8
-verts = [(0.2 * math.cos(2 * math.pi * k / RING), 0.2 * math.sin(2 * math.pi * k / RING), 0.1 * h)
-         for h in range(BONES + 1) for k in range(RING)]
-faces = [(h * RING + k, h * RING + (k + 1) % RING, (h + 1) * RING + (k + 1) % RING, (h + 1) * RING + k)
-         for h in range(BONES) for k in range(RING)]
-me = bpy.data.meshes.new('Body')
-me.from_pydata(verts, [], faces)
-body = bpy.data.objects.new('Body', me)
-scene.collection.objects.link(body)
-arm = bpy.data.objects.new('Rig', bpy.data.armatures.new('Skeleton'))
-scene.collection.objects.link(arm)
-bpy.context.view_layer.objects.active = arm
-bpy.ops.object.mode_set(mode='EDIT')
-prev = None
-for i in range(BONES):
-    b = arm.data.edit_bones.new('bone_%02d' % i)
-    b.head, b.tail = (0, 0, i * 0.1), (0, 0, (i + 1) * 0.1)
-    if prev:
-        b.parent, b.use_connect = prev, True
-    prev = b
-bpy.ops.object.mode_set(mode='OBJECT')
-body.select_set(True)
-arm.select_set(True)
-bpy.ops.object.parent_set(type='ARMATURE_AUTO')
+arm = make_column(scene, 60, 8, 0)
 arm.animation_data_create()
 def clip(name, interpolation, frames, amp):
     act = bpy.data.actions.new(name)
@@ -83,73 +62,8 @@ bpy.ops.export_scene.gltf(filepath=out, export_format='GLB', export_animations=T
                           export_nla_strips=True, export_def_bones=False, export_optimize_animation_size=False)
 )";
 
-// glTF-Transform's view of a file: every channel (target node index, path, interpolation, key
-// times, values as its accessors give them, normalised ones scaled) and every mesh's raw data.
-const char* kGltfTransformDump = R"(
-import fs from 'fs';
-const [modules, input, output] = process.argv.slice(2);
-const { NodeIO } = await import(modules + '/@gltf-transform/core/dist/index.js');
-const doc = await new NodeIO().read(input);
-const root = doc.getRoot();
-const nodes = root.listNodes();
-const values = (a) => {
-  const out = [];
-  for (let i = 0; i < a.getCount(); i++) out.push(...a.getElement(i, []));
-  return out;
-};
-const animations = root.listAnimations().map(a => ({
-  name: a.getName(),
-  channels: a.listChannels().map(c => ({
-    node: nodes.indexOf(c.getTargetNode()), path: c.getTargetPath(), interpolation: c.getSampler().getInterpolation(),
-    times: values(c.getSampler().getInput()), values: values(c.getSampler().getOutput()),
-  })),
-}));
-const raw = (a) => a ? [a.getType(), a.getComponentType(), a.getNormalized(), Array.from(a.getArray())] : null;
-const meshes = root.listMeshes().map(m => m.listPrimitives().map(p => ({
-  attributes: Object.fromEntries(p.listSemantics().map(s => [s, raw(p.getAttribute(s))])),
-  indices: raw(p.getIndices()),
-  targets: p.listTargets().map(t => Object.fromEntries(t.listSemantics().map(s => [s, raw(t.getAttribute(s))]))),
-})));
-const skins = root.listSkins().map(s => [s.listJoints().map(j => nodes.indexOf(j)), raw(s.getInverseBindMatrices())]);
-fs.writeFileSync(output, JSON.stringify({ animations, meshes, skins }));
-)";
 
-const char* kValidate = R"(
-import fs from 'fs';
-import { createRequire } from 'module';
-const [modules, ...files] = process.argv.slice(2);
-const validator = createRequire(modules + '/')('gltf-validator');
-for (const f of files) {
-  const r = await validator.validateBytes(new Uint8Array(fs.readFileSync(f)), { maxIssues: 0 });
-  const errors = r.issues.messages.filter(m => m.severity === 0).slice(0, 3).map(m => m.code + ' ' + m.pointer);
-  console.log(r.issues.numErrors, errors.join('; '));
-}
-)";
 
-// Per file: each NLA track's frame range (the union of its strips' actions), bone names, object names.
-const char* kBlenderImport = R"(
-import sys, json, numpy
-numpy.bool = bool
-import bpy
-args = sys.argv[sys.argv.index('--') + 1:]
-report = []
-for path in args[1:]:
-    bpy.ops.wm.read_factory_settings(use_empty=True)
-    bpy.ops.import_scene.gltf(filepath=path)
-    tracks, bones = {}, []
-    for o in bpy.data.objects:
-        if o.type == 'ARMATURE':
-            bones += [b.name for b in o.data.bones]
-        if not o.animation_data:
-            continue
-        for t in o.animation_data.nla_tracks:
-            for s in t.strips:
-                lo, hi = s.action.frame_range
-                old = tracks.get(t.name, [lo, hi])
-                tracks[t.name] = [min(old[0], lo), max(old[1], hi)]
-    report.append({'tracks': tracks, 'bones': sorted(bones), 'objects': sorted(o.name for o in bpy.data.objects)})
-json.dump(report, open(args[0], 'w'))
-)";
 
 struct Fixture {
   std::string name;
@@ -202,35 +116,6 @@ std::vector<Fixture> make_fixtures(const fs::path& dir) {
   return out;
 }
 
-JsonValue read_json_file(const fs::path& path) {
-  const auto bytes = read_file(path);
-  auto parsed = parse_json(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  EXPECT_TRUE(parsed.ok()) << path;
-  return parsed.ok() ? parsed->value : JsonValue();
-}
-
-JsonValue gltf_transform_view(const fs::path& glb) {
-  const fs::path script = glb.parent_path() / "dump.mjs", out = glb.string() + ".json";
-  testing::write_text(script, kGltfTransformDump);
-  EXPECT_EQ(run("node '" + script.string() + "' '" + kNodeModules.string() + "' '" + glb.string() + "' '" +
-                out.string() + "'"),
-            0)
-      << "@gltf-transform/core comes with scripts/install-deps.sh";
-  return read_json_file(out);
-}
-
-std::string text_of(const JsonValue* v) {
-  std::string out;
-  if (v) write_json_value(*v, nullptr, out);
-  return out;
-}
-
-std::vector<double> numbers_of(const JsonValue* v) {
-  std::vector<double> out;
-  if (!v || !v->if_array()) return out;
-  for (const JsonValue& e : *v->if_array()) out.push_back(e.if_number() ? *e.if_number() : std::nan(""));
-  return out;
-}
 
 // Each channel of `clips` against glTF-Transform's channels of the same file.
 void expect_channels(const JsonValue& view, const std::vector<ClipToWrite>& clips,
@@ -296,15 +181,9 @@ TEST(AnimInterop, ChannelsReadAsGltfTransformReadsThem) {
 TEST(AnimInterop, WrittenFilesValidateAndReadBackWithTheirMeshes) {
   const fs::path dir = testing::scratch_dir("anim_interop_write");
   const std::vector<Fixture> fixtures = make_fixtures(dir);
-  const fs::path script = dir / "validate.mjs";
-  testing::write_text(script, kValidate);
-  std::string files;
-  for (const Fixture& f : fixtures) files += " '" + f.source.string() + "' '" + f.keep.string() + "' '" + f.strip.string() + "'";
-  const fs::path report = dir / "validation.txt";
-  ASSERT_EQ(run("node '" + script.string() + "' '" + kNodeModules.string() + "'" + files + " > '" + report.string() + "'"), 0)
-      << "gltf-validator comes with scripts/install-deps.sh";
-  const auto bytes = read_file(report);
-  const auto lines = testing::split_lines(std::string(bytes.begin(), bytes.end()));
+  std::vector<fs::path> files;
+  for (const Fixture& f : fixtures) files.insert(files.end(), {f.source, f.keep, f.strip});
+  const auto lines = testing::validate_files(dir, files);
   ASSERT_EQ(lines.size(), fixtures.size() * 3);
 
   for (std::size_t i = 0; i < fixtures.size(); ++i) {
@@ -328,15 +207,9 @@ TEST(AnimInterop, WrittenFilesValidateAndReadBackWithTheirMeshes) {
 TEST(AnimInterop, BlenderImportsWrittenFilesWithTheSourcesClips) {
   const fs::path dir = testing::scratch_dir("anim_interop_blender");
   const std::vector<Fixture> fixtures = make_fixtures(dir);
-  const fs::path script = dir / "import.py", out = dir / "imported.json";
-  testing::write_text(script, kBlenderImport);
-  std::string files;
-  for (const Fixture& f : fixtures) files += " '" + f.source.string() + "' '" + f.keep.string() + "' '" + f.strip.string() + "'";
-  ASSERT_EQ(run("blender -b --factory-startup --python-exit-code 3 --python '" + script.string() + "' -- '" + out.string() +
-                "'" + files + " >/dev/null 2>&1"),
-            0)
-      << "Blender comes with scripts/install-deps.sh";
-  const JsonValue report = read_json_file(out);
+  std::vector<fs::path> files;
+  for (const Fixture& f : fixtures) files.insert(files.end(), {f.source, f.keep, f.strip});
+  const JsonValue report = testing::blender_import(dir, files);
   ASSERT_TRUE(report.if_array());
   ASSERT_EQ(report.if_array()->size(), fixtures.size() * 3);
 

@@ -42,6 +42,7 @@ struct ScenesWorkspace {
   std::uint64_t recorded_fingerprint = 1;  // the texture fingerprint at the last open or save
   std::uint64_t scenes_opened = 0;
   std::optional<std::uint64_t> pending_dialog;
+  std::optional<std::uint64_t> export_request;  // the export file dialog's request id
   // The playback clock.
   std::optional<double> last_frame_time;
   std::optional<bool> drag_saved_playing;  // the play state saved aside while the timeline is dragged

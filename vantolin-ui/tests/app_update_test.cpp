@@ -233,10 +233,12 @@ TEST_F(AppFrameTest, AFrameRecordsTheScreenAndDrawsTheConsoleAndTheWorkspace) {
   ASSERT_NE(workspace, nullptr);
   EXPECT_TRUE(console->WasActive);
   EXPECT_TRUE(workspace->WasActive);
-  // The workspace area ends where the console begins.
-  EXPECT_NEAR(workspace->Size.y + console->Size.y, 800.02f, 1.0f);  // window sizes are whole points
+  const ImGuiWindow* bar = ImGui::FindWindowByName("##MainMenuBar");
+  ASSERT_NE(bar, nullptr);
+  // The menu bar along the top; the workspace area under it ends where the console begins.
+  EXPECT_NEAR(bar->Size.y + workspace->Size.y + console->Size.y, 800.02f, 1.0f);  // window sizes are whole points
   EXPECT_EQ(app->console.height, console->Size.y);  // the layout reads the panel's height from the state
-  EXPECT_FLOAT_EQ(workspace->Pos.y, 0.0f);
+  EXPECT_FLOAT_EQ(workspace->Pos.y, bar->Size.y);
   // app.environment reports this frame's window.
   queue_command_json(*app, host, "app.environment", nlohmann::json::object());
   const std::string text = take_finished_commands(*app).at(0).output.text;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "vantolin-ui/bundle_files.h"
 #include "vantolin-ui/file_system.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/zip_host.h"
@@ -71,6 +72,56 @@ class MemoryFileSystem final : public FileSystem {
   mutable int writes = 0;
 };
 
+// The staged bundle write over the memory file system.
+class MemoryStaging : public StagingDisk {
+ public:
+  explicit MemoryStaging(const MemoryFileSystem& fs) : fs_(fs) {}
+  using Kind = FileSystem::Kind;
+  Kind kind(const std::filesystem::path& path) const override { return fs_.kind(path); }
+  core::Result<bool> is_empty_dir(const std::filesystem::path& path) const override {
+    auto listed = fs_.list(path);
+    if (!listed) return core::fail(listed.error());
+    return listed->empty();
+  }
+  core::Result<void> make_dir(const std::filesystem::path& path, bool fresh) const override {
+    if (fresh && fs_.kind(path) != Kind::Missing) return core::fail("File exists");
+    return fs_.create_dirs(path);
+  }
+  core::Result<void> write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override {
+    return fs_.write(path, bytes);
+  }
+  core::Result<void> move(const std::filesystem::path& from, const std::filesystem::path& to) const override {
+    const std::string f = MemoryFileSystem::clean(from), t = MemoryFileSystem::clean(to);
+    if (fs_.files.count(f)) {
+      if (fs_.dirs.count(t)) return core::fail("Is a directory");
+      fs_.files[t] = std::move(fs_.files[f]);
+      fs_.files.erase(f);
+      return core::ok();
+    }
+    if (!fs_.dirs.count(f)) return core::fail("No such file or directory");
+    if (fs_.files.count(t)) return core::fail("Not a directory");
+    if (fs_.dirs.count(t) && !*is_empty_dir(t)) return core::fail("Directory not empty");
+    auto moved = [&](const std::string& p) { return t + p.substr(f.size()); };
+    auto inside = [&](const std::string& p) { return p == f || p.starts_with(f + "/"); };
+    std::map<std::string, Bytes> files;
+    for (auto& [p, bytes] : fs_.files) files[inside(p) ? moved(p) : p] = std::move(bytes);
+    std::set<std::string> dirs;
+    for (const std::string& p : fs_.dirs) dirs.insert(inside(p) ? moved(p) : p);
+    fs_.files = std::move(files);
+    fs_.dirs = std::move(dirs);
+    return core::ok();
+  }
+  void remove_all(const std::filesystem::path& path) const override {
+    const std::string p = MemoryFileSystem::clean(path);
+    auto inside = [&](const std::string& q) { return q == p || q.starts_with(p + "/"); };
+    std::erase_if(fs_.files, [&](const auto& entry) { return inside(entry.first); });
+    std::erase_if(fs_.dirs, inside);
+  }
+
+ private:
+  const MemoryFileSystem& fs_;
+};
+
 class FakeHost final : public Host {
  public:
   FakeHost() : zip_(fs, [this] { return clock; }) {}
@@ -107,9 +158,13 @@ class FakeHost final : public Host {
     return zip_.archive_error(path);
   }
   std::string now() const override { return clock; }
-  bool can_quit() const override { return true; }
+  bool can_quit() const override { return may_quit; }
   void quit() override { quit_requested = true; }
   McpControl* mcp() override { return mcp_control; }
+  core::Result<void> write_bundle_files(const std::filesystem::path& folder,
+                                        std::span<const BundleFile> files) const override {
+    return write_staged_files(MemoryStaging(fs), folder, files);
+  }
 
   std::vector<DialogReply> take_replies() { return std::exchange(replies, {}); }
 
@@ -120,6 +175,7 @@ class FakeHost final : public Host {
   std::deque<DialogReply> answers;       // scripted: the next dialog gets the first
   std::vector<DialogRequest> requests;   // every dialog asked for
   std::vector<DialogReply> replies;      // waiting for the next frame
+  bool may_quit = true;
   bool quit_requested = false;
   McpControl* mcp_control = nullptr;
 

@@ -79,21 +79,21 @@ TEST(AppStart, HeadlessStateRightAfterBuilding) {
   EXPECT_FALSE(app.on_model.enabled);
 
   // Sheets, EnvMaps and SDF with their defaults; nothing packed, converted or computed.
-  EXPECT_EQ(app.sheets.pack.max_size, 2048);
+  EXPECT_EQ(app.sheets.pack, PackSettings{});
+  EXPECT_EQ(app.sheets.pack.maxSize, 2048u);
   EXPECT_TRUE(app.sheets.pack.trim);
   EXPECT_EQ(app.sheets.pack.scale, 100);
-  EXPECT_EQ(app.sheets.split.mode, "regions");
-  EXPECT_EQ(app.sheets.split.cell_width, 32);
-  EXPECT_EQ(app.sheets.split.min_size, 2);
-  EXPECT_TRUE(app.sheets.split.skip_empty);
+  EXPECT_EQ(app.sheets.split.mode, SplitMode::Regions);
+  EXPECT_EQ(app.sheets.split.cellWidth, 32u);
+  EXPECT_EQ(app.sheets.split.minSize, 2u);
+  EXPECT_TRUE(app.sheets.split.skipEmpty);
   EXPECT_FALSE(app.sheets.split.trim);
-  EXPECT_EQ(app.envmaps.source_format, EnvMapFormat::Equirectangular);
-  EXPECT_FALSE(app.envmaps.source_set_by_hand);
-  EXPECT_EQ(app.envmaps.target_format, EnvMapFormat::Cubemap);
-  EXPECT_EQ(app.envmaps.target_layout, CubeLayout::Row);
-  EXPECT_EQ(app.envmaps.target_faces, kNaturalFaces);
-  EXPECT_EQ(app.envmaps.samples, 2);
-  EXPECT_EQ(app.envmaps.size, 0);
+  EXPECT_EQ(app.envmaps.settings, core::EnvMapSettings{});
+  EXPECT_EQ(app.envmaps.settings.from, core::EnvProjection::Equirect);
+  EXPECT_EQ(app.envmaps.settings.to, core::EnvProjection::Cube);
+  EXPECT_EQ(app.envmaps.settings.samples, 2u);
+  EXPECT_EQ(app.envmaps.settings.size, 0u);
+  EXPECT_FALSE(app.envmaps.from_by_hand);
   EXPECT_FALSE(app.sdf.source);
   EXPECT_EQ(app.sdf.preview.threshold, 0.5);
   EXPECT_EQ(app.sdf.preview.softness, 0);

@@ -1,0 +1,156 @@
+// Whole frames of the real application drawn by Dear ImGui's OpenGL 3 renderer on the software
+// rasteriser (llvmpipe, surfaceless EGL) at 1280 × 800: update, render and glFinish, with the
+// median and 95th-percentile frame times as counters. Dear ImGui's own demo window is timed in
+// the same run as the reference. A scene is one row of the table at the bottom.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <glad/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "egl_context.h"
+#include "vantolin-app/desktop_host.h"
+#include "vantolin-app/gl_textures.h"
+#include "vantolin-ui/fonts.h"
+#include "vantolin-ui/lib.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vantolin;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+
+// One ImGui context with the program's fonts and renderer, the application and a desktop host
+// whose profiles live in a scratch folder.
+class FrameRig {
+ public:
+  explicit FrameRig(bool with_app) {
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(kWidth, kHeight);
+    io.DeltaTime = 1.0f / 60.0f;
+    ui::add_app_fonts(*io.Fonts);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!with_app) return;
+    fs::create_directories(scratch_);
+    app::DesktopHostOptions options;
+    options.places = app::ProfilesPlaces{.exe_dir = scratch_};
+    host_ = std::make_unique<app::DesktopHost>(std::move(options));
+    app_ = std::make_unique<ui::App>(
+        ui::AppStart{.spawn_workers = false, .textures = std::make_shared<app::GlTexturePort>()}, context_);
+  }
+  FrameRig(const FrameRig&) = delete;
+  FrameRig& operator=(const FrameRig&) = delete;
+  ~FrameRig() {
+    app_.reset();  // its textures go while the context is current
+    host_.reset();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(context_);
+    std::error_code ec;
+    fs::remove_all(scratch_, ec);
+  }
+
+  ui::App& app() { return *app_; }
+
+  // One whole frame, until the GPU is done with it.
+  void frame(const std::function<void()>& extra = {}) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    if (app_) app_->update(*host_);
+    if (extra) extra();
+    ImGui::Render();
+    glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glFinish();
+  }
+
+  // A press and release of the primary button at a point, and the pointer left there.
+  void click(ImVec2 at) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+  }
+
+ private:
+  ImGuiContext* context_ = nullptr;
+  fs::path scratch_ = fs::temp_directory_path() / ("vantolin-frame-bench-" + std::to_string(::getpid()));
+  std::unique_ptr<app::DesktopHost> host_;
+  std::unique_ptr<ui::App> app_;
+};
+
+// A scene: whether the application draws, how the window is prepared before timing, and what is
+// drawn besides the application every frame.
+struct FrameScene {
+  const char* name;
+  bool with_app = true;
+  std::function<void(FrameRig&)> prepare;
+  std::function<void()> extra;
+};
+
+double percentile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  return values[at];
+}
+
+void time_frames(benchmark::State& state, const FrameScene& scene) {
+  auto gl = bench::EglContext::shared(kWidth, kHeight);
+  if (!gl) {
+    state.SkipWithError(gl.error().c_str());
+    return;
+  }
+  FrameRig rig(scene.with_app);
+  for (int i = 0; i < 3; ++i) rig.frame(scene.extra);  // fonts uploaded, windows settled
+  if (scene.prepare) scene.prepare(rig);
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    rig.frame(scene.extra);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["p50_ms"] = percentile(ms, 0.50);
+  state.counters["p95_ms"] = percentile(ms, 0.95);
+  state.SetLabel((*gl)->renderer());
+}
+
+const FrameScene kScenes[] = {
+    {.name = "NothingOpen"},
+    {.name = "AboutAndFileMenu",
+     .prepare =
+         [](FrameRig& rig) {
+           rig.app().about_open = true;
+           rig.frame();
+           rig.click(ImVec2(22, 10));         // "File" on the menu bar
+           ImGui::GetIO().MousePos = ImVec2(60, 80);  // resting over its entries
+           rig.frame();
+         }},
+    {.name = "DemoWindowReference", .with_app = false, .extra = [] { ImGui::ShowDemoWindow(); }},
+};
+
+const bool kRegistered = [] {
+  for (const FrameScene& scene : kScenes)
+    benchmark::RegisterBenchmark((std::string("BM_Frame/") + scene.name).c_str(), time_frames, scene)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(300)
+        ->Repetitions(3);
+  return true;
+}();
+
+}  // namespace

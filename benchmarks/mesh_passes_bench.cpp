@@ -1,0 +1,127 @@
+// Benchmarks of welding and simplification on the generated million-triangle grid, each
+// beside its peer: gltfpack's simplifier (the same meshoptimizer) and glTF-Transform's weld.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/gltf/simplify.h"
+#include "vantolin-core/gltf/weld.h"
+#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/tests/grid_glb.h"
+
+namespace {
+
+namespace core = vantolin::core;
+namespace fs = std::filesystem;
+
+const fs::path kNpmBin = fs::path(VANTOLIN_SOURCE_DIR) / ".deps/npm/node_modules/.bin";
+
+std::vector<std::uint8_t> read_bytes(const fs::path& file) {
+  std::vector<std::uint8_t> bytes(fs::file_size(file));
+  std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
+}
+
+// The grid, and its copy unwelded by glTF-Transform (three vertices a triangle), in a
+// folder that goes when the program ends.
+struct GridFiles {
+  fs::path dir = fs::temp_directory_path() / ("vantolin-mesh-passes-bench-" + std::to_string(::getpid()));
+  fs::path grid = dir / "grid.glb";
+  fs::path unwelded = dir / "unwelded.glb";
+  bool have_unwelded = false;
+  GridFiles() {
+    fs::create_directories(dir);
+    const auto glb = core::testing::grid_glb(false);
+    std::ofstream(grid, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+    const std::string command = "'" + (kNpmBin / "gltf-transform").string() + "' unweld '" + grid.string() + "' '" +
+                                unwelded.string() + "' >/dev/null 2>&1";
+    have_unwelded = std::system(command.c_str()) == 0;
+  }
+  ~GridFiles() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+const GridFiles& files() {
+  static const GridFiles f;
+  return f;
+}
+
+void run_peer(benchmark::State& state, const std::string& command, const char* failure) {
+  for (auto _ : state) {
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
+      state.SkipWithError(failure);
+      break;
+    }
+  }
+}
+
+// File to file as gltfpack works: read, weld, simplify to half at error 0.01, write.
+void BM_ReadWeldSimplifyWriteGrid(benchmark::State& state) {
+  const fs::path out = files().dir / "ours.glb";
+  for (auto _ : state) {
+    auto document = core::load_gltf(read_bytes(files().grid));
+    if (!document) {
+      state.SkipWithError(document.error().c_str());
+      break;
+    }
+    auto welded = core::weld_vertices(*document);
+    auto simplified = welded ? core::simplify_primitives(*document, {.ratio = 0.5, .error = 0.01}) : welded;
+    auto glb = simplified ? core::write_glb(*document) : core::Result<std::vector<std::uint8_t>>(core::fail("failed"));
+    if (!glb) {
+      state.SkipWithError(glb.error().c_str());
+      break;
+    }
+    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
+  }
+}
+BENCHMARK(BM_ReadWeldSimplifyWriteGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GltfpackSimplifyGrid(benchmark::State& state) {
+  run_peer(state,
+           "'" + (kNpmBin / "gltfpack").string() + "' -i '" + files().grid.string() + "' -o '" +
+               (files().dir / "gltfpack.glb").string() + "' -si 0.5 -se 0.01 -noq",
+           "gltfpack failed (scripts/install-deps.sh installs it)");
+}
+BENCHMARK(BM_GltfpackSimplifyGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// `weld_vertices` alone on the unwelded grid (3M vertices); the copy it works on is made
+// outside the timing.
+void BM_WeldUnweldedGrid(benchmark::State& state) {
+  if (!files().have_unwelded) {
+    state.SkipWithError("gltf-transform unweld failed (scripts/install-deps.sh installs it)");
+    return;
+  }
+  static const auto document = core::load_gltf(read_bytes(files().unwelded));
+  if (!document) {
+    state.SkipWithError(document.error().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    core::GltfDocument copy = document->clone();
+    state.ResumeTiming();
+    auto welded = core::weld_vertices(copy);
+    if (!welded) state.SkipWithError(welded.error().c_str());
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_WeldUnweldedGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer, file to file: node, glTF-Transform's reader, weld and writer.
+void BM_GltfTransformWeldUnweldedGrid(benchmark::State& state) {
+  run_peer(state,
+           "'" + (kNpmBin / "gltf-transform").string() + "' weld '" + files().unwelded.string() + "' '" +
+               (files().dir / "peer-weld.glb").string() + "'",
+           "gltf-transform weld failed (scripts/install-deps.sh installs it)");
+}
+BENCHMARK(BM_GltfTransformWeldUnweldedGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Benchmark helper: a scratch folder holding one sway GLB (a skinned grid with one long clip),
+// made on first use and removed at exit, and files read whole.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "vantolin-core/tests/anim_sway_glb.h"
+
+namespace vantolin::bench {
+
+struct SwayScratch {
+  std::filesystem::path dir;
+  std::filesystem::path input;
+  SwayScratch(const std::string& name, int joints, int keys, int columns, int rows)
+      : dir(std::filesystem::temp_directory_path() / ("vantolin-" + name + "-" + std::to_string(::getpid()))),
+        input(dir / "sway.glb") {
+    std::filesystem::create_directories(dir);
+    const auto glb = core::testing::make_sway_glb(joints, keys, columns, rows);
+    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+  }
+  ~SwayScratch() { std::filesystem::remove_all(dir); }
+};
+
+inline std::vector<std::uint8_t> read_all(const std::filesystem::path& p) {
+  std::vector<std::uint8_t> bytes(std::filesystem::file_size(p));
+  std::ifstream(p, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
+}
+
+}  // namespace vantolin::bench

@@ -1,0 +1,37 @@
+// The real disk under the staged bundle write: fresh folders, renames and clean-up.
+#include "vantolin-app/disk_staging.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace vantolin::app {
+
+namespace fs = std::filesystem;
+
+core::Result<bool> DiskStaging::is_empty_dir(const fs::path& path) const {
+  std::error_code ec;
+  const bool empty = fs::is_empty(path, ec);
+  if (ec) return core::fail(ec.message());
+  return empty;
+}
+
+core::Result<void> DiskStaging::make_dir(const fs::path& path, bool fresh) const {
+  if (!fresh) return disk_.create_dirs(path);
+  if (auto parent = disk_.create_dirs(path.parent_path()); !parent) return parent;
+  if (::mkdir(path.c_str(), 0777) != 0) return core::fail(std::strerror(errno));
+  return core::ok();
+}
+
+core::Result<void> DiskStaging::move(const fs::path& from, const fs::path& to) const {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return core::fail(std::strerror(errno));
+  return core::ok();
+}
+
+void DiskStaging::remove_all(const fs::path& path) const {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+}  // namespace vantolin::app

@@ -1,0 +1,26 @@
+// The real disk under the staged bundle write.
+#pragma once
+
+#include "vantolin-app/disk_file_system.h"
+#include "vantolin-ui/bundle_files.h"
+
+namespace vantolin::app {
+
+class DiskStaging final : public ui::StagingDisk {
+ public:
+  explicit DiskStaging(const DiskFileSystem& disk) : disk_(disk) {}
+
+  ui::FileSystem::Kind kind(const std::filesystem::path& path) const override { return disk_.kind(path); }
+  core::Result<bool> is_empty_dir(const std::filesystem::path& path) const override;
+  core::Result<void> make_dir(const std::filesystem::path& path, bool fresh) const override;
+  core::Result<void> write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override {
+    return disk_.write(path, bytes);
+  }
+  core::Result<void> move(const std::filesystem::path& from, const std::filesystem::path& to) const override;
+  void remove_all(const std::filesystem::path& path) const override;
+
+ private:
+  const DiskFileSystem& disk_;
+};
+
+}  // namespace vantolin::app

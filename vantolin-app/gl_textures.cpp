@@ -1,0 +1,43 @@
+// Textures for the window's Dear ImGui renderer, made in the current OpenGL 3.3 context.
+#include "vantolin-app/gl_textures.h"
+
+#include <glad/gl.h>
+
+#include <cstdint>
+
+namespace vantolin::app {
+
+GlTexturePort::~GlTexturePort() {
+  if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+}
+
+ImTextureID GlTexturePort::load(std::string_view, std::uint32_t width, std::uint32_t height,
+                                std::span<const std::uint8_t> rgba, ui::TextureSampling sampling) {
+  if (rgba.size() < static_cast<std::size_t>(width) * height * 4) return nullptr;
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const GLint filter = sampling.linear ? GL_LINEAR : GL_NEAREST;
+  const GLint min_filter = !sampling.mipmaps ? filter : sampling.linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+  const GLint wrap = sampling.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, rgba.data());
+  if (sampling.mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  textures_.push_back(texture);
+  return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
+}
+
+}  // namespace vantolin::app

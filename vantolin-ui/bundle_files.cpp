@@ -1,0 +1,88 @@
+// Bundle files through the host: reading them, and the staged write that leaves no half-written bundle.
+#include "vantolin-ui/bundle_files.h"
+
+#include <atomic>
+#include <unistd.h>
+
+namespace vantolin::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+core::Result<void> check_paths(std::span<const BundleFile> files) {
+  for (const BundleFile& f : files) {
+    if (!core::is_bundle_relative_path(f.path)) return core::fail("Refusing to write outside the target: " + f.path);
+  }
+  return core::ok();
+}
+
+// A new folder beside the target; a stage left by a killed writer is never reused.
+core::Result<fs::path> make_stage(const StagingDisk& disk, const fs::path& folder) {
+  static std::atomic<unsigned> counter{0};
+  const fs::path parent = folder.parent_path();
+  const std::string base = "." + folder.filename().string() + ".staging-" + std::to_string(::getpid()) + "-";
+  std::string last_error;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path stage = parent / (base + std::to_string(counter++));
+    auto made = disk.make_dir(stage, true);
+    if (made) return stage;
+    last_error = made.error();
+  }
+  return core::fail(last_error);
+}
+
+}  // namespace
+
+core::Result<void> write_staged_files(const StagingDisk& disk, const fs::path& target,
+                                      std::span<const BundleFile> files) {
+  if (auto checked = check_paths(files); !checked) return checked;
+  // A trailing separator would leave the stage inside the target.
+  const fs::path folder = target.has_filename() ? target : target.parent_path();
+  const FileSystem::Kind kind = disk.kind(folder);
+  if (kind == FileSystem::Kind::File) return core::fail("could not write " + folder.string() + ": Not a directory");
+  if (auto made = disk.make_dir(folder.parent_path(), false); !made) {
+    return core::fail("could not write " + folder.string() + ": " + made.error());
+  }
+  auto stage = make_stage(disk, folder);
+  if (!stage) return core::fail("could not write " + folder.string() + ": " + stage.error());
+  auto give_up = [&](const std::string& path, const std::string& error) {
+    disk.remove_all(*stage);
+    return core::fail("could not write " + path + ": " + error);
+  };
+  for (const BundleFile& f : files) {
+    if (auto written = disk.write(*stage / f.path, f.bytes); !written) return give_up(f.path, written.error());
+  }
+  bool empty = kind == FileSystem::Kind::Missing;
+  if (!empty) {
+    auto is_empty = disk.is_empty_dir(folder);
+    if (!is_empty) return give_up(folder.string(), is_empty.error());
+    empty = *is_empty;
+  }
+  if (empty) {
+    if (auto moved = disk.move(*stage, folder); !moved) return give_up(folder.string(), moved.error());
+    return core::ok();
+  }
+  for (const BundleFile& f : files) {
+    const fs::path to = folder / f.path;
+    if (auto made = disk.make_dir(to.parent_path(), false); !made) return give_up(f.path, made.error());
+    // A repeated path was moved already.
+    if (disk.kind(*stage / f.path) != FileSystem::Kind::File) continue;
+    if (auto moved = disk.move(*stage / f.path, to); !moved) return give_up(f.path, moved.error());
+  }
+  disk.remove_all(*stage);
+  return core::ok();
+}
+
+core::Result<void> write_bundle_files(const Host& host, const fs::path& folder, std::span<const BundleFile> files) {
+  if (auto checked = check_paths(files); !checked) return checked;
+  return host.write_bundle_files(folder, files);
+}
+
+core::Result<core::BundleBytes> HostBundleReader::read(std::string_view path) const {
+  if (!core::is_bundle_relative_path(path)) {
+    return core::fail("Refusing to read outside the bundle: " + std::string(path));
+  }
+  return host_.read_file(folder_ / fs::path(std::string(path)));
+}
+
+}  // namespace vantolin::ui

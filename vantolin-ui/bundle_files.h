@@ -1,0 +1,52 @@
+// Reading a bundle's files through the host, and writing a bundle's files into a folder whole or not at all.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "foundation/result.h"
+#include "vantolin-core/scene/bundle.h"
+#include "vantolin-ui/file_system.h"
+#include "vantolin-ui/host.h"
+
+namespace vantolin::ui {
+
+// The disk steps a staged write takes; the desktop gives the real disk, tests give memory.
+class StagingDisk {
+ public:
+  virtual ~StagingDisk() = default;
+  virtual FileSystem::Kind kind(const std::filesystem::path& path) const = 0;
+  virtual core::Result<bool> is_empty_dir(const std::filesystem::path& path) const = 0;
+  // Creates the folder and its missing parents; fails when `path` already exists and `fresh` is set.
+  virtual core::Result<void> make_dir(const std::filesystem::path& path, bool fresh) const = 0;
+  // Creates the missing parent folders.
+  virtual core::Result<void> write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const = 0;
+  // One rename: a file over a file, or a folder over a missing or empty folder.
+  virtual core::Result<void> move(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
+  virtual void remove_all(const std::filesystem::path& path) const = 0;
+};
+
+// Stages every file beside `folder`, then moves them in only when all were written (one rename
+// when `folder` is missing or empty). On failure the stage goes and `folder` is as it was.
+core::Result<void> write_staged_files(const StagingDisk& disk, const std::filesystem::path& folder,
+                                      std::span<const BundleFile> files);
+
+// Checks every path, then writes the files through the host, whole or not at all.
+core::Result<void> write_bundle_files(const Host& host, const std::filesystem::path& folder,
+                                      std::span<const BundleFile> files);
+
+// A bundle read through the host: a relative path is read at folder / path.
+class HostBundleReader final : public core::BundleReader {
+ public:
+  HostBundleReader(const Host& host, std::filesystem::path folder) : host_(host), folder_(std::move(folder)) {}
+  core::Result<core::BundleBytes> read(std::string_view path) const override;
+
+ private:
+  const Host& host_;
+  std::filesystem::path folder_;
+};
+
+}  // namespace vantolin::ui

@@ -1,0 +1,117 @@
+// The window's menu bar: its tables, its shortcuts and its actions.
+#include "vantolin-ui/menu/menu_bar.h"
+
+#include <imgui.h>
+
+#include "vantolin-ui/host.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/scenes/scene_dialogs.h"
+
+namespace vantolin::ui {
+namespace {
+
+// A press of the key this frame with exactly these modifiers (Ctrl standing for command).
+bool pressed_with(int key, bool shift) {
+  const ImGuiIO& io = ImGui::GetIO();
+  return io.KeyCtrl && io.KeyShift == shift && !io.KeyAlt && ImGui::IsKeyPressed(key, false);
+}
+
+// The press is gone for the rest of the frame, and the key reads as up until it is pressed again.
+void consume(int key) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[key] = false;
+  io.KeysDownDuration[key] = -1.0f;
+}
+
+}  // namespace
+
+std::vector<Menu> menu_bar(Host& host) {
+  using namespace menu_action;
+  std::vector<Menu> menus;
+  Menu file{.title = "File"};
+  file.items = {
+      {.label = "Open\xE2\x80\xA6", .shortcut = MenuShortcut{.command = true, .key = 'O'}, .action = kOpen},
+      {.label = "Open Scene Bundle\xE2\x80\xA6", .action = kOpenSceneBundle, .separator_before = true},
+      {.label = "Save Scene As\xE2\x80\xA6",
+       .shortcut = MenuShortcut{.shift = true, .command = true, .key = 'S'},
+       .action = kSaveSceneAs},
+      {.label = "Export Scene as glTF\xE2\x80\xA6", .action = kExportScene},
+  };
+  if (host.can_quit()) file.items.push_back({.label = "Quit", .action = kQuit, .separator_before = true});
+  menus.push_back(std::move(file));
+  if (const McpControl* mcp = host.mcp()) {
+    const bool running = mcp->is_running();
+    menus.push_back(Menu{.items = {{.label = "Enable MCP Server", .action = kToggleMcp, .check_state = running},
+                                   {.label = "Copy connect command",
+                                    .action = kCopyConnectCommand,
+                                    .enabled = running,
+                                    .separator_before = true}},
+                         .title = "MCP"});
+  }
+  menus.push_back(Menu{.items = {{.label = "About Vantolin", .action = kAbout}}, .title = "Help"});
+  return menus;
+}
+
+MenuActionSlot menu_shortcut() {
+  if (ImGui::GetIO().WantTextInput) return std::nullopt;
+  if (pressed_with(kKeyS, true)) {
+    consume(kKeyS);
+    return menu_action::kSaveSceneAs;
+  }
+  if (pressed_with(kKeyO, false)) {
+    consume(kKeyO);
+    return menu_action::kOpen;
+  }
+  return std::nullopt;
+}
+
+void run_menu_action(App& app, Host& host, std::uint8_t code) {
+  using namespace menu_action;
+  switch (code) {
+    case kOpen:
+      host.show_dialog(dialog::Open{});
+      return;
+    case kOpenSceneBundle:
+      // A bundle is opened by choosing its scene.json, which the path router sends to Scenes.
+      app.workspace = Workspace::Scenes;
+      host.show_dialog(dialog::Open{});
+      return;
+    case kSaveSceneAs:
+      app.workspace = Workspace::Scenes;
+      save_scene_as_dialog(app.scenes, host);
+      return;
+    case kExportScene:
+      app.workspace = Workspace::Scenes;
+      export_scene_dialog(app.scenes, host);
+      return;
+    case kQuit:
+      if (host.can_quit()) host.quit();
+      return;
+    case kToggleMcp:
+      if (McpControl* mcp = host.mcp()) mcp->set_enabled(!mcp->is_running(), app.log);
+      return;
+    case kCopyConnectCommand:
+      if (McpControl* mcp = host.mcp(); mcp != nullptr && mcp->is_running()) {
+        ImGui::SetClipboardText(mcp->connect_command().c_str());
+        app.log.push(core::LogLevel::Info, "Connect command copied to clipboard.");
+      }
+      return;
+    case kAbout:
+      app.about_open = true;
+      return;
+    default:
+      return;
+  }
+}
+
+void menu_bar_panel(App& app, Host& host) {
+  MenuActionSlot action = menu_shortcut();
+  const std::vector<Menu> menus = menu_bar(host);
+  if (ImGui::BeginMainMenuBar()) {
+    show_menu_bar_menus(menus, action);
+    ImGui::EndMainMenuBar();
+  }
+  if (action) run_menu_action(app, host, *action);
+}
+
+}  // namespace vantolin::ui

@@ -1,0 +1,290 @@
+// The row builders of the workspace panels, drawn with Dear ImGui 1.86.
+#include "vantolin-ui/panels/rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include <imgui_stdlib.h>
+
+#include "vantolin-ui/commands/text.h"
+#include "vantolin-ui/fonts.h"
+#include "vantolin-ui/panels/number_texts.h"
+#include "vantolin-ui/drawn_text.h"
+
+namespace vantolin::ui {
+namespace {
+
+constexpr float kCellHeight = 16.0f;
+constexpr float kInfoLabelWidth = 96.0f;
+constexpr float kInfoValueSize = 11.5f;
+constexpr float kNumberFieldWidth = 56.0f;
+constexpr float kComboInset = 8.0f;
+
+std::string widget_id(std::string_view id) { return "##" + std::string(id); }
+
+// Continues the row and puts an item of this width against its right edge.
+void align_right(float width) {
+  ImGui::SameLine();
+  const float avail = ImGui::GetContentRegionAvail().x;
+  if (avail > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + avail - width);
+}
+
+void hint_row(const HintPair& hints) {
+  weak_label(hints.left);
+  align_right(ImGui::CalcTextSize(hints.right.data(), hints.right.data() + hints.right.size()).x);
+  weak_label(hints.right);
+}
+
+// The label at the left and the read-out in monospace at the right, centred on one line.
+void slider_header(std::string_view label, const std::string& readout) {
+  ImGui::AlignTextToFramePadding();
+  const float label_height = ImGui::GetTextLineHeight();
+  draw_text(label);
+  FontScope mono(FontFace::Mono, kMonospaceFontSize);
+  align_right(ImGui::CalcTextSize(readout.c_str()).x);
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (label_height - ImGui::GetTextLineHeight()) * 0.5f);
+  ImGui::TextUnformatted(readout.c_str());
+}
+
+// A full-width slider with no text of its own over a copy of the value. A value outside the range
+// (or not a number) is moved into it when drawn, and that counts as a change, as a dragged one does.
+bool slide(std::string_view label, double& t, double minimum, double maximum) {
+  ImGui::SetNextItemWidth(-FLT_MIN);
+  // 1.86 sliders have no step: the callers round what they store.
+  bool changed = ImGui::SliderScalar(widget_id(label).c_str(), ImGuiDataType_Double, &t, &minimum, &maximum, "",
+                                     ImGuiSliderFlags_NoInput);
+  const double kept = std::isnan(t) ? minimum : std::clamp(t, minimum, maximum);
+  if (kept != t || std::isnan(t)) {
+    t = kept;
+    changed = true;
+  }
+  return changed;
+}
+
+// The change rule of the percent sliders: store t rounded to the step when that differs from the
+// stored value rounded the same way (or either is not a number).
+bool store_rounded(double& value, double t, double step) {
+  const double next = round_to_step(t, step);
+  const double now = round_to_step(value, step);
+  if (next == now && !std::isnan(next) && !std::isnan(now)) return false;
+  value = next;
+  return true;
+}
+
+bool percent_slider(std::string_view label, double& value, double minimum, double maximum, double step,
+                    const std::string& readout, const std::optional<HintPair>& hints) {
+  ImGui::PushID(label.data(), label.data() + label.size());
+  slider_header(label, readout);
+  double t = value;
+  const bool stored = slide(label, t, minimum, maximum) && store_rounded(value, t, step);
+  if (hints) hint_row(*hints);
+  ImGui::PopID();
+  return stored;
+}
+
+template <class Value, class Entry>
+const Entry* first_equal(Value value, std::span<const Entry> entries) {
+  for (const Entry& entry : entries)
+    if (entry.value == value) return &entry;
+  return nullptr;
+}
+
+template <class Value, class Entry>
+void combo_over(std::string_view id, Value& value, std::span<const Entry> entries) {
+  const Entry* current = first_equal(value, entries);
+  const std::string closed = current != nullptr ? drawable_text(current->text) : std::string();
+  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - kComboInset, 1.0f));
+  if (!ImGui::BeginCombo(widget_id(id).c_str(), closed.c_str())) return;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::Selectable(drawable_text(entry.text).c_str(), entry.value == value) && entry.value != value)
+      value = entry.value;
+    ImGui::PopID();
+  }
+  ImGui::EndCombo();
+}
+
+// What a focused number field holds between frames, by its id (which includes its window's).
+std::unordered_map<ImGuiID, std::string>& kept_field_texts() {
+  static std::unordered_map<ImGuiID, std::string> texts;
+  return texts;
+}
+
+}  // namespace
+
+void vertical_space(float points) {
+  // The item spacing that follows every item is part of the space.
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  ImGui::Dummy(ImVec2(0.0f, std::max(points - spacing, 0.0f)));
+}
+
+void weak_label(std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+  draw_text(text);
+  ImGui::PopStyleColor();
+}
+
+void section_heading(std::string_view text) {
+  vertical_space(6.0f);
+  FontScope bold(FontFace::Bold, 11.0f);
+  ImGui::PushStyleColor(ImGuiCol_Text, kAccentColour);
+  draw_text(text);
+  ImGui::PopStyleColor();
+}
+
+void text_runs_line(std::span<const TextRun> runs) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, ImGui::GetStyle().ItemSpacing.y));
+  ImGui::AlignTextToFramePadding();
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i > 0) ImGui::SameLine(0.0f, 0.0f);
+    if (runs[i].strong) {
+      FontScope bold(FontFace::Bold, kBodyFontSize);
+      draw_text(runs[i].text);
+    } else {
+      weak_label(runs[i].text);
+    }
+  }
+  ImGui::PopStyleVar();
+  vertical_space(4.0f);
+}
+
+void checkbox_with_note(bool& value, std::string_view label, std::string_view note) {
+  ImGui::Checkbox(drawable_text(label).c_str(), &value);
+  if (note.empty()) return;
+  ImGui::SameLine();
+  weak_label(note);
+}
+
+bool unit_slider_row(std::string_view label, double& value, double maximum, double step,
+                     std::optional<HintPair> hints) {
+  return percent_slider(label, value, 0.0, maximum, step, percent_readout(value), hints);
+}
+
+void signed_unit_slider_row(std::string_view label, double& value, std::optional<HintPair> hints) {
+  percent_slider(label, value, -1.0, 1.0, 0.01, signed_percent_text(value), hints);
+}
+
+bool labelled_drag_f64(std::string_view label, double& value, double minimum, double maximum, double step) {
+  ImGui::PushID(label.data(), label.data() + label.size());
+  draw_text(label);
+  double t = value;
+  bool changed = false;
+  if (slide(label, t, minimum, maximum)) {
+    const double r = step != 0 ? round_to_step(t, step) : t;
+    changed = r != value;
+    value = r;
+  }
+  ImGui::PopID();
+  return changed;
+}
+
+void choice_combo(std::string_view id, std::uint8_t& value, std::span<const Choice> choices) {
+  combo_over(id, value, choices);
+}
+
+void preset_combo(std::string_view id, double& value, std::span<const PresetChoice> presets, std::size_t n) {
+  combo_over(id, value, presets.first(std::min(n, presets.size())));
+}
+
+void preset_buttons(double& value, std::span<const PresetButton> presets) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3.0f, style.ItemSpacing.y));
+  for (std::size_t i = 0; i < presets.size(); ++i) {
+    if (i > 0) ImGui::SameLine();
+    const bool selected = presets[i].value == value;
+    if (selected) ImGui::PushStyleColor(ImGuiCol_Button, style.Colors[ImGuiCol_ButtonActive]);
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::Button(drawable_text(presets[i].text).c_str())) value = presets[i].value;
+    ImGui::PopID();
+    if (selected) ImGui::PopStyleColor();
+  }
+  ImGui::PopStyleVar();
+}
+
+bool number_field(std::string_view id, double& value, double minimum, double maximum) {
+  const std::string label = widget_id(id);
+  const ImGuiID key = ImGui::GetID(label.c_str());
+  auto& kept = kept_field_texts();
+  const auto found = kept.find(key);
+  std::string text = found != kept.end() ? found->second : shortest_plain_text(value);
+  ImGui::SetNextItemWidth(kNumberFieldWidth);
+  ImGui::InputText(label.c_str(), &text);
+  if (ImGui::IsItemDeactivated()) {
+    kept.erase(key);
+    const std::optional<double> typed = parse_float_text(trim_unicode_space(text));
+    if (!typed || std::isnan(*typed)) return false;
+    const double clamped = std::clamp(*typed, minimum, maximum);
+    if (clamped == value) return false;
+    value = clamped;
+    return true;
+  }
+  if (ImGui::IsItemActive()) kept.insert_or_assign(key, std::move(text));
+  else kept.erase(key);
+  return false;
+}
+
+void info_row(std::string_view label, std::string_view value) {
+  ImGui::PushID(label.data(), label.data() + label.size());
+  const std::string shown_label = drawable_text(label);
+  const ImVec2 label_size = ImGui::CalcTextSize(shown_label.c_str());
+  const ImVec2 cell(std::max(kInfoLabelWidth, label_size.x), std::max(kCellHeight, label_size.y));
+  const ImVec2 corner = ImGui::GetCursorPos();
+  ImGui::SetCursorPos(ImVec2(corner.x + (cell.x - label_size.x) * 0.5f, corner.y + (cell.y - label_size.y) * 0.5f));
+  weak_label(shown_label);
+  ImGui::SetCursorPos(corner);
+  ImGui::Dummy(cell);
+  ImGui::SameLine();
+
+  // A read-only field without a frame: the text looks like a label but can be selected and copied.
+  FontScope mono(FontFace::Mono, kInfoValueSize);
+  std::string shown = drawable_text(value);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, 0.0f));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+  ImGui::SetCursorPosY(corner.y + (cell.y - ImGui::GetTextLineHeight()) * 0.5f);
+  ImGui::SetNextItemWidth(std::max(ImGui::CalcTextSize(shown.c_str()).x + 2.0f, 1.0f));
+  ImGui::InputText("##value", &shown, ImGuiInputTextFlags_ReadOnly);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+  ImGui::PopID();
+}
+
+namespace detail {
+
+Cell::Cell(float width, CellDirection direction) : width_(width) {
+  origin_ = ImGui::GetCursorScreenPos();
+  // Keyed by where the cell sits in its window, so each keeps the size its contents had.
+  const ImVec2 local = ImGui::GetCursorPos();
+  id_ = ImGui::GetID(reinterpret_cast<const void*>(
+      static_cast<std::intptr_t>(std::lround(local.x)) * 1048576 + std::lround(local.y)));
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const float last_width = storage->GetFloat(id_, 0.0f);
+  const float last_height = storage->GetFloat(id_ + 1, ImGui::GetTextLineHeight());
+  const float x = direction == CellDirection::LeftToRight ? origin_.x : origin_.x + width - last_width;
+  const float window_top = ImGui::GetWindowPos().y;
+  const float window_bottom = window_top + ImGui::GetWindowSize().y;
+  ImGui::PushClipRect(ImVec2(origin_.x, window_top), ImVec2(origin_.x + width, window_bottom), true);
+  ImGui::SetCursorScreenPos(ImVec2(x, origin_.y + (kCellHeight - last_height) * 0.5f));
+  ImGui::BeginGroup();
+}
+
+CellResponse Cell::finish() {
+  ImGui::EndGroup();
+  const ImVec2 size = ImGui::GetItemRectSize();
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  storage->SetFloat(id_, size.x);
+  storage->SetFloat(id_ + 1, size.y);
+  ImGui::PopClipRect();
+  ImGui::SetCursorScreenPos(origin_);
+  ImGui::Dummy(ImVec2(width_, kCellHeight));
+  CellResponse response;
+  response.hovered = ImGui::IsItemHovered();
+  response.clicked = response.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+  return response;
+}
+
+}  // namespace detail
+}  // namespace vantolin::ui

@@ -1,0 +1,25 @@
+// The Scenes workspace's save-as and export dialogs.
+#include "vantolin-ui/scenes/scene_dialogs.h"
+
+#include "vantolin-ui/host.h"
+
+namespace vantolin::ui {
+
+void save_scene_as_dialog(ScenesWorkspace& scenes, Host& host) {
+  if (!scenes.scene || scenes.pending_dialog) return;
+  const std::uint64_t id = ++scenes.next_request_id;
+  scenes.pending_dialog = id;
+  host.show_dialog(dialog::PickFolder{.title = "Save scene bundle as", .id = id});
+}
+
+void export_scene_dialog(ScenesWorkspace& scenes, Host& host) {
+  if (!scenes.scene) return;
+  const std::uint64_t id = ++scenes.next_request_id;
+  scenes.export_request = id;
+  host.show_dialog(dialog::SaveFile{.title = "Export",
+                                    .file_name = scene_display_name(*scenes.scene) + ".glb",
+                                    .filters = {FileFilter{"glTF binary", {"glb"}}},
+                                    .id = id});
+}
+
+}  // namespace vantolin::ui

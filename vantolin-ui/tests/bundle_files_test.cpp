@@ -1,0 +1,168 @@
+// Tests of reading bundles through the host and of the whole-or-nothing bundle write.
+#include "vantolin-ui/bundle_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qesh/writer.h"
+#include "vantolin-core/zip/zip.h"
+#include "vantolin-ui/tests/fake_host.h"
+
+namespace vantolin::ui {
+namespace {
+
+using testing::FakeHost;
+using testing::MemoryFileSystem;
+using testing::MemoryStaging;
+
+// Fails the k-th write (1-based) and counts the moves.
+class FailingStaging final : public MemoryStaging {
+ public:
+  FailingStaging(const MemoryFileSystem& fs, int fail_at) : MemoryStaging(fs), fail_at_(fail_at) {}
+  core::Result<void> write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override {
+    if (++writes == fail_at_) return core::fail("No space left on device");
+    return MemoryStaging::write(path, bytes);
+  }
+  core::Result<void> move(const std::filesystem::path& from, const std::filesystem::path& to) const override {
+    ++moves;
+    return MemoryStaging::move(from, to);
+  }
+  mutable int writes = 0;
+  mutable int moves = 0;
+
+ private:
+  int fail_at_;
+};
+
+struct Snapshot {
+  std::map<std::string, Bytes> files;
+  std::set<std::string> dirs;
+  bool operator==(const Snapshot&) const = default;
+};
+Snapshot snapshot(const MemoryFileSystem& fs) { return {fs.files, fs.dirs}; }
+
+Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+TEST(BundleFiles, FailingAnyWriteLeavesTheTargetAsItWas) {
+  const std::vector<std::pair<std::string, Bytes>> contents = {
+      {"scene.json", bytes_of("{}")}, {"meshes/a.qesh", bytes_of("a")}, {"meshes/deep/b.qesh", bytes_of("b")},
+      {"t.zorb", bytes_of("t")},      {"./c.zorb", bytes_of("c")},     {"x//y.bin", bytes_of("y")}};
+  std::vector<BundleFile> files;
+  for (const auto& [path, bytes] : contents) files.push_back(BundleFile{path, bytes});
+
+  enum Target { Missing, Empty, Filled };
+  for (Target target : {Missing, Empty, Filled}) {
+    for (int k = 1; k <= static_cast<int>(files.size()) + 1; ++k) {
+      MemoryFileSystem fs;
+      ASSERT_TRUE(fs.create_dirs("/work/other").ok());
+      if (target != Missing) ASSERT_TRUE(fs.create_dirs("/work/out").ok());
+      if (target == Filled) {
+        ASSERT_TRUE(fs.write("/work/out/t.zorb", bytes_of("old")).ok());
+        ASSERT_TRUE(fs.write("/work/out/keep.txt", bytes_of("keep")).ok());
+      }
+      const Snapshot before = snapshot(fs);
+      FailingStaging disk(fs, k);
+      auto r = write_staged_files(disk, "/work/out", files);
+      if (k <= static_cast<int>(files.size())) {
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), "could not write " + files[k - 1].path + ": No space left on device");
+        EXPECT_EQ(snapshot(fs), before) << "target " << target << ", write " << k;
+        continue;
+      }
+      ASSERT_TRUE(r.ok()) << r.error();
+      // A new or empty target is one rename.
+      EXPECT_EQ(disk.moves, target == Filled ? static_cast<int>(files.size()) : 1);
+      for (const auto& [path, bytes] : contents) {
+        EXPECT_EQ(fs.files[MemoryFileSystem::clean("/work/out/" + path)], bytes) << path;
+      }
+      if (target == Filled) EXPECT_EQ(fs.files["/work/out/keep.txt"], bytes_of("keep"));
+      // Nothing is left beside the target.
+      auto listed = fs.list("/work");
+      ASSERT_TRUE(listed.ok());
+      EXPECT_EQ(listed->size(), 2u);
+    }
+  }
+}
+
+TEST(BundleFiles, RefusesPathsOutsideAndTargetsThatAreFiles) {
+  FakeHost host;
+  ASSERT_TRUE(host.fs.write("/work/file", bytes_of("f")).ok());
+  const Snapshot before = snapshot(host.fs);
+  const Bytes b = bytes_of("x");
+  for (const std::string bad : {"../up", "/abs", "a/../../x", "..\\x", "c:x", ""}) {
+    const std::vector<BundleFile> files = {{"ok.bin", b}, {bad, b}};
+    auto r = write_bundle_files(host, "/work/out", files);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Refusing to write outside the target: " + bad);
+    EXPECT_EQ(snapshot(host.fs), before);
+  }
+  const std::vector<BundleFile> one = {{"ok.bin", b}};
+  EXPECT_EQ(write_bundle_files(host, "/work/file", one).error(), "could not write /work/file: Not a directory");
+  ASSERT_TRUE(write_bundle_files(host, "/work/out/", one).ok());
+  EXPECT_EQ(host.fs.files["/work/out/ok.bin"], b);
+}
+
+// A bundle read through the host, from a folder and from inside an archive.
+TEST(BundleFiles, HostReaderKeepsInsideTheBundle) {
+  FakeHost host;
+  const Bytes qesh = qesh::write_qesh(qesh::QeshModel{}).value();
+  std::string meshes;
+  const std::vector<std::string> outside = {"../s.qesh", "/etc/passwd", "a/../../x", "..\\x"};
+  for (std::size_t i = 0; i < outside.size(); ++i) {
+    std::string p = outside[i];
+    if (p == "..\\x") p = "..\\\\x";
+    meshes += ",{\"id\":\"o" + std::to_string(i) + "\",\"file\":\"" + p + "\"}";
+  }
+  const std::string manifest =
+      "{\"manifestVersion\":9,\"assets\":{\"meshes\":[{\"id\":\"in\",\"file\":\"m/in.qesh\"}" + meshes + "]}}";
+  // Every outside path names a real file the reader could have reached.
+  ASSERT_TRUE(host.fs.write("/b/scene.json", bytes_of(manifest)).ok());
+  for (const char* p : {"/b/m/in.qesh", "/s.qesh", "/etc/passwd", "/x", "/b/..\\x"}) {
+    ASSERT_TRUE(host.fs.write(p, qesh).ok());
+  }
+  std::vector<core::ZipEntry> entries;
+  for (const char* name : {"scene.json", "m/in.qesh"}) {
+    const Bytes& content = std::string(name) == "scene.json" ? host.fs.files["/b/scene.json"] : qesh;
+    entries.push_back(*core::ZipEntry::create(name, content, 0, 0));
+  }
+  ASSERT_TRUE(host.fs.write("/z.zip", *core::write_zip(entries)).ok());
+
+  for (const char* folder : {"/b", "/z.zip"}) {
+    HostBundleReader reader(host, folder);
+    auto loaded = core::load_bundle(reader);
+    ASSERT_TRUE(std::holds_alternative<core::LoadedBundle>(loaded)) << folder;
+    const auto& bundle = std::get<core::LoadedBundle>(loaded);
+    ASSERT_EQ(bundle.meshes.size(), 1u) << folder;
+    EXPECT_EQ(bundle.meshes[0].file, "m/in.qesh");
+    EXPECT_EQ(bundle.warnings.size(), outside.size()) << folder;
+    for (const std::string& p : outside) {
+      EXPECT_EQ(reader.read(p).error(), "Refusing to read outside the bundle: " + p);
+    }
+  }
+  // An archive holding an entry that climbs out does not open at all.
+  // The writer refuses such a name, so the entry is written as "aa/s.qesh" and renamed in the bytes.
+  entries.push_back(*core::ZipEntry::create("aa/s.qesh", qesh, 0, 0));
+  Bytes evil_zip = *core::write_zip(entries);
+  const std::string from = "aa/s.qesh";
+  for (auto at = std::search(evil_zip.begin(), evil_zip.end(), from.begin(), from.end()); at != evil_zip.end();
+       at = std::search(at, evil_zip.end(), from.begin(), from.end())) {
+    *at++ = '.';
+    *at++ = '.';
+  }
+  ASSERT_TRUE(host.fs.write("/evil.zip", evil_zip).ok());
+  HostBundleReader evil(host, "/evil.zip");
+  auto refused = core::load_bundle(evil);
+  ASSERT_TRUE(std::holds_alternative<core::BundleLoadError>(refused));
+  EXPECT_EQ(std::get<core::BundleLoadError>(refused).kind, core::BundleLoadError::Kind::ManifestUnreadable);
+  ASSERT_TRUE(host.archive_error("/evil.zip"));
+  EXPECT_NE(host.archive_error("/evil.zip")->find("points outside the archive"), std::string::npos)
+      << *host.archive_error("/evil.zip");
+}
+
+}  // namespace
+}  // namespace vantolin::ui

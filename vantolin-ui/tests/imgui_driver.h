@@ -1,0 +1,129 @@
+// Driving a windowless Dear ImGui context as a person would: frames, the pointer and keys; and
+// the texts a window drew.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace vantolin::ui::testing {
+
+class UiDriver {
+ public:
+  explicit UiDriver(std::function<void()> draw) : draw_(std::move(draw)) {}
+
+  void frame() {
+    ImGui::NewFrame();
+    draw_();
+    ImGui::Render();
+  }
+
+  void move_to(ImVec2 point) { ImGui::GetIO().MousePos = point; }
+
+  // Pressed in one frame, released in the next.
+  void click_at(ImVec2 point) {
+    ImGuiIO& io = ImGui::GetIO();
+    move_to(point);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+  }
+
+  // The first point of the window's area, in rows a few points apart, at which the item with this
+  // id is under the pointer in two frames running (a new window settles in its first frames);
+  // none when it never is, or for id 0 (the id of nothing).
+  std::optional<ImVec2> locate(const char* window_name, ImGuiID id) {
+    if (id == 0) return std::nullopt;
+    frame();
+    frame();
+    const ImGuiWindow* window = ImGui::FindWindowByName(window_name);
+    if (window == nullptr) return std::nullopt;
+    const ImVec2 from = window->Pos;
+    const ImVec2 to(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
+    for (float y = from.y + 1; y < to.y; y += 3) {
+      for (float x = from.x + 2; x < to.x; x += 8) {
+        move_to(ImVec2(x, y));
+        frame();
+        if (GImGui->HoveredId != id) continue;
+        frame();
+        if (GImGui->HoveredId == id) return ImVec2(x, y);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Clicks the item; false when it could not be found.
+  bool click(const char* window_name, ImGuiID id) {
+    const std::optional<ImVec2> at = locate(window_name, id);
+    if (!at) return false;
+    click_at(*at);
+    return true;
+  }
+
+  // The key held in one frame with the given modifiers, released in the next.
+  void press_key(int key, bool ctrl = false, bool shift = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = ctrl;
+    io.KeyShift = shift;
+    io.KeysDown[key] = true;
+    frame();
+    io.KeysDown[key] = false;
+    io.KeyCtrl = io.KeyShift = false;
+    frame();
+  }
+
+  void type(const char* utf8) {
+    ImGui::GetIO().AddInputCharactersUTF8(utf8);
+    frame();
+  }
+
+ private:
+  std::function<void()> draw_;
+};
+
+// Inside one window, collects into `into` (when given) the texts drawn while it lives, as Dear
+// ImGui's log writes them: items of a line apart by a space, lines by a line feed. The log stops
+// at the End of any window that is not a child, so a popup drawn meanwhile ends it.
+class TextLog {
+ public:
+  explicit TextLog(std::string* into) : into_(into) {
+    if (into_ != nullptr) ImGui::LogToBuffer();
+  }
+  TextLog(const TextLog&) = delete;
+  TextLog& operator=(const TextLog&) = delete;
+  ~TextLog() {
+    if (into_ == nullptr) return;
+    *into_ += GImGui->LogBuffer.c_str();
+    ImGui::LogFinish();
+  }
+
+ private:
+  std::string* into_;
+};
+
+// The id of the item labelled by the last of `labels`, each earlier one a PushID scope inside the
+// window (a menu bar's items sit in the scope "##menubar"); 0 while the window does not exist.
+inline ImGuiID id_in_window(const char* window_name, std::initializer_list<const char*> labels) {
+  const ImGuiWindow* window = ImGui::FindWindowByName(window_name);
+  if (window == nullptr) return 0;
+  ImGuiID id = window->ID;
+  for (const char* label : labels) id = ImHashStr(label, 0, id);
+  return id;
+}
+inline ImGuiID id_in_window(const char* window_name, const char* label) { return id_in_window(window_name, {label}); }
+
+// The id of an item labelled `label` inside PushID(index) in the window's scope.
+inline ImGuiID id_in_window_row(const char* window_name, int index, const char* label) {
+  const ImGuiWindow* window = ImGui::FindWindowByName(window_name);
+  if (window == nullptr) return 0;
+  return ImHashStr(label, 0, ImHashData(&index, sizeof index, window->ID));
+}
+
+}  // namespace vantolin::ui::testing
