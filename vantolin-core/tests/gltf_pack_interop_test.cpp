@@ -15,6 +15,7 @@
 #include "vantolin-core/io/png_reader.h"
 #include "vantolin-core/scene/json_reader.h"
 #include "vantolin-core/tests/gltf_atlas_fixture.h"
+#include "vantolin-core/tests/gltf_interop_runs.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
 
@@ -22,23 +23,10 @@ namespace vantolin::core {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::fields;
+using testing::expect_valid_glb_files;
 using testing::json_object;
-using testing::kNpm;
-using testing::run;
 using testing::split_lines;
-
-constexpr std::string_view kValidateScript = R"(
-import { createRequire } from 'module';
-import fs from 'fs';
-const lines = fs.readFileSync(process.argv[2], 'utf8').split('\n').filter(Boolean);
-const validator = createRequire(lines.shift() + '/')('gltf-validator');
-for (const file of lines) {
-  const r = await validator.validateBytes(new Uint8Array(fs.readFileSync(file)), { maxIssues: 0 });
-  const codes = [...new Set(r.issues.messages.filter(m => m.severity === 0).map(m => m.code))].sort().join(',');
-  console.log([r.issues.numErrors, codes || '-'].join('\t'));
-}
-)";
+using testing::write_glb_file;
 
 // Per file, at the start of the animations, the world X range of the mesh objects under each
 // top object ("*": all of them).
@@ -121,13 +109,6 @@ std::optional<ChannelImage> decode(std::span<const std::uint8_t> bytes) {
   return ChannelImage{png->rgba, png->width, png->height};
 }
 
-fs::path write_glb_file(const fs::path& path, const GltfDocument& document) {
-  auto glb = write_glb(document);
-  EXPECT_TRUE(glb.ok()) << path << ": " << (glb.ok() ? "" : glb.error());
-  if (glb.ok()) testing::write_file(path, *glb);
-  return path;
-}
-
 struct Written {
   fs::path file;
   std::vector<std::string> models;
@@ -161,16 +142,11 @@ std::vector<Written> write_packs(const fs::path& dir) {
 }
 
 TEST(GltfPackInterop, PacksValidate) {
-  ASSERT_TRUE(fs::exists(kNpm / "gltf-validator")) << "gltf-validator comes with scripts/install-deps.sh";
   const std::vector<Written> written = write_packs(testing::scratch_dir("gltf-pack-validate"));
   ASSERT_EQ(written.size(), 8u);
-  std::string input = kNpm.string() + "\n";
-  for (const Written& w : written) input += w.file.string() + "\n";
-  const auto output = testing::run_script("node", ".mjs", "gltf_pack_validate", kValidateScript, input);
-  ASSERT_TRUE(output);
-  const auto lines = split_lines(*output);
-  ASSERT_EQ(lines.size(), written.size());
-  for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(fields(lines[i]).at(0), "0") << written[i].file << ": " << lines[i];
+  std::vector<fs::path> files;
+  for (const Written& w : written) files.push_back(w.file);
+  expect_valid_glb_files(files, "gltf_pack_validate");
 }
 
 TEST(GltfPackInterop, BlenderPlacesPackedModels) {
@@ -181,19 +157,9 @@ TEST(GltfPackInterop, BlenderPlacesPackedModels) {
     files.push_back(w.file);
     files.insert(files.end(), w.sources.begin(), w.sources.end());
   }
-  const fs::path script = dir / "boxes.py", report = dir / "boxes.json";
-  testing::write_text(script, std::string(kBlenderScript));
-  std::string arguments;
-  for (const fs::path& file : files) arguments += " '" + file.string() + "'";
-  ASSERT_EQ(run("blender -b --factory-startup --python-exit-code 3 --python '" + script.string() + "' -- '" +
-                report.string() + "'" + arguments + " >/dev/null 2>&1"),
-            0)
-      << "Blender comes with scripts/install-deps.sh";
-  const auto bytes = testing::read_file(report);
-  auto parsed = parse_json(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  ASSERT_TRUE(parsed.ok());
-  const JsonArray& reports = *parsed->value.if_array();
-  ASSERT_EQ(reports.size(), files.size());
+  const auto found = testing::blender_report(dir, kBlenderScript, files);
+  ASSERT_TRUE(found);
+  const JsonArray& reports = *found;
   const auto span = [&](std::size_t file, const std::string& key) {
     const JsonValue* range = reports[file].get(key);
     std::vector<double> out;
@@ -228,7 +194,6 @@ TEST(GltfPackInterop, BlenderPlacesPackedModels) {
     at += 1 + w.models.size();
   }
 }
-
 
 // PIL reads the atlas PNGs; numpy bakes each material's source texels on its own (linear-light
 // factor, straight alpha) and finds them at the region its UVs span.

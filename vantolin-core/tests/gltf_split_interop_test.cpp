@@ -13,6 +13,7 @@
 #include "vantolin-core/gltf/combine/split.h"
 #include "vantolin-core/gltf/write.h"
 #include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/tests/gltf_interop_runs.h"
 #include "vantolin-core/tests/gltf_parts_fixture.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
@@ -21,23 +22,8 @@ namespace vantolin::core {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::fields;
-using testing::kNpm;
-using testing::run;
-using testing::split_lines;
-
-// Input: the npm folder, then one file a line. Per file: the error count and the error codes.
-constexpr std::string_view kValidateScript = R"(
-import { createRequire } from 'module';
-import fs from 'fs';
-const lines = fs.readFileSync(process.argv[2], 'utf8').split('\n').filter(Boolean);
-const validator = createRequire(lines.shift() + '/')('gltf-validator');
-for (const file of lines) {
-  const r = await validator.validateBytes(new Uint8Array(fs.readFileSync(file)), { maxIssues: 0 });
-  const codes = [...new Set(r.issues.messages.filter(m => m.severity === 0).map(m => m.code))].sort().join(',');
-  console.log([r.issues.numErrors, codes || '-'].join('\t'));
-}
-)";
+using testing::expect_valid_glb_files;
+using testing::write_glb_file;
 
 // Per file, the world bounding box (min x y z, max x y z) of every mesh object by name.
 constexpr std::string_view kBlenderScript = R"(
@@ -75,15 +61,7 @@ std::vector<Model> models() {
           {"animated", testing::animated_parts()}};
 }
 
-fs::path write_glb_file(const fs::path& path, const GltfDocument& document) {
-  auto glb = write_glb(document);
-  EXPECT_TRUE(glb.ok()) << path << ": " << (glb.ok() ? "" : glb.error());
-  if (glb.ok()) testing::write_file(path, *glb);
-  return path;
-}
-
 TEST(GltfSplitInterop, PartsValidate) {
-  ASSERT_TRUE(fs::exists(kNpm / "gltf-validator")) << "gltf-validator comes with scripts/install-deps.sh";
   const fs::path dir = testing::scratch_dir("gltf-split-validate");
   std::vector<fs::path> files;
   for (const Model& model : models()) {
@@ -97,15 +75,7 @@ TEST(GltfSplitInterop, PartsValidate) {
       }
     }
   }
-  std::string input = kNpm.string() + "\n";
-  for (const fs::path& file : files) input += file.string() + "\n";
-  const auto output = testing::run_script("node", ".mjs", "gltf_split_validate", kValidateScript, input);
-  ASSERT_TRUE(output);
-  const auto lines = split_lines(*output);
-  ASSERT_EQ(lines.size(), files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    EXPECT_EQ(fields(lines[i]).at(0), "0") << files[i] << ": " << lines[i];
-  }
+  expect_valid_glb_files(files, "gltf_split_validate");
 }
 
 using Boxes = std::map<std::string, std::vector<double>>;
@@ -129,20 +99,8 @@ TEST(GltfSplitInterop, BlenderPlacesEveryPartWhereItStood) {
     }
     expects.push_back(e);
   }
-  const fs::path script = dir / "boxes.py", report = dir / "boxes.json";
-  testing::write_text(script, std::string(kBlenderScript));
-  std::string arguments;
-  for (const fs::path& file : files) arguments += " '" + file.string() + "'";
-  ASSERT_EQ(run("blender -b --factory-startup --python-exit-code 3 --python '" + script.string() + "' -- '" +
-                report.string() + "'" + arguments + " >/dev/null 2>&1"),
-            0)
-      << "Blender comes with scripts/install-deps.sh";
-  const auto bytes = testing::read_file(report);
-  auto parsed = parse_json(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  ASSERT_TRUE(parsed.ok());
-  const JsonArray* reports = parsed->value.if_array();
+  const auto reports = testing::blender_report(dir, kBlenderScript, files);
   ASSERT_TRUE(reports);
-  ASSERT_EQ(reports->size(), files.size());
   std::vector<Boxes> boxes;
   for (const JsonValue& file : *reports) {
     Boxes b;
