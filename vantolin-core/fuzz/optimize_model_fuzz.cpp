@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OptimizeInputs inputs{.edited_images = edits, .slot_images = slots, .limits = {.max_data_bytes = kBudget}};
   inputs.draco.decoder = &decoder;
   inputs.draco.encoder = [](const GltfDocument& document, const DracoEncodeOptions& options) -> Result<DracoCompressed> {
-    if (options.decode_speed != 5 || options.encode_speed < 0 || options.encode_speed > 10) std::abort();
+    if (options.decoding_speed != 5 || options.encoding_speed < 0 || options.encoding_speed > 10) std::abort();
     auto glb = write_glb(document);
     if (!glb) return fail(glb.error());
     return DracoCompressed{.glb = std::move(*glb), .warnings = {"fake"}};

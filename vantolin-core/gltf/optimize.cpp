@@ -140,19 +140,6 @@ Result<OptimizeOutput> full(std::span<const std::uint8_t> input, const OptimizeS
 
 }  // namespace
 
-DracoEncodeOptions draco_encode_options(const DracoSettings& draco) {
-  DracoEncodeOptions options;
-  const double speed = 10 - draco.compression_level;
-  options.encode_speed = std::isnan(speed) ? 0 : static_cast<std::int32_t>(std::trunc(std::clamp(speed, 0.0, 10.0)));
-  options.decode_speed = 5;
-  options.position_bits = draco.quantization.position;
-  options.normal_bits = draco.quantization.normal;
-  options.color_bits = draco.quantization.color;
-  options.texcoord_bits = draco.quantization.texcoord;
-  options.generic_bits = draco.quantization.generic;
-  return options;
-}
-
 std::uint64_t settings_fingerprint(std::span<const std::uint8_t> input, const OptimizeSettings& settings) {
   const std::uint64_t hash = fnv1a_64(std::string_view(reinterpret_cast<const char*>(input.data()), input.size()));
   return fnv1a_64(settings.diagnostic_text(), hash);

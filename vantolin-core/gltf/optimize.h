@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/result.h"
+#include "vantolin-core/gltf/compress.h"
 #include "vantolin-core/gltf/document.h"
 #include "vantolin-core/gltf/draco_codec.h"
 #include "vantolin-core/gltf/edit.h"
@@ -19,20 +20,6 @@
 #include "vantolin-core/settings/optimize_settings.h"
 
 namespace vantolin::core {
-
-// What the encoder is told for every primitive.
-struct DracoEncodeOptions {
-  std::int32_t encode_speed = 0;
-  std::int32_t decode_speed = 5;
-  std::int32_t position_bits = 14;
-  std::int32_t normal_bits = 10;
-  std::int32_t color_bits = 10;
-  std::int32_t texcoord_bits = 12;
-  std::int32_t generic_bits = 12;
-  bool first_switch = true;
-  bool second_switch = true;
-  bool operator==(const DracoEncodeOptions&) const = default;
-};
 
 struct DracoCompressed {
   std::vector<std::uint8_t> glb;
@@ -93,8 +80,6 @@ Result<std::vector<std::uint8_t>> decode_draco_glb(std::span<const std::uint8_t>
 Result<std::vector<std::uint8_t>> decode_draco_preview(std::span<const std::uint8_t> glb, const DracoDecoder* decoder,
                                                        const GltfReadLimits& limits = {});
 
-// The encode options of the Draco settings: speed 10 − level clamped to 0 … 10, truncated.
-DracoEncodeOptions draco_encode_options(const DracoSettings& draco);
 // FNV-1a over the input bytes, then the settings text.
 std::uint64_t settings_fingerprint(std::span<const std::uint8_t> input, const OptimizeSettings& settings);
 

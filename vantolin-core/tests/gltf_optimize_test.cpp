@@ -145,21 +145,6 @@ TEST(OptimizeModel, ImageEditsArePatchedInPlaceOrRewritten) {
   EXPECT_EQ(rewritten->output, rewritten->preview);
 }
 
-TEST(OptimizeModel, DracoEncodeSpeedFromTheLevel) {
-  const std::pair<double, std::int32_t> cases[] = {{6, 4}, {6.5, 3}, {-3, 10}, {12, 0}, {NAN, 0}, {0, 10}, {10, 0}};
-  for (auto [level, speed] : cases) {
-    DracoSettings draco;
-    draco.compression_level = level;
-    draco.quantization = {.position = 11, .normal = 7, .texcoord = 9, .color = 8, .generic = 6};
-    const DracoEncodeOptions o = draco_encode_options(draco);
-    EXPECT_EQ(o.encode_speed, speed) << level;
-    EXPECT_EQ(o.decode_speed, 5);
-    EXPECT_EQ(std::tuple(o.position_bits, o.normal_bits, o.color_bits, o.texcoord_bits, o.generic_bits),
-              std::tuple(11, 7, 8, 9, 6));
-    EXPECT_TRUE(o.first_switch && o.second_switch);
-  }
-}
-
 TEST(OptimizeModel, DracoOutputUsesTheEncoderHandle) {
   const auto draco_on = with([](OptimizeSettings& s) { s.draco.enabled = true; });
   auto missing = optimize_model(quad_glb(), draco_on, {});
@@ -176,7 +161,7 @@ TEST(OptimizeModel, DracoOutputUsesTheEncoderHandle) {
   inputs.edited_images = missing_edit;
   auto out = optimize_model(quad_glb(), draco_on, inputs);
   ASSERT_TRUE(out) << out.error();
-  EXPECT_EQ(seen.encode_speed, 4);
+  EXPECT_EQ(seen.encoding_speed, 4);
   ASSERT_EQ(out->notes.size(), 3u);
   EXPECT_EQ(out->notes[1], "w1");
   EXPECT_EQ(out->notes[2], "w2");

@@ -1,28 +1,17 @@
 // Column-major 4×4 node matrices shared by the split and the bounds walk.
 #pragma once
 
-#include <array>
-
 #include "vantolin-core/gltf/scene_data.h"
+#include "vantolin-core/mat4.h"
 #include "vantolin-core/scene/json.h"
 
 namespace vantolin::core::combine_detail {
 
-using Matrix = std::array<double, 16>;  // column-major
+using Matrix = Mat4;  // column-major
 
-inline constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+inline constexpr Matrix kIdentity = kMat4Identity;
 
-inline Matrix multiply(const Matrix& a, const Matrix& b) {
-  Matrix out{};
-  for (int column = 0; column < 4; ++column) {
-    for (int row = 0; row < 4; ++row) {
-      double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a[k * 4 + row] * b[column * 4 + k];
-      out[column * 4 + row] = sum;
-    }
-  }
-  return out;
-}
+inline Matrix multiply(const Matrix& a, const Matrix& b) { return mat4_mul(a, b); }
 
 // translation × rotation × scale; the quaternion is taken as it is, not normalised.
 inline Matrix local_matrix(const JsonValue& node) {
