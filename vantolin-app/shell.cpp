@@ -17,6 +17,7 @@
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/open_paths.h"
 
 namespace vantolin::app {
@@ -37,10 +38,7 @@ std::string device_type(const std::string& renderer) {
 void apply_start_profile(ui::App& app, const std::string& id) {
   for (const auto& profile : core::builtin_profiles()) {
     if (profile.id != id) continue;
-    std::string group = "images";
-    if (app.images.selection)
-      if (const auto* image = ui::find_image(app.images, *app.images.selection)) group = image->group;
-    app.images.groups[group].settings = profile.settings;
+    ui::apply_settings_to_selected_group(app.images, profile.settings);
     return;
   }
 }
