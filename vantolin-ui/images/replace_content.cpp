@@ -67,8 +67,8 @@ core::Result<void> replace_image_bytes(ImagesWorkspace& images, std::uint64_t id
   entry->file_bytes = std::move(bytes);
   entry->painted_bytes.reset();
   entry->before_pixels.reset();
-  // New content bakes again: a kept key would block the bake while the worker holds no maps.
-  entry->pending_bake_key.reset();
+  // New content bakes again: the old maps' key would block the bake while the worker holds none.
+  entry->baked_maps.reset();
   send_image_job(images.pipeline, SetSourceJob{id, pixels, entry->size.width, entry->size.height, std::nullopt});
   queue_image_job(images, id);
   return core::ok();
@@ -93,6 +93,9 @@ core::Result<std::uint64_t> replace_image_source(ImagesWorkspace& images, std::u
   SharedBytes pixels = take_decoded(images, *entry, *decoded);
   entry->painted_bytes = std::move(bytes);
   send_image_job(images.pipeline, SetSourceJob{id, pixels, entry->size.width, entry->size.height, std::move(plane)});
+  if (entry->baked_maps)
+    send_image_job(images.pipeline,
+                   SetBakedMapsJob{id, entry->baked_maps->ao, entry->baked_maps->key, entry->baked_maps->zenith});
   queue_image_job(images, id);
   return entry->source_revision;
 }
