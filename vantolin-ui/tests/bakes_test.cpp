@@ -145,6 +145,19 @@ TEST_F(BakesTest, WithoutASourceOrAfterCloseNothingIsKept) {
   EXPECT_TRUE(sent().empty());  // the closed image's maps are dropped
 }
 
+TEST_F(BakesTest, TheSameSourceKeyKeepsTheSharedGeometry) {
+  const auto first = floor_under_lid();
+  const std::uint64_t id = texture(8, first, "model:1");
+  set_image_bake_source(images, id, BakeSource{"model:1", floor_under_lid()});
+  EXPECT_EQ(entry(id).bake_source->geometry, first);
+  const auto other = floor_under_lid();
+  set_image_bake_source(images, id, BakeSource{"model:9", other});
+  EXPECT_EQ(entry(id).bake_source->geometry, other);
+  set_image_bake_source(images, id, std::nullopt);
+  EXPECT_FALSE(entry(id).bake_source);
+  set_image_bake_source(images, 999, BakeSource{"model:1", first});  // not open: dropped
+}
+
 TEST_F(BakesTest, NewFileBytesBakeAgain) {
   const std::uint64_t id = texture(8, floor_under_lid(), "model:1");
   for (double t = 0; !entry(id).baked_maps && t < 10; t += 0.1) frame(t);
