@@ -150,6 +150,18 @@ Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::span<const 
       return fail(
           name + ": a primitive's material is not among the mesh's material slots");
     const auto slot = static_cast<std::uint32_t>(slot_it - material_slots.begin());
+    // The sRGB curve once per vertex rather than once per loop.
+    std::vector<std::uint8_t> vertex_colors;
+    if (p.colors) {
+      const std::vector<float>& c = *p.colors;
+      vertex_colors.resize(c.size() / 4 * 4);
+      for (std::size_t b = 0; b < vertex_colors.size(); b += 4) {
+        vertex_colors[b] = srgb_byte(c[b]);
+        vertex_colors[b + 1] = srgb_byte(c[b + 1]);
+        vertex_colors[b + 2] = srgb_byte(c[b + 2]);
+        vertex_colors[b + 3] = round_byte(static_cast<double>(c[b + 3]) * 255);
+      }
+    }
     for (std::size_t t = 0; t + 3 <= p.indices.size(); t += 3) {
       const std::uint32_t v[3] = {p.indices[t], p.indices[t + 1], p.indices[t + 2]};
       const Vec pos[3] = {z_up(p.positions, v[0]), z_up(p.positions, v[1]), z_up(p.positions, v[2])};
@@ -184,9 +196,13 @@ Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::span<const 
         if (out.has_vertex_colors) {
           if (p.colors) {
             const std::size_t b = 4 * std::size_t{vi};
-            loop_colors.insert(loop_colors.end(), {srgb_byte(at(*p.colors, b)), srgb_byte(at(*p.colors, b + 1)),
-                                                   srgb_byte(at(*p.colors, b + 2)),
-                                                   round_byte(at(*p.colors, b + 3) * 255)});
+            if (b < vertex_colors.size()) {
+              loop_colors.insert(loop_colors.end(), vertex_colors.begin() + b, vertex_colors.begin() + b + 4);
+            } else {
+              loop_colors.insert(loop_colors.end(), {srgb_byte(at(*p.colors, b)), srgb_byte(at(*p.colors, b + 1)),
+                                                     srgb_byte(at(*p.colors, b + 2)),
+                                                     round_byte(at(*p.colors, b + 3) * 255)});
+            }
           } else {
             loop_colors.insert(loop_colors.end(), {255, 255, 255, 255});
           }

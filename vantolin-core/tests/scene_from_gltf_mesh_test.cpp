@@ -94,6 +94,16 @@ TEST(QeshMeshFromGltf, SharedCornersEdgesAndTheAttributesReadBack) {
   }
 }
 
+TEST(QeshMeshFromGltf, ColoursPastTheEndOfTheirListReadAsNaN) {
+  FlatPrimitive p = square();
+  p.colors = std::vector<float>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0.5f, 0.5f};  // vertex 3 has r, g only
+  auto converted = convert(mesh_of({p}));
+  ASSERT_TRUE(converted.ok()) << converted.error();
+  const std::vector<double> colors = values(read_back(*converted), qesh::AttributeDomain::Loop, "Color");
+  ASSERT_EQ(colors.size(), 24u);
+  EXPECT_EQ(std::vector<double>(colors.begin() + 20, colors.end()), (std::vector<double>{188, 188, 0, 0}));
+}
+
 TEST(QeshMeshFromGltf, PrimitivesShareCornersAndKeepTheirOwnLoops) {
   FlatPrimitive first = square(0);
   first.colors = std::vector<float>(16, 0.0f);
