@@ -17,6 +17,7 @@
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/open_paths.h"
 
 namespace vantolin::app {
@@ -33,19 +34,29 @@ std::string device_type(const std::string& renderer) {
   return "other";
 }
 
-// The image settings of a built-in profile go to the selected image's group, or to "images".
-void apply_start_profile(ui::App& app, const std::string& id) {
-  for (const auto& profile : core::builtin_profiles()) {
-    if (profile.id != id) continue;
-    std::string group = "images";
-    if (app.images.selection)
-      if (const auto* image = ui::find_image(app.images, *app.images.selection)) group = image->group;
-    app.images.groups[group].settings = profile.settings;
-    return;
+}  // namespace
+
+void apply_start_profile(ui::App& app, std::string_view id) {
+  const auto& profiles = core::builtin_profiles();
+  auto profile = std::find_if(profiles.begin(), profiles.end(), [&](const auto& p) { return p.id == id; });
+  if (profile == profiles.end()) return;
+  // An open scene being looked at takes the profile for its textures; otherwise the selected
+  // image's group does, or "images".
+  std::string group = "images";
+  if (app.workspace == ui::Workspace::Scenes && app.scenes.scene) {
+    group = "scene:" + ui::scene_display_name(*app.scenes.scene);
+  } else if (app.images.selection) {
+    if (const auto* image = ui::find_image(app.images, *app.images.selection)) group = image->group;
+  }
+  ui::SettingsGroup& settings_group = app.images.groups[group];
+  settings_group.settings = profile->settings;
+  settings_group.changed = true;
+  for (ui::ImageEntry& entry : app.images.entries) {
+    if (entry.group != group) continue;
+    entry.settings = profile->settings;
+    ui::queue_image_job(app.images, entry.id);
   }
 }
-
-}  // namespace
 
 double elapsed_ms() {
   const auto since = std::chrono::steady_clock::now() - g_process_start;
