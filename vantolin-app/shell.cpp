@@ -126,7 +126,8 @@ void Shell::screenshot_hook(const FrameInput& input, WindowControl& window) {
     window.close();
     return;
   }
-  if (app_->is_idle() && !shot_requested && shot_frames >= kScreenshotDelayFrames && !script) {
+  const bool ready = app_->is_idle() && !ui::images_follow_up_unsent(app_->images);
+  if (ready && !shot_requested && shot_frames >= kScreenshotDelayFrames && !script) {
     shot_requested = true;
     window.request_picture();
   }

@@ -220,6 +220,23 @@ TEST_F(ShellTest, TheStartProfileActsOnWhatTheCommandLineOpened) {
   EXPECT_EQ(app.images.groups.at("images").settings, *texture);
 }
 
+TEST_F(ShellTest, TheScreenshotWaitsForAnImagesSummaryEncodeToGoOut) {
+  const std::vector<std::uint8_t> rgba(8 * 8 * 4, 90);
+  put(tmp / "a.png", *core::encodeRgba8(rgba, 8, 8, 6));
+  ::setenv("VANTOLIN_SCREENSHOT", (tmp / "shot.png").c_str(), 1);
+  start({(tmp / "a.png").string()});
+  // Frames a millisecond apart: frame 31 comes well before the summary's delay is over.
+  ImGui::GetIO().DeltaTime = 0.001f;
+  int frames = 0;
+  for (; frames < 5000; ++frames)
+    if (frame().pictures > 0) break;
+  ASSERT_LT(frames, 5000) << "the picture was never asked for";
+  EXPECT_GE(frames, 100);
+  const ui::ImageEntry& entry = shell->app().images.entries.at(0);
+  EXPECT_TRUE(entry.result.has_value());
+  EXPECT_TRUE(entry.encoded || entry.summary_request) << "asked for the picture before the summary encode";
+}
+
 // With the port taken, every switch-on would log its own error: one line means one call.
 TEST_F(ShellTest, McpGivenTwiceSwitchesTheServerOnOnce) {
   const std::uint16_t port = testing_support::free_port();
