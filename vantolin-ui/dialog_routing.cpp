@@ -55,15 +55,19 @@ std::string path_name(const std::filesystem::path& path) {
   return name.empty() ? path.string() : name;
 }
 
+std::optional<Bytes> read_chosen(App& app, Host& host, const std::filesystem::path& path, const std::string& name) {
+  auto bytes = host.read_file(path);
+  if (bytes) return std::move(*bytes);
+  app.log.push(core::LogLevel::Error, "Couldn't read " + name + ": " + bytes.error());
+  return std::nullopt;
+}
+
 void add_models(App& app, Host& host, const std::vector<std::filesystem::path>& paths) {
   app.models.add_models_pending.reset();
   for (const std::filesystem::path& path : paths) {
     const std::string name = path_name(path);
-    auto bytes = host.read_file(path);
-    if (!bytes) {
-      app.log.push(core::LogLevel::Error, "Couldn't read " + name + ": " + bytes.error());
-      continue;
-    }
+    std::optional<Bytes> bytes = read_chosen(app, host, path, name);
+    if (!bytes) continue;
     if (app.openers.model(app, std::move(*bytes), name, path, app.log)) {
       app.workspace = Workspace::Models;
       app.openers.recipe_file(app, host, path);
@@ -75,11 +79,8 @@ void add_clips(App& app, Host& host, const std::vector<std::filesystem::path>& p
   app.animations.add_clips_pending.reset();
   for (const std::filesystem::path& path : paths) {
     const std::string name = path_name(path);
-    auto bytes = host.read_file(path);
-    if (!bytes) {
-      app.log.push(core::LogLevel::Error, "Couldn't read " + name + ": " + bytes.error());
-      continue;
-    }
+    std::optional<Bytes> bytes = read_chosen(app, host, path, name);
+    if (!bytes) continue;
     if (auto clip = app.openers.clip(app, *bytes, name, path); clip)
       app.openers.recipe_file(app, host, path);
     else
