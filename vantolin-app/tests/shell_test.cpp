@@ -189,9 +189,9 @@ TEST_F(ShellTest, TheStartProfileNamesABuiltInExactly) {
 }
 
 TEST_F(ShellTest, TheStartProfileActsOnWhatTheCommandLineOpened) {
-  const core::Settings* texture = nullptr;
+  std::optional<core::Settings> texture;
   for (const auto& profile : core::builtin_profiles())
-    if (profile.id == "texture-256") texture = &profile.settings;
+    if (profile.id == "texture-256") texture = profile.settings;
   ASSERT_TRUE(texture);
   const std::vector<std::uint8_t> rgba(4 * 4 * 4, 200);
   put(tmp / "a.png", *core::encodeRgba8(rgba, 4, 4, 6));
