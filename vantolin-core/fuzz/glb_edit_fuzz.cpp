@@ -1,7 +1,9 @@
 // libFuzzer target: material lists and edits on the input as a GLB; and on every document
 // the reader takes, edited images, slot images on every primitive, the scene flattening
-// (with a small record limit) and the UV read, map, compare and write back.
+// (with a small record limit), the bundle made of the flat scene, and the UV read, map,
+// compare and write back.
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@
 #include "vantolin-core/gltf/slot_images.h"
 #include "vantolin-core/gltf/uvs.h"
 #include "vantolin-core/gltf/write.h"
+#include "vantolin-core/scene/bundle.h"
+#include "vantolin-core/scene_gltf/from_gltf.h"
+#include "zorb/zorb.h"
 
 using namespace vantolin::core;
 
@@ -113,6 +118,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto flat = flatten_gltf_scene(*read, kMaxRecords)) {
     if (flat->nodes.size() > kMaxRecords) std::abort();
     (void)flat_scene_view(*flat);
+    // One fixed 2 x 2 texture per base-colour image; whatever bundle comes back must load clean.
+    static const std::vector<std::uint8_t> zorb_bytes = [] {
+      const std::vector<std::uint8_t> indices{0, 1, 1, 0};
+      const std::vector<std::uint8_t> palette{255, 255, 255, 255, 0, 0, 0, 255};
+      return zorb::encodeZorb(indices, palette, 2, 2, std::nullopt).value();
+    }();
+    std::map<std::uint64_t, GltfTextureFile> textures;
+    for (const FlatMaterial& m : flat->materials) {
+      if (m.base_color_image) textures[*m.base_color_image] = {"image.png", zorb_bytes};
+    }
+    if (auto bundle = bundle_from_gltf(*flat, "fuzz", textures, "0", "now")) {
+      const MemoryBundleReader reader(bundle->files);
+      const BundleLoadResult loaded = load_bundle(reader);
+      const auto* ok = std::get_if<LoadedBundle>(&loaded);
+      if (!ok || !ok->warnings.empty() || ok->meshes.size() != bundle->mesh_count) std::abort();
+    }
   }
   return 0;
 }

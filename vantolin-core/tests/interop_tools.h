@@ -1,6 +1,8 @@
 // Running the independent tools (PIL, pngcheck, ImageMagick) that the comparison tests check against.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,10 +16,12 @@ namespace vantolin::core::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the test build's scratch space.
+// A fresh folder under the test build's scratch space, one per process: ctest runs tests that
+// ask for the same name side by side, and each empties its folder first.
 inline fs::path scratch_dir(const std::string& name) {
   const char* root = std::getenv("VANTOLIN_TEST_TMP");
-  fs::path dir = (root ? fs::path(root) : fs::temp_directory_path() / "vantolin-test-tmp") / name;
+  fs::path dir = (root ? fs::path(root) : fs::temp_directory_path() / "vantolin-test-tmp") /
+                 (name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
