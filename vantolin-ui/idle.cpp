@@ -14,6 +14,12 @@ bool images_busy(const ImagesWorkspace& images) {
   return entry_busy || images.running_bake.has_value() || images.pipeline.has_queued_jobs();
 }
 
+bool images_follow_up_unsent(const ImagesWorkspace& images) {
+  return std::any_of(images.entries.begin(), images.entries.end(), [](const ImageEntry& e) {
+    return e.result.has_value() && !e.encoded && !e.summary_request;
+  });
+}
+
 bool scenes_busy(const ScenesWorkspace& scenes) {
   return scenes.pending_dialog.has_value() || scenes.work_in_flight;
 }

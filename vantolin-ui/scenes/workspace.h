@@ -43,6 +43,7 @@ struct ScenesWorkspace {
   std::uint64_t scenes_opened = 0;
   std::optional<std::uint64_t> pending_dialog;
   std::optional<std::uint64_t> export_request;  // the export file dialog's request id
+  std::optional<std::uint64_t> pack_split_pending;  // the Pack/Split panel's folder or files dialog
   // The playback clock.
   std::optional<double> last_frame_time;
   std::optional<bool> drag_saved_playing;  // the play state saved aside while the timeline is dragged
