@@ -74,13 +74,18 @@ core::Result<GlWindow> GlWindow::open(const WindowOptions& options) {
   return GlWindow(window);
 }
 
-GlWindow::GlWindow(GlWindow&& other) noexcept : window_(other.window_) { other.window_ = nullptr; }
+GlWindow::GlWindow(GlWindow&& other) noexcept
+    : window_(other.window_), crosshair_cursor_(other.crosshair_cursor_), crosshair_(other.crosshair_) {
+  other.window_ = nullptr;
+  other.crosshair_cursor_ = nullptr;
+}
 
 GlWindow::~GlWindow() {
   if (!window_) return;
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
+  if (crosshair_cursor_) glfwDestroyCursor(crosshair_cursor_);
   glfwDestroyWindow(window_);
   glfwTerminate();
 }
@@ -90,6 +95,11 @@ bool GlWindow::should_close() const { return glfwWindowShouldClose(window_); }
 void GlWindow::begin_frame() {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  // After the backend has set Dear ImGui's cursor for the frame.
+  if (crosshair_) {
+    if (!crosshair_cursor_) crosshair_cursor_ = glfwCreateStandardCursor(GLFW_CROSSHAIR_CURSOR);
+    if (crosshair_cursor_) glfwSetCursor(window_, crosshair_cursor_);
+  }
   ImGui::NewFrame();
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/result.h"
 
 struct GLFWwindow;
+struct GLFWcursor;
 
 namespace vantolin::app {
 
@@ -39,12 +40,17 @@ class GlWindow {
   void end_frame(float r, float g, float b);
   void swap();
 
+  // From the next frame on, the pointer shows a crosshair instead of Dear ImGui's cursor.
+  void set_crosshair(bool on) { crosshair_ = on; }
+
   // Reads the back buffer as RGBA rows, top row first.
   std::string read_pixels_rgba(int* width, int* height) const;
 
  private:
   explicit GlWindow(GLFWwindow* window) : window_(window) {}
   GLFWwindow* window_ = nullptr;
+  GLFWcursor* crosshair_cursor_ = nullptr;
+  bool crosshair_ = false;
 };
 
 }  // namespace vantolin::app

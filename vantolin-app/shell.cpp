@@ -15,6 +15,7 @@
 #include "vantolin-core/io/png_writer.h"
 #include "vantolin-core/recipe/builtin_profiles.h"
 #include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/cursor.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/images/settings_groups.h"
@@ -87,6 +88,7 @@ void Shell::update(const FrameInput& input, WindowControl& window) {
   }
 
   app.update(host);
+  if (ui::take_crosshair_request()) window.show_crosshair();
   const std::vector<ui::CommandResult> finished = ui::take_finished_commands(app);
 
   if (script) {

@@ -33,10 +33,12 @@ class Control final : public WindowControl {
   }
   void request_picture() override { picture_asked = true; }
   void close() override { closing = true; }
+  void show_crosshair() override { crosshair = true; }
 
   std::optional<double> next_within;
   bool picture_asked = false;
   bool closing = false;
+  bool crosshair = false;
 };
 
 struct DropState {
@@ -109,6 +111,7 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
       control.request_repaint(0);  // delivered in the next frame's input
     }
     window->swap();
+    window->set_crosshair(control.crosshair);
     next_within = control.next_within;
     closing = control.closing || g_close_asked.load();
   }

@@ -35,6 +35,8 @@ class WindowControl {
   virtual void request_picture() = 0;
   // Closes the window after this frame.
   virtual void close() = 0;
+  // The pointer shows a crosshair until the next frame is drawn (Dear ImGui has no such cursor).
+  virtual void show_crosshair() {}
 };
 
 // Wakes the loop from any thread.

@@ -6,13 +6,16 @@
 #include <imgui.h>
 
 #include "vantolin-ui/about.h"
+#include "vantolin-ui/assets/assets_panel.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/console.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/layout.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
+#include "vantolin-ui/stage/stage.h"
 
 namespace vantolin::ui {
 
@@ -39,25 +42,36 @@ void pace_frames(App& app) {
 
 ImVec4 rgb(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
 
-void images_top_row(const App& app) {
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, rgb(22, 24, 29));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 6));
-  const float height = std::max(20.0f, ImGui::GetTextLineHeight() + 12.0f);
-  ImGui::BeginChild("##images_top", ImVec2(0, height), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+// The Images panels: the top row, the settings panel on the left, the assets on the right and
+// the stage between them.
+void images_panels(App& app) {
+  begin_top_panel("##images_top", 20, rgb(22, 24, 29), ImVec2(10, 6));
   const bool selected = app.images.selection && find_image(app.images, *app.images.selection) != nullptr;
   if (!selected) {
+    ImGui::AlignTextToFramePadding();
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     draw_text("No image selected");
     ImGui::PopStyleColor();
   }
+  end_top_panel();
+
+  const SidePanelLayout layout = side_panels("##images", work_area(app.console.height));
+  begin_panel("##images_settings", layout.left, ImVec2(8, 8));
+  end_panel();
+  begin_panel("##images_assets", layout.right, ImVec2(8, 8), ImGuiWindowFlags_NoScrollbar);
+  ImGui::BeginChild("##assets_scroll", ImVec2(0, 0), false);
+  assets_panel(app.images, app.textures.get());
   ImGui::EndChild();
-  ImGui::PopStyleVar();
-  ImGui::PopStyleColor();
-  ImGui::Separator();
+  end_panel();
+  begin_panel("##images_stage", layout.centre, ImVec2(0, 0),
+              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  images_stage(app.images, app.textures.get(), app.log);
+  end_panel();
+  side_panel_splitters("##images", layout);
 }
 
 // The area above the console: the current workspace's panels.
-void central_area(const App& app, float console_height) {
+void central_area(float console_height) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always);
   ImGui::SetNextWindowSize(
@@ -69,7 +83,6 @@ void central_area(const App& app, float console_height) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin("##workspace", nullptr, flags);
   ImGui::PopStyleVar(2);
-  if (app.workspace == Workspace::Images) images_top_row(app);
   ImGui::End();
 }
 
@@ -113,7 +126,8 @@ void App::update(Host& host) {
     about_window(about_open, *logo);
   }
   console_panel(*this, host);
-  central_area(*this, console.height);
+  if (workspace == Workspace::Images) images_panels(*this);
+  else central_area(console.height);
   // A line typed this frame may have left a continuation waiting.
   if (!commands.queue.empty()) request_frame_within(*this, kPendingFrameMs);
 }

@@ -41,7 +41,10 @@ Openers default_openers() {
   Openers openers;
   openers.image = [](App& app, const std::string& name, const Path& path, std::shared_ptr<const Bytes> bytes) {
     const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
-    return open_image_bytes(app.images, name, path.string(), std::move(bytes), codecs, app.log).has_value();
+    const std::optional<std::uint64_t> id = open_image_bytes(app.images, name, path.string(), std::move(bytes), codecs, app.log);
+    // A file opened into an empty selection is shown at once; an image in view stays in view.
+    if (id && !(app.images.selection && find_image(app.images, *app.images.selection))) app.images.selection = id;
+    return id.has_value();
   };
   openers.probe_glb = inspect_glb;
   openers.model = [](App&, Bytes, const std::string& name, const Path&, core::MessageLog& log) {

@@ -44,6 +44,16 @@ std::optional<bool> source_webp_lossless(const ImageEntry& entry) {
   return entry.source_info.webp_lossless;
 }
 
+std::string_view backdrop_text(Backdrop backdrop) {
+  switch (backdrop) {
+    case Backdrop::Checker: return "checker";
+    case Backdrop::Black: return "black";
+    case Backdrop::White: return "white";
+    case Backdrop::Magenta: return "magenta";
+  }
+  return "checker";
+}
+
 const ImageEntry* find_image(const ImagesWorkspace& images, std::uint64_t id) {
   for (const ImageEntry& entry : images.entries)
     if (entry.id == id) return &entry;

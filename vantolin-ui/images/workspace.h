@@ -128,6 +128,12 @@ struct RunningBake {
 
 class Host;
 
+// What the stage shows through transparent pixels.
+enum class Backdrop : std::uint8_t { Checker, Black, White, Magenta };
+
+// "checker", "black", "white", "magenta".
+std::string_view backdrop_text(Backdrop backdrop);
+
 struct ImagesWorkspace {
   explicit ImagesWorkspace(PipelineRemote pipeline);
 
@@ -150,6 +156,20 @@ struct ImagesWorkspace {
   // One-off encodes asked by commands: none while waiting, then the reply.
   std::map<std::uint64_t, std::optional<EncodedAnswer>> encode_requests;
   std::optional<RunningBake> running_bake;  // one bake at a time
+
+  // The stage's view, kept as long as the workspace; the stage, the compare control and the view
+  // commands write it. The image's top-left corner sits at the stage corner + `view_pan`, and
+  // `view_zoom` is points per image pixel.
+  ImVec2 view_pan{0, 0};
+  float view_zoom = 1;
+  ImVec2 stage_size{0, 0};                // of the last frame
+  std::optional<PixelSize> fitted_size;   // the image size the view was last set up for
+  bool fit_pending = false;               // fit at the next frame with a usable stage
+  float split = 0.5f;                     // divider at this share of the width; 0: only after
+  bool toggle_compare = false;            // false: swipe with a divider; true: hold H for before
+  Backdrop backdrop = Backdrop::Checker;
+  bool picking_colour = false;
+  std::optional<Texture> checker_texture;  // made once
 };
 
 // The settings of a new group: the defaults with palette, adjust, crop and resize off, output Source.

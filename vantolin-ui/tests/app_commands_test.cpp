@@ -349,7 +349,10 @@ TEST_F(AppCommandsTest, AnImportedImageShowsInImagesAndTheWaitEndsOnceItsResultI
   ASSERT_EQ(app.images.entries.size(), 1u);
   EXPECT_EQ(app.images.entries[0].path, "/art/p.png");
   EXPECT_TRUE(app.images.entries[0].busy);
-  EXPECT_EQ(now("app.status").text, "showing: Images\nimages:  1\nbusy:    yes");
+  // Opened into an empty selection, the image is the one shown.
+  ASSERT_TRUE(app.images.selection);
+  EXPECT_EQ(*app.images.selection, app.images.entries[0].id);
+  EXPECT_EQ(now("app.status").text, "showing: Images\nimages:  1\nbusy:    yes\nactive:  p.png \u2014 6\u00d74, 101 B");
 
   // The inline worker answers in the first frame; the wait ends on the second settled poll.
   const std::uint64_t wait = call("app.wait");
@@ -362,7 +365,7 @@ TEST_F(AppCommandsTest, AnImportedImageShowsInImagesAndTheWaitEndsOnceItsResultI
   EXPECT_EQ(finished[0].id, wait);
   EXPECT_EQ(finished[0].output.text, "Idle.");
   EXPECT_TRUE(app.images.entries[0].result);
-  EXPECT_EQ(now("app.status").text, "showing: Images\nimages:  1\nbusy:    no");
+  EXPECT_EQ(now("app.status").text.rfind("showing: Images\nimages:  1\nbusy:    no\nactive:  p.png", 0), 0u);
 }
 
 TEST_F(AppCommandsTest, ImportOfAScenePathWaitsForTheScenesWorkspace) {

@@ -228,16 +228,35 @@ TEST_F(AppFrameTest, AFrameRecordsTheScreenAndDrawsTheConsoleAndTheWorkspace) {
   EXPECT_FALSE(app->next_frame_ms);
   draw();
   const ImGuiWindow* console = ImGui::FindWindowByName("Console");
-  const ImGuiWindow* workspace = ImGui::FindWindowByName("##workspace");
-  ASSERT_NE(console, nullptr);
-  ASSERT_NE(workspace, nullptr);
-  EXPECT_TRUE(console->WasActive);
-  EXPECT_TRUE(workspace->WasActive);
   const ImGuiWindow* bar = ImGui::FindWindowByName("##MainMenuBar");
-  ASSERT_NE(bar, nullptr);
-  // The menu bar along the top; the workspace area under it ends where the console begins.
-  EXPECT_NEAR(bar->Size.y + workspace->Size.y + console->Size.y, 800.02f, 1.0f);  // window sizes are whole points
+  const ImGuiWindow* top = ImGui::FindWindowByName("##images_top");
+  const ImGuiWindow* stage = ImGui::FindWindowByName("##images_stage");
+  const ImGuiWindow* left = ImGui::FindWindowByName("##images_settings");
+  const ImGuiWindow* right = ImGui::FindWindowByName("##images_assets");
+  for (const ImGuiWindow* window : {console, bar, top, stage, left, right}) {
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->WasActive) << window->Name;
+  }
+  // Images: the menu bar, then its top row; under them the stage between the two 264-point side
+  // panels, down to where the console begins.
+  EXPECT_FLOAT_EQ(top->Pos.y, bar->Size.y);
+  EXPECT_FLOAT_EQ(stage->Pos.y, bar->Size.y + top->Size.y);
+  EXPECT_NEAR(stage->Pos.y + stage->Size.y + console->Size.y, 800.02f, 1.0f);  // window sizes are whole points
   EXPECT_EQ(app->console.height, console->Size.y);  // the layout reads the panel's height from the state
+  EXPECT_EQ(left->Size.x, 264);
+  EXPECT_EQ(right->Size.x, 264);
+  EXPECT_EQ(right->Pos.x, 1280 - 264);
+  EXPECT_EQ(stage->Pos.x, 264);
+  EXPECT_EQ(stage->Size.x, 1280 - 2 * 264);
+  EXPECT_EQ(left->Size.y, stage->Size.y);
+  // Other workspaces keep the area under the menu bar.
+  app->workspace = Workspace::Sheets;
+  draw();
+  draw();
+  const ImGuiWindow* workspace = ImGui::FindWindowByName("##workspace");
+  ASSERT_NE(workspace, nullptr);
+  EXPECT_TRUE(workspace->WasActive);
+  EXPECT_NEAR(bar->Size.y + workspace->Size.y + console->Size.y, 800.02f, 1.0f);
   EXPECT_FLOAT_EQ(workspace->Pos.y, bar->Size.y);
   // app.environment reports this frame's window.
   queue_command_json(*app, host, "app.environment", nlohmann::json::object());

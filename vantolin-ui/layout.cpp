@@ -1,0 +1,123 @@
+// Panels carved from the main viewport: top bars through Dear ImGui's viewport side bars, side
+// panels and the centre as plain windows, their widths kept in the toolkit's storage.
+#include "vantolin-ui/layout.h"
+
+#include <algorithm>
+#include <string>
+
+#include <imgui_internal.h>
+
+namespace vantolin::ui {
+
+namespace {
+
+constexpr float kSplitterHalf = 3;
+
+// The widths live in the toolkit's own fallback window, which every frame has.
+ImGuiStorage& layout_storage() {
+  ImGuiWindow* fallback = ImGui::FindWindowByName("Debug##Default");
+  return fallback ? fallback->StateStorage : *ImGui::GetStateStorage();
+}
+
+ImGuiID width_key(const char* id, bool left) {
+  const ImGuiID base = ImHashStr(id);
+  return ImHashStr(left ? "##left" : "##right", 0, base);
+}
+
+float kept_width(const char* id, bool left) {
+  return std::clamp(layout_storage().GetFloat(width_key(id, left), kSidePanelWidth), kSidePanelMin, kSidePanelMax);
+}
+
+constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+
+void splitter(const char* id, bool left, const SidePanelLayout& layout) {
+  const PanelRect& panel = left ? layout.left : layout.right;
+  const float edge = left ? panel.max.x : panel.min.x;
+  const PanelRect strip{ImVec2(edge - kSplitterHalf, panel.min.y), ImVec2(edge + kSplitterHalf, panel.max.y)};
+  if (strip.height() <= 0) return;
+  ImGui::SetNextWindowPos(strip.min, ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(strip.width(), strip.height()), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  const std::string name = std::string(id) + (left ? "##split_left" : "##split_right");
+  ImGui::Begin(name.c_str(), nullptr,
+               (kPanelFlags & ~ImGuiWindowFlags_NoBringToFrontOnFocus) | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar(3);
+  ImGui::InvisibleButton("##splitter", ImVec2(strip.width(), strip.height()));
+  const bool active = ImGui::IsItemActive();
+  if (active || ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  if (active) {
+    const float x = ImGui::GetIO().MousePos.x;
+    const float width = left ? x - layout.left.min.x : layout.right.max.x - x;
+    layout_storage().SetFloat(width_key(id, left), std::clamp(width, kSidePanelMin, kSidePanelMax));
+  }
+  const ImU32 line = ImGui::GetColorU32(active ? ImGuiCol_SeparatorActive : ImGuiCol_Separator);
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(edge, strip.min.y), ImVec2(edge, strip.max.y), line);
+  ImGui::End();
+}
+
+}  // namespace
+
+void begin_top_panel(const char* id, float min_height, ImVec4 fill, ImVec2 padding) {
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  // The bar is as high as one line of its contents, and never less than the minimum.
+  const float height = std::max(min_height, ImGui::GetFrameHeight() + 2 * padding.y);
+  ImGui::BeginViewportSideBar(id, ImGui::GetMainViewport(), ImGuiDir_Up, height,
+                              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
+                                  ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor();
+}
+
+void end_top_panel() {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->DrawList->AddLine(ImVec2(window->Pos.x, window->Pos.y + window->Size.y - 1),
+                            ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y - 1),
+                            ImGui::GetColorU32(ImGuiCol_Separator));
+  ImGui::End();
+}
+
+PanelRect work_area(float bottom_reserved) {
+  auto* viewport = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport());
+  const ImRect build = viewport->GetBuildWorkRect();
+  PanelRect area{build.Min, build.Max};
+  area.max.y = std::max(area.min.y, area.max.y - bottom_reserved);
+  return area;
+}
+
+SidePanelLayout side_panels(const char* id, PanelRect area) {
+  SidePanelLayout layout;
+  const float left = std::min(kept_width(id, true), std::max(area.width(), 0.0f));
+  const float right = std::min(kept_width(id, false), std::max(area.width() - left, 0.0f));
+  layout.left = {area.min, ImVec2(area.min.x + left, area.max.y)};
+  layout.right = {ImVec2(area.max.x - right, area.min.y), area.max};
+  layout.centre = {ImVec2(layout.left.max.x, area.min.y), ImVec2(layout.right.min.x, area.max.y)};
+  return layout;
+}
+
+void side_panel_splitters(const char* id, const SidePanelLayout& layout) {
+  splitter(id, true, layout);
+  splitter(id, false, layout);
+}
+
+void begin_panel(const char* id, PanelRect rect, ImVec2 padding, ImGuiWindowFlags extra) {
+  ImGui::SetNextWindowPos(rect.min, ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::Begin(id, nullptr, kPanelFlags | extra);
+  ImGui::PopStyleVar(4);
+}
+
+void end_panel() { ImGui::End(); }
+
+}  // namespace vantolin::ui

@@ -1,0 +1,91 @@
+// Tests of the panel layout: top bars stack under each other, and the side panels' splitters
+// drag their widths within 160 to 640 points.
+#include "vantolin-ui/layout.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include "vantolin-ui/tests/headless_imgui.h"
+#include "vantolin-ui/tests/imgui_driver.h"
+
+namespace vantolin::ui {
+namespace {
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { context = testing::create_headless_imgui(ImVec2(1280, 800)); }
+  void TearDown() override { ImGui::DestroyContext(context); }
+
+  void body() {
+    begin_top_panel("##one", 20, ImVec4(0, 0, 0, 1), ImVec2(10, 6));
+    ImGui::TextUnformatted("one");
+    end_top_panel();
+    begin_top_panel("##two", 40, ImVec4(0, 0, 0, 1), ImVec2(10, 6));
+    end_top_panel();
+    area = work_area(100);
+    layout = side_panels("##test", area);
+    begin_panel("##left", layout.left, ImVec2(8, 8));
+    end_panel();
+    begin_panel("##right", layout.right, ImVec2(8, 8));
+    end_panel();
+    begin_panel("##centre", layout.centre, ImVec2(0, 0));
+    end_panel();
+    side_panel_splitters("##test", layout);
+  }
+
+  ImGuiContext* context = nullptr;
+  PanelRect area;
+  SidePanelLayout layout;
+  testing::UiDriver ui{[this] { body(); }};
+};
+
+TEST_F(LayoutTest, TopBarsStackAndTheSidePanelsStartAt264Points) {
+  ui.frame();
+  ui.frame();
+  const ImGuiWindow* one = ImGui::FindWindowByName("##one");
+  const ImGuiWindow* two = ImGui::FindWindowByName("##two");
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(one->Pos.y, 0);
+  EXPECT_EQ(two->Pos.y, one->Size.y);
+  EXPECT_EQ(two->Size.y, 40);
+  EXPECT_GE(one->Size.y, 20);
+  EXPECT_EQ(area.min.y, one->Size.y + 40);
+  EXPECT_EQ(area.max.y, 700);
+  EXPECT_EQ(layout.left.width(), 264);
+  EXPECT_EQ(layout.right.min.x, 1280 - 264);
+  EXPECT_EQ(layout.centre.min.x, 264);
+  EXPECT_EQ(layout.centre.max.x, 1280 - 264);
+}
+
+TEST_F(LayoutTest, SplittersDragTheWidthsWithinTheirRange) {
+  ui.frame();
+  ui.frame();
+  const float y = (area.min.y + area.max.y) / 2;
+  const auto drag = [&](float from, float to) {
+    ImGuiIO& io = ImGui::GetIO();
+    ui.move_to(ImVec2(from, y));
+    ui.frame();
+    io.MouseDown[0] = true;
+    ui.frame();
+    ui.move_to(ImVec2(to, y));
+    ui.frame();
+    io.MouseDown[0] = false;
+    ui.frame();
+    ui.frame();
+  };
+  drag(264, 300);
+  EXPECT_EQ(layout.left.width(), 300);
+  drag(300, 900);
+  EXPECT_EQ(layout.left.width(), 640);
+  drag(640, 20);
+  EXPECT_EQ(layout.left.width(), 160);
+  // The right panel grows leftwards.
+  drag(1280 - 264, 1280 - 400);
+  EXPECT_EQ(layout.right.width(), 400);
+  EXPECT_EQ(layout.centre.max.x, 1280 - 400);
+  EXPECT_EQ(layout.centre.min.x, 160);
+}
+
+}  // namespace
+}  // namespace vantolin::ui
