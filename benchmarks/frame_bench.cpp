@@ -137,6 +137,30 @@ void time_frames(benchmark::State& state, const FrameScene& scene) {
   state.SetLabel((*gl)->renderer());
 }
 
+// One 4096 × 4096 PNG, selected, then 199 small ones; settled; the pointer over the stage.
+void open_stage_scene(FrameRig& rig, bool fitted) {
+  const auto write_png = [&](std::uint32_t side, int seed) {
+    std::vector<std::uint8_t> rgba(std::size_t{side} * side * 4);
+    for (std::size_t p = 0; p < rgba.size(); ++p) rgba[p] = static_cast<std::uint8_t>((p >> 2) * 31 + seed * 13 + (p & 3) * 77);
+    auto png = core::encodeRgba8(rgba, side, side, 1);
+    fs::path path = rig.scratch() / ("stage-" + std::to_string(seed) + ".png");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    return path;
+  };
+  std::vector<fs::path> paths{write_png(4096, 0)};
+  for (int i = 1; i < 200; ++i) paths.push_back(write_png(32, i));
+  ui::open_paths(rig.app(), rig.host(), paths);
+  for (int i = 0; i < 4000 && !(rig.app().is_idle() && !ui::images_follow_up_unsent(rig.app().images)); ++i) rig.frame();
+  ImGui::GetIO().MousePos = ImVec2(kWidth / 2.0f, kHeight / 3.0f);
+  rig.frame();
+  ui::ImagesWorkspace& images = rig.app().images;
+  if (!fitted) {
+    images.view_zoom = 64;
+    images.view_pan = ImVec2(-2048 * 64 + images.stage_size.x / 2, -2048 * 64 + images.stage_size.y / 2);
+  }
+  rig.frame();
+}
+
 const FrameScene kScenes[] = {
     {.name = "NothingOpen"},
     {.name = "AboutAndFileMenu",
@@ -165,6 +189,11 @@ const FrameScene kScenes[] = {
              rig.frame();
          }},
     {.name = "DemoWindowReference", .with_app = false, .extra = [] { ImGui::ShowDemoWindow(); }},
+    // The Images stage showing a 4096 × 4096 image among 200 open images, the pointer over it:
+    // at zoom 64 with the pixel grid, and fitted.
+    {.name = "Stage4096AtZoom64WithGridAnd200Assets",
+     .prepare = [](FrameRig& rig) { open_stage_scene(rig, false); }},
+    {.name = "Stage4096FittedAnd200Assets", .prepare = [](FrameRig& rig) { open_stage_scene(rig, true); }},
 };
 
 const bool kRegistered = [] {

@@ -93,5 +93,36 @@ TEST_F(GlTexturesTest, AResultWiderThanTheLimitGetsATextureThatFits) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(GlTexturesTest, FiltersFollowTheSampling) {
+  struct Case {
+    ui::TextureSampling sampling;
+    GLint min, mag, wrap;
+  };
+  const Case cases[] = {
+      // An image: crisp pixels when enlarged, smooth when reduced.
+      {{.linear = true, .mipmaps = true, .nearest_when_magnified = true}, GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE},
+      {{.linear = true, .mipmaps = true}, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE},
+      // The stage's checker tile.
+      {{.linear = false, .mipmaps = false, .repeat = true}, GL_NEAREST, GL_NEAREST, GL_REPEAT},
+  };
+  const std::vector<std::uint8_t> pixels(16 * 16 * 4, 120);
+  for (const Case& c : cases) {
+    const ImTextureID id = port_->load("filters", 16, 16, pixels, c.sampling);
+    ASSERT_NE(id, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(id)));
+    GLint min = 0, mag = 0, wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(min, c.min);
+    EXPECT_EQ(mag, c.mag);
+    EXPECT_EQ(wrap, c.wrap);
+    port_->release(id);
+  }
+  port_->frame_rendered();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace vantolin::app

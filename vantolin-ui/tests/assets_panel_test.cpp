@@ -2,6 +2,7 @@
 // panel itself drawn in a windowless context and clicked.
 #include "vantolin-ui/assets/assets_panel.h"
 
+#include <algorithm>
 #include <string>
 #include <variant>
 
@@ -173,6 +174,44 @@ TEST_F(AssetsPanelTest, RowsAreNumberedAndAClickSelectsOne) {
   ASSERT_TRUE(ui.click("assets", row_item(c, "##row")));
   ASSERT_TRUE(images.selection);
   EXPECT_EQ(*images.selection, c);
+}
+
+// The rectangle the texture covered in the last frame's draw data.
+PanelRect drawn_rect(ImTextureID texture) {
+  PanelRect rect{ImVec2(1e9f, 1e9f), ImVec2(-1e9f, -1e9f)};
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.TextureId != texture) continue;
+      for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
+        const ImVec2 p = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + list->IdxBuffer[static_cast<int>(i)])].pos;
+        rect.min = ImVec2(std::min(rect.min.x, p.x), std::min(rect.min.y, p.y));
+        rect.max = ImVec2(std::max(rect.max.x, p.x), std::max(rect.max.y, p.y));
+      }
+    }
+  }
+  return rect;
+}
+
+TEST_F(AssetsPanelTest, ThumbnailsAreScaledWholeIntoTheirCell) {
+  const std::uint64_t dot = add_image("dot.png");
+  const std::uint64_t wide = add_image("wide.png");
+  find_image(images, dot)->size = {1, 1};
+  find_image(images, wide)->size = {1000, 250};
+  find_image(images, dot)->before_texture = Texture{testing::FakeTexturePort::id_of(50), 1, 1};
+  find_image(images, wide)->before_texture = Texture{testing::FakeTexturePort::id_of(51), 1000, 250};
+  draw();
+  draw();
+  const PanelRect a = drawn_rect(testing::FakeTexturePort::id_of(50));
+  const PanelRect b = drawn_rect(testing::FakeTexturePort::id_of(51));
+  EXPECT_FLOAT_EQ(a.width(), 40);
+  EXPECT_FLOAT_EQ(a.height(), 40);
+  EXPECT_FLOAT_EQ(b.width(), 40);
+  EXPECT_FLOAT_EQ(b.height(), 10);
+  EXPECT_FLOAT_EQ(b.min.x, a.min.x);
+  // One row further down, then centred: (40 − 10) / 2.
+  EXPECT_FLOAT_EQ(b.min.y - a.min.y, 48 + ImGui::GetStyle().ItemSpacing.y + 15);
 }
 
 TEST_F(AssetsPanelTest, RemovingTheSelectedRowSelectsTheFirstRemaining) {

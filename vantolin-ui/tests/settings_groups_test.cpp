@@ -264,6 +264,7 @@ TEST_F(SettingsGroupsTest, APaintedImageShowsItsUnpaintedPixelsBefore) {
   EXPECT_EQ(port.loaded[0].name, "before-" + std::to_string(id));
   EXPECT_EQ(port.loaded[1].name, "painted-" + std::to_string(id));
   EXPECT_TRUE(port.loaded[0].sampling.linear && port.loaded[0].sampling.mipmaps);
+  EXPECT_TRUE(port.loaded[0].sampling.nearest_when_magnified && port.loaded[1].sampling.nearest_when_magnified);
   ensure_image_textures(images, &port, 12345);
   EXPECT_EQ(port.loaded.size(), 2u);
 }
