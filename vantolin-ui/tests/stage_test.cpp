@@ -145,6 +145,18 @@ class StageTest : public ::testing::Test {
     return entry.id;
   }
 
+  // The entry with a result of its own pixels and that result's texture.
+  ImageEntry& with_result(std::uint64_t id) {
+    ImageEntry& entry = *find_image(images, id);
+    ImagePreview preview;
+    preview.output.image = entry.source_pixels;
+    preview.output.width = entry.size.width;
+    preview.output.height = entry.size.height;
+    entry.result = PreviewOutput{preview};
+    entry.after_texture = Texture{testing::FakeTexturePort::id_of(99), entry.size.width, entry.size.height};
+    return entry;
+  }
+
   void frame() {
     ImGui::NewFrame();
     begin_panel("stage", PanelRect{ImVec2(0, 0), size}, ImVec2(0, 0));
@@ -356,14 +368,7 @@ TEST_F(StageTest, PickModeLocksEachClickUntilEscRightClickOrAClickOffTheImage) {
 }
 
 TEST_F(StageTest, HoldingHInToggleModeShowsOnlyTheBefore) {
-  const std::uint64_t id = add_image();
-  ImageEntry& entry = *find_image(images, id);
-  ImagePreview preview;
-  preview.output.image = entry.source_pixels;
-  preview.output.width = 100;
-  preview.output.height = 50;
-  entry.result = PreviewOutput{preview};
-  entry.after_texture = Texture{testing::FakeTexturePort::id_of(99), 100, 50};
+  ImageEntry& entry = with_result(add_image());
   images.groups.at("images").changed = true;
   images.toggle_compare = true;
   const ImTextureID after = entry.after_texture->id;
@@ -407,14 +412,7 @@ TEST_F(StageTest, HoldingHInToggleModeShowsOnlyTheBefore) {
 }
 
 TEST_F(StageTest, TheAfterSideIsTheFileUntilAGroupSettingChanges) {
-  const std::uint64_t id = add_image();
-  ImageEntry& entry = *find_image(images, id);
-  ImagePreview preview;
-  preview.output.image = entry.source_pixels;
-  preview.output.width = 100;
-  preview.output.height = 50;
-  entry.result = PreviewOutput{preview};
-  entry.after_texture = Texture{testing::FakeTexturePort::id_of(99), 100, 50};
+  ImageEntry& entry = with_result(add_image());
   frames(2);
   EXPECT_FALSE(drawn_textures().contains(entry.after_texture->id));
   images.groups.at("images").changed = true;
