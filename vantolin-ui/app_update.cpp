@@ -72,18 +72,8 @@ void images_panels(App& app) {
 
 // The area above the console: the current workspace's panels.
 void central_area(float console_height) {
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always);
-  ImGui::SetNextWindowSize(
-      ImVec2(viewport->WorkSize.x, std::max(viewport->WorkSize.y - console_height, 0.0f)), ImGuiCond_Always);
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                 ImGuiWindowFlags_NoBringToFrontOnFocus;
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::Begin("##workspace", nullptr, flags);
-  ImGui::PopStyleVar(2);
-  ImGui::End();
+  begin_panel("##workspace", work_area(console_height), ImVec2(0, 0));
+  end_panel();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -160,6 +161,7 @@ class StageTest : public ::testing::Test {
   void frame() {
     ImGui::NewFrame();
     begin_panel("stage", PanelRect{ImVec2(0, 0), size}, ImVec2(0, 0));
+    if (std::exchange(focus_stage, false)) ImGui::SetFocusID(ImGui::GetID("##stage"), ImGui::GetCurrentWindow());
     images_stage(images, &textures, log);
     end_panel();
     draw_extra();
@@ -215,6 +217,7 @@ class StageTest : public ::testing::Test {
   core::MessageLog log;
   ImVec2 size{900, 600};
   std::function<void()> draw_extra = [] {};
+  bool focus_stage = false;
 };
 
 TEST_F(StageTest, WithNothingSelectedTheStageInvitesDrops) {
@@ -365,6 +368,24 @@ TEST_F(StageTest, PickModeLocksEachClickUntilEscRightClickOrAClickOffTheImage) {
   click_at(ImVec2(890, 590));  // the stage, outside the image
   EXPECT_FALSE(images.picking_colour);
   EXPECT_EQ(log.entries().size(), 2u);
+}
+
+TEST_F(StageTest, AKeyboardActivationCannotBePlacedOnAPixelSoItEndsPickMode) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  add_image();
+  frames(2);
+  images.picking_colour = true;
+  ImGui::GetIO().MousePos = ImVec2(200, 200);  // over the image, but not what the key means
+  focus_stage = true;
+  frames(2);
+  GImGui->NavDisableHighlight = false;  // as after a navigation key
+  io.KeysDown[' '] = true;
+  frame();
+  io.KeysDown[' '] = false;
+  frames(2);
+  EXPECT_FALSE(images.picking_colour);
+  EXPECT_TRUE(log.entries().empty());
 }
 
 TEST_F(StageTest, HoldingHInToggleModeShowsOnlyTheBefore) {
