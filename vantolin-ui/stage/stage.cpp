@@ -330,11 +330,20 @@ void images_stage(ImagesWorkspace& images, TexturePort* textures, core::MessageL
   const StageRect result_after = changed && result ? after_rect(image, result->crop) : image;
   const StageRect after = show_result ? result_after : image;
 
-  paint_backdrop(painter, image, images.backdrop, images.checker_texture, s.min);
-  if (entry->before_texture) draw_texture(painter, *entry->before_texture, image);
-  if (!(images.toggle_compare && show_before)) {
-    const ImVec2 clip_min = painter.GetClipRectMin();
-    const ImVec2 clip_max = painter.GetClipRectMax();
+  const bool after_shown = !(images.toggle_compare && show_before);
+  const ImVec2 clip_min = painter.GetClipRectMin();
+  const ImVec2 clip_max = painter.GetClipRectMax();
+  // The after side's backdrop is opaque, so the part of the before side it covers is left undrawn.
+  const float before_right = !after_shown ? clip_max.x
+                             : images.toggle_compare ? clip_min.x
+                                                     : std::clamp(split_x, clip_min.x, clip_max.x);
+  if (before_right > clip_min.x) {
+    painter.PushClipRect(clip_min, ImVec2(before_right, clip_max.y), false);
+    paint_backdrop(painter, image, images.backdrop, images.checker_texture, s.min);
+    if (entry->before_texture) draw_texture(painter, *entry->before_texture, image);
+    painter.PopClipRect();
+  }
+  if (after_shown) {
     const float left = images.toggle_compare ? clip_min.x : std::max(clip_min.x, split_x);
     painter.PushClipRect(ImVec2(left, clip_min.y), clip_max, false);
     paint_backdrop(painter, image, images.backdrop, images.checker_texture, s.min);
