@@ -61,11 +61,16 @@ struct RowClicks {
 
 RowClicks image_row(const ImageEntry& entry, std::size_t position, bool selected) {
   RowClicks clicks;
-  ImGui::PushID(static_cast<int>(entry.id));
-  ImGui::PushID(static_cast<int>(entry.id >> 32));
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ImVec2 max(min.x + width, min.y + 48);
+  // A row scrolled out of view only keeps its place: each thumbnail is a draw call of its own.
+  if (!ImGui::IsRectVisible(ImVec2(width, 48))) {
+    ImGui::Dummy(ImVec2(width, 48));
+    return clicks;
+  }
+  ImGui::PushID(static_cast<int>(entry.id));
+  ImGui::PushID(static_cast<int>(entry.id >> 32));
   clicks.row = ImGui::InvisibleButton("##row", ImVec2(width, 48), ImGuiButtonFlags_AllowItemOverlap);
   const bool row_hovered = ImGui::IsItemHovered();
   ImGui::SetItemAllowOverlap();

@@ -22,8 +22,25 @@ constexpr ImU32 kAccent = IM_COL32(138, 180, 255, 255);
 constexpr ImU32 kWhite = IM_COL32(255, 255, 255, 255);
 constexpr float kWheelNotchPoints = 50.0f;
 
+// The part of the rectangle inside the painter's clip; none when nothing of it shows.
+std::optional<StageRect> visible_part(const ImDrawList& painter, StageRect rect) {
+  const ImVec2 clip_min = painter.GetClipRectMin();
+  const ImVec2 clip_max = painter.GetClipRectMax();
+  const StageRect v{ImVec2(std::max(rect.min.x, clip_min.x), std::max(rect.min.y, clip_min.y)),
+                    ImVec2(std::min(rect.max.x, clip_max.x), std::min(rect.max.y, clip_max.y))};
+  if (!(v.max.x > v.min.x && v.max.y > v.min.y)) return std::nullopt;
+  return v;
+}
+
+// The whole texture over the rectangle. Only the visible part is sent, with its share of the
+// texture: a deep zoom would otherwise hand the rasteriser quads far larger than the window.
 void draw_texture(ImDrawList& painter, const Texture& texture, StageRect rect) {
-  painter.AddImage(texture.id, rect.min, rect.max, ImVec2(0, 0), ImVec2(1, 1), kWhite);
+  const std::optional<StageRect> v = visible_part(painter, rect);
+  const float w = rect.max.x - rect.min.x;
+  const float h = rect.max.y - rect.min.y;
+  if (!v || !(w > 0 && h > 0)) return;
+  painter.AddImage(texture.id, v->min, v->max, ImVec2((v->min.x - rect.min.x) / w, (v->min.y - rect.min.y) / h),
+                   ImVec2((v->max.x - rect.min.x) / w, (v->max.y - rect.min.y) / h), kWhite);
 }
 
 void fit(ImagesWorkspace& images, std::uint32_t width, std::uint32_t height) {
@@ -157,6 +174,9 @@ std::vector<std::uint8_t> checker_tile_rgba() {
 
 void paint_backdrop(ImDrawList& painter, StageRect rect, Backdrop backdrop, const std::optional<Texture>& checker,
                     ImVec2 origin) {
+  const std::optional<StageRect> visible = visible_part(painter, rect);
+  if (!visible) return;
+  rect = *visible;  // the pattern depends on the position only
   switch (backdrop) {
     case Backdrop::Checker:
       if (checker)
