@@ -49,11 +49,10 @@ void fit(ImagesWorkspace& images, std::uint32_t width, std::uint32_t height) {
   images.view_pan = view.pan;
 }
 
-std::optional<CropPlacement> crop_of(const PreviewOutput& result) {
+std::optional<core::CropBox> crop_of(const PreviewOutput& result) {
   const auto* image = std::get_if<ImagePreview>(&result);
   if (!image || image->output.crop.state == core::CropState::Off) return std::nullopt;
-  const core::CropBox& box = image->output.crop;
-  return CropPlacement{box.x, box.y, box.width, box.height, box.image_width, box.image_height};
+  return image->output.crop;
 }
 
 bool same_rect(StageRect a, StageRect b) {
@@ -114,7 +113,7 @@ struct ResultView {
   SharedBytes pixels;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::optional<CropPlacement> crop;
+  std::optional<core::CropBox> crop;
 };
 
 void info_bar(ImDrawList& painter, StageRect s, const ImagesWorkspace& images, bool inside, ImVec2 pointer,

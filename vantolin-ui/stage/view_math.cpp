@@ -39,10 +39,10 @@ StageRect image_rect(ImVec2 stage_min, StageView view, std::uint32_t width, std:
   return r;
 }
 
-StageRect after_rect(StageRect image, const std::optional<CropPlacement>& crop) {
-  if (!crop || crop->frame_width == 0 || crop->frame_height == 0) return image;
-  const auto fw = static_cast<float>(crop->frame_width);
-  const auto fh = static_cast<float>(crop->frame_height);
+StageRect after_rect(StageRect image, const std::optional<core::CropBox>& crop) {
+  if (!crop || crop->image_width == 0 || crop->image_height == 0) return image;
+  const auto fw = static_cast<float>(crop->image_width);
+  const auto fh = static_cast<float>(crop->image_height);
   const ImVec2 e(static_cast<float>(crop->x) / fw, static_cast<float>(crop->y) / fh);
   const ImVec2 f(e.x + static_cast<float>(crop->width) / fw, e.y + static_cast<float>(crop->height) / fh);
   StageRect a;

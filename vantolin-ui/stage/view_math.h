@@ -9,6 +9,8 @@
 
 #include <imgui.h>
 
+#include "vantolin-core/pipeline/cache.h"
+
 namespace vantolin::ui {
 
 inline constexpr float kMinViewZoom = 0.02f;
@@ -26,16 +28,6 @@ struct StageRect {
 struct StageView {
   ImVec2 pan{0, 0};  // the image corner from the stage corner
   float zoom = 1;    // points per image pixel
-};
-
-// Where the result lies within the source, in source pixels, and the source frame's size.
-struct CropPlacement {
-  std::uint64_t x = 0;
-  std::uint64_t y = 0;
-  std::uint64_t width = 0;
-  std::uint64_t height = 0;
-  std::uint64_t frame_width = 0;
-  std::uint64_t frame_height = 0;
 };
 
 struct PixelAt {
@@ -62,8 +54,9 @@ StageView zoom_about(StageView view, float factor, ImVec2 pointer);
 
 StageRect image_rect(ImVec2 stage_min, StageView view, std::uint32_t width, std::uint32_t height);
 
-// The part of the image rectangle the result covers: all of it without a usable placement.
-StageRect after_rect(StageRect image, const std::optional<CropPlacement>& crop);
+// The part of the image rectangle a cropped result covers (the box within the source frame);
+// all of it without a crop or with a frame of a zero side.
+StageRect after_rect(StageRect image, const std::optional<core::CropBox>& crop);
 
 // The grid lines of one axis that cross the visible part of the image.
 GridLines grid_lines(float image_min, float image_max, float stage_min, float stage_max, float zoom);

@@ -56,13 +56,13 @@ TEST(StageGeometry, ZoomKeepsThePointUnderThePointerAndStaysInRange) {
 
 TEST(StageGeometry, TheCropsAfterRectangleIsItsShareOfTheImage) {
   const StageRect image{ImVec2(10, 20), ImVec2(210, 120)};  // a 100 × 50 image at zoom 2
-  const StageRect a = after_rect(image, CropPlacement{25, 10, 50, 20, 100, 50});
+  const StageRect a = after_rect(image, core::CropBox{25, 10, 50, 20, 100, 50, core::CropState::Found});
   EXPECT_FLOAT_EQ(a.min.x, 60);
   EXPECT_FLOAT_EQ(a.min.y, 40);
   EXPECT_FLOAT_EQ(a.max.x, 160);
   EXPECT_FLOAT_EQ(a.max.y, 80);
   // No placement, or a frame with a zero side: the whole image.
-  for (const std::optional<CropPlacement>& none : {std::optional<CropPlacement>(), std::optional(CropPlacement{1, 1, 2, 2, 0, 50})}) {
+  for (const std::optional<core::CropBox>& none : {std::optional<core::CropBox>(), std::optional(core::CropBox{1, 1, 2, 2, 0, 50, core::CropState::Found})}) {
     const StageRect whole = after_rect(image, none);
     EXPECT_EQ(whole.min.x, image.min.x);
     EXPECT_EQ(whole.max.y, image.max.y);
