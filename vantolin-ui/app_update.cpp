@@ -14,6 +14,7 @@
 #include "vantolin-ui/images/save_compare.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
+#include "vantolin-ui/sheets/panels.h"
 
 namespace vantolin::ui {
 
@@ -60,7 +61,7 @@ void images_top_row(const App& app) {
 }
 
 // The area above the console: the current workspace's panels.
-void central_area(const App& app, float console_height) {
+void central_area(App& app, float console_height) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always);
   ImGui::SetNextWindowSize(
@@ -73,6 +74,8 @@ void central_area(const App& app, float console_height) {
   ImGui::Begin("##workspace", nullptr, flags);
   ImGui::PopStyleVar(2);
   if (app.workspace == Workspace::Images) images_top_row(app);
+  if (app.workspace == Workspace::Sheets && app.codecs)
+    sheets_workspace_ui(app.sheets, app.images, *app.codecs, app.log, app.textures.get());
   ImGui::End();
 }
 
