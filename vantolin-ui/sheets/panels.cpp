@@ -149,7 +149,9 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
   const std::size_t waiting = members_being_made(members);
   if (waiting > 0) {
     weak_wrapped("Waiting for " + std::to_string(waiting) + " image(s) in Images…");
-  } else if (!sheets.pack_error && sheets.sheet) {
+  } else if (sheets.pack_error) {
+    coloured_label(kAmber, *sheets.pack_error);
+  } else if (sheets.sheet) {
     const core::PackedSheet& sheet = *sheets.sheet;
     draw_text(std::to_string(sheet.placed.size()) + " sprites in " + std::to_string(sheet.width) + "×" +
               std::to_string(sheet.height) + " · data " +
@@ -159,7 +161,6 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
                                "×" + std::to_string(sheets.pack.maxSize) + " budget: " + sheet_member_names(sheet) +
                                ". Raise the max size or lower the scale.");
   }
-  if (sheets.pack_error) coloured_label(kAmber, *sheets.pack_error);
 
   ImGui::BeginDisabled(!(sheets.sheet && !sheets.sheet->placed.empty() && waiting == 0));
   const bool send = ImGui::Button("Send to Images");
