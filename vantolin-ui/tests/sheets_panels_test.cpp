@@ -10,6 +10,7 @@
 
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/sheets/members.h"
+#include "vantolin-ui/tests/fake_textures.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
@@ -174,11 +175,45 @@ TEST_F(SheetsPanelsTest, AGridPresetSetsTheCellFromTheSheetsSize) {
   EXPECT_EQ(sheets.split.offsetX, 0u);
   EXPECT_EQ(sheets.split.spacingY, 0u);
   EXPECT_THAT(texts(ui), HasSubstr("16 piece(s)"));
+  testing::UiDriver pieces = list();
+  const std::string listed = texts(pieces);
+  EXPECT_THAT(listed, HasSubstr("000  64×32 at 0,0"));
+  EXPECT_THAT(listed, HasSubstr("015  64×32 at 192,96"));
 
   SplitSettings tiny;
   apply_grid_preset(tiny, {3, 3}, 16);
   EXPECT_EQ(tiny.cellWidth, 1u);
   EXPECT_EQ(tiny.cellHeight, 1u);
+}
+
+TEST_F(SheetsPanelsTest, TheWholeWorkspaceUploadsEachTextureOncePerKey) {
+  const std::uint64_t big = open("big.png", 40, 40), small = open("small.png", 8, 8);
+  give_result(big, 40, 40);
+  give_result(small, 8, 8);
+  sheets.pack.maxSize = 16;  // big is over the budget: the strip shows beside the sheet
+  testing::FakeTexturePort port;
+  testing::UiDriver ui = driver([&] { sheets_workspace_ui(sheets, images, codecs, log, &port); });
+  for (int i = 0; i < 3; ++i) ui.frame();
+  ASSERT_EQ(port.loaded.size(), 2u);
+  EXPECT_EQ(port.loaded[0].name, "sheets-pack");
+  EXPECT_EQ(port.loaded[1].name, "sheets-overflow");
+  EXPECT_EQ(port.loaded[1].width, 40u);
+  EXPECT_EQ(error_lines(), 0u);
+
+  // A new pack: both made again, the old ones given back.
+  sheets.pack.padding = 1;
+  ui.frame();
+  ASSERT_EQ(port.loaded.size(), 4u);
+  EXPECT_EQ(port.released.size(), 2u);
+
+  // Split mode shows the selected image's own pixels.
+  images.selection = small;
+  sheets.mode = SheetsMode::Split;
+  ui.frame();
+  ui.frame();
+  ASSERT_EQ(port.loaded.size(), 5u);
+  EXPECT_EQ(port.loaded[4].name, "sheets-split");
+  EXPECT_EQ(port.loaded[4].width, 8u);
 }
 
 }  // namespace
