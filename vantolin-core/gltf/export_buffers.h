@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,5 +35,11 @@ std::size_t push_view(ExportBuffers& buffers, std::span<const std::uint8_t> byte
 JsonValue push_accessor(ExportBuffers& buffers, std::span<const std::uint8_t> bytes, std::uint32_t component_type,
                         std::string_view type, std::size_t count, std::uint32_t target, bool normalized,
                         std::optional<std::span<const float>> bounds = std::nullopt);
+
+// As `push_accessor` without bounds, for a converted stream: `fill` writes the block's `size`
+// bytes in place.
+JsonValue push_filled_accessor(ExportBuffers& buffers, std::size_t size, std::uint32_t component_type,
+                               std::string_view type, std::size_t count, std::uint32_t target, bool normalized,
+                               const std::function<void(std::span<std::uint8_t>)>& fill);
 
 }  // namespace vantolin::core

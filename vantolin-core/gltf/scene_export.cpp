@@ -207,17 +207,26 @@ Result<std::optional<std::size_t>> SceneWriter::mesh_of(const ManifestNode& node
   attributes.insert("NORMAL", push_accessor(buffers_, bytes_of(std::span<const float>(mesh->normals)), 5126, "VEC3",
                                             vertices, kArrayBufferTarget, false));
   if (mesh->uvs) {
-    std::vector<float> uvs = *mesh->uvs;
-    for (std::size_t i = 0; i < vertices && 2 * i + 1 < uvs.size(); ++i) uvs[2 * i + 1] = 1 - uvs[2 * i + 1];
-    attributes.insert("TEXCOORD_0", push_accessor(buffers_, bytes_of(std::span<const float>(uvs)), 5126, "VEC2",
-                                                  vertices, kArrayBufferTarget, false));
+    const std::vector<float>& uvs = *mesh->uvs;
+    attributes.insert("TEXCOORD_0",
+                      push_filled_accessor(buffers_, 4 * uvs.size(), 5126, "VEC2", vertices, kArrayBufferTarget, false,
+                                           [&](std::span<std::uint8_t> out) {
+                                             for (std::size_t i = 0; i < uvs.size(); ++i) {
+                                               const float f = i % 2 == 1 && i / 2 < vertices ? 1 - uvs[i] : uvs[i];
+                                               std::memcpy(out.data() + 4 * i, &f, 4);
+                                             }
+                                           }));
   }
   if (mesh->colors) {
     static const std::array<std::uint8_t, 256> linear = srgb_to_linear_table();
-    std::vector<std::uint8_t> colours = *mesh->colors;
-    for (std::size_t i = 0; i < vertices && 4 * i + 3 < colours.size(); ++i)
-      for (std::size_t c = 4 * i; c < 4 * i + 3; ++c) colours[c] = linear[colours[c]];
-    attributes.insert("COLOR_0", push_accessor(buffers_, colours, 5121, "VEC4", vertices, kArrayBufferTarget, true));
+    const std::vector<std::uint8_t>& colours = *mesh->colors;
+    attributes.insert("COLOR_0", push_filled_accessor(buffers_, colours.size(), 5121, "VEC4", vertices,
+                                                      kArrayBufferTarget, true, [&](std::span<std::uint8_t> out) {
+                                                        std::memcpy(out.data(), colours.data(), out.size());
+                                                        for (std::size_t i = 0; i < vertices && 4 * i + 3 < out.size(); ++i)
+                                                          for (std::size_t c = 4 * i; c < 4 * i + 3; ++c)
+                                                            out[c] = linear[out[c]];
+                                                      }));
   }
 
   // Triangles grouped by slot, in ascending slot order, each group in triangle order.
@@ -239,7 +248,6 @@ Result<std::optional<std::size_t>> SceneWriter::mesh_of(const ManifestNode& node
   }
   const bool wide = vertices >= 65536;
   JsonArray primitives;
-  std::vector<std::uint16_t> narrow;
   for (std::size_t slot = 0; slot + 1 < start.size(); ++slot) {
     if (start[slot] == start[slot + 1]) continue;
     const std::span<const std::uint32_t> group(grouped.data() + 3 * start[slot], 3 * (start[slot + 1] - start[slot]));
@@ -247,9 +255,13 @@ Result<std::optional<std::size_t>> SceneWriter::mesh_of(const ManifestNode& node
     if (wide) {
       indices = push_accessor(buffers_, bytes_of(group), 5125, "SCALAR", group.size(), kElementArrayBufferTarget, false);
     } else {
-      narrow.assign(group.begin(), group.end());
-      indices = push_accessor(buffers_, bytes_of(std::span<const std::uint16_t>(narrow)), 5123, "SCALAR",
-                              group.size(), kElementArrayBufferTarget, false);
+      indices = push_filled_accessor(buffers_, 2 * group.size(), 5123, "SCALAR", group.size(),
+                                     kElementArrayBufferTarget, false, [&](std::span<std::uint8_t> out) {
+                                       for (std::size_t i = 0; i < group.size(); ++i) {
+                                         const auto v = static_cast<std::uint16_t>(group[i]);
+                                         std::memcpy(out.data() + 2 * i, &v, 2);
+                                       }
+                                     });
     }
     auto material = material_of(names, slot);
     if (!material) return fail(material.error());
@@ -270,7 +282,25 @@ Result<std::optional<std::size_t>> SceneWriter::mesh_of(const ManifestNode& node
   return std::optional<std::size_t>(index);
 }
 
+// The bytes the meshes' blocks will take, so that the buffer grows once.
+std::size_t mesh_bytes(const SceneExportInput& in) {
+  if (!in.meshes) return 0;
+  std::unordered_map<std::string_view, bool> seen;
+  std::size_t total = 0;
+  for (const ManifestNode& node : in.scene->nodes) {
+    if (!node.mesh || node.mesh->empty() || !seen.emplace(*node.mesh, true).second) continue;
+    const QeshTriangleMesh* mesh = in.meshes(*node.mesh);
+    if (!mesh) continue;
+    total += 4 * (mesh->positions.size() + mesh->normals.size()) + (mesh->uvs ? 4 * mesh->uvs->size() : 0) +
+             (mesh->colors ? mesh->colors->size() : 0) + mesh->indices.size() * (mesh->vertexCount >= 65536 ? 4 : 2) +
+             64;
+  }
+  return total;
+}
+
 Result<SceneExport> SceneWriter::run() {
+  // A mesh drawn with other material names is written again; the guess then falls short, harmlessly.
+  buffers_.bin.reserve(mesh_bytes(in_));
   std::vector<bool> is_root(scene_.nodes.size(), false);
   for (std::size_t r : scene_.roots)
     if (r < is_root.size()) is_root[r] = true;
