@@ -223,7 +223,12 @@ TEST(SceneExportInterop, FixtureValidatesAndBlenderPlacesEveryMeshWhereSceneJson
   EXPECT_EQ(out->warnings.size(), 5u);
   const fs::path glb = dir / "fixture.glb";
   testing::write_file(glb, out->glb);
-  testing::expect_valid_glb_files({glb}, "scene-export-fixture-validate");
+  // Beside it a scene of no nodes and one whose every mesh is missing.
+  const fs::path empty = dir / "empty.glb", missing = dir / "missing.glb";
+  const SceneManifest nothing = testing::manifest_of(R"({"manifestVersion":9})");
+  testing::write_file(empty, export_scene_gltf(testing::ExportSources{}.input(nothing)).value().glb);
+  testing::write_file(missing, export_scene_gltf(testing::ExportSources{}.input(scene)).value().glb);
+  testing::expect_valid_glb_files({glb, empty, missing}, "scene-export-fixture-validate");
 
   const nlohmann::json blender = run_blender(dir, kWorldBoxes, {glb.string()});
   ASSERT_TRUE(blender.is_array() && blender.size() == 1) << blender.dump();
@@ -356,7 +361,7 @@ TEST(SceneExportInterop, RoundTripsPacksAndSplitsLandWhereTheirSourcesPutThem) {
   written.push_back(dir / "pack.glb");
   testing::write_file(written.back(), export_files(packed->files));
   for (int i = 0; i < 2; ++i)
-    jobs.push_back({{"ref", sources[i].string()}, {"test", written.back().string()}, {"offset", offsets[i]}, {"uv", false}});
+    jobs.push_back({{"ref", sources[i].string()}, {"test", written.back().string()}, {"offset", offsets[i]}, {"uv", true}});
 
   auto parts = split_scene(SavedBundle{"pack", packed->files}, {});
   ASSERT_TRUE(parts.ok()) << parts.error();
@@ -364,7 +369,7 @@ TEST(SceneExportInterop, RoundTripsPacksAndSplitsLandWhereTheirSourcesPutThem) {
   for (int i = 0; i < 2; ++i) {
     written.push_back(dir / ("part" + std::to_string(i) + ".glb"));
     testing::write_file(written.back(), export_files((*parts)[i].files));
-    jobs.push_back({{"ref", sources[i].string()}, {"test", written.back().string()}, {"offset", offsets[i]}, {"uv", false}});
+    jobs.push_back({{"ref", sources[i].string()}, {"test", written.back().string()}, {"offset", offsets[i]}, {"uv", true}});
   }
   testing::expect_valid_glb_files(written, "scene-export-round-trip-validate");
 
