@@ -111,7 +111,8 @@ class SceneWriter {
 };
 
 Result<std::optional<std::size_t>> SceneWriter::texture_of(std::string_view name) {
-  if (auto it = texture_cache_.find(std::string(name)); it != texture_cache_.end()) return std::optional<std::size_t>(it->second);
+  if (auto it = texture_cache_.find(std::string(name)); it != texture_cache_.end())
+    return std::optional<std::size_t>(it->second);
   const TexturePixels* pixels = in_.textures ? in_.textures(name) : nullptr;
   if (!pixels) {
     buffers_.warnings.push_back("texture '" + std::string(name) + "' was not loaded, so its material exports untextured");
@@ -157,9 +158,10 @@ Result<std::size_t> SceneWriter::material_of(const std::vector<std::string_view>
       if (!resolved) return fail(resolved.error());
       texture = *resolved;
       if (texture) {
-        const TexturePixels* pixels = in_.textures(*diffuse);
-        const std::size_t whole = pixels->rgba.size() / 4 * 4;
-        for (std::size_t a = 3; a < whole && !masked; a += 4) masked = pixels->rgba[a] != 255;
+        if (const TexturePixels* pixels = in_.textures(*diffuse)) {
+          const std::size_t whole = pixels->rgba.size() / 4 * 4;
+          for (std::size_t a = 3; a < whole && !masked; a += 4) masked = pixels->rgba[a] != 255;
+        }
       }
     }
   }
