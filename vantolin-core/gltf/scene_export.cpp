@@ -1,10 +1,12 @@
 // Scene export: the manifest's nodes, the meshes they draw, their materials and textures as one .glb.
 #include "vantolin-core/gltf/scene_export.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -300,6 +302,39 @@ std::size_t mesh_bytes(const SceneExportInput& in) {
   return total;
 }
 
+// Each node's children, with every loop of parents cut at its lowest node: glTF needs the
+// children lists to form a forest, and a loop never reaches a scene root anyway.
+std::vector<std::vector<std::size_t>> acyclic_children(const SceneManifest& scene, std::vector<std::string>& warnings) {
+  const std::size_t n = scene.nodes.size();
+  std::vector<std::vector<std::size_t>> children(n);
+  for (std::size_t k = 0; k < n; ++k) children[k] = scene.nodes[k].children;
+  const auto parent_of = [&](std::size_t k) -> std::optional<std::size_t> {
+    const auto& p = scene.nodes[k].parent;
+    return p && *p < n ? p : std::nullopt;
+  };
+  enum : char { kUnseen, kOnPath, kDone };
+  std::vector<char> state(n, kUnseen);
+  for (std::size_t start = 0; start < n; ++start) {
+    std::vector<std::size_t> path;
+    std::optional<std::size_t> at = start;
+    while (at && state[*at] == kUnseen) {
+      state[*at] = kOnPath;
+      path.push_back(*at);
+      at = parent_of(*at);
+    }
+    if (at && state[*at] == kOnPath) {
+      const auto first = std::find(path.begin(), path.end(), *at);
+      const std::size_t head = *std::min_element(first, path.end());
+      auto& siblings = children[*parent_of(head)];
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), head), siblings.end());
+      warnings.push_back("'" + scene.nodes[head].name +
+                         "' is in a loop of parents, so it and the nodes under it are not in the exported scene");
+    }
+    for (std::size_t k : path) state[k] = kDone;
+  }
+  return children;
+}
+
 Result<SceneExport> SceneWriter::run() {
   // A mesh drawn with other material names is written again; the guess then falls short, harmlessly.
   buffers_.bin.reserve(mesh_bytes(in_));
@@ -307,6 +342,7 @@ Result<SceneExport> SceneWriter::run() {
   for (std::size_t r : scene_.roots)
     if (r < is_root.size()) is_root[r] = true;
 
+  const auto children = acyclic_children(scene_, buffers_.warnings);
   for (const ManifestNode& node : scene_.nodes) {
     JsonObject out;
     out.insert_str("name", node.name);
@@ -320,10 +356,8 @@ Result<SceneExport> SceneWriter::run() {
     if (!(t[0] == 0 && t[1] == 0 && t[2] == 0)) out.insert_array("translation", numbers(t));
     if (!(r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 1)) out.insert_array("rotation", numbers(r));
     if (!(s[0] == 1 && s[1] == 1 && s[2] == 1)) out.insert_array("scale", numbers(s));
-    if (!node.children.empty()) {
-      JsonArray children(node.children.begin(), node.children.end());
-      out.insert_array("children", std::move(children));
-    }
+    if (const auto& kept = node.index < children.size() ? children[node.index] : node.children; !kept.empty())
+      out.insert_array("children", JsonArray(kept.begin(), kept.end()));
     if (node.mesh && !node.mesh->empty()) {
       auto mesh = mesh_of(node);
       if (!mesh) return fail(mesh.error());

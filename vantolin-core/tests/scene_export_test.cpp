@@ -225,6 +225,19 @@ TEST(SceneExport, WarningsComeInTheirOrderWithTheCounts) {
             R"({"name":"eye"}])");
 }
 
+TEST(SceneExport, ALoopOfParentsIsCutSoTheChildrenListsStayATree) {
+  // a and b name each other as parent; c hangs under a. None of them reaches the root.
+  const SceneExport out = exported(
+      manifest_of(R"({"manifestVersion":9,"nodes":[{"n":"root"},{"n":"a","p":2},{"n":"b","p":1},{"n":"c","p":1}]})"), {});
+  const JsonObject json = glb_json(out.glb);
+  EXPECT_EQ(member_text(json, "nodes"),
+            R"([{"name":"root","rotation":[-0.7071067811865476,0,0,0.7071067811865476]},)"
+            R"({"name":"a","children":[2,3]},{"name":"b"},{"name":"c"}])");
+  EXPECT_EQ(member_text(json, "scenes"), R"([{"name":"untitled","nodes":[0]}])");
+  EXPECT_EQ(out.warnings, (std::vector<std::string>{
+                              "'a' is in a loop of parents, so it and the nodes under it are not in the exported scene"}));
+}
+
 TEST(SceneExport, EmptyScenesAndScenesOfMissingMeshesLeaveOutWhatWouldBeEmpty) {
   const SceneExport empty = exported(manifest_of(R"({"manifestVersion":9})"), {});
   const JsonObject json = glb_json(empty.glb);
