@@ -263,7 +263,9 @@ TEST_F(SettingsGroupsTest, APaintedImageShowsItsUnpaintedPixelsBefore) {
   ASSERT_EQ(port.loaded.size(), 2u);
   EXPECT_EQ(port.loaded[0].name, "before-" + std::to_string(id));
   EXPECT_EQ(port.loaded[1].name, "painted-" + std::to_string(id));
-  EXPECT_TRUE(port.loaded[0].sampling.linear && port.loaded[0].sampling.mipmaps);
+  // Pixels stay sharp when zoomed in, smooth when zoomed out.
+  for (const auto& loaded : port.loaded)
+    EXPECT_TRUE(loaded.sampling.linear && loaded.sampling.mipmaps && loaded.sampling.magnify_nearest) << loaded.name;
   ensure_image_textures(images, &port, 12345);
   EXPECT_EQ(port.loaded.size(), 2u);
 }
