@@ -11,6 +11,7 @@
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/lock_colour.h"
 #include "vantolin-ui/images/open_image.h"
+#include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/fake_textures.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
@@ -243,6 +244,14 @@ TEST_F(SettingsGroupsTest, ClosingMovesTheSelectionRetiresTexturesAndForgets) {
   const std::vector<ImageJob> jobs = worker.take_jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(std::get<ForgetJob>(jobs[0]).id, square);
+  testing::FakeHost host;
+  images.update(1, &port, host, log);
+  EXPECT_EQ(port.released, std::vector<ImTextureID>{testing::FakeTexturePort::id_of(0)});
+  EXPECT_FALSE(port.is_freed(testing::FakeTexturePort::id_of(0)));  // that frame may still draw it
+  port.frame_rendered();
+  EXPECT_TRUE(port.is_freed(testing::FakeTexturePort::id_of(0)));
+  EXPECT_TRUE(images.retired_textures.empty());
+  worker.take_jobs();
 
   close_image(images, square);  // twice: nothing
   EXPECT_TRUE(worker.take_jobs().empty());
