@@ -126,6 +126,40 @@ TEST_F(SettingsGroupsTest, ResizeItemsWithASizeOrSwitchingOffAddNothing) {
   EXPECT_EQ(entry(square).settings.resize.height, 64);
 }
 
+// Images sharing settings and images apart (more kinds than one edit remembers): each ends as
+// the items applied to it alone would leave it.
+TEST_F(SettingsGroupsTest, AGroupEditEqualsTheItemsAppliedToEachImageAlone) {
+  std::vector<std::uint64_t> ids;
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    ids.push_back(open("t.png", testing::png_file(8 + i % 3, 8 + i % 3)));
+    entry_mut(ids.back()).settings.palette.size = 10 + i % 5;
+  }
+  entry_mut(ids[7]).settings.resize.enabled = true;
+  settle();
+  images.selection = ids[0];
+  const std::vector<std::vector<SettingsItem>> edits = {
+      {{"dither", "method", "atkinson"}},
+      {{"palette", "size", "wide"}},                      // rejected everywhere
+      {{"resize", "width", 40}, {"palette", "size", 3}},  // the size itself edited
+      {{"nowhere", "size", 1}},
+  };
+  for (const auto& items : edits) {
+    std::vector<core::Settings> expected;
+    for (std::uint64_t id : ids) {
+      expected.push_back(entry(id).settings);
+      apply_items_to_settings(items, expected.back());
+    }
+    apply_settings_json(images, items);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      EXPECT_EQ(entry(ids[i]).settings, expected[i]) << items[0].section << " " << i;
+    EXPECT_EQ(runs(), ids);
+    settle();
+  }
+  EXPECT_EQ(entry(ids[4]).settings.dither.method, core::DitherMethod::Atkinson);
+  EXPECT_EQ(entry(ids[4]).settings.palette.size, 3);
+  EXPECT_EQ(entry(ids[4]).settings.resize.height, 9);
+}
+
 TEST_F(SettingsGroupsTest, ARejectedValueChangesNothingButStillMarksAndQueues) {
   open_pair();
   const core::Settings before = entry(wide).settings;
