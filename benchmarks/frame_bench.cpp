@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,8 +21,11 @@
 #include "vantolin-app/tests/egl_context.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/gl_textures.h"
+#include "vantolin-core/io/png_writer.h"
 #include "vantolin-ui/fonts.h"
+#include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/open_paths.h"
 
 namespace {
 
@@ -63,6 +67,8 @@ class FrameRig {
   }
 
   ui::App& app() { return *app_; }
+  ui::Host& host() { return *host_; }
+  const fs::path& scratch() const { return scratch_; }
 
   // One whole frame, until the GPU is done with it.
   void frame(const std::function<void()>& extra = {}) {
@@ -141,6 +147,22 @@ const FrameScene kScenes[] = {
            rig.click(ImVec2(22, 10));         // "File" on the menu bar
            ImGui::GetIO().MousePos = ImVec2(60, 80);  // resting over its entries
            rig.frame();
+         }},
+    {.name = "TwentyImagesOpen",
+     .prepare =
+         [](FrameRig& rig) {
+           std::vector<fs::path> paths;
+           for (int i = 0; i < 20; ++i) {
+             std::vector<std::uint8_t> rgba(512 * 512 * 4);
+             for (std::size_t p = 0; p < rgba.size(); ++p) rgba[p] = static_cast<std::uint8_t>(p * 7 + i * 13);
+             auto png = core::encodeRgba8(rgba, 512, 512, 1);
+             paths.push_back(rig.scratch() / ("image-" + std::to_string(i) + ".png"));
+             std::ofstream(paths.back(), std::ios::binary)
+                 .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+           }
+           ui::open_paths(rig.app(), rig.host(), paths);
+           for (int i = 0; i < 2000 && !(rig.app().is_idle() && !ui::images_follow_up_unsent(rig.app().images)); ++i)
+             rig.frame();
          }},
     {.name = "DemoWindowReference", .with_app = false, .extra = [] { ImGui::ShowDemoWindow(); }},
 };

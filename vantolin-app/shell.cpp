@@ -17,7 +17,9 @@
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/open_paths.h"
+#include "vantolin-ui/scenes/workspace.h"
 
 namespace vantolin::app {
 
@@ -33,19 +35,22 @@ std::string device_type(const std::string& renderer) {
   return "other";
 }
 
-// The image settings of a built-in profile go to the selected image's group, or to "images".
-void apply_start_profile(ui::App& app, const std::string& id) {
-  for (const auto& profile : core::builtin_profiles()) {
-    if (profile.id != id) continue;
-    std::string group = "images";
-    if (app.images.selection)
-      if (const auto* image = ui::find_image(app.images, *app.images.selection)) group = image->group;
-    app.images.groups[group].settings = profile.settings;
+}  // namespace
+
+void apply_start_profile(ui::App& app, std::string_view id) {
+  const auto& profiles = core::builtin_profiles();
+  auto profile = std::find_if(profiles.begin(), profiles.end(), [&](const auto& p) { return p.id == id; });
+  if (profile == profiles.end()) return;
+  // An open scene being looked at takes the profile for its textures; otherwise the selected
+  // image's group does, or "images".
+  if (app.workspace == ui::Workspace::Scenes && app.scenes.scene) {
+    const std::string group = ui::scene_group_key(*app.scenes.scene);
+    app.images.groups.try_emplace(group);  // textures opened later still take the profile
+    ui::set_group_settings(app.images, group, profile->settings);
     return;
   }
+  ui::apply_settings_to_selected_group(app.images, profile->settings);
 }
-
-}  // namespace
 
 double elapsed_ms() {
   const auto since = std::chrono::steady_clock::now() - g_process_start;
@@ -115,7 +120,8 @@ void Shell::screenshot_hook(const FrameInput& input, WindowControl& window) {
     window.close();
     return;
   }
-  if (app_->is_idle() && !shot_requested && shot_frames >= kScreenshotDelayFrames && !script) {
+  const bool ready = app_->is_idle() && !ui::images_follow_up_unsent(app_->images);
+  if (ready && !shot_requested && shot_frames >= kScreenshotDelayFrames && !script) {
     shot_requested = true;
     window.request_picture();
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/version.h"
@@ -71,5 +72,9 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start);
 
 // Milliseconds since the process started.
 double elapsed_ms();
+
+// A built-in profile's image settings, applied at start to the group in view; its images are
+// computed again. An id no built-in profile has does nothing.
+void apply_start_profile(ui::App& app, std::string_view id);
 
 }  // namespace vantolin::app

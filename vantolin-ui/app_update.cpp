@@ -89,6 +89,7 @@ void update_app_state(App& app, Host& host, const FrameInput& frame) {
   core::load_profiles(app.profiles, profiles_storage(host), app.log);
   advance_scene_clock(app.scenes, frame.now);
   app.models.handovers = collect_animation_handovers(app.animations);
+  if (app.codecs) sync_painted_textures(app.models.paint, app.images, *app.codecs, app.log);
   pace_frames(app);
   run_command_queue(app, host);
   // A continuation still waiting is polled again within 30 ms.

@@ -12,6 +12,8 @@ struct EnvMapsWorkspace {
   core::EnvMapSettings settings;
   bool from_by_hand = false;  // until then the image's proportions decide the input projection
   std::optional<std::uint64_t> pending_save;
+  // Its own numbering: its answers are found by the exact pending id, before any range.
+  std::uint64_t next_request_id = std::uint64_t{1} << 39;
 };
 
 }  // namespace vantolin::ui

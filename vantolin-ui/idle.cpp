@@ -11,7 +11,13 @@ bool images_busy(const ImagesWorkspace& images) {
   const bool entry_busy = std::any_of(images.entries.begin(), images.entries.end(), [](const ImageEntry& e) {
     return e.busy || e.rerun_pending || e.pending_bake_key.has_value();
   });
-  return entry_busy || images.pipeline.has_queued_jobs();
+  return entry_busy || images.running_bake.has_value() || images.pipeline.has_queued_jobs();
+}
+
+bool images_follow_up_unsent(const ImagesWorkspace& images) {
+  return std::any_of(images.entries.begin(), images.entries.end(), [](const ImageEntry& e) {
+    return e.result.has_value() && !e.encoded && !e.summary_request;
+  });
 }
 
 bool scenes_busy(const ScenesWorkspace& scenes) {

@@ -15,6 +15,10 @@ bool scenes_busy(const ScenesWorkspace& scenes);
 bool models_busy(const ModelsWorkspace& models);
 bool animations_busy(const AnimationsWorkspace& animations);
 
+// Some open image has a result whose summary encode has not gone to the worker yet (it goes a
+// moment after the result settles); a screenshot waits for it.
+bool images_follow_up_unsent(const ImagesWorkspace& images);
+
 // Nothing pending except, perhaps, an export of models or clips.
 bool is_settled(const App& app);
 

@@ -20,6 +20,7 @@
 #include "vantolin-ui/envmaps.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/workspace.h"
+#include "vantolin-ui/openers.h"
 #include "vantolin-ui/scenes/workspace.h"
 #include "vantolin-ui/sdf.h"
 #include "vantolin-ui/sheets.h"
@@ -111,6 +112,10 @@ struct App {
   // How soon the last update asked for the next frame, in milliseconds (0: at once);
   // none: only input or a worker draws the next one.
   std::optional<double> next_frame_ms;
+
+  // Who opens each kind of file and who gets each dialog answer.
+  Openers openers = default_openers();
+  ReplyHandlers reply_handlers = default_reply_handlers();
 
  private:
   App(const AppStart& start, Remotes remotes);

@@ -1,12 +1,13 @@
 // Opening paths: classifying each by its name, reading it through the host, handing it on.
 #include "vantolin-ui/open_paths.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "foundation/ascii.h"
-#include "vantolin-core/encode/codecless_decoder.h"
 #include "vantolin-ui/host.h"
-#include "vantolin-ui/images/open_image.h"
+#include "vantolin-ui/folder_files.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/zip_host.h"
 
@@ -19,11 +20,90 @@ std::string display_name(const std::filesystem::path& path) {
   return name.empty() ? path.string() : name;
 }
 
-// The workspaces' own openers come with those workspaces; until then the file stays unopened
-// and the log says so.
-void not_opened(App& app, const std::string& name, Workspace workspace) {
-  app.log.push(core::LogLevel::Error, name + " was not opened: the " + std::string(workspace_name(workspace)) +
-                                          " workspace cannot open files yet.");
+void log_error(App& app, std::string text) { app.log.push(core::LogLevel::Error, std::move(text)); }
+
+// Fewer folders first, then byte order.
+bool scene_candidate_order(const std::string& a, const std::string& b) {
+  const auto depth_a = std::count(a.begin(), a.end(), '/');
+  const auto depth_b = std::count(b.begin(), b.end(), '/');
+  return depth_a != depth_b ? depth_a < depth_b : a < b;
+}
+
+// An opened archive, or a folder named like one: the scene bundle in it.
+bool open_archive_scene(App& app, Host& host, const std::filesystem::path& path, const std::string& name) {
+  auto files = list_folder_files(host, path);
+  if (!files) {
+    log_error(app, name + ": " + files.error());
+    return false;
+  }
+  std::vector<std::string> candidates;
+  for (const std::string& file : *files)
+    if (file == "scene.json" || file.ends_with("/scene.json")) candidates.push_back(file);
+  std::filesystem::path target;
+  if (candidates.empty()) {
+    auto qesh = std::find_if(files->begin(), files->end(), [](const std::string& file) {
+      return file.size() > 4 && core::ascii_lower(file).ends_with(".qesh");
+    });
+    if (qesh == files->end()) {
+      log_error(app, name + " has no scene.json and no .qesh — it is not a packed scene bundle.");
+      return false;
+    }
+    target = path / *qesh;
+  } else {
+    std::sort(candidates.begin(), candidates.end(), scene_candidate_order);
+    if (candidates.size() >= 2) {
+      std::string others;
+      for (std::size_t i = 1; i < candidates.size(); ++i) others += (i > 1 ? ", " : "") + candidates[i];
+      app.log.push(core::LogLevel::Warning, name + " holds " + std::to_string(candidates.size()) + " scenes; opening " +
+                                                candidates.front() + ". Not opened: " + others);
+    }
+    const std::size_t slash = candidates.front().rfind('/');
+    target = slash == std::string::npos ? path : path / candidates.front().substr(0, slash);
+  }
+  app.workspace = Workspace::Scenes;
+  return app.openers.scene(app, host, target);
+}
+
+// The text of the last error line, without the leading file name.
+std::string mesh_failure_reason(const core::MessageLog& lines, const std::string& name) {
+  std::string reason = "it could not be read";
+  for (const core::LogEntry& entry : lines)
+    if (entry.level == core::LogLevel::Error) reason = entry.text;
+  if (reason.starts_with(name + ": "))
+    reason.erase(0, name.size() + 2);
+  else if (reason.starts_with(name + " "))
+    reason.erase(0, name.size() + 1);
+  return reason;
+}
+
+bool open_glb(App& app, Host& host, const std::filesystem::path& path, const std::string& name, Bytes bytes) {
+  bool opened = false;
+  const GlbProbe probe = app.openers.probe_glb(bytes);
+  if (probe.animated) {
+    if (auto clip = app.openers.clip(app, bytes, name, path); !clip) {
+      log_error(app, name + ": " + clip.error());
+    } else {
+      opened = true;
+      app.workspace = Workspace::Animations;
+      if (probe.meshes > 0) {
+        core::MessageLog lines;
+        if (app.openers.model(app, bytes, name, path, lines)) {
+          for (const core::LogEntry& entry : lines) app.log.push(entry.level, entry.text);
+          app.log.push(core::LogLevel::Info, name +
+                                                 ": its mesh and textures are in Models too — exporting from either "
+                                                 "writes one file with the mesh, texture and animation results");
+        } else {
+          app.log.push(core::LogLevel::Warning,
+                       name + ": its mesh did not open in Models — " + mesh_failure_reason(lines, name));
+        }
+      }
+    }
+  } else if (app.openers.model(app, std::move(bytes), name, path, app.log)) {
+    opened = true;
+    app.workspace = Workspace::Models;
+  }
+  app.openers.recipe_file(app, host, path);
+  return opened;
 }
 
 }  // namespace
@@ -48,45 +128,45 @@ std::size_t open_paths(App& app, Host& host, std::span<const std::filesystem::pa
     const std::string name = display_name(path);
     if (is_archive_name(path.filename().string())) {
       if (!host.is_dir(path)) {
-        const std::string reason = host.archive_error(path).value_or("this window does not read zip archives");
-        app.log.push(core::LogLevel::Error, name + " could not be opened: " + reason);
+        const std::string reason = host.archive_error(path).value_or("it is not an archive that could be read");
+        log_error(app, name + " could not be opened: " + reason);
         continue;
       }
-      not_opened(app, name, Workspace::Scenes);
+      if (open_archive_scene(app, host, path, name)) ++opened;
       continue;
     }
     if (host.is_dir(path)) {
-      not_opened(app, name, Workspace::Scenes);
+      app.workspace = Workspace::Scenes;
+      if (app.openers.scene(app, host, path)) ++opened;
       continue;
     }
     const std::optional<Workspace> workspace = workspace_for_path(path.filename().string());
     if (!workspace) {
-      app.log.push(core::LogLevel::Error,
-                   name + " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
+      log_error(app, name + " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
       continue;
     }
     if (*workspace == Workspace::Scenes) {
-      not_opened(app, name, Workspace::Scenes);
+      app.workspace = Workspace::Scenes;
+      if (app.openers.scene(app, host, path)) ++opened;
       continue;
     }
     core::Result<Bytes> bytes = host.read_file(path);
-    if (!bytes) {
-      if (*workspace == Workspace::Images)
-        app.log.push(core::LogLevel::Error, "Could not read " + path.string() + ": " + bytes.error());
-      else
-        app.log.push(core::LogLevel::Error, "Couldn't read " + name + ": " + bytes.error());
-      continue;
-    }
     if (*workspace == Workspace::Images) {
-      const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
-      auto shared = std::make_shared<const Bytes>(std::move(*bytes));
-      if (open_image_bytes(app.images, name, path.string(), std::move(shared), codecs, app.log)) {
+      if (!bytes) {
+        log_error(app, "Could not read " + path.string() + ": " + bytes.error());
+      } else if (app.openers.image(app, name, path, std::make_shared<const Bytes>(std::move(*bytes)))) {
         app.workspace = Workspace::Images;
         ++opened;
       }
+      app.openers.recipe_file(app, host, path);
       continue;
     }
-    not_opened(app, name, *workspace);
+    if (!bytes) {
+      log_error(app, "Couldn't read " + name + ": " + bytes.error());
+      app.openers.recipe_file(app, host, path);
+      continue;
+    }
+    if (open_glb(app, host, path, name, std::move(*bytes))) ++opened;
   }
   return opened;
 }

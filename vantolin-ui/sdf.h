@@ -18,6 +18,8 @@ struct SdfWorkspace {
   SdfPreview preview;
   bool recipe_requested = false;  // the panel asks the frame update to save a recipe
   std::optional<std::uint64_t> pending_save;
+  // Its own numbering: its answers are found by the exact pending id, before any range.
+  std::uint64_t next_request_id = 0xA000000000;
 };
 
 }  // namespace vantolin::ui

@@ -2,6 +2,7 @@
 #include "vantolin-ui/zip_host.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "foundation/ascii.h"
 
@@ -178,6 +179,7 @@ core::Result<std::vector<FolderEntry>> ZipHost::read_dir(const fs::path& path) c
     prefix = split->inner + "/";
   }
   std::vector<FolderEntry> children;
+  std::unordered_map<std::string, std::size_t> seen;  // child name -> its place in `children`
   for (const auto& e : list) {
     if (e.name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string rest = e.name.substr(prefix.size());
@@ -186,9 +188,9 @@ core::Result<std::vector<FolderEntry>> ZipHost::read_dir(const fs::path& path) c
     const std::string child = folder ? rest.substr(0, slash) : rest;
     // Names that would climb out of the folder never reach a caller that might write through them.
     if (child.empty() || child == "." || child == "..") continue;
-    auto same = std::find_if(children.begin(), children.end(), [&](const FolderEntry& c) { return c.name == child; });
-    if (same != children.end()) {
-      same->is_dir = same->is_dir || folder;
+    auto [same, added] = seen.try_emplace(child, children.size());
+    if (!added) {
+      children[same->second].is_dir = children[same->second].is_dir || folder;
     } else {
       children.push_back({child, folder});
     }
@@ -198,8 +200,17 @@ core::Result<std::vector<FolderEntry>> ZipHost::read_dir(const fs::path& path) c
 
 std::optional<std::string> ZipHost::archive_error(const fs::path& archive) const {
   auto it = archive_errors_.find(key(archive));
-  if (it == archive_errors_.end()) return std::nullopt;
-  return it->second;
+  if (it != archive_errors_.end()) return it->second;
+  if (fs_.kind(archive) != FileSystem::Kind::Missing) return std::nullopt;
+  // Not kept: the archive may appear later. Inside another archive its bytes exist, but
+  // archives are not opened within archives.
+  for (fs::path outer = archive.parent_path(); !outer.empty() && outer != outer.parent_path();
+       outer = outer.parent_path())
+    if (is_archive_name(outer.filename().string()) && fs_.kind(outer) == FileSystem::Kind::File)
+      return "it is inside another archive, and nested archives are not opened";
+  auto read = fs_.read(archive);
+  if (read) return std::nullopt;
+  return read.error();
 }
 
 }  // namespace vantolin::ui

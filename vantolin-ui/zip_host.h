@@ -34,6 +34,8 @@ class ZipHost {
   bool exists(const std::filesystem::path& path) const;
   bool is_dir(const std::filesystem::path& path) const;
   core::Result<std::vector<FolderEntry>> read_dir(const std::filesystem::path& path) const;
+  // Why the archive did not open: its read or parse failure, the file system's error when it is
+  // missing, or that it lies inside another archive.
   std::optional<std::string> archive_error(const std::filesystem::path& archive) const;
 
   // May open (and cache) an archive on the way.

@@ -274,8 +274,9 @@ TEST(DesktopHost, ArchiveFailuresOnDisk) {
       {Op::Exists, "bad.zip/a.png", "false"},
       {Op::List, "bad.zip", "error: Not a directory"},
       {Op::Write, "bad.zip/a.png", "error: Not a directory"},
-      // A missing archive records nothing, and a write through it makes a folder, never an archive.
-      {Op::ArchiveError, "nothing.zip", "none"},
+      // A missing archive gives the file system's reason without keeping it, and a write through
+      // it makes a folder, never an archive.
+      {Op::ArchiveError, "nothing.zip", "No such file or directory"},
       {Op::Read, "nothing.zip/a.png", "error: No such file or directory"},
       {Op::Write, "nothing.zip/a.png", "ok"},
       {Op::IsDir, "nothing.zip", "true"},

@@ -71,6 +71,17 @@ if command -v convert >/dev/null; then
   for line in "Opened p.png. The Images workspace is showing." "Idle." "showing: Images" "images:  1" "busy:    no"; do
     echo "$out" | grep -qxF "$line" || fail "importing an image: no line '$line' in:"$'\n'"$out"
   done
+  # Paths on the command line open before the script runs; a file of no known kind is reported.
+  convert -size 32x32 xc:green "$work/b.tga"
+  echo notes >"$work/notes.txt"
+  out=$(cd "$work" && VANTOLIN_COMMANDS="app.wait; app.status" VANTOLIN_SCREENSHOT="$work/args.png" \
+    timeout 60 "$xrun" "$exe" p.png b.tga notes.txt missing.png)
+  rc=$?
+  [ $rc -eq 0 ] || fail "opening command-line paths exited $rc"
+  for line in "showing: Images" "images:  2"; do
+    echo "$out" | grep -qxF "$line" || fail "command-line paths: no line '$line' in:"$'\n'"$out"
+  done
+  [ -f "$work/args.png" ] || fail "no screenshot after opening command-line paths"
 else
   fail "ImageMagick's convert is missing (scripts/install-deps.sh installs it)"
 fi

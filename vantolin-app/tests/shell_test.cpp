@@ -19,6 +19,7 @@
 #include "vantolin-core/encode/codecs.h"
 #include "vantolin-core/gltf/draco_codec.h"
 #include "vantolin-core/io/png_reader.h"
+#include "vantolin-core/io/png_writer.h"
 #include "vantolin-core/recipe/builtin_profiles.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 
@@ -185,6 +186,68 @@ TEST_F(ShellTest, TheStartProfileNamesABuiltInExactly) {
     EXPECT_EQ(shell->app().images.groups.at("images").settings, settings) << '"' << id << '"';
     EXPECT_EQ(log_texts(), std::vector<std::string>{kGreeting}) << id;
   }
+}
+
+TEST_F(ShellTest, TheStartProfileActsOnWhatTheCommandLineOpened) {
+  std::optional<core::Settings> texture;
+  for (const auto& profile : core::builtin_profiles())
+    if (profile.id == "texture-256") texture = profile.settings;
+  ASSERT_TRUE(texture);
+  const std::vector<std::uint8_t> rgba(4 * 4 * 4, 200);
+  put(tmp / "a.png", *core::encodeRgba8(rgba, 4, 4, 6));
+  ::setenv("VANTOLIN_PROFILE", "texture-256", 1);
+  start({(tmp / "a.png").string()});
+  ui::App& app = shell->app();
+  ASSERT_EQ(app.images.entries.size(), 1u);
+  EXPECT_EQ(app.workspace, ui::Workspace::Images);
+  EXPECT_EQ(app.images.groups.at("images").settings, *texture);
+  EXPECT_EQ(app.images.entries[0].settings, *texture);
+  // The opening sent one Run; the profile asked for another with its settings.
+  EXPECT_TRUE((app.images.entries[0].busy && app.images.entries[0].rerun_pending) ||
+              app.images.entries[0].generation == 2)
+      << app.images.entries[0].generation;
+
+  // With a scene in view, the scene's own group takes the profile and the images keep theirs.
+  app.images.groups["images"].settings = ui::group_default_settings();
+  // Its group is keyed by the folder it came from, not by its name; a group not made yet is made.
+  app.scenes.scene = ui::OpenScene{.name = "", .fallback_name = "yard", .folder = "/art/yard"};
+  app.workspace = ui::Workspace::Scenes;
+  apply_start_profile(app, "texture-256");
+  EXPECT_EQ(app.images.groups.at("scene:/art/yard").settings, *texture);
+  EXPECT_FALSE(app.images.groups.contains("scene:yard"));
+  EXPECT_EQ(app.images.groups.at("images").settings, ui::group_default_settings());
+  // A texture of the scene open in Images takes it too, even with another image selected.
+  ui::ImageEntry& image = app.images.entries[0];
+  image.group = "scene:/art/yard";
+  image.settings = ui::group_default_settings();
+  app.images.groups["scene:/art/yard"].settings = ui::group_default_settings();
+  app.images.selection.reset();
+  apply_start_profile(app, "texture-256");
+  EXPECT_EQ(image.settings, *texture);
+  EXPECT_EQ(app.images.groups.at("images").settings, ui::group_default_settings());
+  image.group = "images";
+  app.images.selection = image.id;
+  // Not in view: back to the images.
+  app.workspace = ui::Workspace::Models;
+  apply_start_profile(app, "texture-256");
+  EXPECT_EQ(app.images.groups.at("images").settings, *texture);
+}
+
+TEST_F(ShellTest, TheScreenshotWaitsForAnImagesSummaryEncodeToGoOut) {
+  const std::vector<std::uint8_t> rgba(8 * 8 * 4, 90);
+  put(tmp / "a.png", *core::encodeRgba8(rgba, 8, 8, 6));
+  ::setenv("VANTOLIN_SCREENSHOT", (tmp / "shot.png").c_str(), 1);
+  start({(tmp / "a.png").string()});
+  // Frames a millisecond apart: frame 31 comes well before the summary's delay is over.
+  ImGui::GetIO().DeltaTime = 0.001f;
+  int frames = 0;
+  for (; frames < 5000; ++frames)
+    if (frame().pictures > 0) break;
+  ASSERT_LT(frames, 5000) << "the picture was never asked for";
+  EXPECT_GE(frames, 100);
+  const ui::ImageEntry& entry = shell->app().images.entries.at(0);
+  EXPECT_TRUE(entry.result.has_value());
+  EXPECT_TRUE(entry.encoded || entry.summary_request) << "asked for the picture before the summary encode";
 }
 
 // With the port taken, every switch-on would log its own error: one line means one call.

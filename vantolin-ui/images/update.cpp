@@ -9,6 +9,7 @@
 
 #include "foundation/fnv1a.h"
 #include "foundation/number_text.h"
+#include "vantolin-ui/images/bakes.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/images/save_format.h"
@@ -146,6 +147,7 @@ bool ImagesWorkspace::update(double frame_now, TexturePort* textures, Host&, cor
     }
   }
 
+  step_image_bakes(*this);
   schedule_summaries(*this);
 
   if (images_busy(*this)) {

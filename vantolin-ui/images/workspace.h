@@ -8,8 +8,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
+#include "vantolin-core/ao/bake.h"
+#include "vantolin-core/ao/geometry.h"
 #include "vantolin-core/image_source.h"
 #include "vantolin-core/io/hdr_image.h"
 #include "vantolin-core/log.h"
@@ -51,6 +55,35 @@ struct EncodedSummary {
   core::ImageFormat format = core::ImageFormat::Png;
 };
 
+// The geometry whose triangles sample a texture.
+using BakeGeometry = core::AoGeometry;
+
+struct BakeSource {
+  std::string key;
+  std::shared_ptr<const BakeGeometry> geometry;
+};
+
+// The maps of a finished bake, one byte per texel, rows top to bottom.
+struct BakedMaps {
+  std::vector<std::uint8_t> ao;
+  std::string key;
+  std::vector<std::uint8_t> zenith;
+  std::uint64_t rays = 0;  // cast by the bake, for the status shown when the key comes back
+};
+
+struct BakeNone {};
+struct BakeWaiting {};
+struct BakeRunning {
+  double progress = 0;
+};
+struct BakeDone {
+  std::uint64_t rays = 0;
+};
+struct BakeFailed {
+  std::string message;
+};
+using BakeStatus = std::variant<BakeNone, BakeWaiting, BakeRunning, BakeDone, BakeFailed>;
+
 struct ImageEntry {
   std::uint64_t id = 0;
   std::string name;
@@ -81,6 +114,17 @@ struct ImageEntry {
   SharedBytes painted_bytes;   // encoded bytes that replaced the source after painting
   SharedBytes before_pixels;   // the pixels from before the first paint
   std::optional<std::string> pending_bake_key;
+  std::optional<BakeSource> bake_source;
+  std::optional<BakedMaps> baked_maps;
+  std::optional<std::string> failed_bake_key;  // found nothing to bake onto; not tried again
+  double bake_due = 0;
+  BakeStatus bake_status;
+};
+
+struct RunningBake {
+  std::string key;
+  std::uint64_t image = 0;
+  core::AoBakeJob job;
 };
 
 class Host;
@@ -106,6 +150,7 @@ struct ImagesWorkspace {
   std::vector<Texture> retired_textures;  // released at the start of the next update
   // One-off encodes asked by commands: none while waiting, then the reply.
   std::map<std::uint64_t, std::optional<EncodedAnswer>> encode_requests;
+  std::optional<RunningBake> running_bake;  // one bake at a time
 };
 
 // The settings of a new group: the defaults with palette, adjust, crop and resize off, output Source.

@@ -43,6 +43,7 @@ struct ScenesWorkspace {
   std::uint64_t scenes_opened = 0;
   std::optional<std::uint64_t> pending_dialog;
   std::optional<std::uint64_t> export_request;  // the export file dialog's request id
+  std::optional<std::uint64_t> pack_split_pending;  // the Pack/Split panel's folder or files dialog
   // The playback clock.
   std::optional<double> last_frame_time;
   std::optional<bool> drag_saved_playing;  // the play state saved aside while the timeline is dragged
@@ -52,6 +53,9 @@ struct ScenesWorkspace {
 
 // The open scene's display name: its name, else its second name.
 std::string scene_display_name(const OpenScene& scene);
+
+// The settings group of the scene's textures in Images: "scene:" and the folder it was opened from.
+std::string scene_group_key(const OpenScene& scene);
 
 // Advances the playback clock to `now` (seconds); the clip loops.
 void advance_scene_clock(ScenesWorkspace& scenes, double now);

@@ -158,5 +158,20 @@ TEST(Idle, FinishedCommandsAreTakenOnceInTheOrderTheyFinished) {
   EXPECT_TRUE(take_finished_commands(app).empty());
 }
 
+TEST(Idle, AResultWaitsForItsSummaryEncodeToGoOut) {
+  App app = headless();
+  EXPECT_FALSE(images_follow_up_unsent(app.images));
+  app.images.entries.push_back(image(1));
+  EXPECT_FALSE(images_follow_up_unsent(app.images)) << "no result yet: nothing to follow up";
+  app.images.entries[0].result = PreviewOutput{};
+  EXPECT_TRUE(images_follow_up_unsent(app.images));
+  EXPECT_TRUE(app.is_idle()) << "idle alone would let a screenshot through";
+  app.images.entries[0].summary_request = 7;
+  EXPECT_FALSE(images_follow_up_unsent(app.images));
+  app.images.entries[0].summary_request.reset();
+  app.images.entries[0].encoded = EncodedSummary{};
+  EXPECT_FALSE(images_follow_up_unsent(app.images));
+}
+
 }  // namespace
 }  // namespace vantolin::ui

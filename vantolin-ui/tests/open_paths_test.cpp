@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/lib.h"
+#include "vantolin-core/zip/zip.h"
+#include "vantolin-ui/folder_files.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/tests/recording_openers.h"
 
 namespace vantolin::ui {
 namespace {
@@ -65,13 +68,219 @@ TEST_F(OpenPathsTest, EveryPathIsReportedInOrderAndNothingOpens) {
   EXPECT_EQ(lines[5].rfind("Couldn't read gone.glb: ", 0), 0u) << lines[5];
   EXPECT_EQ(lines[6], "scene.json was not opened: the Scenes workspace cannot open files yet.");
   EXPECT_EQ(lines[7].rfind("broken.zip could not be opened: ", 0), 0u) << lines[7];
-  // Nothing opened, so the current workspace stays.
-  EXPECT_EQ(app.workspace, Workspace::Sheets);
+  // Nothing opened; a folder or scene still makes Scenes current before its opener runs.
+  EXPECT_EQ(app.workspace, Workspace::Scenes);
 }
 
 TEST_F(OpenPathsTest, AnEmptyListDoesNothing) {
   EXPECT_TRUE(open({}).empty());
   EXPECT_EQ(opened, 0u);
+}
+
+Bytes text_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// A GLB holding only a JSON chunk.
+Bytes glb_of(std::string json) {
+  while (json.size() % 4) json += ' ';
+  Bytes out;
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  out.insert(out.end(), {'g', 'l', 'T', 'F'});
+  u32(2);
+  u32(static_cast<std::uint32_t>(12 + 8 + json.size()));
+  u32(static_cast<std::uint32_t>(json.size()));
+  out.insert(out.end(), {'J', 'S', 'O', 'N'});
+  out.insert(out.end(), json.begin(), json.end());
+  return out;
+}
+
+const char* kAnimatedWithMesh =
+    R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[]}],"animations":[{"channels":[{}],"samplers":[]}]})";
+const char* kEmptyChannels =
+    R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[]}],"animations":[{"channels":[],"samplers":[]}]})";
+const char* kAnimatedNoMesh = R"({"asset":{"version":"2.0"},"animations":[{"channels":[{}]}]})";
+
+Bytes archive_of(std::vector<std::pair<std::string, std::string>> members) {
+  std::vector<core::ZipEntry> entries;
+  for (const auto& [name, text] : members) {
+    auto entry = core::ZipEntry::create(name, text_bytes(text), 0, 33);
+    EXPECT_TRUE(entry.ok());
+    entries.push_back(std::move(*entry));
+  }
+  auto out = core::write_zip(entries);
+  EXPECT_TRUE(out.ok());
+  return *out;
+}
+
+TEST(InspectGlb, CountsMeshesAndNonEmptyChannels) {
+  struct Case { const char* json; bool readable; std::size_t meshes; bool animated; };
+  const Case cases[] = {
+      {kAnimatedWithMesh, true, 1, true},
+      {kEmptyChannels, true, 1, false},
+      {kAnimatedNoMesh, true, 0, true},
+      {R"({"asset":{"version":"2.0"},"animations":[{"channels":7}]})", true, 0, false},
+  };
+  for (const Case& c : cases) {
+    const GlbProbe probe = inspect_glb(glb_of(c.json));
+    EXPECT_EQ(probe.readable, c.readable) << c.json;
+    EXPECT_EQ(probe.meshes, c.meshes) << c.json;
+    EXPECT_EQ(probe.animated, c.animated) << c.json;
+  }
+  EXPECT_FALSE(inspect_glb(text_bytes("not a glb")).readable);
+}
+
+class OpenWithFakesTest : public ::testing::Test {
+ protected:
+  OpenWithFakesTest() { fakes.install(app); }
+
+  std::size_t open(std::vector<std::filesystem::path> paths) { return open_paths(app, host, paths); }
+  std::vector<std::string> log() const {
+    std::vector<std::string> lines;
+    for (const core::LogEntry& entry : app.log) lines.push_back(std::to_string(static_cast<int>(entry.level)) + " " + entry.text);
+    return lines;
+  }
+
+  App app{AppStart{.spawn_workers = false}};
+  testing::FakeHost host;
+  testing::RecordingOpeners fakes;
+};
+
+TEST_F(OpenWithFakesTest, EachPathGoesToItsOpenerInOrderAndTheLastOneDecides) {
+  host.fs.files["/art/a.png"] = {1, 2, 3};
+  host.fs.files["/art/m.glb"] = glb_of(R"({"meshes":[{}]})");
+  host.fs.dirs.insert("/art/bundle");
+  app.log.clear();
+  EXPECT_EQ(open({"/art/a.png", "/art/m.glb", "/art/bundle"}), 3u);
+  EXPECT_EQ(fakes.calls, (std::vector<std::string>{"image a.png /art/a.png 3", "recipe /art/a.png", "model m.glb",
+                                                   "recipe /art/m.glb", "scene /art/bundle"}));
+  EXPECT_EQ(app.workspace, Workspace::Scenes);
+  EXPECT_TRUE(app.log.empty());
+}
+
+TEST_F(OpenWithFakesTest, ScenesByNameAndWhatIsNotOpened) {
+  host.fs.files["/art/Scene.JSON"] = {};
+  host.fs.files["/art/scene.json.bak"] = {};
+  app.log.clear();
+  EXPECT_EQ(open({"/art/Scene.JSON", "/art/m.QESH", "/art/scene.json.bak"}), 2u);
+  EXPECT_EQ(fakes.calls, (std::vector<std::string>{"scene /art/Scene.JSON", "scene /art/m.QESH"}));
+  EXPECT_EQ(log(), (std::vector<std::string>{"2 scene.json.bak is not a file Vantolin opens — PNG, TGA, JPEG, WebP, "
+                                             ".zorb, .glb, a scene or a .zip of one."}));
+  EXPECT_EQ(app.workspace, Workspace::Scenes);
+}
+
+TEST_F(OpenWithFakesTest, AnImageThatDoesNotOpenKeepsTheWorkspaceButStillGetsItsRecipes) {
+  fakes.images_open = false;
+  app.workspace = Workspace::Sdf;
+  host.fs.files["/art/a.png"] = {1};
+  EXPECT_EQ(open({"/art/a.png", "/art/gone.png", "/art/gone.glb"}), 0u);
+  EXPECT_EQ(fakes.calls, (std::vector<std::string>{"image a.png /art/a.png 1", "recipe /art/a.png",
+                                                   "recipe /art/gone.png", "recipe /art/gone.glb"}));
+  EXPECT_EQ(app.workspace, Workspace::Sdf);
+}
+
+TEST_F(OpenWithFakesTest, AnAnimatedGlbOpensInAnimationsAndItsMeshInModels) {
+  host.fs.files["/art/m.glb"] = glb_of(kAnimatedWithMesh);
+  fakes.model_lines = {{"m.glb: 1 mesh, 2 KB", core::LogLevel::Info}, {"m.glb: a note", core::LogLevel::Warning}};
+  app.log.clear();
+  EXPECT_EQ(open({"/art/m.glb"}), 1u);
+  EXPECT_EQ(fakes.calls, (std::vector<std::string>{"clip m.glb", "model m.glb", "recipe /art/m.glb"}));
+  EXPECT_EQ(app.workspace, Workspace::Animations);
+  EXPECT_EQ(log(), (std::vector<std::string>{
+                       "0 m.glb: 1 mesh, 2 KB", "1 m.glb: a note",
+                       "0 m.glb: its mesh and textures are in Models too — exporting from either writes one file with "
+                       "the mesh, texture and animation results"}));
+}
+
+TEST_F(OpenWithFakesTest, AMeshThatFailsIsOneWarningWithTheLastErrorsReason) {
+  struct Case { std::vector<core::LogEntry> lines; std::string warning; };
+  const Case cases[] = {
+      {{{"m.glb: first", core::LogLevel::Error}, {"m.glb: not a usable GLB (no mesh geometry)", core::LogLevel::Error},
+        {"m.glb: later info", core::LogLevel::Info}},
+       "m.glb: its mesh did not open in Models — not a usable GLB (no mesh geometry)"},
+      {{{"m.glb is too large", core::LogLevel::Error}}, "m.glb: its mesh did not open in Models — is too large"},
+      {{{"Out of memory", core::LogLevel::Error}}, "m.glb: its mesh did not open in Models — Out of memory"},
+      {{{"m.glb: odd", core::LogLevel::Warning}}, "m.glb: its mesh did not open in Models — it could not be read"},
+  };
+  host.fs.files["/art/m.glb"] = glb_of(kAnimatedWithMesh);
+  fakes.models_open = false;
+  for (const Case& c : cases) {
+    fakes.model_lines = c.lines;
+    app.log.clear();
+    open({"/art/m.glb"});
+    EXPECT_EQ(log(), (std::vector<std::string>{"1 " + c.warning}));
+    EXPECT_EQ(app.workspace, Workspace::Animations);
+  }
+}
+
+TEST_F(OpenWithFakesTest, GlbsThatAreNotBothClipAndMesh) {
+  host.fs.files["/art/still.glb"] = glb_of(kEmptyChannels);
+  host.fs.files["/art/walk.glb"] = glb_of(kAnimatedNoMesh);
+  host.fs.files["/art/junk.glb"] = text_bytes("junk");
+  EXPECT_EQ(open({"/art/still.glb"}), 1u);
+  EXPECT_EQ(app.workspace, Workspace::Models);
+  EXPECT_EQ(open({"/art/walk.glb", "/art/junk.glb"}), 2u);
+  EXPECT_EQ(fakes.calls, (std::vector<std::string>{"model still.glb", "recipe /art/still.glb", "clip walk.glb",
+                                                   "recipe /art/walk.glb", "model junk.glb", "recipe /art/junk.glb"}));
+
+  fakes.calls.clear();
+  fakes.clip_error = "no usable animation";
+  app.workspace = Workspace::Images;
+  app.log.clear();
+  host.fs.files["/art/m.glb"] = glb_of(kAnimatedWithMesh);
+  EXPECT_EQ(open({"/art/m.glb"}), 0u);
+  EXPECT_EQ(fakes.calls, (std::vector<std::string>{"clip m.glb", "recipe /art/m.glb"}));
+  EXPECT_EQ(log(), (std::vector<std::string>{"2 m.glb: no usable animation"}));
+  EXPECT_EQ(app.workspace, Workspace::Images);
+}
+
+TEST_F(OpenWithFakesTest, ArchivesOpenTheSceneTheyHold) {
+  host.fs.files["/art/b.zip"] = archive_of({{"extra/scene.json", "{}"}, {"scene.json", "{}"}, {"a.png", "x"}});
+  host.fs.files["/art/deep.zip"] =
+      archive_of({{"z/scene.json", ""}, {"a/c/scene.json", ""}, {"a/scene.json", ""}, {"a/Scene.json", ""}});
+  host.fs.files["/art/q.zip"] = archive_of({{"meshes/a.qesh", "q"}, {"meshes/b.QESH", "q"}});
+  host.fs.files["/art/none.zip"] = archive_of({{"a.png", "x"}, {"qesh", "q"}, {"scene.json.txt", ""}});
+  host.fs.dirs.insert("/art/art.zip");
+  host.fs.dirs.insert("/art/art.zip/sub");
+  host.fs.files["/art/art.zip/sub/scene.json"] = {};
+  app.log.clear();
+  EXPECT_EQ(open({"/art/b.zip", "/art/deep.zip", "/art/q.zip", "/art/art.zip", "/art/none.zip"}), 4u);
+  EXPECT_EQ(fakes.calls, (std::vector<std::string>{"scene /art/b.zip", "scene /art/deep.zip/a", "scene /art/q.zip/meshes/a.qesh",
+                                                   "scene /art/art.zip/sub"}));
+  EXPECT_EQ(log(), (std::vector<std::string>{
+                       "1 b.zip holds 2 scenes; opening scene.json. Not opened: extra/scene.json",
+                       "1 deep.zip holds 3 scenes; opening a/scene.json. Not opened: z/scene.json, a/c/scene.json",
+                       "2 none.zip has no scene.json and no .qesh — it is not a packed scene bundle."}));
+  EXPECT_EQ(app.workspace, Workspace::Scenes);
+}
+
+TEST_F(OpenWithFakesTest, PathsInsideArchivesAndArchivesThatDoNotOpen) {
+  host.fs.files["/art/p.zip"] = archive_of({{"img/a.png", "abcd"}, {"in.zip", "PK"}});
+  host.fs.files["/art/bad.zip"] = text_bytes("not an archive");
+  app.log.clear();
+  EXPECT_EQ(open({"/art/p.zip/img/a.png", "/art/gone.zip", "/art/bad.zip", "/art/p.zip/in.zip"}), 1u);
+  EXPECT_EQ(fakes.calls,
+            (std::vector<std::string>{"image a.png /art/p.zip/img/a.png 4", "recipe /art/p.zip/img/a.png"}));
+  EXPECT_EQ(app.workspace, Workspace::Images);
+  EXPECT_EQ(log(), (std::vector<std::string>{
+                       "2 gone.zip could not be opened: No such file or directory",
+                       "2 bad.zip could not be opened: not a zip archive (no end of central directory record)",
+                       "2 in.zip could not be opened: it is inside another archive, and nested archives are not opened"}));
+}
+
+TEST(ListFolderFiles, EveryFileBelowSortedWithSlashes) {
+  testing::FakeHost host;
+  host.fs.files["/b/z.txt"] = {};
+  host.fs.files["/b/a/y.txt"] = {};
+  host.fs.files["/b/a/deep/x.txt"] = {};
+  host.fs.files["/b/B.txt"] = {};
+  for (const char* dir : {"/b", "/b/a", "/b/a/deep", "/b/empty"}) host.fs.dirs.insert(dir);
+  auto files = list_folder_files(host, "/b");
+  ASSERT_TRUE(files.ok());
+  EXPECT_EQ(*files, (std::vector<std::string>{"B.txt", "a/deep/x.txt", "a/y.txt", "z.txt"}));
+  host.fs.files["/art/x.zip"] = archive_of({{"s/scene.json", ""}, {"a.png", ""}});
+  EXPECT_EQ(*list_folder_files(host, "/art/x.zip"), (std::vector<std::string>{"a.png", "s/scene.json"}));
+  EXPECT_FALSE(list_folder_files(host, "/missing").ok());
 }
 
 }  // namespace

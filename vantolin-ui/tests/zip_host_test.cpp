@@ -160,9 +160,30 @@ TEST_F(ZipHostTest, DotDotAfterTheArchiveStaysInside) {
 
 TEST_F(ZipHostTest, MissingEntryAndMissingArchive) {
   EXPECT_FALSE(host.exists("/art/none.zip/a.png"));
-  EXPECT_FALSE(host.archive_error("/art/none.zip").has_value()) << "a missing archive records no error";
+  EXPECT_EQ(host.archive_error("/art/none.zip"), "No such file or directory");
   auto read = host.read_file("/art/none.zip/a.png");
   EXPECT_FALSE(read.ok());
+  // Once it is there it opens; the missing file's reason was never kept.
+  host.fs.files["/art/none.zip"] = archive_of({{"a.png", "A"}});
+  EXPECT_EQ(*host.read_file("/art/none.zip/a.png"), bytes_of("A"));
+  EXPECT_FALSE(host.archive_error("/art/none.zip").has_value());
+}
+
+TEST_F(ZipHostTest, AnArchiveInsideAnArchiveIsNotOpened) {
+  host.fs.files["/art/outer.zip"] = archive_of({{"inner.zip", "PK"}});
+  EXPECT_FALSE(host.is_dir("/art/outer.zip/inner.zip"));
+  EXPECT_EQ(host.archive_error("/art/outer.zip/inner.zip"),
+            "it is inside another archive, and nested archives are not opened");
+}
+
+TEST_F(ZipHostTest, ListingAWideArchiveMergesFoldersOnce) {
+  std::vector<std::pair<std::string, std::string>> members;
+  for (int i = 0; i < 300; ++i) members.push_back({"d" + std::to_string(i % 3) + "/f" + std::to_string(i), "x"});
+  members.push_back({"top.txt", "t"});
+  host.fs.files["/art/wide.zip"] = archive_of(members);
+  auto listed = host.read_dir("/art/wide.zip");
+  ASSERT_TRUE(listed.ok());
+  EXPECT_EQ(*listed, (std::vector<FolderEntry>{{"d0", true}, {"d1", true}, {"d2", true}, {"top.txt", false}}));
 }
 
 }  // namespace

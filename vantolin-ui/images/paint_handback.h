@@ -1,0 +1,36 @@
+// Pixels painted in a model's UV editor handed back to Images every frame.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "vantolin-core/encode/codecs.h"
+#include "vantolin-core/log.h"
+#include "vantolin-core/qesh/uv_texture.h"
+#include "vantolin-ui/images/workspace.h"
+
+namespace vantolin::ui {
+
+// The UV edit state of one texture.
+struct UvTextureEdit {
+  std::optional<core::PaintGrid> grid;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint64_t source_revision = 0;  // what the last hand-back made in Images
+};
+
+// What the Models side keeps of its painting for Images.
+struct PaintHandback {
+  std::set<std::uint64_t> painted;  // image ids painted since the last hand-back
+  std::map<std::uint64_t, UvTextureEdit> edits;
+  std::set<std::uint64_t> reached_images;  // image ids whose paint Images took
+};
+
+// Each painted texture becomes its image's source, the unpainted pixels kept for the before view;
+// a refusal is one error line and the paint stays in the editor.
+void sync_painted_textures(PaintHandback& paint, ImagesWorkspace& images, const core::ImageCodecs& codecs,
+                           core::MessageLog& log);
+
+}  // namespace vantolin::ui
