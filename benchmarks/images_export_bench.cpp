@@ -2,8 +2,6 @@
 // the encodings on the pipeline worker (inline, one thread) and the writes, beside the whole
 // `cwebp -q 85` process run on the same PNG files one after another, in the same run.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "run_tool.h"
 #include "scratch_dir.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-core/io/png_writer.h"
@@ -21,9 +20,9 @@
 #include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/tests/fake_host.h"
 
-extern char** environ;
-
 namespace {
+
+using vantolin::bench::run_tool;
 
 namespace fs = std::filesystem;
 using namespace vantolin;
@@ -76,16 +75,6 @@ void BM_ImagesExportWebp(benchmark::State& state) {
     written += std::get<ui::ExportWritten>(images.last_export).written;
   }
   state.counters["files"] = benchmark::Counter(static_cast<double>(written), benchmark::Counter::kAvgIterations);
-}
-
-bool run_tool(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_CwebpTwentyFiles(benchmark::State& state) {

@@ -10,11 +10,14 @@
 
 #include "foundation/number_text.h"
 
+#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/output_names.h"
 #include "vantolin-ui/images/replace_content.h"
 #include "vantolin-ui/images/settings_groups.h"
+#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
@@ -456,6 +459,26 @@ TEST(SheetJsonForSize, ScalesRectanglesAndTurnedTrimsAcrossTheirAxes) {
   EXPECT_EQ(sheet_json_for_size(sheet, "s.png", 10, 20),
             R"({"image":"s.png","size":[10,20],"names":["a","b"],"rects":[2,10,4,8,6,2,2,16],)"
             R"("trim":[1,6,5,12,2,2,20,3],"rot":[1],"angle":[1,15]})");
+}
+
+TEST(ImagesDialogReplies, TheApplicationRoutesSaveAndFolderAnswersToImages) {
+  App app(AppStart{.spawn_workers = false});
+  testing::FakeHost host;
+  const auto id = open_image_bytes(app.images, "photo.png", std::nullopt, testing::png_file(4, 4),
+                                   core::codecless_codecs(), app.log);
+  ASSERT_TRUE(id);
+  app.images.selection = *id;
+  save_selected_image(app.images, host);
+  const std::uint64_t save = std::get<dialog::SaveImage>(host.requests.back()).id;
+  route_dialog_reply(app, host, dialog::SavePicked{save, std::filesystem::path("/s/photo.png")});
+  EXPECT_EQ(host.fs.files.at("/s/photo.png"), *find_image(app.images, *id)->file_bytes);
+
+  ASSERT_TRUE(request_images_export(app.images, kExportOwnFormats));
+  for (int i = 0; i < 20 && host.requests.size() < 2; ++i) app.images.update(i, nullptr, host, app.log);
+  ASSERT_EQ(host.requests.size(), 2u);
+  const std::uint64_t folder = std::get<dialog::PickFolder>(host.requests.back()).id;
+  route_dialog_reply(app, host, dialog::FolderPicked{folder, std::filesystem::path("/e")});
+  EXPECT_TRUE(host.fs.files.count("/e/photo.png"));
 }
 
 }  // namespace
