@@ -195,6 +195,29 @@ TEST_F(SaveExportTest, AnOutputInAnotherFormatIsEncodedBeforeTheDialog) {
   }
 }
 
+TEST_F(SaveExportTest, AOneOffEncodeIsWatchedByItsRequestId) {
+  const std::uint64_t id = open("photo.png");
+  settle();
+  EXPECT_FALSE(request_image_encode(images, 404, core::ImageFormat::Webp, false));
+  const auto request = request_image_encode(images, id, core::ImageFormat::Webp, true);
+  ASSERT_TRUE(request);
+  ASSERT_TRUE(images.encode_requests.count(*request));
+  EXPECT_FALSE(images.encode_requests.at(*request));  // waiting
+  std::vector<EncodeJob> sent;
+  for (ImageJob& job : worker.take_jobs())
+    if (auto* encode = std::get_if<EncodeJob>(&job)) sent.push_back(*encode);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].request, *request);
+  EXPECT_TRUE(sent[0].hash_only);
+  EXPECT_EQ(sent[0].settings.output.format, core::OutputFormat::Webp);
+  EXPECT_EQ(entry(id).settings.output.format, core::OutputFormat::Source);  // the image keeps its own
+  worker.answer(EncodedAnswer{id, *request, true, encoded("w", core::ImageFormat::Webp)});
+  frame();
+  ASSERT_TRUE(images.encode_requests.at(*request));
+  EXPECT_EQ(images.encode_requests.at(*request)->outcome->format, core::ImageFormat::Webp);
+  EXPECT_FALSE(entry(id).encoded && entry(id).encoded->format == core::ImageFormat::Webp);  // not a summary
+}
+
 TEST_F(SaveExportTest, AChangedGroupEncodesEvenInTheSourceFormat) {
   const std::uint64_t id = open("photo.png");
   images.selection = id;
