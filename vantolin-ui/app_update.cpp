@@ -11,6 +11,7 @@
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/images/save_compare.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
 
@@ -44,11 +45,13 @@ void images_top_row(const App& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 6));
   const float height = std::max(20.0f, ImGui::GetTextLineHeight() + 12.0f);
   ImGui::BeginChild("##images_top", ImVec2(0, height), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
-  const bool selected = app.images.selection && find_image(app.images, *app.images.selection) != nullptr;
+  const ImageEntry* selected = app.images.selection ? find_image(app.images, *app.images.selection) : nullptr;
   if (!selected) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     draw_text("No image selected");
     ImGui::PopStyleColor();
+  } else {
+    save_compare_panel(*selected, app.images);
   }
   ImGui::EndChild();
   ImGui::PopStyleVar();

@@ -4,6 +4,7 @@
 #include "vantolin-core/encode/codecless_decoder.h"
 #include "vantolin-core/gltf/edit.h"
 #include "vantolin-core/gltf/json_lookup.h"
+#include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"
 
@@ -60,6 +61,15 @@ Openers default_openers() {
   return openers;
 }
 
-ReplyHandlers default_reply_handlers() { return {}; }
+ReplyHandlers default_reply_handlers() {
+  ReplyHandlers handlers;
+  handlers.image_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+    app.images.on_save_reply(id, path, host, app.log);
+  };
+  handlers.images_export_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
+    on_images_export_folder(app.images, id, folder, host, app.log);
+  };
+  return handlers;
+}
 
 }  // namespace vantolin::ui
