@@ -19,6 +19,7 @@
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/open_paths.h"
+#include "vantolin-ui/scenes/workspace.h"
 
 namespace vantolin::app {
 
@@ -42,14 +43,13 @@ void apply_start_profile(ui::App& app, std::string_view id) {
   if (profile == profiles.end()) return;
   // An open scene being looked at takes the profile for its textures; otherwise the selected
   // image's group does, or "images".
-  std::string group = "images";
   if (app.workspace == ui::Workspace::Scenes && app.scenes.scene) {
-    group = "scene:" + ui::scene_display_name(*app.scenes.scene);
-  } else if (app.images.selection) {
-    if (const auto* image = ui::find_image(app.images, *app.images.selection)) group = image->group;
+    const std::string group = ui::scene_group_key(*app.scenes.scene);
+    app.images.groups.try_emplace(group);  // textures opened later still take the profile
+    ui::set_group_settings(app.images, group, profile->settings);
+    return;
   }
-  app.images.groups.try_emplace(group);  // a group no image has opened yet still keeps the profile
-  ui::set_group_settings(app.images, group, profile->settings);
+  ui::apply_settings_to_selected_group(app.images, profile->settings);
 }
 
 double elapsed_ms() {

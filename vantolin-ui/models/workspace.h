@@ -25,8 +25,14 @@ struct AnimationHandover {
   core::AnimationOptimizeSettings settings;
 };
 
+// One embedded texture of a model, as its material slots use it.
+struct ModelTexture {
+  std::string file_name;
+  std::optional<std::uint64_t> image_id;  // set while the texture is open in Images
+};
+
 struct ModelEntry {
-  std::uint64_t id = 0;
+  std::uint64_t id = 0;  // its textures' settings group is "model:{id}"
   std::string name;
   std::string source;
   SharedBytes file_bytes;
@@ -43,12 +49,14 @@ struct ModelEntry {
   std::uint64_t triangles_before = 0;
   std::optional<std::uint64_t> triangles_after;
   std::uint64_t output_bytes = 0;  // the estimated size after export
+  std::vector<ModelTexture> textures;  // in the file's image order
 };
 
 struct ModelsWorkspace {
   ModelsWorkspace(ModelsRemote models, std::shared_ptr<const core::DracoCodec> draco);
 
   std::vector<ModelEntry> models;
+  std::optional<std::uint64_t> selected;  // the model shown in the inspector and the settings panel
   ModelsRemote remote;
   std::shared_ptr<const core::DracoCodec> draco;
   std::vector<AnimationHandover> handovers;  // rebuilt every frame
@@ -59,5 +67,8 @@ struct ModelsWorkspace {
   std::optional<std::uint64_t> add_models_pending;
   PaintHandback paint;  // the UV editor's painted textures, for Images
 };
+
+// The image ids of the model's textures that are open in Images, in slot order.
+std::vector<std::uint64_t> texture_image_ids(const ModelEntry& model);
 
 }  // namespace vantolin::ui
