@@ -106,6 +106,20 @@ core::RecipeValue tree_to_write(const Host& host, const Path& recipe_path, const
   return out;
 }
 
+// The path of the selected model or clip.
+template <class Entry>
+core::Result<Path> selected_asset_path(const std::vector<Entry>& entries, std::optional<std::uint64_t> selected,
+                                       std::string_view kind, std::string_view none) {
+  const auto entry = std::find_if(entries.begin(), entries.end(),
+                                  [&](const Entry& e) { return selected && e.id == *selected; });
+  if (entry == entries.end()) return core::fail(std::string(none));
+  if (!entry->path) {
+    return core::fail("The " + std::string(kind) + " " + entry->name +
+                      " was not opened from a file, so no recipe can be kept beside it.");
+  }
+  return Path(*entry->path);
+}
+
 core::Result<void> write_recipe(Host& host, const Path& path, const core::RecipeValue& tree) {
   const std::string text = core::write_recipe_notation(tree) + "\n";
   const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -165,26 +179,10 @@ core::Result<Path> resolve_recipe_target(const App& app, std::optional<std::stri
       if (!worked_on) return core::fail("No image: open one in Images.");
       return image_target(*worked_on);
     }
-    case Workspace::Models: {
-      const auto model = std::find_if(app.models.models.begin(), app.models.models.end(), [&](const ModelEntry& m) {
-        return app.models.selected && m.id == *app.models.selected;
-      });
-      if (model == app.models.models.end()) return core::fail("No model selected.");
-      if (!model->path) {
-        return core::fail("The model " + model->name + " was not opened from a file, so no recipe can be kept beside it.");
-      }
-      return Path(*model->path);
-    }
-    case Workspace::Animations: {
-      const auto clip = std::find_if(app.animations.clips.begin(), app.animations.clips.end(), [&](const ClipEntry& c) {
-        return app.animations.selected && c.id == *app.animations.selected;
-      });
-      if (clip == app.animations.clips.end()) return core::fail("No clip selected.");
-      if (!clip->path) {
-        return core::fail("The clip " + clip->name + " was not opened from a file, so no recipe can be kept beside it.");
-      }
-      return Path(*clip->path);
-    }
+    case Workspace::Models:
+      return selected_asset_path(app.models.models, app.models.selected, "model", "No model selected.");
+    case Workspace::Animations:
+      return selected_asset_path(app.animations.clips, app.animations.selected, "clip", "No clip selected.");
     case Workspace::Sheets:
     case Workspace::EnvMaps:
     case Workspace::Scenes:
