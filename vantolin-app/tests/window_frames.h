@@ -1,19 +1,32 @@
-// Frames of the real window, run until a queued command has answered; for the window tests.
+// The window tests' application, and its frames run until a queued command has answered.
 #pragma once
 
 #include <GLFW/glfw3.h>
 #include <unistd.h>
 
+#include <imgui.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-app/gl_window.h"
+#include "vantolin-codecs/codec_set.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/lib.h"
 
 namespace vantolin::app::testing {
+
+// An application drawn in the window: the real codecs, the window's clock, textures through `port`.
+inline std::unique_ptr<ui::App> window_app(const std::shared_ptr<GlTexturePort>& port) {
+  ui::AppStart start;
+  start.codecs = std::make_shared<const codecs::CodecSet>();
+  start.clock = [] { return glfwGetTime() * 1000.0; };
+  start.textures = port;
+  return std::make_unique<ui::App>(std::move(start), ImGui::GetCurrentContext());
+}
 
 struct FramesRun {
   std::vector<std::string> outputs;  // every finished command's text, in order

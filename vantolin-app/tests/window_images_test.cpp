@@ -61,12 +61,8 @@ TEST(WindowImages, AnImportedImageRunsOnTheWorkerThreadAndItsTextureHoldsTheResu
   DesktopHostOptions options;
   options.places = ProfilesPlaces{.exe_dir = dir};
   DesktopHost host(std::move(options));
-  ui::AppStart start;
-  start.codecs = std::make_shared<const codecs::CodecSet>();
-  start.clock = [] { return glfwGetTime() * 1000.0; };
   auto port = std::make_shared<GlTexturePort>();
-  start.textures = port;
-  auto app = std::make_unique<ui::App>(std::move(start), ImGui::GetCurrentContext());
+  auto app = testing::window_app(port);
 
   ui::queue_command_json(*app, host, "perf.verbose", nlohmann::json{{"on", true}});
   ui::queue_command_json(*app, host, "app.import", nlohmann::json{{"path", (dir / "p.png").string()}});

@@ -19,7 +19,6 @@
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-app/gl_window.h"
 #include "vantolin-app/tests/window_frames.h"
-#include "vantolin-codecs/codec_set.h"
 #include "vantolin-core/io/png_writer.h"
 #include "vantolin-core/zip/zip.h"
 #include "vantolin-ui/commands/queue.h"
@@ -85,12 +84,8 @@ TEST_P(WindowRecipes, AnImportedImageTakesItsFolderRecipesAndItsOwn) {
   DesktopHostOptions options;
   options.places = ProfilesPlaces{.exe_dir = dir};
   DesktopHost host(std::move(options));
-  ui::AppStart start;
-  start.codecs = std::make_shared<const codecs::CodecSet>();
-  start.clock = [] { return glfwGetTime() * 1000.0; };
   auto port = std::make_shared<GlTexturePort>();
-  start.textures = port;
-  auto app = std::make_unique<ui::App>(std::move(start), ImGui::GetCurrentContext());
+  auto app = testing::window_app(port);
 
   ui::queue_command_json(*app, host, "app.import", nlohmann::json{{"path", barrel.string()}});
   const std::uint64_t wait = ui::queue_command_json(*app, host, "app.wait", nlohmann::json::object());
