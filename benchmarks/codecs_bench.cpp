@@ -20,10 +20,11 @@
 
 namespace {
 
+using vantolin::bench::run_tool;
+
 namespace fs = std::filesystem;
 namespace codecs = vantolin::codecs;
 using vantolin::bench::RgbaImage;
-using vantolin::bench::run_tool;
 using Bytes = std::vector<std::uint8_t>;
 
 const RgbaImage& photo() {
@@ -71,7 +72,6 @@ fs::path encoded_file(bool webp, bool lossless) {
   if (!fs::exists(path)) write_bytes(path, ours(webp, lossless));
   return path;
 }
-
 
 void time_tool(benchmark::State& state, const std::vector<std::string>& args) {
   for (auto _ : state) {

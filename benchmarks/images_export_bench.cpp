@@ -22,9 +22,10 @@
 
 namespace {
 
+using vantolin::bench::run_tool;
+
 namespace fs = std::filesystem;
 using namespace vantolin;
-using bench::run_tool;
 
 constexpr int kImages = 20;
 constexpr std::uint32_t kSide = 1024;
@@ -75,7 +76,6 @@ void BM_ImagesExportWebp(benchmark::State& state) {
   }
   state.counters["files"] = benchmark::Counter(static_cast<double>(written), benchmark::Counter::kAvgIterations);
 }
-
 
 void BM_CwebpTwentyFiles(benchmark::State& state) {
   sources();

@@ -1,4 +1,4 @@
-// Running a peer tool from a benchmark: the program and its arguments, without a shell.
+// Running a peer tool as a whole process, without a shell, for the side-by-side benchmarks.
 #pragma once
 
 #include <spawn.h>

@@ -1,4 +1,4 @@
-// The default openers: Images opens for real, the other workspaces report that they cannot yet.
+// The default openers: Images opens for real (its recipe applied), the other workspaces report that they cannot yet.
 #include "vantolin-ui/openers.h"
 
 #include "vantolin-core/encode/codecless_decoder.h"
@@ -7,6 +7,7 @@
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/recipe/recipe_actions.h"
 
 namespace vantolin::ui {
 
@@ -57,7 +58,7 @@ Openers default_openers() {
     app.log.push(core::LogLevel::Error, cannot_open_yet(name, Workspace::Scenes));
     return false;
   };
-  openers.recipe_file = [](App&, Host&, const Path&) {};
+  openers.recipe_file = open_recipe_file;
   return openers;
 }
 

@@ -11,6 +11,7 @@
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/save_format.h"
+#include "vantolin-ui/imgui_internals.h"
 
 namespace vantolin::ui {
 
@@ -135,7 +136,7 @@ void save_compare_panel(const ImageEntry& entry, const ImagesWorkspace& images) 
     if (piece.separator_before) {
       ImGui::Dummy(ImVec2(6, 0));
       ImGui::SameLine();
-      ImGui::TextDisabled("|");
+      imgui_internals::vertical_separator();
       ImGui::SameLine();
       ImGui::Dummy(ImVec2(6, 0));
       ImGui::SameLine();

@@ -71,6 +71,7 @@ struct BakedMaps {
   std::vector<std::uint8_t> ao;
   std::string key;
   std::vector<std::uint8_t> zenith;
+  std::uint64_t rays = 0;  // cast by the bake, for the status shown when the key comes back
 };
 
 struct BakeNone {};

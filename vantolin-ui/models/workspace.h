@@ -37,6 +37,9 @@ struct ModelEntry {
   std::string source;
   SharedBytes file_bytes;
   core::OptimizeSettings settings;
+  std::optional<std::string> path;      // set when the model was opened from a file
+  std::uint64_t generation = 0;         // +1 whenever its settings change
+  std::optional<double> reoptimize_at;  // re-optimised once the workspace's time has passed it
   bool reoptimize_pending = false;  // a debounced optimisation not yet sent
   bool optimize_in_flight = false;
   bool uv_edits_waiting = false;
@@ -57,6 +60,7 @@ struct ModelsWorkspace {
   ModelsRemote remote;
   std::shared_ptr<const core::DracoCodec> draco;
   std::vector<AnimationHandover> handovers;  // rebuilt every frame
+  double time = 0;                           // the workspace's current time, seconds
   std::size_t painted_textures_waiting = 0;  // painted in the UV editor, not yet handed to Images
   bool export_in_progress = false;
   std::uint64_t next_request_id = 1ULL << 41;

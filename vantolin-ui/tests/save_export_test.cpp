@@ -10,11 +10,14 @@
 
 #include "foundation/number_text.h"
 
+#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/output_names.h"
 #include "vantolin-ui/images/replace_content.h"
 #include "vantolin-ui/images/settings_groups.h"
+#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
@@ -190,6 +193,29 @@ TEST_F(SaveExportTest, AnOutputInAnotherFormatIsEncodedBeforeTheDialog) {
     EXPECT_FALSE(images.pending_saves.count(request));
     EXPECT_EQ(host.requests.size(), 1u);
   }
+}
+
+TEST_F(SaveExportTest, AOneOffEncodeIsWatchedByItsRequestId) {
+  const std::uint64_t id = open("photo.png");
+  settle();
+  EXPECT_FALSE(request_image_encode(images, 404, core::ImageFormat::Webp, false));
+  const auto request = request_image_encode(images, id, core::ImageFormat::Webp, true);
+  ASSERT_TRUE(request);
+  ASSERT_TRUE(images.encode_requests.count(*request));
+  EXPECT_FALSE(images.encode_requests.at(*request));  // waiting
+  std::vector<EncodeJob> sent;
+  for (ImageJob& job : worker.take_jobs())
+    if (auto* encode = std::get_if<EncodeJob>(&job)) sent.push_back(*encode);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].request, *request);
+  EXPECT_TRUE(sent[0].hash_only);
+  EXPECT_EQ(sent[0].settings.output.format, core::OutputFormat::Webp);
+  EXPECT_EQ(entry(id).settings.output.format, core::OutputFormat::Source);  // the image keeps its own
+  worker.answer(EncodedAnswer{id, *request, true, encoded("w", core::ImageFormat::Webp)});
+  frame();
+  ASSERT_TRUE(images.encode_requests.at(*request));
+  EXPECT_EQ(images.encode_requests.at(*request)->outcome->format, core::ImageFormat::Webp);
+  EXPECT_FALSE(entry(id).encoded && entry(id).encoded->format == core::ImageFormat::Webp);  // not a summary
 }
 
 TEST_F(SaveExportTest, AChangedGroupEncodesEvenInTheSourceFormat) {
@@ -456,6 +482,26 @@ TEST(SheetJsonForSize, ScalesRectanglesAndTurnedTrimsAcrossTheirAxes) {
   EXPECT_EQ(sheet_json_for_size(sheet, "s.png", 10, 20),
             R"({"image":"s.png","size":[10,20],"names":["a","b"],"rects":[2,10,4,8,6,2,2,16],)"
             R"("trim":[1,6,5,12,2,2,20,3],"rot":[1],"angle":[1,15]})");
+}
+
+TEST(ImagesDialogReplies, TheApplicationRoutesSaveAndFolderAnswersToImages) {
+  App app(AppStart{.spawn_workers = false});
+  testing::FakeHost host;
+  const auto id = open_image_bytes(app.images, "photo.png", std::nullopt, testing::png_file(4, 4),
+                                   core::codecless_codecs(), app.log);
+  ASSERT_TRUE(id);
+  app.images.selection = *id;
+  save_selected_image(app.images, host);
+  const std::uint64_t save = std::get<dialog::SaveImage>(host.requests.back()).id;
+  route_dialog_reply(app, host, dialog::SavePicked{save, std::filesystem::path("/s/photo.png")});
+  EXPECT_EQ(host.fs.files.at("/s/photo.png"), *find_image(app.images, *id)->file_bytes);
+
+  ASSERT_TRUE(request_images_export(app.images, kExportOwnFormats));
+  for (int i = 0; i < 20 && host.requests.size() < 2; ++i) app.images.update(i, nullptr, host, app.log);
+  ASSERT_EQ(host.requests.size(), 2u);
+  const std::uint64_t folder = std::get<dialog::PickFolder>(host.requests.back()).id;
+  route_dialog_reply(app, host, dialog::FolderPicked{folder, std::filesystem::path("/e")});
+  EXPECT_TRUE(host.fs.files.count("/e/photo.png"));
 }
 
 }  // namespace
