@@ -12,9 +12,11 @@
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/images/save_compare.h"
 #include "vantolin-ui/layout.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
+#include "vantolin-ui/sheets/panels.h"
 #include "vantolin-ui/stage/stage.h"
 
 namespace vantolin::ui {
@@ -46,12 +48,14 @@ ImVec4 rgb(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.
 // the stage between them.
 void images_panels(App& app) {
   begin_top_panel("##images_top", 20, rgb(22, 24, 29), ImVec2(10, 6));
-  const bool selected = app.images.selection && find_image(app.images, *app.images.selection) != nullptr;
+  const ImageEntry* selected = app.images.selection ? find_image(app.images, *app.images.selection) : nullptr;
   if (!selected) {
     ImGui::AlignTextToFramePadding();
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     draw_text("No image selected");
     ImGui::PopStyleColor();
+  } else {
+    save_compare_panel(*selected, app.images);
   }
   end_top_panel();
 
@@ -71,8 +75,10 @@ void images_panels(App& app) {
 }
 
 // The area above the console: the current workspace's panels.
-void central_area(float console_height) {
+void central_area(App& app, float console_height) {
   begin_panel("##workspace", work_area(console_height), ImVec2(0, 0));
+  if (app.workspace == Workspace::Sheets && app.codecs)
+    sheets_workspace_ui(app.sheets, app.images, *app.codecs, app.log, app.textures.get());
   end_panel();
 }
 
@@ -117,7 +123,7 @@ void App::update(Host& host) {
   }
   console_panel(*this, host);
   if (workspace == Workspace::Images) images_panels(*this);
-  else central_area(console.height);
+  else central_area(*this, console.height);
   // A line typed this frame may have left a continuation waiting.
   if (!commands.queue.empty()) request_frame_within(*this, kPendingFrameMs);
 }

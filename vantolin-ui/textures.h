@@ -15,7 +15,7 @@ struct TextureSampling {
   bool linear = true;    // false: nearest
   bool mipmaps = false;
   bool repeat = false;   // false: clamp to the edge
-  bool nearest_when_magnified = false;  // enlarged pixels stay crisp squares, whatever `linear` says
+  bool magnify_nearest = false;  // magnified texels stay sharp squares whatever `linear` says
 };
 
 // A texture as the interface draws it: its id and its size in pixels.
