@@ -1,0 +1,94 @@
+// The image list commands: import, list, info, select and remove.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "foundation/number_text.h"
+#include "foundation/utf8.h"
+#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/host.h"
+#include "vantolin-ui/images/close_image.h"
+#include "vantolin-ui/images/open_image.h"
+#include "vantolin-ui/lib.h"
+
+namespace vantolin::ui {
+
+namespace {
+
+std::uint64_t file_size(const ImageEntry& entry) { return entry.file_bytes ? entry.file_bytes->size() : 0; }
+
+// The name an answer gives the image: its own, or its id text once it is gone.
+std::string name_or_id(const ImagesWorkspace& images, std::uint64_t id) {
+  const ImageEntry* entry = find_image(images, id);
+  return entry != nullptr ? entry->name : image_id_text(id);
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& text : texts) out += (out.empty() ? "" : ", ") + text;
+  return out;
+}
+
+}  // namespace
+
+CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& args) {
+  const std::string path(arg_str(args, "path").value_or(""));
+  core::Result<Bytes> bytes = host.read_file(path);
+  if (!bytes) return failed(bytes.error());
+  const std::filesystem::path fs_path(path);
+  const std::string name = fs_path.filename().empty() ? core::lossy_utf8(path) : core::lossy_utf8(fs_path.filename().string());
+  const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+  const std::optional<std::uint64_t> id =
+      open_image_bytes(app.images, name, path, std::make_shared<const Bytes>(std::move(*bytes)), codecs, app.log);
+  if (!id) return failed("Could not import " + path + ".");
+  return done("Loaded " + name + " as " + image_id_text(*id) + ".");
+}
+
+CommandOutcome image_list_command(App& app, Host&, const CommandArgs&) {
+  const ImagesWorkspace& images = app.images;
+  if (images.entries.empty()) return done("No images loaded.");
+  std::string out;
+  for (std::size_t i = 0; i < images.entries.size(); ++i) {
+    const ImageEntry& entry = images.entries[i];
+    if (i > 0) out += '\n';
+    out += images.selection == entry.id ? '*' : ' ';
+    out += ' ' + std::to_string(i + 1) + ". " + entry.name + " — " +
+           std::string(core::image_format_name(entry.source_info.format)) + ' ' + std::to_string(entry.size.width) +
+           "×" + std::to_string(entry.size.height) + ", " + core::format_byte_size(file_size(entry));
+  }
+  return done(std::move(out));
+}
+
+CommandOutcome image_info_command(App& app, Host&, const CommandArgs& args) {
+  const core::Result<std::uint64_t> id = resolve_image_target(app.images, target_arg(args));
+  if (!id) return failed(id.error());
+  const ImageEntry* entry = find_image(app.images, *id);
+  if (entry == nullptr) return failed("no such image");
+  std::string out = entry->name + "  [" + image_id_text(entry->id) + "]";
+  out += "\n  " + std::to_string(entry->size.width) + "×" + std::to_string(entry->size.height) + ", " +
+         core::format_byte_size(file_size(*entry)) + " on disk";
+  out += "\n  source: " + core::describe_source_image(entry->source_info);
+  if (!entry->source_info.warnings.empty())
+    out += "\n  colour: ignored " + joined(entry->source_info.warnings) +
+           " — every image is treated as sRGB (design §4.1)";
+  return done(std::move(out));
+}
+
+CommandOutcome image_select_command(App& app, Host&, const CommandArgs& args) {
+  const core::Result<std::uint64_t> id = resolve_image_target(app.images, target_arg(args));
+  if (!id) return failed(id.error());
+  app.images.selection = *id;
+  return done("Selected " + name_or_id(app.images, *id) + ".");
+}
+
+CommandOutcome image_remove_command(App& app, Host&, const CommandArgs& args) {
+  const core::Result<std::uint64_t> id = resolve_image_target(app.images, target_arg(args));
+  if (!id) return failed(id.error());
+  const std::string name = name_or_id(app.images, *id);
+  close_image(app.images, *id);
+  return done("Removed " + name + ".");
+}
+
+}  // namespace vantolin::ui
