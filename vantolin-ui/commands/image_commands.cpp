@@ -1,6 +1,7 @@
 // The rows of the image commands: names, descriptions and arguments, in table order.
 #include "vantolin-ui/commands/image_commands.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -117,16 +118,13 @@ std::vector<CommandSpec> palette_rows() {
   return rows;
 }
 
-void append(std::vector<CommandSpec>& table, std::vector<CommandSpec> family) {
-  for (CommandSpec& command : family) table.push_back(std::move(command));
-}
-
 }  // namespace
 
 std::vector<CommandSpec> register_image_commands() {
-  std::vector<CommandSpec> table;
-  append(table, image_list_rows());
-  append(table, palette_rows());
+  // The families stand in the table's order; those still without handlers join between them.
+  std::vector<CommandSpec> table = image_list_rows();
+  std::vector<CommandSpec> palette = palette_rows();
+  table.insert(table.end(), std::make_move_iterator(palette.begin()), std::make_move_iterator(palette.end()));
   return table;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/utf8.h"
 #include "vantolin-core/encode/codecless_decoder.h"
 #include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/images/close_image.h"
@@ -23,12 +24,6 @@ std::uint64_t file_size(const ImageEntry& entry) { return entry.file_bytes ? ent
 std::string name_or_id(const ImagesWorkspace& images, std::uint64_t id) {
   const ImageEntry* entry = find_image(images, id);
   return entry != nullptr ? entry->name : image_id_text(id);
-}
-
-std::string joined(const std::vector<std::string>& texts) {
-  std::string out;
-  for (const std::string& text : texts) out += (out.empty() ? "" : ", ") + text;
-  return out;
 }
 
 }  // namespace
@@ -71,7 +66,7 @@ CommandOutcome image_info_command(App& app, Host&, const CommandArgs& args) {
          core::format_byte_size(file_size(*entry)) + " on disk";
   out += "\n  source: " + core::describe_source_image(entry->source_info);
   if (!entry->source_info.warnings.empty())
-    out += "\n  colour: ignored " + joined(entry->source_info.warnings) +
+    out += "\n  colour: ignored " + join_comma(entry->source_info.warnings) +
            " — every image is treated as sRGB (design §4.1)";
   return done(std::move(out));
 }

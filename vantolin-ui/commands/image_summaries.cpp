@@ -18,18 +18,18 @@ bool differs(double x, double neutral) { return !(x == neutral); }
 
 std::string signed_percent(double x) { return (x > 0 ? "+" : "") + percent(x) + "%"; }
 
-std::string joined(const std::vector<std::string>& pieces) {
-  std::string out;
-  for (const std::string& piece : pieces) out += (out.empty() ? "" : ", ") + piece;
-  return out;
-}
-
 void add_hue_pieces(std::vector<std::string>& pieces, const std::array<double, 6>& values) {
   for (std::size_t i = 0; i < values.size(); ++i)
     if (differs(values[i], 1)) pieces.push_back(std::string(HUE_FAMILY_NAMES[i]) + " ×" + number(values[i]));
 }
 
 }  // namespace
+
+std::string join_comma(const std::vector<std::string>& texts) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) out += (i == 0 ? "" : ", ") + texts[i];
+  return out;
+}
 
 double js_round(double x) {
   const double floor = std::floor(x);
@@ -48,7 +48,7 @@ std::string describe_adjust(const core::AdjustSettings& a) {
   if (a.ao)
     pieces.push_back("baked AO " + percent(a.aoStrength) + "% (reach " + percent(a.aoDistance) + "%, " +
                      number(a.aoSamples) + " rays)");
-  return pieces.empty() ? "on, but every value is neutral" : joined(pieces);
+  return pieces.empty() ? "on, but every value is neutral" : join_comma(pieces);
 }
 
 std::optional<std::string> describe_palette_weights(const core::PaletteSettings& p) {
@@ -57,7 +57,7 @@ std::optional<std::string> describe_palette_weights(const core::PaletteSettings&
   if (differs(p.chromaBias, 0)) pieces.push_back("saturation " + std::string(p.chromaBias > 0 ? "+" : "") + number(p.chromaBias));
   add_hue_pieces(pieces, {p.hueRed, p.hueYellow, p.hueGreen, p.hueCyan, p.hueBlue, p.hueMagenta});
   if (pieces.empty()) return std::nullopt;
-  return joined(pieces);
+  return join_comma(pieces);
 }
 
 std::optional<std::string> describe_palette_saturation(const core::PaletteSettings& p) {
@@ -66,7 +66,7 @@ std::optional<std::string> describe_palette_saturation(const core::PaletteSettin
   if (differs(p.saturate, 1)) pieces.push_back("amount ×" + number(p.saturate));
   add_hue_pieces(pieces, {p.satRed, p.satYellow, p.satGreen, p.satCyan, p.satBlue, p.satMagenta});
   if (pieces.empty()) return std::nullopt;
-  return joined(pieces);
+  return join_comma(pieces);
 }
 
 std::string describe_cube_layout(const core::CubeLayout& cube) {

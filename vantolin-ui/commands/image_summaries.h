@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vantolin-core/envmap/settings.h"
 #include "vantolin-core/settings/adjust_settings.h"
@@ -16,6 +17,9 @@ namespace vantolin::ui {
 // The six hue families in the order of their arguments and settings keys.
 inline constexpr std::array<std::string_view, 6> HUE_FAMILY_NAMES = {"red", "yellow", "green", "cyan", "blue",
                                                                       "magenta"};
+
+// The texts joined by ", ".
+std::string join_comma(const std::vector<std::string>& texts);
 
 // JavaScript's Math.round: floor, plus one from a fraction of one half.
 double js_round(double x);

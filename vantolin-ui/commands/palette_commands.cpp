@@ -44,12 +44,6 @@ const core::StagePalette* built_palette(const ImageEntry& entry) {
   return &*image->output.palette;
 }
 
-std::string joined(const std::vector<std::string>& texts) {
-  std::string out;
-  for (const std::string& text : texts) out += (out.empty() ? "" : ", ") + text;
-  return out;
-}
-
 std::string not_a_colour(const std::string& piece) {
   return "\"" + piece + "\" is not a hex colour (expected #rrggbb or #rrggbbaa)";
 }
@@ -81,9 +75,9 @@ CommandOutcome palette_get_command(App& app, Host&, const CommandArgs& args) {
   lines.push_back("saturation:  " + (p.saturateEnabled
                                          ? describe_palette_saturation(p).value_or("on, but every knob is neutral")
                                          : std::string("off (entries as built)")));
-  if (!p.lockedColors.empty()) lines.push_back("locked:      " + joined(p.lockedColors));
+  if (!p.lockedColors.empty()) lines.push_back("locked:      " + join_comma(p.lockedColors));
   if (p.source != core::PaletteSource::Auto)
-    lines.push_back("colours:     " + (p.fixedColors.empty() ? std::string("(none set)") : joined(p.fixedColors)));
+    lines.push_back("colours:     " + (p.fixedColors.empty() ? std::string("(none set)") : join_comma(p.fixedColors)));
   if (const ImageEntry* entry = find_image(app.images, *id)) {
     if (const core::StagePalette* built = built_palette(*entry)) {
       const std::size_t entries = built->palette.size() / 4;
@@ -203,7 +197,7 @@ CommandOutcome palette_lock_command(App& app, Host&, const CommandArgs& args) {
   const std::vector<std::string>& current = settings.palette.lockedColors;
   if (!clear && pieces.empty()) {
     if (current.empty()) return done("Nothing is locked.");
-    return done(std::to_string(current.size()) + " locked: " + joined(current));
+    return done(std::to_string(current.size()) + " locked: " + join_comma(current));
   }
   if (core::Result<std::vector<std::uint8_t>> parsed = core::parse_hex_colors(pieces); !parsed)
     return failed(not_a_colour(parsed.error()));
@@ -224,7 +218,7 @@ CommandOutcome palette_lock_command(App& app, Host&, const CommandArgs& args) {
   if (list.empty()) return done("Unlocked everything.");
   const std::string note =
       static_cast<double>(list.size()) > budget ? " Only the first " + number(budget) + " fit the current size." : "";
-  return done(std::to_string(list.size()) + " locked: " + joined(list) + "." + note +
+  return done(std::to_string(list.size()) + " locked: " + join_comma(list) + "." + note +
               " Call app.wait before reading the result.");
 }
 
