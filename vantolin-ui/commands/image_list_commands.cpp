@@ -26,14 +26,25 @@ std::string name_or_id(const ImagesWorkspace& images, std::uint64_t id) {
   return entry != nullptr ? entry->name : image_id_text(id);
 }
 
+// The path's last component, trailing "/" and "." steps aside; none when it ends in "..".
+std::optional<std::string> last_component(const std::string& path) {
+  std::optional<std::string> last;
+  for (const std::filesystem::path& part : std::filesystem::path(path).relative_path()) {
+    const std::string word = part.string();
+    if (word.empty() || word == ".") continue;
+    last = word;
+  }
+  if (last == "..") return std::nullopt;
+  return last;
+}
+
 }  // namespace
 
 CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& args) {
   const std::string path(arg_str(args, "path").value_or(""));
   core::Result<Bytes> bytes = host.read_file(path);
   if (!bytes) return failed(bytes.error());
-  const std::filesystem::path fs_path(path);
-  const std::string name = fs_path.filename().empty() ? core::lossy_utf8(path) : core::lossy_utf8(fs_path.filename().string());
+  const std::string name = core::lossy_utf8(last_component(path).value_or(path));
   const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
   const std::optional<std::uint64_t> id =
       open_image_bytes(app.images, name, path, std::make_shared<const Bytes>(std::move(*bytes)), codecs, app.log);

@@ -178,7 +178,10 @@ TEST_F(ImageCommandsTest, ImportFromAnArchive) {
   // A path inside an archive is read from it; the name is the path's last component.
   ASSERT_TRUE(host.write_file("/w/pack.zip/art/tree.png", *testing::png_file(6, 2)).ok());
   EXPECT_EQ(text("image.import", {{"path", "/w/pack.zip/art/tree.png"}}), "Loaded tree.png as img1.");
-  EXPECT_EQ(text("image.list"), "  1. tree.png — PNG 6×2, " + core::format_byte_size(testing::png_file(6, 2)->size()));
+  // Trailing "/" and "." steps are not the name.
+  host.fs.files["/w/y.png"] = *testing::png_file(2, 2);
+  EXPECT_EQ(text("image.import", {{"path", "/w/y.png/./"}}), "Loaded y.png as img2.");
+  EXPECT_EQ(text("image.list").substr(0, text("image.list").find('\n')), "  1. tree.png — PNG 6×2, " + core::format_byte_size(testing::png_file(6, 2)->size()));
 }
 
 TEST_F(ImageCommandsTest, InfoDescribesTheSourceAndItsIgnoredColourChunks) {
