@@ -76,8 +76,9 @@ CommandOutcome image_info_command(App& app, Host&, const CommandArgs& args) {
   out += "\n  " + std::to_string(entry->size.width) + "×" + std::to_string(entry->size.height) + ", " +
          core::format_byte_size(file_size(*entry)) + " on disk";
   out += "\n  source: " + core::describe_source_image(entry->source_info);
-  if (!entry->source_info.warnings.empty())
-    out += "\n  colour: ignored " + join_comma(entry->source_info.warnings) +
+  // The colour information the decoder passed over; its other warnings were logged at opening.
+  if (!entry->source_info.colour_chunks.empty())
+    out += "\n  colour: ignored " + join_comma(entry->source_info.colour_chunks) +
            " — every image is treated as sRGB (design §4.1)";
   return done(std::move(out));
 }

@@ -190,7 +190,9 @@ TEST_F(ImageCommandsTest, InfoDescribesTheSourceAndItsIgnoredColourChunks) {
   const std::string head = "a.png  [img1]\n  2×2, " + core::format_byte_size(entry.file_bytes->size()) +
                            " on disk\n  source: " + core::describe_source_image(entry.source_info);
   EXPECT_EQ(text("image.info", {{"target", "img1"}}), head);
-  entry.source_info.warnings = {"gAMA", "iCCP"};
+  entry.source_info.warnings = {"16-bit samples were truncated to 8-bit — this tool works in 8-bit sRGB."};
+  EXPECT_EQ(text("image.info", {{"target", "1"}}), head) << "logged at opening, not a colour chunk";
+  entry.source_info.colour_chunks = {"gAMA", "iCCP"};
   EXPECT_EQ(text("image.info", {{"target", "1"}}),
             head + "\n  colour: ignored gAMA, iCCP — every image is treated as sRGB (design §4.1)");
   app.images.selection = 7;
@@ -614,6 +616,19 @@ TEST_F(ImageCommandsTest, InfoAgreesWithIdentifyAndPngcheck) {
     const std::string id = loaded.substr(loaded.rfind(' ') + 1, loaded.size() - loaded.rfind(' ') - 2);
     const std::string info = text("image.info", {{"target", id}});
     EXPECT_EQ(field(info, "  source"), from_tools) << info;
+
+    // The colour chunks pngcheck lists, in file order, are the ones said to be ignored.
+    std::vector<std::string> chunks;
+    for (std::size_t at = checked.find("chunk "); at != std::string::npos; at = checked.find("chunk ", at + 1)) {
+      const std::string name = checked.substr(at + 6, 4);
+      if ((name == "gAMA" || name == "cHRM" || name == "iCCP" || name == "sRGB") &&
+          std::find(chunks.begin(), chunks.end(), name) == chunks.end())
+        chunks.push_back(name);
+    }
+    const std::string colour = field(info, "  colour");
+    EXPECT_EQ(colour, chunks.empty() ? "" : "ignored " + join_comma(chunks) +
+                                                " — every image is treated as sRGB (design §4.1)") << info;
+    if (c.file == "rgba16.png") EXPECT_FALSE(chunks.empty()) << "ImageMagick writes gAMA and cHRM";
   }
 }
 
