@@ -11,8 +11,10 @@
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/images/save_compare.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
+#include "vantolin-ui/sheets/panels.h"
 
 namespace vantolin::ui {
 
@@ -44,11 +46,13 @@ void images_top_row(const App& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 6));
   const float height = std::max(20.0f, ImGui::GetTextLineHeight() + 12.0f);
   ImGui::BeginChild("##images_top", ImVec2(0, height), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
-  const bool selected = app.images.selection && find_image(app.images, *app.images.selection) != nullptr;
+  const ImageEntry* selected = app.images.selection ? find_image(app.images, *app.images.selection) : nullptr;
   if (!selected) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     draw_text("No image selected");
     ImGui::PopStyleColor();
+  } else {
+    save_compare_panel(*selected, app.images);
   }
   ImGui::EndChild();
   ImGui::PopStyleVar();
@@ -57,7 +61,7 @@ void images_top_row(const App& app) {
 }
 
 // The area above the console: the current workspace's panels.
-void central_area(const App& app, float console_height) {
+void central_area(App& app, float console_height) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always);
   ImGui::SetNextWindowSize(
@@ -70,6 +74,8 @@ void central_area(const App& app, float console_height) {
   ImGui::Begin("##workspace", nullptr, flags);
   ImGui::PopStyleVar(2);
   if (app.workspace == Workspace::Images) images_top_row(app);
+  if (app.workspace == Workspace::Sheets && app.codecs)
+    sheets_workspace_ui(app.sheets, app.images, *app.codecs, app.log, app.textures.get());
   ImGui::End();
 }
 
