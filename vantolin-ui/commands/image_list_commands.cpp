@@ -6,6 +6,7 @@
 #include "foundation/number_text.h"
 #include "foundation/utf8.h"
 #include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-core/smallest/smallest_webp.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"
@@ -36,6 +37,18 @@ std::optional<std::string> last_component(const std::string& path) {
   }
   if (last == "..") return std::nullopt;
   return last;
+}
+
+// The sizes line of a result whose WebP was encoded both ways, and which one it kept.
+std::optional<std::string> smallest_webp_line(const ImageEntry& entry) {
+  const ImagePreview* preview = entry.result ? std::get_if<ImagePreview>(&*entry.result) : nullptr;
+  if (preview == nullptr || !preview->smallest_webp) return std::nullopt;
+  core::SmallestWebp report;
+  report.lossless_size = preview->smallest_webp->lossless;
+  report.lossy_size = preview->smallest_webp->lossy;
+  report.settings = preview->output_settings;
+  return "  webp smallest: " + core::describe_smallest_webp(report) + " — " +
+         (preview->output_settings.webpLossless ? "lossless" : "lossy") + " kept";
 }
 
 }  // namespace
@@ -80,6 +93,7 @@ CommandOutcome image_info_command(App& app, Host&, const CommandArgs& args) {
   if (!entry->source_info.colour_chunks.empty())
     out += "\n  colour: ignored " + join_comma(entry->source_info.colour_chunks) +
            " — every image is treated as sRGB (design §4.1)";
+  if (auto line = smallest_webp_line(*entry)) out += "\n" + *line;
   return done(std::move(out));
 }
 

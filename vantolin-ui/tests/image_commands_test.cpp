@@ -202,6 +202,36 @@ TEST_F(ImageCommandsTest, InfoDescribesTheSourceAndItsIgnoredColourChunks) {
   EXPECT_EQ(text("image.select", {{"target", "img1"}}), "Selected a.png.");
 }
 
+TEST_F(ImageCommandsTest, InfoGivesBothWebpSizesOfAResultEncodedBothWays) {
+  import("/w/a.png", testing::png_file(2, 2));
+  ImageEntry& entry = app.images.entries.front();
+  const std::string head = text("image.info", {{"target", "img1"}});
+  struct Case {
+    std::optional<WebpSizes> sizes;
+    bool lossless_kept;
+    std::string line;
+  };
+  const Case cases[] = {
+      {WebpSizes{41200, 9800}, false, "\n  webp smallest: lossless 40.2 KB, quality 85 9.6 KB — lossy kept"},
+      {WebpSizes{12345, std::nullopt}, true, "\n  webp smallest: lossless 12.1 KB, quality 85 refused — lossless kept"},
+      {WebpSizes{std::nullopt, std::nullopt}, false, "\n  webp smallest: lossless refused, quality 85 refused — lossy kept"},
+      {std::nullopt, true, ""},
+  };
+  for (const Case& c : cases) {
+    ImagePreview preview;
+    preview.format = core::ImageFormat::Webp;
+    preview.output_settings.format = core::OutputFormat::Webp;
+    preview.output_settings.webpSmallest = true;
+    preview.output_settings.webpLossless = c.lossless_kept;
+    preview.smallest_webp = c.sizes;
+    entry.result = PreviewOutput(preview);
+    EXPECT_EQ(text("image.info", {{"target", "img1"}}), head + c.line);
+  }
+  // A distance field shipped instead of the image has no WebP sizes.
+  entry.result = PreviewOutput(FieldPreview{});
+  EXPECT_EQ(text("image.info", {{"target", "img1"}}), head);
+}
+
 // --- palette settings ---
 
 TEST_F(ImageCommandsTest, PaletteSetStoresClampedValues) {
