@@ -5,6 +5,7 @@
 
 #include "vantolin-ui/commands/app_commands.h"
 #include "vantolin-ui/commands/console_commands.h"
+#include "vantolin-ui/commands/image_commands.h"
 
 namespace vantolin::ui {
 
@@ -19,6 +20,7 @@ std::vector<CommandSpec> build_command_table() {
   // Each family enters the table with its handlers.
   append(table, console_commands());
   append(table, app_commands());
+  append(table, register_image_commands());
   std::stable_sort(table.begin(), table.end(),
                    [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
   return table;

@@ -30,11 +30,6 @@ std::string format_label(const ImagesWorkspace& images) {
   return "as " + std::string(core::image_format_name(*named));
 }
 
-bool group_changed(const ImagesWorkspace& images, const ImageEntry& entry) {
-  const auto group = images.groups.find(entry.group);
-  return group != images.groups.end() && group->second.changed;
-}
-
 SharedBytes text_bytes(const std::string& text) {
   return std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end());
 }

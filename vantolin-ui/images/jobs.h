@@ -64,6 +64,14 @@ struct ForgetJob {
 // In the order of their kinds, 0 to 4.
 using ImageJob = std::variant<SetSourceJob, RunJob, EncodeJob, SetBakedMapsJob, ForgetJob>;
 
+// The sizes of the two WebP encodings an output asking for the smaller one was made both ways
+// with; none for a variant that gave no bytes.
+struct WebpSizes {
+  std::optional<std::uint64_t> lossless;
+  std::optional<std::uint64_t> lossy;
+  bool operator==(const WebpSizes&) const = default;
+};
+
 // A preview of the pipeline's output: its pixels are the decoded file when the output is lossy.
 struct ImagePreview {
   core::PipelineOutput output;
@@ -72,6 +80,7 @@ struct ImagePreview {
   std::vector<std::string> problems;     // why the format cannot take the output
   double total_ms = 0;                   // the stage times added up
   bool decoded_lossy = false;
+  std::optional<WebpSizes> smallest_webp;  // kept: lossless when `output_settings.webpLossless`
 };
 
 // A preview of the distance field the settings ship instead of the image: the field in grey.

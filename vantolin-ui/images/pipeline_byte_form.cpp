@@ -28,6 +28,11 @@ struct PaletteMessage {
   std::uint32_t transparent_index = 0;
 };
 
+struct WebpSizesMessage {
+  std::optional<std::uint64_t> lossless;
+  std::optional<std::uint64_t> lossy;
+};
+
 struct ImagePreviewMessage {
   ByteMessage image;
   std::uint64_t width = 0;
@@ -47,6 +52,7 @@ struct ImagePreviewMessage {
   std::vector<std::string> problems;
   std::uint64_t total_ms_bits = 0;
   bool decoded_lossy = false;
+  std::optional<WebpSizesMessage> smallest_webp;
 };
 
 struct FieldPreviewMessage {
@@ -80,11 +86,15 @@ void fields(Ar& ar, PaletteMessage& m) {
   ar(m.entries, m.has_transparent, m.transparent_index);
 }
 template <class Ar>
+void fields(Ar& ar, WebpSizesMessage& m) {
+  ar(m.lossless, m.lossy);
+}
+template <class Ar>
 void fields(Ar& ar, ImagePreviewMessage& m) {
   ar(m.image, m.width, m.height, m.palette, m.indices, m.stages, m.note);
   for (std::uint64_t& figure : m.crop) ar(figure);
   ar(m.crop_state, m.sdf_plane, m.colour_count, m.coarse, m.prefiltered, m.format, m.output_settings, m.problems,
-     m.total_ms_bits, m.decoded_lossy);
+     m.total_ms_bits, m.decoded_lossy, m.smallest_webp);
 }
 template <class Ar>
 void fields(Ar& ar, FieldPreviewMessage& m) {
@@ -205,6 +215,7 @@ PreviewMessage preview_message(const PreviewOutput& preview) {
   m.problems = image.problems;
   m.total_ms_bits = std::bit_cast<std::uint64_t>(image.total_ms);
   m.decoded_lossy = image.decoded_lossy;
+  if (image.smallest_webp) m.smallest_webp = WebpSizesMessage{image.smallest_webp->lossless, image.smallest_webp->lossy};
   return m;
 }
 
@@ -267,6 +278,7 @@ core::Result<PreviewOutput> preview_of(PreviewMessage message) {
   preview.problems = std::move(m.problems);
   preview.total_ms = std::bit_cast<double>(m.total_ms_bits);
   preview.decoded_lossy = m.decoded_lossy;
+  if (m.smallest_webp) preview.smallest_webp = WebpSizes{m.smallest_webp->lossless, m.smallest_webp->lossy};
   return PreviewOutput(std::move(preview));
 }
 

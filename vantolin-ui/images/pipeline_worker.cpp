@@ -61,27 +61,32 @@ SharedBytes share(std::vector<std::uint8_t> bytes) {
   return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }
 
-// Picks the smaller WebP when the settings ask for it: the kept variant's flag goes into the
-// output settings; the bytes are handed back for reuse.
-core::Result<SharedBytes> choose_smallest_webp(WorkerImage& image, const core::Settings& settings,
-                                               core::ImageFormat format, core::OutputSettings& output,
-                                               const core::ImageCodecs& codecs) {
-  if (format != core::ImageFormat::Webp || !output.webpSmallest) return SharedBytes();
+// The smaller WebP when the settings ask for it: the kept variant's flag goes into the output
+// settings; its bytes come back for reuse, with both variants' sizes.
+struct SmallestChoice {
+  SharedBytes bytes;
+  std::optional<WebpSizes> sizes;
+};
+core::Result<SmallestChoice> choose_smallest_webp(WorkerImage& image, const core::Settings& settings,
+                                                  core::ImageFormat format, core::OutputSettings& output,
+                                                  const core::ImageCodecs& codecs) {
+  if (format != core::ImageFormat::Webp || !output.webpSmallest) return SmallestChoice{};
   core::Result<core::SmallestWebp> smallest = core::encode_smallest_webp(settings, output, image.cache, codecs);
   if (!smallest) return core::fail(smallest.error());
   output.webpLossless = smallest->settings.webpLossless;
-  return smallest->bytes ? share(std::move(*smallest->bytes)) : SharedBytes();
+  return SmallestChoice{smallest->bytes ? share(std::move(*smallest->bytes)) : SharedBytes(),
+                        WebpSizes{smallest->lossless_size, smallest->lossy_size}};
 }
 
-// The pipeline for an output: the smaller WebP chosen first when asked for (the kept variant's
-// bytes come back for reuse), then the run with the settings that output takes.
+// The pipeline for an output: the smaller WebP chosen first when asked for, then the run with
+// the settings that output takes.
 struct OutputRun {
-  SharedBytes smallest;
+  SmallestChoice smallest;
   core::PipelineOutput output;
 };
 core::Result<OutputRun> run_for_output(WorkerImage& image, const core::Settings& job, core::ResolvedOutput& resolved,
                                        const core::ImageCodecs& codecs) {
-  core::Result<SharedBytes> smallest = choose_smallest_webp(image, job, resolved.format, resolved.settings, codecs);
+  core::Result<SmallestChoice> smallest = choose_smallest_webp(image, job, resolved.format, resolved.settings, codecs);
   if (!smallest) return core::fail(smallest.error());
   core::Result<core::PipelineOutput> output =
       core::run_image_pipeline(image.cache, run_settings(job, resolved.format, resolved.settings));
@@ -133,7 +138,8 @@ PipelineResult run_preview(PipelineWorker& worker, RunJob& job) {
   const core::EncodeInput input = core::encode_input_of(preview.output);
   preview.problems = core::output_problems(resolved.format, input);
 
-  SharedBytes bytes = std::move(ran->smallest);
+  preview.smallest_webp = ran->smallest.sizes;
+  SharedBytes bytes = std::move(ran->smallest.bytes);
   if (is_lossy(resolved.format, resolved.settings) && preview.problems.empty()) {
     if (!bytes) {
       core::Result<core::EncodedOutput> encoded = core::encode_result(input, resolved.format, resolved.settings, codecs);

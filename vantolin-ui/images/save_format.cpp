@@ -33,10 +33,13 @@ core::ImageFormat save_format(const ImageEntry& entry) {
   return named_image_format(s.output.format).value_or(entry.source_info.format);
 }
 
-bool writes_as_is(const ImagesWorkspace& images, const ImageEntry& entry) {
+bool group_changed(const ImagesWorkspace& images, const ImageEntry& entry) {
   const auto group = images.groups.find(entry.group);
-  const bool changed = group != images.groups.end() && group->second.changed;
-  return !changed && save_format(entry) == entry.source_info.format;
+  return group != images.groups.end() && group->second.changed;
+}
+
+bool writes_as_is(const ImagesWorkspace& images, const ImageEntry& entry) {
+  return !group_changed(images, entry) && save_format(entry) == entry.source_info.format;
 }
 
 }  // namespace vantolin::ui

@@ -17,6 +17,9 @@ core::OutputFormat output_format_for(core::ImageFormat format);
 // source's own.
 core::ImageFormat save_format(const ImageEntry& entry);
 
+// The image's settings group exists and was changed.
+bool group_changed(const ImagesWorkspace& images, const ImageEntry& entry);
+
 // The group is unchanged (a missing group counts as unchanged) and the save format is the
 // source's: the file can be written as it was opened, with no encoding.
 bool writes_as_is(const ImagesWorkspace& images, const ImageEntry& entry);

@@ -73,11 +73,11 @@ void save_selected_image(ImagesWorkspace& images, Host& host) {
 }
 
 std::optional<std::uint64_t> request_image_encode(ImagesWorkspace& images, std::uint64_t id,
-                                                  core::ImageFormat format, bool hash_only) {
+                                                  std::optional<core::ImageFormat> format, bool hash_only) {
   const ImageEntry* entry = find_image(images, id);
   if (entry == nullptr) return std::nullopt;
   core::Settings settings = entry->settings;
-  settings.output.format = output_format_for(format);
+  if (format) settings.output.format = output_format_for(*format);
   const std::uint64_t request = ++images.next_request_id;
   images.encode_requests[request] = std::nullopt;
   send_image_job(images.pipeline, EncodeJob{entry->id, request, std::move(settings), entry->source_info.format,

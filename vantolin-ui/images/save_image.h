@@ -17,9 +17,10 @@ class Host;
 // and offers the dialog when the encoding arrives. A request id is used up even with no image.
 void save_selected_image(ImagesWorkspace& images, Host& host);
 
-// An Encode of the image in `format`, watched in `encode_requests`; none for an unknown id.
+// An Encode of the image, in `format` when given (else its own output format), watched in
+// `encode_requests`; none for an unknown id.
 std::optional<std::uint64_t> request_image_encode(ImagesWorkspace& images, std::uint64_t id,
-                                                  core::ImageFormat format, bool hash_only);
+                                                  std::optional<core::ImageFormat> format, bool hash_only);
 
 // The encoding a waiting save asked for: the save becomes ready and the dialog is asked, or it
 // is dropped with an error line. False when no waiting save has the request id.

@@ -39,6 +39,7 @@ ImagePreview indexed_preview() {
   p.output_settings.webpQuality = 61.5;
   p.problems = {"one", "two"};
   p.total_ms = 1.75;
+  p.smallest_webp = WebpSizes{41200, std::nullopt};
   return p;
 }
 
@@ -77,6 +78,7 @@ void expect_same(const PreviewOutput& a, const PreviewOutput& b) {
   EXPECT_EQ(ia.problems, ib.problems);
   EXPECT_EQ(ia.total_ms, ib.total_ms);
   EXPECT_EQ(ia.decoded_lossy, ib.decoded_lossy);
+  EXPECT_EQ(ia.smallest_webp, ib.smallest_webp);
 }
 
 TEST(PipelineByteForm, JobsReadBackAsTheyWereSentWithTheSettingsAsTheirJsonText) {
@@ -119,6 +121,16 @@ TEST(PipelineByteForm, JobsReadBackAsTheyWereSentWithTheSettingsAsTheirJsonText)
 TEST(PipelineByteForm, AnswersReadBackAsTheyWereSent) {
   const std::vector<PipelineResult> answers = {
       PreviewAnswer{1, 2, PreviewOutput(indexed_preview())},
+      PreviewAnswer{1, 5, PreviewOutput([] {
+                      ImagePreview p = indexed_preview();
+                      p.smallest_webp = WebpSizes{std::nullopt, 9800};
+                      return p;
+                    }())},
+      PreviewAnswer{1, 6, PreviewOutput([] {
+                      ImagePreview p = indexed_preview();
+                      p.smallest_webp.reset();
+                      return p;
+                    }())},
       PreviewAnswer{1, 3, PreviewOutput(FieldPreview{testing::shared(std::vector<std::uint8_t>(8, 9)), 2, 1, {}, "SDF: x"})},
       PreviewAnswer{1, 4, core::fail("That image is not loaded.")},
       EncodedAnswer{2, 7, false, EncodedFile{false, 3, 42, testing::shared({1, 2, 3}), "RGBA PNG, level 9", {}, core::ImageFormat::Png}},
@@ -136,11 +148,11 @@ TEST(PipelineByteForm, AnswersReadBackAsTheyWereSent) {
     ASSERT_EQ(back[i].index(), answers[i].index()) << i;
     EXPECT_EQ(encode_pipeline_result(back[i]), encode_pipeline_result(answers[i])) << i;
   }
-  expect_same(*std::get<PreviewAnswer>(back[0]).outcome, *std::get<PreviewAnswer>(answers[0]).outcome);
-  expect_same(*std::get<PreviewAnswer>(back[1]).outcome, *std::get<PreviewAnswer>(answers[1]).outcome);
-  EXPECT_EQ(std::get<PreviewAnswer>(back[2]).outcome.error(), "That image is not loaded.");
-  EXPECT_EQ(*std::get<EncodedAnswer>(back[3]).outcome->bytes, (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_EQ(std::get<EncodedAnswer>(back[4]).outcome->hash, 42u);
+  for (std::size_t i : {0, 1, 2, 3})
+    expect_same(*std::get<PreviewAnswer>(back[i]).outcome, *std::get<PreviewAnswer>(answers[i]).outcome);
+  EXPECT_EQ(std::get<PreviewAnswer>(back[4]).outcome.error(), "That image is not loaded.");
+  EXPECT_EQ(*std::get<EncodedAnswer>(back[5]).outcome->bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(std::get<EncodedAnswer>(back[6]).outcome->hash, 42u);
 }
 
 TEST(PipelineByteForm, AnswersWhoseBuffersDisagreeAreRefused) {

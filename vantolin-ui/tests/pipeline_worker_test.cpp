@@ -126,6 +126,25 @@ TEST_F(PipelineWorkerTest, ASourceWebpIsPreviewedAndSavedOfItsOwnKind) {
   }
 }
 
+TEST_F(PipelineWorkerTest, ASmallestWebpPreviewCarriesBothSizesAndOnlyThen) {
+  core::Settings settings = output(core::OutputFormat::Webp);
+  settings.output.webpSmallest = true;
+  PreviewAnswer preview = run(settings);
+  ASSERT_TRUE(preview.outcome.ok()) << preview.outcome.error();
+  const auto& image = std::get<ImagePreview>(*preview.outcome);
+  // The fake files are a 9-byte tag and the pixels either way: a tie, which keeps lossless.
+  const std::uint64_t file_size = 9 + kW * kH * 4;
+  EXPECT_EQ(image.smallest_webp, (WebpSizes{file_size, file_size}));
+  EXPECT_TRUE(image.output_settings.webpLossless);
+
+  settings.output.webpSmallest = false;
+  for (const core::Settings& other : {settings, output(core::OutputFormat::Png)}) {
+    PreviewAnswer plain = run(other);
+    ASSERT_TRUE(plain.outcome.ok());
+    EXPECT_FALSE(std::get<ImagePreview>(*plain.outcome).smallest_webp);
+  }
+}
+
 TEST_F(PipelineWorkerTest, HashOnlyAnswersCarryTheHashAndNoBytes) {
   const core::Settings settings = output(core::OutputFormat::Png);
   EncodedAnswer full = encode(settings);

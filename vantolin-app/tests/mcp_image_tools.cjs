@@ -1,0 +1,94 @@
+// The image and palette tools over MCP with the MCP SDK's own client: their schemas, and an
+// import, a palette edit, a wait and a listing answering as on the console.
+// Usage: node mcp_image_tools.cjs PROGRAM NPM_PREFIX [PROGRAM_ARGS...]
+'use strict';
+const { spawn, execFileSync } = require('node:child_process');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const [program, npmPrefix, ...programArgs] = process.argv.slice(2);
+if (!program || !npmPrefix) {
+  console.error('usage: node mcp_image_tools.cjs PROGRAM NPM_PREFIX [PROGRAM_ARGS...]');
+  process.exit(2);
+}
+const sdk = (name) => require(require.resolve(`@modelcontextprotocol/sdk/${name}`, { paths: [npmPrefix] }));
+const { Client } = sdk('client/index.js');
+const { StreamableHTTPClientTransport } = sdk('client/streamableHttp.js');
+
+const URL_TEXT = 'http://127.0.0.1:8765/mcp';
+const text = (result) => result.content.filter((c) => c.type === 'text').map((c) => c.text).join('\n');
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantolin-mcp-images-'));
+  const image = path.join(work, 'four.png');
+  // Four colours in 2×2 blocks; ImageMagick is the independent maker of the file.
+  execFileSync('convert', ['-size', '4x4', 'xc:red', '-fill', 'blue', '-draw', 'rectangle 2,0 3,1', '-fill', 'lime',
+                           '-draw', 'rectangle 0,2 1,3', '-fill', 'white', '-draw', 'rectangle 2,2 3,3', image]);
+  const child = spawn(program, [...programArgs, '--mcp'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  child.stdout.resume();
+  let err = '';
+  try {
+    await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`the server did not start: ${err}`)), 15000);
+      child.stderr.on('data', (chunk) => {
+        err += chunk;
+        if (err.includes('[mcp] Connect Claude Code:')) { clearTimeout(timer); resolve(); }
+      });
+      child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`exited ${code}: ${err}`)); });
+    });
+    const client = new Client({ name: 'vantolin-image-test', version: '1.0.0' });
+    await client.connect(new StreamableHTTPClientTransport(new URL(URL_TEXT)));
+
+    const { tools } = await client.listTools();
+    const tool = (name) => tools.find((t) => t.name === name);
+    for (const name of ['image_import', 'image_list', 'image_info', 'image_select', 'image_remove', 'palette_get',
+                        'palette_list', 'palette_set', 'palette_weight', 'palette_saturate', 'palette_lock',
+                        'palette_fixed']) {
+      assert.ok(tool(name), name);
+    }
+    assert.deepEqual(tool('palette_fixed').inputSchema.required, ['colors']);
+    assert.deepEqual(tool('image_import').inputSchema.required, ['path']);
+    // The schema's keys come out in byte order, as every JSON object the program writes.
+    assert.deepEqual(Object.keys(tool('palette_weight').inputSchema.properties),
+                     ['blue', 'cyan', 'evenness', 'green', 'magenta', 'red', 'reset', 'saturation', 'yellow']);
+    assert.deepEqual(tool('palette_set').inputSchema.properties.method.enum, ['medianCut', 'variance']);
+
+    const call = async (name, args) => {
+      const result = await client.callTool({ name, arguments: args });
+      assert.equal(result.isError, false, `${name}: ${text(result)}`);
+      return text(result);
+    };
+    assert.equal(await call('image_import', { path: image }), 'Loaded four.png as img1.');
+    assert.equal(await call('palette_set', { size: 16 }), 'Palette updated. Call app.wait before reading the result.');
+    assert.equal(await call('app_wait', {}), 'Idle.');
+    const listed = (await call('palette_list', { target: 'img1' })).split('\n');
+    assert.equal(listed.length, 4, listed.join('\n'));
+    assert.deepEqual(listed.map((line) => line.slice(5)).sort(), ['#0000ff', '#00ff00', '#ff0000', '#ffffff']);
+    listed.forEach((line, n) => assert.equal(line.slice(0, 5), `  ${n}  `));
+
+    const refused = await client.callTool({ name: 'palette_lock', arguments: { colors: '#12345' } });
+    assert.equal(refused.isError, true);
+    assert.equal(text(refused), 'palette.lock: "#12345" is not a hex colour (expected #rrggbb or #rrggbbaa)');
+    const missing = await client.callTool({ name: 'image_select', arguments: { target: 'IMG1' } });
+    assert.equal(text(missing), 'image.select: no image matching "IMG1"');
+    await client.close();
+  } finally {
+    const code = await new Promise((resolve) => {
+      if (child.exitCode !== null) return resolve(child.exitCode);
+      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      child.on('exit', (c) => { clearTimeout(timer); resolve(c); });
+      child.kill('SIGTERM');
+    });
+    fs.rmSync(work, { recursive: true, force: true });
+    assert.equal(code, 0, 'the program ends cleanly');
+  }
+  console.log('mcp image tools: all checks passed');
+}
+
+const deadline = setTimeout(() => { console.error('mcp image tools: timed out'); process.exit(1); }, 60000);
+main().then(() => { clearTimeout(deadline); }, (error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,131 @@
+// The rows of the image commands: names, descriptions and arguments, in table order.
+#include "vantolin-ui/commands/image_commands.h"
+
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "vantolin-ui/commands/image_summaries.h"
+
+namespace vantolin::ui {
+
+namespace {
+
+constexpr std::string_view kTargetText = "Image id, name, or 1-based index. Omit for the selected one.";
+
+ArgSpec target_spec(bool required) { return ArgSpec{std::string(kTargetText), ArgKind::string(), "target", required, false}; }
+ArgSpec number_spec(std::string name, std::string description) {
+  return ArgSpec{std::move(description), ArgKind::number(), std::move(name), false, false};
+}
+ArgSpec boolean_spec(std::string name, std::string description) {
+  return ArgSpec{std::move(description), ArgKind::boolean(), std::move(name), false, false};
+}
+
+// One number argument per hue family, each description the template with the family's word.
+void add_hue_specs(std::vector<ArgSpec>& args, std::string_view before, std::string_view after) {
+  for (const std::string_view hue : HUE_FAMILY_NAMES)
+    args.push_back(number_spec(std::string(hue), std::string(before) + std::string(hue) + std::string(after)));
+}
+
+std::vector<CommandSpec> image_list_rows() {
+  std::vector<CommandSpec> rows;
+  rows.push_back({"Load an image — PNG, TGA, JPEG, WebP or ZORB .zorb — from an absolute path.",
+                  {ArgSpec{"Absolute file path.", ArgKind::string(), "path", true, true}},
+                  "image.import",
+                  image_import_command});
+  rows.push_back({"List loaded images.", {}, "image.list", image_list_command});
+  rows.push_back({"Show an image’s dimensions and what the source file actually contained.",
+                  {target_spec(false)},
+                  "image.info",
+                  image_info_command});
+  rows.push_back({"Make an image the active one.", {target_spec(true)}, "image.select", image_select_command});
+  rows.push_back({"Unload an image.", {target_spec(true)}, "image.remove", image_remove_command});
+  return rows;
+}
+
+std::vector<CommandSpec> palette_rows() {
+  std::vector<CommandSpec> rows;
+  rows.push_back({"Show the palette and alpha settings, and the palette that came out of one image. The settings are "
+                  "the app’s; the built palette is per image, which is what --target picks.",
+                  {target_spec(false)},
+                  "palette.get",
+                  palette_get_command});
+  rows.push_back({"List the palette entries actually in use, as hex.", {target_spec(false)}, "palette.list",
+                  palette_list_command});
+  rows.push_back(
+      {"Set palette options for every loaded image: size, source, method, metric space and alpha weight. Each image "
+       "still derives its own entries from its own pixels.",
+       {boolean_spec("enabled", "Reduce to a palette at all."),
+        number_spec("size", "Total entries, 2–256 (includes any reserved transparent entry). Applies to every source: "
+                            "a fixed or imported list longer than this is cut down to that many of its own colours, "
+                            "never added to or nudged."),
+        choice_arg("source", {"auto", "fixed", "imported"}, "auto, fixed, or imported."),
+        choice_arg("method", {"medianCut", "variance"}, "variance (better) or medianCut (classic)."),
+        choice_arg("space", {"oklab", "srgb"}, "oklab (perceptual) or srgb (classic)."),
+        number_spec("alphaWeight", "How much matching opacity matters vs matching colour (0–8). Raise it when soft "
+                                   "edges band; lower it when a gradient eats the palette."),
+        boolean_spec("refine", "Run a few k-means passes after the split.")},
+       "palette.set",
+       palette_set_command});
+
+  std::vector<ArgSpec> weight{
+      number_spec("evenness", "0–1. Entries are allocated on count^(1−evenness). 0 weights by pixel area as usual; 1 "
+                              "gives every distinct colour an equal say, so a large flat background stops outvoting a "
+                              "small colourful subject."),
+      number_spec("saturation", "−3 to 3. Positive spends more entries on saturated colours and fewer on near-greys; "
+                                "negative does the reverse. Each step doubles the weight a fully saturated colour "
+                                "carries.")};
+  add_hue_specs(weight, "Multiplier for the ",
+                " hue family, 0.125–16 (1 = neutral). Skin sits between red and yellow, so raise both; ×4 is a clear "
+                "improvement and ×16 is about where it stops helping.");
+  weight.push_back(boolean_spec("reset", "Put every weighting knob back to neutral."));
+  rows.push_back({"Steer WHERE the palette spends its entries, for every loaded image: evenly rather than by area, "
+                  "toward saturated colours, or toward particular hue families.",
+                  std::move(weight), "palette.weight", palette_weight_command});
+
+  std::vector<ArgSpec> saturate{
+      boolean_spec("enabled", "Grade the entries at all. Off by default; setting any value below turns it on."),
+      number_spec("amount", "0.5–1.5. Multiplies every entry’s chroma, on top of the per-family multipliers. 1 is "
+                            "neutral, 1.1 is a visible lift — this is a direct multiplier on a small quantity, so the "
+                            "useful moves are small.")};
+  add_hue_specs(saturate, "Chroma multiplier for the ",
+                " hue family, 0.5–1.5 (1 = neutral). Families are OKLab hue bands, so olive and khaki are dark "
+                "YELLOWS rather than greens — check with palette_get if a slider seems inert.");
+  saturate.push_back(boolean_spec("reset", "Put every saturation knob back to neutral, and turn the grade off."));
+  rows.push_back({"Put chroma back into the finished entries, per hue family, for every loaded image. Quantising "
+                  "averages colours together and averaging desaturates, which costs skin tones most; this grades the "
+                  "entries that came out without changing which pixel uses which.",
+                  std::move(saturate), "palette.saturate", palette_saturate_command});
+
+  rows.push_back(
+      {"Keep specific colours in the palette of every loaded image, whatever the quantiser decides. In Auto they are "
+       "added and the budget shrinks to fit; in Fixed and Imported a lock pins a supplied entry so the size budget "
+       "cannot drop it, and a colour that is not in the list is ignored rather than added. Call with no arguments to "
+       "list what is locked.",
+       {ArgSpec{"Space- or comma-separated hex colours to lock, e.g. \"#c08a6a #3a2a22\". Added to whatever is already "
+                "locked.",
+                ArgKind::string(), "colors", false, true},
+        boolean_spec("clear", "Unlock everything first.")},
+       "palette.lock",
+       palette_lock_command});
+  rows.push_back({"Pin every loaded image’s palette to an exact list of hex colours, used verbatim. This is what a "
+                  "mask map wants: no quantiser gets an opinion. Sets the size to the list length, so nothing is "
+                  "dropped; lower palette.set --size afterwards to cut the list to its best N.",
+                  {ArgSpec{"Space- or comma-separated hex colours, e.g. \"#000000 #ffffff\".", ArgKind::string(),
+                           "colors", true, true}},
+                  "palette.fixed",
+                  palette_fixed_command});
+  return rows;
+}
+
+}  // namespace
+
+std::vector<CommandSpec> register_image_commands() {
+  // The families stand in the table's order; those still without handlers join between them.
+  std::vector<CommandSpec> table = image_list_rows();
+  std::vector<CommandSpec> palette = palette_rows();
+  table.insert(table.end(), std::make_move_iterator(palette.begin()), std::make_move_iterator(palette.end()));
+  return table;
+}
+
+}  // namespace vantolin::ui

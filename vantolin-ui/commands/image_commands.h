@@ -1,0 +1,28 @@
+// The image commands: their table rows and the handlers of the image list and palette families.
+#pragma once
+
+#include <vector>
+
+#include "vantolin-ui/commands/records.h"
+
+namespace vantolin::ui {
+
+// Every image command family that has its handlers, in table order: the image list commands,
+// then the palette commands.
+std::vector<CommandSpec> register_image_commands();
+
+CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome image_list_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome image_info_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome image_select_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome image_remove_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome palette_get_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome palette_list_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome palette_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome palette_weight_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome palette_saturate_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome palette_lock_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome palette_fixed_command(App& app, Host& host, const CommandArgs& args);
+
+}  // namespace vantolin::ui

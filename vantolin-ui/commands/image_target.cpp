@@ -1,0 +1,67 @@
+// Image targets: id texts, names under Unicode lower-casing, and 1-based positions.
+#include "vantolin-ui/commands/image_target.h"
+
+#include <limits>
+
+#include "vantolin-ui/commands/text.h"
+#include "vantolin-ui/images/settings_groups.h"
+
+namespace vantolin::ui {
+
+namespace {
+
+bool all_ascii_digits(std::string_view text) {
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Digits only; none past 2^64 − 1, so a 25-digit target is out of range, never a wrap.
+std::optional<std::uint64_t> parse_u64(std::string_view digits) {
+  std::uint64_t value = 0;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  for (const char c : digits) {
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (kMax - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string image_id_text(std::uint64_t id) { return "img" + std::to_string(id); }
+
+core::Result<std::uint64_t> resolve_image_target(const ImagesWorkspace& images, std::optional<std::string_view> target) {
+  if (!target || target->empty()) {
+    if (!images.selection) return core::fail("no image selected — specify one by name or index");
+    return *images.selection;
+  }
+  const std::string_view wanted = *target;
+  for (const ImageEntry& entry : images.entries)
+    if (image_id_text(entry.id) == wanted) return entry.id;
+
+  if (!all_ascii_digits(wanted)) {
+    const std::string lowered = lower_case(wanted);
+    std::optional<std::uint64_t> found;
+    for (const ImageEntry& entry : images.entries) {
+      if (lower_case(entry.name) != lowered) continue;
+      if (found) return core::fail("image name \"" + std::string(wanted) + "\" is ambiguous — use an index or id");
+      found = entry.id;
+    }
+    if (!found) return core::fail("no image matching \"" + std::string(wanted) + "\"");
+    return *found;
+  }
+
+  const std::optional<std::uint64_t> position = parse_u64(wanted);
+  if (!position || *position == 0 || *position > images.entries.size())
+    return core::fail("image index " + std::string(wanted) + " out of range (1–" +
+                      std::to_string(images.entries.size()) + ")");
+  return images.entries[*position - 1].id;
+}
+
+std::optional<std::string_view> target_arg(const CommandArgs& args) { return arg_str(args, "target"); }
+
+const core::Settings& current_image_settings(const ImagesWorkspace& images) { return shown_settings(images); }
+
+}  // namespace vantolin::ui

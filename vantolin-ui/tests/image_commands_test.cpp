@@ -1,0 +1,706 @@
+// Tests of the image list and palette commands on a headless App, called as the script and MCP call them.
+#include "vantolin-ui/commands/image_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/number_text.h"
+#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/tests/interop_tools.h"
+#include "vantolin-ui/commands/image_summaries.h"
+#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/settings_edits.h"
+#include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/tests/image_fixtures.h"
+
+namespace vantolin::ui {
+namespace {
+
+class ImageCommandsTest : public ::testing::Test {
+ protected:
+  // The output of a call that finishes at once.
+  CommandOutput now(std::string_view name, const CommandArgs& args = nlohmann::json::object()) {
+    queue_command_json(app, host, name, args);
+    auto results = take_finished_commands(app);
+    EXPECT_EQ(results.size(), 1u) << name;
+    return results.empty() ? CommandOutput{} : results.back().output;
+  }
+  std::string text(std::string_view name, const CommandArgs& args = nlohmann::json::object()) {
+    const CommandOutput out = now(name, args);
+    EXPECT_TRUE(out.ok) << name << ": " << out.text;
+    return out.text;
+  }
+  // Puts a file on the in-memory disk and imports it.
+  std::string import(const std::string& path, const SharedBytes& bytes) {
+    host.fs.files[path] = *bytes;
+    return now("image.import", {{"path", path}}).text;
+  }
+  // Frames until app.wait answers (the inline worker answers during the frames).
+  void wait() {
+    const std::uint64_t id = queue_command_json(app, host, "app.wait", nlohmann::json::object());
+    for (int frame = 1; frame < 200; ++frame) {
+      update_app_state(app, host, FrameInput{.now = frame * 0.1});
+      for (const CommandResult& result : take_finished_commands(app))
+        if (result.id == id) return;
+    }
+    ADD_FAILURE() << "app.wait never answered";
+  }
+  const core::PaletteSettings& palette() { return current_image_settings(app.images).palette; }
+
+  App app{AppStart{.spawn_workers = false}};
+  testing::FakeHost host;
+};
+
+// --- naming an image ---
+
+TEST_F(ImageCommandsTest, TargetsByIdTextNameAndPosition) {
+  app.images.entries.push_back(ImageEntry{.id = 1, .name = "a.png"});
+  app.images.entries.push_back(ImageEntry{.id = 2, .name = "b.png"});
+  app.images.selection = 2;
+  const std::string out_of_range_tail = " out of range (1–2)";
+  struct Case {
+    std::optional<std::string_view> target;
+    std::variant<std::uint64_t, std::string> expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, 2u},
+      {"", 2u},
+      {"img1", 1u},
+      {"1", 1u},
+      {"01", 1u},
+      {"A.PNG", 1u},
+      {"a.png", 1u},
+      {"img2", 2u},
+      {"IMG1", "no image matching \"IMG1\""},
+      {"+1", "no image matching \"+1\""},
+      {" 1", "no image matching \" 1\""},
+      {" ", "no image matching \" \""},
+      {"0", "image index 0" + out_of_range_tail},
+      {"3", "image index 3" + out_of_range_tail},
+      {"1234567890123456789012345", "image index 1234567890123456789012345" + out_of_range_tail},
+      {"18446744073709551616", "image index 18446744073709551616" + out_of_range_tail},
+  };
+  for (const Case& c : cases) {
+    const core::Result<std::uint64_t> got = resolve_image_target(app.images, c.target);
+    const std::string label(c.target.value_or("(none)"));
+    if (const auto* id = std::get_if<std::uint64_t>(&c.expected)) {
+      ASSERT_TRUE(got.ok()) << label << ": " << got.error();
+      EXPECT_EQ(*got, *id) << label;
+    } else {
+      ASSERT_FALSE(got.ok()) << label;
+      EXPECT_EQ(got.error(), std::get<std::string>(c.expected)) << label;
+    }
+  }
+  // A target that is not a JSON string counts as absent: the selection.
+  EXPECT_EQ(target_arg({{"target", 1}}), std::nullopt);
+  EXPECT_EQ(*resolve_image_target(app.images, target_arg({{"target", 1}})), 2u);
+
+  app.images.selection.reset();
+  EXPECT_EQ(resolve_image_target(app.images, std::nullopt).error(), "no image selected — specify one by name or index");
+  app.images.entries.clear();
+  EXPECT_EQ(resolve_image_target(app.images, "1").error(), "image index 1 out of range (1–0)");
+}
+
+TEST_F(ImageCommandsTest, ANameTwoImagesShareIsAmbiguousButTheirIdsAndPositionsReachThem) {
+  app.images.entries.push_back(ImageEntry{.id = 5, .name = "sprite.png"});
+  app.images.entries.push_back(ImageEntry{.id = 9, .name = "Sprite.PNG"});
+  app.images.entries.push_back(ImageEntry{.id = 12, .name = "ÉTÉ.png"});
+  EXPECT_EQ(resolve_image_target(app.images, "sprite.png").error(),
+            "image name \"sprite.png\" is ambiguous — use an index or id");
+  EXPECT_EQ(*resolve_image_target(app.images, "img9"), 9u);
+  EXPECT_EQ(*resolve_image_target(app.images, "2"), 9u);
+  EXPECT_EQ(*resolve_image_target(app.images, "1"), 5u);
+  // Lower-cased beyond ASCII.
+  EXPECT_EQ(*resolve_image_target(app.images, "été.PNG"), 12u);
+  // An id text wins over an equal name.
+  app.images.entries.push_back(ImageEntry{.id = 13, .name = "img5"});
+  EXPECT_EQ(*resolve_image_target(app.images, "img5"), 5u);
+}
+
+// --- the image list ---
+
+TEST_F(ImageCommandsTest, ImportListSelectAndRemove) {
+  const SharedBytes a = testing::png_file(2, 2);
+  EXPECT_EQ(import("/w/a.png", a), "Loaded a.png as img1.");
+  EXPECT_EQ(import("/w/b.png", testing::png_file(4, 3)), "Loaded b.png as img2.");
+  EXPECT_EQ(import("/w/c.png", testing::png_file(5, 5)), "Loaded c.png as img3.");
+  const std::string a_size = core::format_byte_size(a->size());
+
+  EXPECT_EQ(text("image.list"), "  1. a.png — PNG 2×2, " + a_size + "\n  2. b.png — PNG 4×3, " +
+                                    core::format_byte_size(testing::png_file(4, 3)->size()) + "\n  3. c.png — PNG 5×5, " +
+                                    core::format_byte_size(testing::png_file(5, 5)->size()));
+  EXPECT_EQ(text("image.select", {{"target", "B.PNG"}}), "Selected b.png.");
+  const std::string listed = text("image.list");
+  EXPECT_EQ(listed.substr(0, listed.find('\n', listed.find('\n') + 1)),
+            "  1. a.png — PNG 2×2, " + a_size + "\n* 2. b.png — PNG 4×3, " +
+                core::format_byte_size(testing::png_file(4, 3)->size()));
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '*'), 1);
+  // An empty target keeps the selection and reports it.
+  EXPECT_EQ(text("image.select", {{"target", ""}}), "Selected b.png.");
+
+  EXPECT_EQ(text("image.remove", {{"target", "img2"}}), "Removed b.png.");
+  EXPECT_EQ(app.images.selection, 1u);
+  EXPECT_EQ(text("image.list").substr(0, 2), "* ");
+  EXPECT_NE(text("image.list").find("  2. c.png"), std::string::npos);
+  EXPECT_EQ(text("image.remove", {{"target", "1"}}), "Removed a.png.");
+  EXPECT_EQ(text("image.remove", {{"target", "1"}}), "Removed c.png.");
+  EXPECT_EQ(app.images.selection, std::nullopt);
+  EXPECT_EQ(text("image.list"), "No images loaded.");
+  const CommandOutput info = now("image.info");
+  EXPECT_FALSE(info.ok);
+  EXPECT_EQ(info.text, "image.info: no image selected — specify one by name or index");
+}
+
+TEST_F(ImageCommandsTest, ImportFailures) {
+  host.fs.files["/w/notes.txt"] = {'h', 'i', '\n'};
+  CommandOutput out = now("image.import", {{"path", "/w/notes.txt"}});
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.text, "image.import: Could not import /w/notes.txt.");
+  out = now("image.import", {{"path", "/w/missing.png"}});
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.text, "image.import: No such file or directory");
+  EXPECT_TRUE(app.images.entries.empty());
+  EXPECT_EQ(app.images.next_image_id, 1u) << "a failed import uses up no id";
+}
+
+TEST_F(ImageCommandsTest, ImportFromAnArchive) {
+  // A path inside an archive is read from it; the name is the path's last component.
+  ASSERT_TRUE(host.write_file("/w/pack.zip/art/tree.png", *testing::png_file(6, 2)).ok());
+  EXPECT_EQ(text("image.import", {{"path", "/w/pack.zip/art/tree.png"}}), "Loaded tree.png as img1.");
+  // Trailing "/" and "." steps are not the name.
+  host.fs.files["/w/y.png"] = *testing::png_file(2, 2);
+  EXPECT_EQ(text("image.import", {{"path", "/w/y.png/./"}}), "Loaded y.png as img2.");
+  EXPECT_EQ(text("image.list").substr(0, text("image.list").find('\n')), "  1. tree.png — PNG 6×2, " + core::format_byte_size(testing::png_file(6, 2)->size()));
+}
+
+TEST_F(ImageCommandsTest, InfoDescribesTheSourceAndItsIgnoredColourChunks) {
+  import("/w/a.png", testing::png_file(2, 2));
+  ImageEntry& entry = app.images.entries.front();
+  const std::string head = "a.png  [img1]\n  2×2, " + core::format_byte_size(entry.file_bytes->size()) +
+                           " on disk\n  source: " + core::describe_source_image(entry.source_info);
+  EXPECT_EQ(text("image.info", {{"target", "img1"}}), head);
+  entry.source_info.warnings = {"16-bit samples were truncated to 8-bit — this tool works in 8-bit sRGB."};
+  EXPECT_EQ(text("image.info", {{"target", "1"}}), head) << "logged at opening, not a colour chunk";
+  entry.source_info.colour_chunks = {"gAMA", "iCCP"};
+  EXPECT_EQ(text("image.info", {{"target", "1"}}),
+            head + "\n  colour: ignored gAMA, iCCP — every image is treated as sRGB (design §4.1)");
+  app.images.selection = 7;
+  const CommandOutput gone = now("image.info");
+  EXPECT_FALSE(gone.ok);
+  EXPECT_EQ(gone.text, "image.info: no such image");
+  EXPECT_EQ(text("image.select", {{"target", "img1"}}), "Selected a.png.");
+}
+
+TEST_F(ImageCommandsTest, InfoGivesBothWebpSizesOfAResultEncodedBothWays) {
+  import("/w/a.png", testing::png_file(2, 2));
+  ImageEntry& entry = app.images.entries.front();
+  const std::string head = text("image.info", {{"target", "img1"}});
+  struct Case {
+    std::optional<WebpSizes> sizes;
+    bool lossless_kept;
+    std::string line;
+  };
+  const Case cases[] = {
+      {WebpSizes{41200, 9800}, false, "\n  webp smallest: lossless 40.2 KB, quality 85 9.6 KB — lossy kept"},
+      {WebpSizes{12345, std::nullopt}, true, "\n  webp smallest: lossless 12.1 KB, quality 85 refused — lossless kept"},
+      {WebpSizes{std::nullopt, std::nullopt}, false, "\n  webp smallest: lossless refused, quality 85 refused — lossy kept"},
+      {std::nullopt, true, ""},
+  };
+  for (const Case& c : cases) {
+    ImagePreview preview;
+    preview.format = core::ImageFormat::Webp;
+    preview.output_settings.format = core::OutputFormat::Webp;
+    preview.output_settings.webpSmallest = true;
+    preview.output_settings.webpLossless = c.lossless_kept;
+    preview.smallest_webp = c.sizes;
+    entry.result = PreviewOutput(preview);
+    EXPECT_EQ(text("image.info", {{"target", "img1"}}), head + c.line);
+  }
+  // A distance field shipped instead of the image has no WebP sizes.
+  entry.result = PreviewOutput(FieldPreview{});
+  EXPECT_EQ(text("image.info", {{"target", "img1"}}), head);
+}
+
+// --- palette settings ---
+
+TEST_F(ImageCommandsTest, PaletteSetStoresClampedValues) {
+  struct Case {
+    nlohmann::json args;
+    double size;
+    bool enabled;
+    double alpha_weight;
+  };
+  const double default_weight = core::PaletteSettings{}.alphaWeight;
+  const Case cases[] = {
+      {{{"size", 300}}, 256, true, default_weight},
+      {{{"size", 1}}, 2, true, default_weight},
+      {{{"size", 15.5}}, 16, true, default_weight},
+      {{{"size", 15.49}}, 15, true, default_weight},
+      {{{"size", 16}, {"enabled", false}}, 16, false, default_weight},
+      {{{"alphaWeight", -2}}, 256, false, 0},
+      {{{"alphaWeight", 9.5}}, 256, false, 8},
+      {{{"alphaWeight", 2.25}}, 256, false, 2.25},
+  };
+  for (const Case& c : cases) {
+    App fresh{AppStart{.spawn_workers = false}};
+    queue_command_json(fresh, host, "palette.set", c.args);
+    const auto results = take_finished_commands(fresh);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].output.text, "Palette updated. Call app.wait before reading the result.");
+    const core::PaletteSettings& p = fresh.images.groups.at("images").settings.palette;
+    EXPECT_EQ(p.size, c.size) << c.args.dump();
+    EXPECT_EQ(p.enabled, c.enabled) << c.args.dump();
+    EXPECT_EQ(p.alphaWeight, c.alpha_weight) << c.args.dump();
+    EXPECT_TRUE(fresh.images.groups.at("images").changed);
+  }
+}
+
+TEST_F(ImageCommandsTest, PaletteSetReachesTheSelectedGroupAndQueuesItsImages) {
+  import("/w/a.png", testing::png_file(4, 4));
+  import("/w/b.png", testing::png_file(4, 4));
+  wait();
+  const std::uint64_t generation = app.images.entries[1].generation;
+  text("palette.set", {{"source", "imported"}, {"method", "medianCut"}, {"space", "srgb"}, {"refine", true}});
+  for (const ImageEntry& entry : app.images.entries) {
+    EXPECT_EQ(entry.settings.palette.source, core::PaletteSource::Imported);
+    EXPECT_EQ(entry.settings.palette.method, core::PaletteMethod::MedianCut);
+    EXPECT_EQ(entry.settings.palette.space, core::PaletteSpace::Srgb);
+    EXPECT_TRUE(entry.settings.palette.refine);
+  }
+  EXPECT_GT(app.images.entries[1].generation, generation) << "every image of the group runs again";
+
+  // Nothing recognised: nothing applied, no run queued.
+  wait();
+  const std::uint64_t before = app.images.entries[1].generation;
+  EXPECT_EQ(text("palette.set"), "Nothing to change.");
+  EXPECT_EQ(app.images.entries[1].generation, before);
+  EXPECT_FALSE(app.images.entries[1].busy);
+}
+
+TEST_F(ImageCommandsTest, ANumberThatIsNotANumberPassesTheClampsAndTheSettingsRefuseIt) {
+  const core::PaletteSettings before = palette();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const CommandOutcome outcome = palette_set_command(app, host, {{"size", nan}, {"alphaWeight", nan}});
+  ASSERT_TRUE(std::holds_alternative<CommandOutcome::Done>(outcome.value));
+  EXPECT_EQ(palette(), before);
+  palette_weight_command(app, host, {{"red", nan}});
+  palette_saturate_command(app, host, {{"amount", nan}});
+  EXPECT_EQ(palette(), before);
+  // The console refuses the word before any handler sees it.
+  submit_console_line(app, host, "palette.set --size NaN");
+  EXPECT_EQ(app.log.entries().back().text, "palette.set: \"size\" must be a number (got \"NaN\")");
+}
+
+TEST_F(ImageCommandsTest, PaletteWeight) {
+  text("palette.weight", {{"reset", true}, {"red", 2}});
+  EXPECT_EQ(palette().hueRed, 2);
+  for (double v : {palette().hueYellow, palette().hueGreen, palette().hueCyan, palette().hueBlue, palette().hueMagenta})
+    EXPECT_EQ(v, 1);
+  EXPECT_EQ(text("palette.weight", {{"saturation", 5}, {"blue", 0}, {"evenness", 3}}),
+            "Palette weighting updated. Call app.wait before reading the result.");
+  EXPECT_EQ(palette().chromaBias, 3);
+  EXPECT_EQ(palette().hueBlue, 0.125);
+  EXPECT_EQ(palette().evenness, 1);
+  EXPECT_EQ(text("palette.weight"), "evenness 1, saturation +3, red ×2, blue ×0.125");
+  // The reset comes first; an explicit value wins over it.
+  text("palette.weight", {{"reset", true}, {"magenta", 20}});
+  EXPECT_EQ(text("palette.weight"), "magenta ×16");
+  text("palette.weight", {{"reset", true}});
+  EXPECT_EQ(text("palette.weight"), "Weighting is neutral — entries follow pixel area.");
+  text("palette.weight", {{"reset", false}});
+  EXPECT_EQ(text("palette.weight", {{"reset", false}}), "Weighting is neutral — entries follow pixel area.");
+}
+
+TEST_F(ImageCommandsTest, PaletteSaturate) {
+  EXPECT_EQ(text("palette.saturate"), "The saturation grade is off — the entries are as built.");
+  EXPECT_EQ(text("palette.saturate", {{"amount", 1.2}}),
+            "Palette saturation updated. Call app.wait before reading the result.");
+  EXPECT_TRUE(palette().saturateEnabled);
+  EXPECT_EQ(palette().saturate, 1.2);
+  text("palette.saturate", {{"red", 3}, {"cyan", 0.1}});
+  EXPECT_EQ(text("palette.saturate"), "amount ×1.2, red ×1.5, cyan ×0.5");
+
+  text("palette.saturate", {{"reset", true}, {"amount", 1.2}});
+  EXPECT_FALSE(palette().saturateEnabled);
+  EXPECT_EQ(palette().saturate, 1.2);
+  EXPECT_EQ(palette().satRed, 1);
+  text("palette.saturate", {{"enabled", false}, {"amount", 1.3}});
+  EXPECT_FALSE(palette().saturateEnabled);
+  EXPECT_EQ(palette().saturate, 1.3);
+  text("palette.saturate", {{"reset", true}, {"enabled", true}});
+  EXPECT_EQ(text("palette.saturate"), "The grade is on, but every knob is neutral.");
+
+  text("palette.set", {{"source", "fixed"}});
+  EXPECT_EQ(text("palette.saturate", {{"green", 1.1}}),
+            "Palette saturation updated. Note: the source is \"fixed\", where entries are supplied colours used "
+            "verbatim (design §6.1) — the grade applies in Auto only. Call app.wait before reading the result.");
+}
+
+TEST_F(ImageCommandsTest, PaletteLock) {
+  EXPECT_EQ(text("palette.lock"), "Nothing is locked.");
+  EXPECT_EQ(text("palette.lock", {{"colors", "#FF0000 ff0000, #ff0000ff"}}),
+            "1 locked: #FF0000. Call app.wait before reading the result.");
+  EXPECT_EQ(palette().lockedColors, (std::vector<std::string>{"#FF0000"}));
+  // Added to what is locked, once however it is written.
+  EXPECT_EQ(text("palette.lock", {{"colors", "FF0000FF 00ff00"}}),
+            "2 locked: #FF0000, 00ff00. Call app.wait before reading the result.");
+  EXPECT_EQ(text("palette.lock"), "2 locked: #FF0000, 00ff00");
+
+  const CommandOutput bad = now("palette.lock", {{"colors", "#0000ff #12345"}});
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.text, "palette.lock: \"#12345\" is not a hex colour (expected #rrggbb or #rrggbbaa)");
+  EXPECT_EQ(palette().lockedColors.size(), 2u);
+
+  EXPECT_EQ(text("palette.lock", {{"clear", true}}), "Unlocked everything.");
+  EXPECT_TRUE(palette().lockedColors.empty());
+  // A clear with colours starts the list again.
+  text("palette.lock", {{"colors", "#111111"}});
+  EXPECT_EQ(text("palette.lock", {{"clear", true}, {"colors", "#222222"}}),
+            "1 locked: #222222. Call app.wait before reading the result.");
+
+  // The budget: the size, less the reserved entry of binary alpha.
+  text("palette.lock", {{"clear", true}});
+  text("palette.set", {{"size", 4}});
+  app.images.groups.at("images").settings.alpha.mode = core::AlphaMode::Binary;
+  EXPECT_EQ(text("palette.lock", {{"colors", "#000000 #ffffff #ff0000 #00ff00"}}),
+            "4 locked: #000000, #ffffff, #ff0000, #00ff00. Only the first 3 fit the current size. Call app.wait "
+            "before reading the result.");
+  app.images.groups.at("images").settings.alpha.mode = core::AlphaMode::Full;
+  EXPECT_EQ(text("palette.lock", {{"colors", "#0000ff"}}),
+            "5 locked: #000000, #ffffff, #ff0000, #00ff00, #0000ff. Only the first 4 fit the current size. Call "
+            "app.wait before reading the result.");
+}
+
+TEST_F(ImageCommandsTest, PaletteFixed) {
+  EXPECT_EQ(text("palette.fixed", {{"colors", "#000000"}}), "Palette pinned to 1 colour.");
+  EXPECT_EQ(palette().size, 1);
+  EXPECT_EQ(palette().source, core::PaletteSource::Fixed);
+  EXPECT_TRUE(palette().enabled);
+  EXPECT_EQ(text("palette.fixed", {{"colors", "#000000,#FFFFFF  #000000"}}), "Palette pinned to 3 colours.");
+  EXPECT_EQ(palette().fixedColors, (std::vector<std::string>{"#000000", "#FFFFFF", "#000000"}));
+  EXPECT_EQ(palette().size, 3);
+  for (const auto& [colours, message] :
+       std::vector<std::pair<std::string, std::string>>{{" , ", "palette.fixed: no colours given"},
+                                                        {"#000000 red", "palette.fixed: \"red\" is not a hex colour "
+                                                                        "(expected #rrggbb or #rrggbbaa)"}}) {
+    const CommandOutput out = now("palette.fixed", {{"colors", colours}});
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.text, message);
+  }
+  EXPECT_EQ(palette().size, 3);
+}
+
+// --- palette reports ---
+
+// A result whose palette has these RGBA entries.
+PreviewOutput indexed_result(std::vector<std::uint8_t> entries, std::optional<std::uint32_t> transparent) {
+  ImagePreview image;
+  image.output.palette = core::StagePalette{std::move(entries), transparent.has_value(), transparent.value_or(0)};
+  return image;
+}
+
+TEST_F(ImageCommandsTest, PaletteListMarksTheReservedAndLockedEntries) {
+  app.images.entries.push_back(ImageEntry{.id = 1, .name = "a.png"});
+  app.images.selection = 1;
+  EXPECT_EQ(text("palette.list"), "No palette — colour reduction is off.");
+  app.images.entries[0].result = indexed_result({0, 0, 0, 0, 255, 0, 0, 255, 16, 32, 48, 128}, 0);
+  app.images.entries[0].settings.palette.lockedColors = {"FF0000", "not a colour"};
+  EXPECT_EQ(text("palette.list"), "  0  #00000000 (reserved transparent)\n  1  #ff0000 (locked)\n  2  #10203080");
+
+  std::vector<std::uint8_t> many;
+  for (int i = 0; i < 120; ++i) many.insert(many.end(), {std::uint8_t(i), 1, 2, 255});
+  app.images.entries[0].result = indexed_result(many, std::nullopt);
+  const std::string listed = text("palette.list", {{"target", "a.png"}});
+  EXPECT_NE(listed.find("\n 99  #630102\n100  #640102\n"), std::string::npos);
+
+  // A lossy result shows the decoded file, which has no palette.
+  std::get<ImagePreview>(*app.images.entries[0].result).decoded_lossy = true;
+  EXPECT_EQ(text("palette.list"), "No palette — colour reduction is off.");
+  EXPECT_EQ(now("palette.list", {{"target", "b.png"}}).text, "palette.list: no image matching \"b.png\"");
+}
+
+TEST_F(ImageCommandsTest, PaletteGetReport) {
+  const CommandOutput nothing = now("palette.get");
+  EXPECT_FALSE(nothing.ok) << "no image selected, though settings exist";
+  app.images.entries.push_back(ImageEntry{.id = 1, .name = "a.png"});
+  app.images.selection = 1;
+  core::Settings& s = app.images.entries[0].settings;
+  s = core::Settings{};
+  s.palette.size = 16;
+  s.palette.refine = true;
+  const std::string head =
+      "enabled:     yes\nsize:        16 (total, including any reserved transparent entry)\nsource:      auto\n"
+      "method:      variance + k-means refine\nspace:       oklab\nalphaWeight: 0.5\n";
+  const std::string tail = "weighting:   neutral (entries follow pixel area)\nsaturation:  off (entries as built)";
+  EXPECT_EQ(text("palette.get"), head + "alpha mode:  full\n" + tail);
+
+  s.alpha.levels = 8;
+  EXPECT_EQ(text("palette.get"), head + "alpha mode:  full (8 levels)\n" + tail);
+  s.alpha.mode = core::AlphaMode::Binary;
+  s.palette.saturateEnabled = true;
+  s.palette.chromaBias = -0.5;
+  s.palette.lockedColors = {"#FF0000", "00ff00"};
+  s.palette.source = core::PaletteSource::Fixed;
+  app.images.entries[0].result = indexed_result({0, 0, 0, 0, 255, 0, 0, 200, 1, 2, 3, 255}, 0);
+  std::string fixed_head = head;
+  fixed_head.replace(fixed_head.find("auto"), 4, "fixed");
+  EXPECT_EQ(text("palette.get"), fixed_head +
+                                     "alpha mode:  binary (threshold 128)\nweighting:   saturation -0.5\nsaturation:  "
+                                     "on, but every knob is neutral\nlocked:      #FF0000, 00ff00\ncolours:     (none "
+                                     "set)\nbuilt:       3 entries, 1 translucent, index 0 reserved transparent");
+}
+
+TEST_F(ImageCommandsTest, SummariesOfTheGradeAndTheWeighting) {
+  core::AdjustSettings adjust;
+  EXPECT_EQ(describe_adjust(adjust), "off");
+  adjust.enabled = true;
+  adjust.tint = "#FFFFFF";
+  EXPECT_EQ(describe_adjust(adjust), "on, but every value is neutral");
+  adjust.brightness = 0.25;
+  adjust.contrast = -0.1;
+  EXPECT_EQ(describe_adjust(adjust), "brightness +25%, contrast -10%");
+  adjust.brightness = 0.004;
+  adjust.contrast = -0.004;
+  EXPECT_EQ(describe_adjust(adjust), "brightness +0%, contrast 0%");
+  adjust = core::AdjustSettings{.enabled = true, .saturation = 0.5, .tint = "#C08A6A", .tintStrength = 0.125,
+                                .ao = true, .aoStrength = 0.8, .aoDistance = 0.05, .aoSamples = 64, .zenith = true,
+                                .zenithStrength = 0.5, .zenithReach = -0.25};
+  EXPECT_EQ(describe_adjust(adjust),
+            "saturation 50%, tint #C08A6A at 13%, zenith 50% (reach -0.25), baked AO 80% (reach 5%, 64 rays)");
+  adjust = core::AdjustSettings{.enabled = true, .brightness = std::numeric_limits<double>::quiet_NaN()};
+  EXPECT_EQ(describe_adjust(adjust), "brightness NaN%");
+
+  core::PaletteSettings p;
+  EXPECT_EQ(describe_palette_weights(p), std::nullopt);
+  p.chromaBias = 0.5;
+  p.hueBlue = 2;
+  EXPECT_EQ(describe_palette_weights(p), "saturation +0.5, blue ×2");
+  EXPECT_EQ(describe_palette_saturation(p), std::nullopt);
+  p.saturateEnabled = true;
+  EXPECT_EQ(describe_palette_saturation(p), std::nullopt);
+  p.satMagenta = 0.75;
+  EXPECT_EQ(describe_palette_saturation(p), "magenta ×0.75");
+
+  EXPECT_EQ(js_round(2.5), 3);
+  EXPECT_EQ(js_round(-2.5), -2);
+}
+
+TEST_F(ImageCommandsTest, ColourListsAndCubeLayouts) {
+  EXPECT_EQ(split_colour_list(" ,#c08a6a,, \u3000 3a2a22\t"), (std::vector<std::string>{"#c08a6a", "3a2a22"}));
+  EXPECT_EQ(split_colour_list("a\u00a0b\ufeffc\u0085d"), (std::vector<std::string>{"a", "b", "c\u0085d"}));
+  EXPECT_TRUE(split_colour_list(" , ").empty());
+
+  core::CubeLayout cube;
+  cube.turns[2] = 1;
+  EXPECT_EQ(describe_cube_layout(cube), "6×1 row, Y up, left-handed (Unity) — +X −X +Y 90° −Y +Z −Z");
+  cube = core::CubeLayout{.layout = core::CubeLayoutKind::CrossV,
+                          .order = {core::Face::Nz, core::Face::Px, core::Face::Nx, core::Face::Py, core::Face::Ny,
+                                    core::Face::Pz},
+                          .turns = {0, 0, 0, 0, 0, 2},
+                          .world = core::World::ZUpLeft};
+  EXPECT_EQ(describe_cube_layout(cube), "3×4 cross, Z up, left-handed (Unreal) — −Z +X −X +Y −Y +Z 180°");
+}
+
+TEST_F(ImageCommandsTest, SettingsEditsFollowTheMapsKeyOrder) {
+  const nlohmann::json map = {{"size", 8}, {"enabled", true}, {"fixedColors", {"#000000"}}};
+  const std::vector<SettingsItem> items = settings_edit_items(map, "palette");
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].key, "enabled");
+  EXPECT_EQ(items[1].key, "fixedColors");
+  EXPECT_EQ(items[1].value, nlohmann::json::array({"#000000"}));
+  EXPECT_EQ(items[2].section, "palette");
+  EXPECT_TRUE(settings_edit_items(nlohmann::json::object(), "palette").empty());
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(settings_edit_items({{"size", nan}}, "palette")[0].value.is_null());
+  EXPECT_EQ(settings_edit_items({{"size", 1e300}}, "palette")[0].value, 1e300);
+}
+
+// --- the table ---
+
+TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
+  std::vector<std::string> names;
+  for (const CommandSpec& spec : register_image_commands()) {
+    names.push_back(spec.name);
+    EXPECT_FALSE(spec.console_only) << spec.name;
+    EXPECT_NE(spec.handler, nullptr) << spec.name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"image.import", "image.list", "image.info", "image.select", "image.remove",
+                                             "palette.get", "palette.list", "palette.set", "palette.weight",
+                                             "palette.saturate", "palette.lock", "palette.fixed"}));
+  const CommandSpec* weight = find_command(app.commands.registry, "palette.weight");
+  ASSERT_NE(weight, nullptr);
+  std::vector<std::string> args;
+  for (const ArgSpec& arg : weight->args) args.push_back(arg.name);
+  EXPECT_EQ(args, (std::vector<std::string>{"evenness", "saturation", "red", "yellow", "green", "cyan", "blue",
+                                            "magenta", "reset"}));
+  EXPECT_EQ(weight->args[3].description,
+            "Multiplier for the yellow hue family, 0.125–16 (1 = neutral). Skin sits between red and yellow, so raise "
+            "both; ×4 is a clear improvement and ×16 is about where it stops helping.");
+  const CommandSpec* saturate = find_command(app.commands.registry, "palette.saturate");
+  ASSERT_NE(saturate, nullptr);
+  EXPECT_EQ(saturate->args[7].description.substr(0, 46), "Chroma multiplier for the magenta hue family, ");
+  for (const auto& [command, arg] : std::vector<std::pair<std::string, std::string>>{
+           {"image.import", "path"}, {"palette.lock", "colors"}, {"palette.fixed", "colors"}}) {
+    const CommandSpec* spec = find_command(app.commands.registry, command);
+    ASSERT_NE(spec, nullptr) << command;
+    EXPECT_EQ(spec->args.at(0).name, arg);
+    EXPECT_TRUE(spec->args.at(0).rest) << command;
+  }
+  EXPECT_TRUE(find_command(app.commands.registry, "image.select")->args.at(0).required);
+  EXPECT_FALSE(find_command(app.commands.registry, "image.info")->args.at(0).required);
+
+  // help lists the arguments in that order.
+  submit_console_line(app, host, "help palette.weight");
+  const std::string help = app.log.entries().back().text;
+  std::size_t at = 0;
+  for (const std::string& arg : args) {
+    const std::size_t found = help.find("- " + arg + " (", at);
+    ASSERT_NE(found, std::string::npos) << arg << " in:\n" << help;
+    at = found;
+  }
+}
+
+TEST_F(ImageCommandsTest, ConsoleLinesTakeTheRestOfTheLineForColourLists) {
+  submit_console_line(app, host, "palette.lock #c08a6a #3a2a22 --clear true");
+  EXPECT_EQ(palette().lockedColors, (std::vector<std::string>{"#c08a6a", "#3a2a22"}));
+  submit_console_line(app, host, "palette.set --size 16");
+  EXPECT_EQ(app.log.entries().back().text, "Palette updated. Call app.wait before reading the result.");
+  EXPECT_EQ(palette().size, 16);
+}
+
+// --- against independent tools ---
+
+namespace tools = core::testing;
+
+// The standard output of a shell command.
+std::string capture(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// The text after "key: " on the line that holds it.
+std::string field(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key + ": ");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 2;
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+TEST_F(ImageCommandsTest, InfoAgreesWithIdentifyAndPngcheck) {
+  ASSERT_TRUE(tools::have_pil()) << "Debian's python3-pil comes from scripts/install-deps.sh";
+  ASSERT_TRUE(tools::have_tool("identify") && tools::have_tool("convert")) << "ImageMagick comes from scripts/install-deps.sh";
+  ASSERT_TRUE(tools::have_tool("pngcheck")) << "pngcheck comes from scripts/install-deps.sh";
+  const auto dir = tools::scratch_dir("image_commands_info");
+  const std::string d = dir.string();
+  ASSERT_EQ(tools::run(std::string(tools::kPython) + " - <<'EOF'\n"
+                       "from PIL import Image\n"
+                       "im = Image.new('P', (16, 2))\n"
+                       "im.putpalette(sum(([i * 16, 255 - i * 16, i * 7] for i in range(16)), []))\n"
+                       "im.putdata([i % 16 for i in range(32)])\n"
+                       "im.save('" + d + "/ind4.png', bits=4)\n"
+                       "la = Image.new('LA', (8, 8))\n"
+                       "la.putdata([(i * 4, 255 - i * 3) for i in range(64)])\n"
+                       "la.save('" + d + "/ga8.png')\n"
+                       "EOF"),
+            0);
+  ASSERT_EQ(tools::run("convert -size 8x8 gradient:red-blue -alpha set -channel A -evaluate set 50% +channel -depth 16 "
+                       "PNG64:" + d + "/rgba16.png"),
+            0);
+  const std::map<std::string, std::string> kinds = {{"0", "grey"}, {"2", "RGB"}, {"3", "indexed"},
+                                                    {"4", "grey+alpha"}, {"6", "RGBA"}};
+  struct Case {
+    std::string file;
+    std::string expected;  // what the tools are expected to agree on
+  };
+  for (const Case& c : {Case{"ind4.png", "indexed 4-bit, 16 entries"}, Case{"rgba16.png", "RGBA 16-bit"},
+                        Case{"ga8.png", "grey+alpha 8-bit"}}) {
+    const std::string path = d + "/" + c.file;
+    const std::string identified = capture("identify -verbose " + path);
+    std::string from_tools = kinds.at(field(identified, "png:IHDR.color-type-orig")) + " " +
+                             field(identified, "png:IHDR.bit-depth-orig") + "-bit";
+    const std::string checked = capture("pngcheck -v " + path);
+    if (const std::size_t plte = checked.find(" palette entries"); plte != std::string::npos) {
+      const std::size_t start = checked.rfind(' ', plte - 1) + 1;
+      from_tools += ", " + checked.substr(start, plte - start) + " entries";
+    }
+    EXPECT_EQ(from_tools, c.expected) << c.file;
+
+    host.fs.files[path] = tools::read_file(path);
+    const std::string loaded = text("image.import", {{"path", path}});
+    const std::string id = loaded.substr(loaded.rfind(' ') + 1, loaded.size() - loaded.rfind(' ') - 2);
+    const std::string info = text("image.info", {{"target", id}});
+    EXPECT_EQ(field(info, "  source"), from_tools) << info;
+
+    // The colour chunks pngcheck lists, in file order, are the ones said to be ignored.
+    std::vector<std::string> chunks;
+    for (std::size_t at = checked.find("chunk "); at != std::string::npos; at = checked.find("chunk ", at + 1)) {
+      const std::string name = checked.substr(at + 6, 4);
+      if ((name == "gAMA" || name == "cHRM" || name == "iCCP" || name == "sRGB") &&
+          std::find(chunks.begin(), chunks.end(), name) == chunks.end())
+        chunks.push_back(name);
+    }
+    const std::string colour = field(info, "  colour");
+    EXPECT_EQ(colour, chunks.empty() ? "" : "ignored " + join_comma(chunks) +
+                                                " — every image is treated as sRGB (design §4.1)") << info;
+    if (c.file == "rgba16.png") EXPECT_FALSE(chunks.empty()) << "ImageMagick writes gAMA and cHRM";
+  }
+}
+
+TEST_F(ImageCommandsTest, PaletteListOfATwelveColourImageIsWhatPilCounts) {
+  ASSERT_TRUE(tools::have_pil()) << "Debian's python3-pil comes from scripts/install-deps.sh";
+  const auto dir = tools::scratch_dir("image_commands_twelve");
+  const std::string path = (dir / "twelve.png").string();
+  const std::string colours = capture(std::string(tools::kPython) + " - <<'EOF'\n"
+                                      "from PIL import Image\n"
+                                      "import random\n"
+                                      "random.seed(7)\n"
+                                      "cols = [(random.randrange(256), random.randrange(256), random.randrange(256)) for _ in range(12)]\n"
+                                      "im = Image.new('RGB', (24, 16))\n"
+                                      "im.putdata([cols[(x // 2 + y * 3) % 12] for y in range(16) for x in range(24)])\n"
+                                      "im.save('" + path + "')\n"
+                                      "for n, c in Image.open('" + path + "').getcolors():\n"
+                                      "    print('#%02x%02x%02x' % c[:3])\n"
+                                      "EOF");
+  std::vector<std::string> expected;
+  for (std::size_t at = 0; at < colours.size();) {
+    const std::size_t end = colours.find('\n', at);
+    expected.push_back(colours.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(expected.size(), 12u) << colours;
+
+  host.fs.files[path] = tools::read_file(path);
+  EXPECT_EQ(text("image.import", {{"path", path}}), "Loaded twelve.png as img1.");
+  text("palette.set", {{"size", 16}});
+  wait();
+  const std::string listed = text("palette.list", {{"target", "1"}});
+  std::vector<std::string> got;
+  for (std::size_t at = 0; at < listed.size();) {
+    std::size_t end = listed.find('\n', at);
+    if (end == std::string::npos) end = listed.size();
+    got.push_back(listed.substr(at + 5, end - at - 5));
+    at = end + 1;
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected) << listed;
+}
+
+}  // namespace
+}  // namespace vantolin::ui
