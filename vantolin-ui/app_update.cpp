@@ -13,6 +13,7 @@
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
+#include "vantolin-ui/panels/images_settings_panel.h"
 
 namespace vantolin::ui {
 
@@ -56,8 +57,17 @@ void images_top_row(const App& app) {
   ImGui::Separator();
 }
 
+// Until the Images layout has its side panels: the settings in a left column.
+void images_left_panel(App& app) {
+  constexpr float kLeftPanelWidth = 264.0f;
+  ImGui::BeginChild("##images_left", ImVec2(kLeftPanelWidth, 0), true);
+  images_settings_panel(app.images, {});
+  if (app.codecs) run_exposure_request(app.images, *app.codecs, app.log);
+  ImGui::EndChild();
+}
+
 // The area above the console: the current workspace's panels.
-void central_area(const App& app, float console_height) {
+void central_area(App& app, float console_height) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always);
   ImGui::SetNextWindowSize(
@@ -69,7 +79,10 @@ void central_area(const App& app, float console_height) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin("##workspace", nullptr, flags);
   ImGui::PopStyleVar(2);
-  if (app.workspace == Workspace::Images) images_top_row(app);
+  if (app.workspace == Workspace::Images) {
+    images_top_row(app);
+    images_left_panel(app);
+  }
   ImGui::End();
 }
 

@@ -19,6 +19,7 @@
 #include "vantolin-core/log.h"
 #include "vantolin-core/settings/settings.h"
 #include "vantolin-ui/images/jobs.h"
+#include "vantolin-ui/images/panel_requests.h"
 #include "vantolin-ui/remote.h"
 #include "vantolin-ui/textures.h"
 
@@ -150,6 +151,11 @@ struct ImagesWorkspace {
   // One-off encodes asked by commands: none while waiting, then the reply.
   std::map<std::uint64_t, std::optional<EncodedAnswer>> encode_requests;
   std::optional<RunningBake> running_bake;  // one bake at a time
+  // Left by the settings rows; the workspace carries them out and clears them.
+  CombinePlanes combine = kInitialCombinePlanes;
+  std::optional<ChannelAction> channel_action;
+  std::optional<ExposureRequest> exposure_request;
+  HdrPeakMemo hdr_peak;
 };
 
 // The settings of a new group: the defaults with palette, adjust, crop and resize off, output Source.

@@ -1,0 +1,22 @@
+// The peak of a float image (its brightest red, green or blue) and the exposure that fits it to white.
+#pragma once
+
+#include <memory>
+
+#include "vantolin-core/io/hdr_image.h"
+#include "vantolin-ui/images/panel_requests.h"
+
+namespace vantolin::ui {
+
+// The largest red, green or blue value; alpha and not-a-number values are skipped; 0 when no
+// pixel gives a value.
+float hdr_peak(const core::HdrImage& image);
+
+// hdr_peak of `image`, scanned only when the memo holds another image (or none).
+float memo_hdr_peak(HdrPeakMemo& memo, const std::shared_ptr<const core::HdrImage>& image);
+
+// The exposure in EV, in tenths, at which the peak just reaches white: −round(log2(peak) × 10) / 10,
+// with the peak taken as at least 0.000001 (so black gives +19.9).
+float fit_peak_exposure(float peak);
+
+}  // namespace vantolin::ui
