@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,15 +12,13 @@
 namespace vantolin::ui {
 
 float hdr_peak(const core::HdrImage& image) {
-  const std::size_t floats = std::min<std::size_t>(image.data.size(),
-                                                   static_cast<std::size_t>(image.width) * image.height * 4);
+  const std::size_t floats = image.data.size() / 4 * 4;
   const float* p = image.data.data();
-  constexpr float kNone = -std::numeric_limits<float>::infinity();
-  float lanes[4] = {kNone, kNone, kNone, kNone};
+  float lanes[4] = {0, 0, 0, 0};
   std::size_t i = 0;
 #if defined(__SSE2__)
   // max(v, m) keeps m when v is not a number, which is the skip the peak wants.
-  __m128 m0 = _mm_set1_ps(kNone), m1 = m0, m2 = m0, m3 = m0;
+  __m128 m0 = _mm_setzero_ps(), m1 = m0, m2 = m0, m3 = m0;
   for (; i + 16 <= floats; i += 16) {
     m0 = _mm_max_ps(_mm_loadu_ps(p + i), m0);
     m1 = _mm_max_ps(_mm_loadu_ps(p + i + 4), m1);
@@ -34,8 +31,7 @@ float hdr_peak(const core::HdrImage& image) {
     const float v = p[i];
     if (v > lanes[i % 4]) lanes[i % 4] = v;
   }
-  const float peak = std::max({lanes[0], lanes[1], lanes[2]});
-  return peak == kNone ? 0.0f : peak;
+  return std::max({lanes[0], lanes[1], lanes[2]});
 }
 
 float memo_hdr_peak(HdrPeakMemo& memo, const std::shared_ptr<const core::HdrImage>& image) {

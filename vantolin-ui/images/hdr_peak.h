@@ -8,8 +8,8 @@
 
 namespace vantolin::ui {
 
-// The largest red, green or blue value; alpha and not-a-number values are skipped; 0 when no
-// pixel gives a value.
+// The largest red, green or blue value, from 0 (so no pixels, or only negative ones, give 0);
+// alpha and not-a-number values are skipped.
 float hdr_peak(const core::HdrImage& image);
 
 // hdr_peak of `image`, scanned only when the memo holds another image (or none).

@@ -44,7 +44,8 @@ void weak_wrapped(std::string_view text) {
 bool is_current(const CombinePlane& plane, const CombineOption& option) { return plane.image == option.image; }
 
 void combine_plane_row(char letter, CombinePlane& plane, const std::vector<CombineOption>& options) {
-  ImGui::PushID(letter);
+  const char scope[2] = {letter, '\0'};
+  ImGui::PushID(scope);
   arrow_label(letter);
   ImGui::SameLine();
   std::string closed = "Constant";
@@ -93,7 +94,8 @@ void prune_combine_planes(ImagesWorkspace& images) {
 }
 
 void channel_row(char letter, std::uint8_t& source, bool& invert) {
-  ImGui::PushID(letter);
+  const char scope[2] = {letter, '\0'};
+  ImGui::PushID(scope);
   arrow_label(letter);
   ImGui::SameLine();
   ImGui::Checkbox("invert", &invert);

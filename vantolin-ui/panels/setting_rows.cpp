@@ -304,6 +304,7 @@ const std::vector<std::pair<std::string_view, FieldOf>>& field_table() {
     VANTOLIN_CHOICE("palette.source", palette.source);
     VANTOLIN_CHOICE("palette.method", palette.method);
     VANTOLIN_CHOICE("palette.space", palette.space);
+    VANTOLIN_FIELD("palette.fixedColors", palette.fixedColors);
     VANTOLIN_FIELD("palette.alphaWeight", palette.alphaWeight);
     VANTOLIN_FIELD("palette.refine", palette.refine);
     VANTOLIN_FIELD("palette.evenness", palette.evenness);

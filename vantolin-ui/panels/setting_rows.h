@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "vantolin-core/settings/settings.h"
 #include "vantolin-ui/panels/rows.h"
@@ -83,7 +84,8 @@ std::span<const SettingRow> setting_rows();
 const SettingRow* setting_row(std::string_view key);
 
 // A reference to the field of a dotted key; choices are their one byte. Empty for an unknown key.
-using SettingField = std::variant<std::monostate, bool*, double*, std::uint8_t*, std::string*>;
+using SettingField =
+    std::variant<std::monostate, bool*, double*, std::uint8_t*, std::string*, std::vector<std::string>*>;
 SettingField setting_field(core::Settings& settings, std::string_view key);
 
 // Draws a row of the shapes Checkbox … Slider over its field of the copy, inside its own id scope.
