@@ -200,6 +200,7 @@ void BM_SettingsPanelFrame(benchmark::State& state) {
   state.counters["p50_ms"] = percentile(ms, 0.5);
   state.counters["p95_ms"] = percentile(ms, 0.95);
   state.counters["max_ms"] = percentile(ms, 1.0);
+  state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
   ImGui::DestroyContext(context);
 }
 BENCHMARK(BM_SettingsPanelFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
