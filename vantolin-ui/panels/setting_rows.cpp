@@ -10,6 +10,7 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/number_texts.h"
 
 namespace vantolin::ui {
@@ -449,7 +450,10 @@ void draw_setting_row(const SettingRow& r, Settings& copy) {
         if (r.shape == RowShape::UnitSlider) unit_slider_row(r.label, **d, r.maximum, r.step, r.hints);
         else if (r.shape == RowShape::SignedUnitSlider) signed_unit_slider_row(r.label, **d, r.hints);
         else slider_row(r.label, **d, r.minimum, r.maximum, r.step, value_text(r.text, **d), r.hints);
-        if (!r.presets.empty()) preset_buttons(**d, r.presets);
+        if (!r.presets.empty()) {
+          FontScope small(FontFace::Sans, 12.0f);
+          preset_buttons(**d, r.presets);
+        }
       }
       break;
     case RowShape::Special:
