@@ -10,45 +10,19 @@
 #include <vector>
 
 #include "vantolin-core/ao/bake.h"
+#include "ao_ground.h"
 #include "vantolin-core/ao/bvh.h"
 
 namespace {
 
 namespace core = vantolin::core;
 
-constexpr std::uint32_t kGrid = 224;  // 224 x 224 quads: 100,352 triangles
 constexpr std::uint32_t kTexture = 1024;
 constexpr double kSamples = 32;
 constexpr double kDistance = 0.1;  // the image settings' default reach
 constexpr std::uint64_t kFrameBudget = 400000;
 
-// Rolling ground with ridges and pits over a 10 x 10 square, unwrapped over the whole texture.
-const std::shared_ptr<const core::AoGeometry>& model() {
-  static const std::shared_ptr<const core::AoGeometry> geometry = [] {
-    auto g = std::make_shared<core::AoGeometry>();
-    const auto height = [](double x, double z) {
-      return 0.8 * std::sin(1.7 * x) * std::cos(1.3 * z) + 0.6 * std::fabs(std::sin(0.9 * x + 2.1 * z)) +
-             0.25 * std::sin(5.3 * x - 4.1 * z);
-    };
-    const auto vertex = [&](std::uint32_t i, std::uint32_t j, std::vector<float>& pos, std::vector<float>& uv) {
-      const double x = 10.0 * i / kGrid, z = 10.0 * j / kGrid;
-      pos.insert(pos.end(), {float(x), float(height(x, z)), float(z)});
-      uv.insert(uv.end(), {float(double(i) / kGrid), float(double(j) / kGrid)});
-    };
-    for (std::uint32_t j = 0; j < kGrid; ++j) {
-      for (std::uint32_t i = 0; i < kGrid; ++i) {
-        // Wound so that the face normals point up.
-        const std::uint32_t corners[2][3][2] = {{{i, j}, {i, j + 1}, {i + 1, j + 1}}, {{i, j}, {i + 1, j + 1}, {i + 1, j}}};
-        for (const auto& tri : corners) {
-          for (const auto& c : tri) vertex(c[0], c[1], g->positions, g->uvs);
-          g->bake_flags.push_back(1);
-        }
-      }
-    }
-    return std::shared_ptr<const core::AoGeometry>(std::move(g));
-  }();
-  return geometry;
-}
+const std::shared_ptr<const core::AoGeometry>& model() { return vantolin::bench::rolling_ground(); }
 
 struct Ray {
   core::AoVec3 origin, direction;

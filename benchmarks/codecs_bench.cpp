@@ -2,8 +2,6 @@
 // libjpeg-turbo's cjpeg/djpeg and libwebp's cwebp/dwebp on the same pixels. The tools are timed as
 // whole processes (start-up and their PNM reading or writing included).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,14 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "run_tool.h"
 #include "scratch_dir.h"
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/exr.h"
 
-extern char** environ;
-
 namespace {
+
+using vantolin::bench::run_tool;
 
 namespace fs = std::filesystem;
 namespace codecs = vantolin::codecs;
@@ -72,17 +71,6 @@ fs::path encoded_file(bool webp, bool lossless) {
   const fs::path path = work_dir() / (webp ? (lossless ? "photo-lossless.webp" : "photo-lossy.webp") : "photo.jpg");
   if (!fs::exists(path)) write_bytes(path, ours(webp, lossless));
   return path;
-}
-
-// Runs a tool without a shell; false when it could not run or failed.
-bool run_tool(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void time_tool(benchmark::State& state, const std::vector<std::string>& args) {

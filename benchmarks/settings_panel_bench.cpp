@@ -166,8 +166,8 @@ void BM_SettingsPanelFrame(benchmark::State& state) {
   s.channels.enabled = true;
   s.channels.storage = core::ChannelStorage::Premultiply;
   images.selection = shown.id;
-  images.combine[0].image = 2;
-  const std::vector<ui::ImageUser> users{{"Crate", false}, {"Dock", true}};
+  images.combine_slots.slots[0] = ui::CombineSlot{true, 2, 0, 0};
+  const ui::ImageUsers users = ui::ImageUsedBy{{ui::ImageUser::Kind::Model, "Crate"}, {ui::ImageUser::Kind::Scene, "Dock"}};
 
   auto frame = [&] {
     ImGui::NewFrame();

@@ -17,8 +17,10 @@
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/images/image_users.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/open_paths.h"
+#include "vantolin-ui/scenes/workspace.h"
 
 namespace vantolin::app {
 
@@ -42,14 +44,31 @@ void apply_start_profile(ui::App& app, std::string_view id) {
   if (profile == profiles.end()) return;
   // An open scene being looked at takes the profile for its textures; otherwise the selected
   // image's group does, or "images".
-  std::string group = "images";
   if (app.workspace == ui::Workspace::Scenes && app.scenes.scene) {
-    group = "scene:" + ui::scene_display_name(*app.scenes.scene);
-  } else if (app.images.selection) {
-    if (const auto* image = ui::find_image(app.images, *app.images.selection)) group = image->group;
+    const std::string group = ui::scene_group_key(*app.scenes.scene);
+    app.images.groups.try_emplace(group);  // textures opened later still take the profile
+    ui::set_group_settings(app.images, group, profile->settings);
+    return;
   }
-  app.images.groups.try_emplace(group);  // a group no image has opened yet still keeps the profile
-  ui::set_group_settings(app.images, group, profile->settings);
+  ui::apply_settings_to_selected_group(app.images, profile->settings);
+}
+
+void apply_on_model_images(ui::App& app, const std::optional<std::string>& image,
+                           const std::optional<std::string>& profile) {
+  const std::optional<std::uint64_t> index = image ? parse_index(*image) : std::nullopt;
+  const std::uint64_t start = index && *index > 0 ? *index - 1 : 0;
+  for (std::size_t i = start; i < app.images.entries.size(); ++i) {
+    app.images.selection = app.images.entries[i].id;
+    if (!std::holds_alternative<ui::OwnerNone>(
+            ui::image_owner(app.images.selection, app.images, app.models, app.scenes)))
+      break;
+  }
+  app.workspace = ui::Workspace::Images;
+  const ui::ImageEntry* selected = app.images.selection ? ui::find_image(app.images, *app.images.selection) : nullptr;
+  if (selected == nullptr || !profile) return;
+  const auto& profiles = core::builtin_profiles();
+  auto found = std::find_if(profiles.begin(), profiles.end(), [&](const auto& p) { return p.id == *profile; });
+  if (found != profiles.end()) ui::set_group_settings(app.images, selected->group, found->settings);
 }
 
 double elapsed_ms() {
@@ -163,6 +182,8 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
 
   if (auto profile = env_text("VANTOLIN_PROFILE")) apply_start_profile(*app, *profile);
   app->about_open = env_flag("VANTOLIN_ABOUT");
+  if (env_flag("VANTOLIN_ON_MODEL"))
+    apply_on_model_images(*app, env_text("VANTOLIN_IMAGE"), env_text("VANTOLIN_PROFILE"));
 
   auto shell = std::make_unique<Shell>(std::move(mcp), std::move(host), std::move(app));
   if (start.err) shell->err = start.err;

@@ -77,4 +77,10 @@ double elapsed_ms();
 // computed again. An id no built-in profile has does nothing.
 void apply_start_profile(ui::App& app, std::string_view id);
 
+// The Images steps of the On model start-up: from the 1-based `image` on, the first image a model
+// or the scene uses is selected (else the last walked), Images becomes current, and the profile
+// goes to the selection's group.
+void apply_on_model_images(ui::App& app, const std::optional<std::string>& image,
+                           const std::optional<std::string>& profile);
+
 }  // namespace vantolin::app

@@ -11,9 +11,13 @@
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/images/save_compare.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
+#include "vantolin-ui/images/image_users.h"
+#include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/panels/images_settings_panel.h"
+#include "vantolin-ui/sheets/panels.h"
 
 namespace vantolin::ui {
 
@@ -45,11 +49,13 @@ void images_top_row(const App& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 6));
   const float height = std::max(20.0f, ImGui::GetTextLineHeight() + 12.0f);
   ImGui::BeginChild("##images_top", ImVec2(0, height), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
-  const bool selected = app.images.selection && find_image(app.images, *app.images.selection) != nullptr;
+  const ImageEntry* selected = app.images.selection ? find_image(app.images, *app.images.selection) : nullptr;
   if (!selected) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     draw_text("No image selected");
     ImGui::PopStyleColor();
+  } else {
+    save_compare_panel(*selected, app.images);
   }
   ImGui::EndChild();
   ImGui::PopStyleVar();
@@ -61,8 +67,8 @@ void images_top_row(const App& app) {
 void images_left_panel(App& app) {
   constexpr float kLeftPanelWidth = 264.0f;
   ImGui::BeginChild("##images_left", ImVec2(kLeftPanelWidth, 0), true);
-  images_settings_panel(app.images, {});
-  if (app.codecs) run_exposure_request(app.images, *app.codecs, app.log);
+  images_settings_panel(app.images, image_users(app.images.selection, app.images, app.models, app.scenes));
+  if (app.codecs) run_pending_image_ops(app.images, *app.codecs, app.log);
   ImGui::EndChild();
 }
 
@@ -83,6 +89,8 @@ void central_area(App& app, float console_height) {
     images_top_row(app);
     images_left_panel(app);
   }
+  if (app.workspace == Workspace::Sheets && app.codecs)
+    sheets_workspace_ui(app.sheets, app.images, *app.codecs, app.log, app.textures.get());
   ImGui::End();
 }
 

@@ -11,7 +11,8 @@ namespace vantolin::ui {
 
 class Host;
 
-// Relative paths with "/" between folder names, in byte order; or the listing's error.
+// Relative paths with "/" between folder names, in byte order, down to five folders below; or the
+// listing's error.
 core::Result<std::vector<std::string>> list_folder_files(const Host& host, const std::filesystem::path& folder);
 
 }  // namespace vantolin::ui

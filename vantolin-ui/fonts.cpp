@@ -33,6 +33,7 @@ const ImWchar kGlyphRanges[] = {
     0x2013, 0x2026,  // dashes, bullet, ellipsis
     0x2190, 0x2195,  // arrows
     0x2212, 0x2212,  // minus
+    0x2264, 0x2264,  // less-than or equal
     0x2713, 0x2717,  // check and cross marks
     0x270E, 0x270E,  // pencil
     0,

@@ -29,4 +29,6 @@ KeyMask::~KeyMask() {
   for (const auto& [key, index] : saved_) io.KeyMap[key] = index;
 }
 
+void vertical_separator() { ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical); }
+
 }  // namespace vantolin::ui::imgui_internals

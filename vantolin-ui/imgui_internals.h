@@ -31,4 +31,7 @@ class KeyMask {
   std::vector<std::pair<ImGuiKey, int>> saved_;
 };
 
+// A vertical line as tall as the current row, between two items of it.
+void vertical_separator();
+
 }  // namespace vantolin::ui::imgui_internals

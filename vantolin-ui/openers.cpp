@@ -1,11 +1,13 @@
-// The default openers: Images opens for real, the other workspaces report that they cannot yet.
+// The default openers: Images opens for real (its recipe applied), the other workspaces report that they cannot yet.
 #include "vantolin-ui/openers.h"
 
 #include "vantolin-core/encode/codecless_decoder.h"
 #include "vantolin-core/gltf/edit.h"
 #include "vantolin-core/gltf/json_lookup.h"
+#include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/recipe/recipe_actions.h"
 
 namespace vantolin::ui {
 
@@ -56,10 +58,19 @@ Openers default_openers() {
     app.log.push(core::LogLevel::Error, cannot_open_yet(name, Workspace::Scenes));
     return false;
   };
-  openers.recipe_file = [](App&, Host&, const Path&) {};
+  openers.recipe_file = open_recipe_file;
   return openers;
 }
 
-ReplyHandlers default_reply_handlers() { return {}; }
+ReplyHandlers default_reply_handlers() {
+  ReplyHandlers handlers;
+  handlers.image_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+    app.images.on_save_reply(id, path, host, app.log);
+  };
+  handlers.images_export_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
+    on_images_export_folder(app.images, id, folder, host, app.log);
+  };
+  return handlers;
+}
 
 }  // namespace vantolin::ui

@@ -15,6 +15,7 @@ struct TextureSampling {
   bool linear = true;    // false: nearest
   bool mipmaps = false;
   bool repeat = false;   // false: clamp to the edge
+  bool magnify_nearest = false;  // magnified texels stay sharp squares whatever `linear` says
 };
 
 // A texture as the interface draws it: its id and its size in pixels.

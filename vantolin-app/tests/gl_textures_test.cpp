@@ -74,6 +74,31 @@ TEST_F(GlTexturesTest, ATextureReleasedInTheFrameThatDrawsItRendersWithoutError)
   EXPECT_FALSE(glIsTexture(name));  // freed once the frame was rendered
 }
 
+TEST_F(GlTexturesTest, SamplingSetsTheFiltersBothWays) {
+  const std::vector<std::uint8_t> pixels(8 * 8 * 4, 200);
+  struct Case {
+    ui::TextureSampling sampling;
+    GLint min, mag;
+  };
+  const Case cases[] = {
+      {{.linear = true, .mipmaps = true, .magnify_nearest = true}, GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST},
+      {{.linear = true, .mipmaps = true}, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR},
+      {{.linear = false}, GL_NEAREST, GL_NEAREST},
+  };
+  for (const Case& c : cases) {
+    const ImTextureID id = port_->load("before-1", 8, 8, pixels, c.sampling);
+    ASSERT_NE(id, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(id)));
+    GLint min = 0, mag = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(min, c.min);
+    EXPECT_EQ(mag, c.mag);
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(GlTexturesTest, AResultWiderThanTheLimitGetsATextureThatFits) {
   GLint limit = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);

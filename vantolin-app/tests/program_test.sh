@@ -86,6 +86,19 @@ else
   fail "ImageMagick's convert is missing (scripts/install-deps.sh installs it)"
 fi
 
+# Three loose images packed into one sheet while the Sheets workspace shows, in a real window.
+if command -v convert >/dev/null; then
+  convert -size 48x48 xc:none -fill '#e0483c' -draw 'circle 24,24 24,6' "$work/s1.png"
+  convert -size 64x32 xc:none -fill '#3cb4e0' -draw 'roundrectangle 4,4 59,27 8,8' "$work/s2.png"
+  convert -size 40x56 gradient:yellow-green "$work/s3.png"
+  out=$(VANTOLIN_COMMANDS="app.import $work/s1.png; app.import $work/s2.png; app.import $work/s3.png; app.workspace sheets; app.wait; app.status" \
+    VANTOLIN_SCREENSHOT="$work/sheets.png" timeout 60 "$xrun" "$exe")
+  rc=$?
+  [ $rc -eq 0 ] || fail "the Sheets workspace run exited $rc"
+  echo "$out" | grep -qxF "showing: Sheets" || fail "the Sheets workspace did not show:"$'\n'"$out"
+  [ -f "$work/sheets.png" ] || fail "no screenshot of the Sheets workspace"
+fi
+
 # With no display: one error line, nothing on the standard output, exit code 1.
 env -u DISPLAY -u WAYLAND_DISPLAY "$exe" >"$work/out" 2>"$work/err"
 rc=$?

@@ -203,17 +203,30 @@ TEST_F(ShellTest, TheStartProfileActsOnWhatTheCommandLineOpened) {
   EXPECT_EQ(app.images.groups.at("images").settings, *texture);
   EXPECT_EQ(app.images.entries[0].settings, *texture);
   // The opening sent one Run; the profile asked for another with its settings.
-  EXPECT_TRUE(app.images.entries[0].busy && app.images.entries[0].rerun_pending ||
+  EXPECT_TRUE((app.images.entries[0].busy && app.images.entries[0].rerun_pending) ||
               app.images.entries[0].generation == 2)
       << app.images.entries[0].generation;
 
   // With a scene in view, the scene's own group takes the profile and the images keep theirs.
   app.images.groups["images"].settings = ui::group_default_settings();
-  app.scenes.scene = ui::OpenScene{.name = "", .fallback_name = "yard"};
+  // Its group is keyed by the folder it came from, not by its name; a group not made yet is made.
+  app.scenes.scene = ui::OpenScene{.name = "", .fallback_name = "yard", .folder = "/art/yard"};
   app.workspace = ui::Workspace::Scenes;
   apply_start_profile(app, "texture-256");
-  EXPECT_EQ(app.images.groups.at("scene:yard").settings, *texture);
+  EXPECT_EQ(app.images.groups.at("scene:/art/yard").settings, *texture);
+  EXPECT_FALSE(app.images.groups.contains("scene:yard"));
   EXPECT_EQ(app.images.groups.at("images").settings, ui::group_default_settings());
+  // A texture of the scene open in Images takes it too, even with another image selected.
+  ui::ImageEntry& image = app.images.entries[0];
+  image.group = "scene:/art/yard";
+  image.settings = ui::group_default_settings();
+  app.images.groups["scene:/art/yard"].settings = ui::group_default_settings();
+  app.images.selection.reset();
+  apply_start_profile(app, "texture-256");
+  EXPECT_EQ(image.settings, *texture);
+  EXPECT_EQ(app.images.groups.at("images").settings, ui::group_default_settings());
+  image.group = "images";
+  app.images.selection = image.id;
   // Not in view: back to the images.
   app.workspace = ui::Workspace::Models;
   apply_start_profile(app, "texture-256");

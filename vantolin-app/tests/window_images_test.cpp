@@ -18,6 +18,7 @@
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-app/gl_window.h"
+#include "vantolin-app/tests/window_frames.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-core/io/png_writer.h"
 #include "vantolin-ui/commands/queue.h"
@@ -60,32 +61,15 @@ TEST(WindowImages, AnImportedImageRunsOnTheWorkerThreadAndItsTextureHoldsTheResu
   DesktopHostOptions options;
   options.places = ProfilesPlaces{.exe_dir = dir};
   DesktopHost host(std::move(options));
-  ui::AppStart start;
-  start.codecs = std::make_shared<const codecs::CodecSet>();
-  start.clock = [] { return glfwGetTime() * 1000.0; };
   auto port = std::make_shared<GlTexturePort>();
-  start.textures = port;
-  auto app = std::make_unique<ui::App>(std::move(start), ImGui::GetCurrentContext());
+  auto app = testing::window_app(port);
 
   ui::queue_command_json(*app, host, "perf.verbose", nlohmann::json{{"on", true}});
   ui::queue_command_json(*app, host, "app.import", nlohmann::json{{"path", (dir / "p.png").string()}});
   const std::uint64_t wait = ui::queue_command_json(*app, host, "app.wait", nlohmann::json::object());
-  std::vector<std::string> outputs;
-  bool waited = false;
-  for (int frame = 0; frame < 2000 && !waited; ++frame) {
-    glfwPollEvents();
-    window->begin_frame();
-    app->update(host);
-    window->end_frame(0, 0, 0);
-    port->frame_rendered();
-    window->swap();
-    for (const ui::CommandResult& r : ui::take_finished_commands(*app)) {
-      outputs.push_back(r.output.text);
-      waited = waited || r.id == wait;
-    }
-    if (!waited) usleep(2000);
-  }
-  ASSERT_TRUE(waited) << "app.wait never answered";
+  const testing::FramesRun run = testing::run_frames_until_answered(*window, *app, host, *port, wait);
+  ASSERT_TRUE(run.answered) << "app.wait never answered";
+  const std::vector<std::string>& outputs = run.outputs;
   ASSERT_EQ(outputs.size(), 3u);
   EXPECT_EQ(outputs[1], "Opened p.png. The Images workspace is showing.");
   EXPECT_EQ(outputs[2], "Idle.");

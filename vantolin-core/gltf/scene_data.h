@@ -12,16 +12,9 @@
 
 #include "vantolin-core/gltf/document.h"
 #include "vantolin-core/scene/json.h"
+#include "vantolin-core/scene/node_transform.h"
 
 namespace vantolin::core {
-
-// A node's local transform, or that of one instance copy.
-struct NodeTransform {
-  std::array<double, 3> translation{0, 0, 0};
-  std::array<double, 4> rotation{0, 0, 0, 1};  // quaternion x, y, z, w
-  std::array<double, 3> scale{1, 1, 1};
-  friend bool operator==(const NodeTransform&, const NodeTransform&) = default;
-};
 
 // The copies of an instanced node, and whether its attributes had different counts (the
 // short ones are padded with the identity).

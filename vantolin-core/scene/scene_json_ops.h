@@ -13,19 +13,13 @@
 #include <vector>
 
 #include "vantolin-core/scene/json.h"
+#include "vantolin-core/scene/node_transform.h"
 
 namespace vantolin::core {
 
 using SceneFiles = std::map<std::string, std::vector<std::uint8_t>>;
 using RenameMap = std::map<std::string, std::string>;
 using NameTaken = std::function<bool(std::string_view)>;
-
-struct NodeTransform {
-  std::array<double, 4> rotation{0, 0, 0, 1};  // x, y, z, w, used as stored
-  std::array<double, 3> translation{0, 0, 0};
-  std::array<double, 3> scale{1, 1, 1};
-  bool operator==(const NodeTransform&) const = default;
-};
 
 // Copies of root's "nodes" elements; a non-object element becomes an empty object.
 std::vector<JsonObject> scene_node_objects(const JsonObject& root);

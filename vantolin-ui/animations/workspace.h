@@ -19,6 +19,9 @@ struct ClipEntry {
   std::string name;
   std::string source;  // identifies the file the clip was opened from
   core::AnimationOptimizeSettings settings;
+  std::optional<std::string> path;  // set when the clip was opened from a file
+  std::uint64_t generation = 0;     // +1 whenever its settings change
+  std::optional<double> rerun_at;   // re-run once the workspace's time has passed it
   bool has_own_mesh = false;
   bool rerun = false;
   bool optimize_in_flight = false;
@@ -40,6 +43,7 @@ struct AnimationsWorkspace {
   std::vector<ClipEntry> clips;
   std::optional<std::uint64_t> selected;
   bool preview_playing = false;
+  double time = 0;  // the workspace's current time, seconds
   std::vector<RigEntry> rigs;
   std::map<JobKey, bool> rig_reads;  // rig reads asked of the worker: answered or not
   bool export_in_progress = false;

@@ -26,7 +26,15 @@ std::optional<std::uint64_t> schedule(ImagesWorkspace& images) {
       continue;
     }
     const std::string key = bake_key(entry.bake_source->key, entry.settings);
-    if ((entry.baked_maps && entry.baked_maps->key == key) || entry.failed_bake_key == key) {
+    const bool baked = entry.baked_maps && entry.baked_maps->key == key;
+    if (baked || entry.failed_bake_key == key) {
+      // A key that came back before its bake started shows what that key got, not Waiting.
+      if (entry.pending_bake_key) {
+        if (baked)
+          entry.bake_status = BakeDone{entry.baked_maps->rays};
+        else
+          entry.bake_status = BakeFailed{core::AoBakeJob::kNothingToBake};
+      }
       entry.pending_bake_key.reset();
       continue;
     }
@@ -76,7 +84,8 @@ void step(ImagesWorkspace& images) {
   if (!entry) return;  // closed meanwhile: the maps go with it
   const auto ao = finished.job.ao_map();
   const auto zenith = finished.job.zenith_map();
-  entry->baked_maps = BakedMaps{{ao.begin(), ao.end()}, finished.key, {zenith.begin(), zenith.end()}};
+  entry->baked_maps =
+      BakedMaps{{ao.begin(), ao.end()}, finished.key, {zenith.begin(), zenith.end()}, finished.job.rays_cast()};
   entry->bake_status = BakeDone{finished.job.rays_cast()};
   send_image_job(images.pipeline, SetBakedMapsJob{entry->id, entry->baked_maps->ao, finished.key, entry->baked_maps->zenith});
   queue_image_job(images, entry->id);

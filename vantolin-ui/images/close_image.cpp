@@ -14,7 +14,7 @@ std::optional<Texture> source_texture(TexturePort* textures, const std::string& 
                                       const SharedBytes& pixels) {
   if (!pixels) return std::nullopt;
   return load_texture(textures, name, entry.size.width, entry.size.height, *pixels,
-                      TextureSampling{.linear = true, .mipmaps = true});
+                      TextureSampling{.linear = true, .mipmaps = true, .magnify_nearest = true});
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 #include <memory>
 
 #include "vantolin-core/io/hdr_image.h"
-#include "vantolin-ui/images/panel_requests.h"
 
 namespace vantolin::ui {
+
+// The peak kept for the image it was found in: the pixels of an opened float image never
+// change, and a full scan of a large one costs a frame.
+struct HdrPeakMemo {
+  std::weak_ptr<const core::HdrImage> image;
+  float peak = 0;
+};
 
 // The largest red, green or blue value, from 0 (so no pixels, or only negative ones, give 0);
 // alpha and not-a-number values are skipped.

@@ -3,11 +3,8 @@
 
 namespace vantolin::ui {
 
-core::ImageFormat save_format(const ImageEntry& entry) {
-  const core::Settings& s = entry.settings;
-  if (s.sdf.enabled && (s.sdf.output == core::SdfOutput::Grey8 || s.sdf.output == core::SdfOutput::Grey16))
-    return core::ImageFormat::Png;
-  switch (s.output.format) {
+std::optional<core::ImageFormat> named_image_format(core::OutputFormat format) {
+  switch (format) {
     case core::OutputFormat::Png: return core::ImageFormat::Png;
     case core::OutputFormat::Tga: return core::ImageFormat::Tga;
     case core::OutputFormat::Jpeg: return core::ImageFormat::Jpeg;
@@ -15,7 +12,25 @@ core::ImageFormat save_format(const ImageEntry& entry) {
     case core::OutputFormat::Zorb: return core::ImageFormat::Zorb;
     case core::OutputFormat::Source: break;
   }
-  return entry.source_info.format;
+  return std::nullopt;
+}
+
+core::OutputFormat output_format_for(core::ImageFormat format) {
+  switch (format) {
+    case core::ImageFormat::Png: return core::OutputFormat::Png;
+    case core::ImageFormat::Tga: return core::OutputFormat::Tga;
+    case core::ImageFormat::Jpeg: return core::OutputFormat::Jpeg;
+    case core::ImageFormat::Webp: return core::OutputFormat::Webp;
+    case core::ImageFormat::Zorb: return core::OutputFormat::Zorb;
+  }
+  return core::OutputFormat::Png;
+}
+
+core::ImageFormat save_format(const ImageEntry& entry) {
+  const core::Settings& s = entry.settings;
+  if (s.sdf.enabled && (s.sdf.output == core::SdfOutput::Grey8 || s.sdf.output == core::SdfOutput::Grey16))
+    return core::ImageFormat::Png;
+  return named_image_format(s.output.format).value_or(entry.source_info.format);
 }
 
 bool writes_as_is(const ImagesWorkspace& images, const ImageEntry& entry) {

@@ -1,10 +1,17 @@
 // Which format an image's output is written in, and whether its file can be written unchanged.
 #pragma once
 
+#include <optional>
+
 #include "vantolin-core/image_source.h"
+#include "vantolin-core/settings/output_settings.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {
+
+// The file format an output format names; none for Source.
+std::optional<core::ImageFormat> named_image_format(core::OutputFormat format);
+core::OutputFormat output_format_for(core::ImageFormat format);
 
 // PNG for a distance field shipped in grey; otherwise the output format, Source meaning the
 // source's own.

@@ -3,6 +3,7 @@
 #include "vantolin-ui/images/settings_groups.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
@@ -19,6 +20,65 @@ const ImageEntry* selected_entry(const ImagesWorkspace& images) {
 void queue_all(ImagesWorkspace& images, const std::vector<std::uint64_t>& ids) {
   for (std::uint64_t id : ids) queue_image_job(images, id);
 }
+
+// The settings with the items merged into their JSON form, read back; none when the reader
+// rejects the result.
+std::optional<core::Settings> read_with_items(std::span<const SettingsItem> items, const core::Settings& settings) {
+  nlohmann::json form = settings_to_json(settings);
+  if (form.is_object() && !form.empty()) {
+    for (const SettingsItem& item : items) {
+      auto section = form.find(item.section);
+      if (section == form.end() || !section->is_object()) continue;
+      (*section)[item.key] = item.value;
+    }
+  }
+  core::Result<core::Settings> read = core::Settings::from_json(form);
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
+// One edit over many images. The images of a group mostly hold equal settings but for their
+// sizes (resize off), and the reader takes each section on its own: so while the items leave
+// "resize" alone, the rest goes through the JSON form once per distinct value, and each image's
+// own resize section is read back alone.
+class GroupEdit {
+ public:
+  explicit GroupEdit(std::span<const SettingsItem> items)
+      : items_(items), resize_apart_(std::none_of(items.begin(), items.end(), [](const SettingsItem& i) {
+          return i.section == "resize";
+        })) {}
+
+  void apply(core::Settings& settings) {
+    core::Settings key = settings;
+    if (resize_apart_) key.resize = core::ResizeSettings{};
+    auto same = std::find_if(done_.begin(), done_.end(), [&](const Done& d) { return d.before == key; });
+    std::optional<core::Settings> after;
+    if (same != done_.end()) {
+      after = same->after;
+    } else {
+      after = read_with_items(items_, key);
+      if (done_.size() < kRemembered) done_.push_back({std::move(key), after});
+    }
+    if (!after) return;  // rejected: the record stays whole
+    if (resize_apart_) {
+      core::Result<core::ResizeSettings> resize = core::ResizeSettings::from_json(settings.resize.to_json());
+      if (!resize) return;
+      after->resize = std::move(*resize);
+    }
+    settings = std::move(*after);
+  }
+
+ private:
+  // Distinct values remembered; past that, each further one is read alone.
+  static constexpr std::size_t kRemembered = 8;
+  struct Done {
+    core::Settings before;
+    std::optional<core::Settings> after;
+  };
+  std::span<const SettingsItem> items_;
+  bool resize_apart_;
+  std::vector<Done> done_;
+};
 
 }  // namespace
 
@@ -47,16 +107,7 @@ nlohmann::json settings_to_json(const core::Settings& settings) {
 }
 
 void apply_items_to_settings(std::span<const SettingsItem> items, core::Settings& settings) {
-  nlohmann::json form = settings_to_json(settings);
-  if (form.is_object() && !form.empty()) {
-    for (const SettingsItem& item : items) {
-      auto section = form.find(item.section);
-      if (section == form.end() || !section->is_object()) continue;
-      (*section)[item.key] = item.value;
-    }
-  }
-  core::Result<core::Settings> read = core::Settings::from_json(form);
-  if (read) settings = std::move(*read);
+  if (std::optional<core::Settings> read = read_with_items(items, settings)) settings = std::move(*read);
 }
 
 std::uint64_t set_group_settings(ImagesWorkspace& images, const std::string& key, const core::Settings& settings) {
@@ -100,12 +151,13 @@ void apply_settings_json(ImagesWorkspace& images, std::vector<SettingsItem> item
   const std::string key = selected_group_key(images);
   auto group = images.groups.find(key);
   if (group == images.groups.end()) return;
-  apply_items_to_settings(items, group->second.settings);
+  GroupEdit edit(items);
+  edit.apply(group->second.settings);
   group->second.changed = true;
   std::vector<std::uint64_t> ids;
   for (ImageEntry& entry : images.entries) {
     if (entry.group != key) continue;
-    apply_items_to_settings(items, entry.settings);
+    edit.apply(entry.settings);
     ids.push_back(entry.id);
   }
   queue_all(images, ids);

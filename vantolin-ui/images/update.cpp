@@ -9,10 +9,12 @@
 
 #include "foundation/fnv1a.h"
 #include "foundation/number_text.h"
-#include "vantolin-ui/images/bakes.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/images/bakes.h"
+#include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/images/save_format.h"
+#include "vantolin-ui/images/save_image.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {
@@ -85,12 +87,17 @@ void apply_summary(ImagesWorkspace& images, EncodedAnswer& answer) {
   entry->encoded = std::move(summary);
 }
 
-void apply_encoded(ImagesWorkspace& images, EncodedAnswer& answer) {
+void apply_encoded(ImagesWorkspace& images, EncodedAnswer& answer, Host& host, core::MessageLog& log) {
   if (auto asked = images.encode_requests.find(answer.request); asked != images.encode_requests.end()) {
     asked->second = std::move(answer);
     return;
   }
-  if (answer.hash_only) apply_summary(images, answer);
+  if (answer.hash_only) {
+    apply_summary(images, answer);
+    return;
+  }
+  if (take_export_encoding(images, answer, host, log)) return;
+  take_save_encoding(images, answer, host, log);
   // Nobody else waits for an encoding: the reply is dropped.
 }
 
@@ -132,7 +139,7 @@ bool repaint_wanted(const ImagesWorkspace& images) {
 
 std::uint64_t take_result_version() { return g_result_version.fetch_add(1, std::memory_order_relaxed); }
 
-bool ImagesWorkspace::update(double frame_now, TexturePort* textures, Host&, core::MessageLog& log) {
+bool ImagesWorkspace::update(double frame_now, TexturePort* textures, Host& host, core::MessageLog& log) {
   now = frame_now;
   // Retired during the last frame, which has been drawn by now.
   if (textures != nullptr)
@@ -143,12 +150,13 @@ bool ImagesWorkspace::update(double frame_now, TexturePort* textures, Host&, cor
     if (auto* preview = std::get_if<PreviewAnswer>(&result)) {
       apply_preview(*this, *preview, textures, log);
     } else {
-      apply_encoded(*this, std::get<EncodedAnswer>(result));
+      apply_encoded(*this, std::get<EncodedAnswer>(result), host, log);
     }
   }
 
   step_image_bakes(*this);
   schedule_summaries(*this);
+  if (!images_busy(*this)) start_requested_export(*this, host, log);
 
   if (images_busy(*this)) {
     if (!busy_since) busy_since = now;

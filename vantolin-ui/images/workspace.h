@@ -1,7 +1,9 @@
 // The Images workspace state: the open images, their settings groups and the pipeline remote.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,7 +21,8 @@
 #include "vantolin-core/log.h"
 #include "vantolin-core/settings/settings.h"
 #include "vantolin-ui/images/jobs.h"
-#include "vantolin-ui/images/panel_requests.h"
+#include "vantolin-ui/images/hdr_peak.h"
+#include "vantolin-ui/images/sent_sheet.h"
 #include "vantolin-ui/remote.h"
 #include "vantolin-ui/textures.h"
 
@@ -69,6 +72,7 @@ struct BakedMaps {
   std::vector<std::uint8_t> ao;
   std::string key;
   std::vector<std::uint8_t> zenith;
+  std::uint64_t rays = 0;  // cast by the bake, for the status shown when the key comes back
 };
 
 struct BakeNone {};
@@ -127,6 +131,76 @@ struct RunningBake {
   core::AoBakeJob job;
 };
 
+// A Save of the selected image: waiting for its encoding, or ready for the dialog's answer.
+struct PendingSave {
+  bool ready = false;
+  std::string note;  // what the bytes are, for the "Saved" line
+  SharedBytes bytes;
+  std::uint64_t image = 0;
+};
+
+// One image's part of an export: the encoding's failure, or the file (no bytes when refused).
+struct ExportItem {
+  std::uint64_t image = 0;
+  core::Result<EncodedFile> outcome = EncodedFile{};
+};
+
+struct ExportFile {
+  std::string name;  // inside the chosen folder
+  SharedBytes bytes;
+};
+
+struct ExportIdle {};
+struct ExportRequested {};
+struct ExportCollecting {
+  std::vector<ExportItem> results;
+  std::map<std::uint64_t, std::uint64_t> outstanding;  // request id to image id
+};
+struct ExportAwaitingFolder {
+  std::vector<ExportFile> files;
+  std::uint64_t skipped = 0;
+  std::uint64_t failed = 0;
+  std::uint64_t request = 0;
+};
+using ExportState = std::variant<ExportIdle, ExportRequested, ExportCollecting, ExportAwaitingFolder>;
+
+struct ExportNotYet {};
+struct ExportNothingWritten {};
+struct ExportWritten {
+  std::filesystem::path folder;
+  std::uint64_t written = 0;
+  std::uint64_t skipped = 0;
+  std::uint64_t failed = 0;
+};
+using LastExport = std::variant<ExportNotYet, ExportNothingWritten, ExportWritten>;
+
+// Every image in its own save format; otherwise an `OutputFormat` value for all.
+inline constexpr std::uint8_t kExportOwnFormats = 255;
+
+// One input of a channel combine: a channel of an open image, or a constant.
+struct CombineSlot {
+  bool is_image = false;
+  std::uint64_t image = 0;
+  std::uint8_t channel = 0;  // 0 red, 1 green, 2 blue, 3 alpha
+  std::uint8_t constant = 0;
+  bool operator==(const CombineSlot&) const = default;
+};
+
+// The red, green, blue and alpha inputs, in that order.
+struct CombineRequest {
+  std::array<CombineSlot, 4> slots;
+  bool operator==(const CombineRequest&) const = default;
+};
+
+struct SplitChannelsOp {
+  std::uint64_t image = 0;
+};
+using ChannelOp = std::variant<SplitChannelsOp, CombineRequest>;
+
+// Every input a constant on its own channel: R, G, B black, A opaque.
+inline constexpr CombineRequest kInitialCombineSlots{
+    {CombineSlot{false, 0, 0, 0}, CombineSlot{false, 0, 1, 0}, CombineSlot{false, 0, 2, 0}, CombineSlot{false, 0, 3, 255}}};
+
 class Host;
 
 struct ImagesWorkspace {
@@ -136,6 +210,11 @@ struct ImagesWorkspace {
   // answers applied, encoded summaries of settled results asked for. `now` is the frame's clock
   // in seconds. True when another frame is wanted within 100 ms for work still outstanding.
   bool update(double now, TexturePort* textures, Host& host, core::MessageLog& log);
+
+  // The save dialog's answer: the pending bytes written, and the sent sheet's description beside
+  // them when this is its image. A cancelled dialog or an unknown request does nothing.
+  void on_save_reply(std::uint64_t request, const std::optional<std::filesystem::path>& path, Host& host,
+                     core::MessageLog& log);
 
   std::vector<ImageEntry> entries;              // in opening order
   std::map<std::string, SettingsGroup> groups;  // "images" always exists
@@ -151,10 +230,15 @@ struct ImagesWorkspace {
   // One-off encodes asked by commands: none while waiting, then the reply.
   std::map<std::uint64_t, std::optional<EncodedAnswer>> encode_requests;
   std::optional<RunningBake> running_bake;  // one bake at a time
-  // Left by the settings rows; the workspace carries them out and clears them.
-  CombinePlanes combine = kInitialCombinePlanes;
-  std::optional<ChannelAction> channel_action;
-  std::optional<ExposureRequest> exposure_request;
+  std::map<std::uint64_t, PendingSave> pending_saves;
+  ExportState export_state;
+  std::uint8_t export_format = kExportOwnFormats;
+  LastExport last_export;
+  std::optional<SentSheet> sent_sheet;  // not cleared when its image closes
+  // Asked by the settings panel while it draws, run after it in the same frame.
+  std::optional<std::pair<std::uint64_t, float>> pending_hdr_convert;  // image id, exposure EV
+  std::optional<ChannelOp> pending_channel_op;
+  CombineRequest combine_slots = kInitialCombineSlots;  // kept between frames
   HdrPeakMemo hdr_peak;
 };
 

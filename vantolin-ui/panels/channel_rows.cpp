@@ -1,4 +1,4 @@
-// The swizzle rows and the combine planes of the Images settings panel's Channels section.
+// The swizzle rows and the combine slots of the Images settings panel's Channels section.
 #include "vantolin-ui/panels/channel_rows.h"
 
 #include <algorithm>
@@ -41,16 +41,23 @@ void weak_wrapped(std::string_view text) {
   ImGui::PopTextWrapPos();
 }
 
-bool is_current(const CombinePlane& plane, const CombineOption& option) { return plane.image == option.image; }
+bool is_current(const CombineSlot& slot, const CombineOption& option) {
+  return option.image ? slot.is_image && slot.image == *option.image : !slot.is_image;
+}
 
-void combine_plane_row(char letter, CombinePlane& plane, const std::vector<CombineOption>& options) {
+void take(CombineSlot& slot, const CombineOption& option) {
+  slot.is_image = option.image.has_value();
+  if (option.image) slot.image = *option.image;
+}
+
+void combine_slot_row(char letter, CombineSlot& slot, const std::vector<CombineOption>& options) {
   const char scope[2] = {letter, '\0'};
   ImGui::PushID(scope);
   arrow_label(letter);
   ImGui::SameLine();
   std::string closed = "Constant";
   for (const CombineOption& option : options)
-    if (option.image && option.image == plane.image) {
+    if (option.image && is_current(slot, option)) {
       closed = option.name;
       break;
     }
@@ -59,21 +66,21 @@ void combine_plane_row(char letter, CombinePlane& plane, const std::vector<Combi
   if (ImGui::BeginCombo(id.c_str(), drawable_text(closed).c_str())) {
     for (std::size_t i = 0; i < options.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      const bool current = is_current(plane, options[i]);
+      const bool current = is_current(slot, options[i]);
       if (ImGui::Selectable(drawable_text(options[i].name).c_str(), current) && !current)
-        plane.image = options[i].image;
+        take(slot, options[i]);
       ImGui::PopID();
     }
     ImGui::EndCombo();
   }
   ImGui::SameLine();
-  if (plane.image) {
-    choice_combo(std::string("combine-channel-") + letter, plane.channel, kImageChannels);
+  if (slot.is_image) {
+    choice_combo(std::string("combine-channel-") + letter, slot.channel, kImageChannels);
   } else {
-    int constant = plane.constant;
+    int constant = slot.constant;
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8.0f, 1.0f));
     if (ImGui::DragInt((std::string("##combine-constant-") + letter).c_str(), &constant, 0.25f, 0, 255))
-      plane.constant = static_cast<std::uint8_t>(std::clamp(constant, 0, 255));
+      slot.constant = static_cast<std::uint8_t>(std::clamp(constant, 0, 255));
   }
   ImGui::PopID();
 }
@@ -88,9 +95,9 @@ std::vector<CombineOption> combine_options(const ImagesWorkspace& images) {
   return options;
 }
 
-void prune_combine_planes(ImagesWorkspace& images) {
-  for (CombinePlane& plane : images.combine)
-    if (plane.image && find_image(images, *plane.image) == nullptr) plane.image.reset();
+void prune_combine_slots(ImagesWorkspace& images) {
+  for (CombineSlot& slot : images.combine_slots.slots)
+    if (slot.is_image && find_image(images, slot.image) == nullptr) slot.is_image = false;
 }
 
 void channel_row(char letter, std::uint8_t& source, bool& invert) {
@@ -124,7 +131,7 @@ void channels_section(core::ChannelSettings& channels, ImagesWorkspace& images,
   }
   vertical_space(4.0f);
   if (shown_image) {
-    if (ImGui::Button("Split into channels")) images.channel_action = SplitChannels{*shown_image};
+    if (ImGui::Button("Split into channels")) images.pending_channel_op = SplitChannelsOp{*shown_image};
     hover_text("Open R, G, B and A as four grey PNGs beside this image \xE2\x80\x94 its source, before any setting.");
   }
   if (ImGui::CollapsingHeader("Combine from channels")) combine_section(images);
@@ -132,13 +139,13 @@ void channels_section(core::ChannelSettings& channels, ImagesWorkspace& images,
 }
 
 void combine_section(ImagesWorkspace& images) {
-  prune_combine_planes(images);
+  prune_combine_slots(images);
   const std::vector<CombineOption> options = combine_options(images);
-  for (std::size_t i = 0; i < images.combine.size(); ++i) combine_plane_row(kLetters[i], images.combine[i], options);
-  const bool any_image = std::any_of(images.combine.begin(), images.combine.end(),
-                                     [](const CombinePlane& plane) { return plane.image.has_value(); });
+  auto& slots = images.combine_slots.slots;
+  for (std::size_t i = 0; i < slots.size(); ++i) combine_slot_row(kLetters[i], slots[i], options);
+  const bool any_image = std::any_of(slots.begin(), slots.end(), [](const CombineSlot& slot) { return slot.is_image; });
   ImGui::BeginDisabled(!any_image);
-  if (ImGui::Button("Combine")) images.channel_action = CombineChannels{};
+  if (ImGui::Button("Combine")) images.pending_channel_op = images.combine_slots;
   ImGui::EndDisabled();
   hover_text("Open a new image made of these four planes. Every image used must be the same size.");
 }

@@ -1,5 +1,5 @@
 // The Channels section of the Images settings panel: the swizzle rows, "Split into channels" and
-// the "Combine from channels" section over the workspace's combine planes.
+// the "Combine from channels" section over the workspace's combine slots.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,15 @@
 
 namespace vantolin::ui {
 
-// One source a combine plane can take: "Constant" first, then the open images in order.
+// One source a combine slot can take: "Constant" first, then the open images in order.
 struct CombineOption {
   std::string name;
   std::optional<std::uint64_t> image;  // none: Constant
 };
 std::vector<CombineOption> combine_options(const ImagesWorkspace& images);
 
-// A plane whose image is no longer open falls back to its constant.
-void prune_combine_planes(ImagesWorkspace& images);
+// A slot whose image is no longer open falls back to its constant.
+void prune_combine_slots(ImagesWorkspace& images);
 
 // "R ←", the invert box and the source combo ("channel-R") of one output channel.
 void channel_row(char letter, std::uint8_t& source, bool& invert);
@@ -30,7 +30,7 @@ void channel_row(char letter, std::uint8_t& source, bool& invert);
 void channels_section(core::ChannelSettings& channels, ImagesWorkspace& images,
                       std::optional<std::uint64_t> shown_image);
 
-// The body of "Combine from channels": one row per plane, then "Combine".
+// The body of "Combine from channels": one row per slot, then "Combine".
 void combine_section(ImagesWorkspace& images);
 
 }  // namespace vantolin::ui

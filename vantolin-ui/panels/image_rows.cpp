@@ -169,7 +169,7 @@ void hdr_block(ImagesWorkspace& images, const ImageEntry& image) {
   ImGui::SameLine();
   if (ImGui::Button("Fit the peak")) exposure = fit_peak_exposure(peak);
   hover_text("The brightest value just reaches white.");
-  if (exposure != image.exposure) images.exposure_request = ExposureRequest{image.id, exposure};
+  if (exposure != image.exposure) images.pending_hdr_convert = std::pair<std::uint64_t, float>{image.id, exposure};
   vertical_space(6.0f);
   ImGui::Separator();
   vertical_space(6.0f);

@@ -52,7 +52,7 @@ std::optional<std::string> accept_tint_text(std::string_view typed);
 std::string colour_text(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 // The HDR block, for a selected image opened from a float file: its heading, the peak line, the
-// exposure slider and buttons; a changed exposure is left in `images.exposure_request`.
+// exposure slider and buttons; a changed exposure is left in `images.pending_hdr_convert`.
 void hdr_block(ImagesWorkspace& images, const ImageEntry& image);
 
 // The W/H fields, "Lock aspect", "Scale" and the quick sizes; every stored size appends

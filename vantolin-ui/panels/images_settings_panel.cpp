@@ -50,13 +50,13 @@ void section_end() {
   ImGui::Separator();
 }
 
-void users_line(std::span<const ImageUser> users) {
+void users_line(const ImageUsedBy& users) {
   std::vector<std::string> texts;
   texts.reserve(users.size() * 2 + 2);
   texts.emplace_back("Used by ");
   for (std::size_t i = 0; i < users.size(); ++i) {
     if (i > 0) texts.emplace_back(", ");
-    texts.push_back((users[i].scene ? "scene " : "") + users[i].name);
+    texts.push_back((users[i].kind == ImageUser::Kind::Scene ? "scene " : "") + users[i].name);
   }
   texts.emplace_back(": its UV editor paints this image, and AO and zenith bake from that geometry.");
   std::vector<TextRun> runs;
@@ -235,12 +235,14 @@ bool output_is_lossy(const core::Settings& settings, const ImageEntry* image) {
 }
 
 void draw_images_settings(core::Settings& copy, std::vector<std::string>& touched, ImagesWorkspace& images,
-                          std::span<const ImageUser> users) {
+                          const ImageUsers& users) {
   const ImageEntry* image = shown_image(images);
   const std::optional<std::uint64_t> shown = image != nullptr ? std::optional(image->id) : std::nullopt;
-  const RowScope scope{copy, !users.empty(), output_is_lossy(copy, image)};
+  const auto* used_by = std::get_if<ImageUsedBy>(&users);
+  const bool has_users = used_by == nullptr || !used_by->empty();  // an owner uses it too
+  const RowScope scope{copy, has_users, output_is_lossy(copy, image)};
   if (image != nullptr && image->hdr) hdr_block(images, *image);
-  if (!users.empty()) users_line(users);
+  if (used_by != nullptr && !used_by->empty()) users_line(*used_by);
   resize_section(copy, touched, image, scope);
   crop_section(copy, image, scope);
   adjust_section(copy, scope);
@@ -252,20 +254,12 @@ void draw_images_settings(core::Settings& copy, std::vector<std::string>& touche
   output_section(copy, images, image, scope);
 }
 
-void images_settings_panel(ImagesWorkspace& images, std::span<const ImageUser> users) {
+void images_settings_panel(ImagesWorkspace& images, const ImageUsers& users) {
   const core::Settings before = shown_settings(images);
   core::Settings copy = before;
   std::vector<std::string> touched;
   draw_images_settings(copy, touched, images, users);
   if (!(copy == before) || !touched.empty()) apply_image_edit(images, before, copy, touched);
-}
-
-void run_exposure_request(ImagesWorkspace& images, const core::ImageCodecs& codecs, core::MessageLog& log) {
-  if (!images.exposure_request) return;
-  const ExposureRequest request = *images.exposure_request;
-  images.exposure_request.reset();
-  const core::Result<void> done = convert_hdr_image(images, request.image, request.exposure, codecs);
-  if (!done) log.push(core::LogLevel::Error, "The exposure could not be applied: " + done.error());
 }
 
 }  // namespace vantolin::ui

@@ -1,4 +1,4 @@
-// The Scenes workspace's display name and playback clock.
+// The Scenes workspace's display name, texture group key and playback clock.
 #include "vantolin-ui/scenes/workspace.h"
 
 #include <cmath>
@@ -8,6 +8,8 @@ namespace vantolin::ui {
 std::string scene_display_name(const OpenScene& scene) {
   return scene.name.empty() ? scene.fallback_name : scene.name;
 }
+
+std::string scene_group_key(const OpenScene& scene) { return "scene:" + scene.folder; }
 
 void advance_scene_clock(ScenesWorkspace& scenes, double now) {
   if (!scenes.scene || !scenes.scene->has_clip) return;

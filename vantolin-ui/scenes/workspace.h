@@ -54,6 +54,9 @@ struct ScenesWorkspace {
 // The open scene's display name: its name, else its second name.
 std::string scene_display_name(const OpenScene& scene);
 
+// The settings group of the scene's textures in Images: "scene:" and the folder it was opened from.
+std::string scene_group_key(const OpenScene& scene);
+
 // Advances the playback clock to `now` (seconds); the clip loops.
 void advance_scene_clock(ScenesWorkspace& scenes, double now);
 

@@ -113,6 +113,31 @@ TEST_F(BakesTest, NothingFlaggedFailsOnceAndIsNeverRetried) {
   EXPECT_TRUE(sent().empty());
 }
 
+// A key changed and changed back within the delay starts nothing and shows what that key got.
+TEST_F(BakesTest, AKeyThatComesBackBeforeItsBakeShowsWhatItGot) {
+  const std::uint64_t done = texture(8, floor_under_lid(), "model:1");
+  const std::uint64_t failed = texture(8, floor_under_lid(false), "model:2");
+  double t = 0;
+  for (; !(entry(done).baked_maps && entry(failed).failed_bake_key) && t < 20; t += 0.1) frame(t);
+  ASSERT_TRUE(entry(done).baked_maps && entry(failed).failed_bake_key);
+  const std::uint64_t rays = std::get<BakeDone>(entry(done).bake_status).rays;
+  ASSERT_GT(rays, 0u);
+  sent();
+  for (const std::uint64_t id : {done, failed}) entry(id).settings.adjust.aoDistance = 2;
+  frame(t += 0.1);
+  for (const std::uint64_t id : {done, failed}) {
+    EXPECT_TRUE(std::holds_alternative<BakeWaiting>(entry(id).bake_status)) << id;
+    entry(id).settings.adjust.aoDistance = 1;
+  }
+  frame(t += 0.1);
+  EXPECT_EQ(std::get<BakeDone>(entry(done).bake_status).rays, rays);
+  EXPECT_EQ(std::get<BakeFailed>(entry(failed).bake_status).message, core::AoBakeJob::kNothingToBake);
+  for (int i = 0; i < 10; ++i) frame(t += 0.1);
+  EXPECT_FALSE(entry(done).pending_bake_key || entry(failed).pending_bake_key);
+  EXPECT_FALSE(images.running_bake);
+  EXPECT_TRUE(sent().empty());
+}
+
 TEST_F(BakesTest, TwoTexturesBakeInListOrder) {
   const std::uint64_t first = texture(32, floor_under_lid(), "model:1");
   const std::uint64_t second = texture(32, floor_under_lid(), "model:1b");

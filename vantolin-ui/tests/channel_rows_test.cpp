@@ -47,8 +47,8 @@ TEST_F(ChannelRowsTest, SwizzleOffHidesTheRowsButNotSplitAndCombine) {
   EXPECT_THAT(text, Not(HasSubstr("Constant")));  // closed at first
   ASSERT_TRUE(panel.click(PanelWindow::id({"channels", "Split into channels"})));
   panel.ui().move_to(ImVec2(400, 2300));
-  ASSERT_TRUE(images->channel_action);
-  EXPECT_EQ(std::get<SplitChannels>(*images->channel_action).image, 3u);
+  ASSERT_TRUE(images->pending_channel_op);
+  EXPECT_EQ(std::get<SplitChannelsOp>(*images->pending_channel_op).image, 3u);
 
   channels.enabled = true;
   channels.storage = core::ChannelStorage::Premultiply;
@@ -80,30 +80,31 @@ TEST_F(ChannelRowsTest, WithNoImagesOnlyConstantIsOfferedAndCombineIsDisabled) {
   EXPECT_EQ(combine_options(*images).size(), 1u);
   panel.ui().press_key(ImGui::GetIO().KeyMap[ImGuiKey_Enter]);
   panel.click(PanelWindow::id({"channels", "Combine"}));
-  EXPECT_FALSE(images->channel_action);
+  EXPECT_FALSE(images->pending_channel_op);
 }
 
-TEST_F(ChannelRowsTest, APlaneFallsBackToItsConstantWhenItsImageCloses) {
+TEST_F(ChannelRowsTest, ASlotFallsBackToItsConstantWhenItsImageCloses) {
   open(7, "same.png");
   open(8, "same.png");  // two of one name are both offered
-  images->combine[3] = CombinePlane{8, 0, 200};
+  images->combine_slots.slots[3] = CombineSlot{true, 8, 0, 200};
   PanelWindow panel([&] { channels_section(channels, *images, std::nullopt); });
   panel.frame();
   open_combine(panel);
   EXPECT_THAT(panel.texts(), HasSubstr("A \xE2\x86\x90 same.png R"));
   EXPECT_EQ(combine_options(*images).size(), 3u);
   ASSERT_TRUE(panel.click(PanelWindow::id({"channels", "Combine"})));
-  EXPECT_TRUE(std::holds_alternative<CombineChannels>(*images->channel_action));
+  ASSERT_TRUE(images->pending_channel_op);
+  EXPECT_EQ(std::get<CombineRequest>(*images->pending_channel_op), images->combine_slots);  // a copy
   panel.ui().move_to(ImVec2(400, 2300));  // no hover text over the log
 
   images->entries.pop_back();  // image 8 closes
   const std::string text = panel.texts();  // the same frame shows the constant
   EXPECT_THAT(text, HasSubstr("A \xE2\x86\x90 Constant 200"));
-  EXPECT_FALSE(images->combine[3].image);
-  EXPECT_EQ(images->combine[3].constant, 200);
+  EXPECT_FALSE(images->combine_slots.slots[3].is_image);
+  EXPECT_EQ(images->combine_slots.slots[3].constant, 200);
 }
 
-TEST_F(ChannelRowsTest, PickingAnImageForAPlaneAndPickingItAgain) {
+TEST_F(ChannelRowsTest, PickingAnImageForASlotAndPickingItAgain) {
   open(7, "a.png");
   open(8, "b.png");
   PanelWindow panel([&] { channels_section(channels, *images, std::nullopt); });
@@ -111,13 +112,15 @@ TEST_F(ChannelRowsTest, PickingAnImageForAPlaneAndPickingItAgain) {
   open_combine(panel);
   ASSERT_TRUE(panel.click(PanelWindow::id({"channels", "G", "##combine-image-G"})));
   ASSERT_TRUE(panel.click(testing::id_in_window_row("##Combo_00", 2, "b.png"), "##Combo_00"));
-  EXPECT_EQ(images->combine[1].image, 8u);
-  EXPECT_EQ(images->combine[1].channel, 1);
-  images->combine[1].channel = 3;
+  EXPECT_TRUE(images->combine_slots.slots[1].is_image);
+  EXPECT_EQ(images->combine_slots.slots[1].image, 8u);
+  EXPECT_EQ(images->combine_slots.slots[1].channel, 1);
+  images->combine_slots.slots[1].channel = 3;
   ASSERT_TRUE(panel.click(PanelWindow::id({"channels", "G", "##combine-image-G"})));
   ASSERT_TRUE(panel.click(testing::id_in_window_row("##Combo_00", 2, "b.png"), "##Combo_00"));
-  EXPECT_EQ(images->combine[1].image, 8u);
-  EXPECT_EQ(images->combine[1].channel, 3);
+  EXPECT_TRUE(images->combine_slots.slots[1].is_image);
+  EXPECT_EQ(images->combine_slots.slots[1].image, 8u);
+  EXPECT_EQ(images->combine_slots.slots[1].channel, 3);
   EXPECT_THAT(panel.texts(), HasSubstr("G \xE2\x86\x90 b.png A"));
 }
 

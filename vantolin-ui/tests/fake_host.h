@@ -152,8 +152,8 @@ class FakeHost final : public Host {
     return zip_.read_dir(path);
   }
   bool is_dir(const std::filesystem::path& path) const override { return zip_.is_dir(path); }
-  std::optional<std::filesystem::path> recipe_root(const std::filesystem::path&) const override { return {}; }
-  std::optional<std::string> stored_recipe(const std::filesystem::path&) const override { return {}; }
+  std::optional<std::filesystem::path> recipe_root(const std::filesystem::path&) const override { return recipe_stop; }
+  std::optional<std::string> stored_recipe(const std::filesystem::path&) const override { return base_recipe; }
   std::optional<std::string> archive_error(const std::filesystem::path& path) const override {
     return zip_.archive_error(path);
   }
@@ -178,6 +178,8 @@ class FakeHost final : public Host {
   bool may_quit = true;
   bool quit_requested = false;
   McpControl* mcp_control = nullptr;
+  std::optional<std::filesystem::path> recipe_stop;  // where the search for folder recipes stops
+  std::optional<std::string> base_recipe;            // laid under every folder recipe
 
  private:
   ZipHost zip_;

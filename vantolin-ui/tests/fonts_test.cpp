@@ -17,7 +17,7 @@ TEST(Fonts, EveryFaceIsBakedAtEverySizeWithTheSymbols) {
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   EXPECT_EQ(io.Fonts->Fonts.size(), 18);
   EXPECT_EQ(io.Fonts->Fonts[0], app_font(FontFace::Sans, kBodyFontSize));  // the default font
-  const char32_t symbols[] = {U'✕', U'✎', U'↔', U'→', U'←', U'−', U'—', U'…', U'•', U'×', U'α', U'↑', U'↓'};
+  const char32_t symbols[] = {U'✕', U'✎', U'↔', U'→', U'←', U'−', U'—', U'…', U'•', U'×', U'α', U'↑', U'↓', U'≤'};
   for (const FontFace face : {FontFace::Sans, FontFace::Bold, FontFace::Mono}) {
     for (const float size : kFontSizes) {
       const ImFont* font = app_font(face, size);

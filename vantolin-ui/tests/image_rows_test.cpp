@@ -250,23 +250,23 @@ TEST_F(HdrBlockTest, ShowsThePeakAndAsksForTheFittedExposure) {
   const std::string text = panel.texts();
   EXPECT_THAT(text, HasSubstr("HDR source"));
   EXPECT_THAT(text, HasSubstr("Radiance HDR, peak 6.00. Shown and saved here as 8-bit at this exposure"));
-  EXPECT_FALSE(images->exposure_request);
+  EXPECT_FALSE(images->pending_hdr_convert);
   ASSERT_TRUE(panel.click(PanelWindow::id({"hdr", "Fit the peak"})));
-  ASSERT_TRUE(images->exposure_request);
-  EXPECT_EQ(images->exposure_request->image, 4u);
-  EXPECT_FLOAT_EQ(images->exposure_request->exposure, -2.6f);
+  ASSERT_TRUE(images->pending_hdr_convert);
+  EXPECT_EQ(images->pending_hdr_convert->first, 4u);
+  EXPECT_FLOAT_EQ(images->pending_hdr_convert->second, -2.6f);
   images->entries[0].exposure = -2.6f;
-  images->exposure_request.reset();
+  images->pending_hdr_convert.reset();
   ASSERT_TRUE(panel.click(PanelWindow::id({"hdr", "0"})));
-  ASSERT_TRUE(images->exposure_request);
-  EXPECT_EQ(images->exposure_request->exposure, 0.0f);
+  ASSERT_TRUE(images->pending_hdr_convert);
+  EXPECT_EQ(images->pending_hdr_convert->second, 0.0f);
 
   // Beyond the slider's reach (a fitted black image) the slider brings it to its end.
-  images->exposure_request.reset();
+  images->pending_hdr_convert.reset();
   images->entries[0].exposure = 19.9f;
   panel.frame();
-  ASSERT_TRUE(images->exposure_request);
-  EXPECT_EQ(images->exposure_request->exposure, 10.0f);
+  ASSERT_TRUE(images->pending_hdr_convert);
+  EXPECT_EQ(images->pending_hdr_convert->second, 10.0f);
 }
 
 TEST_F(HdrBlockTest, ThePeakIsFoundOncePerImage) {

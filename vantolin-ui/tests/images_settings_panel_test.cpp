@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/images/open_image.h"
+#include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/replace_content.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
@@ -40,7 +41,7 @@ class ImagesSettingsPanelTest : public ::testing::Test {
   ImagesWorkspace images = testing::workspace_with(worker);
   testing::LossyFakeCodecs codecs;
   core::MessageLog log;
-  std::vector<ImageUser> users;
+  ImageUsers users;
 };
 
 TEST_F(ImagesSettingsPanelTest, SectionsComeInOrderAndAnUntouchedPanelAppliesNothing) {
@@ -116,7 +117,7 @@ TEST_F(ImagesSettingsPanelTest, BakesNeedAModelOrSceneThatUsesTheImage) {
   EXPECT_THAT(text, HasSubstr("Bake ambient occlusion needs a model"));
   EXPECT_THAT(text, Not(HasSubstr("Used by")));
 
-  users = {{"Crate", false}, {"Dock", true}};
+  users = ImageUsedBy{{ImageUser::Kind::Model, "Crate"}, {ImageUser::Kind::Scene, "Dock"}};
   group().adjust.ao = true;
   text = panel.texts();
   EXPECT_THAT(text, Not(HasSubstr("needs a model")));
@@ -126,17 +127,51 @@ TEST_F(ImagesSettingsPanelTest, BakesNeedAModelOrSceneThatUsesTheImage) {
   EXPECT_THAT(text, Not(HasSubstr("Reaches up to")));
 }
 
+TEST_F(ImagesSettingsPanelTest, AnOwnerAllowsTheBakesWithoutAUsersLine) {
+  open("albedo.png", testing::png_file(4, 4));
+  group().adjust.enabled = true;
+  users = ImageOwnedBy{"Crate", false};
+  PanelWindow panel([&] { images_settings_panel(images, users); });
+  const std::string text = panel.texts();
+  EXPECT_THAT(text, Not(HasSubstr("needs a model")));
+  EXPECT_THAT(text, HasSubstr("Bake ambient occlusion"));
+  EXPECT_THAT(text, Not(HasSubstr("Used by")));
+}
+
+TEST_F(ImagesSettingsPanelTest, SplitAndCombineButtonsAreCarriedOutAfterThePanel) {
+  const std::uint64_t id = open("rock.png", testing::png_file(4, 2));
+  images.selection = id;
+  PanelWindow panel([&] {
+    images_settings_panel(images, users);
+    run_pending_image_ops(images, codecs, log);
+  });
+  panel.frame();
+  ASSERT_TRUE(panel.click(PanelWindow::id({"channels", "Split into channels"})));
+  ASSERT_EQ(images.entries.size(), 5u);
+  EXPECT_EQ(images.entries[1].name, "rock.r.png");
+  EXPECT_EQ(images.entries[4].name, "rock.a.png");
+  EXPECT_FALSE(images.pending_channel_op);
+
+  images.combine_slots.slots[1] = CombineSlot{true, images.entries[2].id, 0, 0};  // G from rock.g
+  ASSERT_TRUE(panel.click(PanelWindow::id({"channels", "Combine from channels"})));
+  ASSERT_TRUE(panel.click(PanelWindow::id({"channels", "Combine"})));
+  ASSERT_EQ(images.entries.size(), 6u);
+  EXPECT_EQ(images.entries.back().name, "rock.combined.png");
+  EXPECT_EQ(images.entries.back().size.width, 4u);
+  for (const core::LogEntry& entry : log.entries()) EXPECT_NE(entry.level, core::LogLevel::Error) << entry.text;
+}
+
 TEST_F(ImagesSettingsPanelTest, TheExposureRequestMakesANewView) {
   const std::uint64_t id = open("sky.png", testing::png_file(2, 1));
   set_image_hdr_source(images, id, core::HdrImage{{0.5f, 6, 1, 1, 1, 1, 1, 1}, 2, 1}, "Radiance HDR", 0);
-  images.exposure_request = ExposureRequest{id, -2.6f};
-  run_exposure_request(images, codecs, log);
-  EXPECT_FALSE(images.exposure_request);
+  images.pending_hdr_convert = std::pair<std::uint64_t, float>{id, -2.6f};
+  run_pending_image_ops(images, codecs, log);
+  EXPECT_FALSE(images.pending_hdr_convert);
   EXPECT_FLOAT_EQ(find_image(images, id)->exposure, -2.6f);
   EXPECT_TRUE(log.empty());
 
-  images.exposure_request = ExposureRequest{999, 1};
-  run_exposure_request(images, codecs, log);
+  images.pending_hdr_convert = std::pair<std::uint64_t, float>{999, 1.0f};
+  run_pending_image_ops(images, codecs, log);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_THAT(log.entries()[0].text, HasSubstr("That image is not HDR."));
 }

@@ -11,6 +11,7 @@
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/lock_colour.h"
 #include "vantolin-ui/images/open_image.h"
+#include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/fake_textures.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
@@ -123,6 +124,40 @@ TEST_F(SettingsGroupsTest, ResizeItemsWithASizeOrSwitchingOffAddNothing) {
   EXPECT_FALSE(entry(square).settings.resize.enabled);
   EXPECT_EQ(entry(square).settings.resize.width, 512);
   EXPECT_EQ(entry(square).settings.resize.height, 64);
+}
+
+// Images sharing settings and images apart (more kinds than one edit remembers): each ends as
+// the items applied to it alone would leave it.
+TEST_F(SettingsGroupsTest, AGroupEditEqualsTheItemsAppliedToEachImageAlone) {
+  std::vector<std::uint64_t> ids;
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    ids.push_back(open("t.png", testing::png_file(8 + i % 3, 8 + i % 3)));
+    entry_mut(ids.back()).settings.palette.size = 10 + i % 5;
+  }
+  entry_mut(ids[7]).settings.resize.enabled = true;
+  settle();
+  images.selection = ids[0];
+  const std::vector<std::vector<SettingsItem>> edits = {
+      {{"dither", "method", "atkinson"}},
+      {{"palette", "size", "wide"}},                      // rejected everywhere
+      {{"resize", "width", 40}, {"palette", "size", 3}},  // the size itself edited
+      {{"nowhere", "size", 1}},
+  };
+  for (const auto& items : edits) {
+    std::vector<core::Settings> expected;
+    for (std::uint64_t id : ids) {
+      expected.push_back(entry(id).settings);
+      apply_items_to_settings(items, expected.back());
+    }
+    apply_settings_json(images, items);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      EXPECT_EQ(entry(ids[i]).settings, expected[i]) << items[0].section << " " << i;
+    EXPECT_EQ(runs(), ids);
+    settle();
+  }
+  EXPECT_EQ(entry(ids[4]).settings.dither.method, core::DitherMethod::Atkinson);
+  EXPECT_EQ(entry(ids[4]).settings.palette.size, 3);
+  EXPECT_EQ(entry(ids[4]).settings.resize.height, 9);
 }
 
 TEST_F(SettingsGroupsTest, ARejectedValueChangesNothingButStillMarksAndQueues) {
@@ -243,6 +278,14 @@ TEST_F(SettingsGroupsTest, ClosingMovesTheSelectionRetiresTexturesAndForgets) {
   const std::vector<ImageJob> jobs = worker.take_jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(std::get<ForgetJob>(jobs[0]).id, square);
+  testing::FakeHost host;
+  images.update(1, &port, host, log);
+  EXPECT_EQ(port.released, std::vector<ImTextureID>{testing::FakeTexturePort::id_of(0)});
+  EXPECT_FALSE(port.is_freed(testing::FakeTexturePort::id_of(0)));  // that frame may still draw it
+  port.frame_rendered();
+  EXPECT_TRUE(port.is_freed(testing::FakeTexturePort::id_of(0)));
+  EXPECT_TRUE(images.retired_textures.empty());
+  worker.take_jobs();
 
   close_image(images, square);  // twice: nothing
   EXPECT_TRUE(worker.take_jobs().empty());
@@ -263,7 +306,9 @@ TEST_F(SettingsGroupsTest, APaintedImageShowsItsUnpaintedPixelsBefore) {
   ASSERT_EQ(port.loaded.size(), 2u);
   EXPECT_EQ(port.loaded[0].name, "before-" + std::to_string(id));
   EXPECT_EQ(port.loaded[1].name, "painted-" + std::to_string(id));
-  EXPECT_TRUE(port.loaded[0].sampling.linear && port.loaded[0].sampling.mipmaps);
+  // Pixels stay sharp when zoomed in, smooth when zoomed out.
+  for (const auto& loaded : port.loaded)
+    EXPECT_TRUE(loaded.sampling.linear && loaded.sampling.mipmaps && loaded.sampling.magnify_nearest) << loaded.name;
   ensure_image_textures(images, &port, 12345);
   EXPECT_EQ(port.loaded.size(), 2u);
 }

@@ -1,0 +1,67 @@
+// The Images steps of the On model start-up: the walk to the first image a model or the scene
+// uses, Images made current, and the profile given to that image's group.
+#include <gtest/gtest.h>
+
+#include "vantolin-app/shell.h"
+#include "vantolin-core/recipe/builtin_profiles.h"
+#include "vantolin-ui/lib.h"
+
+namespace vantolin::app {
+namespace {
+
+class OnModelStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 4; ++i) {
+      ui::ImageEntry entry;
+      entry.id = 10 + i;
+      entry.name = "i" + std::to_string(i) + ".png";
+      app.images.entries.push_back(entry);
+    }
+    // The third image is a model's texture.
+    app.images.entries[2].group = "model:3";
+    app.images.entries[2].origin = ui::TextureOrigin{"model:3", "albedo", "", {}};
+    app.images.groups["model:3"].settings = ui::group_default_settings();
+    ui::ModelEntry model;
+    model.id = 3;
+    model.name = "crate.glb";
+    app.models.models.push_back(model);
+    app.workspace = ui::Workspace::Models;
+  }
+
+  ui::App app{ui::AppStart{.spawn_workers = false}};
+};
+
+TEST_F(OnModelStartTest, TheWalkStopsAtTheFirstImageInUse) {
+  struct Case {
+    std::optional<std::string> image;
+    std::optional<std::uint64_t> selected;
+  };
+  const Case cases[] = {
+      {std::nullopt, 12}, {"0", 12}, {"1", 12}, {"3", 12}, {"x", 12},
+      {"4", 13},          // nothing used from there on: the last walked
+      {"9", std::nullopt},  // past the end: the selection stays
+  };
+  for (const Case& c : cases) {
+    app.images.selection.reset();
+    app.workspace = ui::Workspace::Models;
+    apply_on_model_images(app, c.image, std::nullopt);
+    EXPECT_EQ(app.images.selection, c.selected) << c.image.value_or("unset");
+    EXPECT_EQ(app.workspace, ui::Workspace::Images);
+  }
+}
+
+TEST_F(OnModelStartTest, TheProfileGoesToTheSelectedImagesGroup) {
+  std::optional<core::Settings> texture;
+  for (const auto& profile : core::builtin_profiles())
+    if (profile.id == "texture-256") texture = profile.settings;
+  ASSERT_TRUE(texture);
+  apply_on_model_images(app, std::nullopt, std::string("texture-256"));
+  EXPECT_EQ(app.images.groups.at("model:3").settings, *texture);
+  EXPECT_EQ(app.images.groups.at("images").settings, ui::group_default_settings());
+  apply_on_model_images(app, std::nullopt, std::string("no-such-profile"));
+  EXPECT_EQ(app.images.groups.at("images").settings, ui::group_default_settings());
+}
+
+}  // namespace
+}  // namespace vantolin::app

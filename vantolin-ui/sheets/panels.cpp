@@ -1,0 +1,397 @@
+// The Sheets workspace's panels and centre view.
+#include "vantolin-ui/sheets/panels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "vantolin-core/sheet/description.h"
+#include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/fonts.h"
+#include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/sheets/members.h"
+#include "vantolin-ui/sheets/overflow_strip.h"
+
+namespace vantolin::ui {
+
+namespace {
+
+const ImVec4 kRed{255 / 255.0f, 90 / 255.0f, 90 / 255.0f, 1.0f};
+const ImVec4 kAmber{216 / 255.0f, 166 / 255.0f, 87 / 255.0f, 1.0f};
+constexpr float kDragSpeed = 0.25f;
+constexpr float kDragWidth = 72;
+
+void coloured_label(const ImVec4& colour, std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushTextWrapPos(0);
+  draw_text(text);
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
+void weak_wrapped(std::string_view text) { coloured_label(ImGui::GetStyle().Colors[ImGuiCol_TextDisabled], text); }
+
+void tooltip(const char* text) {
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+// A drag value that pulls a value from outside its range into it as soon as it is shown.
+template <class T>
+void drag_value(const char* id, T& value, T lo, T hi, const char* format, const char* hint = nullptr) {
+  value = std::clamp(value, lo, hi);
+  std::uint32_t wide = value, min = lo, max = hi;
+  ImGui::SetNextItemWidth(kDragWidth);
+  if (ImGui::DragScalar(id, ImGuiDataType_U32, &wide, kDragSpeed, &min, &max, format, ImGuiSliderFlags_AlwaysClamp))
+    value = static_cast<T>(std::clamp(wide, min, max));
+  if (hint != nullptr) tooltip(hint);
+}
+
+void label_then(const char* text) {
+  draw_text(text);
+  ImGui::SameLine();
+}
+
+// The index with at least three digits.
+std::string piece_index(std::size_t i) {
+  std::string text = std::to_string(i);
+  return text.size() < 3 ? std::string(3 - text.size(), '0') + text : text;
+}
+
+bool selectable_button(const char* text, bool selected) {
+  const ImVec2 size = ImGui::CalcTextSize(text);
+  return ImGui::Selectable(text, selected, 0, ImVec2(size.x + 6, 0));
+}
+
+void split_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core::ImageCodecs& codecs,
+                    core::MessageLog& log) {
+  section_heading("Split a sheet");
+  weak_wrapped("Finds the sprites in a sheet open in Images, from its pixels as opened, and opens each as an image of "
+               "its own.");
+  const ImageEntry* source = split_source_image(sheets, images);
+  label_then("Sheet");
+  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
+  const std::string closed = source != nullptr ? drawable_text(source->name) : "open one in Images";
+  if (ImGui::BeginCombo("##split_sheet", closed.c_str())) {
+    for (const ImageEntry& entry : images.entries) {
+      ImGui::PushID(static_cast<int>(entry.id));
+      if (ImGui::Selectable(drawable_text(entry.name).c_str(), source != nullptr && source->id == entry.id))
+        sheets.split_source = entry.id;
+      ImGui::PopID();
+    }
+    ImGui::EndCombo();
+  }
+  source = split_source_image(sheets, images);
+
+  SplitSettings copy = sheets.split;
+  if (selectable_button("Alpha regions", copy.mode == SplitMode::Regions)) copy.mode = SplitMode::Regions;
+  ImGui::SameLine();
+  if (selectable_button("Grid", copy.mode == SplitMode::Grid)) copy.mode = SplitMode::Grid;
+  if (copy.mode == SplitMode::Regions) {
+    label_then("Join parts within");
+    drag_value<std::uint32_t>("##gap", copy.gap, 0, 256, "%u px", "A sword and the sparkle beside it: one piece.");
+    label_then("Drop pieces under");
+    drag_value<std::uint32_t>("##min_size", copy.minSize, 0, 512, "%u px", "Both sides under this: a stray speck.");
+  } else {
+    label_then("Cell");
+    drag_value<std::uint32_t>("##cell_w", copy.cellWidth, 1, 8192, "%u");
+    ImGui::SameLine();
+    label_then("×");
+    drag_value<std::uint32_t>("##cell_h", copy.cellHeight, 1, 8192, "%u");
+    label_then("Offset");
+    drag_value<std::uint32_t>("##offset_x", copy.offsetX, 0, 8192, "%u");
+    ImGui::SameLine();
+    drag_value<std::uint32_t>("##offset_y", copy.offsetY, 0, 8192, "%u");
+    ImGui::SameLine();
+    label_then("Spacing");
+    drag_value<std::uint32_t>("##spacing_x", copy.spacingX, 0, 512, "%u");
+    ImGui::SameLine();
+    drag_value<std::uint32_t>("##spacing_y", copy.spacingY, 0, 512, "%u");
+    if (source != nullptr) {
+      label_then("Columns × rows:");
+      for (std::uint32_t n : {2u, 4u, 8u, 16u}) {
+        const std::string text = std::to_string(n) + "×" + std::to_string(n);
+        if (ImGui::SmallButton(text.c_str())) apply_grid_preset(copy, source->size, n);
+        if (n != 16) ImGui::SameLine();
+      }
+    }
+    ImGui::Checkbox("Skip empty cells", &copy.skipEmpty);
+    ImGui::Checkbox("Trim each piece", &copy.trim);
+  }
+  label_then("Transparent at α ≤");
+  drag_value<std::uint8_t>("##split_alpha", copy.alphaThreshold, 0, 254, "%u");
+  label_then("Add padding");
+  drag_value<std::uint32_t>("##split_padding", copy.padding, 0, 256, "%u px",
+                            "Transparent pixels around each piece as it is opened — never its neighbours' pixels.");
+  if (!(copy == sheets.split)) sheets.split = copy;
+  sheets.refresh_split(images);
+
+  draw_text(std::to_string(sheets.frames.size()) + " piece(s)");
+  ImGui::BeginDisabled(sheets.frames.empty());
+  const bool split = ImGui::Button("Split into Images");
+  ImGui::EndDisabled();
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", "Open each piece in Images as name_000.png, name_001.png, … — loose images, ready to tune "
+                            "and pack. The sheet is left out of the pack.");
+  if (split) {
+    core::Result<std::vector<std::uint64_t>> done = sheets.run_split(images, codecs, log);
+    if (!done) log.push(core::LogLevel::Error, "Sheets: " + done.error());
+  }
+}
+
+void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core::ImageCodecs& codecs,
+                   core::MessageLog& log) {
+  section_heading("Sprite sheet");
+  weak_wrapped("Packs every loose image in Images as Images makes it — tune a sprite there, pack it here.");
+  const std::vector<SheetMember> members = sheet_members(sheets, images);
+  const std::size_t waiting = members_being_made(members);
+  if (waiting > 0) {
+    weak_wrapped("Waiting for " + std::to_string(waiting) + " image(s) in Images…");
+  } else if (sheets.pack_error) {
+    coloured_label(kAmber, *sheets.pack_error);
+  } else if (sheets.sheet) {
+    const core::PackedSheet& sheet = *sheets.sheet;
+    draw_text(std::to_string(sheet.placed.size()) + " sprites in " + std::to_string(sheet.width) + "×" +
+              std::to_string(sheet.height) + " · data " +
+              std::to_string(core::write_sheet_json("sheet.png", sheet).size()) + " bytes");
+    if (!sheet.left_out.empty())
+      coloured_label(kRed, std::to_string(sheet.left_out.size()) + " over the " + std::to_string(sheets.pack.maxSize) +
+                               "×" + std::to_string(sheets.pack.maxSize) + " budget: " + sheet_member_names(sheet) +
+                               ". Raise the max size or lower the scale.");
+  }
+
+  ImGui::BeginDisabled(!(sheets.sheet && !sheets.sheet->placed.empty() && waiting == 0));
+  const bool send = ImGui::Button("Send to Images");
+  ImGui::EndDisabled();
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", "Open the sheet in Images as sheet.png, in a settings group of its own, to optimise it as "
+                            "one image. Sending again replaces it and keeps its settings; saving it writes its .json "
+                            "beside it.");
+  if (send) {
+    core::Result<std::uint64_t> sent = sheets.send_to_images(images, codecs, log);
+    if (!sent) log.push(core::LogLevel::Error, "Sheets: " + sent.error());
+  }
+  ImGui::Separator();
+
+  PackSettings copy = sheets.pack;
+  {
+    FontScope bold(FontFace::Bold, 12);
+    draw_text("Each sprite");
+  }
+  label_then("Scale");
+  float scale = static_cast<float>(std::clamp(copy.scale, 1.0, 100.0));
+  copy.scale = std::clamp(copy.scale, 1.0, 100.0);
+  ImGui::SetNextItemWidth(-1);
+  if (ImGui::SliderFloat("##scale", &scale, 1, 100, "%.0f%%", ImGuiSliderFlags_AlwaysClamp))
+    copy.scale = std::round(static_cast<double>(scale));
+  label_then("Longest side at most");
+  drag_value<std::uint32_t>("##sprite_max", copy.spriteMax, 0, 8192, copy.spriteMax == 0 ? "any" : "%u px");
+  ImGui::Checkbox("Trim transparent edges", &copy.trim);
+  if (copy.trim) {
+    ImGui::SameLine();
+    drag_value<std::uint8_t>("##pack_alpha", copy.alphaThreshold, 0, 254, "α ≤ %u");
+  }
+  ImGui::Checkbox("Turn to smallest footprint", &copy.rotateFree);
+  ImGui::SameLine();
+  weak_label("resamples: not for pixel art");
+
+  {
+    FontScope bold(FontFace::Bold, 12);
+    draw_text("The sheet");
+  }
+  label_then("Max size");
+  ImGui::SetNextItemWidth(kDragWidth + 16);
+  if (ImGui::BeginCombo("##max_size", std::to_string(copy.maxSize).c_str())) {
+    for (std::uint32_t size : {256u, 512u, 1024u, 2048u, 4096u, 8192u})
+      if (ImGui::Selectable(std::to_string(size).c_str(), copy.maxSize == size)) copy.maxSize = size;
+    ImGui::EndCombo();
+  }
+  label_then("Margin");
+  drag_value<std::uint32_t>("##margin", copy.margin, 0, 64, "%u px", "Between the sprites and the sheet's edges.");
+  ImGui::SameLine();
+  label_then("Padding");
+  drag_value<std::uint32_t>("##padding", copy.padding, 0, 32, "%u px", "Between sprites.");
+  label_then("Extrude");
+  drag_value<std::uint32_t>("##extrude", copy.extrude, 0, 16, "%u px", "Edge pixels repeated outwards, into the padding.");
+  ImGui::SameLine();
+  ImGui::Checkbox("Quarter turns", &copy.rotate90);
+  ImGui::Checkbox("Power of two", &copy.powerOfTwo);
+  ImGui::SameLine();
+  ImGui::Checkbox("Square", &copy.square);
+  if (!(copy == sheets.pack)) sheets.pack = copy;
+}
+
+// A vertical bar that resizes the panel beside it; the width is kept in the window's storage.
+float panel_width(const char* id, float initial, float min, float max) {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID(id);
+  return std::clamp(storage->GetFloat(key, initial), min, max);
+}
+
+void splitter(const char* id, float height, float& width, float direction, float min, float max) {
+  ImGui::InvisibleButton(id, ImVec2(4, std::max(height, 1.0f)));
+  if (ImGui::IsItemActive()) width = std::clamp(width + direction * ImGui::GetIO().MouseDelta.x, min, max);
+  if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  ImGui::GetWindowDrawList()->AddLine(ImVec2((a.x + b.x) / 2, a.y), ImVec2((a.x + b.x) / 2, b.y),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
+}
+
+}  // namespace
+
+void apply_grid_preset(SplitSettings& split, PixelSize source, std::uint32_t n) {
+  n = std::max<std::uint32_t>(n, 1);
+  split.cellWidth = std::max<std::uint32_t>(source.width / n, 1);
+  split.cellHeight = std::max<std::uint32_t>(source.height / n, 1);
+  split.offsetX = split.offsetY = split.spacingX = split.spacingY = 0;
+}
+
+void sheets_settings_panel(SheetsWorkspace& sheets, ImagesWorkspace& images, const core::ImageCodecs& codecs,
+                           core::MessageLog& log) {
+  if (selectable_button("Pack", sheets.mode == SheetsMode::Pack)) sheets.mode = SheetsMode::Pack;
+  ImGui::SameLine();
+  if (selectable_button("Split", sheets.mode == SheetsMode::Split)) sheets.mode = SheetsMode::Split;
+  ImGui::Separator();
+  if (sheets.mode == SheetsMode::Split)
+    split_settings(sheets, images, codecs, log);
+  else
+    pack_settings(sheets, images, codecs, log);
+  ImGui::Separator();
+  ImGui::Checkbox("Outlines", &sheets.outlines);
+}
+
+void sheets_list_panel(SheetsWorkspace& sheets, const ImagesWorkspace& images) {
+  if (sheets.mode == SheetsMode::Split) {
+    section_heading("Pieces");
+    if (sheets.frames.empty()) {
+      weak_label("None found.");
+      return;
+    }
+    ImGui::BeginChild("##pieces");
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(std::min<std::size_t>(sheets.frames.size(), INT32_MAX)));
+    while (clipper.Step()) {
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+        const core::FrameRect& f = sheets.frames[static_cast<std::size_t>(i)];
+        draw_text(piece_index(static_cast<std::size_t>(i)) + "  " + std::to_string(f.width) + "×" + std::to_string(f.height) +
+                  " at " + std::to_string(f.x) + "," + std::to_string(f.y));
+      }
+    }
+    ImGui::EndChild();
+    return;
+  }
+  section_heading("Sprites");
+  const std::vector<SheetMember> members = sheet_members(sheets, images);
+  if (members.empty()) {
+    weak_wrapped("No loose images in Images: open some there.");
+    return;
+  }
+  const core::PackedSheet* sheet = sheets.sheet ? &*sheets.sheet : nullptr;
+  const std::vector<std::optional<core::SheetSlot>> slots = member_slots(members, sheet);
+  ImGui::BeginChild("##sprites");
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const SheetMember& member = members[i];
+    ImGui::PushID(static_cast<int>(member.id));
+    bool included = member.included;
+    if (ImGui::Checkbox("##included", &included)) {
+      if (included)
+        sheets.excluded.erase(member.id);
+      else
+        sheets.excluded.insert(member.id);
+    }
+    ImGui::SameLine();
+    draw_text(member.name);
+    const MemberStatus status = member_status(member, slots[i], sheet);
+    coloured_label(status.tone == StatusTone::Red ? kRed : ImGui::GetStyle().Colors[ImGuiCol_TextDisabled],
+                   status.text);
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
+}
+
+void sheets_centre_view(SheetsWorkspace& sheets, const ImagesWorkspace& images, TexturePort* textures) {
+  if (sheets.mode == SheetsMode::Split) {
+    const ImageEntry* source = split_source_image(sheets, images);
+    std::optional<ViewImage> image;
+    std::vector<ViewOutline> outlines;
+    if (source != nullptr && source->source_pixels) {
+      if (auto texture = cached_texture(sheets.split_texture, textures, source->source_revision, "sheets-split",
+                                        *source->source_pixels, source->size.width, source->size.height))
+        image = ViewImage{*texture, source->size.width, source->size.height};
+      for (std::size_t i = 0; i < sheets.frames.size(); ++i) {
+        const core::FrameRect& f = sheets.frames[i];
+        outlines.push_back({f.x, f.y, f.width, f.height, piece_index(i)});
+      }
+    }
+    show_texture_view(sheets.split_view, image, outlines, sheets.outlines,
+                      "Open a sprite sheet in Images to split it here.", nullptr);
+    return;
+  }
+  std::optional<ViewImage> image;
+  std::vector<ViewOutline> outlines;
+  std::optional<ViewOverflow> overflow;
+  if (sheets.sheet) {
+    const core::PackedSheet& sheet = *sheets.sheet;
+    const std::uint64_t key = sheets.pack_key.value_or(0);
+    if (auto texture = cached_texture(sheets.pack_texture, textures, key, "sheets-pack", sheet.pixels, sheet.width,
+                                      sheet.height))
+      image = ViewImage{*texture, sheet.width, sheet.height};
+    for (const core::PlacedSprite& sprite : sheet.placed) {
+      std::string label = sprite.name;
+      if (sprite.turned) label += ", stored turned";
+      if (sprite.angle != 0) label += ", turned " + std::to_string(sprite.angle) + "°";
+      outlines.push_back({sprite.x, sprite.y, sprite.width, sprite.height, std::move(label)});
+    }
+    if (!sheet.left_out.empty()) {
+      const bool reload = !(sheets.overflow_texture.texture && sheets.overflow_texture.key == key);
+      OverflowStrip strip = make_overflow_strip(sheet.left_out, reload);
+      overflow = ViewOverflow{std::nullopt, overflow_strip_offset(sheet.width), strip.width, strip.height,
+                              std::move(strip.outlines)};
+      overflow->texture = cached_texture(sheets.overflow_texture, textures, key, "sheets-overflow", strip.pixels,
+                                         strip.width, strip.height);
+    }
+  }
+  const std::string empty = sheets.pack_error.value_or("Open images in Images; they are packed here.");
+  // Without a texture port the view still lays out what it would show.
+  if (!image && sheets.sheet && textures == nullptr) image = ViewImage{{}, sheets.sheet->width, sheets.sheet->height};
+  show_texture_view(sheets.pack_view, image, outlines, sheets.outlines, empty, overflow ? &*overflow : nullptr);
+}
+
+void sheets_workspace_ui(SheetsWorkspace& sheets, ImagesWorkspace& images, const core::ImageCodecs& codecs,
+                         core::MessageLog& log, TexturePort* textures) {
+  if (sheets.mode == SheetsMode::Split)
+    sheets.refresh_split(images);
+  else
+    sheets.refresh_pack(images, log);
+
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  float left = panel_width("##sheets_left_width", 264, 200, 640);
+  float right = panel_width("##sheets_right_width", 240, 160, 640);
+  const ImGuiWindowFlags padded = ImGuiWindowFlags_AlwaysUseWindowPadding;
+
+  ImGui::BeginChild("##sheets_settings", ImVec2(left, avail.y), false, padded);
+  sheets_settings_panel(sheets, images, codecs, log);
+  ImGui::EndChild();
+  ImGui::SameLine(0, 0);
+  splitter("##sheets_left_split", avail.y, left, 1, 200, 640);
+  ImGui::SameLine(0, 0);
+  const float centre = std::max(avail.x - left - right - 8, 1.0f);
+  ImGui::BeginChild("##sheets_centre", ImVec2(centre, avail.y), false,
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  sheets_centre_view(sheets, images, textures);
+  ImGui::EndChild();
+  ImGui::SameLine(0, 0);
+  splitter("##sheets_right_split", avail.y, right, -1, 160, 640);
+  ImGui::SameLine(0, 0);
+  ImGui::BeginChild("##sheets_list", ImVec2(right, avail.y), false, padded);
+  sheets_list_panel(sheets, images);
+  ImGui::EndChild();
+
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  storage->SetFloat(ImGui::GetID("##sheets_left_width"), left);
+  storage->SetFloat(ImGui::GetID("##sheets_right_width"), right);
+}
+
+}  // namespace vantolin::ui

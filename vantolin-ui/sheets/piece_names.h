@@ -1,0 +1,17 @@
+// The file names of the pieces a split opens: "{stem}_{index}.png", the index zero-padded.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vantolin::ui {
+
+// The name without its last extension ("walk.png" → "walk"; ".png" stays whole); "sheet" for a
+// name with no file-name part.
+std::string piece_stem(std::string_view name);
+
+// At least three digits, more when count − 1 needs them.
+std::string piece_name(std::string_view stem, std::size_t index, std::size_t count);
+
+}  // namespace vantolin::ui
