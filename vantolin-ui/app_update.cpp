@@ -12,10 +12,13 @@
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/images/image_users.h"
+#include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/save_compare.h"
 #include "vantolin-ui/layout.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
+#include "vantolin-ui/panels/images_settings_panel.h"
 #include "vantolin-ui/sheets/panels.h"
 #include "vantolin-ui/stage/stage.h"
 
@@ -61,6 +64,8 @@ void images_panels(App& app) {
 
   const SidePanelLayout layout = side_panels("##images", work_area(app.console.height));
   begin_panel("##images_settings", layout.left, ImVec2(8, 8));
+  images_settings_panel(app.images, image_users(app.images.selection, app.images, app.models, app.scenes));
+  if (app.codecs) run_pending_image_ops(app.images, *app.codecs, app.log);
   end_panel();
   begin_panel("##images_assets", layout.right, ImVec2(8, 8), ImGuiWindowFlags_NoScrollbar);
   ImGui::BeginChild("##assets_scroll", ImVec2(0, 0), false);

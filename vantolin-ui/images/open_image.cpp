@@ -37,17 +37,6 @@ SharedBytes share(std::vector<std::uint8_t> bytes) {
 
 }  // namespace
 
-float hdr_peak(const core::HdrImage& image) {
-  float peak = 0;
-  const std::size_t pixels = image.data.size() / 4;
-  for (std::size_t i = 0; i < pixels; ++i)
-    for (int c = 0; c < 3; ++c) {
-      const float v = image.data[i * 4 + c];
-      if (v > peak) peak = v;  // NaN never compares greater
-    }
-  return peak;
-}
-
 std::optional<std::uint64_t> open_image_bytes(ImagesWorkspace& images, std::string_view name,
                                               std::optional<std::string> path, SharedBytes bytes,
                                               const core::ImageCodecs& codecs, core::MessageLog& log) {

@@ -10,6 +10,7 @@
 #include "vantolin-core/encode/codecs.h"
 #include "vantolin-core/io/hdr_image.h"
 #include "vantolin-core/log.h"
+#include "vantolin-ui/images/hdr_peak.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {
@@ -30,8 +31,5 @@ std::optional<std::uint64_t> open_image(ImagesWorkspace& images, std::string_vie
 std::optional<std::uint64_t> add_image(ImagesWorkspace& images, std::string_view name, std::optional<std::string> path,
                                        SharedBytes bytes, const std::string& group, std::optional<TextureOrigin> origin,
                                        const core::ImageDecoders& decoders, core::MessageLog& log);
-
-// The largest red, green or blue value of a float image, from 0 and past NaN.
-float hdr_peak(const core::HdrImage& image);
 
 }  // namespace vantolin::ui

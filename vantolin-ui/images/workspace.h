@@ -21,6 +21,7 @@
 #include "vantolin-core/log.h"
 #include "vantolin-core/settings/settings.h"
 #include "vantolin-ui/images/jobs.h"
+#include "vantolin-ui/images/hdr_peak.h"
 #include "vantolin-ui/images/sent_sheet.h"
 #include "vantolin-ui/remote.h"
 #include "vantolin-ui/textures.h"
@@ -196,6 +197,10 @@ struct SplitChannelsOp {
 };
 using ChannelOp = std::variant<SplitChannelsOp, CombineRequest>;
 
+// Every input a constant on its own channel: R, G, B black, A opaque.
+inline constexpr CombineRequest kInitialCombineSlots{
+    {CombineSlot{false, 0, 0, 0}, CombineSlot{false, 0, 1, 0}, CombineSlot{false, 0, 2, 0}, CombineSlot{false, 0, 3, 255}}};
+
 class Host;
 
 // What the stage shows through transparent pixels.
@@ -251,10 +256,11 @@ struct ImagesWorkspace {
   std::uint8_t export_format = kExportOwnFormats;
   LastExport last_export;
   std::optional<SentSheet> sent_sheet;  // not cleared when its image closes
-  // Asked by the inspector while it draws, run after it in the same frame.
+  // Asked by the settings panel while it draws, run after it in the same frame.
   std::optional<std::pair<std::uint64_t, float>> pending_hdr_convert;  // image id, exposure EV
   std::optional<ChannelOp> pending_channel_op;
-  CombineRequest combine_slots;
+  CombineRequest combine_slots = kInitialCombineSlots;  // kept between frames
+  HdrPeakMemo hdr_peak;
 };
 
 // The settings of a new group: the defaults with palette, adjust, crop and resize off, output Source.

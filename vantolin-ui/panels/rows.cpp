@@ -168,6 +168,11 @@ void signed_unit_slider_row(std::string_view label, double& value, std::optional
   percent_slider(label, value, -1.0, 1.0, 0.01, signed_percent_text(value), hints);
 }
 
+bool slider_row(std::string_view label, double& value, double minimum, double maximum, double step,
+                const std::string& readout, std::optional<HintPair> hints) {
+  return percent_slider(label, value, minimum, maximum, step, readout, hints);
+}
+
 bool labelled_drag_f64(std::string_view label, double& value, double minimum, double maximum, double step) {
   ImGui::PushID(label.data(), label.data() + label.size());
   draw_text(label);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -67,6 +68,11 @@ bool unit_slider_row(std::string_view label, double& value, double maximum, doub
 
 // As unit_slider_row over −1..1 with step 0.01 and a signed read-out ("+12%", "−3%").
 void signed_unit_slider_row(std::string_view label, double& value, std::optional<HintPair> hints = std::nullopt);
+
+// A header line with the label and `readout` at its right, a full-width slider over
+// minimum..maximum and the hint row, storing as unit_slider_row does. True when it stored.
+bool slider_row(std::string_view label, double& value, double minimum, double maximum, double step,
+                const std::string& readout, std::optional<HintPair> hints = std::nullopt);
 
 // The label on its own line, then a full-width slider over minimum..maximum; a change is stored
 // rounded to the step (any value when the step is 0). True when the stored value changed.
