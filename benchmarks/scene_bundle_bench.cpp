@@ -48,8 +48,11 @@ const Scratch& scratch() {
 }
 
 core::Result<core::GltfBundle> bundle_of_file(const Scratch& s) {
-  std::ifstream in(s.input, std::ios::binary);
-  const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  // One sized read, as a file opener does, rather than a character at a time.
+  std::ifstream in(s.input, std::ios::binary | std::ios::ate);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!in) return core::fail("could not read " + s.input.string());
   auto document = core::load_gltf(bytes);
   if (!document) return core::fail(document.error());
   auto flat = core::flatten_gltf_scene(*document);

@@ -29,6 +29,9 @@ Result<JsonObject> parse_gltf_json(std::span<const std::uint8_t> text);
 // fields cannot describe.
 Result<std::vector<std::uint8_t>> pack_glb(std::span<const std::uint8_t> json,
                                            std::span<const std::uint8_t> bin);
+// `pack_glb` made in the binary buffer's own storage: the header and JSON move in before it,
+// so that a large buffer is not copied into a second one.
+Result<std::vector<std::uint8_t>> pack_glb_around(std::span<const std::uint8_t> json, std::vector<std::uint8_t> bin);
 // `pack_glb` of a binary buffer given as pieces laid one after another.
 Result<std::vector<std::uint8_t>> pack_glb_pieces(std::span<const std::uint8_t> json,
                                                   std::span<const std::span<const std::uint8_t>> bin);

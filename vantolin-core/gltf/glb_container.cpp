@@ -24,6 +24,33 @@ std::uint8_t* put_u32(std::uint8_t* out, std::uint32_t v) {
 
 std::uint64_t padded(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
 
+// The file header, the JSON chunk and, for a binary buffer, the BIN chunk's header; the end.
+std::uint8_t* put_head(std::uint8_t* p, std::span<const std::uint8_t> json, std::uint64_t total,
+                       std::uint64_t bin_size) {
+  const std::uint64_t json_chunk = padded(json.size());
+  p = put_u32(p, kMagic);
+  p = put_u32(p, 2);
+  p = put_u32(p, static_cast<std::uint32_t>(total));
+  p = put_u32(p, static_cast<std::uint32_t>(json_chunk));
+  p = put_u32(p, kJsonChunk);
+  if (!json.empty()) std::memcpy(p, json.data(), json.size());
+  std::memset(p + json.size(), ' ', json_chunk - json.size());
+  p += json_chunk;
+  if (bin_size != 0) {
+    p = put_u32(p, static_cast<std::uint32_t>(padded(bin_size)));
+    p = put_u32(p, kBinChunk);
+  }
+  return p;
+}
+
+Result<std::uint64_t> glb_total(std::uint64_t json_size, std::uint64_t bin_size) {
+  const std::uint64_t total = 20 + padded(json_size) + (bin_size == 0 ? 0 : 8 + padded(bin_size));
+  if (total > 0xFFFFFFFFu) {
+    return fail("The GLB would be " + std::to_string(total) + " bytes; a GLB file holds less than 4 GiB.");
+  }
+  return total;
+}
+
 }  // namespace
 
 Result<GlbChunks> read_glb_container(std::span<const std::uint8_t> file) {
@@ -59,25 +86,12 @@ Result<std::vector<std::uint8_t>> pack_glb_pieces(std::span<const std::uint8_t> 
                                                   std::span<const std::span<const std::uint8_t>> bin) {
   std::uint64_t bin_size = 0;
   for (const auto& piece : bin) bin_size += piece.size();
-  const std::uint64_t json_chunk = padded(json.size());
-  const std::uint64_t bin_chunk = padded(bin_size);
-  const std::uint64_t total = 20 + json_chunk + (bin_size == 0 ? 0 : 8 + bin_chunk);
-  if (total > 0xFFFFFFFFu) {
-    return fail("The GLB would be " + std::to_string(total) + " bytes; a GLB file holds less than 4 GiB.");
-  }
+  const auto counted = glb_total(json.size(), bin_size);
+  if (!counted) return fail(counted.error());
+  const std::uint64_t total = *counted;
   std::vector<std::uint8_t> out(total);
-  std::uint8_t* p = out.data();
-  p = put_u32(p, kMagic);
-  p = put_u32(p, 2);
-  p = put_u32(p, static_cast<std::uint32_t>(total));
-  p = put_u32(p, static_cast<std::uint32_t>(json_chunk));
-  p = put_u32(p, kJsonChunk);
-  if (!json.empty()) std::memcpy(p, json.data(), json.size());
-  std::memset(p + json.size(), ' ', json_chunk - json.size());
-  p += json_chunk;
+  std::uint8_t* p = put_head(out.data(), json, total, bin_size);
   if (bin_size != 0) {
-    p = put_u32(p, static_cast<std::uint32_t>(bin_chunk));
-    p = put_u32(p, kBinChunk);
     for (const auto& piece : bin) {
       if (!piece.empty()) std::memcpy(p, piece.data(), piece.size());
       p += piece.size();
@@ -85,6 +99,17 @@ Result<std::vector<std::uint8_t>> pack_glb_pieces(std::span<const std::uint8_t> 
     // The padding zeros are already there.
   }
   return out;
+}
+
+Result<std::vector<std::uint8_t>> pack_glb_around(std::span<const std::uint8_t> json, std::vector<std::uint8_t> bin) {
+  const std::uint64_t bin_size = bin.size();
+  const auto total = glb_total(json.size(), bin_size);
+  if (!total) return fail(total.error());
+  bin.resize(padded(bin_size), 0);
+  const std::uint64_t head = 20 + padded(json.size()) + (bin_size == 0 ? 0 : 8);
+  bin.insert(bin.begin(), head, 0);
+  put_head(bin.data(), json, *total, bin_size);
+  return bin;
 }
 
 }  // namespace vantolin::core

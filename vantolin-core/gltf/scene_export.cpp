@@ -423,7 +423,7 @@ Result<SceneExport> SceneWriter::run() {
   write_json_value(JsonValue(std::move(root)), nullptr, text);
   auto size = export_glb_size(text.size(), buffers_.bin.size());
   if (!size) return fail(size.error());
-  auto glb = pack_glb({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, buffers_.bin);
+  auto glb = pack_glb_around({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, std::move(buffers_.bin));
   if (!glb) return fail(glb.error());
 
   SceneExport result;

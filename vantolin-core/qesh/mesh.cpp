@@ -89,6 +89,7 @@ inline std::uint64_t key_bits(double v) {
 // The low bits of a value truncated toward zero, as a 64-bit integer would hold them; values
 // too large for one have only zero bits there.
 inline std::uint32_t low_bits(double v, double modulus) {
+  if (v >= 0 && v < modulus) return static_cast<std::uint32_t>(v);  // the stored bytes and indices
   const double r = std::fmod(std::trunc(v), modulus);  // exact, in (−modulus, modulus)
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(r)) & static_cast<std::uint32_t>(modulus - 1);
 }

@@ -2,8 +2,13 @@
 #include "vantolin-core/scene_gltf/from_gltf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "foundation/number_text.h"
 #include "vantolin-core/scene_gltf/from_gltf_mesh.h"
@@ -76,6 +81,35 @@ std::string_view node_type(const FlatNode& node) {
   return "empty";
 }
 
+// Calls work(k) for every k below count, on a few threads; each k is done once, and whatever
+// work throws is thrown here after all have stopped.
+template <class Work>
+void for_each_index_in_parallel(std::size_t count, const Work& work) {
+  const std::size_t threads = std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 8});
+  if (threads <= 1) {
+    for (std::size_t k = 0; k < count; ++k) work(k);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  const auto run = [&] {
+    try {
+      for (std::size_t k; (k = next.fetch_add(1)) < count;) work(k);
+    } catch (...) {
+      const std::lock_guard lock(failure_lock);
+      if (!failure) failure = std::current_exception();
+      next = count;
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(threads - 1);
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run);
+  run();
+  for (std::thread& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 Result<BundleBytes> MemoryBundleReader::read(std::string_view path) const {
@@ -140,14 +174,25 @@ Result<GltfBundle> bundle_from_gltf(const FlatScene& scene, std::string_view sce
     images.push_back(*image);
   }
 
-  JsonArray mesh_entries;
+  std::vector<std::vector<MaterialKey>> mesh_slots;
+  mesh_slots.reserve(used_meshes.size());
   for (const std::uint64_t m : used_meshes) {
-    const FlatMesh& mesh = scene.meshes[m];
-    std::vector<MaterialKey> slots;
-    for (const FlatPrimitive& p : mesh.primitives) {
+    std::vector<MaterialKey>& slots = mesh_slots.emplace_back();
+    for (const FlatPrimitive& p : scene.meshes[m].primitives) {
       if (std::find(slots.begin(), slots.end(), p.material) == slots.end()) slots.push_back(p.material);
     }
-    auto converted = qesh_mesh_from_gltf(mesh, slots, scene.materials);
+  }
+  std::vector<std::optional<Result<ConvertedMesh>>> conversions(used_meshes.size());
+  for_each_index_in_parallel(used_meshes.size(), [&](std::size_t k) {
+    conversions[k].emplace(qesh_mesh_from_gltf(scene.meshes[used_meshes[k]], mesh_slots[k], scene.materials));
+  });
+
+  JsonArray mesh_entries;
+  for (std::size_t k = 0; k < used_meshes.size(); ++k) {
+    const std::uint64_t m = used_meshes[k];
+    const FlatMesh& mesh = scene.meshes[m];
+    const std::vector<MaterialKey>& slots = mesh_slots[k];
+    Result<ConvertedMesh>& converted = *conversions[k];
     if (!converted) return fail(converted.error());
     out.warnings.insert(out.warnings.end(), converted->warnings.begin(), converted->warnings.end());
     out.triangle_count += converted->side_count;

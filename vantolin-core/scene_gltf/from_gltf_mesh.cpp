@@ -6,7 +6,8 @@
 #include <cmath>
 #include <string>
 #include <limits>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "foundation/number_text.h"
 #include "qesh/model.h"
@@ -48,6 +49,58 @@ struct PositionHash {
   }
 };
 
+struct EdgeHash {
+  std::size_t operator()(std::uint64_t k) const {
+    k *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(k ^ (k >> 29));
+  }
+};
+
+// Keys to the order they were first seen in: open addressing in one flat array, since the
+// meshes' hundreds of thousands of lookups were mostly node allocations in a std::unordered_map.
+template <class Key, class Hash>
+class FirstSeen {
+ public:
+  explicit FirstSeen(std::size_t expected) {
+    std::size_t size = 16;
+    while (size < 2 * expected) size <<= 1;
+    slots_.resize(size);
+  }
+
+  // The key's number, and whether it was given now (as `next`).
+  std::pair<std::uint32_t, bool> find_or_add(const Key& key, std::uint32_t next) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    Slot& slot = place(key);
+    if (slot.used) return {slot.value, false};
+    slot = {key, next, true};
+    ++count_;
+    return {next, true};
+  }
+
+ private:
+  struct Slot {
+    Key key{};
+    std::uint32_t value = 0;
+    bool used = false;
+  };
+
+  Slot& place(const Key& key) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Hash{}(key) & mask;; i = (i + 1) & mask)
+      if (!slots_[i].used || slots_[i].key == key) return slots_[i];
+  }
+
+  void grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& s : old)
+      if (s.used) place(s.key) = s;
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
 struct Vec {
   double x, y, z;
 };
@@ -80,6 +133,27 @@ std::uint8_t srgb_byte(double c) {
   const double s = c <= 0.0031308 ? 12.92 * c : 1.055 * js_pow(c, 1 / 2.4) - 0.055;
   return round_byte(s * 255);
 }
+
+// srgb_byte of float inputs, remembered by their bits: colours repeat a few values, and the
+// curve's power is the cost.
+class SrgbBytes {
+ public:
+  std::uint8_t operator()(float c) {
+    const auto bits = std::bit_cast<std::uint32_t>(c);
+    Entry& e = memo_[(bits * 0x9E3779B1u) >> (32 - kBits)];
+    if (!e.used || e.bits != bits) e = {bits, srgb_byte(static_cast<double>(c)), true};
+    return e.byte;
+  }
+
+ private:
+  static constexpr int kBits = 12;
+  struct Entry {
+    std::uint32_t bits = 0;
+    std::uint8_t byte = 0;
+    bool used = false;
+  };
+  std::vector<Entry> memo_ = std::vector<Entry>(std::size_t{1} << kBits);
+};
 
 double round6(double v) {
   const double r = std::floor(v * 1e6 + 0.5) / 1e6;
@@ -117,31 +191,42 @@ Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::span<const 
     some_without_normals = some_without_normals || !p.normals.has_value();
   }
 
+  std::size_t vertex_total = 0, loop_total = 0;
+  for (const FlatPrimitive& p : mesh.primitives) {
+    vertex_total += p.positions.size() / 3;
+    loop_total += p.indices.size() / 3 * 3;
+  }
   std::vector<double> corners;
-  std::unordered_map<PositionKey, std::uint32_t, PositionHash> corner_of;
+  FirstSeen<PositionKey, PositionHash> corner_of(std::min(vertex_total, loop_total) + 1);
   std::vector<std::uint32_t> edges;
-  std::unordered_map<std::uint64_t, std::uint32_t> edge_of;
+  FirstSeen<std::uint64_t, EdgeHash> edge_of(loop_total);
   std::vector<std::uint32_t> side_edges;
   std::vector<std::uint32_t> side_materials;
   std::vector<float> loop_uvs, loop_normals;
   std::vector<std::uint8_t> loop_colors;
+  side_edges.reserve(loop_total);
+  side_materials.reserve(loop_total / 3);
+  if (out.has_uvs) loop_uvs.reserve(2 * loop_total);
+  if (has_normals) loop_normals.reserve(3 * loop_total);
+  if (out.has_vertex_colors) loop_colors.reserve(4 * loop_total);
+  SrgbBytes srgb;
   std::size_t far_corners = 0, far_uvs = 0, degenerate = 0;
 
   const auto corner_for = [&](const Vec& p) {
     const PositionKey key{key_bits(p.x), key_bits(p.y), key_bits(p.z)};
-    const auto [it, added] = corner_of.try_emplace(key, static_cast<std::uint32_t>(corners.size() / 3));
+    const auto [corner, added] = corner_of.find_or_add(key, static_cast<std::uint32_t>(corners.size() / 3));
     if (added) {
       corners.insert(corners.end(), {p.x, p.y, p.z});
       if (far(p.x) || far(p.y) || far(p.z)) ++far_corners;
     }
-    return it->second;
+    return corner;
   };
   const auto edge_for = [&](std::uint32_t a, std::uint32_t b) {
     if (a > b) std::swap(a, b);
     const std::uint64_t key = (std::uint64_t{a} << 32) | b;
-    const auto [it, added] = edge_of.try_emplace(key, static_cast<std::uint32_t>(edges.size() / 2));
+    const auto [edge, added] = edge_of.find_or_add(key, static_cast<std::uint32_t>(edges.size() / 2));
     if (added) edges.insert(edges.end(), {a, b});
-    return it->second;
+    return edge;
   };
 
   for (const FlatPrimitive& p : mesh.primitives) {
@@ -156,9 +241,9 @@ Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::span<const 
       const std::vector<float>& c = *p.colors;
       vertex_colors.resize(c.size() / 4 * 4);
       for (std::size_t b = 0; b < vertex_colors.size(); b += 4) {
-        vertex_colors[b] = srgb_byte(c[b]);
-        vertex_colors[b + 1] = srgb_byte(c[b + 1]);
-        vertex_colors[b + 2] = srgb_byte(c[b + 2]);
+        vertex_colors[b] = srgb(c[b]);
+        vertex_colors[b + 1] = srgb(c[b + 1]);
+        vertex_colors[b + 2] = srgb(c[b + 2]);
         vertex_colors[b + 3] = round_byte(static_cast<double>(c[b + 3]) * 255);
       }
     }

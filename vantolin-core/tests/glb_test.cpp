@@ -136,6 +136,21 @@ TEST(GlbContainer, PacksPaddedChunks) {
   EXPECT_EQ(text_of(*back->bin), "abcdefgh");
 }
 
+TEST(GlbContainer, PackingAroundTheBufferGivesPackedBytes) {
+  struct Case {
+    std::string json, bin;
+    std::size_t spare;  // capacity past the buffer, so the header moves in with or without a new allocation
+  };
+  const Case cases[] = {{"{\"a\"}", "", 0}, {"{\"a\"}", "x", 0}, {"{}  ", "abcdefgh", 64}, {"{\"bc\"}", "xyzuv", 3}};
+  for (const Case& c : cases) {
+    Bytes bin(c.bin.begin(), c.bin.end());
+    bin.reserve(bin.size() + c.spare);
+    auto around = pack_glb_around(span_of(c.json), std::move(bin));
+    ASSERT_TRUE(around) << c.json;
+    EXPECT_EQ(*around, pack_glb(span_of(c.json), span_of(c.bin)).value()) << c.json << " / " << c.bin;
+  }
+}
+
 TEST(GlbContainer, RefusesToPackFourGibibytes) {
   // Address space only: the packer must refuse before it reads or allocates anything.
   const std::size_t size = std::size_t{1} << 32;
