@@ -116,8 +116,8 @@ Result<OptimizeOutput> full(std::span<const std::uint8_t> input, const OptimizeS
     if (!cooked) return fail(cooked.error());
     out.output = std::move(cooked->hubo);
     out.preview = std::move(cooked->preview);
-    for (const std::string& warning : cooked->stats.warnings) out.notes.push_back(".hubo: " + warning);
-    out.cook = std::move(cooked->stats);
+    for (const std::string& warning : cooked->report.warnings) out.notes.push_back(".hubo: " + warning);
+    out.cook = std::move(cooked->report);
     out.cooked_glb = std::move(*glb);
   } else if (settings.draco.enabled) {
     if (!inputs.draco.encoder) return fail("Draco is on, and there is no Draco encoder here.");
@@ -139,6 +139,11 @@ Result<OptimizeOutput> full(std::span<const std::uint8_t> input, const OptimizeS
 }
 
 }  // namespace
+
+Result<CookResult> cook_with_settings(std::span<const std::uint8_t> glb, const OptimizeSettings& settings,
+                                      std::uint64_t fingerprint) {
+  return cook_hubo(glb, settings.hubo, fingerprint);
+}
 
 std::uint64_t settings_fingerprint(std::span<const std::uint8_t> input, const OptimizeSettings& settings) {
   const std::uint64_t hash = fnv1a_64(std::string_view(reinterpret_cast<const char*>(input.data()), input.size()));

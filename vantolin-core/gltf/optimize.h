@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/result.h"
+#include "vantolin-core/cook/cook.h"
 #include "vantolin-core/gltf/compress.h"
 #include "vantolin-core/gltf/document.h"
 #include "vantolin-core/gltf/draco_codec.h"
@@ -35,26 +36,19 @@ struct DracoCodecs {
   DracoCompressor encoder;
 };
 
-// The cook's figures without its two files.
-struct CookStats {
-  std::vector<std::string> warnings;
-};
-
-struct CookResult {
-  std::vector<std::uint8_t> hubo;
-  std::vector<std::uint8_t> preview;  // a GLB built from the HUBO model
-  CookStats stats;
-};
-
 // Cooks a Draco-free GLB with the whole settings and their fingerprint.
 using HuboCook =
     std::function<Result<CookResult>(std::span<const std::uint8_t> glb, const OptimizeSettings&, std::uint64_t)>;
+
+// `cook_hubo` with the settings' HUBO section.
+Result<CookResult> cook_with_settings(std::span<const std::uint8_t> glb, const OptimizeSettings& settings,
+                                      std::uint64_t fingerprint);
 
 struct OptimizeOutput {
   std::vector<std::uint8_t> preview;
   std::vector<std::uint8_t> output;
   std::vector<std::string> notes;  // in the order they were added
-  std::optional<CookStats> cook;
+  std::optional<CookReport> cook;
   std::optional<std::vector<std::uint8_t>> cooked_glb;
   std::uint64_t output_size = 0;
   bool in_place = false;  // the input itself, or it with image bytes exchanged in place
@@ -65,7 +59,7 @@ struct OptimizeInputs {
   std::span<const EditedImage> edited_images;
   std::span<const SlotImage> slot_images;
   DracoCodecs draco;
-  HuboCook cook;  // none: HUBO output is refused
+  HuboCook cook = cook_with_settings;  // none: HUBO output is refused
   GltfReadLimits limits;
 };
 

@@ -180,7 +180,9 @@ TEST(OptimizeModel, HuboCookGetsTheFingerprint) {
     s.format = ModelFormat::Hubo;
     s.draco.enabled = true;  // no effect with HUBO
   });
-  auto none = optimize_model(quad_glb(), hubo, {});
+  OptimizeInputs without;
+  without.cook = nullptr;
+  auto none = optimize_model(quad_glb(), hubo, without);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), "optimize failed: there is no HUBO cook here.");
 
@@ -192,7 +194,7 @@ TEST(OptimizeModel, HuboCookGetsTheFingerprint) {
     EXPECT_EQ(s, hubo);
     fingerprint = f;
     cooked.assign(glb.begin(), glb.end());
-    return CookResult{.hubo = {'H', 'U'}, .preview = {'P'}, .stats = {.warnings = {"coarse"}}};
+    return CookResult{.hubo = {'H', 'U'}, .preview = {'P'}, .report = {.warnings = {"coarse"}}};
   };
   auto out = optimize_model(input, hubo, inputs);
   ASSERT_TRUE(out) << out.error();
