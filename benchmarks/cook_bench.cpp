@@ -92,7 +92,7 @@ void BM_CookStepWriteAndReadTwice(benchmark::State& state) {
     if (mesh.normal_mode == hubo::NormalMode::Rebuild) mesh.normal_mode = hubo::NormalMode::None;
   }
   for (auto _ : state) {
-    for (const hubo::HuboModel* model : {&grid().converted.model, &plain}) {
+    for (const hubo::HuboModel* model : {&grid().converted.model, static_cast<const hubo::HuboModel*>(&plain)}) {
       auto bytes = hubo::write_hubo(*model);
       auto read = hubo::read_hubo(*bytes);
       benchmark::DoNotOptimize(read->meshes.data());

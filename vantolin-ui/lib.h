@@ -14,6 +14,7 @@
 #include "vantolin-core/log.h"
 #include "vantolin-core/recipe/profiles_file.h"
 #include "vantolin-ui/animations/workspace.h"
+#include "vantolin-ui/batch/cook_port.h"
 #include "vantolin-ui/batch/model_port.h"
 #include "vantolin-ui/commands/command_queue.h"
 #include "vantolin-ui/commands/dialog_replies.h"
@@ -118,7 +119,7 @@ struct App {
   Openers openers = default_openers();
   ReplyHandlers reply_handlers = default_reply_handlers();
   // What batch runs use of the model code; an empty entry makes each model an ERROR line.
-  BatchModelPort batch_models;
+  BatchModelPort batch_models{.cook_hubo = batch_cook_hubo};
 
  private:
   App(const AppStart& start, Remotes remotes);

@@ -190,6 +190,9 @@ Result<std::vector<std::uint64_t>> stored_vertex_counts(const hubo::HuboModel& m
 std::uint64_t gzipped_size(std::span<const std::uint8_t> bytes) {
   z_stream z{};
   if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+  // Level 9 with its match chains cut from 4096 to 256 links: on regular mesh data the full
+  // chains take seconds for a size no more than a fraction of a percent smaller.
+  deflateTune(&z, 32, 258, 258, 256);
   std::vector<std::uint8_t> out(256 * 1024);
   std::uint64_t total = 0;
   const std::uint8_t* next = bytes.data();

@@ -75,8 +75,8 @@ struct CookResult {
 // A failure keeps nothing of the partial work.
 Result<CookResult> cook_hubo(std::span<const std::uint8_t> glb, const HuboSettings& settings, std::uint64_t recipe);
 
-// The size of the bytes after `gzip -9`: a raw deflate stream at zlib's best level, plus
-// gzip's header and trailer.
+// About the size of the bytes after `gzip -9`: a raw deflate stream at zlib's best level
+// (its match chains shortened), plus gzip's header and trailer.
 std::uint64_t gzipped_size(std::span<const std::uint8_t> bytes);
 
 namespace cook_detail {
