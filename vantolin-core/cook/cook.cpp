@@ -216,6 +216,11 @@ std::uint64_t gzipped_size(std::span<const std::uint8_t> bytes) {
   return total + 18;
 }
 
+Result<CookResult> cook_with_settings(std::span<const std::uint8_t> glb, const OptimizeSettings& settings,
+                                      std::uint64_t fingerprint) {
+  return cook_hubo(glb, settings.hubo, fingerprint);
+}
+
 Result<CookResult> cook_hubo(std::span<const std::uint8_t> glb, const HuboSettings& settings, std::uint64_t recipe) {
   return cook_detail::cook_hubo_reading(glb, settings, recipe, hubo::read_hubo);
 }

@@ -140,11 +140,6 @@ Result<OptimizeOutput> full(std::span<const std::uint8_t> input, const OptimizeS
 
 }  // namespace
 
-Result<CookResult> cook_with_settings(std::span<const std::uint8_t> glb, const OptimizeSettings& settings,
-                                      std::uint64_t fingerprint) {
-  return cook_hubo(glb, settings.hubo, fingerprint);
-}
-
 std::uint64_t settings_fingerprint(std::span<const std::uint8_t> input, const OptimizeSettings& settings) {
   const std::uint64_t hash = fnv1a_64(std::string_view(reinterpret_cast<const char*>(input.data()), input.size()));
   return fnv1a_64(settings.diagnostic_text(), hash);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/cook/cook.h"
 #include "vantolin-core/gltf/compress.h"
+#include "vantolin-core/gltf/cook_result.h"
 #include "vantolin-core/gltf/document.h"
 #include "vantolin-core/gltf/draco_codec.h"
 #include "vantolin-core/gltf/edit.h"
@@ -40,10 +40,6 @@ struct DracoCodecs {
 using HuboCook =
     std::function<Result<CookResult>(std::span<const std::uint8_t> glb, const OptimizeSettings&, std::uint64_t)>;
 
-// `cook_hubo` with the settings' HUBO section.
-Result<CookResult> cook_with_settings(std::span<const std::uint8_t> glb, const OptimizeSettings& settings,
-                                      std::uint64_t fingerprint);
-
 struct OptimizeOutput {
   std::vector<std::uint8_t> preview;
   std::vector<std::uint8_t> output;
@@ -59,7 +55,7 @@ struct OptimizeInputs {
   std::span<const EditedImage> edited_images;
   std::span<const SlotImage> slot_images;
   DracoCodecs draco;
-  HuboCook cook = cook_with_settings;  // none: HUBO output is refused
+  HuboCook cook;  // none: HUBO output is refused; `cook_with_settings` is the real one
   GltfReadLimits limits;
 };
 

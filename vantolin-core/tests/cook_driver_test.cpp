@@ -217,7 +217,9 @@ TEST(CookDriver, TheOptimisationPathWritesTheHuboAndItsPreview) {
       R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
           "meshes":[{"primitives":[{"attributes":{"POSITION":0}},{"attributes":{"POSITION":0},"mode":0}]}]})",
       {triangle_positions()}));
-  auto out = optimize_model(glb, settings, {});
+  OptimizeInputs inputs;
+  inputs.cook = cook_with_settings;
+  auto out = optimize_model(glb, settings, inputs);
   ASSERT_TRUE(out) << out.error();
   auto read = hubo::read_hubo(out->output);
   ASSERT_TRUE(read) << read.error();

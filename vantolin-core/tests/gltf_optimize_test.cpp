@@ -180,9 +180,7 @@ TEST(OptimizeModel, HuboCookGetsTheFingerprint) {
     s.format = ModelFormat::Hubo;
     s.draco.enabled = true;  // no effect with HUBO
   });
-  OptimizeInputs without;
-  without.cook = nullptr;
-  auto none = optimize_model(quad_glb(), hubo, without);
+  auto none = optimize_model(quad_glb(), hubo, {});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), "optimize failed: there is no HUBO cook here.");
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "hubo/read.h"
+#include "vantolin-core/cook/cook.h"
 #include "vantolin-core/gltf/optimize.h"
 #include "vantolin-core/gltf/read.h"
 #include "vantolin-core/gltf/write.h"
@@ -46,7 +47,9 @@ BatchModelPort model_port() {
   port.texture_status_label = [](const BatchModelTexture&) -> std::optional<std::string> { return std::nullopt; };
   port.optimize_model = [](BatchByteView glb, const core::OptimizeSettings& settings, std::span<const BatchTextureEdit>,
                            const core::DracoCodec*) -> core::Result<BatchModelResult> {
-    auto out = core::optimize_model(glb, settings, {});
+    core::OptimizeInputs inputs;
+    inputs.cook = core::cook_with_settings;
+    auto out = core::optimize_model(glb, settings, inputs);
     if (!out) return core::fail(out.error());
     return BatchModelResult{.bytes = out->output, .intermediate = out->cooked_glb, .notes = out->notes};
   };
