@@ -155,4 +155,17 @@ core::Result<void> DesktopHost::write_bundle_files(const std::filesystem::path& 
   return ui::write_staged_files(DiskStaging(disk_), folder, files);
 }
 
+std::optional<std::filesystem::path> DesktopHost::resolved_path(const std::filesystem::path& path) const {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  if (error) return std::nullopt;
+  return resolved;
+}
+
+bool DesktopHost::same_file(const std::filesystem::path& a, const std::filesystem::path& b) const {
+  std::error_code error;
+  const bool same = std::filesystem::equivalent(a, b, error);
+  return !error && same;
+}
+
 }  // namespace vantolin::app

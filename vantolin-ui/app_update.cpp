@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <variant>
 
 #include <imgui.h>
 
@@ -43,6 +44,10 @@ void pace_frames(App& app) {
     request_frame_within(app, 0);
   if (app.workspace == Workspace::Scenes && app.scenes.scene && app.scenes.scene->has_clip && app.scenes.playing)
     request_frame_within(app, 0);
+  // A batch run handles one file per frame: the next frame comes at once, not paced.
+  for (const QueuedCommand& queued : app.commands.queue)
+    if (queued.name == "batch.run" && std::holds_alternative<QueuedCommand::Deferred>(queued.state))
+      request_frame_within(app, 0);
 }
 
 ImVec4 rgb(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }

@@ -68,6 +68,10 @@ class Host {
   // Writes every file into `folder` whole or not at all (the paths are checked by the caller).
   virtual core::Result<void> write_bundle_files(const std::filesystem::path& folder,
                                                 std::span<const BundleFile> files) const = 0;
+  // The path with ".", ".." and links resolved; none when this host cannot tell.
+  virtual std::optional<std::filesystem::path> resolved_path(const std::filesystem::path&) const { return {}; }
+  // Both paths name one existing file (a hard link, a linked file); false when unknown.
+  virtual bool same_file(const std::filesystem::path&, const std::filesystem::path&) const { return false; }
 };
 
 }  // namespace vantolin::ui

@@ -14,6 +14,8 @@
 #include "vantolin-core/log.h"
 #include "vantolin-core/recipe/profiles_file.h"
 #include "vantolin-ui/animations/workspace.h"
+#include "vantolin-ui/batch/cook_port.h"
+#include "vantolin-ui/batch/model_port.h"
 #include "vantolin-ui/commands/command_queue.h"
 #include "vantolin-ui/commands/dialog_replies.h"
 #include "vantolin-ui/console_model.h"
@@ -116,6 +118,8 @@ struct App {
   // Who opens each kind of file and who gets each dialog answer.
   Openers openers = default_openers();
   ReplyHandlers reply_handlers = default_reply_handlers();
+  // What batch runs use of the model code; an empty entry makes each model an ERROR line.
+  BatchModelPort batch_models{.cook_hubo = batch_cook_hubo};
 
  private:
   App(const AppStart& start, Remotes remotes);

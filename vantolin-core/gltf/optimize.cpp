@@ -116,8 +116,8 @@ Result<OptimizeOutput> full(std::span<const std::uint8_t> input, const OptimizeS
     if (!cooked) return fail(cooked.error());
     out.output = std::move(cooked->hubo);
     out.preview = std::move(cooked->preview);
-    for (const std::string& warning : cooked->stats.warnings) out.notes.push_back(".hubo: " + warning);
-    out.cook = std::move(cooked->stats);
+    for (const std::string& warning : cooked->report.warnings) out.notes.push_back(".hubo: " + warning);
+    out.cook = std::move(cooked->report);
     out.cooked_glb = std::move(*glb);
   } else if (settings.draco.enabled) {
     if (!inputs.draco.encoder) return fail("Draco is on, and there is no Draco encoder here.");

@@ -12,6 +12,7 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/gltf/compress.h"
+#include "vantolin-core/gltf/cook_result.h"
 #include "vantolin-core/gltf/document.h"
 #include "vantolin-core/gltf/draco_codec.h"
 #include "vantolin-core/gltf/edit.h"
@@ -35,17 +36,6 @@ struct DracoCodecs {
   DracoCompressor encoder;
 };
 
-// The cook's figures without its two files.
-struct CookStats {
-  std::vector<std::string> warnings;
-};
-
-struct CookResult {
-  std::vector<std::uint8_t> hubo;
-  std::vector<std::uint8_t> preview;  // a GLB built from the HUBO model
-  CookStats stats;
-};
-
 // Cooks a Draco-free GLB with the whole settings and their fingerprint.
 using HuboCook =
     std::function<Result<CookResult>(std::span<const std::uint8_t> glb, const OptimizeSettings&, std::uint64_t)>;
@@ -54,7 +44,7 @@ struct OptimizeOutput {
   std::vector<std::uint8_t> preview;
   std::vector<std::uint8_t> output;
   std::vector<std::string> notes;  // in the order they were added
-  std::optional<CookStats> cook;
+  std::optional<CookReport> cook;
   std::optional<std::vector<std::uint8_t>> cooked_glb;
   std::uint64_t output_size = 0;
   bool in_place = false;  // the input itself, or it with image bytes exchanged in place
@@ -65,7 +55,7 @@ struct OptimizeInputs {
   std::span<const EditedImage> edited_images;
   std::span<const SlotImage> slot_images;
   DracoCodecs draco;
-  HuboCook cook;  // none: HUBO output is refused
+  HuboCook cook;  // none: HUBO output is refused; `cook_with_settings` is the real one
   GltfReadLimits limits;
 };
 

@@ -192,7 +192,7 @@ TEST(OptimizeModel, HuboCookGetsTheFingerprint) {
     EXPECT_EQ(s, hubo);
     fingerprint = f;
     cooked.assign(glb.begin(), glb.end());
-    return CookResult{.hubo = {'H', 'U'}, .preview = {'P'}, .stats = {.warnings = {"coarse"}}};
+    return CookResult{.hubo = {'H', 'U'}, .preview = {'P'}, .report = {.warnings = {"coarse"}}};
   };
   auto out = optimize_model(input, hubo, inputs);
   ASSERT_TRUE(out) << out.error();
