@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,19 +30,20 @@ constexpr int kFiles = 200;
 
 // The folder of sources, made once for both benchmarks.
 const vantolin::bench::ScratchDir& source_folder() {
-  static const vantolin::bench::ScratchDir dir = [] {
-    vantolin::bench::ScratchDir made("batch-bench");
-    fs::create_directories(made.path() / "in");
+  static const vantolin::bench::ScratchDir dir("batch-bench");
+  static const bool made = [] {
+    fs::create_directories(dir.path() / "in");
     for (int i = 0; i < kFiles; ++i) {
       const auto photo = vantolin::bench::photo_like(256, 256, static_cast<std::uint32_t>(i + 1));
       const auto png = core::encodeRgba8(photo.pixels, photo.width, photo.height, 6).value();
       char name[32];
       std::snprintf(name, sizeof name, "photo-%03d.png", i);
-      std::ofstream(made.path() / "in" / name, std::ios::binary)
+      std::ofstream(dir.path() / "in" / name, std::ios::binary)
           .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
-    return made;
+    return true;
   }();
+  (void)made;
   return dir;
 }
 
