@@ -44,7 +44,10 @@ void pace_frames(App& app) {
     request_frame_within(app, 0);
   if (app.workspace == Workspace::Scenes && app.scenes.scene && app.scenes.scene->has_clip && app.scenes.playing)
     request_frame_within(app, 0);
-  // A batch run handles one file per frame: the next frame comes at once, not paced.
+}
+
+// A batch run handles one file per frame: the next frame comes at once, not paced.
+void pace_batch_runs(App& app) {
   for (const QueuedCommand& queued : app.commands.queue)
     if (queued.name == "batch.run" && std::holds_alternative<QueuedCommand::Deferred>(queued.state))
       request_frame_within(app, 0);
@@ -113,6 +116,7 @@ void update_app_state(App& app, Host& host, const FrameInput& frame) {
   run_command_queue(app, host);
   // A continuation still waiting is polled again within 30 ms.
   if (!app.commands.queue.empty()) request_frame_within(app, kPendingFrameMs);
+  pace_batch_runs(app);
   if (frame.screen) app.screen = frame.screen;
 }
 

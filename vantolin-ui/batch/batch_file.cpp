@@ -125,13 +125,9 @@ core::Result<void> process_image(BatchFileContext& context, const std::string& n
   core::Result<std::string> used = write_batch_output(context, stem + std::string(extension_of(kind)), out);
   if (!used) return core::fail(used.error());
   count_written(run, bytes.size(), out.size());
-  const std::string change =
-      bytes.empty() ? "0"
-                    : core::js_to_fixed((static_cast<double>(out.size()) / static_cast<double>(bytes.size()) - 1) * 100, 0);
-  const std::string sign = std::stod(change) > 0 ? "+" : "";
   context.lines.push_back("ok    " + name + " → " + *used + "  " + std::to_string(encoded->width) + "×" +
                           std::to_string(encoded->height) + ", " + in_size + " → " +
-                          core::format_byte_size(out.size()) + " (" + sign + change + "%)");
+                          core::format_byte_size(out.size()) + " (" + batch_size_change(bytes.size(), out.size()) + "%)");
   return {};
 }
 
@@ -375,6 +371,13 @@ core::Result<std::string> write_batch_output(BatchFileContext& context, const st
   if (!wrote) return core::fail(wrote.error());
   run.written_names.push_back(name);
   return name;
+}
+
+std::string batch_size_change(std::uint64_t in, std::uint64_t out) {
+  if (in == 0) return "0";
+  const std::string change =
+      core::js_to_fixed((static_cast<double>(out) / static_cast<double>(in) - 1) * 100, 0);
+  return (std::stod(change) > 0 ? "+" : "") + change;
 }
 
 std::string describe_reencoded_textures(std::size_t count) {

@@ -46,6 +46,9 @@ std::string unique_file_name(std::string_view wanted, std::span<const std::strin
 core::Result<std::string> write_batch_output(BatchFileContext& context, const std::string& wanted,
                                              std::span<const std::uint8_t> bytes);
 
+// The change in whole percent: "-37", "+12", "0" (also for an empty source).
+std::string batch_size_change(std::uint64_t in, std::uint64_t out);
+
 // "", or ", {n} texture re-encoded" / ", {n} textures re-encoded".
 std::string describe_reencoded_textures(std::size_t count);
 
