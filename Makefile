@@ -11,6 +11,7 @@ build: deps
 	cmake --build --preset default -j $(JOBS)
 
 test: build
+	rm -rf build/default/test-tmp
 	ctest --preset default -j $(JOBS)
 
 run: build

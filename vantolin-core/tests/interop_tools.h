@@ -16,6 +16,23 @@ namespace vantolin::core::testing {
 
 namespace fs = std::filesystem;
 
+namespace detail {
+// Folders made by scratch_dir go when the test program ends without a failure, so runs don't pile
+// up gigabytes; a failed run keeps its files to look at.
+struct ScratchFolders {
+  std::vector<fs::path> made;
+  ~ScratchFolders() {
+    if (::testing::UnitTest::GetInstance()->Failed()) return;
+    std::error_code ignored;
+    for (const auto& dir : made) fs::remove_all(dir, ignored);
+  }
+};
+inline ScratchFolders& scratch_folders() {
+  static ScratchFolders folders;
+  return folders;
+}
+}  // namespace detail
+
 // A fresh folder under the test build's scratch space, one per process: ctest runs tests that
 // ask for the same name side by side, and each empties its folder first.
 inline fs::path scratch_dir(const std::string& name) {
@@ -24,6 +41,7 @@ inline fs::path scratch_dir(const std::string& name) {
                  (name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  detail::scratch_folders().made.push_back(dir);
   return dir;
 }
 
