@@ -8,7 +8,7 @@
 namespace vantolin::ui {
 
 // Every image command family that has its handlers, in table order: the image list commands,
-// then the palette commands.
+// the palette commands, the view commands, then the capture.
 std::vector<CommandSpec> register_image_commands();
 
 CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& args);
@@ -24,5 +24,15 @@ CommandOutcome palette_weight_command(App& app, Host& host, const CommandArgs& a
 CommandOutcome palette_saturate_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome palette_lock_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome palette_fixed_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome view_get_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_split_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_zoom_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_fit_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_actual_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_mode_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_background_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome capture_region_command(App& app, Host& host, const CommandArgs& args);
 
 }  // namespace vantolin::ui
