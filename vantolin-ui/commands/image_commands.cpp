@@ -154,6 +154,14 @@ std::vector<CommandSpec> capture_rows() {
                                        "small crop legible.")},
                   "capture.region",
                   capture_region_command});
+  rows.push_back({"Save an image via the native save dialog, in the output format (output.set --format; \"source\" "
+                  "keeps the format it was opened in). Refuses, with reasons, when that format cannot hold the result.",
+                  {target_spec(false)}, "export.save", export_save_command});
+  rows.push_back({"Save an image as a PNG via the native save dialog, whatever the output format is set to.",
+                  {target_spec(false)}, "export.png", export_png_command});
+  rows.push_back({"Save an image as a ZORB .zorb via the native save dialog. Refuses, with reasons, if the settings "
+                  "describe something the format cannot carry — run zorb.check first.",
+                  {target_spec(false)}, "export.zorb", export_zorb_command});
   return rows;
 }
 

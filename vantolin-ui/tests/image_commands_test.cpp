@@ -539,7 +539,8 @@ TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
                                              "palette.get", "palette.list", "palette.set", "palette.weight",
                                              "palette.saturate", "palette.lock", "palette.fixed", "view.get",
                                              "view.split", "view.zoom", "view.fit", "view.actual", "view.mode",
-                                             "view.background", "capture.region"}));
+                                             "view.background", "capture.region", "export.save", "export.png",
+                                             "export.zorb"}));
   const CommandSpec* weight = find_command(app.commands.registry, "palette.weight");
   ASSERT_NE(weight, nullptr);
   std::vector<std::string> args;
