@@ -162,6 +162,15 @@ std::vector<CommandSpec> capture_rows() {
   rows.push_back({"Save an image as a ZORB .zorb via the native save dialog. Refuses, with reasons, if the settings "
                   "describe something the format cannot carry — run zorb.check first.",
                   {target_spec(false)}, "export.zorb", export_zorb_command});
+  rows.push_back({"Write every loaded image (the Images workspace; models are model.export) into one folder, picked "
+                  "once. Images the format cannot carry are skipped and named, never written as something else.",
+                  {format_choice_arg(output_format_choices(),
+                                     "What to write. Defaults to the output format setting — \"source\", unless "
+                                     "changed, which writes each image in the format it was opened in.")},
+                  "export.all", export_all_command});
+  rows.push_back({"Report whether the current result can be written as ZORB, how big it would be, and every reason "
+                  "it cannot.",
+                  {target_spec(false)}, "zorb.check", zorb_check_command});
   return rows;
 }
 

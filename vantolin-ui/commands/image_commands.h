@@ -44,5 +44,7 @@ CommandOutcome capture_region_command(App& app, Host& host, const CommandArgs& a
 CommandOutcome export_save_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome export_png_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome export_zorb_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome export_all_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome zorb_check_command(App& app, Host& host, const CommandArgs& args);
 
 }  // namespace vantolin::ui

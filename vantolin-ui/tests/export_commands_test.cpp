@@ -19,6 +19,7 @@ namespace vantolin::ui {
 namespace {
 
 using testing::gradient;
+using testing::indexed_png;
 using testing::png_file;
 
 class ExportCommandsTest : public ::testing::Test {
@@ -40,6 +41,7 @@ class ExportCommandsTest : public ::testing::Test {
       for (DialogReply& reply : host.take_replies()) {
         // The user picks the scripted path in the dialog the command asked for.
         if (auto* picked = std::get_if<dialog::SavePicked>(&reply); picked && save_path) picked->path = *save_path;
+        if (auto* picked = std::get_if<dialog::FolderPicked>(&reply); picked && folder) picked->path = *folder;
         route_dialog_reply(app, host, std::move(reply));
       }
     }
@@ -56,6 +58,7 @@ class ExportCommandsTest : public ::testing::Test {
   App app{AppStart{.spawn_workers = false}};
   testing::FakeHost host;
   std::optional<std::filesystem::path> save_path;  // none: the dialog is cancelled
+  std::optional<std::filesystem::path> folder;
 };
 
 TEST_F(ExportCommandsTest, SaveOfAnUnchangedPngWritesItsBytes) {
@@ -126,6 +129,44 @@ TEST_F(ExportCommandsTest, TakeEncodeResultLeavesPendingAndUnknownRequests) {
   app.images.encode_requests[5] = EncodedAnswer{1, 5, false, EncodedFile{}};
   EXPECT_TRUE(take_encode_result(app.images, 5));
   EXPECT_FALSE(app.images.encode_requests.contains(5));
+}
+
+TEST_F(ExportCommandsTest, AllWritesEveryImageIntoTheFolder) {
+  EXPECT_EQ(run("export.all").text, "Nothing is loaded.");
+  import("/in/a.png", *png_file(8, 8));
+  import("/in/b.png", *png_file(6, 4));
+  EXPECT_EQ(run("export.all").text, "Export cancelled — nothing was written.");
+  folder = "/out";
+  const CommandOutput out = run("export.all", {{"format", "png"}});
+  ASSERT_TRUE(out.ok) << out.text;
+  EXPECT_EQ(out.text, "2 written into /out.");
+  for (const char* name : {"/out/a.png", "/out/b.png"}) {
+    ASSERT_TRUE(host.fs.files.contains(name)) << name;
+    EXPECT_TRUE(core::decode_png(host.fs.files.at(name)).ok()) << name;
+  }
+  app.images.export_state = ExportRequested{};
+  const CommandOutput busy = run("export.all");
+  EXPECT_FALSE(busy.ok);
+  EXPECT_EQ(busy.text, "export.all: an export is already under way");
+}
+
+TEST_F(ExportCommandsTest, ZorbCheckReportsTheSizeOrTheReasons) {
+  const std::vector<std::uint8_t> indexed = *indexed_png(64, 64, 16);
+  import("/in/i.png", indexed);
+  CommandOutput out = run("zorb.check");
+  ASSERT_TRUE(out.ok) << out.text;
+  const std::string head = "ZORB ready — ";
+  ASSERT_EQ(out.text.rfind(head, 0), 0u) << out.text;
+  const std::size_t line = out.text.find('\n');
+  ASSERT_NE(line, std::string::npos) << out.text;
+  EXPECT_EQ(out.text.substr(line + 1),
+            "The same image as PNG (the output format): " + core::format_byte_size(indexed.size()) + ".");
+  EXPECT_TRUE(host.requests.empty()) << "a check asks no dialog";
+
+  import("/in/p.png", *png_file(512, 512));
+  out = run("zorb.check");
+  ASSERT_TRUE(out.ok) << out.text;
+  EXPECT_EQ(out.text.rfind("ZORB not ready:\n  - ", 0), 0u) << out.text;
 }
 
 }  // namespace

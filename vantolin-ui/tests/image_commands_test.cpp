@@ -540,7 +540,7 @@ TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
                                              "palette.saturate", "palette.lock", "palette.fixed", "view.get",
                                              "view.split", "view.zoom", "view.fit", "view.actual", "view.mode",
                                              "view.background", "capture.region", "export.save", "export.png",
-                                             "export.zorb"}));
+                                             "export.zorb", "export.all", "zorb.check"}));
   const CommandSpec* weight = find_command(app.commands.registry, "palette.weight");
   ASSERT_NE(weight, nullptr);
   std::vector<std::string> args;
