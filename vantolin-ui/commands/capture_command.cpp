@@ -16,16 +16,6 @@ namespace vantolin::ui {
 
 namespace {
 
-// A JSON number of any form; NaN counts as absent, infinities pass to be clamped.
-std::optional<double> number_or_absent(const CommandArgs& args, std::string_view key) {
-  if (!args.is_object()) return std::nullopt;
-  const auto it = args.find(std::string(key));
-  if (it == args.end() || !it->is_number()) return std::nullopt;
-  const double v = it->get<double>();
-  if (std::isnan(v)) return std::nullopt;
-  return v;
-}
-
 struct Pixels {
   SharedBytes rgba;
   std::uint64_t width = 0;
@@ -57,11 +47,11 @@ CommandOutcome capture_region_command(App& app, Host&, const CommandArgs& args) 
     return failed("the image has no pixels to capture");
 
   core::CaptureOptions options;
-  options.x = number_or_absent(args, "x");
-  options.y = number_or_absent(args, "y");
-  options.w = number_or_absent(args, "w");
-  options.h = number_or_absent(args, "h");
-  if (const auto zoom = number_or_absent(args, "zoom")) options.scale = std::clamp(*zoom, 1.0, 16.0);
+  options.x = arg_number_unless_nan(args, "x");
+  options.y = arg_number_unless_nan(args, "y");
+  options.w = arg_number_unless_nan(args, "w");
+  options.h = arg_number_unless_nan(args, "h");
+  if (const auto zoom = arg_number_unless_nan(args, "zoom")) options.scale = std::clamp(*zoom, 1.0, 16.0);
   core::CaptureRegion region = core::crop_scale_capture(*pixels.rgba, pixels.width, pixels.height, options);
 
   auto png = core::encodeRgba8(region.pixels, std::uint32_t(region.width), std::uint32_t(region.height), 6);

@@ -32,16 +32,6 @@ bool viewer_ready(const App& app) {
   return app.workspace == Workspace::Models ? !app.models.models.empty() : !app.animations.clips.empty();
 }
 
-// A JSON number of any form; NaN counts as absent, so no NaN reaches a clamp or a cast.
-std::optional<double> finite_or_infinite(const CommandArgs& args, std::string_view key) {
-  if (!args.is_object()) return std::nullopt;
-  const auto it = args.find(std::string(key));
-  if (it == args.end() || !it->is_number()) return std::nullopt;
-  const double v = it->get<double>();
-  if (std::isnan(v)) return std::nullopt;
-  return v;
-}
-
 std::string fixed(double v, std::uint32_t decimals) { return core::js_to_fixed(v, decimals); }
 
 // Math.round of a pan coordinate: floor, plus 1 from a half up.
@@ -68,7 +58,7 @@ CommandOutcome view_get_command(App& app, Host&, const CommandArgs&) {
 }
 
 CommandOutcome view_split_command(App& app, Host&, const CommandArgs& args) {
-  const std::optional<double> fraction = finite_or_infinite(args, "fraction");
+  const std::optional<double> fraction = arg_number_unless_nan(args, "fraction");
   if (ViewerState* viewer = shown_viewer(app)) {
     if (!viewer_ready(app)) return failed(std::string(kNoModel));
     if (!fraction) return done("Divider at " + fixed(viewer->split, 3) + ".");
@@ -86,7 +76,7 @@ CommandOutcome view_split_command(App& app, Host&, const CommandArgs& args) {
 CommandOutcome view_zoom_command(App& app, Host&, const CommandArgs& args) {
   ImagesWorkspace& images = app.images;
   if (images.entries.empty()) return failed(std::string(kNoImage));
-  const std::optional<double> zoom = finite_or_infinite(args, "zoom");
+  const std::optional<double> zoom = arg_number_unless_nan(args, "zoom");
   if (!zoom) return done("Zoom " + fixed(double(images.view_zoom) * 100, 1) + "%.");
   const float z = float(std::clamp(*zoom, 0.02, 64.0));
   // The image point under the stage's centre stays there.
