@@ -41,13 +41,8 @@ std::string write_error(const std::filesystem::path& path, std::string_view reas
   return "could not write " + path.string() + ": " + std::string(reason);
 }
 
-// The bytes in hand, whether the file as it is or a finished encoding.
-struct Ready {
-  SharedBytes bytes;
-  std::uint64_t size = 0;
-  std::string description;
-  core::ImageFormat format = core::ImageFormat::Png;
-};
+// The bytes in hand, whether the file as it is or a finished encoding (its description as the label).
+using Ready = ExportUnchanged;
 
 struct ExportImageFinish {
   std::optional<std::uint64_t> encoding;  // the request still out
@@ -86,11 +81,11 @@ struct ExportImageFinish {
     const std::span<const std::uint8_t> bytes =
         ready->bytes ? std::span<const std::uint8_t>(*ready->bytes) : std::span<const std::uint8_t>();
     if (auto written = host.write_file(path, bytes); !written) return failed(write_error(path, written.error()));
-    app.log.push(core::LogLevel::Info, "Saved " + path.string() + " — " + ready->description + ", " +
+    app.log.push(core::LogLevel::Info, "Saved " + path.string() + " — " + ready->label + ", " +
                                            core::format_byte_size(ready->size) + ".");
     if (auto sheet = write_sheet_data(app, host, path); !sheet.ok()) return failed(sheet.error());
     if (command != ExportCommand::Save) return done("Saved " + path.string() + ".");
-    return done("Saved " + path.string() + " — " + (as_it_is ? std::string("the file as it is") : ready->description) +
+    return done("Saved " + path.string() + " — " + (as_it_is ? std::string("the file as it is") : ready->label) +
                 ", " + core::format_byte_size(ready->size) + ".");
   }
 
@@ -128,7 +123,7 @@ Continuation export_image_finish(ExportStart start) {
   finish.as_it_is = start.as_it_is;
   finish.command = start.command;
   if (auto* unchanged = std::get_if<ExportUnchanged>(&start.plan))
-    finish.ready = Ready{std::move(unchanged->bytes), unchanged->size, std::move(unchanged->label), unchanged->format};
+    finish.ready = std::move(*unchanged);
   else if (const auto* encoding = std::get_if<ExportEncoding>(&start.plan))
     finish.encoding = encoding->request;
   return Continuation(std::move(finish));

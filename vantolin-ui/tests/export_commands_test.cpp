@@ -96,6 +96,23 @@ TEST_F(ExportCommandsTest, PngOfATgaIsEncodedWithTheSamePixels) {
   EXPECT_EQ(png->rgba, pixels);
 }
 
+TEST_F(ExportCommandsTest, SaveOfAChangedImageNamesTheEncoding) {
+  import("/in/a.png", *png_file(32, 32));
+  ASSERT_TRUE(run("palette.set", {{"size", 4}}).ok);
+  run("app.wait");
+  answer_save("/out/a.png");
+  const CommandOutput out = run("export.save");
+  ASSERT_TRUE(out.ok) << out.text;
+  ASSERT_TRUE(host.fs.files.contains("/out/a.png"));
+  const std::uint64_t size = host.fs.files.at("/out/a.png").size();
+  EXPECT_EQ(out.text.rfind("Saved /out/a.png — ", 0), 0u);
+  EXPECT_EQ(out.text.find("the file as it is"), std::string::npos) << out.text;
+  EXPECT_TRUE(out.text.ends_with(", " + core::format_byte_size(size) + ".")) << out.text;
+  const auto png = core::decode_png(host.fs.files.at("/out/a.png"));
+  ASSERT_TRUE(png.ok());
+  EXPECT_TRUE(png->palette.has_value());
+}
+
 TEST_F(ExportCommandsTest, ZorbOfAPhotoIsNotWritableAndAsksNoDialog) {
   import("/in/p.png", *png_file(512, 512));
   const CommandOutput out = run("export.zorb");
