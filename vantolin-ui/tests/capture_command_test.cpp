@@ -1,6 +1,7 @@
 // Tests of capture.region on a headless App: which pixels each side reads, the crop budget and the PNG.
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,30 @@ TEST_F(CaptureCommandTest, CropArgumentsClampAndNaNCountsAsAbsent) {
     EXPECT_EQ(png.width, out.image->width);
     EXPECT_EQ(png.height, out.image->height);
   }
+}
+
+TEST_F(CaptureCommandTest, AfterAPaletteChangeOnlyTheAfterSideIsReduced) {
+  const std::vector<std::uint8_t> source = gradient(64, 48);
+  host.fs.files["/in/a.png"] = *testing::png_file(64, 48);
+  for (const auto& [name, args] : {std::pair<const char*, nlohmann::json>{"image.import", {{"path", "/in/a.png"}}},
+                                   {"palette.set", {{"size", 4}}}})
+    queue_command_json(app, host, name, args);
+  take_finished_commands(app);
+  app.images.selection = app.images.entries.at(0).id;
+  const std::uint64_t wait = queue_command_json(app, host, "app.wait", nlohmann::json::object());
+  bool answered = false;
+  for (int frame = 1; frame < 200 && !answered; ++frame) {
+    update_app_state(app, host, FrameInput{.now = frame * 0.1});
+    for (const CommandResult& result : take_finished_commands(app)) answered |= result.id == wait;
+  }
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(decoded(now({{"side", "before"}})).rgba, source);
+  const std::vector<std::uint8_t> after = decoded(now()).rgba;
+  std::set<std::uint32_t> colours;
+  for (std::size_t i = 0; i + 3 < after.size(); i += 4)
+    colours.insert(std::uint32_t(after[i]) << 24 | after[i + 1] << 16 | after[i + 2] << 8 | after[i + 3]);
+  EXPECT_LE(colours.size(), 4u);
+  EXPECT_GT(colours.size(), 1u);
 }
 
 TEST_F(CaptureCommandTest, Refusals) {
