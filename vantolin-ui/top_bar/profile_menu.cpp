@@ -2,6 +2,8 @@
 // new-profile row.
 #include "vantolin-ui/top_bar/profile_menu.h"
 
+#include <algorithm>
+
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -42,13 +44,30 @@ void profile_delete_row(const core::Profile& profile, ProfileMenuEdits& edits, P
   if (ImGui::Button("Cancel")) edits.delete_pending.reset();
 }
 
-// The two small buttons at the right end of a user profile's row.
-void profile_row_actions(const core::Profile& profile, ProfileMenuEdits& edits) {
+float small_button_width(const char* label) {
+  return ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2;
+}
+
+float actions_width() { return small_button_width("✎") + ImGui::GetStyle().ItemSpacing.x + small_button_width("✕"); }
+
+// The body's width: 320 points, or the widest row. It is measured from the rows themselves, as the
+// popup takes its size from its contents and a row placed from the popup's edge would widen it
+// a little every frame.
+float body_width(std::span<const core::Profile> profiles) {
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float remove_width = ImGui::CalcTextSize("✕").x + style.FramePadding.x * 2;
-  const float rename_width = ImGui::CalcTextSize("✎").x + style.FramePadding.x * 2;
-  const float right = ImGui::GetWindowContentRegionMax().x;
-  ImGui::SameLine(right - remove_width - rename_width - style.ItemSpacing.x);
+  float width = 320;
+  for (const core::Profile& profile : profiles) {
+    float row = ImGui::CalcTextSize(drawable_text(profile.name).c_str(), nullptr, true).x + style.FramePadding.x * 2;
+    if (!profile.built_in) row += style.ItemSpacing.x + actions_width();
+    width = std::max(width, row);
+  }
+  return width;
+}
+
+// The two small buttons at the right end of a user profile's row, ending at `right` (window x).
+void profile_row_actions(const core::Profile& profile, ProfileMenuEdits& edits, float right) {
+  const float remove_width = small_button_width("✕");
+  ImGui::SameLine(right - actions_width());
   if (ImGui::SmallButton("✎")) edits.rename.emplace(profile.id, profile.name);
   hover_text("Rename");
   ImGui::SameLine(right - remove_width);
@@ -57,7 +76,7 @@ void profile_row_actions(const core::Profile& profile, ProfileMenuEdits& edits) 
 }
 
 void profile_row(std::size_t index, const core::Profile& profile, ProfileMenuEdits& edits,
-                 ProfileMenuRequests& requests) {
+                 ProfileMenuRequests& requests, float right) {
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
   const bool clicked = ImGui::Button(drawable_text(profile.name).c_str());
   ImGui::PopStyleColor();
@@ -65,11 +84,11 @@ void profile_row(std::size_t index, const core::Profile& profile, ProfileMenuEdi
     requests.apply = index;
     ImGui::CloseCurrentPopup();
   }
-  if (!profile.built_in) profile_row_actions(profile, edits);
+  if (!profile.built_in) profile_row_actions(profile, edits, right);
 }
 
-void new_profile_row(ProfileMenuEdits& edits, ProfileMenuRequests& requests) {
-  ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 64);
+void new_profile_row(ProfileMenuEdits& edits, ProfileMenuRequests& requests, float width) {
+  ImGui::SetNextItemWidth(width - 64);
   ImGui::InputTextWithHint("##new_profile", "New profile name", &edits.new_name);
   const bool entered = ImGui::IsItemDeactivated() && key_pressed(ImGuiKey_Enter);
   const bool present = profile_name_present(edits.new_name);
@@ -92,7 +111,9 @@ bool profile_name_present(std::string_view name) {
 }
 
 void profile_menu(std::span<const core::Profile> profiles, ProfileMenuEdits edits, ProfileMenuRequests& requests) {
-  ImGui::Dummy(ImVec2(320, 0));
+  const float width = body_width(profiles);
+  const float right = ImGui::GetCursorPosX() + width;
+  ImGui::Dummy(ImVec2(width, 0));
   for (std::size_t i = 0; i < profiles.size(); ++i) {
     const core::Profile& profile = profiles[i];
     ImGui::PushID(static_cast<int>(i));
@@ -101,11 +122,11 @@ void profile_menu(std::span<const core::Profile> profiles, ProfileMenuEdits edit
     else if (edits.delete_pending && *edits.delete_pending == profile.id)
       profile_delete_row(profile, edits, requests);
     else
-      profile_row(i, profile, edits, requests);
+      profile_row(i, profile, edits, requests, right);
     ImGui::PopID();
   }
   ImGui::Separator();
-  new_profile_row(edits, requests);
+  new_profile_row(edits, requests, width);
 }
 
 }  // namespace vantolin::ui
