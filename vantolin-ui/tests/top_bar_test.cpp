@@ -214,6 +214,42 @@ TEST_F(DrawnTopBar, SaveAllClickRequestsTheSaveAllOnce) {
   EXPECT_TRUE(std::holds_alternative<ExportRequested>(app.images.export_state));
 }
 
+TEST_F(DrawnTopBar, SaveWritesTheUnchangedFileThroughTheSaveDialog) {
+  ImageEntry e = entry(1, OutputFormat::Source);
+  e.file_bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
+  app.images.entries = {e};
+  select(1);
+  window.frame();
+  ASSERT_TRUE(window.click(PanelWindow::id({"Save as PNG…"})));
+  ASSERT_EQ(host.requests.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<dialog::SaveImage>(host.requests[0]));
+}
+
+TEST_F(DrawnTopBar, HoveringTheDisabledSaveButtonShowsWhy) {
+  app.images.entries = {entry(1, OutputFormat::Jpeg)};
+  app.images.entries[0].encoded = encoded("", {"JPEG has no alpha", "Too wide for JPEG"});
+  select(1);
+  window.frame();
+  const ImGuiWindow* panel = ImGui::FindWindowByName(testing::kPanelWindow);
+  // The disabled button is found by its place: hovering it keeps no hovered id.
+  bool tooltip = false;
+  for (float x = panel->Pos.x; x < panel->Pos.x + panel->Size.x && !tooltip; x += 6) {
+    window.ui().move_to(ImVec2(x, panel->Pos.y + 14));
+    window.frame();
+    window.frame();
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    tooltip = tip != nullptr && tip->Active;
+  }
+  EXPECT_TRUE(tooltip);
+  // Nothing else in the bar has a hover text.
+  app.images.entries[0].encoded->problems.clear();
+  app.images.entries[0].encoded->note.clear();
+  window.frame();
+  window.frame();
+  const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  EXPECT_FALSE(tip != nullptr && tip->Active);
+}
+
 TEST(TopBarWrap, ANarrowRowGoesOnOntoAFurtherLine) {
   App app{AppStart{.spawn_workers = false}};
   FakeHost host;
