@@ -51,6 +51,7 @@ struct AnimationsWorkspace {
   std::shared_ptr<const core::DracoCodec> draco;
   std::uint64_t next_request_id = 1ULL << 42;
   std::optional<std::uint64_t> add_clips_pending;
+  ViewerState viewer;
 };
 
 // The name of the rig the selected clip plays on, or none.

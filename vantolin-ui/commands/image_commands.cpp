@@ -118,13 +118,74 @@ std::vector<CommandSpec> palette_rows() {
   return rows;
 }
 
+std::vector<CommandSpec> view_rows() {
+  std::vector<CommandSpec> rows;
+  rows.push_back({"Report the view of the workspace that is showing: the 2D stage's zoom, pan, divider, compare mode "
+                  "and backdrop, or the 3D viewer's shading, divider and grey material.",
+                  {}, "view.get", view_get_command});
+  rows.push_back({"Set the before/after divider of the workspace that is showing (0 = all after, 1 = all before).",
+                  {ArgSpec{"0–1.", ArgKind::number(), "fraction", true, false}}, "view.split", view_split_command});
+  rows.push_back({"Set the zoom level, in screen pixels per source pixel (1 = 100%).",
+                  {ArgSpec{"0.02–64.", ArgKind::number(), "zoom", true, false}}, "view.zoom", view_zoom_command});
+  rows.push_back({"Frame the whole image in the stage.", {}, "view.fit", view_fit_command});
+  rows.push_back({"Zoom to exactly one screen pixel per source pixel.", {}, "view.actual", view_actual_command});
+  ArgSpec mode = choice_arg("mode", {"swipe", "toggle"}, "Compare mode.");
+  mode.required = true;
+  rows.push_back({"Set the compare mode of the workspace that is showing — Images, Models or Animations: swipe "
+                  "(draggable divider) or toggle (after full-frame, hold H for before).",
+                  {std::move(mode)}, "view.mode", view_mode_command});
+  ArgSpec backdrop = choice_arg("background", {"checker", "black", "white", "magenta"}, "Backdrop.");
+  backdrop.required = true;
+  rows.push_back({"Set what shows through transparent pixels.", {std::move(backdrop)}, "view.background",
+                  view_background_command});
+  return rows;
+}
+
+std::vector<CommandSpec> capture_rows() {
+  std::vector<CommandSpec> rows;
+  rows.push_back({"Capture the real output pixels 1:1 (optionally a magnified crop). This is how you judge quality — "
+                  "NOT a screenshot, which would downscale away the very detail in question.",
+                  {target_spec(false), choice_arg("side", {"after", "before"}, "Which image to capture."),
+                   number_spec("x", "Crop origin X in source pixels."),
+                   number_spec("y", "Crop origin Y in source pixels."),
+                   number_spec("w", "Crop width in source pixels."),
+                   number_spec("h", "Crop height in source pixels."),
+                   number_spec("zoom", "Integer nearest-neighbour magnification (1–16). Adds no information; makes a "
+                                       "small crop legible.")},
+                  "capture.region",
+                  capture_region_command});
+  rows.push_back({"Save an image via the native save dialog, in the output format (output.set --format; \"source\" "
+                  "keeps the format it was opened in). Refuses, with reasons, when that format cannot hold the result.",
+                  {target_spec(false)}, "export.save", export_save_command});
+  rows.push_back({"Save an image as a PNG via the native save dialog, whatever the output format is set to.",
+                  {target_spec(false)}, "export.png", export_png_command});
+  rows.push_back({"Save an image as a ZORB .zorb via the native save dialog. Refuses, with reasons, if the settings "
+                  "describe something the format cannot carry — run zorb.check first.",
+                  {target_spec(false)}, "export.zorb", export_zorb_command});
+  rows.push_back({"Write every loaded image (the Images workspace; models are model.export) into one folder, picked "
+                  "once. Images the format cannot carry are skipped and named, never written as something else.",
+                  {format_choice_arg(output_format_choices(),
+                                     "What to write. Defaults to the output format setting — \"source\", unless "
+                                     "changed, which writes each image in the format it was opened in.")},
+                  "export.all", export_all_command});
+  rows.push_back({"Report whether the current result can be written as ZORB, how big it would be, and every reason "
+                  "it cannot.",
+                  {target_spec(false)}, "zorb.check", zorb_check_command});
+  return rows;
+}
+
+void append(std::vector<CommandSpec>& table, std::vector<CommandSpec> rows) {
+  table.insert(table.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+}
+
 }  // namespace
 
 std::vector<CommandSpec> register_image_commands() {
   // The families stand in the table's order; those still without handlers join between them.
   std::vector<CommandSpec> table = image_list_rows();
-  std::vector<CommandSpec> palette = palette_rows();
-  table.insert(table.end(), std::make_move_iterator(palette.begin()), std::make_move_iterator(palette.end()));
+  append(table, palette_rows());
+  append(table, view_rows());
+  append(table, capture_rows());
   return table;
 }
 

@@ -1,14 +1,21 @@
 // The image commands: their table rows and the handlers of the image list and palette families.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "vantolin-ui/commands/records.h"
 
 namespace vantolin::ui {
 
+struct EncodedAnswer;
+struct ImagesWorkspace;
+
+// Removes and returns the answer filed for this encode request; none while pending or unknown.
+std::optional<EncodedAnswer> take_encode_result(ImagesWorkspace& images, std::uint64_t request);
+
 // Every image command family that has its handlers, in table order: the image list commands,
-// then the palette commands.
+// the palette commands, the view commands, then the capture and the single-image exports.
 std::vector<CommandSpec> register_image_commands();
 
 CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& args);
@@ -24,5 +31,20 @@ CommandOutcome palette_weight_command(App& app, Host& host, const CommandArgs& a
 CommandOutcome palette_saturate_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome palette_lock_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome palette_fixed_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome view_get_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_split_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_zoom_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_fit_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_actual_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_mode_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome view_background_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome capture_region_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome export_save_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome export_png_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome export_zorb_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome export_all_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome zorb_check_command(App& app, Host& host, const CommandArgs& args);
 
 }  // namespace vantolin::ui

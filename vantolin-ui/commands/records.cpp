@@ -1,6 +1,8 @@
 // The command records: kind words, outcomes, argument builders and accessors.
 #include "vantolin-ui/commands/records.h"
 
+#include <cmath>
+
 namespace vantolin::ui {
 
 std::string_view kind_word(const ArgKind& kind) {
@@ -73,6 +75,14 @@ std::optional<double> frame_arg(const CommandArgs& args) {
   if (value->is_number_integer()) return static_cast<double>(value->get<std::int64_t>());
   if (value->is_number_float()) return value->get<double>();
   return std::nullopt;
+}
+
+std::optional<double> arg_number_unless_nan(const CommandArgs& args, std::string_view key) {
+  const auto* value = find_arg(args, key);
+  if (value == nullptr || !value->is_number()) return std::nullopt;
+  const double v = value->get<double>();
+  if (std::isnan(v)) return std::nullopt;
+  return v;
 }
 
 }  // namespace vantolin::ui

@@ -145,5 +145,7 @@ nlohmann::json string_list_json(std::vector<std::string> words);
 std::optional<bool> arg_bool(const CommandArgs& args, std::string_view key);
 std::optional<std::string_view> arg_str(const CommandArgs& args, std::string_view key);
 std::optional<double> frame_arg(const CommandArgs& args);
+// A number of any JSON form; NaN counts as absent, so it never reaches a clamp or a cast.
+std::optional<double> arg_number_unless_nan(const CommandArgs& args, std::string_view key);
 
 }  // namespace vantolin::ui

@@ -10,6 +10,7 @@
 #include "vantolin-core/settings/animation_settings.h"
 #include "vantolin-core/settings/optimize_settings.h"
 #include "vantolin-ui/images/paint_handback.h"
+#include "vantolin-ui/view3d/viewer.h"
 #include "vantolin-ui/worker_jobs.h"
 
 namespace vantolin::core {
@@ -65,6 +66,7 @@ struct ModelsWorkspace {
   bool export_in_progress = false;
   std::uint64_t next_request_id = 1ULL << 41;
   std::optional<std::uint64_t> add_models_pending;
+  ViewerState viewer;
   PaintHandback paint;  // the UV editor's painted textures, for Images
 };
 

@@ -537,7 +537,10 @@ TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"image.import", "image.list", "image.info", "image.select", "image.remove",
                                              "palette.get", "palette.list", "palette.set", "palette.weight",
-                                             "palette.saturate", "palette.lock", "palette.fixed"}));
+                                             "palette.saturate", "palette.lock", "palette.fixed", "view.get",
+                                             "view.split", "view.zoom", "view.fit", "view.actual", "view.mode",
+                                             "view.background", "capture.region", "export.save", "export.png",
+                                             "export.zorb", "export.all", "zorb.check"}));
   const CommandSpec* weight = find_command(app.commands.registry, "palette.weight");
   ASSERT_NE(weight, nullptr);
   std::vector<std::string> args;

@@ -17,6 +17,17 @@ struct OnModelView {
   std::uint64_t viewer_id = 0;
 };
 
+// How a 3D viewer draws its model.
+enum class Shading : std::uint8_t { Shaded, Unlit, Wireframe, Overlay };
+
+// What the view commands read and write of one 3D viewer.
+struct ViewerState {
+  float split = 0.5f;           // the before/after divider, kept in 0.02 ..= 0.98
+  bool toggle_compare = false;  // false: swipe with a divider; true: hold H for before
+  bool grey = false;            // the neutral-grey material in place of the model's own
+  Shading shading = Shading::Shaded;
+};
+
 // Capture jobs and their results, shared with command continuations and the paint callback.
 struct CaptureQueue {
   std::mutex mutex;
