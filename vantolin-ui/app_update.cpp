@@ -20,7 +20,7 @@
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
 #include "vantolin-ui/top_bar/top_bar.h"
-#include "vantolin-ui/panels/images_settings_panel.h"
+#include "vantolin-ui/images/inspector/inspector.h"
 #include "vantolin-ui/sheets/panels.h"
 #include "vantolin-ui/stage/stage.h"
 
