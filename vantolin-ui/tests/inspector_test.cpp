@@ -2,6 +2,7 @@
 // sections in order and their conditions, and the frame's edit handed to the group.
 #include "vantolin-ui/images/inspector/inspector.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -373,6 +374,15 @@ TEST_F(InspectorTest, FitThePeakAsksForTheExposureThatTheOpsCarryOut) {
   EXPECT_FLOAT_EQ(asked->second, 0.0f);  // the exposure itself changes only in the pending operation
   EXPECT_FLOAT_EQ(image(id).exposure, -2.0f);
   EXPECT_FALSE(images.pending_hdr_convert);
+
+  // A click on the slider moves it: asked for in tenths, the exposure still the old one.
+  asked.reset();
+  ASSERT_TRUE(panel.click(PanelWindow::id({"hdr", "##exposure"})));
+  ASSERT_TRUE(asked);
+  EXPECT_LT(asked->first, -2.0f);  // the slider's left end was clicked
+  EXPECT_FLOAT_EQ(asked->first * 10, std::round(asked->first * 10));
+  EXPECT_FLOAT_EQ(asked->second, -2.0f);
+  EXPECT_FLOAT_EQ(image(id).exposure, asked->first);
   EXPECT_TRUE(log.empty());
 }
 
