@@ -51,6 +51,11 @@ run resize "app.import $work/photo.png; resize.set --lockAspect false --width 64
 has_line "Resize → 64×32, lanczos blend 0.45. Call app.wait before reading the result."
 [ "$(identify -format '%wx%h' "$work/resize/capture.png" 2>&1)" = 64x32 ] || fail "the resized capture is not 64x32"
 
+# A size past the pipeline's pixel cap: the program goes on, and later commands answer.
+run huge "app.import $work/photo.png; resize.set --width 100000 --height 100000; app.wait; resize.set --width 8; app.wait; capture.region"
+has_line "Resize → 100000×100000, lanczos blend 0.45. Call app.wait before reading the result."
+[ "$(identify -format '%wx%h' "$work/huge/capture.png" 2>&1)" = 8x7 ] || fail "after the refused size the capture is not 8x7"
+
 # crop: the automatic box is the one ImageMagick trims to.
 run crop "app.import $work/sprite.png; crop.set --mode auto --margin 0; app.wait; crop.get"
 # '%@' is the box -trim would keep (after a -trim it would describe the trimmed image).

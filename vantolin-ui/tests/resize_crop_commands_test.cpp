@@ -228,7 +228,8 @@ TEST_F(ResizeCropCommandsTest, TheInlinePipelineMakesWhatTheCommandsSet) {
   text("resize.set", {{"width", 100000}, {"height", 100000}});
   wait();
   ASSERT_TRUE(app.images.entries[0].error.has_value());
-  EXPECT_FALSE(app.images.entries[0].error->empty());
+  EXPECT_NE(app.images.entries[0].error->find("The working size 100000×100000 is more than"), std::string::npos)
+      << *app.images.entries[0].error;
   text("resize.set", {{"width", 20}, {"height", 10}});
   wait();
   EXPECT_FALSE(app.images.entries[0].error.has_value());
