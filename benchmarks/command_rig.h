@@ -62,6 +62,13 @@ struct CommandRig {
   bool call(const std::string& name, const nlohmann::json& args) {
     return finish(ui::queue_command_json(*app, *host, name, args));
   }
+  // The command, then app.wait, then frames until the new result's encoding is in.
+  bool call_and_settle(const std::string& name, const nlohmann::json& args) {
+    const bool ok = call(name, args);
+    call("app.wait", nlohmann::json::object());
+    until_encoded();
+    return ok;
+  }
 
   std::unique_ptr<app::DesktopHost> host;
   std::unique_ptr<ui::App> app;

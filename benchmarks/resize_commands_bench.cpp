@@ -30,18 +30,14 @@ const fs::path& photo_png() {
 
 void BM_ResizeSetThenWait(benchmark::State& state) {
   bench::CommandRig rig(scratch().path());
-  if (!rig.call("image.import", {{"path", photo_png().string()}})) {
+  if (!rig.call_and_settle("image.import", {{"path", photo_png().string()}})) {
     state.SkipWithError("the photo did not open");
     return;
   }
-  rig.call("app.wait", nlohmann::json::object());
-  rig.until_encoded();
   double encoded_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    rig.call("resize.set", {{"enabled", false}});
-    rig.call("app.wait", nlohmann::json::object());
-    rig.until_encoded();
+    rig.call_and_settle("resize.set", {{"enabled", false}});
     state.ResumeTiming();
     const auto start = Clock::now();
     rig.call("resize.set", {{"width", 1024}, {"height", 1024}});
