@@ -48,7 +48,10 @@ void BM_ResizeSetThenWait(benchmark::State& state) {
     state.ResumeTiming();
   }
   const auto& entry = rig.app->images.entries.front();
+  const auto* preview = entry.result ? std::get_if<ui::ImagePreview>(&*entry.result) : nullptr;
   if (entry.error) state.SkipWithError(entry.error->c_str());
+  else if (preview == nullptr || preview->output.width != 1024 || preview->output.height != 1024)
+    state.SkipWithError("the result is not 1024 × 1024");
   // Until the result's file encoding is in as well, as the peer writes its PNG.
   state.counters["to_encoded_ms"] = encoded_ms / static_cast<double>(state.iterations());
 }
