@@ -3,23 +3,14 @@
 // the real pipeline worker thread, on an open 2048 × 2048 photo-like PNG; beside the whole
 // `pngquant --speed 3 256` process on the same file in the same run.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <thread>
 
+#include "command_rig.h"
 #include "scratch_dir.h"
-#include "vantolin-app/desktop_host.h"
-#include "vantolin-codecs/codec_set.h"
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/tests/photo_image.h"
-#include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/lib.h"
 
 namespace {
 
@@ -35,72 +26,20 @@ const bench::ScratchDir& scratch() {
 }
 
 const fs::path& photo_png() {
-  static const fs::path path = [] {
-    const bench::RgbaImage photo = bench::photo_like(kSide, kSide, 3);
-    auto png = core::encodeRgba8(photo.pixels, photo.width, photo.height, 6);
-    const fs::path p = scratch().path() / "photo.png";
-    if (FILE* f = std::fopen(p.c_str(), "wb")) {
-      std::fwrite(png->data(), 1, png->size(), f);
-      std::fclose(f);
-    }
-    return p;
-  }();
+  static const fs::path path = bench::write_photo_png(scratch().path(), kSide);
   return path;
 }
 
-// A headless application with its workers on their threads, and a desktop host.
-struct Rig {
-  Rig() {
-    app::DesktopHostOptions options;
-    options.places = app::ProfilesPlaces{.exe_dir = scratch().path()};
-    host = std::make_unique<app::DesktopHost>(std::move(options));
-    ui::AppStart start;
-    start.codecs = std::make_shared<const codecs::CodecSet>();
-    app = std::make_unique<ui::App>(std::move(start));
-  }
-
-  // Frames until the command has finished; the frame clock runs fast so no delay holds back.
-  bool finish(std::uint64_t command) {
-    for (int frame = 0; frame < 200000; ++frame) {
-      now += 0.5;
-      ui::update_app_state(*app, *host, ui::FrameInput{.now = now});
-      for (const ui::CommandResult& result : ui::take_finished_commands(*app))
-        if (result.id == command) return result.output.ok;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-  }
-  // Frames until the image's encoding of its current result is in.
-  void until_encoded() {
-    while (!app->images.entries.front().encoded) {
-      now += 0.5;
-      ui::update_app_state(*app, *host, ui::FrameInput{.now = now});
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }
-  bool call(const std::string& name, const nlohmann::json& args) {
-    return finish(ui::queue_command_json(*app, *host, name, args));
-  }
-
-  std::unique_ptr<app::DesktopHost> host;
-  std::unique_ptr<ui::App> app;
-  double now = 0;
-};
-
 void BM_PaletteSetThenWait(benchmark::State& state) {
-  Rig rig;
-  if (!rig.call("image.import", {{"path", photo_png().string()}})) {
+  bench::CommandRig rig(scratch().path());
+  if (!rig.call_and_settle("image.import", {{"path", photo_png().string()}})) {
     state.SkipWithError("the photo did not open");
     return;
   }
-  rig.call("app.wait", nlohmann::json::object());
-  rig.until_encoded();
   double to_wait_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    rig.call("palette.set", {{"enabled", false}});
-    rig.call("app.wait", nlohmann::json::object());
-    rig.until_encoded();
+    rig.call_and_settle("palette.set", {{"enabled", false}});
     state.ResumeTiming();
     const auto start = Clock::now();
     rig.call("palette.set", {{"size", 256}});

@@ -19,7 +19,8 @@
 #include "vantolin-ui/layout.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
-#include "vantolin-ui/panels/images_settings_panel.h"
+#include "vantolin-ui/top_bar/top_bar.h"
+#include "vantolin-ui/images/inspector/inspector.h"
 #include "vantolin-ui/sheets/panels.h"
 #include "vantolin-ui/stage/stage.h"
 
@@ -135,6 +136,9 @@ void App::update(Host& host) {
     if (!logo) logo = make_logo(textures.get());
     about_window(about_open, *logo);
   }
+  begin_top_panel("##top_bar", 20, ImGui::GetStyle().Colors[ImGuiCol_WindowBg], ImVec2(8, 4));
+  top_bar_row(*this, host);
+  end_top_panel();
   console_panel(*this, host);
   if (workspace == Workspace::Images) images_panels(*this);
   else central_area(*this, console.height);

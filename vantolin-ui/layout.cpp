@@ -68,7 +68,9 @@ void begin_top_panel(const char* id, float min_height, ImVec4 fill, ImVec2 paddi
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
   // The bar is as high as one line of its contents, and never less than the minimum.
-  const float height = std::max(min_height, ImGui::GetFrameHeight() + 2 * padding.y);
+  float height = std::max(min_height, ImGui::GetFrameHeight() + 2 * padding.y);
+  // A row that wrapped last frame keeps its further lines.
+  if (const ImGuiWindow* last = ImGui::FindWindowByName(id)) height = std::max(height, last->ContentSize.y + 2 * padding.y);
   ImGui::BeginViewportSideBar(id, ImGui::GetMainViewport(), ImGuiDir_Up, height,
                               ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
                                   ImGuiWindowFlags_NoScrollWithMouse);

@@ -43,6 +43,176 @@ std::vector<CommandSpec> image_list_rows() {
   return rows;
 }
 
+ArgSpec string_spec(std::string name, std::string description) {
+  return ArgSpec{std::move(description), ArgKind::string(), std::move(name), false, false};
+}
+
+std::vector<CommandSpec> resize_crop_rows() {
+  std::vector<CommandSpec> rows;
+  rows.push_back({"Show the resize settings.", {}, "resize.get", resize_get_command});
+  rows.push_back(
+      {"Set resize options for every loaded image. --blend is the headline control: 0 = Lanczos separable (smooth), "
+       "1 = non-separable (sharper, more retro).",
+       {boolean_spec("enabled", "Resize at all. Off = keep each image’s source size."),
+        number_spec("width", "Target width in pixels."), number_spec("height", "Target height in pixels."),
+        number_spec("scale", "Target size as a fraction of the SELECTED image (0.01–4). Sets both axes, to one "
+                             "absolute size — a fraction cannot mean per-image here, since the target is one number "
+                             "for every image."),
+        boolean_spec("lockAspect", "Keep the source aspect ratio when one axis is set."),
+        choice_arg("filter", {"nearest", "bilinear", "bicubic", "lanczos"}, "Resample filter."),
+        number_spec("blend", "Lanczos only, 0–1. Interpolates between the separable and non-separable results; the "
+                             "non-separable end over-sharpens, which is the retro look."),
+        number_spec("lobes", "Lanczos lobe count (2–4)."),
+        choice_arg("edge", {"clamp", "wrap"}, "clamp, or wrap for tiling textures."),
+        boolean_spec("linearLight", "Filter in linear light. Off matches Affinity."),
+        boolean_spec("prefilter", "Allow the box prefilter on large downscales."),
+        boolean_spec("deringAlpha", "Hold resampled alpha inside the coverage its neighbourhood had. On by default; "
+                                    "off lets bicubic and Lanczos ring, which Binary alpha turns into an outline "
+                                    "around every object.")},
+       "resize.set",
+       resize_set_command});
+  rows.push_back({"Show the crop settings, and what they came out as for one image.", {target_spec(false)}, "crop.get",
+                  crop_get_command});
+  rows.push_back(
+      {"Crop the result, for every loaded image. Auto finds the artwork by its alpha; manual takes pixels off each "
+       "edge. Every number is in OUTPUT pixels — after the resize, which is what you are shipping.",
+       {boolean_spec("enabled", "Crop at all. Off = keep the whole image."),
+        choice_arg("mode", {"auto", "manual"}, "auto (to the artwork) or manual (by the edges)."),
+        number_spec("margin", "Auto: output pixels of margin around the artwork, clamped to the image edge."),
+        number_spec("alphaThreshold", "Auto: a pixel counts as artwork above this alpha (0–254). 0 keeps anything "
+                                      "not fully transparent; raise it to ignore near-invisible dust outside the "
+                                      "silhouette."),
+        number_spec("left", "Manual: output pixels off the left edge."),
+        number_spec("top", "Manual: output pixels off the top edge."),
+        number_spec("right", "Manual: output pixels off the right edge."),
+        number_spec("bottom", "Manual: output pixels off the bottom edge.")},
+       "crop.set",
+       crop_set_command});
+  return rows;
+}
+
+std::vector<CommandSpec> stage_settings_rows() {
+  std::vector<CommandSpec> rows;
+  rows.push_back({"Show the colour adjustment: brightness, contrast, saturation and tint.", {}, "adjust.get",
+                  adjust_get_command});
+  rows.push_back(
+      {"Grade the colours of every image in the selected group: brightness, contrast, saturation, and a tint "
+       "multiplied in. Applied before the palette is built — or, for an image keeping its own palette (a ZORB, an "
+       "indexed PNG), to that palette’s entries, so no index changes.",
+       {boolean_spec("enabled", "Adjust at all. Off = colours as they are."),
+        number_spec("brightness", "Offset on every channel, -1..1. 0 is off."),
+        number_spec("contrast", "-1 (flat grey) .. 0 (off) .. 1 (4x about mid-grey)."),
+        number_spec("saturation", "Colourfulness multiplier, 0..2. 1 is off, 0 is greyscale."),
+        string_spec("tint", "Tint colour as #rrggbb. White is no tint."),
+        number_spec("tintStrength", "How much of the tint, 0..1."),
+        boolean_spec("ao", "Bake ambient occlusion from the geometry that uses the image — the model or scene it "
+                           "came out of, or a Models material slot or Scenes material it was given — and darken the "
+                           "image with it. An image nothing uses ignores it. The bake runs in the background; "
+                           "app.wait waits for it."),
+        number_spec("aoStrength", "How dark the AO goes, 0..1."),
+        number_spec("aoDistance", "How far AO rays look, as a fraction of the model’s size, 0.01..0.5. Small finds "
+                                  "creases, large darkens regions."),
+        number_spec("aoSamples", "Rays per texel, 8..256. 32 is the default."),
+        boolean_spec("zenith", "Bake a zenithal gradient from the geometry that uses the image (as for ao): darken by "
+                               "how much each surface faces the ground rather than the sky. No rays, so it bakes "
+                               "almost instantly."),
+        number_spec("zenithStrength", "How dark straight-down surfaces go, 0..1."),
+        number_spec("zenithReach", "The normal up-component where the gradient fades out, -0.9..1: 1 runs it over "
+                                   "the whole sphere, 0 darkens only what faces down."),
+        boolean_spec("reset", "Put every grade value back to neutral first (AO settings are kept).")},
+       "adjust.set",
+       adjust_set_command});
+  rows.push_back(
+      {"Set the alpha mode for every loaded image. full = many levels in the palette (PNG default); binary = 1-bit "
+       "with a reserved index (what ZORB needs); opaque = composite over a matte.",
+       {choice_arg("mode", {"full", "binary", "opaque"}, "full, binary or opaque."),
+        number_spec("threshold", "Binary mode: alpha at or above this is opaque (1–255)."),
+        number_spec("levels", "Full mode: cap the number of distinct alpha steps (2–256) so a gradient cannot eat "
+                              "the colour budget."),
+        string_spec("matte", "Opaque mode: hex colour to composite over.")},
+       "alpha.set",
+       alpha_set_command});
+  rows.push_back({"Show the alpha settings.", {}, "alpha.get", alpha_get_command});
+  rows.push_back({"Show the dither settings.", {}, "dither.get", dither_get_command});
+  rows.push_back(
+      {"Set the dither method and strength for every loaded image. Bayer is stable and the right choice for tiling "
+       "or animated textures; error diffusion crawls between frames.",
+       {choice_arg("method", {"none", "bayer", "floyd", "atkinson"}, "none, bayer, floyd or atkinson."),
+        number_spec("strength", "Colour dither amount, 0–1. Means the same thing at any palette size: the ordered "
+                                "amplitude is measured from the palette itself."),
+        number_spec("alphaStrength", "Alpha dither amount, 0–1. Setting this unlinks it from strength. Heavy alpha "
+                                     "dithering fringes a soft edge against whatever is behind it."),
+        boolean_spec("linkAlpha", "Make alphaStrength follow strength."),
+        number_spec("matrix", "Bayer matrix size: 2, 4, 8 or 16."),
+        boolean_spec("serpentine", "Alternate row direction for error diffusion.")},
+       "dither.set",
+       dither_set_command});
+  rows.push_back(
+      {"Set what a save writes: the format, and each format's compression. The lossless formats (PNG, TGA, ZORB, "
+       "lossless WebP) cannot change a pixel here — the image is decided by resize, palette, alpha and dither. JPEG "
+       "and lossy WebP do: they switch the palette and dither off, and the After side shows the saved file decoded "
+       "back. With no arguments, prints the current values.",
+       {format_choice_arg(output_format_choices(),
+                          "source (default) keeps each image in the format it was opened in; png, tga, jpeg, webp or "
+                          "zorb writes every image in that one."),
+        number_spec("pngLevel", "Deflate level, 0–9. Measured on a 2048² texture at 64 entries: level 1 is 67 ms for "
+                                "409 kB, level 9 is 325 ms for 240 kB. Ship at 9; drop it while iterating on a large "
+                                "batch. Truecolor output gains only a few percent across the whole range."),
+        boolean_spec("tgaRle", "TGA run-length encoding — its only compression, on or off."),
+        boolean_spec("tgaColorMapped", "Write an indexed result as a colour-mapped TGA (keeps the palette). Off "
+                                       "expands to true colour, for readers that need it."),
+        number_spec("jpegQuality", "JPEG quality, 1–100."),
+        number_spec("webpQuality", "WebP quality, 1–100, when not lossless."),
+        boolean_spec("webpLossless", "Lossless WebP: exact for opaque pixels, and it keeps the palette and dither."),
+        boolean_spec("webpSmallest", "Encode WebP both ways — lossless, and lossy at webpQuality — and keep the "
+                                     "smaller file (a tie keeps lossless). Flat colour and smooth gradients are often "
+                                     "smaller lossless. webpLossless is ignored while it is on; image.info and the "
+                                     "panel show both sizes.")},
+       "output.set",
+       output_set_command});
+  return rows;
+}
+
+std::vector<CommandSpec> channel_rows() {
+  std::vector<CommandSpec> rows;
+  rows.push_back({"Show the channels stage: where each output channel comes from, what is inverted, and how alpha is "
+                  "stored.",
+                  {}, "channels.get", channels_get_command});
+  const std::vector<std::string_view> sources{"r", "g", "b", "a", "zero", "one"};
+  rows.push_back(
+      {"Swizzle the channels of every image in the selected group, on the source before every other stage: each "
+       "output channel from any input channel (r, g, b, a) or a constant (zero, one), optionally inverted; then store "
+       "alpha as it is, premultiplied (colour × alpha) or unpremultiplied (colour ÷ alpha). A DirectX normal map "
+       "becomes OpenGL with --invertGreen. Giving any channel or storage turns it on unless --enabled says otherwise.",
+       {boolean_spec("enabled", "The stage on or off."), choice_arg("red", sources, "Where red comes from."),
+        choice_arg("green", sources, "Where green comes from."), choice_arg("blue", sources, "Where blue comes from."),
+        choice_arg("alpha", sources, "Where alpha comes from."), boolean_spec("invertRed", "255 − red."),
+        boolean_spec("invertGreen", "255 − green."), boolean_spec("invertBlue", "255 − blue."),
+        boolean_spec("invertAlpha", "255 − alpha."),
+        choice_arg("storage", {"keep", "premultiply", "unpremultiply"},
+                   "keep, premultiply or unpremultiply — after the swizzle, by the alpha it made. Low alpha keeps few "
+                   "colour levels either way."),
+        boolean_spec("reset", "Back to every channel its own, nothing inverted, alpha kept, off.")},
+       "channels.set",
+       channels_set_command});
+  rows.push_back({"Split an image into four grey PNGs — name.r.png, name.g.png, name.b.png, name.a.png — opened beside "
+                  "it. Its source, before any setting: alpha as a plain grey picture, to edit anywhere and combine "
+                  "back with image.combine.",
+                  {target_spec(false)}, "image.split", image_split_command});
+  rows.push_back(
+      {"Make a new image from four planes. Each of --red, --green, --blue, --alpha is an image (id, name or index) "
+       "with an optional :r/:g/:b/:a channel — a plain image gives its own channel of that name (in the alpha slot, "
+       "its grey when it has no alpha), so the grey images image.split makes go back as they are — or a constant "
+       "0–255. Missing ones are 0, and alpha 255. Every image used must be the same size.",
+       {string_spec("red", "image[:channel] or 0–255."), string_spec("green", "image[:channel] or 0–255."),
+        string_spec("blue", "image[:channel] or 0–255."),
+        string_spec("alpha", "image[:channel] or 0–255 (default 255)."),
+        string_spec("name", "The new image's name (default: after its first image, name.combined.png).")},
+       "image.combine",
+       image_combine_command});
+  return rows;
+}
+
 std::vector<CommandSpec> palette_rows() {
   std::vector<CommandSpec> rows;
   rows.push_back({"Show the palette and alpha settings, and the palette that came out of one image. The settings are "
@@ -183,9 +353,12 @@ void append(std::vector<CommandSpec>& table, std::vector<CommandSpec> rows) {
 std::vector<CommandSpec> register_image_commands() {
   // The families stand in the table's order; those still without handlers join between them.
   std::vector<CommandSpec> table = image_list_rows();
+  append(table, resize_crop_rows());
+  append(table, stage_settings_rows());
   append(table, palette_rows());
   append(table, view_rows());
   append(table, capture_rows());
+  append(table, channel_rows());
   return table;
 }
 

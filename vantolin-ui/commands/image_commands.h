@@ -15,7 +15,8 @@ struct ImagesWorkspace;
 std::optional<EncodedAnswer> take_encode_result(ImagesWorkspace& images, std::uint64_t request);
 
 // Every image command family that has its handlers, in table order: the image list commands,
-// the palette commands, the view commands, then the capture and the single-image exports.
+// the stage settings commands, the palette commands, the view commands, the capture and the
+// exports, then the channel commands.
 std::vector<CommandSpec> register_image_commands();
 
 CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& args);
@@ -23,6 +24,19 @@ CommandOutcome image_list_command(App& app, Host& host, const CommandArgs& args)
 CommandOutcome image_info_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome image_select_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome image_remove_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome resize_get_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome resize_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome crop_get_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome crop_set_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome adjust_get_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome adjust_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome alpha_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome alpha_get_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome dither_get_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome dither_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome output_set_command(App& app, Host& host, const CommandArgs& args);
 
 CommandOutcome palette_get_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome palette_list_command(App& app, Host& host, const CommandArgs& args);
@@ -46,5 +60,10 @@ CommandOutcome export_png_command(App& app, Host& host, const CommandArgs& args)
 CommandOutcome export_zorb_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome export_all_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome zorb_check_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome channels_get_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome channels_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome image_split_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome image_combine_command(App& app, Host& host, const CommandArgs& args);
 
 }  // namespace vantolin::ui

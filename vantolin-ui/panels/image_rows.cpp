@@ -10,7 +10,6 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "foundation/ascii.h"
 #include "foundation/number_text.h"
 #include "vantolin-ui/commands/text.h"
 #include "vantolin-ui/drawn_text.h"
@@ -25,6 +24,7 @@ namespace {
 constexpr double kQuickPixels = 1e9;
 constexpr float kSmallFontSize = 12.0f;
 constexpr float kTintFieldWidth = 70.0f;
+const ImVec4 kWarningColour{216 / 255.0f, 166 / 255.0f, 87 / 255.0f, 1.0f};
 
 double round_half_up(double x) {
   const double f = std::floor(x);
@@ -135,9 +135,7 @@ std::optional<std::string> accept_tint_text(std::string_view typed) {
   std::string_view digits = trimmed;
   if (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
   if (digits.size() != 6 || !std::all_of(digits.begin(), digits.end(), is_hex_digit)) return std::nullopt;
-  std::string stored(trimmed);
-  for (char& c : stored) c = core::ascii_lower(c);
-  return stored;
+  return std::string(trimmed);
 }
 
 std::string colour_text(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -152,18 +150,17 @@ void hdr_block(ImagesWorkspace& images, const ImageEntry& image) {
   section_heading("HDR source");
   const float peak = memo_hdr_peak(images.hdr_peak, image.hdr);
   ImGui::PushTextWrapPos(0.0f);
-  draw_text(std::string(image.float_kind) + ", peak " + core::fixed_text(peak, 2) +
-            ". Shown and saved here as 8-bit at this exposure; EnvMaps converts the full range.");
+  weak_label(std::string(image.float_kind) + ", peak " + core::fixed_text(peak, 2) +
+             ". Shown and saved here as 8-bit at this exposure; EnvMaps converts the full range.");
   ImGui::PopTextWrapPos();
 
   float exposure = image.exposure;
   label("Exposure");
   ImGui::SetNextItemWidth(-FLT_MIN);
+  // Only a moved slider writes: an exposure outside the range (a fitted black image gives +19.9)
+  // stays as it is while the panel merely shows it.
   if (ImGui::SliderFloat("##exposure", &exposure, -10.0f, 10.0f, "%.1f EV"))
     exposure = static_cast<float>(round_to_step(exposure, 0.1));
-  // Outside the range (a fitted black image gives +19.9) the slider brings it to its end.
-  if (!(exposure >= -10.0f)) exposure = -10.0f;
-  if (exposure > 10.0f) exposure = 10.0f;
 
   if (ImGui::Button("0")) exposure = 0.0f;
   ImGui::SameLine();
@@ -277,12 +274,19 @@ void crop_rows(core::CropSettings& crop, const CropOutcome& outcome) {
     label("B");
     number_field("crop-bottom", crop.bottom, 0, 65535);
     if (ImGui::Button("reset")) crop.left = crop.top = crop.right = crop.bottom = 0;
-    if (outcome.kind <= 1) {
+    if (outcome.kind == 0) {
       ImGui::SameLine();
       if (ImGui::Button("from current")) crop_edges_from(crop, outcome);
     }
   }
-  small_weak(crop_outcome_text(outcome));
+  if (outcome.kind == 1) {
+    FontScope small(FontFace::Sans, kSmallFontSize);
+    ImGui::PushStyleColor(ImGuiCol_Text, kWarningColour);
+    draw_text(crop_outcome_text(outcome));
+    ImGui::PopStyleColor();
+  } else {
+    small_weak(crop_outcome_text(outcome));
+  }
 }
 
 void adjust_reset_row(core::Settings& settings) {

@@ -46,7 +46,7 @@ std::string_view adjust_note(const core::Settings& settings);
 // Brightness 0, contrast 0, saturation 1 and tint exactly "#ffffff": nothing to reset.
 bool adjust_at_rest(const core::AdjustSettings& adjust);
 // The tint as typed, when it is six hex digits with an optional leading "#" and white space
-// around: trimmed and in lower case ("#ffaa00", "ffaa00"); none otherwise.
+// around: trimmed, its case kept ("#FFaa00", "ffaa00"); none otherwise.
 std::optional<std::string> accept_tint_text(std::string_view typed);
 // "#rrggbb" in lower case.
 std::string colour_text(std::uint8_t r, std::uint8_t g, std::uint8_t b);

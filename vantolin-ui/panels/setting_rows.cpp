@@ -52,10 +52,9 @@ bool bicubic(const RowScope& s) { return resize_on(s) && s.settings.resize.filte
 bool lanczos(const RowScope& s) { return resize_on(s) && s.settings.resize.filter == core::ResizeFilter::Lanczos; }
 bool crop_on(const RowScope& s) { return s.settings.crop.enabled; }
 bool adjust_on(const RowScope& s) { return s.settings.adjust.enabled; }
-bool bakes_shown(const RowScope& s) { return adjust_on(s) && s.has_users; }
+bool bakes_shown(const RowScope& s) { return adjust_on(s) && s.bake_source; }
 bool ao_on(const RowScope& s) { return bakes_shown(s) && s.settings.adjust.ao; }
 bool zenith_on(const RowScope& s) { return bakes_shown(s) && s.settings.adjust.zenith; }
-bool ao_or_zenith(const RowScope& s) { return ao_on(s) || zenith_on(s); }
 bool palette_on(const RowScope& s) { return s.settings.palette.enabled; }
 bool supplied(const RowScope& s) {
   return palette_on(s) && s.settings.palette.source != core::PaletteSource::Auto;
@@ -152,7 +151,7 @@ std::vector<SettingRow> make_rows() {
   t.push_back(slider("Resize", "Blend", S::UnitSlider, "resize.blend", 0, 1, kUnit, V::Percent, 0.45, lanczos,
                      HintPair{"separable", "non-separable"}));
   t.push_back(preset_choice("Resize", "Lobes", "resize.lobes", kLobes, "resize-lobes", 3, lanczos));
-  t.push_back(choice("Resize", "Edge", "resize.edge", kEdges, 0, resize_on));
+  t.push_back(choice("Resize", "Edges", "resize.edge", kEdges, 0, resize_on));
   t.push_back(checkbox("Resize", "Linear-light", "resize.linearLight", false, resize_on, "off matches Affinity"));
   t.push_back(checkbox("Resize", "Fast large downscale", "resize.prefilter", true, resize_on));
   t.push_back(checkbox("Resize", "De-ring alpha", "resize.deringAlpha", true, resize_on,
@@ -181,7 +180,7 @@ std::vector<SettingRow> make_rows() {
   t.push_back(slider("Adjust", "Reaches up to", S::Slider, "adjust.zenithReach", -0.9, 1, kUnit, V::AngleFromUp, 1,
                      zenith_on));
   SettingRow rays = preset_choice("Adjust", "Rays per texel", "adjust.aoSamples", kAoSamples, "ao-samples", 32,
-                                  ao_or_zenith);
+                                  ao_on);
   rays.label_inline = true;
   t.push_back(rays);
   // Colour

@@ -44,11 +44,11 @@ enum class ValueText : std::uint8_t {
 std::string value_text(ValueText kind, double value);
 
 // What decides whether a row is drawn beyond its section: the copy as drawn so far, whether a
-// model or scene uses the image, whether the output is lossy, and the format whose output rows
-// are being drawn.
+// model or scene gives the image geometry to bake on, whether the output is lossy, and the format
+// whose output rows are being drawn.
 struct RowScope {
   const core::Settings& settings;
-  bool has_users = false;
+  bool bake_source = false;
   bool lossy = false;
   core::OutputFormat written = core::OutputFormat::Source;
 };

@@ -229,18 +229,20 @@ TEST_F(AppFrameTest, AFrameRecordsTheScreenAndDrawsTheConsoleAndTheWorkspace) {
   draw();
   const ImGuiWindow* console = ImGui::FindWindowByName("Console");
   const ImGuiWindow* bar = ImGui::FindWindowByName("##MainMenuBar");
+  const ImGuiWindow* top_bar = ImGui::FindWindowByName("##top_bar");
   const ImGuiWindow* top = ImGui::FindWindowByName("##images_top");
   const ImGuiWindow* stage = ImGui::FindWindowByName("##images_stage");
   const ImGuiWindow* left = ImGui::FindWindowByName("##images_settings");
   const ImGuiWindow* right = ImGui::FindWindowByName("##images_assets");
-  for (const ImGuiWindow* window : {console, bar, top, stage, left, right}) {
+  for (const ImGuiWindow* window : {console, bar, top_bar, top, stage, left, right}) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->WasActive) << window->Name;
   }
-  // Images: the menu bar, then its top row; under them the stage between the two 264-point side
-  // panels, down to where the console begins.
-  EXPECT_FLOAT_EQ(top->Pos.y, bar->Size.y);
-  EXPECT_FLOAT_EQ(stage->Pos.y, bar->Size.y + top->Size.y);
+  // Images: the menu bar, the top bar, then its top row; under them the stage between the two
+  // 264-point side panels, down to where the console begins.
+  EXPECT_FLOAT_EQ(top_bar->Pos.y, bar->Size.y);
+  EXPECT_FLOAT_EQ(top->Pos.y, bar->Size.y + top_bar->Size.y);
+  EXPECT_FLOAT_EQ(stage->Pos.y, bar->Size.y + top_bar->Size.y + top->Size.y);
   EXPECT_NEAR(stage->Pos.y + stage->Size.y + console->Size.y, 800.02f, 1.0f);  // window sizes are whole points
   EXPECT_EQ(app->console.height, console->Size.y);  // the layout reads the panel's height from the state
   EXPECT_EQ(left->Size.x, 264);
@@ -249,15 +251,15 @@ TEST_F(AppFrameTest, AFrameRecordsTheScreenAndDrawsTheConsoleAndTheWorkspace) {
   EXPECT_EQ(stage->Pos.x, 264);
   EXPECT_EQ(stage->Size.x, 1280 - 2 * 264);
   EXPECT_EQ(left->Size.y, stage->Size.y);
-  // Other workspaces keep the area under the menu bar.
+  // Other workspaces keep the area under the menu bar and the top bar.
   app->workspace = Workspace::Sheets;
   draw();
   draw();
   const ImGuiWindow* workspace = ImGui::FindWindowByName("##workspace");
   ASSERT_NE(workspace, nullptr);
   EXPECT_TRUE(workspace->WasActive);
-  EXPECT_NEAR(bar->Size.y + workspace->Size.y + console->Size.y, 800.02f, 1.0f);
-  EXPECT_FLOAT_EQ(workspace->Pos.y, bar->Size.y);
+  EXPECT_NEAR(bar->Size.y + top_bar->Size.y + workspace->Size.y + console->Size.y, 800.02f, 1.0f);
+  EXPECT_FLOAT_EQ(workspace->Pos.y, bar->Size.y + top_bar->Size.y);
   // app.environment reports this frame's window.
   queue_command_json(*app, host, "app.environment", nlohmann::json::object());
   const std::string text = take_finished_commands(*app).at(0).output.text;

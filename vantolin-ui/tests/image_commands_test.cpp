@@ -536,11 +536,14 @@ TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
     EXPECT_NE(spec.handler, nullptr) << spec.name;
   }
   EXPECT_EQ(names, (std::vector<std::string>{"image.import", "image.list", "image.info", "image.select", "image.remove",
-                                             "palette.get", "palette.list", "palette.set", "palette.weight",
+                                             "resize.get", "resize.set", "crop.get", "crop.set", "adjust.get",
+                                             "adjust.set", "alpha.set", "alpha.get", "dither.get", "dither.set",
+                                             "output.set", "palette.get", "palette.list", "palette.set", "palette.weight",
                                              "palette.saturate", "palette.lock", "palette.fixed", "view.get",
                                              "view.split", "view.zoom", "view.fit", "view.actual", "view.mode",
                                              "view.background", "capture.region", "export.save", "export.png",
-                                             "export.zorb", "export.all", "zorb.check"}));
+                                             "export.zorb", "export.all", "zorb.check", "channels.get",
+                                             "channels.set", "image.split", "image.combine"}));
   const CommandSpec* weight = find_command(app.commands.registry, "palette.weight");
   ASSERT_NE(weight, nullptr);
   std::vector<std::string> args;

@@ -143,8 +143,10 @@ TEST(CropRows, FromCurrentTurnsTheLastRectangleIntoEdges) {
   const std::string none = panel.texts();
   EXPECT_THAT(none, Not(HasSubstr("from current")));
   EXPECT_THAT(none, HasSubstr("\xE2\x80\x94"));
-  outcome.kind = 1;
-  EXPECT_THAT(panel.texts(), HasSubstr("Nothing above the threshold \xE2\x80\x94 the whole image was kept."));
+  outcome.kind = 1;  // no cut to start from
+  const std::string empty = panel.texts();
+  EXPECT_THAT(empty, HasSubstr("Nothing above the threshold \xE2\x80\x94 the whole image was kept."));
+  EXPECT_THAT(empty, Not(HasSubstr("from current")));
   crop.mode = core::CropMode::Auto;
   EXPECT_THAT(panel.texts(), HasSubstr("Margin"));
 }
@@ -169,7 +171,7 @@ TEST(TintText, OnlySixHexDigitsAreStored) {
     std::optional<std::string> stored;
   };
   const Case cases[] = {
-      {" #FFAA00 ", "#ffaa00"}, {"FFAA00", "ffaa00"}, {"#ffaa0", std::nullopt},
+      {" #FFAA00 ", "#FFAA00"}, {"ABCDEF", "ABCDEF"}, {"#ffaa0", std::nullopt}, {"abc", std::nullopt},
       {"#ffaa0080", std::nullopt}, {"#ggaa00", std::nullopt}, {"##ffaa00", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(accept_tint_text(c.typed), c.stored) << c.typed;
@@ -183,10 +185,10 @@ TEST(TintRow, ATypedTintIsStoredAndABadOneChangesNothing) {
   ASSERT_TRUE(panel.click(PanelWindow::id({"##tint-text"})));
   panel.ui().press_key(12, true);
   panel.ui().type(" #FFAA00 ");
-  EXPECT_EQ(tint, "#ffaa00");
+  EXPECT_EQ(tint, "#FFAA00");  // trimmed, as typed
   panel.ui().press_key(11);  // one character less is no colour: the last good one stays
   panel.ui().press_key(11);
-  EXPECT_EQ(tint, "#ffaa00");
+  EXPECT_EQ(tint, "#FFAA00");
 }
 
 TEST(AdjustResetRow, DisabledAtRestAndResetsTheTintStrengthToo) {
@@ -261,12 +263,11 @@ TEST_F(HdrBlockTest, ShowsThePeakAndAsksForTheFittedExposure) {
   ASSERT_TRUE(images->pending_hdr_convert);
   EXPECT_EQ(images->pending_hdr_convert->second, 0.0f);
 
-  // Beyond the slider's reach (a fitted black image) the slider brings it to its end.
+  // Beyond the slider's reach (a fitted black image) an exposure that is only shown asks nothing.
   images->pending_hdr_convert.reset();
   images->entries[0].exposure = 19.9f;
   panel.frame();
-  ASSERT_TRUE(images->pending_hdr_convert);
-  EXPECT_EQ(images->pending_hdr_convert->second, 10.0f);
+  EXPECT_FALSE(images->pending_hdr_convert);
 }
 
 TEST_F(HdrBlockTest, ThePeakIsFoundOncePerImage) {

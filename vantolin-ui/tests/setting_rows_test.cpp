@@ -72,7 +72,7 @@ TEST(SettingRowsTable, RowsAreShownUnderTheirConditions) {
   struct Case {
     const char* key;
     bool (*set)(core::Settings&);  // makes the condition hold; the record starts at the defaults
-    bool has_users;
+    bool bake_source;
     core::OutputFormat written;
   };
   const Case cases[] = {
@@ -92,7 +92,8 @@ TEST(SettingRowsTable, RowsAreShownUnderTheirConditions) {
       {"adjust.aoSamples",
        [](core::Settings& x) {
          x.adjust.enabled = true;
-         return x.adjust.zenith = true;
+         x.adjust.zenith = true;  // the rays are the AO bake's alone
+         return x.adjust.ao = true;
        },
        true, {}},
       {"alpha.threshold", [](core::Settings& x) { return (x.alpha.mode = core::AlphaMode::Binary), true; }, false, {}},
@@ -105,11 +106,11 @@ TEST(SettingRowsTable, RowsAreShownUnderTheirConditions) {
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->shown, nullptr);
     core::Settings x;
-    EXPECT_FALSE(row->shown(RowScope{x, c.has_users, false, c.written}));
+    EXPECT_FALSE(row->shown(RowScope{x, c.bake_source, false, c.written}));
     c.set(x);
-    EXPECT_TRUE(row->shown(RowScope{x, c.has_users, false, c.written}));
+    EXPECT_TRUE(row->shown(RowScope{x, c.bake_source, false, c.written}));
   }
-  // The bake rows need a model or scene that uses the image.
+  // The bake rows need geometry to bake on.
   s.adjust.enabled = s.adjust.ao = true;
   EXPECT_FALSE(setting_row("adjust.aoStrength")->shown(RowScope{s, false}));
   // Lossless WebP hides the quality unless the smallest of both is kept.

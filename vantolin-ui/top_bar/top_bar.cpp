@@ -1,0 +1,156 @@
+// The top bar: what it shows is rebuilt from the application state every frame.
+#include "vantolin-ui/top_bar/top_bar.h"
+
+#include <array>
+#include <cmath>
+
+#include <imgui.h>
+
+#include "vantolin-core/image_source.h"
+#include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/host.h"
+#include "vantolin-ui/images/export_images.h"
+#include "vantolin-ui/images/image_users.h"
+#include "vantolin-ui/images/save_format.h"
+#include "vantolin-ui/images/save_image.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/top_bar/compare_control.h"
+#include "vantolin-ui/top_bar/row_flow.h"
+
+namespace vantolin::ui {
+namespace {
+
+constexpr std::array kWorkspaces{Workspace::Images, Workspace::Sheets,    Workspace::EnvMaps, Workspace::Sdf,
+                                 Workspace::Models, Workspace::Animations, Workspace::Scenes};
+
+const ImageEntry* selected_entry(const ImagesWorkspace& images) {
+  return images.selection ? find_image(images, *images.selection) : nullptr;
+}
+
+std::string format_name(core::ImageFormat format) { return std::string(core::image_format_name(format)); }
+
+bool button_in(RowFlow& flow, const char* label) {
+  flow.place(RowFlow::button_width(label));
+  return ImGui::Button(label);
+}
+
+void text_in(RowFlow& flow, std::string_view text) {
+  const std::string shown = drawable_text(text);
+  flow.place(RowFlow::label_width(shown.c_str()));
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(shown.c_str());
+}
+
+void images_group(App& app, Host& host, RowFlow& flow) {
+  ImagesWorkspace& images = app.images;
+  const ImageOwner owner = image_owner(images.selection, images, app.models, app.scenes);
+
+  const SaveButtonState save = save_button_state(images);
+  ImGui::BeginDisabled(!save.enabled);
+  const bool save_clicked = button_in(flow, save.label.c_str());
+  if (!save.hover.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", drawable_text(save.hover).c_str());
+  ImGui::EndDisabled();
+  if (save_clicked) save_selected_image(images, host);
+
+  if (const std::optional<SaveAllButtonState> save_all = save_all_button_state(images)) {
+    ImGui::BeginDisabled(!save_all->enabled);
+    if (button_in(flow, save_all->label.c_str())) request_save_all(images);
+    ImGui::EndDisabled();
+  }
+  flow.separator();
+
+  const ImVec2 content = app.screen ? ImVec2(app.screen->width, app.screen->height) : ImGui::GetIO().DisplaySize;
+  ImGui::PushID("##compare");
+  compare_control(images.selection.has_value(), images, owner, app.on_model, content, &flow);
+  ImGui::PopID();
+
+  if (const std::optional<std::string> busy = busy_label(images)) {
+    ImGui::PushStyleColor(ImGuiCol_Text, kTopBarAccent);
+    text_in(flow, *busy);
+    ImGui::PopStyleColor();
+  }
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+  text_in(flow, images_count_label(images));
+  ImGui::PopStyleColor();
+}
+
+}  // namespace
+
+SaveButtonState save_button_state(const ImagesWorkspace& images) {
+  const ImageEntry* entry = selected_entry(images);
+  if (entry == nullptr) return {.label = "Save as…"};
+  SaveButtonState state{.label = "Save as " + format_name(save_format(*entry)) + "…"};
+  if (entry->encoded && !entry->encoded->problems.empty()) {
+    for (const std::string& problem : entry->encoded->problems) {
+      if (!state.hover.empty()) state.hover += '\n';
+      state.hover += problem;
+    }
+    return state;
+  }
+  state.enabled = true;
+  if (entry->encoded) state.hover = entry->encoded->note;
+  return state;
+}
+
+std::optional<SaveAllButtonState> save_all_button_state(const ImagesWorkspace& images) {
+  if (images.entries.size() < 2) return std::nullopt;
+  const core::OutputFormat first = images.entries.front().settings.output.format;
+  std::optional<core::ImageFormat> common = named_image_format(first);
+  for (const ImageEntry& entry : images.entries)
+    if (entry.settings.output.format != first) common.reset();
+  return SaveAllButtonState{
+      .label = common ? "Save all as " + format_name(*common) + "…" : std::string("Save all…"),
+      .enabled = std::holds_alternative<ExportIdle>(images.export_state),
+  };
+}
+
+bool request_save_all(ImagesWorkspace& images) { return request_images_export(images, kExportOwnFormats); }
+
+std::optional<std::string> busy_label(const ImagesWorkspace& images) {
+  if (!images.busy_since) return std::nullopt;
+  const double elapsed = images.now - *images.busy_since;
+  if (!(elapsed >= 2.0)) return std::string("working…");
+  return "working " + std::to_string(static_cast<long long>(std::floor(elapsed))) + "s";
+}
+
+std::string images_count_label(const ImagesWorkspace& images) {
+  if (images.entries.empty()) return "No images";
+  return std::to_string(images.entries.size()) + " loaded";
+}
+
+void top_bar(App& app, Host& host) {
+  RowFlow flow(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x);
+
+  ImGui::PushStyleColor(ImGuiCol_Text, kTopBarAccent);
+  text_in(flow, "VANTOLIN");
+  ImGui::PopStyleColor();
+  flow.separator();
+
+  for (const Workspace workspace : kWorkspaces) {
+    const std::string name(workspace_name(workspace));
+    const float width = RowFlow::label_width(name.c_str());
+    flow.place(width);
+    // Switching at once lets this frame's group below be the new workspace's.
+    if (ImGui::Selectable(name.c_str(), app.workspace == workspace, 0, ImVec2(width, 0)) && app.workspace != workspace)
+      app.workspace = workspace;
+  }
+  flow.separator();
+
+  if (button_in(flow, "Open…")) host.show_dialog(dialog::Open{});
+  flow.separator();
+
+  // The Models, Animations and Scenes groups and the Profiles and Recipe menus join their slots
+  // with those workspaces' bars; until then the slots draw nothing.
+  if (app.workspace == Workspace::Images) images_group(app, host, flow);
+}
+
+void top_bar_row(App& app, Host& host) {
+  ImGui::BeginGroup();
+  ImGui::Dummy(ImVec2(0, ImGui::GetFrameHeight()));
+  ImGui::SameLine(0, 0);
+  top_bar(app, host);
+  ImGui::EndGroup();
+}
+
+}  // namespace vantolin::ui
