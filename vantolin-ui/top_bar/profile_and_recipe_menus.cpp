@@ -31,10 +31,13 @@ bool is_file(const Host& host, const fs::path& path) { return host.exists(path) 
 
 fs::path with_suffix(const fs::path& path, const char* suffix) { return fs::path(path.string() + suffix); }
 
-// The button and its popup, which opens where it was clicked and is kept on the screen by the
-// toolkit; whether the popup is open.
+// The button and its popup, opened under it: ending at its right edge, or starting at its left
+// one where that would leave the screen; whether the popup is open.
 bool menu_button(const char* label, const char* popup, float min_width) {
   if (ImGui::Button(label)) ImGui::OpenPopup(popup);
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const bool from_right = max.x >= min_width;
+  ImGui::SetNextWindowPos(ImVec2(from_right ? max.x : min.x, max.y), ImGuiCond_Appearing, ImVec2(from_right ? 1.0f : 0.0f, 0));
   ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0), ImVec2(FLT_MAX, FLT_MAX));
   return ImGui::BeginPopup(popup);
 }
