@@ -26,6 +26,7 @@
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/open_paths.h"
+#include "vantolin-ui/top_bar/profile_menu.h"
 
 namespace {
 
@@ -71,11 +72,11 @@ class FrameRig {
   const fs::path& scratch() const { return scratch_; }
 
   // One whole frame, until the GPU is done with it.
-  void frame(const std::function<void()>& extra = {}) {
+  void frame(const std::function<void(FrameRig&)>& extra = {}) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     if (app_) app_->update(*host_);
-    if (extra) extra();
+    if (extra) extra(*this);
     ImGui::Render();
     glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -108,7 +109,7 @@ struct FrameScene {
   const char* name;
   bool with_app = true;
   std::function<void(FrameRig&)> prepare;
-  std::function<void()> extra;
+  std::function<void(FrameRig&)> extra;
 };
 
 double percentile(std::vector<double> values, double share) {
@@ -137,20 +138,26 @@ void time_frames(benchmark::State& state, const FrameScene& scene) {
   state.SetLabel((*gl)->renderer());
 }
 
-// One 4096 × 4096 PNG, selected, then 199 small ones; settled; the pointer over the stage.
-void open_stage_scene(FrameRig& rig, bool fitted) {
-  const auto write_png = [&](std::uint32_t side, int seed) {
-    std::vector<std::uint8_t> rgba(std::size_t{side} * side * 4);
-    for (std::size_t p = 0; p < rgba.size(); ++p) rgba[p] = static_cast<std::uint8_t>((p >> 2) * 31 + seed * 13 + (p & 3) * 77);
-    auto png = core::encodeRgba8(rgba, side, side, 1);
-    fs::path path = rig.scratch() / ("stage-" + std::to_string(seed) + ".png");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    return path;
-  };
-  std::vector<fs::path> paths{write_png(4096, 0)};
-  for (int i = 1; i < 200; ++i) paths.push_back(write_png(32, i));
+// A square PNG of a pattern in the scratch folder.
+fs::path write_png(FrameRig& rig, std::uint32_t side, int seed) {
+  std::vector<std::uint8_t> rgba(std::size_t{side} * side * 4);
+  for (std::size_t p = 0; p < rgba.size(); ++p) rgba[p] = static_cast<std::uint8_t>((p >> 2) * 31 + seed * 13 + (p & 3) * 77);
+  auto png = core::encodeRgba8(rgba, side, side, 1);
+  fs::path path = rig.scratch() / ("stage-" + std::to_string(seed) + ".png");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+  return path;
+}
+
+void open_and_settle(FrameRig& rig, const std::vector<fs::path>& paths) {
   ui::open_paths(rig.app(), rig.host(), paths);
   for (int i = 0; i < 4000 && !(rig.app().is_idle() && !ui::images_follow_up_unsent(rig.app().images)); ++i) rig.frame();
+}
+
+// One 4096 × 4096 PNG, selected, then 199 small ones; settled; the pointer over the stage.
+void open_stage_scene(FrameRig& rig, bool fitted) {
+  std::vector<fs::path> paths{write_png(rig, 4096, 0)};
+  for (int i = 1; i < 200; ++i) paths.push_back(write_png(rig, 32, i));
+  open_and_settle(rig, paths);
   ImGui::GetIO().MousePos = ImVec2(kWidth / 2.0f, kHeight / 3.0f);
   rig.frame();
   ui::ImagesWorkspace& images = rig.app().images;
@@ -159,6 +166,17 @@ void open_stage_scene(FrameRig& rig, bool fitted) {
     images.view_pan = ImVec2(-2048 * 64 + images.stage_size.x / 2, -2048 * 64 + images.stage_size.y / 2);
   }
   rig.frame();
+}
+
+// The Profiles menu body in its popup, kept open; requests are dropped.
+void profiles_popup(FrameRig& rig) {
+  if (!ImGui::IsPopupOpen("Profiles")) ImGui::OpenPopup("Profiles");
+  if (!ImGui::BeginPopup("Profiles")) return;
+  ui::App& app = rig.app();
+  ui::ProfileMenuRequests requests;
+  ui::profile_menu(app.profiles.profiles, {app.new_profile_name, app.profile_rename, app.profile_delete_pending},
+                   requests);
+  ImGui::EndPopup();
 }
 
 const FrameScene kScenes[] = {
@@ -188,12 +206,30 @@ const FrameScene kScenes[] = {
            for (int i = 0; i < 2000 && !(rig.app().is_idle() && !ui::images_follow_up_unsent(rig.app().images)); ++i)
              rig.frame();
          }},
-    {.name = "DemoWindowReference", .with_app = false, .extra = [] { ImGui::ShowDemoWindow(); }},
+    {.name = "DemoWindowReference", .with_app = false, .extra = [](FrameRig&) { ImGui::ShowDemoWindow(); }},
     // The Images stage showing a 4096 × 4096 image among 200 open images, the pointer over it:
     // at zoom 64 with the pixel grid, and fitted.
     {.name = "Stage4096AtZoom64WithGridAnd200Assets",
      .prepare = [](FrameRig& rig) { open_stage_scene(rig, false); }},
     {.name = "Stage4096FittedAnd200Assets", .prepare = [](FrameRig& rig) { open_stage_scene(rig, true); }},
+    // 200 small images open under the top bar, and the Profiles menu of 100 user profiles open
+    // over the window's right side, the pointer resting on one of its rows.
+    {.name = "TopBarWith200ImagesAnd100ProfilesMenuOpen",
+     .prepare =
+         [](FrameRig& rig) {
+           std::vector<fs::path> paths;
+           for (int i = 0; i < 200; ++i) paths.push_back(write_png(rig, 32, i));
+           open_and_settle(rig, paths);
+           for (int i = 0; i < 100; ++i) {
+             core::Profile p;
+             p.id = "user-" + std::to_string(i);
+             p.name = "Profile " + std::to_string(i);
+             rig.app().profiles.profiles.push_back(std::move(p));
+           }
+           ImGui::GetIO().MousePos = ImVec2(kWidth - 400, 120);
+           rig.frame(profiles_popup);
+         },
+     .extra = profiles_popup},
 };
 
 const bool kRegistered = [] {
