@@ -2,6 +2,7 @@
 // saving, importing, exporting, renaming and deleting, and the profiles file read first.
 #include "vantolin-ui/commands/profile_commands.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,19 +91,12 @@ TEST_F(ProfileCommandsTest, ListsEveryProfileWithTheUsersFromTheFileReadFirst) {
   // No frame has run yet: the command reads the profiles file itself.
   host.profiles = "[(name: \"Mine\"), (name: \"Long\", id: \"a-very-long-profile-id\")]\n";
   const std::string text = reply("profile.list");
-  const std::vector<std::string> lines = [&] {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
-      out.push_back(text.substr(from, at - from));
-    out.push_back(text.substr(from));
-    return out;
-  }();
-  ASSERT_EQ(lines.size(), 7u) << text;
-  EXPECT_EQ(lines[0], "  default        Default — 256 colours, Floyd–Steinberg  (built in)");
-  EXPECT_EQ(lines[2], "  texture-256    Texture 256 — Lanczos blend, 32 colours, Bayer 4×4  (built in)");
-  EXPECT_EQ(lines[5], "  mine           Mine");
-  EXPECT_EQ(lines[6], "  a-very-long-profile-id Long");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+  EXPECT_EQ(text.rfind("  default        Default — 256 colours, Floyd–Steinberg  (built in)\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  texture-256    Texture 256 — Lanczos blend, 32 colours, Bayer 4×4  (built in)\n"),
+            std::string::npos);
+  // A user profile has no mark; a longer id is written whole.
+  EXPECT_TRUE(text.ends_with("(built in)\n  mine           Mine\n  a-very-long-profile-id Long")) << text;
 }
 
 TEST_F(ProfileCommandsTest, LoadRepliesWithTheImagesItReached) {
