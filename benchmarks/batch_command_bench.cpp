@@ -1,8 +1,10 @@
 // batch.run of 100 photo-like 256 x 256 PNGs through the built-in "default" profile, as the
-// command queue runs it one file per poll, beside one pngquant --speed 3 run over the same files.
+// command queue runs it one file per poll, beside one pngquant --speed 3 run over the same files,
+// with its own number of threads and with one.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -69,7 +71,10 @@ void BM_BatchRunCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchRunCommand)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// pngquant spreads its work over OpenMP threads; `threads` 0 leaves their number to it.
 void BM_PngquantExtOneRun(benchmark::State& state) {
+  const long threads = state.range(0);
+  if (threads > 0) ::setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
   const fs::path folder = sources().path() / "pngquant";
   std::vector<std::string> args{"pngquant", "--speed", "3", "--force", "--ext", ".pq.png"};
   for (int i = 0; i < kFiles; ++i) {
@@ -83,8 +88,9 @@ void BM_PngquantExtOneRun(benchmark::State& state) {
       return;
     }
   }
+  if (threads > 0) ::unsetenv("OMP_NUM_THREADS");
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_PngquantExtOneRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PngquantExtOneRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
