@@ -8,6 +8,7 @@
 
 #include "vantolin-ui/about.h"
 #include "vantolin-ui/assets/assets_panel.h"
+#include "vantolin-ui/batch/profile_ops.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/console.h"
 #include "vantolin-ui/drawn_text.h"
@@ -30,13 +31,6 @@ namespace {
 
 constexpr double kPendingFrameMs = 30;
 constexpr double kImagesPendingFrameMs = 100;
-
-core::ProfilesStorage profiles_storage(Host& host) {
-  core::ProfilesStorage storage;
-  storage.read = [&host] { return host.read_profiles(); };
-  storage.write = [&host](std::string_view text) { return host.write_profiles(text); };
-  return storage;
-}
 
 void pace_frames(App& app) {
   if (!app.is_idle()) request_frame_within(app, kPendingFrameMs);
@@ -109,7 +103,7 @@ void update_app_state(App& app, Host& host, const FrameInput& frame) {
   // Before any other workspace and any panel, so that the whole frame sees this frame's results.
   if (app.images.update(frame.now, app.textures.get(), host, app.log)) request_frame_within(app, kImagesPendingFrameMs);
   // Read once, on the first frame; a file that does not read leaves the built-ins.
-  core::load_profiles(app.profiles, profiles_storage(host), app.log);
+  load_profiles(app, host);
   advance_scene_clock(app.scenes, frame.now);
   app.models.handovers = collect_animation_handovers(app.animations);
   if (app.codecs) sync_painted_textures(app.models.paint, app.images, *app.codecs, app.log);

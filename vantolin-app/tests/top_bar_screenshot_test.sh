@@ -62,7 +62,8 @@ def find(text):
     return best, x, y + 18, t.shape[1], t.shape[0]
 
 labels = ["VANTOLIN", "Images", "Sheets", "EnvMaps", "SDF", "Models", "Animations", "Scenes", "Open…",
-          "Save as PNG…", "Save all…", "Swipe", "Toggle", "Fit", "1:1", "Backdrop: checker", "3 loaded"]
+          "Save as PNG…", "Save all…", "Swipe", "Toggle", "Fit", "1:1", "Backdrop: checker", "3 loaded", "Recipe",
+          "Profiles"]
 found, bad = [], []
 for text in labels:
     best, x, y, w, h = find(text)

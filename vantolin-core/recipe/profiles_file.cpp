@@ -7,6 +7,7 @@
 #include "vantolin-core/recipe/profile_notation.h"
 #include "vantolin-core/recipe/profiles_json.h"
 #include "vantolin-core/settings/json_text_reader.h"
+#include "vantolin-core/settings/json_value_text.h"
 
 namespace vantolin::core {
 
@@ -39,7 +40,12 @@ std::vector<Profile> profiles_with_builtins(std::span<const Profile> profiles) {
   for (const Profile& p : profiles) {
     bool builtin_id = false;
     for (std::size_t i = 0; i < builtins; ++i) builtin_id = builtin_id || list[i].id == p.id;
-    if (!builtin_id) list.push_back(p);
+    if (builtin_id) continue;
+    bool taken = false;
+    for (const Profile& earlier : list) taken = taken || earlier.id == p.id;
+    list.push_back(p);
+    // Two id-less entries of one name would share an id, and one delete would take both.
+    if (taken) list.back().id = unique_profile_id(p.name, list);
   }
   return list;
 }
@@ -69,19 +75,21 @@ void load_profiles(ProfilesState& state, const ProfilesStorage& storage, Message
   state.profiles = profiles_with_builtins(*profiles);
   bool user_profiles = false;
   for (const Profile& p : state.profiles) user_profiles = user_profiles || !p.built_in;
-  if (text_looks_like_json(*text) && user_profiles) save_profiles(state, storage, log);
+  if (text_looks_like_json(*text) && user_profiles) {
+    if (Result<void> saved = save_profiles(state, storage); !saved) log.push(LogLevel::Error, saved.error());
+  }
 }
 
-void save_profiles(const ProfilesState& state, const ProfilesStorage& storage, MessageLog& log) {
+Result<void> save_profiles(const ProfilesState& state, const ProfilesStorage& storage) {
   if (state.file_unreadable) {
     // Saving now would replace the user's profiles with those left in memory.
-    log.push(LogLevel::Error,
-             "Could not save the profiles: the profiles file could not be read, so it is left "
-             "as it is. Mend or remove it, then start Vantolin again.");
-    return;
+    return fail(std::string(
+        "Could not save the profiles: the profiles file could not be read, so it is left "
+        "as it is. Mend or remove it, then start Vantolin again."));
   }
   Result<void> written = storage.write(profiles_to_notation(state.profiles));
-  if (!written) log.push(LogLevel::Error, "Could not save the profiles: " + written.error());
+  if (!written) return fail("Could not save the profiles: " + written.error());
+  return ok();
 }
 
 std::string profiles_to_json(std::span<const Profile> profiles) {
@@ -96,7 +104,7 @@ std::string profiles_to_json(std::span<const Profile> profiles) {
     if (p.animation) object["animation"] = *p.animation;
     list.push_back(std::move(object));
   }
-  return list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  return json_value_indented_text(list, 2);
 }
 
 ProfilesImport import_profiles_text(const nlohmann::json& value, std::span<const Profile> existing) {

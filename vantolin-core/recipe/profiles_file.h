@@ -38,13 +38,15 @@ struct ProfilesStorage {
 
 // Loads the profiles file on the first call; later calls do nothing.
 void load_profiles(ProfilesState& state, const ProfilesStorage& storage, MessageLog& log);
-// Writes the user profiles in the notation; failures are logged.
-void save_profiles(const ProfilesState& state, const ProfilesStorage& storage, MessageLog& log);
+// Writes the user profiles in the notation; the failure is "Could not save the profiles: {}",
+// and the list in memory stays as it is either way.
+Result<void> save_profiles(const ProfilesState& state, const ProfilesStorage& storage);
 
 // "{" first, or "[" and the whole text one JSON value.
 bool text_looks_like_json(std::string_view text);
 Result<std::vector<Profile>> parse_profiles_text(std::string_view text);
-// The built-ins, then each given profile whose id is not a built-in's.
+// The built-ins, then each given profile whose id is not a built-in's; a profile whose id an
+// earlier one has takes `unique_profile_id` of its name, so that no two share an id.
 std::vector<Profile> profiles_with_builtins(std::span<const Profile> profiles);
 // The JSON form of the user profiles, two-space indented; "[]" when there are none.
 std::string profiles_to_json(std::span<const Profile> profiles);

@@ -8,7 +8,14 @@
 namespace vantolin::core {
 namespace {
 
-void write(std::string& out, const nlohmann::json& value) {
+// `indent` < 0: compact; else the nesting `depth` sets each new line's indentation.
+void write(std::string& out, const nlohmann::json& value, int indent, int depth) {
+  const bool pretty = indent >= 0;
+  auto new_line = [&](int level) {
+    if (!pretty) return;
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(level), ' ');
+  };
   switch (value.type()) {
     case nlohmann::json::value_t::null: out += "null"; break;
     case nlohmann::json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
@@ -22,8 +29,10 @@ void write(std::string& out, const nlohmann::json& value) {
       for (const auto& element : value) {
         if (!first) out += ',';
         first = false;
-        write(out, element);
+        new_line(depth + 1);
+        write(out, element, indent, depth + 1);
       }
+      if (!first) new_line(depth);
       out += ']';
       break;
     }
@@ -33,10 +42,12 @@ void write(std::string& out, const nlohmann::json& value) {
       for (auto it = value.begin(); it != value.end(); ++it) {
         if (!first) out += ',';
         first = false;
+        new_line(depth + 1);
         append_json_string(out, it.key());
-        out += ':';
-        write(out, it.value());
+        out += pretty ? ": " : ":";
+        write(out, it.value(), indent, depth + 1);
       }
+      if (!first) new_line(depth);
       out += '}';
       break;
     }
@@ -48,7 +59,13 @@ void write(std::string& out, const nlohmann::json& value) {
 
 std::string json_value_text(const nlohmann::json& value) {
   std::string out;
-  write(out, value);
+  write(out, value, -1, 0);
+  return out;
+}
+
+std::string json_value_indented_text(const nlohmann::json& value, int indent) {
+  std::string out;
+  write(out, value, indent < 0 ? 0 : indent, 0);
   return out;
 }
 

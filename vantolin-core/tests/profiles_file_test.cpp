@@ -120,6 +120,20 @@ TEST(ProfilesFile, UserProfilesWithBuiltinIdsAreDropped) {
   EXPECT_TRUE(state.profiles[0].built_in);
 }
 
+TEST(ProfilesFile, RepeatedIdsAreMadeUniqueOnLoad) {
+  // Two id-less entries of one name, and a third whose own id repeats the first's.
+  MemoryProfiles file = with_ron(
+      "[(name: \"Props\"), (name: \"Props\", settings: (palette: (size: 8.0))), (name: \"Crate\", id: \"props\")]");
+  ProfilesState state;
+  MessageLog log;
+  load_profiles(state, file.storage(), log);
+  std::vector<std::string> expected = kBuiltinIds;
+  for (const char* id : {"props", "props-2", "crate"}) expected.push_back(id);
+  EXPECT_EQ(ids(state), expected);
+  EXPECT_EQ(state.profiles[6].settings.palette.size, 8.0);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST(ProfilesFile, UnreadableFileIsLoggedAndNeverReplaced) {
   const struct {
     const char* text;
@@ -147,11 +161,11 @@ TEST(ProfilesFile, UnreadableFileIsLoggedAndNeverReplaced) {
     added.id = "new";
     added.name = "New";
     state.profiles.push_back(added);
-    save_profiles(state, file.storage(), log);
+    const Result<void> saved = save_profiles(state, file.storage());
     EXPECT_EQ(file.writes, 0) << c.text;
     EXPECT_EQ(*file.ron, c.text);
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log.entries()[1].level, LogLevel::Error);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().rfind("Could not save the profiles: ", 0), 0u);
   }
   MemoryProfiles broken = with_ron("{not json");
   ProfilesState state;
@@ -171,7 +185,7 @@ TEST(ProfilesFile, AFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_TRUE(state.file_unreadable);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log.entries()[0].text, "Could not read the profiles file: Permission denied");
-  save_profiles(state, locked.storage(), log);
+  EXPECT_FALSE(save_profiles(state, locked.storage()).ok());
   EXPECT_EQ(locked.writes, 0);
 }
 
@@ -184,13 +198,17 @@ TEST(ProfilesFile, SavesTheUserProfiles) {
   p.id = "mine";
   p.name = "Mine";
   state.profiles.push_back(p);
-  save_profiles(state, file.storage(), log);
+  EXPECT_TRUE(save_profiles(state, file.storage()).ok());
   EXPECT_EQ(*file.ron, profiles_to_notation(state.profiles));
   EXPECT_EQ(*file.ron, "[\n    (\n        name: \"Mine\",\n    ),\n]\n");
 
+  // The failure is handed back, not only logged, and the list in memory stays.
   file.write_error = "No space left on device";
-  save_profiles(state, file.storage(), log);
-  EXPECT_EQ(log_texts(log), std::vector<std::string>{"Could not save the profiles: No space left on device"});
+  const Result<void> saved = save_profiles(state, file.storage());
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "Could not save the profiles: No space left on device");
+  EXPECT_EQ(state.profiles.back().id, "mine");
+  EXPECT_TRUE(log.empty());
 }
 
 TEST(ProfilesFile, TextLooksLikeJson) {
@@ -212,11 +230,12 @@ TEST(ProfilesFile, JsonExportAndImportCarryEverySection) {
   p.settings.sdf.enabled = true;
   p.settings.sdf.padding = 3;
   p.settings.channels.enabled = true;
-  p.mesh = nlohmann::json::object({{"ratio", 0.25}});
+  p.mesh = nlohmann::json::object({{"error", 1e-7}, {"ratio", 0.25}});
   std::vector<Profile> list = builtin_profiles();
   list.push_back(p);
   const std::string text = profiles_to_json(list);
-  EXPECT_EQ(text.rfind("[\n  {\n    \"id\": \"sdf-one\",\n    \"mesh\": {\n      \"ratio\": 0.25\n    },\n"
+  // Numbers as JavaScript writes them ("1e-7", where the JSON library writes "1e-07").
+  EXPECT_EQ(text.rfind("[\n  {\n    \"id\": \"sdf-one\",\n    \"mesh\": {\n      \"error\": 1e-7,\n      \"ratio\": 0.25\n    },\n"
                        "    \"name\": \"SDF one\",\n    \"settings\": {", 0),
             0u)
       << text;
@@ -339,7 +358,7 @@ TEST(ProfilesFile, InATemporaryFolder) {
   EXPECT_EQ(log_texts(log), std::vector<std::string>{
                                 "Could not read the profiles file: Not a field Vantolin knows: "
                                 "`[0].settings.palette.bogus`."});
-  save_profiles(refused, broken.storage(), log);
+  EXPECT_FALSE(save_profiles(refused, broken.storage()).ok());
   EXPECT_EQ(FolderProfiles::slurp(broken.folder / "vantolin-profiles.ron"), kept);
 }
 

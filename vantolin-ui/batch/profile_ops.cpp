@@ -18,12 +18,8 @@ namespace {
 constexpr double kModelDelaySeconds = 0.25;
 constexpr double kClipDelaySeconds = 0.2;
 
-void write_profiles_file(App& app, Host& host) {
-  core::ProfilesStorage storage;
-  storage.read = [&host] { return host.read_profiles(); };
-  storage.write = [&host](std::string_view text) { return host.write_profiles(text); };
-  core::save_profiles(app.profiles, storage, app.log);
-}
+// The change stays in memory when the file cannot be written; the failure goes to the caller.
+core::Result<void> write_profiles_file(App& app, Host& host) { return core::save_profiles(app.profiles, profiles_storage(host)); }
 
 core::Profile* find_profile(App& app, std::string_view id) {
   for (core::Profile& profile : app.profiles.profiles)
@@ -52,6 +48,15 @@ const ClipEntry* find_clip(const App& app, std::optional<std::uint64_t> id) {
 }
 
 }  // namespace
+
+core::ProfilesStorage profiles_storage(Host& host) {
+  core::ProfilesStorage storage;
+  storage.read = [&host] { return host.read_profiles(); };
+  storage.write = [&host](std::string_view text) { return host.write_profiles(text); };
+  return storage;
+}
+
+void load_profiles(App& app, Host& host) { core::load_profiles(app.profiles, profiles_storage(host), app.log); }
 
 std::string profile_target_group(const App& app) {
   if (app.workspace == Workspace::Models) {
@@ -129,20 +134,20 @@ core::Result<std::string> save_profile(App& app, Host& host, std::string_view na
     id = made.id;
     app.profiles.profiles.push_back(std::move(made));
   }
-  write_profiles_file(app, host);
+  if (core::Result<void> written = write_profiles_file(app, host); !written) return core::fail(written.error());
   app.log.push(core::LogLevel::Info, "Saved profile “" + trimmed + "”.");
   return id;
 }
 
-ImportedProfiles import_profiles(App& app, Host& host, std::vector<core::Profile> profiles,
-                                 std::vector<std::string> notes) {
+core::Result<ImportedProfiles> import_profiles(App& app, Host& host, std::vector<core::Profile> profiles,
+                                               std::vector<std::string> notes) {
   ImportedProfiles imported;
   if (!profiles.empty()) {
     for (core::Profile& profile : profiles) {
       imported.names.push_back(profile.name);
       app.profiles.profiles.push_back(std::move(profile));
     }
-    write_profiles_file(app, host);
+    if (core::Result<void> written = write_profiles_file(app, host); !written) return core::fail(written.error());
     const std::size_t n = imported.names.size();
     app.log.push(core::LogLevel::Info, "Imported " + std::to_string(n) + " profile" + (n == 1 ? "" : "s") + ".");
   }
@@ -157,7 +162,7 @@ core::Result<void> delete_profile(App& app, Host& host, std::string_view id) {
   const std::string name = found->name;
   if (found->built_in) return core::fail("“" + name + "” ships with the app and cannot be deleted.");
   std::erase_if(app.profiles.profiles, [&](const core::Profile& p) { return p.id == id; });
-  write_profiles_file(app, host);
+  if (core::Result<void> written = write_profiles_file(app, host); !written) return written;
   app.log.push(core::LogLevel::Info, "Deleted profile “" + name + "”. The current settings are unchanged.");
   return {};
 }
@@ -173,7 +178,7 @@ core::Result<void> rename_profile(App& app, Host& host, std::string_view id, std
       return core::fail("There is already a profile called “" + trimmed + "”.");
   if (found->name == trimmed) return {};
   const std::string old = std::exchange(found->name, trimmed);
-  write_profiles_file(app, host);
+  if (core::Result<void> written = write_profiles_file(app, host); !written) return written;
   app.log.push(core::LogLevel::Info, "Renamed “" + old + "” to “" + trimmed + "”.");
   return {};
 }

@@ -9,11 +9,20 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/recipe/profile.h"
+#include "vantolin-core/recipe/profiles_file.h"
 
 namespace vantolin::ui {
 
 struct App;
 class Host;
+
+// The profiles file through the host's two operations.
+core::ProfilesStorage profiles_storage(Host& host);
+// Reads the profiles file the first time it is called in a run; later calls do nothing.
+void load_profiles(App& app, Host& host);
+
+// Saving, importing, deleting and renaming write the profiles file after the change; when that
+// write fails they answer "Could not save the profiles: {}" and the change stays in memory.
 
 // "model:{id}" (Models tab, a selected model with textures open), "scene:{…}" (Scenes tab, a
 // scene open), the selected open image's group, else "images".
@@ -30,8 +39,8 @@ struct ImportedProfiles {
   std::vector<std::string> notes;
 };
 // The profiles come with fresh ids and no built-in flag.
-ImportedProfiles import_profiles(App& app, Host& host, std::vector<core::Profile> profiles,
-                                 std::vector<std::string> notes);
+core::Result<ImportedProfiles> import_profiles(App& app, Host& host, std::vector<core::Profile> profiles,
+                                               std::vector<std::string> notes);
 
 core::Result<void> delete_profile(App& app, Host& host, std::string_view id);
 core::Result<void> rename_profile(App& app, Host& host, std::string_view id, std::string_view new_name);

@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "vantolin-ui/commands/app_commands.h"
+#include "vantolin-ui/commands/batch_recipe_commands.h"
 #include "vantolin-ui/commands/console_commands.h"
 #include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/profile_commands.h"
 
 namespace vantolin::ui {
 
@@ -21,6 +23,8 @@ std::vector<CommandSpec> build_command_table() {
   append(table, console_commands());
   append(table, app_commands());
   append(table, register_image_commands());
+  append(table, profile_commands());
+  append(table, batch_recipe_commands());
   std::stable_sort(table.begin(), table.end(),
                    [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
   return table;

@@ -145,6 +145,7 @@ class FakeHost final : public Host {
     return profiles;
   }
   core::Result<void> write_profiles(std::string_view text) const override {
+    if (profiles_write_error) return core::fail(*profiles_write_error);
     profiles = std::string(text);
     return core::ok();
   }
@@ -172,6 +173,7 @@ class FakeHost final : public Host {
   std::string clock = "2026-12-20T14:06:47Z";
   mutable std::optional<std::string> profiles;
   std::optional<std::string> profiles_error;  // the profiles file is there but does not read
+  std::optional<std::string> profiles_write_error;
   std::deque<DialogReply> answers;       // scripted: the next dialog gets the first
   std::vector<DialogRequest> requests;   // every dialog asked for
   std::vector<DialogReply> replies;      // waiting for the next frame

@@ -203,7 +203,7 @@ TEST_F(ProfileOpsTest, RenamingChecksInOrderAndKeepsTheId) {
 }
 
 TEST_F(ProfileOpsTest, ImportingAppendsLogsAndWarnsEveryNote) {
-  auto none = import_profiles(app, host, {}, {"“Old” has no settings and was left out."});
+  auto none = import_profiles(app, host, {}, {"“Old” has no settings and was left out."}).value();
   EXPECT_TRUE(none.names.empty());
   EXPECT_EQ(none.notes.size(), 1u);
   EXPECT_FALSE(host.profiles);
@@ -213,13 +213,33 @@ TEST_F(ProfileOpsTest, ImportingAppendsLogsAndWarnsEveryNote) {
   core::Profile a, b;
   a.id = "a", a.name = "A";
   b.id = "b", b.name = "B";
-  auto added = import_profiles(app, host, {a, b}, {});
+  auto added = import_profiles(app, host, {a, b}, {}).value();
   EXPECT_EQ(added.names, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(app.profiles.profiles.back().id, "b");
   EXPECT_EQ(last_log(), "Imported 2 profiles.");
   ASSERT_TRUE(host.profiles);
-  import_profiles(app, host, {core::Profile{.id = "c", .name = "C"}}, {});
+  ASSERT_TRUE(import_profiles(app, host, {core::Profile{.id = "c", .name = "C"}}, {}).ok());
   EXPECT_EQ(last_log(), "Imported 1 profile.");
+}
+
+// A profiles file that cannot be written is a failure of the change, which stays in memory.
+TEST_F(ProfileOpsTest, AFailedWriteIsTheAnswerOfEveryChange) {
+  ASSERT_TRUE(save_profile(app, host, "Keep").ok());
+  host.profiles_write_error = "No space left on device";
+  const std::string message = "Could not save the profiles: No space left on device";
+  const std::size_t log_size = app.log.size();
+
+  EXPECT_EQ(save_profile(app, host, "Fresh").error(), message);
+  EXPECT_NE(find("fresh"), nullptr);
+  EXPECT_EQ(rename_profile(app, host, "keep", "Kept").error(), message);
+  EXPECT_EQ(find("keep")->name, "Kept");
+  EXPECT_EQ(import_profiles(app, host, {core::Profile{.id = "c", .name = "C"}}, {}).error(), message);
+  EXPECT_NE(find("c"), nullptr);
+  EXPECT_EQ(delete_profile(app, host, "c").error(), message);
+  EXPECT_EQ(find("c"), nullptr);
+  // No success line was logged for any of them.
+  EXPECT_EQ(app.log.size(), log_size);
+  EXPECT_EQ(host.profiles->find("Fresh"), std::string::npos);
 }
 
 }  // namespace

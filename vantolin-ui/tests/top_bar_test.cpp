@@ -10,6 +10,7 @@
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/panel_window.h"
+#include "vantolin-ui/top_bar/row_flow.h"
 
 namespace vantolin::ui {
 namespace {
@@ -180,13 +181,20 @@ TEST_F(DrawnTopBar, ImagesShowsTheWholeRowOnOneLine) {
   window.frame();
   EXPECT_EQ(window.texts(),
             "VANTOLIN | Images Sheets EnvMaps SDF Models Animations Scenes | Open… | Save as PNG… Save all… | Swipe "
-            "Toggle | Fit 1:1 Backdrop: checker 3 loaded");
+            "Toggle | Fit 1:1 Backdrop: checker 3 loaded Profiles Recipe");
+  // The menus end the bar: "Profiles" at its right edge, "Recipe" directly to its left.
+  const std::optional<ImVec2> profiles = window.ui().locate(testing::kPanelWindow, PanelWindow::id({"Profiles"}));
+  const std::optional<ImVec2> recipe = window.ui().locate(testing::kPanelWindow, PanelWindow::id({"Recipe"}));
+  ASSERT_TRUE(profiles && recipe);
+  EXPECT_GT(profiles->x, 1900 - RowFlow::button_width("Profiles") - 12);
+  EXPECT_GT(recipe->x, 1900 - RowFlow::button_width("Profiles") - RowFlow::button_width("Recipe") - 24);
+  EXPECT_LT(recipe->x, profiles->x);
 }
 
 TEST_F(DrawnTopBar, SheetsShowsOnlyTheLabelTabsAndOpen) {
   app.workspace = Workspace::Sheets;
   window.frame();
-  EXPECT_EQ(window.texts(), "VANTOLIN | Images Sheets EnvMaps SDF Models Animations Scenes | Open… |");
+  EXPECT_EQ(window.texts(), "VANTOLIN | Images Sheets EnvMaps SDF Models Animations Scenes | Open… | Profiles");
 }
 
 TEST_F(DrawnTopBar, ATabSwitchesTheWorkspaceInTheSameFrame) {
@@ -259,6 +267,7 @@ TEST(TopBarWrap, ANarrowRowGoesOnOntoAFurtherLine) {
   const std::string texts = window.texts();
   EXPECT_NE(texts.find('\n'), texts.size() - 1) << texts;
   EXPECT_NE(texts.find("2 loaded"), std::string::npos);
+  EXPECT_NE(texts.find("Profiles Recipe"), std::string::npos);
   // Nothing drawn past the right edge.
   const ImGuiWindow* panel = ImGui::FindWindowByName(testing::kPanelWindow);
   EXPECT_LE(panel->ContentSize.x, 560.0f);

@@ -1,6 +1,7 @@
 // The top bar: what it shows is rebuilt from the application state every frame.
 #include "vantolin-ui/top_bar/top_bar.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -15,6 +16,7 @@
 #include "vantolin-ui/images/save_image.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/top_bar/compare_control.h"
+#include "vantolin-ui/top_bar/profile_and_recipe_menus.h"
 #include "vantolin-ui/top_bar/row_flow.h"
 
 namespace vantolin::ui {
@@ -120,7 +122,8 @@ std::string images_count_label(const ImagesWorkspace& images) {
 }
 
 void top_bar(App& app, Host& host) {
-  RowFlow flow(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x);
+  const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+  RowFlow flow(right);
 
   ImGui::PushStyleColor(ImGuiCol_Text, kTopBarAccent);
   text_in(flow, "VANTOLIN");
@@ -140,9 +143,16 @@ void top_bar(App& app, Host& host) {
   if (button_in(flow, "Open…")) host.show_dialog(dialog::Open{});
   flow.separator();
 
-  // The Models, Animations and Scenes groups and the Profiles and Recipe menus join their slots
-  // with those workspaces' bars; until then the slots draw nothing.
+  // The Models, Animations and Scenes groups join their slot with those workspaces' bars; until
+  // then the slot draws nothing.
   if (app.workspace == Workspace::Images) images_group(app, host, flow);
+
+  // The menus end the bar at its right edge, or begin a line of their own when they do not fit.
+  const float menus = profile_and_recipe_menus_width(app);
+  flow.place(menus);
+  const float x = ImGui::GetCursorScreenPos().x;
+  ImGui::SetCursorScreenPos(ImVec2(std::max(x, right - menus), ImGui::GetCursorScreenPos().y));
+  profile_and_recipe_menus(app, host);
 }
 
 void top_bar_row(App& app, Host& host) {
