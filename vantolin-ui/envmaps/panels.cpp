@@ -243,8 +243,10 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   ImGui::Separator();
 
   if (env.result) {
+    ImGui::PushTextWrapPos(0);
     draw_text(std::string(core::projection_label(env.settings.to)) + " " + std::to_string(env.result->width) + "×" +
               std::to_string(env.result->height) + ", peak " + core::fixed_text(envmap_peak(*env.result), 2));
+    ImGui::PopTextWrapPos();
   } else if (env.error) {
     ImGui::PushStyleColor(ImGuiCol_Text, kAmber);
     ImGui::PushTextWrapPos(0);

@@ -154,11 +154,15 @@ void settings_rows(SdfSettings& s) {
     return;
   }
   label_then("Inside");
-  ImGui::SetNextItemWidth(96);
+  // Both fields share what the row has left beside the second label.
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float field = std::max(
+      (ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize("Outside").x - 3 * spacing) / 2, 48.0f);
+  ImGui::SetNextItemWidth(field);
   drag_real("##sdf-inside", s.inside, 0.05, 256, "%.2f texels", "This far in is white.");
   ImGui::SameLine();
   label_then("Outside");
-  ImGui::SetNextItemWidth(96);
+  ImGui::SetNextItemWidth(field);
   drag_real("##sdf-outside", s.outside, 0.05, 256, "%.2f texels", "This far out is black.");
   label_then("Edge value");
   step_slider("##sdf-edge-value", s.edge, 0, 1, 0.005, "%.3f");
@@ -270,7 +274,9 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
   sdf.refresh(images);
   ImGui::Separator();
   if (sdf.field) {
+    ImGui::PushTextWrapPos(0);
     draw_text(sdf_stats_line(*sdf.field));
+    ImGui::PopTextWrapPos();
     for (const std::string& note : sdf.field->distance.notes) warning_text(note);
   } else if (sdf.error) {
     warning_text(*sdf.error);
