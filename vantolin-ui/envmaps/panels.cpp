@@ -245,7 +245,7 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   if (env.result) {
     ImGui::PushTextWrapPos(0);
     draw_text(std::string(core::projection_label(env.settings.to)) + " " + std::to_string(env.result->width) + "×" +
-              std::to_string(env.result->height) + ", peak " + core::fixed_text(envmap_peak(*env.result), 2));
+              std::to_string(env.result->height) + ", peak " + core::fixed_text(env.result_peak, 2));
     ImGui::PopTextWrapPos();
   } else if (env.error) {
     ImGui::PushStyleColor(ImGuiCol_Text, kAmber);
