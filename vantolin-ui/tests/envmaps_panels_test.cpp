@@ -12,18 +12,15 @@
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/fake_textures.h"
-#include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
-#include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/tests/panel_window.h"
 
 namespace vantolin::ui {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-constexpr const char* kWindow = "envmaps";
 
 TEST(CubeLayoutEditing, ChoosingALayoutFollowsTheArrangementRule) {
   CubeLayout cube;
@@ -85,38 +82,13 @@ TEST(EnvMapsTexts, OutputSizeAndTextureKey) {
 
 class EnvMapsPanelsTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::create_headless_imgui(ImVec2(1000, 1400)); }
-  void TearDown() override { ImGui::DestroyContext(); }
-
-  testing::UiDriver driver(std::function<void()> panel) {
-    return testing::UiDriver([this, panel = std::move(panel)] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(400, 1400));
-      ImGui::Begin(kWindow, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-      {
-        testing::TextLog text(sink_);
-        panel();
-      }
-      ImGui::End();
-    });
+  testing::PanelWindow panel() {
+    return testing::PanelWindow([this] { envmaps_settings_panel(env, images, host, codecs, log); });
   }
-  testing::UiDriver panel() {
-    return driver([this] { envmaps_settings_panel(env, images, host, codecs, log); });
+  testing::PanelWindow view() {
+    return testing::PanelWindow([this] { envmaps_result_view(env, &textures); });
   }
-  testing::UiDriver view() {
-    return driver([this] { envmaps_result_view(env, &textures); });
-  }
-  std::string texts(testing::UiDriver& ui) {
-    std::string text;
-    sink_ = &text;
-    ui.frame();
-    sink_ = nullptr;
-    return text;
-  }
-  ImGuiID id_in_window(const char* label) {
-    ImGuiWindow* window = ImGui::FindWindowByName(kWindow);
-    return window != nullptr ? window->GetID(label) : 0;
-  }
+  static ImGuiID item(const char* label) { return testing::PanelWindow::id({label}); }
   std::uint64_t open_hdr(std::string_view name, std::uint32_t w, std::uint32_t h, float value) {
     core::HdrImage hdr{{}, w, h};
     for (std::uint32_t i = 0; i < w * h; ++i) hdr.data.insert(hdr.data.end(), {value, 0.5f, 0.25f, 1.0f});
@@ -138,33 +110,34 @@ class EnvMapsPanelsTest : public ::testing::Test {
   testing::FakeHost host;
   testing::FakeTexturePort textures;
   EnvMapsWorkspace env;
-  std::string* sink_ = nullptr;
 };
 
 TEST_F(EnvMapsPanelsTest, WithNothingOpenThePanelOffersNothingToSave) {
-  testing::UiDriver ui = panel();
-  const std::string shown = texts(ui);
-  EXPECT_THAT(shown, HasSubstr("open one in Images"));
-  EXPECT_THAT(shown, Not(HasSubstr("peak")));
-  EXPECT_THAT(shown, HasSubstr("from the input"));
-  ASSERT_TRUE(ui.click(kWindow, id_in_window("Send to Images")));
-  ASSERT_TRUE(ui.click(kWindow, id_in_window("Save .hdr…")));
-  EXPECT_TRUE(host.requests.empty()) << "disabled without a result";
-  EXPECT_TRUE(images.entries.empty());
-  EXPECT_EQ(error_lines(), 0u);
-  testing::UiDriver result = view();
+  {
+    testing::PanelWindow ui = panel();
+    const std::string shown = ui.texts();
+    EXPECT_THAT(shown, HasSubstr("open one in Images"));
+    EXPECT_THAT(shown, Not(HasSubstr("peak")));
+    EXPECT_THAT(shown, HasSubstr("from the input"));
+    ASSERT_TRUE(ui.click(item("Send to Images")));
+    ASSERT_TRUE(ui.click(item("Save .hdr…")));
+    EXPECT_TRUE(host.requests.empty()) << "disabled without a result";
+    EXPECT_TRUE(images.entries.empty());
+    EXPECT_EQ(error_lines(), 0u);
+  }
+  testing::PanelWindow result = view();
   result.frame();
   EXPECT_TRUE(textures.loaded.empty());
 }
 
 TEST_F(EnvMapsPanelsTest, AFloatInputIsNamedAsHdrAndItsResultReportsThePeak) {
   open_hdr("sky.hdr", 64, 32, 15.237f);
-  testing::UiDriver ui = panel();
-  const std::string shown = texts(ui);
+  testing::PanelWindow ui = panel();
+  const std::string shown = ui.texts();
   EXPECT_THAT(shown, HasSubstr("sky.hdr — 64×32 · HDR"));
   EXPECT_THAT(shown, HasSubstr("Cubemap 96×16, peak 15.2"));  // RGBE keeps about three digits
   EXPECT_THAT(shown, HasSubstr("Face"));
-  ASSERT_TRUE(ui.click(kWindow, id_in_window("Send to Images")));
+  ASSERT_TRUE(ui.click(item("Send to Images")));
   ASSERT_EQ(images.entries.size(), 2u);
   EXPECT_EQ(images.entries[1].name, "sky_cube.png");
   EXPECT_EQ(images.entries[1].float_kind, "converted HDR");
@@ -174,9 +147,9 @@ TEST_F(EnvMapsPanelsTest, SetByHandOffReadsTheProportionsAgainInTheSameFrame) {
   open_hdr("wide.hdr", 4, 2, 1);
   env.from_by_hand = true;
   env.settings.from = Projection::Cube;
-  testing::UiDriver ui = panel();
-  EXPECT_THAT(texts(ui), HasSubstr("4×2 is too small for a 6×1 row cubemap."));
-  ASSERT_TRUE(ui.click(kWindow, id_in_window("Set by hand")));
+  testing::PanelWindow ui = panel();
+  EXPECT_THAT(ui.texts(), HasSubstr("4×2 is too small for a 6×1 row cubemap."));
+  ASSERT_TRUE(ui.click(item("Set by hand")));
   EXPECT_FALSE(env.from_by_hand);
   EXPECT_EQ(env.settings.from, Projection::Equirect);
   EXPECT_TRUE(env.result);
@@ -185,7 +158,7 @@ TEST_F(EnvMapsPanelsTest, SetByHandOffReadsTheProportionsAgainInTheSameFrame) {
 TEST_F(EnvMapsPanelsTest, TheResultTextureIsRemadeForANewExposureWithoutConverting) {
   open_hdr("sky.hdr", 32, 16, 2);
   env.refresh(images);
-  testing::UiDriver ui = view();
+  testing::PanelWindow ui = view();
   ui.frame();
   ui.frame();
   ASSERT_EQ(textures.loaded.size(), 1u);

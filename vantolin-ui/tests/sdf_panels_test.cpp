@@ -11,19 +11,15 @@
 
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/tests/fake_host.h"
-#include "vantolin-ui/tests/fake_textures.h"
-#include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
-#include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/tests/panel_window.h"
 
 namespace vantolin::ui {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-constexpr const char* kWindow = "sdf";
 
 TEST(SdfPanelTexts, LevelsSizesAndTheStatsLine) {
   EXPECT_EQ(format_levels_value(0), "the format's");
@@ -42,32 +38,10 @@ TEST(SdfPanelTexts, LevelsSizesAndTheStatsLine) {
 
 class SdfPanelsTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::create_headless_imgui(ImVec2(1000, 1600)); }
-  void TearDown() override { ImGui::DestroyContext(); }
-
-  testing::UiDriver panel() {
-    return testing::UiDriver([this] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(420, 1600));
-      ImGui::Begin(kWindow, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-      {
-        testing::TextLog text(sink_);
-        sdf_panel(sdf, images, host, log);
-      }
-      ImGui::End();
-    });
+  testing::PanelWindow panel() {
+    return testing::PanelWindow([this] { sdf_panel(sdf, images, host, log); });
   }
-  std::string texts(testing::UiDriver& ui) {
-    std::string text;
-    sink_ = &text;
-    ui.frame();
-    sink_ = nullptr;
-    return text;
-  }
-  ImGuiID id_in_window(const char* label) {
-    ImGuiWindow* window = ImGui::FindWindowByName(kWindow);
-    return window != nullptr ? window->GetID(label) : 0;
-  }
+  static ImGuiID item(const char* label) { return testing::PanelWindow::id({label}); }
   std::uint64_t open(std::string_view name, std::uint32_t w, std::uint32_t h) {
     const std::uint64_t id =
         open_image_bytes(images, name, std::nullopt, testing::png_file(w, h), codecs, log).value();
@@ -88,12 +62,11 @@ class SdfPanelsTest : public ::testing::Test {
   core::MessageLog log;
   testing::FakeHost host;
   SdfWorkspace sdf;
-  std::string* sink_ = nullptr;
 };
 
 TEST_F(SdfPanelsTest, WithoutASourceOnlyTheHeadAndTheImageBoxShow) {
-  testing::UiDriver ui = panel();
-  const std::string shown = texts(ui);
+  testing::PanelWindow ui = panel();
+  const std::string shown = ui.texts();
   EXPECT_THAT(shown, HasSubstr("Signed distance field"));
   EXPECT_THAT(shown, HasSubstr("open one in Images"));
   EXPECT_THAT(shown, Not(HasSubstr("Ship as SDF")));
@@ -102,25 +75,25 @@ TEST_F(SdfPanelsTest, WithoutASourceOnlyTheHeadAndTheImageBoxShow) {
 
 TEST_F(SdfPanelsTest, TheRowsOfEachOutputAndTheFieldsStats) {
   open("glyph.png", 32, 16);
-  testing::UiDriver ui = panel();
-  std::string shown = texts(ui);
+  testing::PanelWindow ui = panel();
+  std::string shown = ui.texts();
   EXPECT_THAT(shown, HasSubstr("glyph.png — 32×16"));
-  EXPECT_THAT(shown, HasSubstr("Levels { the format's }"));
-  EXPECT_THAT(shown, HasSubstr("Width { auto }"));
+  EXPECT_THAT(shown, HasSubstr("Levels the format's"));
+  EXPECT_THAT(shown, HasSubstr("Width auto Height auto"));
   EXPECT_THAT(shown, HasSubstr("32×16, 256 levels · 4× high resolution · distances"));
   EXPECT_THAT(shown, Not(HasSubstr("Bits")));
 
   SdfSettings s;
   s.output = SdfOutput::Plane;
   store(s);
-  shown = texts(ui);
+  shown = ui.texts();
   EXPECT_THAT(shown, HasSubstr("1 (2 levels) 2 (4 levels) 3 (8 levels)"));
   EXPECT_THAT(shown, HasSubstr("as §13.3 has it"));
   EXPECT_THAT(shown, HasSubstr("The plane ships with the image"));
   EXPECT_THAT(shown, Not(HasSubstr("Inside")));
   EXPECT_THAT(shown, Not(HasSubstr("Padding")));
   EXPECT_THAT(shown, HasSubstr("32×16, 4 levels"));
-  ASSERT_TRUE(ui.click(kWindow, id_in_window("Save PNG…")));
+  ASSERT_TRUE(ui.click(item("Save PNG…")));
   EXPECT_TRUE(host.requests.empty()) << "a plane has no PNG of its own";
 }
 
@@ -132,9 +105,9 @@ TEST_F(SdfPanelsTest, ResetKeepsShipAsSdfAndAppliesInTheSameFrame) {
   s.levels = 7;
   s.channel = SdfChannel::Red;
   store(s);
-  testing::UiDriver ui = panel();
+  testing::PanelWindow ui = panel();
   ui.frame();
-  ASSERT_TRUE(ui.click(kWindow, id_in_window("Reset")));
+  ASSERT_TRUE(ui.click(item("Reset")));
   EXPECT_EQ(settings_of(id), SdfSettings{.enabled = true});
   EXPECT_EQ(images.groups.at("images").settings.sdf, SdfSettings{.enabled = true});
 }
@@ -145,7 +118,7 @@ TEST_F(SdfPanelsTest, ANotANumberSettingIsNotAppliedAgainEveryFrame) {
   s.enabled = true;
   s.inside = std::nan("");
   store(s);
-  testing::UiDriver ui = panel();
+  testing::PanelWindow ui = panel();
   for (int i = 0; i < 3; ++i) ui.frame();
   EXPECT_TRUE(worker.take_jobs().empty()) << "nothing changed, so nothing runs again";
   EXPECT_TRUE(std::isnan(images.groups.at("images").settings.sdf.inside));
@@ -153,9 +126,9 @@ TEST_F(SdfPanelsTest, ANotANumberSettingIsNotAppliedAgainEveryFrame) {
 
 TEST_F(SdfPanelsTest, SaveRecipeOnlyAsksTheFrameUpdate) {
   open("glyph.png", 16, 16);
-  testing::UiDriver ui = panel();
+  testing::PanelWindow ui = panel();
   ui.frame();
-  ASSERT_TRUE(ui.click(kWindow, id_in_window("Save recipe")));
+  ASSERT_TRUE(ui.click(item("Save recipe")));
   EXPECT_TRUE(sdf.save_recipe_requested);
   EXPECT_TRUE(host.fs.files.empty());
 }
