@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/io/hdr.h"
+#include "vantolin-core/tests/memory_limit.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/replace_content.h"
@@ -167,6 +168,17 @@ TEST_F(EnvMapsTest, AFailureIsKeptAndNotRetriedUntilAnInputChanges) {
   env.settings.size = 16384;
   env.refresh(images);
   EXPECT_EQ(env.error, "98304×16384 is too big: lower the size.");
+}
+
+// An output the size limit allows can still be more than the memory there is: a message, kept.
+TEST_F(EnvMapsTest, RunningOutOfMemoryBecomesTheError) {
+  open_png("sky.png", 32, 16);
+  env.settings.toCube.layout = FaceLayout::Column;
+  env.settings.size = 6000;  // 6000 × 36000 floats, 3.5 GB
+  EXPECT_TRUE(core::testing::passes_with_memory_limit(std::uint64_t{2} << 30, [&] {
+    env.refresh(images);
+    return !env.result && env.error == "There is not enough memory for a 6000×36000 map." && env.settings_key;
+  }));
 }
 
 TEST_F(EnvMapsTest, SetByHandKeepsTheProjectionUntilTheProportionsAreReadAgain) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/tests/interop_tools.h"
+#include "vantolin-core/tests/memory_limit.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/workspace.h"
@@ -220,6 +221,16 @@ TEST_F(SdfTest, AnImageWithoutPixelsIsNotMeasuredTwice) {
   sdf.refresh(images);
   EXPECT_FALSE(sdf.field);
   EXPECT_EQ(sdf.error, "SDF: a 100000×100000 field is more than the 268,435,456 texels this tool makes.");
+}
+
+// A field the size limit allows can still be more than the memory there is: a message.
+TEST_F(SdfTest, RunningOutOfMemoryBecomesTheError) {
+  open("disc.png", 8);
+  set([](SdfSettings& s) { s.width = 16000; s.height = 16000; s.upscale = 1; });
+  EXPECT_TRUE(core::testing::passes_with_memory_limit(std::uint64_t{1} << 29, [&] {
+    sdf.refresh(images);
+    return !sdf.field && sdf.error == "SDF: there is not enough memory for this field.";
+  }));
 }
 
 TEST_F(SdfTest, TheSourceFollowsTheSelectionOnceTheChosenImageCloses) {
