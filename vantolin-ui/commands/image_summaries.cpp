@@ -70,18 +70,11 @@ std::optional<std::string> describe_palette_saturation(const core::PaletteSettin
 }
 
 std::string describe_cube_layout(const core::CubeLayout& cube) {
-  static constexpr std::string_view kLayouts[] = {"6×1 row", "1×6 column", "4×3 cross", "3×4 cross", "3×2 grid"};
-  static constexpr std::string_view kWorlds[] = {"Y up, left-handed (Unity)", "Y up, right-handed (Godot, OpenGL)",
-                                                 "Z up, left-handed (Unreal)"};
-  static constexpr std::string_view kFaces[] = {"+X", "−X", "+Y", "−Y", "+Z", "−Z"};
-  const auto layout = static_cast<std::size_t>(cube.layout);
-  const auto world = static_cast<std::size_t>(cube.world);
-  std::string out = std::string(layout < std::size(kLayouts) ? kLayouts[layout] : "?") + ", " +
-                    std::string(world < std::size(kWorlds) ? kWorlds[world] : "?") + " —";
+  std::string out = std::string(core::face_layout_label(cube.layout)) + ", " +
+                    std::string(core::world_label(cube.world)) + " —";
   for (std::size_t slot = 0; slot < 6; ++slot) {
-    const auto face = static_cast<std::size_t>(cube.order[slot]);
     out += ' ';
-    out += face < std::size(kFaces) ? kFaces[face] : "?";
+    out += core::face_label(cube.order[slot]);
     if (cube.turns[slot] != 0) out += " " + std::to_string(std::uint32_t{cube.turns[slot]} * 90) + "°";
   }
   return out;
