@@ -15,7 +15,8 @@ struct ImagesWorkspace;
 std::optional<EncodedAnswer> take_encode_result(ImagesWorkspace& images, std::uint64_t request);
 
 // Every image command family that has its handlers, in table order: the image list commands,
-// the palette commands, the view commands, then the capture and the single-image exports.
+// the palette commands, the view commands, the capture and the single-image exports, then the sheet
+// and split commands.
 std::vector<CommandSpec> register_image_commands();
 
 CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& args);
@@ -46,5 +47,14 @@ CommandOutcome export_png_command(App& app, Host& host, const CommandArgs& args)
 CommandOutcome export_zorb_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome export_all_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome zorb_check_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome sheet_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome sheet_include_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome sheet_info_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome sheet_mode_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome split_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome split_info_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome split_run_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome sheet_send_command(App& app, Host& host, const CommandArgs& args);
 
 }  // namespace vantolin::ui

@@ -540,7 +540,9 @@ TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
                                              "palette.saturate", "palette.lock", "palette.fixed", "view.get",
                                              "view.split", "view.zoom", "view.fit", "view.actual", "view.mode",
                                              "view.background", "capture.region", "export.save", "export.png",
-                                             "export.zorb", "export.all", "zorb.check"}));
+                                             "export.zorb", "export.all", "zorb.check", "sheet.set",
+                                             "sheet.include", "sheet.info", "sheet.mode", "split.set", "split.info",
+                                             "split.run", "sheet.send"}));
   const CommandSpec* weight = find_command(app.commands.registry, "palette.weight");
   ASSERT_NE(weight, nullptr);
   std::vector<std::string> args;
