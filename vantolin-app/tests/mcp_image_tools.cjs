@@ -1,8 +1,8 @@
-// The image and palette tools over MCP with the MCP SDK's own client: their schemas, and an
-// import, a palette edit, a wait and a listing answering as on the console.
+// The image and palette tools over MCP with the MCP SDK's own client: their schemas, an import, a
+// palette edit, a wait and a listing answering as on the console, and captures as image items.
 // Usage: node mcp_image_tools.cjs PROGRAM NPM_PREFIX [PROGRAM_ARGS...]
 'use strict';
-const { spawn, execFileSync } = require('node:child_process');
+const { spawn, spawnSync, execFileSync } = require('node:child_process');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -73,6 +73,28 @@ async function main() {
     assert.equal(text(refused), 'palette.lock: "#12345" is not a hex colour (expected #rrggbb or #rrggbbaa)');
     const missing = await client.callTool({ name: 'image_select', arguments: { target: 'IMG1' } });
     assert.equal(text(missing), 'image.select: no image matching "IMG1"');
+
+    // capture_region answers an image item of the real pixels beside its text; ImageMagick reads
+    // it at the stated size and finds ImageMagick's own magnification of the same region.
+    const captures = [[{ target: 'img1', zoom: 4 }, 'after: 4×4 at (0,0) of 4×4 · 4× nearest', '16x16', ''],
+                      [{ target: 'img1', side: 'before', x: 2, y: 2, w: 2, h: 2, zoom: 3 },
+                       'before: 2×2 at (2,2) of 4×4 · 3× nearest', '6x6', '2x2+2+2']];
+    for (const [args, line, size, crop] of captures) {
+      const result = await client.callTool({ name: 'capture_region', arguments: args });
+      assert.equal(result.isError, false, text(result));
+      assert.equal(text(result), line);
+      const images = result.content.filter((c) => c.type === 'image');
+      assert.equal(images.length, 1, JSON.stringify(result.content.map((c) => c.type)));
+      assert.equal(images[0].mimeType, 'image/png');
+      const got = path.join(work, 'capture.png');
+      fs.writeFileSync(got, Buffer.from(images[0].data, 'base64'));
+      assert.equal(execFileSync('identify', ['-format', '%m %wx%h', got]).toString(), `PNG ${size}`);
+      const expected = path.join(work, 'expected.png');
+      execFileSync('convert', [image, ...(crop ? ['-crop', crop, '+repage'] : []), '-scale', `${args.zoom * 100}%`, expected]);
+      // compare writes the metric on stderr and exits 1 when the images differ.
+      const ae = spawnSync('compare', ['-metric', 'AE', got, expected, 'null:']);
+      assert.equal(ae.stderr.toString(), '0', line);
+    }
     await client.close();
   } finally {
     const code = await new Promise((resolve) => {
