@@ -51,9 +51,9 @@ const core::HdrImage& envmap() {
 
 core::EnvMapSettings column_settings() {
   core::EnvMapSettings s;
-  s.from = core::EnvProjection::Equirect;
-  s.to = core::EnvProjection::Cube;
-  s.toCube.layout = core::CubeLayoutKind::Column;
+  s.from = core::Projection::Equirect;
+  s.to = core::Projection::Cube;
+  s.toCube.layout = core::FaceLayout::Column;
   s.size = 512;
   s.samples = 4;
   return s;

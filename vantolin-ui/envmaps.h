@@ -1,19 +1,85 @@
-// The EnvMaps workspace state: the conversion settings; nothing converted yet.
+// The EnvMaps workspace state: an environment map open in Images converted at full range between
+// projections and cube layouts, converted again only when its change key moves.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "foundation/result.h"
 #include "vantolin-core/envmap/settings.h"
+#include "vantolin-core/io/hdr_image.h"
+#include "vantolin-core/log.h"
+#include "vantolin-ui/texture_slot.h"
+#include "vantolin-ui/texture_view.h"
+
+namespace vantolin::core {
+class ImageCodecs;
+}
 
 namespace vantolin::ui {
 
+using core::CubeLayout;
+using core::CubePreset;
+using core::EnvMapSettings;
+using core::Face;
+using core::FaceLayout;
+using core::Projection;
+using core::World;
+
+class Host;
+struct ImageEntry;
+struct ImagesWorkspace;
+
 struct EnvMapsWorkspace {
-  core::EnvMapSettings settings;
-  bool from_by_hand = false;  // until then the image's proportions decide the input projection
-  std::optional<std::uint64_t> pending_save;
+  std::optional<std::uint64_t> source;  // chosen in the panel or named by a command
+  std::optional<std::uint64_t> sent;    // the Images image the last send made
+  std::optional<std::uint64_t> settings_key;  // of the inputs `result` or `error` came from
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> detected_for;  // (image, source revision) read
+  TextureSlot result_texture;
+  std::optional<core::HdrImage> result;  // linear float RGBA
+  std::optional<std::string> error;
+  TextureViewState view;
+  EnvMapSettings settings;
+  std::optional<std::uint64_t> pending_save;  // the save dialog whose answer is awaited
+  std::string pending_extension;              // "hdr" or "exr": what that dialog saves as
   // Its own numbering: its answers are found by the exact pending id, before any range.
   std::uint64_t next_request_id = std::uint64_t{1} << 39;
+  float exposure = 0;         // EV of the view, of a PNG and of a send
+  bool from_by_hand = false;  // until then the image's proportions decide the input projection
+  bool face_outlines = true;
+
+  // The chosen image while it is open, else the Images selection.
+  const ImageEntry* input(const ImagesWorkspace& images) const;
+  // Reads the input's proportions when the input or its content changed, then converts again
+  // when the change key moved.
+  void refresh(const ImagesWorkspace& images);
+  // The result at the view exposure into Images (the image sent before replaced while open); a
+  // float input's result travels with it. The image's id.
+  core::Result<std::uint64_t> send_to_images(ImagesWorkspace& images, const core::ImageCodecs& codecs,
+                                             core::MessageLog& log);
+  // Writes the result as Radiance HDR, OpenEXR or 8-bit PNG by the path's extension.
+  core::Result<void> save_to(std::string_view path, Host& host, ImagesWorkspace& images,
+                             const core::ImageCodecs& codecs, core::MessageLog& log);
+  // Opens the save dialog for "hdr" or "exr".
+  void request_save(Host& host, const ImagesWorkspace& images, std::string_view extension);
+  void on_save_reply(std::uint64_t id, const std::optional<std::filesystem::path>& path, Host& host, ImagesWorkspace& images,
+                     const core::ImageCodecs& codecs, core::MessageLog& log);
+  // "{stem}_{to}.{extension}", the stem "env" without an input.
+  std::string suggested_file_name(const ImagesWorkspace& images, std::string_view extension) const;
 };
+
+// The input projection read from a W × H image's proportions, as the refresh applies it.
+void read_projection_from_size(EnvMapSettings& settings, std::uint32_t width, std::uint32_t height);
+
+// The key of a conversion: the settings' JSON, the input's id and revision, whether it is float.
+std::uint64_t envmaps_change_key(const EnvMapSettings& settings, std::uint64_t image_id, std::uint64_t revision,
+                                 bool is_float);
+
+// The largest red, green or blue value of the image, not-a-numbers skipped, at least 0.
+float envmap_peak(const core::HdrImage& image);
 
 }  // namespace vantolin::ui

@@ -56,9 +56,9 @@ TEST(EnvmapPeer, ColumnCubeMatchesExrenvmap) {
   ASSERT_EQ(theirs->height, 768u);
 
   core::EnvMapSettings s;
-  s.from = core::EnvProjection::Equirect;
-  s.to = core::EnvProjection::Cube;
-  s.toCube.layout = core::CubeLayoutKind::Column;
+  s.from = core::Projection::Equirect;
+  s.to = core::Projection::Cube;
+  s.toCube.layout = core::FaceLayout::Column;
   s.size = 128;
   s.samples = 4;
   const auto ours = core::convert_envmap(map, s);

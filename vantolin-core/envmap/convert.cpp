@@ -148,13 +148,13 @@ EquirectTrig equirect_trig(const Job& job, const std::array<double, 4>& offsets)
 
 // The direction of the output sub-sample (i, j) of pixel (x, y), at (px, py); false where it lies
 // outside the map.
-template <EnvProjection To>
+template <Projection To>
 bool output_direction(const Job& job, const EquirectTrig& trig, uint32_t x, uint32_t y, unsigned i, unsigned j,
                       double px, double py, Vec3& d) {
-  if constexpr (To == EnvProjection::Equirect) {
+  if constexpr (To == Projection::Equirect) {
     const std::size_t col = std::size_t{x} * job.n + j, row = std::size_t{y} * job.n + i;
     d = {trig.sin_phi[col] * trig.sin_theta[row], trig.cos_theta[row], trig.cos_phi[col] * trig.sin_theta[row]};
-  } else if constexpr (To == EnvProjection::Angular) {
+  } else if constexpr (To == Projection::Angular) {
     const double ax = (px / job.out_w) * 2 - 1;
     const double ay = 1 - (py / job.out_h) * 2;
     const double r = std::sqrt(ax * ax + ay * ay);
@@ -221,16 +221,16 @@ bool output_direction(const Job& job, const EquirectTrig& trig, uint32_t x, uint
   return sum;
 }
 
-template <EnvProjection From>
+template <Projection From>
 AlphaWeightedSums read_input(const Job& job, const Vec3& d) {
   const HdrImage& in = *job.in;
   const double w = in.width;
   const double h = in.height;
-  if constexpr (From == EnvProjection::Equirect) {
+  if constexpr (From == Projection::Equirect) {
     const double x = (std::atan2(d.x, d.z) / kTwoPi + 0.5) * w;
     const double y = std::acos(std::clamp(d.y, -1.0, 1.0)) / kPi * h;
     return bilinear(in, x, y, {0, 0, in.width, in.height}, true);
-  } else if constexpr (From == EnvProjection::Angular) {
+  } else if constexpr (From == Projection::Angular) {
     const double rho = std::sqrt(d.x * d.x + d.y * d.y);
     double x, y;
     if (rho < 1e-12) {
@@ -281,7 +281,7 @@ AlphaWeightedSums read_input(const Job& job, const Vec3& d) {
 }
 
 // The n × n sub-samples of pixel (x, y): skipped ones count in n², so a disc's edge is partly clear.
-template <EnvProjection To, EnvProjection From>
+template <Projection To, Projection From>
 void convert_pixel(const Job& job, const EquirectTrig& trig, const std::array<double, 4>& offsets, uint32_t x,
                    uint32_t y, float* out) {
   const unsigned n = job.n;
@@ -308,11 +308,11 @@ void convert_pixel(const Job& job, const EquirectTrig& trig, const std::array<do
   out[3] = static_cast<float>(alpha);
 }
 
-template <EnvProjection To, EnvProjection From>
+template <Projection To, Projection From>
 void convert_pixels(const Job& job, std::vector<float>& out) {
   std::array<double, 4> offsets{};
   for (unsigned j = 0; j < job.n; ++j) offsets[j] = (j + 0.5) / job.n;
-  const EquirectTrig trig = To == EnvProjection::Equirect ? equirect_trig(job, offsets) : EquirectTrig{};
+  const EquirectTrig trig = To == Projection::Equirect ? equirect_trig(job, offsets) : EquirectTrig{};
   // Tiles of output pixels read compact parts of the input, which then stay in the cache.
   constexpr uint32_t kTile = 32;
   for (uint32_t y0 = 0; y0 < job.out_h; y0 += kTile) {
@@ -324,12 +324,12 @@ void convert_pixels(const Job& job, std::vector<float>& out) {
   }
 }
 
-template <EnvProjection To>
-void convert_from(EnvProjection from, const Job& job, std::vector<float>& out) {
+template <Projection To>
+void convert_from(Projection from, const Job& job, std::vector<float>& out) {
   switch (from) {
-    case EnvProjection::Cube: return convert_pixels<To, EnvProjection::Cube>(job, out);
-    case EnvProjection::Angular: return convert_pixels<To, EnvProjection::Angular>(job, out);
-    default: return convert_pixels<To, EnvProjection::Equirect>(job, out);
+    case Projection::Cube: return convert_pixels<To, Projection::Cube>(job, out);
+    case Projection::Angular: return convert_pixels<To, Projection::Angular>(job, out);
+    default: return convert_pixels<To, Projection::Equirect>(job, out);
   }
 }
 
@@ -350,7 +350,7 @@ Result<HdrImage> convert_envmap(const HdrImage& image, const EnvMapSettings& set
   // The input's face side, or a quarter of its width.
   double scale;
   uint32_t from_face = 1;
-  if (settings.from == EnvProjection::Cube) {
+  if (settings.from == Projection::Cube) {
     const CubeSheetGeometry& g = cube_sheet_geometry(settings.fromCube.layout);
     if (image.width < g.columns || image.height < g.rows)
       return fail(size_text(image.width, image.height) + " is too small for a " + std::string(g.name) + " cubemap.");
@@ -364,12 +364,12 @@ Result<HdrImage> convert_envmap(const HdrImage& image, const EnvMapSettings& set
   const uint64_t s = settings.size;
   uint64_t out_w, out_h, to_face = 1;
   switch (settings.to) {
-    case EnvProjection::Equirect:
+    case Projection::Equirect:
       out_w = s != 0 ? s : round_size(4 * scale);
       if (out_w < 3) out_w = 2;
       out_h = out_w / 2;
       break;
-    case EnvProjection::Angular:
+    case Projection::Angular:
       out_w = out_h = std::max<uint64_t>(s != 0 ? s : round_size(4 * scale), 1);
       break;
     default: {
@@ -399,9 +399,9 @@ Result<HdrImage> convert_envmap(const HdrImage& image, const EnvMapSettings& set
     out.height = job.out_h;
     out.data.assign(out_w * out_h * 4, 0.0f);
     switch (settings.to) {
-      case EnvProjection::Equirect: convert_from<EnvProjection::Equirect>(settings.from, job, out.data); break;
-      case EnvProjection::Angular: convert_from<EnvProjection::Angular>(settings.from, job, out.data); break;
-      default: convert_from<EnvProjection::Cube>(settings.from, job, out.data); break;
+      case Projection::Equirect: convert_from<Projection::Equirect>(settings.from, job, out.data); break;
+      case Projection::Angular: convert_from<Projection::Angular>(settings.from, job, out.data); break;
+      default: convert_from<Projection::Cube>(settings.from, job, out.data); break;
     }
     return out;
   } catch (const std::bad_alloc&) {

@@ -16,16 +16,16 @@ constexpr std::array<CubeSheetGeometry, 5> kGeometry{{
 
 }  // namespace
 
-const CubeSheetGeometry& cube_sheet_geometry(CubeLayoutKind layout) {
+const CubeSheetGeometry& cube_sheet_geometry(FaceLayout layout) {
   const auto index = static_cast<std::size_t>(layout);
   return kGeometry[index < kGeometry.size() ? index : 0];
 }
 
-CubeLayout cube_face_layout(const CubeLayout& cube, CubeLayoutKind layout) {
+CubeLayout cube_face_layout(const CubeLayout& cube, FaceLayout layout) {
   CubeLayout out = cube;
   out.layout = layout;
   out.turns = {};
-  if (layout == CubeLayoutKind::CrossV) {
+  if (layout == FaceLayout::CrossV) {
     const auto nz = std::find(out.order.begin(), out.order.end(), Face::Nz);
     if (nz != out.order.end()) out.turns[static_cast<std::size_t>(nz - out.order.begin())] = 2;
   }

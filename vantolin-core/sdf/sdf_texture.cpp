@@ -13,6 +13,17 @@ namespace vantolin::core {
 Result<GeneratedSdf> generate_sdf(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
                                   const SdfSettings& settings) {
   if (width == 0 || height == 0 || rgba.size() / 4 / width < height) return fail("SDF: the image has no pixels.");
+  if (Result<void> fits = check_sdf_field_size(width, height, settings); !fits) return fail(fits.error());
+  GeneratedSdf out;
+  out.field = ::sdf::compute_distance_field(rgba, width, height, settings);
+  out.grey = ::sdf::quantize_distance_field(out.field, settings);
+  auto png = encode_grey_png(out.grey);
+  if (!png) return fail(png.error());
+  out.png = std::move(*png);
+  return out;
+}
+
+Result<void> check_sdf_field_size(std::uint32_t width, std::uint32_t height, const SdfSettings& settings) {
   // Padding and sizes come from settings and recipe files: refuse a field too large to hold
   // before anything is allocated.
   const ::sdf::FieldSize size = ::sdf::sdf_output_size(width, height, settings);
@@ -22,13 +33,7 @@ Result<GeneratedSdf> generate_sdf(std::span<const std::uint8_t> rgba, std::uint3
     return fail("SDF: a " + std::to_string(padded_w) + "×" + std::to_string(padded_h) + " field is more than the " +
                 format_thousands(kMaxDecodedPixels) + " texels this tool makes.");
   }
-  GeneratedSdf out;
-  out.field = ::sdf::compute_distance_field(rgba, width, height, settings);
-  out.grey = ::sdf::quantize_distance_field(out.field, settings);
-  auto png = encode_grey_png(out.grey);
-  if (!png) return fail(png.error());
-  out.png = std::move(*png);
-  return out;
+  return {};
 }
 
 Result<std::vector<std::uint8_t>> encode_grey_png(const ::sdf::GreyField& grey) {

@@ -22,6 +22,10 @@ struct GeneratedSdf {
 Result<GeneratedSdf> generate_sdf(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
                                   const SdfSettings& settings);
 
+// Whether the field the settings ask of a `width` × `height` source, padding included, is one the
+// tool makes.
+Result<void> check_sdf_field_size(std::uint32_t width, std::uint32_t height, const SdfSettings& settings);
+
 // A greyscale PNG (colour type 0) of the samples, 16 bits when the field has them, deflate level 6.
 Result<std::vector<std::uint8_t>> encode_grey_png(const ::sdf::GreyField& grey);
 

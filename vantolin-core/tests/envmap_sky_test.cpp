@@ -141,12 +141,12 @@ const HdrImage& sky() {
   return image;
 }
 
-std::string manifest_line(const std::string& name, const fs::path& path, const HdrImage& image, EnvProjection to,
+std::string manifest_line(const std::string& name, const fs::path& path, const HdrImage& image, Projection to,
                           const CubeLayout& layout) {
   std::ostringstream line;
   line << name << ' ' << path.string() << ' ' << image.width << ' ' << image.height << ' ';
-  if (to == EnvProjection::Equirect) return line.str() + "equirect\n";
-  if (to == EnvProjection::Angular) return line.str() + "angular\n";
+  if (to == Projection::Equirect) return line.str() + "equirect\n";
+  if (to == Projection::Angular) return line.str() + "angular\n";
   const CubeSheetGeometry& g = cube_sheet_geometry(layout.layout);
   line << "cube " << image.width / g.columns;
   for (const auto& cell : g.cells) line << ' ' << int(cell[0]) << ' ' << int(cell[1]);
@@ -175,7 +175,7 @@ std::map<std::string, Checked> check(const std::string& manifest) {
 }
 
 // One sample per pixel, so that each pixel shows its own direction.
-EnvMapSettings conversion(EnvProjection from, EnvProjection to, uint32_t size) {
+EnvMapSettings conversion(Projection from, Projection to, uint32_t size) {
   EnvMapSettings s;
   s.from = from;
   s.to = to;
@@ -187,7 +187,7 @@ EnvMapSettings conversion(EnvProjection from, EnvProjection to, uint32_t size) {
 void expect_equirect_sky(const std::string& name, const HdrImage& image) {
   const fs::path path = sky_dir() / (name + ".raw");
   write_raw(path, image);
-  const auto verdict = check(manifest_line(name, path, image, EnvProjection::Equirect, {}));
+  const auto verdict = check(manifest_line(name, path, image, Projection::Equirect, {}));
   ASSERT_TRUE(verdict.count(name)) << name << " was not checked";
   EXPECT_LE(verdict.at(name).error, 2e-3) << name;
   EXPECT_EQ(verdict.at(name).mismatched, 0) << name;
@@ -196,14 +196,14 @@ void expect_equirect_sky(const std::string& name, const HdrImage& image) {
 TEST(EnvmapSky, EveryLayoutWorldAndTurnShowsItsOwnDirection) {
   struct Case {
     std::string name;
-    EnvProjection to;
+    Projection to;
     CubeLayout layout;
   };
-  std::vector<Case> cases{{"angular", EnvProjection::Angular, {}}};
+  std::vector<Case> cases{{"angular", Projection::Angular, {}}};
   const std::array<Face, 6> shuffled{Face::Pz, Face::Nx, Face::Ny, Face::Nz, Face::Px, Face::Py};
   const std::pair<const char*, std::array<uint8_t, 6>> turn_sets[] = {{"plain", {}}, {"turned", {1, 2, 3, 0, 5, 6}}};
-  for (CubeLayoutKind layout : {CubeLayoutKind::Row, CubeLayoutKind::Column, CubeLayoutKind::CrossH,
-                                CubeLayoutKind::CrossV, CubeLayoutKind::Grid3x2})
+  for (FaceLayout layout : {FaceLayout::Row, FaceLayout::Column, FaceLayout::CrossH,
+                                FaceLayout::CrossV, FaceLayout::Grid3x2})
     for (World world : {World::YUpLeft, World::YUpRight, World::ZUpLeft})
       for (const auto& [turn_name, turns] : turn_sets) {
         CubeLayout c;
@@ -214,12 +214,12 @@ TEST(EnvmapSky, EveryLayoutWorldAndTurnShowsItsOwnDirection) {
         const char* layouts[] = {"row", "column", "crossH", "crossV", "grid3x2"};
         const char* worlds[] = {"yUpLeft", "yUpRight", "zUpLeft"};
         cases.push_back({std::string(layouts[int(layout)]) + "-" + worlds[int(world)] + "-" + turn_name,
-                         EnvProjection::Cube, c});
+                         Projection::Cube, c});
       }
 
   std::string manifest;
   for (const Case& c : cases) {
-    EnvMapSettings s = conversion(EnvProjection::Equirect, c.to, c.to == EnvProjection::Angular ? 256 : 48);
+    EnvMapSettings s = conversion(Projection::Equirect, c.to, c.to == Projection::Angular ? 256 : 48);
     s.toCube = c.layout;
     const auto out = convert_envmap(sky(), s);
     ASSERT_TRUE(out) << out.error();
@@ -238,21 +238,21 @@ TEST(EnvmapSky, EveryLayoutWorldAndTurnShowsItsOwnDirection) {
 // The sky as a turned cross in another world, out to equirect and back to the same cross.
 TEST(EnvmapSky, CubeToEquirectAndBackKeepsTheCube) {
   CubeLayout cross;
-  cross.layout = CubeLayoutKind::CrossV;
+  cross.layout = FaceLayout::CrossV;
   cross.world = World::YUpRight;
   cross.turns = {0, 1, 2, 3, 0, 2};
-  EnvMapSettings to_cube = conversion(EnvProjection::Equirect, EnvProjection::Cube, 512);
+  EnvMapSettings to_cube = conversion(Projection::Equirect, Projection::Cube, 512);
   to_cube.toCube = cross;
   const auto cube = convert_envmap(sky(), to_cube);
   ASSERT_TRUE(cube) << cube.error();
 
-  EnvMapSettings to_equirect = conversion(EnvProjection::Cube, EnvProjection::Equirect, 2048);
+  EnvMapSettings to_equirect = conversion(Projection::Cube, Projection::Equirect, 2048);
   to_equirect.fromCube = cross;
   const auto equirect = convert_envmap(*cube, to_equirect);
   ASSERT_TRUE(equirect) << equirect.error();
   expect_equirect_sky("from-cube", *equirect);
 
-  EnvMapSettings back = conversion(EnvProjection::Equirect, EnvProjection::Cube, 0);
+  EnvMapSettings back = conversion(Projection::Equirect, Projection::Cube, 0);
   back.toCube = cross;
   const auto again = convert_envmap(*equirect, back);
   ASSERT_TRUE(again) << again.error();
@@ -272,15 +272,15 @@ TEST(EnvmapSky, CubeToEquirectAndBackKeepsTheCube) {
 
 // The sky as a light probe, read back into equirect: every direction, the rim's −Z included.
 TEST(EnvmapSky, AngularMapReadsBackAsTheSky) {
-  const auto probe = convert_envmap(sky(), conversion(EnvProjection::Equirect, EnvProjection::Angular, 1024));
+  const auto probe = convert_envmap(sky(), conversion(Projection::Equirect, Projection::Angular, 1024));
   ASSERT_TRUE(probe) << probe.error();
-  const auto equirect = convert_envmap(*probe, conversion(EnvProjection::Angular, EnvProjection::Equirect, 512));
+  const auto equirect = convert_envmap(*probe, conversion(Projection::Angular, Projection::Equirect, 512));
   ASSERT_TRUE(equirect) << equirect.error();
   expect_equirect_sky("from-probe", *equirect);
 }
 
 TEST(EnvmapSky, YawNinetyIsAQuarterRoll) {
-  EnvMapSettings s = conversion(EnvProjection::Equirect, EnvProjection::Equirect, 0);
+  EnvMapSettings s = conversion(Projection::Equirect, Projection::Equirect, 0);
   s.yaw = 90;
   const auto out = convert_envmap(sky(), s);
   ASSERT_TRUE(out) << out.error();

@@ -12,8 +12,8 @@
 namespace vantolin::core {
 namespace {
 
-using P = EnvProjection;
-using K = CubeLayoutKind;
+using P = Projection;
+using K = FaceLayout;
 
 HdrImage filled(uint32_t width, uint32_t height, std::array<float, 4> rgba) {
   HdrImage image{{}, width, height};

@@ -504,7 +504,7 @@ TEST_F(ImageCommandsTest, ColourListsAndCubeLayouts) {
   core::CubeLayout cube;
   cube.turns[2] = 1;
   EXPECT_EQ(describe_cube_layout(cube), "6×1 row, Y up, left-handed (Unity) — +X −X +Y 90° −Y +Z −Z");
-  cube = core::CubeLayout{.layout = core::CubeLayoutKind::CrossV,
+  cube = core::CubeLayout{.layout = core::FaceLayout::CrossV,
                           .order = {core::Face::Nz, core::Face::Px, core::Face::Nx, core::Face::Py, core::Face::Ny,
                                     core::Face::Pz},
                           .turns = {0, 0, 0, 0, 0, 2},

@@ -91,16 +91,20 @@ TEST(AppStart, HeadlessStateRightAfterBuilding) {
   EXPECT_TRUE(app.sheets.split.skipEmpty);
   EXPECT_FALSE(app.sheets.split.trim);
   EXPECT_EQ(app.envmaps.settings, core::EnvMapSettings{});
-  EXPECT_EQ(app.envmaps.settings.from, core::EnvProjection::Equirect);
-  EXPECT_EQ(app.envmaps.settings.to, core::EnvProjection::Cube);
+  EXPECT_EQ(app.envmaps.settings.from, core::Projection::Equirect);
+  EXPECT_EQ(app.envmaps.settings.to, core::Projection::Cube);
   EXPECT_EQ(app.envmaps.settings.samples, 2u);
   EXPECT_EQ(app.envmaps.settings.size, 0u);
   EXPECT_FALSE(app.envmaps.from_by_hand);
   EXPECT_FALSE(app.sdf.source);
-  EXPECT_EQ(app.sdf.preview.threshold, 0.5);
-  EXPECT_EQ(app.sdf.preview.softness, 0);
-  EXPECT_EQ(app.sdf.preview.zoom, 8);
-  EXPECT_FALSE(app.sdf.recipe_requested);
+  EXPECT_EQ(app.sdf.preview_threshold, 0.5f);
+  EXPECT_EQ(app.sdf.preview_softness, 0.0f);
+  EXPECT_EQ(app.sdf.preview_zoom, 8u);
+  EXPECT_EQ(app.sdf.view_mode, SdfViewMode::Preview);
+  EXPECT_FALSE(app.sdf.save_recipe_requested);
+  EXPECT_EQ(app.envmaps.next_request_id, std::uint64_t{1} << 39);
+  EXPECT_EQ(app.envmaps.exposure, 0.0f);
+  EXPECT_TRUE(app.envmaps.face_outlines);
 }
 
 TEST(AppStart, TheCommandTableHoldsTheApplicationCommands) {
