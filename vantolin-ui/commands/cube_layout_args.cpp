@@ -10,7 +10,7 @@ namespace vantolin::ui {
 
 namespace {
 
-using core::CubeLayoutKind;
+using core::FaceLayout;
 using core::Face;
 using core::World;
 
@@ -24,27 +24,6 @@ std::vector<std::string_view> comma_pieces(std::string_view text) {
   }
 }
 
-CubeLayoutKind layout_word(std::string_view word) {
-  if (word == "row") return CubeLayoutKind::Row;
-  if (word == "column") return CubeLayoutKind::Column;
-  if (word == "crossH") return CubeLayoutKind::CrossH;
-  if (word == "crossV") return CubeLayoutKind::CrossV;
-  return CubeLayoutKind::Grid3x2;
-}
-
-World world_word(std::string_view word) {
-  if (word == "zUpLeft") return World::ZUpLeft;
-  if (word == "yUpRight") return World::YUpRight;
-  return World::YUpLeft;
-}
-
-// The preset's axes, with the faces in their own order and only a vertical cross's −Z turned.
-void apply_preset(core::CubeLayout& cube, std::string_view word) {
-  cube.world = word == "godot" ? World::YUpRight : word == "unreal" ? World::ZUpLeft : World::YUpLeft;
-  cube.order = {Face::Px, Face::Nx, Face::Py, Face::Ny, Face::Pz, Face::Nz};
-  cube.turns = {};
-  if (cube.layout == CubeLayoutKind::CrossV) cube.turns[5] = 2;
-}
 
 // A piece as the message quotes it: trimmed, U+2212 as "-", ASCII letters upper-cased.
 std::string normal_face_text(std::string_view piece) {
@@ -112,12 +91,13 @@ std::optional<std::string> apply_turns(core::CubeLayout& cube, std::string_view 
 std::optional<std::string> apply_cube_layout_args(core::CubeLayout& cube, const CommandArgs& args,
                                                   std::string_view prefix) {
   const auto arg = [&](std::string_view name) { return arg_str(args, std::string(prefix) + std::string(name)); };
+  // A word outside the choices reads as the last layout, the first preset and the first world.
   if (const auto word = arg("Layout")) {
-    const CubeLayoutKind layout = layout_word(*word);
+    const FaceLayout layout = core::parse_face_layout(*word).value_or(FaceLayout::Grid3x2);
     if (layout != cube.layout) cube = core::cube_face_layout(cube, layout);
   }
-  if (const auto word = arg("Preset")) apply_preset(cube, *word);
-  if (const auto word = arg("World")) cube.world = world_word(*word);
+  if (const auto word = arg("Preset")) core::apply_preset(cube, core::parse_preset(*word).value_or(core::CubePreset::Unity));
+  if (const auto word = arg("World")) cube.world = core::parse_world(*word).value_or(World::YUpLeft);
   if (const auto text = arg("Order"))
     if (auto refused = apply_order(cube, *text)) return refused;
   if (const auto text = arg("Turns"))

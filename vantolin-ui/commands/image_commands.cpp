@@ -279,6 +279,71 @@ std::vector<CommandSpec> sheet_rows() {
   return rows;
 }
 
+std::vector<CommandSpec> envmap_rows() {
+  std::vector<CommandSpec> rows;
+  rows.push_back(
+      {"Set how EnvMaps converts an environment map: from and to equirect (2:1 latitude–longitude), cube (six faces in "
+       "a sheet) or angular (a light-probe disc). The input's format is read from its proportions unless --from is "
+       "given. A cubemap's layout (row = 6×1, column, crossH 4×3, crossV 3×4, grid3x2), engine preset (unity, godot, "
+       "unreal: axes and order), axes (yUpLeft, yUpRight, zUpLeft), face order per slot (\"+X,-X,+Y,-Y,+Z,-Z\") and "
+       "turns per slot (\"0,0,0,0,0,180\", clockwise) — for the input with from…, for the output with to…. --size is "
+       "the output's width (equirect), face (cube) or diameter (angular), 0 from the input; --yaw turns the "
+       "environment about up, in degrees; --samples per pixel per axis (1–4).",
+       {
+           ArgSpec{"The input's format (sets it by hand from then on).",
+                   ArgKind::one_of({"equirect", "cube", "angular"}), "from", false, false},
+           ArgSpec{"Read the input's format from its proportions again.", ArgKind::boolean(), "detect", false, false},
+           ArgSpec{"Input cubemap layout.", ArgKind::one_of({"row", "column", "crossH", "crossV", "grid3x2"}),
+                   "fromLayout", false, false},
+           ArgSpec{"Input cubemap preset.", ArgKind::one_of({"unity", "godot", "unreal"}), "fromPreset", false, false},
+           ArgSpec{"Input cubemap axes.", ArgKind::one_of({"yUpLeft", "yUpRight", "zUpLeft"}), "fromWorld", false,
+                   false},
+           ArgSpec{"Input face per slot, e.g. +X,-X,+Y,-Y,+Z,-Z.", ArgKind::string(), "fromOrder", false, false},
+           ArgSpec{"Input turn per slot, e.g. 0,0,0,0,0,180.", ArgKind::string(), "fromTurns", false, false},
+           ArgSpec{"The output's format.", ArgKind::one_of({"equirect", "cube", "angular"}), "to", false, false},
+           ArgSpec{"Output cubemap layout.", ArgKind::one_of({"row", "column", "crossH", "crossV", "grid3x2"}),
+                   "toLayout", false, false},
+           ArgSpec{"Output cubemap preset.", ArgKind::one_of({"unity", "godot", "unreal"}), "toPreset", false, false},
+           ArgSpec{"Output cubemap axes.", ArgKind::one_of({"yUpLeft", "yUpRight", "zUpLeft"}), "toWorld", false,
+                   false},
+           ArgSpec{"Output face per slot.", ArgKind::string(), "toOrder", false, false},
+           ArgSpec{"Output turn per slot.", ArgKind::string(), "toTurns", false, false},
+           ArgSpec{"Output width / face / diameter in pixels (0: from the input).", ArgKind::number(), "size", false,
+                   false},
+           ArgSpec{"Degrees about up, clockwise from above.", ArgKind::number(), "yaw", false, false},
+           ArgSpec{"Samples per pixel per axis, 1–4.", ArgKind::number(), "samples", false, false},
+       },
+       "env.set",
+       env_set_command});
+  rows.push_back(
+      {"Convert (an image open in Images; the selected one when no target) and describe the input and the result.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
+                   false},
+       },
+       "env.info",
+       env_info_command});
+  rows.push_back(
+      {"Convert and write the result to a path, by its extension: .hdr (Radiance) or .exr (OpenEXR, half floats) at "
+       "the full range, .png at the view exposure.",
+       {
+           ArgSpec{"Absolute path ending .hdr, .exr or .png.", ArgKind::string(), "path", true, true},
+           ArgSpec{"The view exposure in EV, for a .png (and the view).", ArgKind::number(), "exposure", false, false},
+       },
+       "env.save",
+       env_save_command});
+  rows.push_back(
+      {"Convert, and open the result in Images (name_cube.png, name_equirect.png, name_angular.png), selected, to "
+       "optimise and save. Sending again replaces it there and keeps its settings.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
+                   false},
+       },
+       "env.send",
+       env_send_command});
+  return rows;
+}
+
 void append(std::vector<CommandSpec>& table, std::vector<CommandSpec> rows) {
   table.insert(table.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
@@ -292,6 +357,7 @@ std::vector<CommandSpec> register_image_commands() {
   append(table, view_rows());
   append(table, capture_rows());
   append(table, sheet_rows());
+  append(table, envmap_rows());
   return table;
 }
 

@@ -15,8 +15,8 @@ struct ImagesWorkspace;
 std::optional<EncodedAnswer> take_encode_result(ImagesWorkspace& images, std::uint64_t request);
 
 // Every image command family that has its handlers, in table order: the image list commands,
-// the palette commands, the view commands, the capture and the single-image exports, then the sheet
-// and split commands.
+// the palette commands, the view commands, the capture and the single-image exports, the sheet
+// and split commands, then the environment-map commands.
 std::vector<CommandSpec> register_image_commands();
 
 CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& args);
@@ -56,5 +56,10 @@ CommandOutcome split_set_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome split_info_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome split_run_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome sheet_send_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome env_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome env_info_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome env_save_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome env_send_command(App& app, Host& host, const CommandArgs& args);
 
 }  // namespace vantolin::ui

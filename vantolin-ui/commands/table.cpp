@@ -6,6 +6,7 @@
 #include "vantolin-ui/commands/app_commands.h"
 #include "vantolin-ui/commands/console_commands.h"
 #include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/sdf_commands.h"
 
 namespace vantolin::ui {
 
@@ -21,6 +22,7 @@ std::vector<CommandSpec> build_command_table() {
   append(table, console_commands());
   append(table, app_commands());
   append(table, register_image_commands());
+  append(table, sdf_commands());
   std::stable_sort(table.begin(), table.end(),
                    [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
   return table;

@@ -8,7 +8,7 @@ namespace vantolin::ui {
 namespace {
 
 using core::CubeLayout;
-using core::CubeLayoutKind;
+using core::FaceLayout;
 using core::Face;
 using core::World;
 using Turns = std::array<std::uint8_t, 6>;
@@ -29,7 +29,7 @@ TEST(CubeLayoutArgs, LayoutPresetAndWorld) {
   struct Case {
     const char* name;
     nlohmann::json args;
-    CubeLayoutKind layout;
+    FaceLayout layout;
     World world;
     Order order;
     Turns turns;
@@ -37,29 +37,29 @@ TEST(CubeLayoutArgs, LayoutPresetAndWorld) {
   const Order started = start().order;
   const Case cases[] = {
       // A new layout clears the turns; a vertical cross turns the slot holding −Z half-way round.
-      {"to crossV", {{"fromLayout", "crossV"}}, CubeLayoutKind::CrossV, World::YUpRight, started, {0, 2, 0, 0, 0, 0}},
-      {"to column", {{"fromLayout", "column"}}, CubeLayoutKind::Column, World::YUpRight, started, {}},
-      {"the same layout keeps the turns", {{"fromLayout", "row"}}, CubeLayoutKind::Row, World::YUpRight, started,
+      {"to crossV", {{"fromLayout", "crossV"}}, FaceLayout::CrossV, World::YUpRight, started, {0, 2, 0, 0, 0, 0}},
+      {"to column", {{"fromLayout", "column"}}, FaceLayout::Column, World::YUpRight, started, {}},
+      {"the same layout keeps the turns", {{"fromLayout", "row"}}, FaceLayout::Row, World::YUpRight, started,
        {1, 0, 3, 0, 0, 0}},
-      {"an unknown word is the grid", {{"fromLayout", "hex"}}, CubeLayoutKind::Grid3x2, World::YUpRight, started, {}},
-      {"crossV then turns given", {{"fromLayout", "crossV"}, {"fromTurns", "0,0,0,0,0,0"}}, CubeLayoutKind::CrossV,
+      {"an unknown word is the grid", {{"fromLayout", "hex"}}, FaceLayout::Grid3x2, World::YUpRight, started, {}},
+      {"crossV then turns given", {{"fromLayout", "crossV"}, {"fromTurns", "0,0,0,0,0,0"}}, FaceLayout::CrossV,
        World::YUpRight, started, {}},
-      {"godot", {{"fromPreset", "godot"}}, CubeLayoutKind::Row, World::YUpRight, kDefaultOrder, {}},
-      {"unreal on a vertical cross", {{"fromLayout", "crossV"}, {"fromPreset", "unreal"}}, CubeLayoutKind::CrossV,
+      {"godot", {{"fromPreset", "godot"}}, FaceLayout::Row, World::YUpRight, kDefaultOrder, {}},
+      {"unreal on a vertical cross", {{"fromLayout", "crossV"}, {"fromPreset", "unreal"}}, FaceLayout::CrossV,
        World::ZUpLeft, kDefaultOrder, {0, 0, 0, 0, 0, 2}},
-      {"an unknown preset is unity", {{"fromPreset", "blender"}}, CubeLayoutKind::Row, World::YUpLeft, kDefaultOrder,
+      {"an unknown preset is unity", {{"fromPreset", "blender"}}, FaceLayout::Row, World::YUpLeft, kDefaultOrder,
        {}},
       {"a world given with a preset wins",
        {{"fromPreset", "godot"}, {"fromWorld", "zUpLeft"}},
-       CubeLayoutKind::Row,
+       FaceLayout::Row,
        World::ZUpLeft,
        kDefaultOrder,
        {}},
-      {"an unknown world is yUpLeft", {{"fromWorld", "up"}}, CubeLayoutKind::Row, World::YUpLeft, started,
+      {"an unknown world is yUpLeft", {{"fromWorld", "up"}}, FaceLayout::Row, World::YUpLeft, started,
        {1, 0, 3, 0, 0, 0}},
       {"the other side's arguments are not read", {{"toLayout", "crossV"}, {"toPreset", "unreal"}},
-       CubeLayoutKind::Row, World::YUpRight, started, {1, 0, 3, 0, 0, 0}},
-      {"non-text values are skipped", {{"fromLayout", 3}, {"fromOrder", true}}, CubeLayoutKind::Row, World::YUpRight,
+       FaceLayout::Row, World::YUpRight, started, {1, 0, 3, 0, 0, 0}},
+      {"non-text values are skipped", {{"fromLayout", 3}, {"fromOrder", true}}, FaceLayout::Row, World::YUpRight,
        started, {1, 0, 3, 0, 0, 0}},
   };
   for (const Case& c : cases) {

@@ -542,7 +542,8 @@ TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
                                              "view.background", "capture.region", "export.save", "export.png",
                                              "export.zorb", "export.all", "zorb.check", "sheet.set",
                                              "sheet.include", "sheet.info", "sheet.mode", "split.set", "split.info",
-                                             "split.run", "sheet.send"}));
+                                             "split.run", "sheet.send", "env.set", "env.info", "env.save",
+                                             "env.send"}));
   const CommandSpec* weight = find_command(app.commands.registry, "palette.weight");
   ASSERT_NE(weight, nullptr);
   std::vector<std::string> args;
