@@ -96,7 +96,8 @@ std::optional<std::string> apply_cube_layout_args(core::CubeLayout& cube, const 
     const FaceLayout layout = core::parse_face_layout(*word).value_or(FaceLayout::Grid3x2);
     if (layout != cube.layout) cube = core::cube_face_layout(cube, layout);
   }
-  if (const auto word = arg("Preset")) core::apply_preset(cube, core::parse_preset(*word).value_or(core::CubePreset::Unity));
+  if (const auto word = arg("Preset"))
+    core::apply_preset(cube, core::parse_preset(*word).value_or(core::CubePreset::Unity));
   if (const auto word = arg("World")) cube.world = core::parse_world(*word).value_or(World::YUpLeft);
   if (const auto text = arg("Order"))
     if (auto refused = apply_order(cube, *text)) return refused;

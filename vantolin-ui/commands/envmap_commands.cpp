@@ -35,16 +35,6 @@ std::string peak_text(std::span<const float> values) {
   return core::js_to_fixed(double(peak), 3);
 }
 
-// A given target becomes the EnvMaps source; the resolver's message when it names none.
-std::optional<std::string> take_env_target(App& app, const CommandArgs& args) {
-  const std::optional<std::string_view> target = target_arg(args);
-  if (!target) return std::nullopt;
-  core::Result<std::uint64_t> id = resolve_image_target(app.images, target);
-  if (!id) return id.error();
-  app.envmaps.source = *id;
-  return std::nullopt;
-}
-
 std::string size_text(std::uint64_t width, std::uint64_t height) {
   return std::to_string(width) + "×" + std::to_string(height);
 }
@@ -73,7 +63,7 @@ CommandOutcome env_set_command(App& app, Host&, const CommandArgs& args) {
 }
 
 CommandOutcome env_info_command(App& app, Host&, const CommandArgs& args) {
-  if (std::optional<std::string> refused = take_env_target(app, args)) return failed(*refused);
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.envmaps.source)) return failed(*refused);
   EnvMapsWorkspace& env = app.envmaps;
   env.refresh(app.images);
   std::optional<std::uint64_t> id = env.source && find_image(app.images, *env.source) ? env.source
@@ -88,9 +78,9 @@ CommandOutcome env_info_command(App& app, Host&, const CommandArgs& args) {
   if (entry->hdr) text += ", " + std::string(entry->float_kind) + " floats, peak " + peak_text(entry->hdr->data);
   if (s.from == Projection::Cube) text += "\n     " + describe_cube_layout(s.fromCube);
   if (!env.result) return failed(env.error.value_or("Nothing to convert: open an environment map in Images."));
-  text += "\nout: " + std::string(core::projection_label(s.to)) + " " + size_text(env.result->width, env.result->height) +
-          ", yaw " + core::js_number_to_string(s.yaw) + "°, " + std::to_string(s.samples * s.samples) +
-          " samples per pixel, peak " + peak_text(env.result->data) + " → " +
+  text += "\nout: " + std::string(core::projection_label(s.to)) + " " +
+          size_text(env.result->width, env.result->height) + ", yaw " + core::js_number_to_string(s.yaw) + "°, " +
+          std::to_string(s.samples * s.samples) + " samples per pixel, peak " + peak_text(env.result->data) + " → " +
           env.suggested_file_name(app.images, "png");
   if (s.to == Projection::Cube) text += "\n     " + describe_cube_layout(s.toCube);
   return done(std::move(text));
@@ -105,7 +95,7 @@ CommandOutcome env_save_command(App& app, Host& host, const CommandArgs& args) {
 }
 
 CommandOutcome env_send_command(App& app, Host&, const CommandArgs& args) {
-  if (std::optional<std::string> refused = take_env_target(app, args)) return failed(*refused);
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.envmaps.source)) return failed(*refused);
   core::Result<std::uint64_t> id = app.envmaps.send_to_images(app.images, app_codecs(app), app.log);
   if (!id) return failed(id.error());
   return done("Sent the result to Images as " + image_id_text(*id) + ". Call app.wait before reading its result.");

@@ -24,16 +24,6 @@ namespace {
 constexpr std::string_view kNoImage = "No image: open one in Images.";
 constexpr std::uint64_t kPreviewSide = 2048;
 
-// A non-empty target becomes the workspace's image; the resolver's message when it names none.
-std::optional<std::string> take_sdf_target(App& app, const CommandArgs& args) {
-  const std::optional<std::string_view> target = target_arg(args);
-  if (!target || target->empty()) return std::nullopt;
-  core::Result<std::uint64_t> id = resolve_image_target(app.images, target);
-  if (!id) return id.error();
-  app.sdf.source = *id;
-  return std::nullopt;
-}
-
 // The workspace's image while it is open, else the selected image (which may be closed).
 std::optional<std::uint64_t> sdf_image_id(const App& app) {
   if (app.sdf.source && find_image(app.images, *app.sdf.source)) return app.sdf.source;
@@ -96,7 +86,8 @@ CommandOutcome report_outcome(App& app) {
 }  // namespace
 
 CommandOutcome sdf_set_command(App& app, Host&, const CommandArgs& args) {
-  if (std::optional<std::string> refused = take_sdf_target(app, args)) return failed(*refused);
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.sdf.source, true))
+    return failed(*refused);
   core::SdfSettings s;
   if (!arg_bool(args, "reset").value_or(false)) {
     const std::optional<std::uint64_t> id = sdf_image_id(app);
@@ -125,12 +116,14 @@ CommandOutcome sdf_set_command(App& app, Host&, const CommandArgs& args) {
 }
 
 CommandOutcome sdf_info_command(App& app, Host&, const CommandArgs& args) {
-  if (std::optional<std::string> refused = take_sdf_target(app, args)) return failed(*refused);
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.sdf.source, true))
+    return failed(*refused);
   return report_outcome(app);
 }
 
 CommandOutcome sdf_preview_command(App& app, Host&, const CommandArgs& args) {
-  if (std::optional<std::string> refused = take_sdf_target(app, args)) return failed(*refused);
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.sdf.source, true))
+    return failed(*refused);
   SdfWorkspace& sdf = app.sdf;
   if (auto v = arg_clamped(args, "threshold", 0, 1)) sdf.preview_threshold = float(*v);
   if (auto v = arg_clamped(args, "softness", 0, 0.5)) sdf.preview_softness = float(*v);
@@ -156,7 +149,8 @@ CommandOutcome sdf_preview_command(App& app, Host&, const CommandArgs& args) {
 }
 
 CommandOutcome sdf_save_command(App& app, Host& host, const CommandArgs& args) {
-  if (std::optional<std::string> refused = take_sdf_target(app, args)) return failed(*refused);
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.sdf.source, true))
+    return failed(*refused);
   const std::string path(arg_str(args, "path").value_or(""));
   core::Result<std::uint64_t> written = app.sdf.write_png(std::filesystem::path(path), host, app.images, app.log);
   if (!written) return failed(written.error());

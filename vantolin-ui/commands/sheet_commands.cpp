@@ -76,16 +76,6 @@ CommandOutcome sheet_send_settled(App& app, Host&) {
   return done("Sent the sheet to Images as " + image_id_text(*id) + ". Call app.wait before reading its result.");
 }
 
-// A given target becomes the split source; the failure message when it names no image.
-std::optional<std::string> take_split_target(App& app, const CommandArgs& args) {
-  const std::optional<std::string_view> target = target_arg(args);
-  if (!target) return std::nullopt;
-  core::Result<std::uint64_t> id = resolve_image_target(app.images, target);
-  if (!id) return id.error();
-  app.sheets.split_source = *id;
-  return std::nullopt;
-}
-
 std::string piece_index(std::size_t index) {
   char digits[24];
   std::snprintf(digits, sizeof digits, "%03zu", index);
@@ -155,7 +145,8 @@ CommandOutcome split_set_command(App& app, Host&, const CommandArgs& args) {
 }
 
 CommandOutcome split_info_command(App& app, Host&, const CommandArgs& args) {
-  if (std::optional<std::string> refused = take_split_target(app, args)) return failed(*refused);
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.sheets.split_source))
+    return failed(*refused);
   app.sheets.refresh_split(app.images);
   const ImageEntry* sheet = split_source_image(app.sheets, app.images);
   if (sheet == nullptr) return failed("No sheet to split: open one in Images.");
@@ -169,7 +160,8 @@ CommandOutcome split_info_command(App& app, Host&, const CommandArgs& args) {
 }
 
 CommandOutcome split_run_command(App& app, Host&, const CommandArgs& args) {
-  if (std::optional<std::string> refused = take_split_target(app, args)) return failed(*refused);
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.sheets.split_source))
+    return failed(*refused);
   core::Result<std::vector<std::uint64_t>> opened = app.sheets.run_split(app.images, app_codecs(app), app.log);
   if (!opened) return failed(opened.error());
   std::string ids;

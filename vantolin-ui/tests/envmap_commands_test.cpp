@@ -109,8 +109,9 @@ TEST_F(EnvMapCommandsTest, InfoDescribesInputAndResult) {
   now("env.set", {{"from", "cube"}, {"fromLayout", "crossH"}, {"to", "equirect"}, {"samples", 1}});
   const CommandOutput by_hand = now("env.info");
   ASSERT_TRUE(by_hand.ok) << by_hand.text;
-  EXPECT_EQ(by_hand.text.substr(0, by_hand.text.find("\nout: ")),
-            "in:  sky.png 2048×1024 — Cubemap (set by hand)\n     4×3 cross, Y up, left-handed (Unity) — +X −X +Y −Y +Z −Z");
+  EXPECT_EQ(
+      by_hand.text.substr(0, by_hand.text.find("\nout: ")),
+      "in:  sky.png 2048×1024 — Cubemap (set by hand)\n     4×3 cross, Y up, left-handed (Unity) — +X −X +Y −Y +Z −Z");
   EXPECT_NE(by_hand.text.find(", yaw 0°, 1 samples per pixel, peak "), std::string::npos) << by_hand.text;
   EXPECT_TRUE(by_hand.text.ends_with(" → sky_equirect.png")) << by_hand.text;
 

@@ -122,9 +122,10 @@ TEST_F(SdfCommandsTest, ReportDescribesTheField) {
   const CommandOutput out = now("sdf.info");
   ASSERT_TRUE(out.ok) << out.text;
   const std::string first = out.text.substr(0, out.text.find('\n'));
-  EXPECT_EQ(first, "disc.png 64×64: not shipped as an SDF · PNG 8-bit, 256 levels, 64×64 (the source's) + 0 padding · "
-                   "mask: alpha, smooth edge at 0.5 · ×4 upscale, exact distance, centre downscale · spread 4 in / 4 "
-                   "out, edge value 0.5");
+  EXPECT_EQ(first,
+            "disc.png 64×64: not shipped as an SDF · PNG 8-bit, 256 levels, 64×64 (the source's) + 0 padding · "
+            "mask: alpha, smooth edge at 0.5 · ×4 upscale, exact distance, centre downscale · spread 4 in / 4 "
+            "out, edge value 0.5");
   const std::string second = out.text.substr(first.size() + 1);
   const std::string head = "field: 64×64, 256 levels, 4× high resolution per texel; distances -";
   ASSERT_EQ(second.substr(0, head.size()), head) << second;

@@ -88,7 +88,8 @@ TEST_F(SheetCommandsTest, SheetSetClampsTruncatesAndResets) {
       {{{"maxSize", 100000}}, [](P& p) { p.maxSize = 16384; }},
       {{{"maxSize", 300.9}}, [](P& p) { p.maxSize = 300; }},
       {{{"maxSize", kNaN}}, [](P&) {}},  // NaN leaves an integer field as it was
-      {{{"padding", 100}, {"margin", -kInf}, {"extrude", 33}}, [](P& p) { p.padding = 64, p.margin = 0, p.extrude = 32; }},
+      {{{"padding", 100}, {"margin", -kInf}, {"extrude", 33}},
+       [](P& p) { p.padding = 64, p.margin = 0, p.extrude = 32; }},
       {{{"scale", 0.5}}, [](P& p) { p.scale = 1; }},
       {{{"scale", 2500}}, [](P& p) { p.scale = 1000; }},
       {{{"scale", 37.5}}, [](P& p) { p.scale = 37.5; }},  // a float, not truncated
@@ -121,7 +122,8 @@ TEST_F(SheetCommandsTest, SplitSetClampsEachField) {
   };
   const Case cases[] = {
       {{{"cellWidth", 0}, {"cellHeight", 99999}}, [](S& s) { s.cellWidth = 1, s.cellHeight = 16384; }},
-      {{{"gap", 5000}, {"minSize", 9000}, {"padding", -3}}, [](S& s) { s.gap = 4096, s.minSize = 8192, s.padding = 0; }},
+      {{{"gap", 5000}, {"minSize", 9000}, {"padding", -3}},
+       [](S& s) { s.gap = 4096, s.minSize = 8192, s.padding = 0; }},
       {{{"offsetX", 20000}, {"offsetY", 7.9}, {"spacingX", 4097}, {"spacingY", kInf}},
        [](S& s) { s.offsetX = 16384, s.offsetY = 7, s.spacingX = 4096, s.spacingY = 4096; }},
       {{{"alphaThreshold", 300}, {"skipEmpty", false}, {"trim", true}},
@@ -173,13 +175,14 @@ TEST_F(SheetCommandsTest, InfoWaitsForImagesThenReportsTheSheet) {
   ASSERT_TRUE(out.ok) << out.text;
   ASSERT_TRUE(app.sheets.sheet);
   const std::string json = core::write_sheet_json("sheet.png", *app.sheets.sheet);
-  EXPECT_EQ(lines(out.text), (std::vector<std::string>{
-                                 "sheet: 4×3, 1 frames — max 2048, margin 0, padding 0, extrude 0, quarter turns false, "
-                                 "trim true (α ≤ 0), scale 100%, sprite max any, smallest footprint false",
-                                 "data: " + std::to_string(json.size()) + " bytes",
-                                 "  a at 0,0 4×3, trim 2,1 of 8×8",
-                                 json,
-                             }));
+  EXPECT_EQ(lines(out.text),
+            (std::vector<std::string>{
+                "sheet: 4×3, 1 frames — max 2048, margin 0, padding 0, extrude 0, quarter turns false, "
+                "trim true (α ≤ 0), scale 100%, sprite max any, smallest footprint false",
+                "data: " + std::to_string(json.size()) + " bytes",
+                "  a at 0,0 4×3, trim 2,1 of 8×8",
+                json,
+            }));
 }
 
 TEST_F(SheetCommandsTest, InfoNamesSettingsTurnsAndSpritesOverBudget) {
@@ -192,9 +195,10 @@ TEST_F(SheetCommandsTest, InfoNamesSettingsTurnsAndSpritesOverBudget) {
   ASSERT_TRUE(out.ok) << out.text;
   const std::vector<std::string> got = lines(out.text);
   ASSERT_GE(got.size(), 6u) << out.text;
-  EXPECT_EQ(got[0],
-            "sheet: 8×8, 2 frames — max 8 (power of two) (square), margin 0, padding 0, extrude 0, quarter turns false, "
-            "trim false (α ≤ 9), scale 100%, sprite max 8, smallest footprint false");
+  EXPECT_EQ(
+      got[0],
+      "sheet: 8×8, 2 frames — max 8 (power of two) (square), margin 0, padding 0, extrude 0, quarter turns false, "
+      "trim false (α ≤ 9), scale 100%, sprite max 8, smallest footprint false");
   // Trimming off: every sprite line still ends with its trim piece.
   EXPECT_EQ(got[2].substr(0, 7), "  a at ");
   EXPECT_TRUE(got[2].ends_with(" 8×4, trim 0,0 of 8×4")) << got[2];
@@ -215,7 +219,8 @@ TEST_F(SheetCommandsTest, InfoMarksTurnedSprites) {
   for (const core::PlacedSprite& sprite : app.sheets.sheet->placed) turned += sprite.turned;
   ASSERT_EQ(turned, 1u) << out.text;  // one of the two is stored turned to share the 6×6 sheet
   std::size_t marked = 0;
-  for (const std::string& line : lines(out.text)) marked += line.find(", stored turned, trim 0,0 of ") != std::string::npos;
+  for (const std::string& line : lines(out.text))
+    marked += line.find(", stored turned, trim 0,0 of ") != std::string::npos;
   EXPECT_EQ(marked, 1u) << out.text;
 }
 
