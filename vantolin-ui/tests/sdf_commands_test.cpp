@@ -136,6 +136,16 @@ TEST_F(SdfCommandsTest, ReportDescribesTheField) {
   EXPECT_NEAR(double(inside), 3.14159 * 400, 40) << second;
 }
 
+TEST_F(SdfCommandsTest, AnUpscaleOverTheCapIsLoweredWithANote) {
+  open("/in/big.png", disc_png(600, 600, 200));
+  const CommandOutput out = now("sdf.set", {{"upscale", 16}});
+  ASSERT_TRUE(out.ok) << out.text;
+  EXPECT_NE(out.text.find("\nfield: 600×600, 256 levels, 6× high resolution per texel; "), std::string::npos) << out.text;
+  EXPECT_TRUE(out.text.ends_with("\nnote: upscale lowered: 6× the output instead of 16×, to stay within 16777216 "
+                                 "high-resolution pixels"))
+      << out.text;
+}
+
 TEST_F(SdfCommandsTest, PreviewZoomAndColours) {
   open("/in/disc.png", disc_png(10, 10, 3));
   CommandOutput out = now("sdf.preview", {{"zoom", 64}, {"threshold", 0.3}});
