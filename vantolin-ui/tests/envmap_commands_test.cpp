@@ -135,6 +135,10 @@ TEST_F(EnvMapCommandsTest, SaveAndSend) {
   EXPECT_EQ(now("env.save", {{"path", "/out/c.tif"}}).text,
             "env.save: A result is saved as .hdr, .exr or .png, not .tif.");
   EXPECT_FALSE(host.fs.files.contains("/out/c.tif"));
+  // A console path with single spaces reaches the command whole; without a path it is refused.
+  submit_console_line(app, host, "env.save /out/my maps/c.hdr");
+  EXPECT_TRUE(host.fs.files.contains("/out/my maps/c.hdr")) << app.log.entries().back().text;
+  EXPECT_FALSE(now("env.save").ok);
   // Never over the file the input was opened from.
   const std::vector<std::uint8_t> source = host.fs.files.at("/in/sky.png");
   EXPECT_FALSE(now("env.save", {{"path", "/in/sky.png"}}).ok);

@@ -159,6 +159,8 @@ TEST_F(SheetCommandsTest, IncludeAndModeAnswer) {
   // Refused before the handler without its target.
   EXPECT_FALSE(now("sheet.include").ok);
 
+  EXPECT_FALSE(now("sheet.mode").ok);  // refused without its one argument
+  EXPECT_EQ(app.workspace, Workspace::Images);
   EXPECT_EQ(now("sheet.mode", {{"mode", "split"}}).text, "Sheets: split.");
   EXPECT_EQ(app.sheets.mode, SheetsMode::Split);
   app.workspace = Workspace::Images;
