@@ -1,7 +1,9 @@
 // The per-frame work of the application: bookkeeping, frame pacing, commands, then the layout.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include <imgui.h>
@@ -11,6 +13,7 @@
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/console.h"
 #include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/envmaps/panels.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/images/image_users.h"
@@ -20,6 +23,8 @@
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
 #include "vantolin-ui/panels/images_settings_panel.h"
+#include "vantolin-ui/recipe/recipe_actions.h"
+#include "vantolin-ui/sdf/panels.h"
 #include "vantolin-ui/sheets/panels.h"
 #include "vantolin-ui/stage/stage.h"
 
@@ -87,11 +92,29 @@ void images_panels(App& app) {
   side_panel_splitters("##images", layout);
 }
 
+// The Save recipe button of the SDF panel asks; the recipe is written once the panel is drawn.
+void take_sdf_recipe_request(App& app, Host& host) {
+  if (!std::exchange(app.sdf.save_recipe_requested, false)) return;
+  core::Result<std::filesystem::path> target = resolve_recipe_target(app, std::nullopt);
+  if (target) {
+    core::Result<std::filesystem::path> saved = save_asset_recipe(app, host, *target);
+    if (saved) return;
+    target = core::fail(saved.error());
+  }
+  app.log.push(core::LogLevel::Error, "SDF: " + target.error());
+}
+
 // The area above the console: the current workspace's panels.
-void central_area(App& app, float console_height) {
+void central_area(App& app, Host& host, float console_height) {
   begin_panel("##workspace", work_area(console_height), ImVec2(0, 0));
   if (app.workspace == Workspace::Sheets && app.codecs)
     sheets_workspace_ui(app.sheets, app.images, *app.codecs, app.log, app.textures.get());
+  if (app.workspace == Workspace::EnvMaps && app.codecs)
+    envmaps_workspace_ui(app.envmaps, app.images, host, *app.codecs, app.log, app.textures.get());
+  if (app.workspace == Workspace::Sdf) {
+    sdf_workspace_ui(app.sdf, app.images, host, app.log, app.textures.get());
+    take_sdf_recipe_request(app, host);
+  }
   end_panel();
 }
 
@@ -137,7 +160,7 @@ void App::update(Host& host) {
   }
   console_panel(*this, host);
   if (workspace == Workspace::Images) images_panels(*this);
-  else central_area(*this, console.height);
+  else central_area(*this, host, console.height);
   // A line typed this frame may have left a continuation waiting.
   if (!commands.queue.empty()) request_frame_within(*this, kPendingFrameMs);
 }

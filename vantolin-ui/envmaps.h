@@ -41,6 +41,7 @@ struct EnvMapsWorkspace {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> detected_for;  // (image, source revision) read
   TextureSlot result_texture;
   std::optional<core::HdrImage> result;  // linear float RGBA
+  float result_peak = 0;                  // envmap_peak of `result`, found once per conversion
   std::optional<std::string> error;
   TextureViewState view;
   EnvMapSettings settings;

@@ -70,6 +70,12 @@ ReplyHandlers default_reply_handlers() {
   handlers.image_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
     app.images.on_save_reply(id, path, host, app.log);
   };
+  handlers.sdf_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+    app.sdf.on_save_reply(id, path, host, app.images, app.log);
+  };
+  handlers.envmaps_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+    if (app.codecs) app.envmaps.on_save_reply(id, path, host, app.images, *app.codecs, app.log);
+  };
   handlers.images_export_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
     on_images_export_folder(app.images, id, folder, host, app.log);
   };

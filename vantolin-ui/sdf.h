@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/sdf/sdf_texture.h"
 #include "vantolin-core/log.h"
+#include "vantolin-core/sdf/sdf_texture.h"
 #include "vantolin-core/settings/sdf_settings.h"
 #include "vantolin-ui/texture_slot.h"
 #include "vantolin-ui/texture_view.h"

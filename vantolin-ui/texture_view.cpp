@@ -185,4 +185,11 @@ void show_texture_view(TextureViewState& state, const std::optional<ViewImage>& 
   list.PopClipRect();
 }
 
+std::optional<ViewImage> view_image(const std::optional<Texture>& texture, const TexturePort* port,
+                                    std::uint32_t width, std::uint32_t height) {
+  if (texture) return ViewImage{*texture, width, height};
+  if (port == nullptr) return ViewImage{{}, width, height};
+  return std::nullopt;
+}
+
 }  // namespace vantolin::ui

@@ -44,6 +44,11 @@ struct ViewOverflow {
   std::vector<ViewOutline> outlines;  // relative to the strip
 };
 
+// The view's picture: the texture, or, without a texture port, only its size, so that the view
+// still lays out what it would show; none when the port could not load it.
+std::optional<ViewImage> view_image(const std::optional<Texture>& texture, const TexturePort* port,
+                                    std::uint32_t width, std::uint32_t height);
+
 // Draws the view into all the space the window has left and updates the state: a fit when asked,
 // wheel zoom about the pointer, drag to pan, double-click to fit again.
 void show_texture_view(TextureViewState& state, const std::optional<ViewImage>& image,

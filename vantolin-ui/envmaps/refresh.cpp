@@ -111,6 +111,7 @@ void EnvMapsWorkspace::refresh(const ImagesWorkspace& images) {
   }
   if (!result || result->width != converted->width || result->height != converted->height) view.refit = true;
   result = std::move(*converted);
+  result_peak = envmap_peak(*result);
   error.reset();
 }
 

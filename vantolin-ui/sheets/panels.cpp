@@ -12,6 +12,7 @@
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/panels/side_split.h"
 #include "vantolin-ui/sheets/members.h"
 #include "vantolin-ui/sheets/overflow_strip.h"
 
@@ -224,21 +225,6 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
 }
 
 // A vertical bar that resizes the panel beside it; the width is kept in the window's storage.
-float panel_width(const char* id, float initial, float min, float max) {
-  ImGuiStorage* storage = ImGui::GetStateStorage();
-  const ImGuiID key = ImGui::GetID(id);
-  return std::clamp(storage->GetFloat(key, initial), min, max);
-}
-
-void splitter(const char* id, float height, float& width, float direction, float min, float max) {
-  ImGui::InvisibleButton(id, ImVec2(4, std::max(height, 1.0f)));
-  if (ImGui::IsItemActive()) width = std::clamp(width + direction * ImGui::GetIO().MouseDelta.x, min, max);
-  if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  ImGui::GetWindowDrawList()->AddLine(ImVec2((a.x + b.x) / 2, a.y), ImVec2((a.x + b.x) / 2, b.y),
-                                      ImGui::GetColorU32(ImGuiCol_Separator));
-}
-
 }  // namespace
 
 void apply_grid_preset(SplitSettings& split, PixelSize source, std::uint32_t n) {
@@ -367,15 +353,15 @@ void sheets_workspace_ui(SheetsWorkspace& sheets, ImagesWorkspace& images, const
     sheets.refresh_pack(images, log);
 
   const ImVec2 avail = ImGui::GetContentRegionAvail();
-  float left = panel_width("##sheets_left_width", 264, 200, 640);
-  float right = panel_width("##sheets_right_width", 240, 160, 640);
+  float left = kept_panel_width("##sheets_left_width", 264, 200, 640);
+  float right = kept_panel_width("##sheets_right_width", 240, 160, 640);
   const ImGuiWindowFlags padded = ImGuiWindowFlags_AlwaysUseWindowPadding;
 
   ImGui::BeginChild("##sheets_settings", ImVec2(left, avail.y), false, padded);
   sheets_settings_panel(sheets, images, codecs, log);
   ImGui::EndChild();
   ImGui::SameLine(0, 0);
-  splitter("##sheets_left_split", avail.y, left, 1, 200, 640);
+  panel_splitter("##sheets_left_split", avail.y, left, 1, 200, 640);
   ImGui::SameLine(0, 0);
   const float centre = std::max(avail.x - left - right - 8, 1.0f);
   ImGui::BeginChild("##sheets_centre", ImVec2(centre, avail.y), false,
@@ -383,7 +369,7 @@ void sheets_workspace_ui(SheetsWorkspace& sheets, ImagesWorkspace& images, const
   sheets_centre_view(sheets, images, textures);
   ImGui::EndChild();
   ImGui::SameLine(0, 0);
-  splitter("##sheets_right_split", avail.y, right, -1, 160, 640);
+  panel_splitter("##sheets_right_split", avail.y, right, -1, 160, 640);
   ImGui::SameLine(0, 0);
   ImGui::BeginChild("##sheets_list", ImVec2(right, avail.y), false, padded);
   sheets_list_panel(sheets, images);

@@ -274,5 +274,17 @@ TEST_F(AppFrameTest, EveryWorkspaceDrawsWithoutWork) {
   }
 }
 
+TEST_F(AppFrameTest, TheSdfRecipeRequestIsTakenRightAfterTheWorkspaceIsDrawn) {
+  app->workspace = Workspace::Sdf;
+  app->sdf.save_recipe_requested = true;
+  draw();
+  EXPECT_FALSE(app->sdf.save_recipe_requested);
+  ASSERT_FALSE(app->log.entries().empty());
+  EXPECT_EQ(app->log.entries().back().text, "SDF: No image: open one in Images.");
+  const std::size_t lines = app->log.entries().size();
+  draw();
+  EXPECT_EQ(app->log.entries().size(), lines) << "asked once, done once";
+}
+
 }  // namespace
 }  // namespace vantolin::ui

@@ -1,0 +1,34 @@
+// The SDF workspace on screen: the settings panel on the left and the central view of the source,
+// the field or its preview, rebuilt every frame from the workspace and the image's settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "vantolin-core/log.h"
+#include "vantolin-ui/sdf.h"
+#include "vantolin-ui/textures.h"
+
+namespace vantolin::ui {
+
+class Host;
+struct ImagesWorkspace;
+
+// Fills the current window's remaining space.
+void sdf_workspace_ui(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::MessageLog& log,
+                      TexturePort* textures);
+
+// Edits a copy of the source image's SDF settings and applies it to the image when it differs.
+void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::MessageLog& log);
+void sdf_central_view(SdfWorkspace& sdf, const ImagesWorkspace& images, TexturePort* textures);
+
+// "the format's" below 2, else the number.
+std::string format_levels_value(std::uint32_t value);
+// "auto" for 0, else the number.
+std::string format_size_value(std::uint32_t value);
+
+// "{w}×{h}, {levels} levels · {n}× high resolution · distances {min} to {max} texels", the two
+// distances with two decimals, not-a-numbers skipped.
+std::string sdf_stats_line(const SdfField& field);
+
+}  // namespace vantolin::ui
