@@ -187,6 +187,26 @@ TEST_F(SheetCommandsTest, InfoWaitsForImagesThenReportsTheSheet) {
             }));
 }
 
+TEST_F(SheetCommandsTest, AnImagesOperationWaitingHoldsThePack) {
+  import("/in/a.png", solid_png(4, 4, 0xff0000ff));
+  run("app.wait");
+  const std::uint64_t image = app.images.entries[0].id;
+  // Each later call runs the queue again; the pending sheet.info holds everything behind it.
+  app.images.pending_channel_op = SplitChannelsOp{image};
+  const std::uint64_t info = queue_command_json(app, host, "sheet.info", nlohmann::json::object());
+  EXPECT_TRUE(take_finished_commands(app).empty());
+  app.images.pending_channel_op.reset();
+  app.images.pending_hdr_convert = std::pair<std::uint64_t, float>{image, 0.0f};
+  queue_command_json(app, host, "sheet.set", {{"padding", 1}});
+  EXPECT_TRUE(take_finished_commands(app).empty());
+  app.images.pending_hdr_convert.reset();
+  queue_command_json(app, host, "sheet.set", {{"padding", 0}});
+  const auto results = take_finished_commands(app);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].id, info);
+  EXPECT_TRUE(results[0].output.ok) << results[0].output.text;
+}
+
 TEST_F(SheetCommandsTest, InfoNamesSettingsTurnsAndSpritesOverBudget) {
   import("/in/a.png", solid_png(8, 4, 0xff0000ff));
   import("/in/b.png", solid_png(8, 4, 0x0000ffff));
