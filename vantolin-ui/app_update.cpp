@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include "vantolin-core/encode/codecless_decoder.h"
 #include "vantolin-ui/about.h"
 #include "vantolin-ui/assets/assets_panel.h"
 #include "vantolin-ui/commands/queue.h"
@@ -109,8 +110,9 @@ void central_area(App& app, Host& host, float console_height) {
   begin_panel("##workspace", work_area(console_height), ImVec2(0, 0));
   if (app.workspace == Workspace::Sheets && app.codecs)
     sheets_workspace_ui(app.sheets, app.images, *app.codecs, app.log, app.textures.get());
-  if (app.workspace == Workspace::EnvMaps && app.codecs)
-    envmaps_workspace_ui(app.envmaps, app.images, host, *app.codecs, app.log, app.textures.get());
+  if (app.workspace == Workspace::EnvMaps)
+    envmaps_workspace_ui(app.envmaps, app.images, host, app.codecs ? *app.codecs : core::codecless_codecs(), app.log,
+                         app.textures.get());
   if (app.workspace == Workspace::Sdf) {
     sdf_workspace_ui(app.sdf, app.images, host, app.log, app.textures.get());
     take_sdf_recipe_request(app, host);

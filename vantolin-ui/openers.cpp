@@ -74,7 +74,8 @@ ReplyHandlers default_reply_handlers() {
     app.sdf.on_save_reply(id, path, host, app.images, app.log);
   };
   handlers.envmaps_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
-    if (app.codecs) app.envmaps.on_save_reply(id, path, host, app.images, *app.codecs, app.log);
+    const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+    app.envmaps.on_save_reply(id, path, host, app.images, codecs, app.log);
   };
   handlers.images_export_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
     on_images_export_folder(app.images, id, folder, host, app.log);

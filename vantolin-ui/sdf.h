@@ -43,7 +43,13 @@ struct SdfField {
   std::uint64_t width = 0;
   std::uint64_t height = 0;
   std::uint32_t levels = 0;  // grey levels the stored value has
+  // The smallest and largest signed distance, not-a-numbers skipped; found once per measurement.
+  float lowest = 0;
+  float highest = 0;
 };
+
+// Sets `lowest` and `highest` from the field's distances.
+void find_distance_range(SdfField& field);
 
 // The inputs a preview was rendered from: field hash, threshold, softness, magnification.
 using SdfPreviewKey = std::tuple<std::uint64_t, float, float, std::uint32_t>;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include <imgui.h>
@@ -232,15 +231,9 @@ std::string format_levels_value(std::uint32_t value) { return value < 2 ? "the f
 std::string format_size_value(std::uint32_t value) { return value == 0 ? "auto" : std::to_string(value); }
 
 std::string sdf_stats_line(const SdfField& field) {
-  float lo = std::numeric_limits<float>::infinity(), hi = -std::numeric_limits<float>::infinity();
-  for (float d : field.distance.values) {
-    if (std::isnan(d)) continue;
-    lo = std::min(lo, d);
-    hi = std::max(hi, d);
-  }
   return std::to_string(field.width) + "×" + std::to_string(field.height) + ", " + std::to_string(field.levels) +
          " levels · " + std::to_string(field.distance.upscale) + "× high resolution · distances " +
-         core::fixed_text(lo, 2) + " to " + core::fixed_text(hi, 2) + " texels";
+         core::fixed_text(field.lowest, 2) + " to " + core::fixed_text(field.highest, 2) + " texels";
 }
 
 void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::MessageLog& log) {

@@ -28,7 +28,7 @@ std::string format_levels_value(std::uint32_t value);
 std::string format_size_value(std::uint32_t value);
 
 // "{w}×{h}, {levels} levels · {n}× high resolution · distances {min} to {max} texels", the two
-// distances with two decimals, not-a-numbers skipped.
+// distances with two decimals.
 std::string sdf_stats_line(const SdfField& field);
 
 }  // namespace vantolin::ui

@@ -1,6 +1,7 @@
 // The SDF source, the keyed field measurement, the preview and applying settings to the image.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "foundation/siphash.h"
@@ -143,6 +144,7 @@ void SdfWorkspace::refresh(const ImagesWorkspace& images) {
     second_view.refit = true;
   }
   field = std::move(*measured);
+  find_distance_range(*field);
   error.reset();
 }
 
@@ -171,6 +173,17 @@ core::Result<void> SdfWorkspace::apply_to_image(ImagesWorkspace& images, const S
   if (!find_image(images, image->id)) return core::fail("That image is not open.");
   set_group_sdf_settings(images, group, settings);
   return {};
+}
+
+void find_distance_range(SdfField& field) {
+  float lo = std::numeric_limits<float>::infinity(), hi = -std::numeric_limits<float>::infinity();
+  for (float d : field.distance.values) {
+    if (std::isnan(d)) continue;
+    lo = std::min(lo, d);
+    hi = std::max(hi, d);
+  }
+  field.lowest = lo;
+  field.highest = hi;
 }
 
 bool same_sdf_settings(const SdfSettings& a, const SdfSettings& b) {

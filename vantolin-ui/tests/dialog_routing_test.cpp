@@ -151,3 +151,22 @@ TEST_F(WorkspaceRepliesTest, ChosenModelsAndClipsAreOpenedOneByOne) {
 
 }  // namespace
 }  // namespace vantolin::ui
+
+namespace vantolin::ui {
+namespace {
+
+// The application's own handlers: a save answer reaches the EnvMaps or SDF workspace that asked.
+TEST_F(DialogRoutingTest, TheEnvMapsAndSdfSaveAnswersReachTheirWorkspaces) {
+  app.envmaps.request_save(host, app.images, "hdr");
+  route_dialog_reply(app, host, dialog::SavePicked{*app.envmaps.pending_save, std::filesystem::path("/out/e")});
+  EXPECT_FALSE(app.envmaps.pending_save);
+  ASSERT_FALSE(app.log.entries().empty());
+  EXPECT_EQ(app.log.entries().back().text, "EnvMaps: Nothing to convert: open an environment map in Images.");
+  app.sdf.request_save(host, app.images);
+  route_dialog_reply(app, host, dialog::SavePicked{*app.sdf.pending_save, std::filesystem::path("/out/s")});
+  EXPECT_FALSE(app.sdf.pending_save);
+  EXPECT_EQ(app.log.entries().back().text, "SDF: No image: open one in Images.");
+}
+
+}  // namespace
+}  // namespace vantolin::ui

@@ -33,6 +33,7 @@ TEST(SdfPanelTexts, LevelsSizesAndTheStatsLine) {
   field.levels = 256;
   field.distance.upscale = 2;
   field.distance.values = {std::nanf(""), -3.456f, 1.0f, 7.125f};
+  find_distance_range(field);
   EXPECT_EQ(sdf_stats_line(field), "64×32, 256 levels · 2× high resolution · distances -3.46 to 7.12 texels");
 }
 
