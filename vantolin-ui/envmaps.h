@@ -62,8 +62,8 @@ struct EnvMapsWorkspace {
   // float input's result travels with it. The image's id.
   core::Result<std::uint64_t> send_to_images(ImagesWorkspace& images, const core::ImageCodecs& codecs,
                                              core::MessageLog& log);
-  // Writes the result as Radiance HDR, OpenEXR or 8-bit PNG by the path's extension.
-  core::Result<void> save_to(std::string_view path, Host& host, ImagesWorkspace& images,
+  // Writes the result as Radiance HDR, OpenEXR or 8-bit PNG by the path's extension; the bytes written.
+  core::Result<std::uint64_t> save_to(std::string_view path, Host& host, ImagesWorkspace& images,
                              const core::ImageCodecs& codecs, core::MessageLog& log);
   // Opens the save dialog for "hdr" or "exr".
   void request_save(Host& host, const ImagesWorkspace& images, std::string_view extension);

@@ -65,7 +65,7 @@ TEST_F(EnvMapsFilesTest, TheHdrAndExrResultsReadBackInTheirOwnTools) {
   EXPECT_EQ(env.settings.to, ui::Projection::Cube);
   EXPECT_EQ(output_of("identify -format '%m %w %h' '" + hdr.string() + "'"), "HDR 3072 512");
 
-  const core::Result<void> saved = env.save_to(exr.string(), host, images, *codecs, log);
+  const auto saved = env.save_to(exr.string(), host, images, *codecs, log);
   ASSERT_TRUE(saved) << saved.error();
   const std::string header = output_of("exrheader '" + exr.string() + "'");
   EXPECT_NE(header.find("compression (type compression): zip"), std::string::npos) << header;
@@ -83,7 +83,7 @@ TEST_F(EnvMapsFilesTest, TheMapItWasMadeFromIsNeverOverwritten) {
   const auto before = fs::file_size(source);
   fs::create_directories(dir / "sub");
   for (const fs::path& target : {source, dir / "sub" / ".." / "sky.hdr"}) {
-    const core::Result<void> saved = env.save_to(target.string(), host, images, *codecs, log);
+    const auto saved = env.save_to(target.string(), host, images, *codecs, log);
     ASSERT_FALSE(saved) << target;
     EXPECT_EQ(saved.error(), "could not write " + target.string() + ": that is the image this was made from");
   }

@@ -344,6 +344,176 @@ std::vector<CommandSpec> capture_rows() {
   return rows;
 }
 
+std::vector<CommandSpec> sheet_rows() {
+  std::vector<CommandSpec> rows;
+  rows.push_back(
+      {"Set how the Sheets workspace packs. It packs every loose image in Images as Images makes it (its result: "
+       "resized, reduced, dithered…), each sprite first scaled, capped, trimmed and turned to its smallest footprint "
+       "as set here, into the smallest sheet within a max size — optionally power of two and/or square, with a margin "
+       "to the edges, padding between sprites, extrusion and quarter turns. sheet.info shows the pack; sheet.send "
+       "sends it to Images to optimise.",
+       {
+           ArgSpec{"Each side of the sheet at most this, in pixels.", ArgKind::number(), "maxSize", false, false},
+           ArgSpec{"Power-of-two sides.", ArgKind::boolean(), "powerOfTwo", false, false},
+           ArgSpec{"Width and height the same (with powerOfTwo, the same power).", ArgKind::boolean(), "square", false,
+                   false},
+           ArgSpec{"Pixels between the sprites and the sheet's edges (default 0).", ArgKind::number(), "margin", false,
+                   false},
+           ArgSpec{"Pixels between sprites (default 0).", ArgKind::number(), "padding", false, false},
+           ArgSpec{"Edge pixels repeated outwards into the padding.", ArgKind::number(), "extrude", false, false},
+           ArgSpec{"A sprite may be stored a quarter turn clockwise (listed in the data's rot).", ArgKind::boolean(),
+                   "rotate90", false, false},
+           ArgSpec{"Cut transparent borders away (where they were is in the data's trim).", ArgKind::boolean(), "trim",
+                   false, false},
+           ArgSpec{"Trim: alpha at or under this counts as transparent (0–254).", ArgKind::number(), "alphaThreshold",
+                   false, false},
+           ArgSpec{"Every sprite at this percentage of its size.", ArgKind::number(), "scale", false, false},
+           ArgSpec{"A sprite's longest side at most this (0: no cap).", ArgKind::number(), "spriteMax", false, false},
+           ArgSpec{"Turn each sprite to the whole-degree angle with the smallest footprint (resampled; in the data's "
+                   "angle).",
+                   ArgKind::boolean(), "rotateFree", false, false},
+           ArgSpec{"Every setting back to its default.", ArgKind::boolean(), "reset", false, false},
+       },
+       "sheet.set",
+       sheet_set_command});
+  rows.push_back(
+      {"Put an image in the sheet, or leave it out (--included false). Every loose image is in until left out.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", true,
+                   false},
+           ArgSpec{"In the sheet (default true).", ArgKind::boolean(), "included", false, false},
+       },
+       "sheet.include",
+       sheet_include_command});
+  rows.push_back(
+      {"Pack (once Images has made every result) and show the sheet: its settings, size, each frame, and the data a "
+       "save of it writes.",
+       {},
+       "sheet.info",
+       sheet_info_command});
+  rows.push_back({"Show the Sheets workspace packing or splitting.",
+                  {
+                      ArgSpec{"pack or split.", ArgKind::one_of({"pack", "split"}), "mode", true, false},
+                  },
+                  "sheet.mode",
+                  sheet_mode_command});
+  rows.push_back(
+      {"Set how Sheets splits a sprite sheet. regions: every connected area of pixels above an alpha threshold is a "
+       "piece — areas closer than --gap pixels are one, pieces under --minSize on both sides are dropped. grid: cells "
+       "of --cellWidth × --cellHeight from --offsetX/--offsetY with --spacingX/--spacingY between them, empty cells "
+       "skipped (--skipEmpty), each piece trimmed if --trim. Pieces come in reading order.",
+       {
+           ArgSpec{"regions (by alpha) or grid.", ArgKind::one_of({"regions", "grid"}), "mode", false, false},
+           ArgSpec{"Regions: areas this close are one piece.", ArgKind::number(), "gap", false, false},
+           ArgSpec{"Regions: a piece narrower and shorter than this is dropped.", ArgKind::number(), "minSize", false,
+                   false},
+           ArgSpec{"Grid: each cell's width.", ArgKind::number(), "cellWidth", false, false},
+           ArgSpec{"Grid: each cell's height.", ArgKind::number(), "cellHeight", false, false},
+           ArgSpec{"Grid: where the first cell starts.", ArgKind::number(), "offsetX", false, false},
+           ArgSpec{"Grid: where the first cell starts.", ArgKind::number(), "offsetY", false, false},
+           ArgSpec{"Grid: pixels between cells.", ArgKind::number(), "spacingX", false, false},
+           ArgSpec{"Grid: pixels between cells.", ArgKind::number(), "spacingY", false, false},
+           ArgSpec{"Grid: leave out cells with nothing visible.", ArgKind::boolean(), "skipEmpty", false, false},
+           ArgSpec{"Grid: cut each piece to what is visible in it.", ArgKind::boolean(), "trim", false, false},
+           ArgSpec{"Alpha at or under this is transparent (0–254).", ArgKind::number(), "alphaThreshold", false, false},
+           ArgSpec{"Transparent pixels added around each piece as it is opened (default 0).", ArgKind::number(),
+                   "padding", false, false},
+       },
+       "split.set",
+       split_set_command});
+  rows.push_back(
+      {"The pieces Sheets finds in a sprite sheet open in Images (the selected one when no target), in reading order.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
+                   false},
+       },
+       "split.info",
+       split_info_command});
+  rows.push_back(
+      {"Split a sprite sheet open in Images (the selected one when no target) into its pieces, each opened in Images "
+       "as name_000.png, name_001.png, … — loose images, ready to tune and pack. The sheet itself is left out of the "
+       "pack.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
+                   false},
+       },
+       "split.run",
+       split_run_command});
+  rows.push_back(
+      {"Pack, and send the sheet to Images as sheet.png — in a settings group of its own, selected — to optimise it as "
+       "one image. Sending again replaces it there and keeps its settings. Saving it (export.save, Save, Save all) "
+       "writes its .json beside it.",
+       {},
+       "sheet.send",
+       sheet_send_command});
+  return rows;
+}
+
+std::vector<CommandSpec> envmap_rows() {
+  std::vector<CommandSpec> rows;
+  rows.push_back(
+      {"Set how EnvMaps converts an environment map: from and to equirect (2:1 latitude–longitude), cube (six faces in "
+       "a sheet) or angular (a light-probe disc). The input's format is read from its proportions unless --from is "
+       "given. A cubemap's layout (row = 6×1, column, crossH 4×3, crossV 3×4, grid3x2), engine preset (unity, godot, "
+       "unreal: axes and order), axes (yUpLeft, yUpRight, zUpLeft), face order per slot (\"+X,-X,+Y,-Y,+Z,-Z\") and "
+       "turns per slot (\"0,0,0,0,0,180\", clockwise) — for the input with from…, for the output with to…. --size is "
+       "the output's width (equirect), face (cube) or diameter (angular), 0 from the input; --yaw turns the "
+       "environment about up, in degrees; --samples per pixel per axis (1–4).",
+       {
+           ArgSpec{"The input's format (sets it by hand from then on).",
+                   ArgKind::one_of({"equirect", "cube", "angular"}), "from", false, false},
+           ArgSpec{"Read the input's format from its proportions again.", ArgKind::boolean(), "detect", false, false},
+           ArgSpec{"Input cubemap layout.", ArgKind::one_of({"row", "column", "crossH", "crossV", "grid3x2"}),
+                   "fromLayout", false, false},
+           ArgSpec{"Input cubemap preset.", ArgKind::one_of({"unity", "godot", "unreal"}), "fromPreset", false, false},
+           ArgSpec{"Input cubemap axes.", ArgKind::one_of({"yUpLeft", "yUpRight", "zUpLeft"}), "fromWorld", false,
+                   false},
+           ArgSpec{"Input face per slot, e.g. +X,-X,+Y,-Y,+Z,-Z.", ArgKind::string(), "fromOrder", false, false},
+           ArgSpec{"Input turn per slot, e.g. 0,0,0,0,0,180.", ArgKind::string(), "fromTurns", false, false},
+           ArgSpec{"The output's format.", ArgKind::one_of({"equirect", "cube", "angular"}), "to", false, false},
+           ArgSpec{"Output cubemap layout.", ArgKind::one_of({"row", "column", "crossH", "crossV", "grid3x2"}),
+                   "toLayout", false, false},
+           ArgSpec{"Output cubemap preset.", ArgKind::one_of({"unity", "godot", "unreal"}), "toPreset", false, false},
+           ArgSpec{"Output cubemap axes.", ArgKind::one_of({"yUpLeft", "yUpRight", "zUpLeft"}), "toWorld", false,
+                   false},
+           ArgSpec{"Output face per slot.", ArgKind::string(), "toOrder", false, false},
+           ArgSpec{"Output turn per slot.", ArgKind::string(), "toTurns", false, false},
+           ArgSpec{"Output width / face / diameter in pixels (0: from the input).", ArgKind::number(), "size", false,
+                   false},
+           ArgSpec{"Degrees about up, clockwise from above.", ArgKind::number(), "yaw", false, false},
+           ArgSpec{"Samples per pixel per axis, 1–4.", ArgKind::number(), "samples", false, false},
+       },
+       "env.set",
+       env_set_command});
+  rows.push_back(
+      {"Convert (an image open in Images; the selected one when no target) and describe the input and the result.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
+                   false},
+       },
+       "env.info",
+       env_info_command});
+  rows.push_back(
+      {"Convert and write the result to a path, by its extension: .hdr (Radiance) or .exr (OpenEXR, half floats) at "
+       "the full range, .png at the view exposure.",
+       {
+           ArgSpec{"Absolute path ending .hdr, .exr or .png.", ArgKind::string(), "path", true, true},
+           ArgSpec{"The view exposure in EV, for a .png (and the view).", ArgKind::number(), "exposure", false, false},
+       },
+       "env.save",
+       env_save_command});
+  rows.push_back(
+      {"Convert, and open the result in Images (name_cube.png, name_equirect.png, name_angular.png), selected, to "
+       "optimise and save. Sending again replaces it there and keeps its settings.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
+                   false},
+       },
+       "env.send",
+       env_send_command});
+  return rows;
+}
+
 void append(std::vector<CommandSpec>& table, std::vector<CommandSpec> rows) {
   table.insert(table.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
@@ -359,6 +529,8 @@ std::vector<CommandSpec> register_image_commands() {
   append(table, view_rows());
   append(table, capture_rows());
   append(table, channel_rows());
+  append(table, sheet_rows());
+  append(table, envmap_rows());
   return table;
 }
 

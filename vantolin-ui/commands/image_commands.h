@@ -16,7 +16,7 @@ std::optional<EncodedAnswer> take_encode_result(ImagesWorkspace& images, std::ui
 
 // Every image command family that has its handlers, in table order: the image list commands,
 // the stage settings commands, the palette commands, the view commands, the capture and the
-// exports, then the channel commands.
+// exports, the channel commands, the sheet and split commands, then the environment-map commands.
 std::vector<CommandSpec> register_image_commands();
 
 CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& args);
@@ -65,5 +65,19 @@ CommandOutcome channels_get_command(App& app, Host& host, const CommandArgs& arg
 CommandOutcome channels_set_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome image_split_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome image_combine_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome sheet_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome sheet_include_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome sheet_info_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome sheet_mode_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome split_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome split_info_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome split_run_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome sheet_send_command(App& app, Host& host, const CommandArgs& args);
+
+CommandOutcome env_set_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome env_info_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome env_save_command(App& app, Host& host, const CommandArgs& args);
+CommandOutcome env_send_command(App& app, Host& host, const CommandArgs& args);
 
 }  // namespace vantolin::ui

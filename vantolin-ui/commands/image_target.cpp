@@ -62,6 +62,16 @@ core::Result<std::uint64_t> resolve_image_target(const ImagesWorkspace& images, 
 
 std::optional<std::string_view> target_arg(const CommandArgs& args) { return arg_str(args, "target"); }
 
+std::optional<std::string> choose_target(const ImagesWorkspace& images, const CommandArgs& args,
+                                         std::optional<std::uint64_t>& chosen, bool empty_is_absent) {
+  const std::optional<std::string_view> target = target_arg(args);
+  if (!target || (empty_is_absent && target->empty())) return std::nullopt;
+  core::Result<std::uint64_t> id = resolve_image_target(images, target);
+  if (!id) return id.error();
+  chosen = *id;
+  return std::nullopt;
+}
+
 const core::Settings& current_image_settings(const ImagesWorkspace& images) { return shown_settings(images); }
 
 }  // namespace vantolin::ui

@@ -23,6 +23,11 @@ core::Result<std::uint64_t> resolve_image_target(const ImagesWorkspace& images, 
 // The `target` argument when it is a JSON string; any other value counts as absent.
 std::optional<std::string_view> target_arg(const CommandArgs& args);
 
+// A given `target` resolved into `chosen` (a workspace's own image choice); left alone when
+// absent, or when empty and `empty_is_absent`. The resolver's message when it names no image.
+std::optional<std::string> choose_target(const ImagesWorkspace& images, const CommandArgs& args,
+                                         std::optional<std::uint64_t>& chosen, bool empty_is_absent = false);
+
 // The selected open image's own settings, else the "images" group's.
 const core::Settings& current_image_settings(const ImagesWorkspace& images);
 

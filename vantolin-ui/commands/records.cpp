@@ -1,6 +1,7 @@
 // The command records: kind words, outcomes, argument builders and accessors.
 #include "vantolin-ui/commands/records.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantolin::ui {
@@ -83,6 +84,19 @@ std::optional<double> arg_number_unless_nan(const CommandArgs& args, std::string
   const double v = value->get<double>();
   if (std::isnan(v)) return std::nullopt;
   return v;
+}
+
+std::optional<double> arg_clamped(const CommandArgs& args, std::string_view key, double lo, double hi) {
+  const std::optional<double> v = arg_number_unless_nan(args, key);
+  if (!v) return std::nullopt;
+  return std::clamp(*v, lo, hi);
+}
+
+std::optional<std::uint32_t> arg_clamped_u32(const CommandArgs& args, std::string_view key, std::uint32_t lo,
+                                             std::uint32_t hi) {
+  const std::optional<double> v = arg_clamped(args, key, double(lo), double(hi));
+  if (!v) return std::nullopt;
+  return static_cast<std::uint32_t>(*v);
 }
 
 }  // namespace vantolin::ui

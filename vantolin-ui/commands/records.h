@@ -147,5 +147,9 @@ std::optional<std::string_view> arg_str(const CommandArgs& args, std::string_vie
 std::optional<double> frame_arg(const CommandArgs& args);
 // A number of any JSON form; NaN counts as absent, so it never reaches a clamp or a cast.
 std::optional<double> arg_number_unless_nan(const CommandArgs& args, std::string_view key);
+// That number clamped to lo..hi; the integer form truncated toward zero after the clamp.
+std::optional<double> arg_clamped(const CommandArgs& args, std::string_view key, double lo, double hi);
+std::optional<std::uint32_t> arg_clamped_u32(const CommandArgs& args, std::string_view key, std::uint32_t lo,
+                                             std::uint32_t hi);
 
 }  // namespace vantolin::ui

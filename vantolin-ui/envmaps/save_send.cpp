@@ -86,7 +86,7 @@ core::Result<std::uint64_t> EnvMapsWorkspace::send_to_images(ImagesWorkspace& im
   return id;
 }
 
-core::Result<void> EnvMapsWorkspace::save_to(std::string_view path, Host& host, ImagesWorkspace& images,
+core::Result<std::uint64_t> EnvMapsWorkspace::save_to(std::string_view path, Host& host, ImagesWorkspace& images,
                                              const core::ImageCodecs& codecs, core::MessageLog& log) {
   refresh(images);
   const std::string extension = path_extension(path);
@@ -102,7 +102,7 @@ core::Result<void> EnvMapsWorkspace::save_to(std::string_view path, Host& host, 
   log.push(core::LogLevel::Info, "Saved " + std::string(path) + " — " +
                                      std::string(core::projection_label(settings.to)) + ", " +
                                      std::to_string(bytes->size()) + " bytes.");
-  return {};
+  return std::uint64_t(bytes->size());
 }
 
 void EnvMapsWorkspace::request_save(Host& host, const ImagesWorkspace& images, std::string_view extension) {
@@ -125,7 +125,7 @@ void EnvMapsWorkspace::on_save_reply(std::uint64_t id, const std::optional<std::
   std::string chosen = path->string();
   const std::string_view name = last_component(chosen);
   if (name.find('.', 1) == std::string_view::npos) chosen += "." + extension;
-  if (core::Result<void> saved = save_to(chosen, host, images, codecs, log); !saved)
+  if (core::Result<std::uint64_t> saved = save_to(chosen, host, images, codecs, log); !saved)
     log.push(core::LogLevel::Error, "EnvMaps: " + saved.error());
 }
 

@@ -254,7 +254,7 @@ TEST_F(EnvMapsTest, SavesByTheExtensionWithoutRegardToCase) {
       {"/maps/sky.png", "could not write /maps/sky.png: that is the image this was made from"},
   };
   for (const auto& [path, message] : refused) {
-    const core::Result<void> saved = env.save_to(path, host, images, codecs, log);
+    const auto saved = env.save_to(path, host, images, codecs, log);
     ASSERT_FALSE(saved) << path;
     EXPECT_EQ(saved.error(), message);
   }

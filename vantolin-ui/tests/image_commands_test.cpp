@@ -543,7 +543,10 @@ TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
                                              "view.split", "view.zoom", "view.fit", "view.actual", "view.mode",
                                              "view.background", "capture.region", "export.save", "export.png",
                                              "export.zorb", "export.all", "zorb.check", "channels.get",
-                                             "channels.set", "image.split", "image.combine"}));
+                                             "channels.set", "image.split", "image.combine", "sheet.set",
+                                             "sheet.include", "sheet.info", "sheet.mode", "split.set", "split.info",
+                                             "split.run", "sheet.send", "env.set", "env.info", "env.save",
+                                             "env.send"}));
   const CommandSpec* weight = find_command(app.commands.registry, "palette.weight");
   ASSERT_NE(weight, nullptr);
   std::vector<std::string> args;

@@ -1,0 +1,104 @@
+// The environment-map commands: the EnvMaps conversion set, converted and described, saved to a
+// path or sent to Images.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "foundation/number_text.h"
+#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-ui/commands/cube_layout_args.h"
+#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/image_summaries.h"
+#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/lib.h"
+
+namespace vantolin::ui {
+
+namespace {
+
+using core::Projection;
+
+const core::ImageCodecs& app_codecs(const App& app) { return app.codecs ? *app.codecs : core::codecless_codecs(); }
+
+// Any word but cube and angular is equirect.
+Projection projection_of(std::string_view word) { return core::parse_projection(word).value_or(Projection::Equirect); }
+
+// The largest value, numbers only, with three decimals.
+std::string peak_text(std::span<const float> values) {
+  float peak = -std::numeric_limits<float>::infinity();
+  for (const float v : values)
+    if (!std::isnan(v)) peak = std::max(peak, v);
+  return core::js_to_fixed(double(peak), 3);
+}
+
+std::string size_text(std::uint64_t width, std::uint64_t height) {
+  return std::to_string(width) + "×" + std::to_string(height);
+}
+
+}  // namespace
+
+CommandOutcome env_set_command(App& app, Host&, const CommandArgs& args) {
+  EnvMapsWorkspace& env = app.envmaps;
+  core::EnvMapSettings s = env.settings;
+  if (const auto word = arg_str(args, "from")) {
+    s.from = projection_of(*word);
+    env.from_by_hand = true;
+  }
+  if (arg_bool(args, "detect").value_or(false)) {
+    env.from_by_hand = false;
+    env.detected_for.reset();
+  }
+  if (auto refused = apply_cube_layout_args(s.fromCube, args, "from")) return failed(*refused);
+  if (const auto word = arg_str(args, "to")) s.to = projection_of(*word);
+  if (auto refused = apply_cube_layout_args(s.toCube, args, "to")) return failed(*refused);
+  if (auto v = arg_clamped_u32(args, "size", 0, 16384)) s.size = *v;
+  if (auto v = arg_clamped(args, "yaw", -360, 360)) s.yaw = *v;
+  if (auto v = arg_clamped_u32(args, "samples", 1, 4)) s.samples = *v;
+  env.settings = s;
+  return done("EnvMaps settings set. env.info converts and describes the result.");
+}
+
+CommandOutcome env_info_command(App& app, Host&, const CommandArgs& args) {
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.envmaps.source)) return failed(*refused);
+  EnvMapsWorkspace& env = app.envmaps;
+  env.refresh(app.images);
+  std::optional<std::uint64_t> id = env.source && find_image(app.images, *env.source) ? env.source
+                                                                                      : app.images.selection;
+  if (!id) return failed("No image to convert: open one in Images.");
+  const ImageEntry* entry = find_image(app.images, *id);
+  if (entry == nullptr) return failed("That image is not open.");
+  const core::EnvMapSettings& s = env.settings;
+  std::string text = "in:  " + entry->name + " " + size_text(entry->size.width, entry->size.height) + " — " +
+                     std::string(core::projection_label(s.from)) +
+                     (env.from_by_hand ? " (set by hand)" : " (by its proportions)");
+  if (entry->hdr) text += ", " + std::string(entry->float_kind) + " floats, peak " + peak_text(entry->hdr->data);
+  if (s.from == Projection::Cube) text += "\n     " + describe_cube_layout(s.fromCube);
+  if (!env.result) return failed(env.error.value_or("Nothing to convert: open an environment map in Images."));
+  text += "\nout: " + std::string(core::projection_label(s.to)) + " " +
+          size_text(env.result->width, env.result->height) + ", yaw " + core::js_number_to_string(s.yaw) + "°, " +
+          std::to_string(s.samples * s.samples) + " samples per pixel, peak " + peak_text(env.result->data) + " → " +
+          env.suggested_file_name(app.images, "png");
+  if (s.to == Projection::Cube) text += "\n     " + describe_cube_layout(s.toCube);
+  return done(std::move(text));
+}
+
+CommandOutcome env_save_command(App& app, Host& host, const CommandArgs& args) {
+  if (auto v = arg_clamped(args, "exposure", -20, 20)) app.envmaps.exposure = float(*v);
+  const std::string path(arg_str(args, "path").value_or(""));
+  core::Result<std::uint64_t> written = app.envmaps.save_to(path, host, app.images, app_codecs(app), app.log);
+  if (!written) return failed(written.error());
+  return done("Saved " + path + " (" + std::to_string(*written) + " bytes).");
+}
+
+CommandOutcome env_send_command(App& app, Host&, const CommandArgs& args) {
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.envmaps.source)) return failed(*refused);
+  core::Result<std::uint64_t> id = app.envmaps.send_to_images(app.images, app_codecs(app), app.log);
+  if (!id) return failed(id.error());
+  return done("Sent the result to Images as " + image_id_text(*id) + ". Call app.wait before reading its result.");
+}
+
+}  // namespace vantolin::ui

@@ -1,0 +1,172 @@
+// The sheet and split commands: the Sheets workspace's pack and split settings, the pack report,
+// sending the sheet to Images and opening a sheet's pieces.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/number_text.h"
+#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-core/sheet/description.h"
+#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/idle.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/sheets/members.h"
+
+namespace vantolin::ui {
+
+namespace {
+
+const core::ImageCodecs& app_codecs(const App& app) { return app.codecs ? *app.codecs : core::codecless_codecs(); }
+
+std::string yes_no(bool value) { return value ? "true" : "false"; }
+
+std::string size_text(std::uint32_t width, std::uint32_t height) {
+  return std::to_string(width) + "×" + std::to_string(height);
+}
+
+// Packing reads the finished results, so it waits for every Images job and Images operation.
+bool images_settled(const ImagesWorkspace& images) {
+  return !images_busy(images) && !images.pending_hdr_convert && !images.pending_channel_op;
+}
+
+std::string sprite_line(const core::PlacedSprite& sprite) {
+  std::string line = "  " + sprite.name + " at " + std::to_string(sprite.x) + "," + std::to_string(sprite.y) + " " +
+                     size_text(sprite.width, sprite.height);
+  if (sprite.turned) line += ", stored turned";
+  if (sprite.angle != 0) line += ", turned " + std::to_string(sprite.angle) + "°";
+  return line + ", trim " + std::to_string(sprite.trim_x) + "," + std::to_string(sprite.trim_y) + " of " +
+         size_text(sprite.source_width, sprite.source_height);
+}
+
+std::string sheet_report(const core::PackedSheet& sheet, const PackSettings& pack) {
+  const std::string json = core::write_sheet_json("sheet.png", sheet);
+  std::string text = "sheet: " + size_text(sheet.width, sheet.height) + ", " + std::to_string(sheet.placed.size()) +
+                     " frames — max " + std::to_string(pack.maxSize) + (pack.powerOfTwo ? " (power of two)" : "") +
+                     (pack.square ? " (square)" : "") + ", margin " + std::to_string(pack.margin) + ", padding " +
+                     std::to_string(pack.padding) + ", extrude " + std::to_string(pack.extrude) + ", quarter turns " +
+                     yes_no(pack.rotate90) + ", trim " + yes_no(pack.trim) + " (α ≤ " +
+                     std::to_string(pack.alphaThreshold) + "), scale " + core::js_number_to_string(pack.scale) +
+                     "%, sprite max " + (pack.spriteMax == 0 ? std::string("any") : std::to_string(pack.spriteMax)) +
+                     ", smallest footprint " + yes_no(pack.rotateFree);
+  text += "\ndata: " + std::to_string(json.size()) + " bytes";
+  for (const core::PlacedSprite& sprite : sheet.placed) text += "\n" + sprite_line(sprite);
+  if (!sheet.left_out.empty())
+    text += "\nover budget (" + std::to_string(sheet.left_out.size()) + "): " + sheet_member_names(sheet) +
+            " — not in the sheet or its data";
+  return text + "\n" + json;
+}
+
+CommandOutcome sheet_info_settled(App& app, Host&) {
+  if (!images_settled(app.images)) return pending();
+  SheetsWorkspace& sheets = app.sheets;
+  sheets.refresh_pack(app.images, app.log);
+  if (sheets.pack_error) return failed("Sprite sheet: " + *sheets.pack_error);
+  if (!sheets.sheet) return done("Nothing to pack: open images in Images.");
+  return done(sheet_report(*sheets.sheet, sheets.pack));
+}
+
+CommandOutcome sheet_send_settled(App& app, Host&) {
+  if (!images_settled(app.images)) return pending();
+  app.sheets.refresh_pack(app.images, app.log);
+  core::Result<std::uint64_t> id = app.sheets.send_to_images(app.images, app_codecs(app), app.log);
+  if (!id) return failed(id.error());
+  return done("Sent the sheet to Images as " + image_id_text(*id) + ". Call app.wait before reading its result.");
+}
+
+std::string piece_index(std::size_t index) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%03zu", index);
+  return digits;
+}
+
+}  // namespace
+
+CommandOutcome sheet_set_command(App& app, Host&, const CommandArgs& args) {
+  PackSettings pack = arg_bool(args, "reset").value_or(false) ? PackSettings{} : app.sheets.pack;
+  if (auto v = arg_clamped_u32(args, "maxSize", 1, 16384)) pack.maxSize = *v;
+  if (auto v = arg_clamped_u32(args, "margin", 0, 256)) pack.margin = *v;
+  if (auto v = arg_clamped_u32(args, "padding", 0, 64)) pack.padding = *v;
+  if (auto v = arg_clamped_u32(args, "extrude", 0, 32)) pack.extrude = *v;
+  if (auto v = arg_clamped_u32(args, "alphaThreshold", 0, 254)) pack.alphaThreshold = std::uint8_t(*v);
+  if (auto v = arg_clamped_u32(args, "spriteMax", 0, 16384)) pack.spriteMax = *v;
+  if (auto v = arg_clamped(args, "scale", 1, 1000)) pack.scale = *v;
+  if (auto v = arg_bool(args, "powerOfTwo")) pack.powerOfTwo = *v;
+  if (auto v = arg_bool(args, "square")) pack.square = *v;
+  if (auto v = arg_bool(args, "rotate90")) pack.rotate90 = *v;
+  if (auto v = arg_bool(args, "trim")) pack.trim = *v;
+  if (auto v = arg_bool(args, "rotateFree")) pack.rotateFree = *v;
+  app.sheets.pack = pack;
+  return done("Sheet settings set. sheet.info packs and shows the sheet.");
+}
+
+CommandOutcome sheet_include_command(App& app, Host&, const CommandArgs& args) {
+  core::Result<std::uint64_t> id = resolve_image_target(app.images, target_arg(args));
+  if (!id) return failed(id.error());
+  const ImageEntry* entry = find_image(app.images, *id);
+  const std::string name = entry ? entry->name : image_id_text(*id);
+  if (arg_bool(args, "included") == std::optional(false)) {
+    app.sheets.excluded.insert(*id);
+    return done(name + " is left out of the sheet.");
+  }
+  app.sheets.excluded.erase(*id);
+  return done(name + " is in the sheet.");
+}
+
+CommandOutcome sheet_info_command(App&, Host&, const CommandArgs&) { return deferred(sheet_info_settled); }
+
+CommandOutcome sheet_send_command(App&, Host&, const CommandArgs&) { return deferred(sheet_send_settled); }
+
+CommandOutcome sheet_mode_command(App& app, Host&, const CommandArgs& args) {
+  const bool split = arg_str(args, "mode") == std::optional<std::string_view>("split");
+  app.sheets.mode = split ? SheetsMode::Split : SheetsMode::Pack;
+  app.workspace = Workspace::Sheets;
+  return done(std::string("Sheets: ") + (split ? "split" : "pack") + ".");
+}
+
+CommandOutcome split_set_command(App& app, Host&, const CommandArgs& args) {
+  SplitSettings& split = app.sheets.split;
+  if (auto word = arg_str(args, "mode")) split.mode = *word == "grid" ? SplitMode::Grid : SplitMode::Regions;
+  if (auto v = arg_clamped_u32(args, "gap", 0, 4096)) split.gap = *v;
+  if (auto v = arg_clamped_u32(args, "minSize", 0, 8192)) split.minSize = *v;
+  if (auto v = arg_clamped_u32(args, "cellWidth", 1, 16384)) split.cellWidth = *v;
+  if (auto v = arg_clamped_u32(args, "cellHeight", 1, 16384)) split.cellHeight = *v;
+  if (auto v = arg_clamped_u32(args, "offsetX", 0, 16384)) split.offsetX = *v;
+  if (auto v = arg_clamped_u32(args, "offsetY", 0, 16384)) split.offsetY = *v;
+  if (auto v = arg_clamped_u32(args, "spacingX", 0, 4096)) split.spacingX = *v;
+  if (auto v = arg_clamped_u32(args, "spacingY", 0, 4096)) split.spacingY = *v;
+  if (auto v = arg_clamped_u32(args, "padding", 0, 4096)) split.padding = *v;
+  if (auto v = arg_clamped_u32(args, "alphaThreshold", 0, 254)) split.alphaThreshold = std::uint8_t(*v);
+  if (auto v = arg_bool(args, "skipEmpty")) split.skipEmpty = *v;
+  if (auto v = arg_bool(args, "trim")) split.trim = *v;
+  return done("Split settings set. split.info shows the pieces.");
+}
+
+CommandOutcome split_info_command(App& app, Host&, const CommandArgs& args) {
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.sheets.split_source))
+    return failed(*refused);
+  app.sheets.refresh_split(app.images);
+  const ImageEntry* sheet = split_source_image(app.sheets, app.images);
+  if (sheet == nullptr) return failed("No sheet to split: open one in Images.");
+  std::string text = sheet->name + ": " + std::to_string(app.sheets.frames.size()) + " piece(s)";
+  for (std::size_t i = 0; i < app.sheets.frames.size(); ++i) {
+    const core::FrameRect& piece = app.sheets.frames[i];
+    text += "\n  " + piece_index(i) + "  " + size_text(piece.width, piece.height) + " at " + std::to_string(piece.x) +
+            "," + std::to_string(piece.y);
+  }
+  return done(std::move(text));
+}
+
+CommandOutcome split_run_command(App& app, Host&, const CommandArgs& args) {
+  if (std::optional<std::string> refused = choose_target(app.images, args, app.sheets.split_source))
+    return failed(*refused);
+  core::Result<std::vector<std::uint64_t>> opened = app.sheets.run_split(app.images, app_codecs(app), app.log);
+  if (!opened) return failed(opened.error());
+  std::string ids;
+  for (const std::uint64_t id : *opened) ids += (ids.empty() ? "" : ", ") + image_id_text(id);
+  return done("Opened " + std::to_string(opened->size()) + " piece(s): " + ids + ".");
+}
+
+}  // namespace vantolin::ui
