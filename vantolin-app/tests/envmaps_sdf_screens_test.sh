@@ -24,7 +24,7 @@ for ws in envmaps sdf; do
 done
 
 # The picture in the centre: the bounding box of what is not the view's background, beside the
-# 300-point settings panel and above the console, and its proportions.
+# 300-point settings panel, below the top bar and above the console, and its proportions.
 "$python" - "$work/envmaps.png" "$work/sdf.png" <<'PY'
 import sys
 from PIL import Image
@@ -33,7 +33,7 @@ def picture(path):
     im = Image.open(path).convert("RGB")
     px = im.load()
     w, h = im.size
-    hits = [(x, y) for y in range(40, 560, 2) for x in range(320, w - 8, 2) if sum(px[x, y]) > 120]
+    hits = [(x, y) for y in range(60, 560, 2) for x in range(320, w - 8, 2) if sum(px[x, y]) > 120]
     if not hits:
         sys.exit(f"FAIL: {path}: nothing drawn in the centre")
     xs, ys = [p[0] for p in hits], [p[1] for p in hits]
