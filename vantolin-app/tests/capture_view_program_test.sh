@@ -1,18 +1,8 @@
 #!/usr/bin/env bash
 # capture.region and the view commands in the whole program under a virtual X server, driven by
 # the unattended script; the captured PNGs are read by pngcheck, ImageMagick and PIL.
-set -uo pipefail
-exe=$(realpath "$1")
-xrun=$(cd "$(dirname "$0")/../.." && pwd)/scripts/with-xvfb.sh
-python=/usr/bin/python3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-has_line() { echo "$out" | grep -qxF -- "$1" || fail "no line '$1' in:"$'\n'"$out"; }
-for tool in convert compare identify pngcheck "$python"; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
-done
+. "$(dirname "$0")/program_preamble.sh" "$1"
+need_tools convert compare identify pngcheck "$python"
 # Runs one script with its captures written into $work/$1; the output is in $out.
 run() {
   mkdir -p "$work/$1"

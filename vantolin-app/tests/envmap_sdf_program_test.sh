@@ -2,18 +2,8 @@
 # The environment-map and distance-field commands in the whole program under a virtual X server,
 # driven by the unattended script: an equirect made with numpy converted to a row cubemap and saved
 # as OpenEXR and Radiance HDR, and a disc's distance field saved, previewed and refused.
-set -uo pipefail
-exe=$(realpath "$1")
-xrun=$(cd "$(dirname "$0")/../.." && pwd)/scripts/with-xvfb.sh
-python=/usr/bin/python3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-has_line() { echo "$out" | grep -qxF -- "$1" || fail "no line '$1' in:"$'\n'"$out"; }
-for tool in identify exrheader pngcheck "$python"; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
-done
+. "$(dirname "$0")/program_preamble.sh" "$1"
+need_tools identify exrheader pngcheck "$python"
 
 "$python" - "$work" <<'PY'
 import sys

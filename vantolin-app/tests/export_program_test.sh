@@ -1,18 +1,8 @@
 #!/usr/bin/env bash
 # The export commands in the whole program under a virtual X server, with a stand-in zenity on
 # PATH answering the save and folder dialogs; the written files are read by ImageMagick and cmp.
-set -uo pipefail
-exe=$(realpath "$1")
-xrun=$(cd "$(dirname "$0")/../.." && pwd)/scripts/with-xvfb.sh
-python=/usr/bin/python3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-has_line() { echo "$out" | grep -qxF -- "$1" || fail "no line '$1' in:"$'\n'"$out"; }
-for tool in convert compare identify cmp "$python"; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
-done
+. "$(dirname "$0")/program_preamble.sh" "$1"
+need_tools convert compare identify cmp "$python"
 
 # A stand-in zenity: records that it ran, then answers $ZENITY_ANSWER, or cancels when it is empty.
 mkdir -p "$work/bin" "$work/out"

@@ -2,18 +2,8 @@
 # The image settings and channel commands in the whole program under a virtual X server, driven
 # by the unattended script; captures and saved files are read by ImageMagick, PIL/numpy, webpinfo
 # and dwebp, with a stand-in zenity answering the save dialogs.
-set -uo pipefail
-exe=$(realpath "$1")
-xrun=$(cd "$(dirname "$0")/../.." && pwd)/scripts/with-xvfb.sh
-python=/usr/bin/python3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-has_line() { echo "$out" | grep -qxF -- "$1" || fail "no line '$1' in:"$'\n'"$out"; }
-for tool in convert compare identify webpinfo dwebp "$python"; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
-done
+. "$(dirname "$0")/program_preamble.sh" "$1"
+need_tools convert compare identify webpinfo dwebp "$python"
 "$python" -c 'import numpy, PIL' || { echo "FAIL: numpy or PIL is missing for $python"; exit 1; }
 
 mkdir -p "$work/bin"

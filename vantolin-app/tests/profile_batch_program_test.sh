@@ -3,17 +3,8 @@
 # kept from run to run, exported and imported; a profiles file that does not read is never
 # replaced; recipes saved and loaded by command; batch runs over a folder; and the Profiles menu
 # opened by a click.
-set -uo pipefail
-exe=$(realpath "$1")
-xrun=$(cd "$(dirname "$0")/../.." && pwd)/scripts/with-xvfb.sh
-python=/usr/bin/python3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-for tool in xdotool import convert identify pngcheck node sha256sum "$python"; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
-done
+. "$(dirname "$0")/program_preamble.sh" "$1"
+need_tools xdotool import convert identify pngcheck node sha256sum "$python"
 # One run of the script in $1 with the configuration folder $2; its output.
 run() { (cd "$work" && XDG_CONFIG_HOME="$2" APPDATA= VANTOLIN_COMMANDS="$1" timeout 120 "$xrun" "$exe" 2>&1); }
 has_line() { grep -qxF -- "$2" <<<"$1" || fail "no line '$2' in:"$'\n'"$1"; }

@@ -2,17 +2,8 @@
 # A sprite sheet packed and saved by the whole program under a virtual X server: four solid-colour
 # sprites, sheet.send, then export.save through a stand-in zenity that picks the path. The atlas
 # and its data are checked with ImageMagick and PIL.
-set -uo pipefail
-exe=$(realpath "$1")
-xrun=$(cd "$(dirname "$0")/../.." && pwd)/scripts/with-xvfb.sh
-python=/usr/bin/python3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-for tool in convert identify "$python"; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
-done
+. "$(dirname "$0")/program_preamble.sh" "$1"
+need_tools convert identify "$python"
 
 mkdir -p "$work/in" "$work/out" "$work/bin"
 convert -size 16x16 xc:'#ff0000' "PNG32:$work/in/red.png"

@@ -1,17 +1,8 @@
 #!/usr/bin/env bash
 # The whole program under a virtual X server, driven by xdotool: Ctrl+O asks the dialog program
 # for the Open dialog, and the About window shows its logo at most 240 pixels wide.
-set -uo pipefail
-exe=$(realpath "$1")
-xrun=$(cd "$(dirname "$0")/../.." && pwd)/scripts/with-xvfb.sh
-python=/usr/bin/python3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-for tool in xdotool "$python"; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
-done
+. "$(dirname "$0")/program_preamble.sh" "$1"
+need_tools xdotool "$python"
 
 # A stand-in zenity: records its arguments, NUL-separated, and cancels.
 mkdir -p "$work/bin"
