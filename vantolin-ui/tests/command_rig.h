@@ -35,11 +35,12 @@ class CommandRig : public ::testing::Test {
     const std::string prefix = std::string(name) + ": ";
     return out.text.starts_with(prefix) ? out.text.substr(prefix.size()) : out.text;
   }
-  // Puts a file on the in-memory disk and imports it.
-  void import(const std::string& path, const SharedBytes& bytes) {
+  // Puts a file on the in-memory disk and imports it; the answer's text.
+  std::string import(const std::string& path, const SharedBytes& bytes) {
     host.fs.files[path] = *bytes;
     const CommandOutput out = now("image.import", {{"path", path}});
     EXPECT_TRUE(out.ok) << out.text;
+    return out.text;
   }
   // No image open, and the "images" group as a fresh App has it.
   void fresh() {

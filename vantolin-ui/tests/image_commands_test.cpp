@@ -21,45 +21,16 @@
 #include "vantolin-ui/commands/settings_edits.h"
 #include "vantolin-ui/commands/table.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/tests/command_rig.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 
 namespace vantolin::ui {
 namespace {
 
-class ImageCommandsTest : public ::testing::Test {
+class ImageCommandsTest : public testing::CommandRig {
  protected:
-  // The output of a call that finishes at once.
-  CommandOutput now(std::string_view name, const CommandArgs& args = nlohmann::json::object()) {
-    queue_command_json(app, host, name, args);
-    auto results = take_finished_commands(app);
-    EXPECT_EQ(results.size(), 1u) << name;
-    return results.empty() ? CommandOutput{} : results.back().output;
-  }
-  std::string text(std::string_view name, const CommandArgs& args = nlohmann::json::object()) {
-    const CommandOutput out = now(name, args);
-    EXPECT_TRUE(out.ok) << name << ": " << out.text;
-    return out.text;
-  }
-  // Puts a file on the in-memory disk and imports it.
-  std::string import(const std::string& path, const SharedBytes& bytes) {
-    host.fs.files[path] = *bytes;
-    return now("image.import", {{"path", path}}).text;
-  }
-  // Frames until app.wait answers (the inline worker answers during the frames).
-  void wait() {
-    const std::uint64_t id = queue_command_json(app, host, "app.wait", nlohmann::json::object());
-    for (int frame = 1; frame < 200; ++frame) {
-      update_app_state(app, host, FrameInput{.now = frame * 0.1});
-      for (const CommandResult& result : take_finished_commands(app))
-        if (result.id == id) return;
-    }
-    ADD_FAILURE() << "app.wait never answered";
-  }
   const core::PaletteSettings& palette() { return current_image_settings(app.images).palette; }
-
-  App app{AppStart{.spawn_workers = false}};
-  testing::FakeHost host;
 };
 
 // --- naming an image ---
