@@ -127,6 +127,29 @@ TEST_F(ProfileMenuTest, TheConfirmationNamesTheProfile) {
   EXPECT_NE(window.texts().find("Web\nDelete \"Mine\"? Delete Cancel"), std::string::npos) << window.texts();
 }
 
+TEST_F(ProfileMenuTest, AVeryLongNameKeepsEveryButtonInsideTheWindow) {
+  std::string name;
+  for (int i = 0; i < 400; ++i) name += "Long";
+  profiles[1].name = name;
+  const float display = ImGui::GetIO().DisplaySize.x;
+  const auto inside = [&](int row, const char* label) {
+    const auto at = window.ui().locate(popup.c_str(), testing::id_in_window_row(popup.c_str(), row, label));
+    return at && at->x < display;
+  };
+  window.frame();
+  window.frame();
+  EXPECT_TRUE(inside(1, "✎"));
+  EXPECT_TRUE(inside(1, "✕"));
+  EXPECT_TRUE(window.ui().locate(popup.c_str(), testing::id_in_window(popup.c_str(), "Save as")).value_or(ImVec2(1e9f, 0)).x <
+              display);
+  ASSERT_TRUE(click_row(1, "✕"));
+  window.frame();
+  EXPECT_TRUE(inside(1, "Delete"));
+  EXPECT_TRUE(inside(1, "Cancel"));
+  ASSERT_TRUE(click_row(1, "Delete"));
+  EXPECT_EQ(taken().remove, "user-1");
+}
+
 TEST_F(ProfileMenuTest, RenameTakesTheFocusEscapeCancelsAndEnterHandsItOver) {
   window.frame();
   ASSERT_TRUE(click_row(1, "✎"));

@@ -3,6 +3,7 @@
 #include "vantolin-ui/top_bar/profile_menu.h"
 
 #include <algorithm>
+#include <string>
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -32,10 +33,29 @@ void rename_row(ProfileMenuEdits& edits, ProfileMenuRequests& requests) {
   }
 }
 
-void profile_delete_row(const core::Profile& profile, ProfileMenuEdits& edits, ProfileMenuRequests& requests) {
+float small_button_width(const char* label) {
+  return ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2;
+}
+
+float button_width(const char* label) {
+  return ImGui::CalcTextSize(label, nullptr, true).x + ImGui::GetStyle().FramePadding.x * 2;
+}
+
+void profile_delete_row(const core::Profile& profile, ProfileMenuEdits& edits, ProfileMenuRequests& requests,
+                        float right) {
+  const std::string question = drawable_text("Delete \"" + profile.name + "\"?");
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float buttons = spacing + button_width("Delete") + spacing + button_width("Cancel");
   ImGui::AlignTextToFramePadding();
-  draw_text("Delete \"" + profile.name + "\"?");
-  ImGui::SameLine();
+  if (ImGui::GetCursorPosX() + ImGui::CalcTextSize(question.c_str()).x + buttons <= right) {
+    ImGui::TextUnformatted(question.c_str());
+    ImGui::SameLine();
+  } else {
+    // A long name wraps, and the buttons go under it rather than past the window's edge.
+    ImGui::PushTextWrapPos(right);
+    ImGui::TextUnformatted(question.c_str());
+    ImGui::PopTextWrapPos();
+  }
   if (ImGui::Button("Delete")) {
     requests.remove = std::move(*edits.delete_pending);
     edits.delete_pending.reset();
@@ -44,15 +64,12 @@ void profile_delete_row(const core::Profile& profile, ProfileMenuEdits& edits, P
   if (ImGui::Button("Cancel")) edits.delete_pending.reset();
 }
 
-float small_button_width(const char* label) {
-  return ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2;
-}
-
 float actions_width() { return small_button_width("✎") + ImGui::GetStyle().ItemSpacing.x + small_button_width("✕"); }
 
-// The body's width: 320 points, or the widest row. It is measured from the rows themselves, as the
-// popup takes its size from its contents and a row placed from the popup's edge would widen it
-// a little every frame.
+// The body's width: 320 points, or the widest row, but no wider than the window less the popup's
+// padding (a very long name is clipped in its row). It is measured from the rows themselves, as
+// the popup takes its size from its contents and a row placed from the popup's edge would widen
+// it a little every frame.
 float body_width(std::span<const core::Profile> profiles) {
   const ImGuiStyle& style = ImGui::GetStyle();
   float width = 320;
@@ -61,7 +78,8 @@ float body_width(std::span<const core::Profile> profiles) {
     if (!profile.built_in) row += style.ItemSpacing.x + actions_width();
     width = std::max(width, row);
   }
-  return width;
+  const float most = ImGui::GetMainViewport()->WorkSize.x - style.WindowPadding.x * 2;
+  return std::min(width, std::max(320.0f, most));
 }
 
 // The two small buttons at the right end of a user profile's row, ending at `right` (window x).
@@ -77,8 +95,15 @@ void profile_row_actions(const core::Profile& profile, ProfileMenuEdits& edits, 
 
 void profile_row(std::size_t index, const core::Profile& profile, ProfileMenuEdits& edits,
                  ProfileMenuRequests& requests, float right) {
+  const std::string name = drawable_text(profile.name);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float room = right - ImGui::GetCursorPosX() - (profile.built_in ? 0 : style.ItemSpacing.x + actions_width());
+  // A name wider than its room is clipped by its button, from the left, so the row's buttons stay.
+  const bool clip = button_width(name.c_str()) > room;
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
-  const bool clicked = ImGui::Button(drawable_text(profile.name).c_str());
+  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0, 0.5f));
+  const bool clicked = ImGui::Button(name.c_str(), clip ? ImVec2(std::max(room, 1.0f), 0) : ImVec2(0, 0));
+  ImGui::PopStyleVar();
   ImGui::PopStyleColor();
   if (clicked) {
     requests.apply = index;
@@ -120,7 +145,7 @@ void profile_menu(std::span<const core::Profile> profiles, ProfileMenuEdits edit
     if (edits.rename && edits.rename->first == profile.id)
       rename_row(edits, requests);
     else if (edits.delete_pending && *edits.delete_pending == profile.id)
-      profile_delete_row(profile, edits, requests);
+      profile_delete_row(profile, edits, requests, right);
     else
       profile_row(i, profile, edits, requests, right);
     ImGui::PopID();
