@@ -73,13 +73,12 @@ std::span<const std::uint8_t> bytes_of(std::span<const T> values) {
   return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size_bytes()};
 }
 
-std::string join(const std::vector<std::string_view>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) out += ',';
-    out += names[i];
-  }
-  return out;
+// A mesh with its materials as a cache key: each name goes in with its length, so ids that hold
+// commas or any other separator never make two different lists one key.
+std::string mesh_key(std::string_view id, const std::vector<std::string_view>& names) {
+  std::string key = std::to_string(id.size()) + ':' + std::string(id);
+  for (std::string_view name : names) key += std::to_string(name.size()) + ':' + std::string(name);
+  return key;
 }
 
 void check_mesh(const QeshTriangleMesh& mesh) {
@@ -189,7 +188,7 @@ Result<std::size_t> SceneWriter::material_of(const std::vector<std::string_view>
 Result<std::optional<std::size_t>> SceneWriter::mesh_of(const ManifestNode& node) {
   const std::string& id = *node.mesh;
   const std::vector<std::string_view> names = node_material_ids(scene_, id, node.mat, node.mats);
-  std::string key = id + "|" + join(names);
+  std::string key = mesh_key(id, names);
   if (auto it = mesh_cache_.find(key); it != mesh_cache_.end()) return std::optional<std::size_t>(it->second);
 
   const QeshTriangleMesh* mesh = in_.meshes ? in_.meshes(id) : nullptr;

@@ -94,6 +94,21 @@ TEST(SceneExport, MeshesAreSharedPerMaterialNamesAndUnnamedSlotsShareTheDefault)
             R"({"version":"2.0","generator":"Vantolin 3.10.0"})");
 }
 
+TEST(SceneExport, MaterialListsThatJoinToTheSameTextStayApart) {
+  const SceneManifest scene = manifest_of(
+      R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh","materials":["a"]}],)"
+      R"("materials":[{"id":"a"},{"id":"b"},{"id":"a,b"}]},)"
+      R"("nodes":[{"n":"one","type":"mesh","mesh":"m","mats":["a,b"]},)"
+      R"({"n":"two","type":"mesh","mesh":"m","mats":["a","b"]}]})");
+  ExportSources sources;
+  sources.meshes.emplace("m", square_mesh({0, 1}));
+  const SceneExport out = exported(scene, sources);
+  EXPECT_EQ(out.meshes_written, 2u);
+  const std::string materials = member_text(glb_json(out.glb), "materials");
+  EXPECT_NE(materials.find(R"("name":"a,b")"), std::string::npos) << materials;
+  EXPECT_NE(materials.find(R"("name":"b")"), std::string::npos) << materials;
+}
+
 TEST(SceneExport, VertexStreamsFlipVAndLinearizeColoursAndIndicesWidenFrom65536Vertices) {
   const SceneManifest scene = manifest_of(
       R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh"}]},"nodes":[{"n":"a","type":"mesh","mesh":"m"}]})");
