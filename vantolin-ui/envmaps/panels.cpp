@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <string>
 
 #include <imgui.h>
@@ -290,8 +291,15 @@ void envmaps_result_view(EnvMapsWorkspace& env, TexturePort* textures) {
     if (env.result_texture.texture && env.result_texture.key == key) {
       texture = env.result_texture.texture;
     } else {
-      const std::vector<std::uint8_t> view = core::hdr_to_srgb8(result.data, env.exposure);
-      texture = cached_texture(env.result_texture, textures, key, "envmaps-result", view, result.width, result.height);
+      // The 8-bit view of a large result is a gigabyte; without the memory it is not shown.
+      std::vector<std::uint8_t> view;
+      try {
+        view = core::hdr_to_srgb8(result.data, env.exposure);
+      } catch (const std::bad_alloc&) {
+        view.clear();
+      }
+      if (!view.empty())
+        texture = cached_texture(env.result_texture, textures, key, "envmaps-result", view, result.width, result.height);
     }
     image = view_image(texture, textures, result.width, result.height);
     if (env.settings.to == Projection::Cube) outlines = cube_slot_outlines(result.width, result.height, env.settings.toCube);

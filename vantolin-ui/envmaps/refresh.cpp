@@ -12,9 +12,8 @@ namespace vantolin::ui {
 
 namespace {
 
-// The entry's float pixels, or its 8-bit pixels in linear light.
-core::HdrImage input_image(const ImageEntry& entry) {
-  if (entry.hdr) return *entry.hdr;
+// The entry's 8-bit pixels in linear light (a float entry is converted from its own pixels).
+core::HdrImage linear_input(const ImageEntry& entry) {
   core::HdrImage image;
   image.width = entry.size.width;
   image.height = entry.size.height;
@@ -98,7 +97,8 @@ void EnvMapsWorkspace::refresh(const ImagesWorkspace& images) {
   // The input copy can be as large as the output; neither may take the program down.
   auto convert = [&]() -> core::Result<core::HdrImage> {
     try {
-      return core::convert_envmap(input_image(*entry), settings);
+      if (entry->hdr) return core::convert_envmap(*entry->hdr, settings);
+      return core::convert_envmap(linear_input(*entry), settings);
     } catch (const std::bad_alloc&) {
       return core::fail("There is not enough memory to convert " + entry->name + ".");
     }

@@ -1,5 +1,6 @@
 // The EnvMaps result out of the workspace: its file name, Send to Images, saving by extension and
 // through the save dialog.
+#include <new>
 #include <string>
 
 #include "vantolin-core/colour/hdr_view.h"
@@ -69,16 +70,24 @@ core::Result<std::uint64_t> EnvMapsWorkspace::send_to_images(ImagesWorkspace& im
                                                              core::MessageLog& log) {
   refresh(images);
   if (!result) return core::fail(error.value_or(kNothingToConvert));
-  core::HdrImage copy = *result;
   const std::string name = suggested_file_name(images, "png");
   const ImageEntry* from = input(images);
   const std::optional<std::uint64_t> from_id = from ? std::optional(from->id) : std::nullopt;
   const bool is_float = from && from->hdr;
-  const std::vector<std::uint8_t> rgba = core::hdr_to_srgb8(copy.data, exposure);
-  core::Result<std::uint64_t> id = send_rgba_to_images(images, sent, name, rgba, copy.width, copy.height, codecs, log);
+  // The 8-bit view, and for a float input a copy of the floats too, can each be gigabytes.
+  std::vector<std::uint8_t> rgba;
+  std::optional<core::HdrImage> floats;
+  try {
+    rgba = core::hdr_to_srgb8(result->data, exposure);
+    if (is_float) floats = *result;
+  } catch (const std::bad_alloc&) {
+    return core::fail("There is not enough memory to send " + name + " to Images.");
+  }
+  core::Result<std::uint64_t> id =
+      send_rgba_to_images(images, sent, name, rgba, result->width, result->height, codecs, log);
   if (!id) return id;
-  const std::string size = size_text(copy);
-  if (is_float) set_image_hdr_source(images, *id, std::move(copy), "converted HDR", exposure);
+  const std::string size = size_text(*result);
+  if (floats) set_image_hdr_source(images, *id, std::move(*floats), "converted HDR", exposure);
   sent = *id;
   source = from_id;
   log.push(core::LogLevel::Info, "Sent " + name + " to Images: " + std::string(core::projection_label(settings.to)) +

@@ -160,9 +160,15 @@ const ::sdf::RgbaImage* SdfWorkspace::preview() {
   const std::uint32_t n = sdf_preview_zoom(preview_zoom, field->width, field->height);
   const SdfPreviewKey key{*field_hash, preview_threshold, preview_softness, n};
   if (preview_image && preview_key == key) return &*preview_image;
-  preview_image = ::sdf::render_sdf_preview(field->values, field->width, field->height, n, preview_threshold,
-                                            preview_softness);
   preview_key = key;
+  // A large field's preview is a gigabyte at ×1; without the memory there is no preview, not a crash.
+  try {
+    preview_image = ::sdf::render_sdf_preview(field->values, field->width, field->height, n, preview_threshold,
+                                              preview_softness);
+  } catch (const std::bad_alloc&) {
+    preview_image.reset();
+    return nullptr;
+  }
   return &*preview_image;
 }
 
