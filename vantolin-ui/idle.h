@@ -9,7 +9,8 @@ struct ScenesWorkspace;
 struct ModelsWorkspace;
 struct AnimationsWorkspace;
 
-// Each workspace's part of the settled test: true while it has work in flight.
+// Each workspace's part of the settled test: true while it has work in flight (for Images also an
+// HDR conversion or channel operation asked for and not yet run).
 bool images_busy(const ImagesWorkspace& images);
 bool scenes_busy(const ScenesWorkspace& scenes);
 bool models_busy(const ModelsWorkspace& models);

@@ -27,11 +27,6 @@ std::string size_text(std::uint32_t width, std::uint32_t height) {
   return std::to_string(width) + "×" + std::to_string(height);
 }
 
-// Packing reads the finished results, so it waits for every Images job and Images operation.
-bool images_settled(const ImagesWorkspace& images) {
-  return !images_busy(images) && !images.pending_hdr_convert && !images.pending_channel_op;
-}
-
 std::string sprite_line(const core::PlacedSprite& sprite) {
   std::string line = "  " + sprite.name + " at " + std::to_string(sprite.x) + "," + std::to_string(sprite.y) + " " +
                      size_text(sprite.width, sprite.height);
@@ -60,7 +55,7 @@ std::string sheet_report(const core::PackedSheet& sheet, const PackSettings& pac
 }
 
 CommandOutcome sheet_info_settled(App& app, Host&) {
-  if (!images_settled(app.images)) return pending();
+  if (images_busy(app.images)) return pending();
   SheetsWorkspace& sheets = app.sheets;
   sheets.refresh_pack(app.images, app.log);
   if (sheets.pack_error) return failed("Sprite sheet: " + *sheets.pack_error);
@@ -69,7 +64,7 @@ CommandOutcome sheet_info_settled(App& app, Host&) {
 }
 
 CommandOutcome sheet_send_settled(App& app, Host&) {
-  if (!images_settled(app.images)) return pending();
+  if (images_busy(app.images)) return pending();
   app.sheets.refresh_pack(app.images, app.log);
   core::Result<std::uint64_t> id = app.sheets.send_to_images(app.images, app_codecs(app), app.log);
   if (!id) return failed(id.error());

@@ -110,7 +110,7 @@ std::vector<ComparePiece> save_compare_row(const ImageEntry& entry, const Images
   row.push_back({size_text(entry.size.width, entry.size.height) + " · " +
                  core::describe_source_image(entry.source_info) + " · " + core::format_byte_size(file)});
   row.push_back({"AFTER", CompareTone::Heading, {}, true});
-  const bool unchanged = selected_group_unchanged(images);
+  const bool unchanged = !group_changed(images, entry);
   if (unchanged && entry.painted_bytes) {
     const std::uint64_t painted = entry.painted_bytes->size();
     row.push_back({size_text(entry.size.width, entry.size.height) + " · painted in a UV editor · " + format + " " +
