@@ -39,6 +39,7 @@ void SheetsWorkspace::refresh_split(const ImagesWorkspace& images) {
   const ImageEntry* source = split_source_image(*this, images);
   if (source == nullptr) {
     frames.clear();
+    frame_outlines.clear();
     split_key.reset();
     return;
   }
@@ -49,6 +50,13 @@ void SheetsWorkspace::refresh_split(const ImagesWorkspace& images) {
   const std::span<const std::uint8_t> pixels =
       source->source_pixels ? std::span<const std::uint8_t>(*source->source_pixels) : std::span<const std::uint8_t>();
   frames = core::find_sheet_frames(pixels, source->size.width, source->size.height, split);
+  // Made once per split rather than every frame: a fine grid can have millions of pieces.
+  frame_outlines.clear();
+  frame_outlines.reserve(frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const core::FrameRect& f = frames[i];
+    frame_outlines.push_back({f.x, f.y, f.width, f.height, piece_index(i)});
+  }
 }
 
 core::Result<std::vector<std::uint64_t>> SheetsWorkspace::run_split(ImagesWorkspace& images,

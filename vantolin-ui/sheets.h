@@ -43,6 +43,7 @@ struct SheetsWorkspace {
   std::optional<core::PackedSheet> sheet;
   std::optional<std::string> pack_error;  // while set there is no sheet
   std::vector<core::FrameRect> frames;    // the pieces found in the split source
+  std::vector<ViewOutline> frame_outlines;  // the same pieces as the view outlines them, made with `frames`
   TextureSlot pack_texture, overflow_texture, split_texture;
   TextureViewState pack_view, split_view;
 

@@ -147,6 +147,8 @@ void show_texture_view(TextureViewState& state, const std::optional<ViewImage>& 
   if (show_outlines) {
     for (const ViewOutline& o : outlines) {
       const ScreenRect r = outline_rect(o, origin, state.zoom, 0);
+      // Only what the view shows: a zoomed-in split of thousands of pieces draws a few of them.
+      if (r.max.x < area_min.x || r.max.y < area_min.y || r.min.x > area_max.x || r.min.y > area_max.y) continue;
       list.AddRect(r.min, r.max, colour(124, 184, 255, 140), 0, 0, 1);
     }
   }

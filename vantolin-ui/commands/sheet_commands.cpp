@@ -1,6 +1,5 @@
 // The sheet and split commands: the Sheets workspace's pack and split settings, the pack report,
 // sending the sheet to Images and opening a sheet's pieces.
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/sheets/members.h"
+#include "vantolin-ui/sheets/piece_names.h"
 
 namespace vantolin::ui {
 
@@ -69,12 +69,6 @@ CommandOutcome sheet_send_settled(App& app, Host&) {
   core::Result<std::uint64_t> id = app.sheets.send_to_images(app.images, app_codecs(app), app.log);
   if (!id) return failed(id.error());
   return done("Sent the sheet to Images as " + image_id_text(*id) + ". Call app.wait before reading its result.");
-}
-
-std::string piece_index(std::size_t index) {
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "%03zu", index);
-  return digits;
 }
 
 }  // namespace

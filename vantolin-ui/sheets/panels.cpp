@@ -15,6 +15,7 @@
 #include "vantolin-ui/panels/side_split.h"
 #include "vantolin-ui/sheets/members.h"
 #include "vantolin-ui/sheets/overflow_strip.h"
+#include "vantolin-ui/sheets/piece_names.h"
 
 namespace vantolin::ui {
 
@@ -53,12 +54,6 @@ void drag_value(const char* id, T& value, T lo, T hi, const char* format, const 
 void label_then(const char* text) {
   draw_text(text);
   ImGui::SameLine();
-}
-
-// The index with at least three digits.
-std::string piece_index(std::size_t i) {
-  std::string text = std::to_string(i);
-  return text.size() < 3 ? std::string(3 - text.size(), '0') + text : text;
 }
 
 bool selectable_button(const char* text, bool selected) {
@@ -301,15 +296,12 @@ void sheets_centre_view(SheetsWorkspace& sheets, const ImagesWorkspace& images, 
   if (sheets.mode == SheetsMode::Split) {
     const ImageEntry* source = split_source_image(sheets, images);
     std::optional<ViewImage> image;
-    std::vector<ViewOutline> outlines;
+    std::span<const ViewOutline> outlines;
     if (source != nullptr && source->source_pixels) {
       if (auto texture = cached_texture(sheets.split_texture, textures, source->source_revision, "sheets-split",
                                         *source->source_pixels, source->size.width, source->size.height))
         image = ViewImage{*texture, source->size.width, source->size.height};
-      for (std::size_t i = 0; i < sheets.frames.size(); ++i) {
-        const core::FrameRect& f = sheets.frames[i];
-        outlines.push_back({f.x, f.y, f.width, f.height, piece_index(i)});
-      }
+      outlines = sheets.frame_outlines;
     }
     show_texture_view(sheets.split_view, image, outlines, sheets.outlines,
                       "Open a sprite sheet in Images to split it here.", nullptr);

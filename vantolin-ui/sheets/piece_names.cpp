@@ -14,12 +14,16 @@ std::string piece_stem(std::string_view name) {
   return std::string(name.substr(0, dot));
 }
 
+std::string piece_index(std::size_t index, std::size_t digits) {
+  std::string number = std::to_string(index);
+  if (number.size() < digits) number.insert(0, digits - number.size(), '0');
+  return number;
+}
+
 std::string piece_name(std::string_view stem, std::size_t index, std::size_t count) {
   std::size_t digits = 1;
   for (std::size_t last = count > 0 ? count - 1 : 0; last >= 10; last /= 10) ++digits;
-  std::string number = std::to_string(index);
-  if (number.size() < std::max<std::size_t>(digits, 3)) number.insert(0, std::max<std::size_t>(digits, 3) - number.size(), '0');
-  return std::string(stem) + "_" + number + ".png";
+  return std::string(stem) + "_" + piece_index(index, std::max<std::size_t>(digits, 3)) + ".png";
 }
 
 }  // namespace vantolin::ui
