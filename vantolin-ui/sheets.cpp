@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "vantolin-core/sheet/description.h"
 #include "vantolin-ui/images/replace_content.h"
 #include "vantolin-ui/sheets/change_keys.h"
 #include "vantolin-ui/sheets/members.h"
@@ -31,6 +32,7 @@ bool SheetsWorkspace::refresh_pack(const ImagesWorkspace& images, core::MessageL
   }
   if (!sheet || sheet->width != packed->width || sheet->height != packed->height) pack_view.refit = true;
   sheet = std::move(*packed);
+  sheet_data_bytes = core::write_sheet_json("sheet.png", *sheet).size();
   pack_error.reset();
   return true;
 }

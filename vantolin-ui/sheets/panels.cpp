@@ -8,7 +8,6 @@
 
 #include <imgui.h>
 
-#include "vantolin-core/sheet/description.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
@@ -151,7 +150,7 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
     const core::PackedSheet& sheet = *sheets.sheet;
     draw_text(std::to_string(sheet.placed.size()) + " sprites in " + std::to_string(sheet.width) + "×" +
               std::to_string(sheet.height) + " · data " +
-              std::to_string(core::write_sheet_json("sheet.png", sheet).size()) + " bytes");
+              std::to_string(sheets.sheet_data_bytes) + " bytes");
     if (!sheet.left_out.empty())
       coloured_label(kRed, std::to_string(sheet.left_out.size()) + " over the " + std::to_string(sheets.pack.maxSize) +
                                "×" + std::to_string(sheets.pack.maxSize) + " budget: " + sheet_member_names(sheet) +
