@@ -12,6 +12,7 @@
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/commands/settings_edits.h"
+#include "vantolin-ui/commands/settings_patch.h"
 #include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
@@ -19,20 +20,6 @@ namespace vantolin::ui {
 namespace {
 
 std::string number(double x) { return core::js_number_to_string(x); }
-
-// A JSON number of any of its three forms, as a double.
-std::optional<double> number_arg(const CommandArgs& args, std::string_view key) {
-  if (!args.is_object()) return std::nullopt;
-  const auto it = args.find(std::string(key));
-  if (it == args.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
-}
-
-// Math.max(lo, Math.min(hi, x)): a value that is not a number passes unchanged.
-double clamp(double x, double lo, double hi) {
-  if (std::isnan(x)) return x;
-  return std::max(lo, std::min(hi, x));
-}
 
 const core::PaletteSettings& current_palette(const App& app) { return current_image_settings(app.images).palette; }
 
@@ -130,13 +117,13 @@ CommandOutcome palette_set_command(App& app, Host&, const CommandArgs& args) {
   nlohmann::json map = nlohmann::json::object();
   const std::optional<bool> enabled = arg_bool(args, "enabled");
   if (enabled) map["enabled"] = *enabled;
-  if (const std::optional<double> size = number_arg(args, "size")) {
-    map["size"] = js_round(clamp(*size, 2, 256));
+  if (const std::optional<double> size = arg_number(args, "size")) {
+    map["size"] = js_round(js_clamp(*size, 2, 256));
     map["enabled"] = enabled.value_or(true);
   }
   for (const char* key : {"source", "method", "space"})
     if (const std::optional<std::string_view> word = arg_str(args, key)) map[key] = std::string(*word);
-  if (const std::optional<double> weight = number_arg(args, "alphaWeight")) map["alphaWeight"] = clamp(*weight, 0, 8);
+  if (const std::optional<double> weight = arg_number(args, "alphaWeight")) map["alphaWeight"] = js_clamp(*weight, 0, 8);
   if (const std::optional<bool> refine = arg_bool(args, "refine")) map["refine"] = *refine;
   if (map.empty()) return done("Nothing to change.");
   apply_settings_map(app.images, map, "palette");
@@ -150,11 +137,11 @@ CommandOutcome palette_weight_command(App& app, Host&, const CommandArgs& args) 
     map["chromaBias"] = 0.0;
     for (const char* key : kHueKeys) map[key] = 1.0;
   }
-  if (const std::optional<double> evenness = number_arg(args, "evenness")) map["evenness"] = clamp(*evenness, 0, 1);
-  if (const std::optional<double> bias = number_arg(args, "saturation")) map["chromaBias"] = clamp(*bias, -3, 3);
+  if (const std::optional<double> evenness = arg_number(args, "evenness")) map["evenness"] = js_clamp(*evenness, 0, 1);
+  if (const std::optional<double> bias = arg_number(args, "saturation")) map["chromaBias"] = js_clamp(*bias, -3, 3);
   for (std::size_t i = 0; i < HUE_FAMILY_NAMES.size(); ++i)
-    if (const std::optional<double> weight = number_arg(args, HUE_FAMILY_NAMES[i]))
-      map[kHueKeys[i]] = clamp(*weight, 0.125, 16);
+    if (const std::optional<double> weight = arg_number(args, HUE_FAMILY_NAMES[i]))
+      map[kHueKeys[i]] = js_clamp(*weight, 0.125, 16);
   if (!map.empty()) {
     apply_settings_map(app.images, map, "palette");
     return done("Palette weighting updated. Call app.wait before reading the result.");
@@ -172,10 +159,10 @@ CommandOutcome palette_saturate_command(App& app, Host&, const CommandArgs& args
     map["saturate"] = 1.0;
     for (const char* key : kSatKeys) map[key] = 1.0;
   }
-  if (const std::optional<double> amount = number_arg(args, "amount")) map["saturate"] = clamp(*amount, 0.5, 1.5);
+  if (const std::optional<double> amount = arg_number(args, "amount")) map["saturate"] = js_clamp(*amount, 0.5, 1.5);
   for (std::size_t i = 0; i < HUE_FAMILY_NAMES.size(); ++i)
-    if (const std::optional<double> value = number_arg(args, HUE_FAMILY_NAMES[i]))
-      map[kSatKeys[i]] = clamp(*value, 0.5, 1.5);
+    if (const std::optional<double> value = arg_number(args, HUE_FAMILY_NAMES[i]))
+      map[kSatKeys[i]] = js_clamp(*value, 0.5, 1.5);
   if (!map.empty() && !reset) map["saturateEnabled"] = true;
   if (const std::optional<bool> enabled = arg_bool(args, "enabled")) map["saturateEnabled"] = *enabled;
   if (!map.empty()) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ascii.h"
 #include "foundation/number_text.h"
 #include "vantolin-core/js_space.h"
 #include "vantolin-core/settings/enum_text.h"
@@ -33,13 +34,6 @@ bool six_hex_digits(std::string_view text) {
   for (const char c : text)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
   return true;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 // Each present number argument clamped into the patch under its own name.
@@ -113,7 +107,7 @@ CommandOutcome adjust_set_command(App& app, Host&, const CommandArgs& args) {
     const std::string_view trimmed = core::js_trim(*tint);
     const std::string_view digits = trimmed.starts_with('#') ? trimmed.substr(1) : trimmed;
     if (!six_hex_digits(digits)) return failed("tint must be #rrggbb; got '" + std::string(trimmed) + "'");
-    patch["tint"] = "#" + ascii_lower(digits);
+    patch["tint"] = "#" + core::ascii_lower(digits);
   }
   if (const std::optional<bool> enabled = arg_bool(args, "enabled")) patch["enabled"] = *enabled;
   else if (!patch.empty()) patch["enabled"] = true;
