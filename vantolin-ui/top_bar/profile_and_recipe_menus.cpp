@@ -3,6 +3,8 @@
 
 #include <cfloat>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <imgui.h>
 
@@ -29,7 +31,7 @@ bool shows_recipe_menu(Workspace workspace) {
 
 bool is_file(const Host& host, const fs::path& path) { return host.exists(path) && !host.is_dir(path); }
 
-fs::path with_suffix(const fs::path& path, const char* suffix) { return fs::path(path.string() + suffix); }
+fs::path with_suffix(const fs::path& path, std::string_view suffix) { return fs::path(path.string() + std::string(suffix)); }
 
 // The button and its popup, opened under it: ending at its right edge, or starting at its left
 // one where that would leave the screen; whether the popup is open.
@@ -69,7 +71,7 @@ void recipe_menu(App& app, Host& host) {
       draw_text(target.error());
       ImGui::PopStyleColor();
     } else {
-      const fs::path own = with_suffix(*target, ".recipe.ron");
+      const fs::path own = with_suffix(*target, core::kOwnRecipeSuffix);
       const fs::path folder = core::folder_recipe_path(core::path_parent(*target).value_or(fs::path()));
       if (ImGui::Button("Save recipe beside the asset")) requests.save_beside = true;
       hover_text("Write the current settings to " + own.string() + ": how a build makes what ships from it.");
@@ -77,7 +79,16 @@ void recipe_menu(App& app, Host& host) {
       hover_text("Write the current settings to " + folder.string() +
                  ": what every file in that folder, and in the folders below it, starts from. A file's own recipe "
                  "says only what differs.");
-      const bool loadable = asset_has_recipe(host, *target);
+      // Looking for recipes reads folders up to the root, so it is done when the menu opens or its
+      // asset changes, not on every frame it stays open.
+      ImGuiStorage& storage = *ImGui::GetStateStorage();
+      const ImGuiID asset_id = ImGui::GetID("##asset"), loadable_id = ImGui::GetID("##loadable");
+      const int asset_hash = static_cast<int>(ImGui::GetID(target->string().c_str()));
+      if (ImGui::IsWindowAppearing() || storage.GetInt(asset_id) != asset_hash) {
+        storage.SetInt(asset_id, asset_hash);
+        storage.SetBool(loadable_id, asset_has_recipe(host, *target));
+      }
+      const bool loadable = storage.GetBool(loadable_id);
       ImGui::BeginDisabled(!loadable);
       if (ImGui::Button("Load recipe")) requests.load = true;
       ImGui::EndDisabled();
@@ -128,7 +139,8 @@ bool asset_has_recipe(const Host& host, const fs::path& asset) {
     found = found || is_file(host, core::folder_recipe_path(*folder));
     if (stop && core::same_path(*folder, *stop)) break;
   }
-  return found || is_file(host, with_suffix(asset, ".recipe.ron")) || is_file(host, with_suffix(asset, ".vantolin.json"));
+  return found || is_file(host, with_suffix(asset, core::kOwnRecipeSuffix)) ||
+         is_file(host, with_suffix(asset, core::kOlderOwnRecipeSuffix));
 }
 
 float profile_and_recipe_menus_width(const App& app) {
