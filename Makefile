@@ -54,11 +54,12 @@ fuzz-run: fuzz
 	done
 
 # Benchmarks in their own Release build; `make test` neither builds nor runs them. They run under a
-# virtual X server, as the Images frames are timed in a real window.
+# virtual X server, as the Images frames are timed in a real window. Each word of BENCH_ARGS reaches
+# the benchmark as it is, so a filter such as 'A|B' is no shell pipe.
 bench: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target vantolin-bench
-	scripts/with-xvfb.sh ./build/bench/benchmarks/vantolin-bench $(BENCH_ARGS)
+	scripts/with-xvfb.sh ./build/bench/benchmarks/vantolin-bench $(foreach a,$(BENCH_ARGS),'$(a)')
 
 clean:
 	rm -rf build
