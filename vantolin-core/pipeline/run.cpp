@@ -435,6 +435,11 @@ void Stages::expand_stage() {
         if (e < entries) std::copy_n(pal.begin() + std::ptrdiff_t(e * 4), 4, image.begin() + std::ptrdiff_t(i * 4));
       }
       cache_.expand.image = share(std::move(image));
+    } else if (s_.alpha.mode == AlphaMode::Binary) {
+      // Without a palette nothing else splits the alpha: 1-bit alpha must not depend on the palette.
+      std::vector<std::uint8_t> image = *cache_.adjust.image;
+      for (std::size_t i = 3; i < image.size(); i += 4) image[i] = image[i] >= 128 ? 255 : 0;
+      cache_.expand.image = share(std::move(image));
     } else {
       cache_.expand.image = cache_.adjust.image;
     }

@@ -396,6 +396,46 @@ TEST(ImagePipeline, AnImportedPaletteIsGradedThroughItsEntries) {
   expect_image_is_palette_of_indices(*after);
 }
 
+TEST(ImagePipeline, BinaryAlphaIsOneBitWithThePaletteOnOrOff) {
+  // Every alpha level once, on colours that vary so the palette has work to do.
+  Sprite ramp{std::vector<std::uint8_t>(256 * 4), 16, 16};
+  for (int i = 0; i < 256; ++i) {
+    ramp.rgba[i * 4] = std::uint8_t(i * 7);
+    ramp.rgba[i * 4 + 1] = std::uint8_t(255 - i);
+    ramp.rgba[i * 4 + 2] = std::uint8_t(i * 3);
+    ramp.rgba[i * 4 + 3] = std::uint8_t(i);
+  }
+  for (const double threshold : {128.0, 200.0, 1.0, 254.0}) {
+    for (const bool palette : {false, true}) {
+      Settings s;
+      s.alpha.mode = AlphaMode::Binary;
+      s.alpha.threshold = threshold;
+      s.palette.enabled = palette;
+      PipelineCache cache = cache_of(ramp);
+      auto out = run_image_pipeline(cache, s);
+      ASSERT_TRUE(out.ok()) << out.error();
+      ASSERT_EQ(out->image->size(), 256u * 4);
+      for (int i = 0; i < 256; ++i) {
+        const std::uint8_t a = (*out->image)[i * 4 + 3];
+        // Without a palette the split is exact; with one, matching picks among 1-bit entries.
+        if (palette) ASSERT_TRUE(a == 0 || a == 255) << "alpha " << i << ", threshold " << threshold;
+        else ASSERT_EQ(a, i >= threshold ? 255 : 0) << "alpha " << i << ", threshold " << threshold;
+      }
+      if (!palette) {
+        // Colour is left as it was: only alpha is split.
+        EXPECT_EQ((*out->image)[200 * 4], ramp.rgba[200 * 4]);
+      }
+    }
+  }
+  // Full mode with the palette off keeps every level.
+  Settings full;
+  full.palette.enabled = false;
+  PipelineCache cache = cache_of(ramp);
+  auto out = run_image_pipeline(cache, full);
+  ASSERT_TRUE(out.ok());
+  for (int i = 0; i < 256; ++i) ASSERT_EQ((*out->image)[i * 4 + 3], i) << "alpha " << i;
+}
+
 Settings sdf_plane_settings() {
   Settings s;
   s.sdf.enabled = true;
