@@ -10,6 +10,8 @@
 #include <chrono>
 #include <mutex>
 
+#include "vantolin-ui/frame_pacing.h"
+
 namespace vantolin::app {
 
 namespace {
@@ -79,19 +81,19 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
   set_loop_running(true);
 
   std::unique_ptr<WindowApp> app = create(context);
-  // Frames to run without waiting: ImGui settles hover and layout a frame after any input.
-  int extra_frames = 2;
+  // Frames run without waiting until Dear ImGui has settled the last input.
+  ui::FramePacer pacer;
   std::optional<double> next_within;
   std::optional<WindowPicture> picture;
   bool closing = false;
   while (!closing && !g_close_asked.load() && !window->should_close()) {
-    if (extra_frames > 0 || (next_within && *next_within <= 0.0)) {
+    if (!pacer.may_wait() || (next_within && *next_within <= 0.0)) {
       glfwPollEvents();
-      extra_frames = std::max(extra_frames - 1, 0);
+      pacer.polled();
     } else {
       if (next_within) glfwWaitEventsTimeout(*next_within);
       else glfwWaitEvents();
-      extra_frames = 1;
+      pacer.woken();
     }
 
     FrameInput input;
@@ -102,6 +104,7 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
     window->begin_frame();
     app->update(input, control);
     window->end_frame(0.0f, 0.0f, 0.0f);
+    pacer.drawn(ui::imgui_work_pending());
     app->frame_rendered();
     if (control.picture_asked) {
       WindowPicture shot;
