@@ -22,7 +22,6 @@ std::uint64_t round_to_u64(double v) {
 
 std::uint64_t at_least_one(std::uint64_t v) { return v == 0 ? 1 : v; }
 
-float clamped_threshold(double threshold) { return float(std::fmax(0.000001, std::fmin(1.0, threshold))); }
 
 struct FinePlan {
   std::uint64_t requested = 1;  // R
@@ -158,6 +157,8 @@ DistanceField compute_distance_field(std::span<const std::uint8_t> rgba, std::ui
   return build_distance_field(coverage, width, height, size.width, size.height, settings.padding, settings);
 }
 
+double threshold_used(double threshold) { return std::fmax(0.000001, std::fmin(1.0, threshold)); }
+
 DistanceField build_distance_field(std::span<const float> coverage, std::uint32_t source_width,
                                    std::uint32_t source_height, std::uint64_t output_width,
                                    std::uint64_t output_height, std::uint32_t padding, const SdfSettings& settings) {
@@ -173,7 +174,7 @@ DistanceField build_distance_field(std::span<const float> coverage, std::uint32_
   const FinePlan plan = plan_fine_grid(w, h, ow, oh, padding, settings.upscale);
   const std::uint64_t n = plan.n;
   const std::uint64_t fw = plan.padded_width * n, fh = plan.padded_height * n;
-  const float threshold = clamped_threshold(settings.threshold);
+  const float threshold = float(threshold_used(settings.threshold));
   const std::vector<AxisSample> xs = axis_samples(fw, n, padding, ow, w);
   const std::vector<AxisSample> ys = axis_samples(fh, n, padding, oh, h);
 

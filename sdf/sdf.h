@@ -47,6 +47,9 @@ struct RgbaImage {
 // Fine grids are capped at this many texels; the upscale is lowered to stay within it.
 inline constexpr std::uint64_t kMaxFineTexels = std::uint64_t{1} << 24;
 
+// The coverage threshold a field is made with: the setting held to 0.000001..1 (a NaN reads as 1).
+double threshold_used(double threshold);
+
 // Coverage 0..1 per whole pixel of the buffer (bytes / 4 values) from one channel.
 std::vector<float> extract_mask(std::span<const std::uint8_t> rgba, SdfChannel channel, bool invert);
 

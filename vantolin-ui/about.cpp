@@ -9,6 +9,7 @@
 #include "foundation/version.h"
 #include "vantolin-core/io/png_reader.h"
 #include "vantolin-ui/fonts.h"
+#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/logo.h"
 #include "vantolin-ui/panels/rows.h"
 
@@ -56,8 +57,10 @@ std::string about_versions_line() {
 
 void about_window(bool& open, const Texture& logo) {
   ImGui::SetNextWindowContentSize(ImVec2(kBodyWidth, 0.0f));
-  if (ImGui::Begin("About Vantolin", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize))
-    about_window_body(logo);
+  const bool shown = ImGui::Begin("About Vantolin", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize);
+  // In front of the panels until closed: a click on them would otherwise bury its close button.
+  imgui_internals::keep_current_window_above_panels();
+  if (shown) about_window_body(logo);
   ImGui::End();
 }
 

@@ -55,6 +55,8 @@ struct EnvMapsWorkspace {
 
   // The chosen image while it is open, else the Images selection.
   const ImageEntry* input(const ImagesWorkspace& images) const;
+  // Why there is no result without an error: nothing open, or images open and none chosen.
+  static std::string nothing_to_convert_text(const ImagesWorkspace& images);
   // Reads the input's proportions when the input or its content changed, then converts again
   // when the change key moved.
   void refresh(const ImagesWorkspace& images);

@@ -1,4 +1,4 @@
-// The few things the console needs that Dear ImGui 1.86 offers only through imgui_internal.h.
+// The few things the console and the About window need that Dear ImGui 1.86 offers only through imgui_internal.h.
 #pragma once
 
 #include <utility>
@@ -13,6 +13,10 @@ bool is_active(ImGuiID id);
 
 // Puts the current window above every other without giving it the focus.
 void bring_current_window_to_front();
+
+// Puts the current window above every window but popups and tooltips, so that it stays in front
+// of the panels (which a click brings forward) and under the menus opened over it.
+void keep_current_window_above_panels();
 
 // Up and Down reach the active item this frame instead of moving the keyboard navigation.
 void keep_up_down_from_navigation();

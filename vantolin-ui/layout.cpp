@@ -12,6 +12,7 @@ namespace vantolin::ui {
 namespace {
 
 constexpr float kSplitterHalf = 3;
+constexpr float kCentreMin = 160;
 
 // The widths live in the toolkit's own fallback window, which every frame has.
 ImGuiStorage& layout_storage() {
@@ -96,8 +97,20 @@ PanelRect work_area(float bottom_reserved) {
 
 SidePanelLayout side_panels(const char* id, PanelRect area) {
   SidePanelLayout layout;
-  const float left = std::min(kept_width(id, true), std::max(area.width(), 0.0f));
-  const float right = std::min(kept_width(id, false), std::max(area.width() - left, 0.0f));
+  float left = kept_width(id, true), right = kept_width(id, false);
+  // In a narrow window both panels give up width, down to their least, before the centre goes below
+  // kCentreMin (whose captions and read-outs would overlap); their kept widths stay for a wider one.
+  const float over = left + right - std::max(area.width() - kCentreMin, 0.0f);
+  if (over > 0) {
+    const float left_spare = left - kSidePanelMin, right_spare = right - kSidePanelMin;
+    float from_left = std::min(over / 2, left_spare);
+    const float from_right = std::min(over - from_left, right_spare);
+    from_left = std::min(over - from_right, left_spare);
+    left -= from_left;
+    right -= from_right;
+  }
+  left = std::min(left, std::max(area.width(), 0.0f));
+  right = std::min(right, std::max(area.width() - left, 0.0f));
   layout.left = {area.min, ImVec2(area.min.x + left, area.max.y)};
   layout.right = {ImVec2(area.max.x - right, area.min.y), area.max};
   layout.centre = {ImVec2(layout.left.max.x, area.min.y), ImVec2(layout.right.min.x, area.max.y)};

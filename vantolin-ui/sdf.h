@@ -81,6 +81,8 @@ struct SdfWorkspace {
 
   // The chosen image while it is open, else the Images selection.
   const ImageEntry* resolve_source(const ImagesWorkspace& images) const;
+  // Why there is no source: nothing open, or images open and none chosen.
+  static std::string no_image_text(const ImagesWorkspace& images);
   // Measures the field again when the image, its content, its SDF settings or its working size moved.
   void refresh(const ImagesWorkspace& images);
   // The preview of the field, rendered again when its key moved; none without a field.

@@ -34,7 +34,7 @@ has_line 'ERROR image.select: no image matching "IMG1"'
 for index in 0 3 $big; do has_line "ERROR image.select: image index $index out of range (1–2)"; done
 has_line "Removed a.png."
 has_line "* 1. b.png — PNG 5×3, $b_size B"
-has_line "ERROR image.import: Could not import $work/notes.txt."
+has_line "ERROR image.import: Could not import $work/notes.txt: notes.txt is not an image this tool reads — PNG, TGA, JPEG, WebP or ZORB."
 # Only the selected line is marked, and after the removal b.png is the only image.
 [ "$(echo "$out" | grep -c '^\* ')" -eq 3 ] || fail "the selection marks:"$'\n'"$out"
 [ "$(echo "$out" | grep -c '^  1\. a\.png')" -eq 1 ] || fail "a.png listed unselected more than once:"$'\n'"$out"

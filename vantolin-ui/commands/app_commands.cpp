@@ -11,6 +11,7 @@
 #include "foundation/version.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
+#include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/open_paths.h"
 
@@ -164,7 +165,10 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
   }
   core::Result<Bytes> bytes = host.read_file(paths[0]);
   if (!bytes) return failed(bytes.error());
-  if (open_paths(app, host, paths) == 0) return failed(name + " did not open — the console says why");
+  if (open_paths(app, host, paths) == 0) {
+    const std::optional<std::string> why = refusal_reason(app.log, name);
+    return failed(name + " did not open" + (why ? ": " + *why : " — the console says why"));
+  }
   return done("Opened " + name + ". The " + std::string(workspace_name(app.workspace)) + " workspace is showing.");
 }
 

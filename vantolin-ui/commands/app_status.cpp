@@ -143,7 +143,11 @@ std::string app_status_report(const App& app) {
   if (app.scenes.scene) scene_lines(app, lines);
   if (!app.models.models.empty()) model_lines(app.models, lines);
   if (!app.animations.clips.empty()) clip_lines(app.animations, lines);
-  if (active != nullptr && active->result) result_lines(app, *active, lines);
+  // After a failed run the result held is an older one: the failure is what the settings give now.
+  if (active != nullptr && active->error)
+    lines.push_back("error:   " + *active->error);
+  else if (active != nullptr && active->result)
+    result_lines(app, *active, lines);
 
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -42,6 +42,8 @@ CommandOutcome capture_region_command(App& app, Host&, const CommandArgs& args) 
   const ImageEntry* entry = find_image(app.images, *id);
   if (entry == nullptr) return failed("No image with id \"" + image_id_text(*id) + "\".");
   const std::string side(arg_str(args, "side").value_or("after"));
+  // The pixels of an older result are not what the settings give after a failed run.
+  if (side == "after" && entry->error) return failed(entry->name + ": " + *entry->error);
   const Pixels pixels = side_pixels(app.images, *entry, side == "before");
   if (!pixels.rgba || pixels.rgba->size() < pixels.width * pixels.height * 4)
     return failed("the image has no pixels to capture");

@@ -68,7 +68,7 @@ CommandOutcome env_info_command(App& app, Host&, const CommandArgs& args) {
   env.refresh(app.images);
   std::optional<std::uint64_t> id = env.source && find_image(app.images, *env.source) ? env.source
                                                                                       : app.images.selection;
-  if (!id) return failed("No image to convert: open one in Images.");
+  if (!id) return failed(EnvMapsWorkspace::nothing_to_convert_text(app.images));
   const ImageEntry* entry = find_image(app.images, *id);
   if (entry == nullptr) return failed("That image is not open.");
   const core::EnvMapSettings& s = env.settings;
@@ -77,7 +77,7 @@ CommandOutcome env_info_command(App& app, Host&, const CommandArgs& args) {
                      (env.from_by_hand ? " (set by hand)" : " (by its proportions)");
   if (entry->hdr) text += ", " + std::string(entry->float_kind) + " floats, peak " + peak_text(entry->hdr->data);
   if (s.from == Projection::Cube) text += "\n     " + describe_cube_layout(s.fromCube);
-  if (!env.result) return failed(env.error.value_or("Nothing to convert: open an environment map in Images."));
+  if (!env.result) return failed(env.error.value_or(EnvMapsWorkspace::nothing_to_convert_text(app.images)));
   text += "\nout: " + std::string(core::projection_label(s.to)) + " " +
           size_text(env.result->width, env.result->height) + ", yaw " + core::js_number_to_string(s.yaw) + "°, " +
           std::to_string(s.samples * s.samples) + " samples per pixel, peak " + peak_text(env.result->data) + " → " +

@@ -61,7 +61,10 @@ CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& arg
   const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
   const std::optional<std::uint64_t> id =
       open_image_bytes(app.images, name, path, std::make_shared<const Bytes>(std::move(*bytes)), codecs, app.log);
-  if (!id) return failed("Could not import " + path + ".");
+  if (!id) {
+    const std::optional<std::string> why = refusal_reason(app.log, name);
+    return failed("Could not import " + path + (why ? ": " + *why : "."));
+  }
   return done("Loaded " + name + " as " + image_id_text(*id) + ".");
 }
 
@@ -92,7 +95,7 @@ CommandOutcome image_info_command(App& app, Host&, const CommandArgs& args) {
   // The colour information the decoder passed over; its other warnings were logged at opening.
   if (!entry->source_info.colour_chunks.empty())
     out += "\n  colour: ignored " + join_comma(entry->source_info.colour_chunks) +
-           " — every image is treated as sRGB (design §4.1)";
+           " — every image is treated as sRGB, whatever colour space its file declares";
   if (auto line = smallest_webp_line(*entry)) out += "\n" + *line;
   return done(std::move(out));
 }

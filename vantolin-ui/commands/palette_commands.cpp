@@ -169,7 +169,7 @@ CommandOutcome palette_saturate_command(App& app, Host&, const CommandArgs& args
     std::string note;
     if (source != core::PaletteSource::Auto)
       note = " Note: the source is \"" + core::serial_name(source) +
-             "\", where entries are supplied colours used verbatim (design §6.1) — the grade applies in Auto only.";
+             "\", where entries are supplied colours used verbatim, never moved — the grade applies in Auto only.";
     apply_settings_map(app.images, map, "palette");
     return done("Palette saturation updated." + note + " Call app.wait before reading the result.");
   }

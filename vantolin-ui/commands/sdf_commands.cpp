@@ -21,7 +21,6 @@ namespace vantolin::ui {
 
 namespace {
 
-constexpr std::string_view kNoImage = "No image: open one in Images.";
 constexpr std::uint64_t kPreviewSide = 2048;
 
 // The workspace's image while it is open, else the selected image (which may be closed).
@@ -51,7 +50,7 @@ std::string three_decimals(float v) {
 core::Result<std::string> sdf_report(App& app) {
   app.sdf.refresh(app.images);
   const std::optional<std::uint64_t> id = sdf_image_id(app);
-  if (!id) return core::fail(std::string(kNoImage));
+  if (!id) return core::fail(SdfWorkspace::no_image_text(app.images));
   const ImageEntry* entry = find_image(app.images, *id);
   if (entry == nullptr) return core::fail("That image is not open.");
   std::string text = entry->name + " " + std::to_string(entry->size.width) + "×" + std::to_string(entry->size.height) +
@@ -129,7 +128,7 @@ CommandOutcome sdf_preview_command(App& app, Host&, const CommandArgs& args) {
   if (auto v = arg_clamped(args, "softness", 0, 0.5)) sdf.preview_softness = float(*v);
   if (auto v = arg_clamped_u32(args, "zoom", 1, 64)) sdf.preview_zoom = *v;
   sdf.refresh(app.images);
-  if (!sdf.field) return failed(sdf.error.value_or(std::string(kNoImage)));
+  if (!sdf.field) return failed(sdf.error.value_or(SdfWorkspace::no_image_text(app.images)));
   const SdfField& field = *sdf.field;
   std::uint64_t n = std::max<std::uint32_t>(sdf.preview_zoom, 1);
   while (n >= 2 && (n * field.width > kPreviewSide || n * field.height > kPreviewSide)) --n;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -46,8 +47,8 @@ void label_then(std::string_view text) {
 
 std::string key_of(const char* id, const char* part) { return std::string("##") + id + "-" + part; }
 
-std::string input_text(const ImageEntry* input) {
-  if (!input) return "open one in Images";
+std::string input_text(const ImageEntry* input, const ImagesWorkspace& images) {
+  if (!input) return images.entries.empty() ? "open one in Images" : "choose an image";
   return drawable_text(input->name) + " — " + std::to_string(input->size.width) + "×" +
          std::to_string(input->size.height) + (input->hdr ? " · HDR" : "");
 }
@@ -185,7 +186,7 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   const ImageEntry* input = env.input(images);
   label_then("Image");
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
-  if (ImGui::BeginCombo("##env-image", input_text(input).c_str())) {
+  if (ImGui::BeginCombo("##env-image", input_text(input, images).c_str())) {
     image_choice_list(images, input ? std::optional(input->id) : std::nullopt, env.source);
     ImGui::EndCombo();
   }
@@ -225,7 +226,10 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
 
   label_then("Yaw");
   float yaw = static_cast<float>(copy.yaw);
-  if (ImGui::SliderFloat("##env-yaw", &yaw, -360, 360, "%.0f°", ImGuiSliderFlags_AlwaysClamp))
+  const float yaw_lowest = -360, yaw_highest = 360;
+  char yaw_text[32];
+  std::snprintf(yaw_text, sizeof yaw_text, "%.0f°", yaw);
+  if (slider_with_readout("##env-yaw", ImGuiDataType_Float, &yaw, &yaw_lowest, &yaw_highest, yaw_text, "-360°"))
     copy.yaw = std::round(static_cast<double>(yaw));
 
   label_then("Samples");
@@ -281,7 +285,7 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   tooltip("Point at a face to see its slot and name.");
 }
 
-void envmaps_result_view(EnvMapsWorkspace& env, TexturePort* textures) {
+void envmaps_result_view(EnvMapsWorkspace& env, const ImagesWorkspace& images, TexturePort* textures) {
   std::optional<ViewImage> image;
   std::vector<ViewOutline> outlines;
   if (env.result) {
@@ -304,7 +308,9 @@ void envmaps_result_view(EnvMapsWorkspace& env, TexturePort* textures) {
     image = view_image(texture, textures, result.width, result.height);
     if (env.settings.to == Projection::Cube) outlines = cube_slot_outlines(result.width, result.height, env.settings.toCube);
   }
-  const std::string empty = env.error.value_or("Open an environment map in Images to convert it here.");
+  const std::string empty =
+      env.error.value_or(images.entries.empty() ? "Open an environment map in Images to convert it here."
+                                                : "Choose an environment map in the Image box to convert it here.");
   show_texture_view(env.view, image, outlines, env.face_outlines, empty, nullptr);
 }
 
@@ -313,7 +319,7 @@ void envmaps_workspace_ui(EnvMapsWorkspace& env, ImagesWorkspace& images, Host& 
   env.refresh(images);
   left_panel_and_centre(
       "##envmaps", 300, 240, 640, [&] { envmaps_settings_panel(env, images, host, codecs, log); },
-      [&] { envmaps_result_view(env, textures); });
+      [&] { envmaps_result_view(env, images, textures); });
 }
 
 }  // namespace vantolin::ui

@@ -30,7 +30,7 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
 void cube_layout_editor(const char* id, CubeLayout& cube);
 // Three selectables, the current projection marked; true when a click changed it.
 bool projection_selector(Projection& projection);
-void envmaps_result_view(EnvMapsWorkspace& env, TexturePort* textures);
+void envmaps_result_view(EnvMapsWorkspace& env, const ImagesWorkspace& images, TexturePort* textures);
 
 // "from the input" for 0, else "{} px".
 std::string format_output_size(std::uint32_t value);

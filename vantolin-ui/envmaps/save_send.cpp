@@ -17,8 +17,6 @@ namespace vantolin::ui {
 
 namespace {
 
-constexpr const char* kNothingToConvert = "Nothing to convert: open an environment map in Images.";
-
 std::string_view last_component(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const std::size_t slash = path.rfind('/');
@@ -60,6 +58,12 @@ std::string_view format_name(std::string_view extension) { return extension == "
 
 }  // namespace
 
+std::string EnvMapsWorkspace::nothing_to_convert_text(const ImagesWorkspace& images) {
+  if (images.entries.empty()) return "Nothing to convert: open an environment map in Images.";
+  return "Nothing to convert: no image is selected — choose one in the EnvMaps panel's Image box or select one in "
+         "Images.";
+}
+
 std::string EnvMapsWorkspace::suggested_file_name(const ImagesWorkspace& images, std::string_view extension) const {
   const ImageEntry* entry = input(images);
   const std::string stem = entry ? name_stem(entry->name) : "env";
@@ -69,7 +73,7 @@ std::string EnvMapsWorkspace::suggested_file_name(const ImagesWorkspace& images,
 core::Result<std::uint64_t> EnvMapsWorkspace::send_to_images(ImagesWorkspace& images, const core::ImageCodecs& codecs,
                                                              core::MessageLog& log) {
   refresh(images);
-  if (!result) return core::fail(error.value_or(kNothingToConvert));
+  if (!result) return core::fail(error.value_or(nothing_to_convert_text(images)));
   const std::string name = suggested_file_name(images, "png");
   const ImageEntry* from = input(images);
   const std::optional<std::uint64_t> from_id = from ? std::optional(from->id) : std::nullopt;
@@ -99,7 +103,7 @@ core::Result<std::uint64_t> EnvMapsWorkspace::save_to(std::string_view path, Hos
                                              const core::ImageCodecs& codecs, core::MessageLog& log) {
   refresh(images);
   const std::string extension = path_extension(path);
-  if (!result) return core::fail(error.value_or(kNothingToConvert));
+  if (!result) return core::fail(error.value_or(nothing_to_convert_text(images)));
   core::Result<std::vector<std::uint8_t>> bytes = result_bytes(*result, extension, exposure, codecs);
   if (!bytes) return core::fail(bytes.error());
   const std::filesystem::path target{std::string(path)};

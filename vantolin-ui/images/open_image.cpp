@@ -71,6 +71,14 @@ std::optional<std::uint64_t> open_image_bytes(ImagesWorkspace& images, std::stri
   return id;
 }
 
+std::optional<std::string> refusal_reason(const core::MessageLog& log, std::string_view name) {
+  if (log.empty() || log.entries().back().level != core::LogLevel::Error) return std::nullopt;
+  std::string why = log.entries().back().text;
+  if (why.starts_with(std::string(name) + ": ")) why.erase(0, name.size() + 2);
+  if (!why.ends_with('.')) why += '.';
+  return why;
+}
+
 std::optional<std::uint64_t> open_image(ImagesWorkspace& images, std::string_view name,
                                         std::optional<std::string> path, SharedBytes bytes,
                                         std::optional<TextureOrigin> origin, const core::ImageDecoders& decoders,
@@ -85,7 +93,9 @@ std::optional<std::uint64_t> add_image(ImagesWorkspace& images, std::string_view
   if (!bytes) bytes = share({});
   core::Result<core::DecodedImage> decoded = core::decode_image_bytes(*bytes, name, decoders);
   if (!decoded) {
-    log.push(core::LogLevel::Error, decoded.error());
+    // The console line names the file, whether or not the decoder's message does.
+    const std::string& why = decoded.error();
+    log.push(core::LogLevel::Error, why.starts_with(name) ? why : std::string(name) + ": " + why);
     return std::nullopt;
   }
   const std::uint64_t id = images.next_image_id++;

@@ -21,6 +21,10 @@ std::optional<std::uint64_t> open_image_bytes(ImagesWorkspace& images, std::stri
                                               std::optional<std::string> path, SharedBytes bytes,
                                               const core::ImageCodecs& codecs, core::MessageLog& log);
 
+// Why an opening was refused, for a script or an agent that does not read the console: the log's
+// newest line when it is an error, without a leading "{name}: ", ending in ".".
+std::optional<std::string> refusal_reason(const core::MessageLog& log, std::string_view name);
+
 // An 8-bit image into the origin's group, or "images" without an origin.
 std::optional<std::uint64_t> open_image(ImagesWorkspace& images, std::string_view name,
                                         std::optional<std::string> path, SharedBytes bytes,

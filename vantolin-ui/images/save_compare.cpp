@@ -131,9 +131,26 @@ std::vector<ComparePiece> save_compare_row(const ImageEntry& entry, const Images
 void save_compare_panel(const ImageEntry& entry, const ImagesWorkspace& images) {
   bool first = true;
   for (const ComparePiece& piece : save_compare_row(entry, images)) {
-    if (!first) ImGui::SameLine();
+    bool line_start = first;
+    if (!first) {
+      ImGui::SameLine();
+      // A narrow window takes the strip onto further lines (its panel grows) rather than past its edge.
+      const std::string shown = drawable_text(piece.text);
+      float width = 0;
+      if (piece.tone == CompareTone::Strong) {
+        FontScope bold(FontFace::Bold, kBodyFontSize);
+        width = ImGui::CalcTextSize(shown.c_str()).x;
+      } else {
+        width = ImGui::CalcTextSize(shown.c_str()).x;
+      }
+      if (piece.separator_before) width += 13 + 3 * ImGui::GetStyle().ItemSpacing.x;
+      if (width > ImGui::GetContentRegionAvail().x) {
+        ImGui::NewLine();
+        line_start = true;
+      }
+    }
     first = false;
-    if (piece.separator_before) {
+    if (piece.separator_before && !line_start) {
       ImGui::Dummy(ImVec2(6, 0));
       ImGui::SameLine();
       imgui_internals::vertical_separator();
@@ -150,12 +167,15 @@ void save_compare_panel(const ImageEntry& entry, const ImagesWorkspace& images) 
       case CompareTone::Strong:
       case CompareTone::Plain: ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_Text]); break;
     }
+    // Only a piece wider than a whole line wraps.
+    ImGui::PushTextWrapPos(0.0f);
     if (piece.tone == CompareTone::Strong) {
       FontScope bold(FontFace::Bold, kBodyFontSize);
       draw_text(piece.text);
     } else {
       draw_text(piece.text);
     }
+    ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     if (!piece.hover.empty() && ImGui::IsItemHovered()) {
       ImGui::BeginTooltip();

@@ -156,10 +156,13 @@ void hdr_block(ImagesWorkspace& images, const ImageEntry& image) {
 
   float exposure = image.exposure;
   label("Exposure");
-  ImGui::SetNextItemWidth(-FLT_MIN);
   // Only a moved slider writes: an exposure outside the range (a fitted black image gives +19.9)
   // stays as it is while the panel merely shows it.
-  if (ImGui::SliderFloat("##exposure", &exposure, -10.0f, 10.0f, "%.1f EV"))
+  const float lowest = -10.0f, highest = 10.0f;
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.1f EV", exposure);
+  if (slider_with_readout("##exposure", ImGuiDataType_Float, &exposure, &lowest, &highest, shown, "-10.0 EV",
+                          ImGuiSliderFlags_None))
     exposure = static_cast<float>(round_to_step(exposure, 0.1));
 
   if (ImGui::Button("0")) exposure = 0.0f;

@@ -33,8 +33,16 @@ void align_right(float width) {
 }
 
 void hint_row(const HintPair& hints) {
+  const float width = ImGui::GetContentRegionAvail().x;
+  const float left = ImGui::CalcTextSize(hints.left.data(), hints.left.data() + hints.left.size()).x;
+  const float right = ImGui::CalcTextSize(hints.right.data(), hints.right.data() + hints.right.size()).x;
   weak_label(hints.left);
-  align_right(ImGui::CalcTextSize(hints.right.data(), hints.right.data() + hints.right.size()).x);
+  if (left + ImGui::GetStyle().ItemSpacing.x + right <= width) {
+    align_right(right);
+  } else if (width > right) {
+    // In a narrow panel the right hint takes a line of its own rather than running past the edge.
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + width - right);
+  }
   weak_label(hints.right);
 }
 
@@ -156,7 +164,19 @@ void checkbox_with_note(bool& value, std::string_view label, std::string_view no
   ImGui::Checkbox(drawable_text(label).c_str(), &value);
   if (note.empty()) return;
   ImGui::SameLine();
-  weak_label(note);
+  const std::string shown = drawable_text(note);
+  if (ImGui::CalcTextSize(shown.c_str()).x <= ImGui::GetContentRegionAvail().x) {
+    weak_label(shown);
+    return;
+  }
+  // Too long for the rest of the row: under the label, wrapped at the panel's edge.
+  ImGui::NewLine();
+  const float indent = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
+  ImGui::Indent(indent);
+  ImGui::PushTextWrapPos(0.0f);
+  weak_label(shown);
+  ImGui::PopTextWrapPos();
+  ImGui::Unindent(indent);
 }
 
 bool unit_slider_row(std::string_view label, double& value, double maximum, double step,
@@ -230,6 +250,18 @@ bool number_field(std::string_view id, double& value, double minimum, double max
   if (ImGui::IsItemActive()) kept.insert_or_assign(key, std::move(text));
   else kept.erase(key);
   return false;
+}
+
+bool slider_with_readout(const char* id, ImGuiDataType type, void* value, const void* minimum, const void* maximum,
+                         const std::string& readout, const std::string& widest, ImGuiSliderFlags flags) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float reserve = std::max(ImGui::CalcTextSize(widest.c_str()).x, ImGui::CalcTextSize(readout.c_str()).x);
+  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - reserve - spacing, 40.0f));
+  // No text in the frame, so no typed input either: 1.86 would type into an empty format.
+  const bool changed = ImGui::SliderScalar(id, type, value, minimum, maximum, "", flags | ImGuiSliderFlags_NoInput);
+  align_right(ImGui::CalcTextSize(readout.c_str()).x);
+  draw_text(readout);
+  return changed;
 }
 
 void info_row(std::string_view label, std::string_view value) {

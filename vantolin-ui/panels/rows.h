@@ -92,6 +92,13 @@ void preset_buttons(double& value, std::span<const PresetButton> presets);
 // number, and not-a-number itself, leaves the value. True when a value was stored.
 bool number_field(std::string_view id, double& value, double minimum, double maximum);
 
+// A slider over the rest of the row with its value written beside it, not over it: a grab under
+// a centred value hides a digit. `widest` is the longest text the value can take, so the slider
+// keeps its width as the value changes. True when a drag changed the value.
+bool slider_with_readout(const char* id, ImGuiDataType type, void* value, const void* minimum, const void* maximum,
+                         const std::string& readout, const std::string& widest,
+                         ImGuiSliderFlags flags = ImGuiSliderFlags_AlwaysClamp);
+
 // A weak label centred in a 96 × 16 cell, then the value in monospace that can be selected and copied.
 void info_row(std::string_view label, std::string_view value);
 

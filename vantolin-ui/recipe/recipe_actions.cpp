@@ -176,7 +176,7 @@ core::Result<Path> resolve_recipe_target(const App& app, std::optional<std::stri
     case Workspace::Sdf: {
       const ImageEntry* worked_on = app.sdf.source ? find_image(app.images, *app.sdf.source) : nullptr;
       if (!worked_on) worked_on = selected_image;
-      if (!worked_on) return core::fail("No image: open one in Images.");
+      if (!worked_on) return core::fail(SdfWorkspace::no_image_text(app.images));
       return image_target(*worked_on);
     }
     case Workspace::Models:

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sdf/sdf.h"
 #include "vantolin-core/settings/float_text.h"
 #include "vantolin-ui/sdf.h"
 
@@ -65,7 +66,7 @@ std::string describe_sdf(const SdfSettings& s, std::uint64_t source_width, std::
   std::string line = s.enabled ? "shipped as its SDF" : "not shipped as an SDF";
   line += " · " + output_part(s, sw, sh);
   line += " · mask: " + std::string(channel_word(s.channel)) + (s.invert ? " inverted" : "") + ", ";
-  line += std::string(s.mask == SdfMask::Hard ? "hard" : "smooth") + " edge at " + real(s.threshold);
+  line += std::string(s.mask == SdfMask::Hard ? "hard" : "smooth") + " edge at " + real(::sdf::threshold_used(s.threshold));
   line += " · ×" + std::to_string(s.upscale) + " upscale, ";
   line += std::string(s.method == SdfMethod::Antialiased ? "antialiased" : "exact") + " distance, ";
   line += std::string(downscale_word(s.downscale)) + " downscale";

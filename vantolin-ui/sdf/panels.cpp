@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include <imgui.h>
 
 #include "foundation/number_text.h"
 #include "foundation/siphash.h"
+#include "sdf/sdf.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/panels/image_choice.h"
@@ -21,7 +23,6 @@ namespace vantolin::ui {
 namespace {
 
 const ImVec4 kAmber{216 / 255.0f, 166 / 255.0f, 87 / 255.0f, 1.0f};
-constexpr const char* kNoSource = "Open an image in Images to make its distance field here.";
 
 void tooltip(const char* text) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
@@ -62,7 +63,14 @@ void combo_row(const char* label, const char* hint, const char* id, E& value, co
 // A slider over f64 that stores its value rounded to the step.
 void step_slider(const char* id, double& value, double lo, double hi, double step, const char* format) {
   double shown = std::isfinite(value) ? std::clamp(value, lo, hi) : lo;
-  if (ImGui::SliderScalar(id, ImGuiDataType_Double, &shown, &lo, &hi, format, ImGuiSliderFlags_AlwaysClamp))
+  const auto text = [format](double v) {
+    char out[32];
+    std::snprintf(out, sizeof out, format, v);
+    return std::string(out);
+  };
+  const std::string low = text(lo), high = text(hi);
+  if (slider_with_readout(id, ImGuiDataType_Double, &shown, &lo, &hi, text(shown),
+                          low.size() > high.size() ? low : high))
     value = std::clamp(std::round(shown / step) * step, lo, hi);
 }
 
@@ -103,7 +111,7 @@ void settings_rows(SdfSettings& s) {
           "nothing ships differently.");
   static const char* const kOutputs[] = {"PNG 8-bit", "PNG 16-bit", "ZORB SDF plane"};
   combo_row("Output",
-            "A greyscale PNG of the field, or a ZORB SDF alpha plane (spec §13) beside the image's colours at the size "
+            "A greyscale PNG of the field, or a ZORB SDF alpha plane stored in the .zorb file beside the image's colours at the size "
             "Images makes it.",
             "sdf-output", s.output, kOutputs);
 
@@ -119,7 +127,10 @@ void settings_rows(SdfSettings& s) {
             "it crosses the threshold.",
             "sdf-edge", s.mask, kEdges);
   label_then("Threshold");
-  step_slider("##sdf-threshold", s.threshold, 0.01, 1, 0.01, "%.2f");
+  // Shown as the field is made with it, so a NaN from a recipe reads as the 1 it acts as.
+  double threshold = ::sdf::threshold_used(s.threshold);
+  step_slider("##sdf-threshold", threshold, 0.01, 1, 0.01, "%.2f");
+  if (threshold != ::sdf::threshold_used(s.threshold)) s.threshold = threshold;
   tooltip("Coverage at or above this is inside.");
 
   section_heading("Distance");
@@ -148,7 +159,7 @@ void settings_rows(SdfSettings& s) {
       if (selectable_value(std::to_string(bits) + " (" + std::to_string(1u << bits) + " levels)", s.plane_bits == bits))
         s.plane_bits = bits;
     }
-    weak_wrapped("A ZORB plane's spread is ±1 texel and its edge 0.5, as §13.3 has it; its size is the image's in "
+    weak_wrapped("A ZORB plane's spread is ±1 texel and its edge 0.5, fixed by the ZORB format; its size is the image's in "
                  "Images (Resize).");
     return;
   }
@@ -245,7 +256,7 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
   const std::string closed = image ? drawable_text(image->name) + " — " + std::to_string(image->size.width) + "×" +
                                          std::to_string(image->size.height)
-                                   : "open one in Images";
+                                   : images.entries.empty() ? "open one in Images" : "choose an image";
   if (ImGui::BeginCombo("##sdf-image", closed.c_str())) {
     image_choice_list(images, image ? std::optional(image->id) : std::nullopt, sdf.source);
     ImGui::EndCombo();
@@ -306,7 +317,9 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
 }
 
 void sdf_central_view(SdfWorkspace& sdf, const ImagesWorkspace& images, TexturePort* textures) {
-  const std::string empty = sdf.error.value_or(kNoSource);
+  const std::string empty = sdf.error.value_or(images.entries.empty()
+                                                   ? "Open an image in Images to make its distance field here."
+                                                   : "Choose an image in the Image box to make its distance field here.");
   switch (sdf.view_mode) {
     case SdfViewMode::Source: view(sdf.view, source_image(sdf, images, textures), empty); break;
     case SdfViewMode::Field: {

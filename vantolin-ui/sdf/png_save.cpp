@@ -15,7 +15,7 @@ std::string sdf_png_name(std::string_view image_name) {
 
 core::Result<SdfPng> SdfWorkspace::build_png(const ImagesWorkspace& images) const {
   const ImageEntry* image = resolve_source(images);
-  if (!image) return core::fail("No image: open one in Images.");
+  if (!image) return core::fail(no_image_text(images));
   const SdfSettings& settings = image->settings.sdf;
   if (settings.output == SdfOutput::Plane)
     return core::fail("The output is a ZORB SDF plane: it ships with the image — save the image from Images as ZORB.");

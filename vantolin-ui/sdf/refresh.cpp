@@ -172,9 +172,15 @@ const ::sdf::RgbaImage* SdfWorkspace::preview() {
   return &*preview_image;
 }
 
+std::string SdfWorkspace::no_image_text(const ImagesWorkspace& images) {
+  if (images.entries.empty()) return "No image: open one in Images.";
+  return "No image selected: choose one in the SDF panel's Image box, select one in Images, or name one with "
+         "target.";
+}
+
 core::Result<void> SdfWorkspace::apply_to_image(ImagesWorkspace& images, const SdfSettings& settings) const {
   const ImageEntry* image = resolve_source(images);
-  if (!image) return core::fail("No image: open one in Images.");
+  if (!image) return core::fail(no_image_text(images));
   const std::string group = image->group;
   if (!find_image(images, image->id)) return core::fail("That image is not open.");
   set_group_sdf_settings(images, group, settings);

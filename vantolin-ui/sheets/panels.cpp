@@ -148,9 +148,10 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
     coloured_label(kAmber, *sheets.pack_error);
   } else if (sheets.sheet) {
     const core::PackedSheet& sheet = *sheets.sheet;
-    draw_text(std::to_string(sheet.placed.size()) + " sprites in " + std::to_string(sheet.width) + "×" +
-              std::to_string(sheet.height) + " · data " +
-              std::to_string(sheets.sheet_data_bytes) + " bytes");
+    // Wrapped: a narrow panel would otherwise cut the byte count.
+    coloured_label(ImGui::GetStyle().Colors[ImGuiCol_Text],
+                   std::to_string(sheet.placed.size()) + " sprites in " + std::to_string(sheet.width) + "×" +
+                       std::to_string(sheet.height) + " · data " + std::to_string(sheets.sheet_data_bytes) + " bytes");
     if (!sheet.left_out.empty())
       coloured_label(kRed, std::to_string(sheet.left_out.size()) + " over the " + std::to_string(sheets.pack.maxSize) +
                                "×" + std::to_string(sheets.pack.maxSize) + " budget: " + sheet_member_names(sheet) +

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
@@ -109,6 +110,50 @@ TEST_F(AboutWindowTest, OpensFromHelpClosesWithItsButtonAndKeepsTheLogo) {
   EXPECT_NE(about(), nullptr);
   EXPECT_EQ(port_->loaded.size(), 1u);
   EXPECT_EQ(app_->logo->id, reinterpret_cast<ImTextureID>(std::intptr_t{1}));
+}
+
+// Where the window stands in the display order among the windows drawn this frame that are not
+// popups, tooltips or children: 0 is the back.
+int display_place(const ImGuiWindow* of, int* panels) {
+  int place = -1, n = 0;
+  for (const ImGuiWindow* window : GImGui->Windows) {
+    if (!window->Active || (window->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip |
+                                             ImGuiWindowFlags_ChildWindow)))
+      continue;
+    if (window == of) place = n;
+    ++n;
+  }
+  *panels = n;
+  return place;
+}
+
+TEST_F(AboutWindowTest, OpenedAtStartItStaysInFrontOfThePanelsUntilClosed) {
+  app_->about_open = true;  // as VANTOLIN_ABOUT opens it, before the first frame
+  for (int i = 0; i < 3; ++i) ui.frame();
+  ASSERT_NE(about(), nullptr);
+  int panels = 0;
+  int place = display_place(about(), &panels);
+  EXPECT_EQ(place, panels - 1) << "in front of the top bar and the splitters";
+  // Its close button is what the pointer finds, not a panel under it.
+  const ImVec2 close(about()->Pos.x + about()->Size.x - about()->TitleBarHeight() * 0.5f,
+                     about()->Pos.y + about()->TitleBarHeight() * 0.5f);
+  ui.move_to(close);
+  ui.frame();
+  EXPECT_EQ(GImGui->HoveredWindow, about());
+
+  // A click on each panel (which brings it forward) leaves the About window in front.
+  for (const char* name : {"##top_bar", "##images_stage", "##images##split_left", "##images_assets"}) {
+    const ImGuiWindow* panel = ImGui::FindWindowByName(name);
+    ASSERT_NE(panel, nullptr) << name;
+    const ImVec2 at(panel->Pos.x + panel->Size.x - 3, panel->Pos.y + panel->Size.y - 3);
+    ui.click_at(at);
+    ui.frame();
+    ASSERT_NE(about(), nullptr) << name;
+    place = display_place(about(), &panels);
+    EXPECT_EQ(place, panels - 1) << "after a click on " << name;
+  }
+  ASSERT_TRUE(ui.click(kAbout, testing::id_in_window(kAbout, "#CLOSE")));
+  EXPECT_FALSE(app_->about_open);
 }
 
 TEST(AboutWindowContents, NameVersionAndLibrariesCentredUnderTheLogo) {

@@ -329,9 +329,14 @@ TEST_F(AppCommandsTest, ImportOfAFileThatDoesNotOpenIsNoSuccess) {
   host.fs.files["/art/notes.txt"] = {1};
   const CommandOutput image = now("app.import", {{"path", "/art/tree.png"}});
   EXPECT_FALSE(image.ok);
-  EXPECT_EQ(image.text, "app.import: tree.png did not open — the console says why");
+  EXPECT_EQ(image.text,
+            "app.import: tree.png did not open: tree.png is not an image this tool reads — PNG, TGA, JPEG, WebP or "
+            "ZORB.");
   const CommandOutput other = now("app.import", {{"path", "/art/notes.txt"}});
   EXPECT_FALSE(other.ok);
+  EXPECT_EQ(other.text,
+            "app.import: notes.txt did not open: notes.txt is not a file Vantolin opens — PNG, TGA, JPEG, WebP, "
+            ".zorb, .glb, a scene or a .zip of one.");
   ASSERT_EQ(app.log.size(), 2u);
   EXPECT_EQ(app.log.entries()[1].text,
             "notes.txt is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");

@@ -167,6 +167,49 @@ TEST_F(CaptureCommandTest, AfterAPaletteChangeOnlyTheAfterSideIsReduced) {
   EXPECT_GT(colours.size(), 1u);
 }
 
+TEST_F(CaptureCommandTest, AfterAFailedRunTheStatusAndTheAfterSideGiveTheErrorNotTheOldResult) {
+  host.fs.files["/in/a.png"] = *testing::png_file(64, 48);
+  const auto run = [&](const char* name, const nlohmann::json& args) {
+    queue_command_json(app, host, name, args);
+    take_finished_commands(app);
+    const std::uint64_t wait = queue_command_json(app, host, "app.wait", nlohmann::json::object());
+    bool answered = false;
+    for (int frame = 1; frame < 200 && !answered; ++frame) {
+      update_app_state(app, host, FrameInput{.now = frame * 0.1});
+      for (const CommandResult& result : take_finished_commands(app)) answered |= result.id == wait;
+    }
+    ASSERT_TRUE(answered) << name;
+  };
+  const auto status = [&] {
+    queue_command_json(app, host, "app.status", nlohmann::json::object());
+    auto results = take_finished_commands(app);
+    return results.empty() ? std::string() : results.back().output.text;
+  };
+  run("image.import", {{"path", "/in/a.png"}});
+  app.images.selection = app.images.entries.at(0).id;
+  run("resize.set", {{"enabled", true}, {"width", 32}, {"height", 24}});
+  EXPECT_NE(status().find("output:  32×24"), std::string::npos) << status();
+  ASSERT_TRUE(now().ok);
+
+  run("resize.set", {{"width", 100000}, {"height", 100000}});
+  const ImageEntry& entry = app.images.entries.at(0);
+  ASSERT_TRUE(entry.error);
+  ASSERT_TRUE(entry.result) << "the workspace keeps the last good result to show";
+  const std::string report = status();
+  EXPECT_NE(report.find("\nerror:   " + *entry.error), std::string::npos) << report;
+  for (const char* stale : {"output:", "format:", "palette:"}) EXPECT_EQ(report.find(stale), std::string::npos) << report;
+  const CommandOutput after = now();
+  EXPECT_FALSE(after.ok);
+  EXPECT_EQ(after.text, "capture.region: a.png: " + *entry.error);
+  EXPECT_FALSE(after.image);
+  EXPECT_TRUE(now({{"side", "before"}}).ok) << "the source is still there";
+
+  // The next good run clears the error and reports its result again.
+  run("resize.set", {{"width", 16}, {"height", 12}});
+  EXPECT_NE(status().find("output:  16×12"), std::string::npos) << status();
+  EXPECT_EQ(decoded(now()).width, 16u);
+}
+
 TEST_F(CaptureCommandTest, Refusals) {
   CommandOutput out = now();
   EXPECT_FALSE(out.ok);

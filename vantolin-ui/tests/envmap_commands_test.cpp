@@ -91,7 +91,7 @@ TEST_F(EnvMapCommandsTest, SetClampsAndStoresOnlyWhenEveryArgumentReads) {
 }
 
 TEST_F(EnvMapCommandsTest, InfoDescribesInputAndResult) {
-  EXPECT_EQ(now("env.info").text, "env.info: No image to convert: open one in Images.");
+  EXPECT_EQ(now("env.info").text, "env.info: Nothing to convert: open an environment map in Images.");
   app.images.selection = 77;
   EXPECT_EQ(now("env.info").text, "env.info: That image is not open.");
   open("/in/sky.png", 2048, 1024);
@@ -127,7 +127,14 @@ TEST_F(EnvMapCommandsTest, SaveAndSend) {
   now("env.save", {{"path", "/out/c.hdr"}, {"exposure", 2.5}});
   EXPECT_EQ(app.envmaps.exposure, 2.5f);
 
+  // Images open and none selected: the advice is to choose one.
   open("/in/sky.png", 256, 128);
+  app.images.selection.reset();
+  const std::string choose =
+      "Nothing to convert: no image is selected — choose one in the EnvMaps panel's Image box or select one in Images.";
+  EXPECT_EQ(now("env.save", {{"path", "/out/c.hdr"}}).text, "env.save: " + choose);
+  EXPECT_EQ(now("env.info").text, "env.info: " + choose);
+  app.images.selection = app.images.entries[0].id;
   now("env.set", {{"size", 16}});
   out = now("env.save", {{"path", "/out/c.hdr"}});
   ASSERT_TRUE(out.ok) << out.text;

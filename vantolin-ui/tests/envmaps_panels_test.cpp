@@ -86,7 +86,7 @@ class EnvMapsPanelsTest : public ::testing::Test {
     return testing::PanelWindow([this] { envmaps_settings_panel(env, images, host, codecs, log); });
   }
   testing::PanelWindow view() {
-    return testing::PanelWindow([this] { envmaps_result_view(env, &textures); });
+    return testing::PanelWindow([this] { envmaps_result_view(env, images, &textures); });
   }
   static ImGuiID item(const char* label) { return testing::PanelWindow::id({label}); }
   std::uint64_t open_hdr(std::string_view name, std::uint32_t w, std::uint32_t h, float value) {
@@ -125,9 +125,18 @@ TEST_F(EnvMapsPanelsTest, WithNothingOpenThePanelOffersNothingToSave) {
     EXPECT_TRUE(images.entries.empty());
     EXPECT_EQ(error_lines(), 0u);
   }
-  testing::PanelWindow result = view();
-  result.frame();
-  EXPECT_TRUE(textures.loaded.empty());
+  {
+    testing::PanelWindow result = view();
+    result.frame();
+    EXPECT_TRUE(textures.loaded.empty());
+  }
+  // With images open and none chosen the box asks for a choice.
+  open_hdr("sky.hdr", 64, 32, 1);
+  images.selection.reset();
+  testing::PanelWindow again = panel();
+  const std::string shown = again.texts();
+  EXPECT_THAT(shown, HasSubstr("choose an image"));
+  EXPECT_THAT(shown, Not(HasSubstr("open one in Images")));
 }
 
 TEST_F(EnvMapsPanelsTest, AFloatInputIsNamedAsHdrAndItsResultReportsThePeak) {

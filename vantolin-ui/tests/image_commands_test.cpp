@@ -137,7 +137,20 @@ TEST_F(ImageCommandsTest, ImportFailures) {
   host.fs.files["/w/notes.txt"] = {'h', 'i', '\n'};
   CommandOutput out = now("image.import", {{"path", "/w/notes.txt"}});
   EXPECT_FALSE(out.ok);
-  EXPECT_EQ(out.text, "image.import: Could not import /w/notes.txt.");
+  EXPECT_EQ(out.text, "image.import: Could not import /w/notes.txt: notes.txt is not an image this tool reads — PNG, "
+                      "TGA, JPEG, WebP or ZORB.");
+  // A file that decodes badly: the console line names it, the answer gives the decoder's reason.
+  std::vector<std::uint8_t> cut = *testing::png_file(8, 8);
+  cut.resize(40);
+  host.fs.files["/w/cut.png"] = cut;
+  out = now("image.import", {{"path", "/w/cut.png"}});
+  EXPECT_FALSE(out.ok);
+  ASSERT_FALSE(app.log.empty());
+  const std::string line = app.log.entries().back().text;
+  ASSERT_TRUE(line.starts_with("cut.png: ")) << line;
+  std::string why = line.substr(9);
+  if (!why.ends_with('.')) why += '.';
+  EXPECT_EQ(out.text, "image.import: Could not import /w/cut.png: " + why);
   out = now("image.import", {{"path", "/w/missing.png"}});
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.text, "image.import: No such file or directory");
@@ -165,7 +178,8 @@ TEST_F(ImageCommandsTest, InfoDescribesTheSourceAndItsIgnoredColourChunks) {
   EXPECT_EQ(text("image.info", {{"target", "1"}}), head) << "logged at opening, not a colour chunk";
   entry.source_info.colour_chunks = {"gAMA", "iCCP"};
   EXPECT_EQ(text("image.info", {{"target", "1"}}),
-            head + "\n  colour: ignored gAMA, iCCP — every image is treated as sRGB (design §4.1)");
+            head + "\n  colour: ignored gAMA, iCCP — every image is treated as sRGB, whatever colour space its file "
+                   "declares");
   app.images.selection = 7;
   const CommandOutput gone = now("image.info");
   EXPECT_FALSE(gone.ok);
@@ -315,7 +329,7 @@ TEST_F(ImageCommandsTest, PaletteSaturate) {
   text("palette.set", {{"source", "fixed"}});
   EXPECT_EQ(text("palette.saturate", {{"green", 1.1}}),
             "Palette saturation updated. Note: the source is \"fixed\", where entries are supplied colours used "
-            "verbatim (design §6.1) — the grade applies in Auto only. Call app.wait before reading the result.");
+            "verbatim, never moved — the grade applies in Auto only. Call app.wait before reading the result.");
 }
 
 TEST_F(ImageCommandsTest, PaletteLock) {
@@ -636,8 +650,10 @@ TEST_F(ImageCommandsTest, InfoAgreesWithIdentifyAndPngcheck) {
         chunks.push_back(name);
     }
     const std::string colour = field(info, "  colour");
-    EXPECT_EQ(colour, chunks.empty() ? "" : "ignored " + join_comma(chunks) +
-                                                " — every image is treated as sRGB (design §4.1)") << info;
+    EXPECT_EQ(colour, chunks.empty() ? ""
+                                     : "ignored " + join_comma(chunks) +
+                                           " — every image is treated as sRGB, whatever colour space its file declares")
+        << info;
     if (c.file == "rgba16.png") EXPECT_FALSE(chunks.empty()) << "ImageMagick writes gAMA and cHRM";
   }
 }

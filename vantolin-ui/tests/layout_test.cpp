@@ -58,6 +58,24 @@ TEST_F(LayoutTest, TopBarsStackAndTheSidePanelsStartAt264Points) {
   EXPECT_EQ(layout.centre.max.x, 1280 - 264);
 }
 
+TEST_F(LayoutTest, InANarrowWindowTheSidePanelsNarrowBeforeTheCentreDoes) {
+  struct Case {
+    float width, left, right;
+  };
+  // Kept widths 264 and 264: the centre keeps 160 points while the panels can go down to 160 each,
+  // and takes what is left below that.
+  const Case cases[] = {{1280, 264, 264}, {688, 264, 264}, {600, 220, 220}, {560, 200, 200},
+                        {400, 160, 160},  {200, 160, 40}};
+  for (const Case& c : cases) {
+    ImGui::NewFrame();
+    const SidePanelLayout at = side_panels("##test", PanelRect{ImVec2(0, 0), ImVec2(c.width, 600)});
+    ImGui::Render();
+    EXPECT_EQ(at.left.width(), c.left) << c.width;
+    EXPECT_EQ(at.right.width(), c.right) << c.width;
+    EXPECT_EQ(at.centre.width(), c.width - c.left - c.right) << c.width;
+  }
+}
+
 TEST_F(LayoutTest, SplittersDragTheWidthsWithinTheirRange) {
   ui.frame();
   ui.frame();

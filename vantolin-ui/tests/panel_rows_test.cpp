@@ -2,12 +2,14 @@
 #include "vantolin-ui/panels/rows.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
@@ -31,10 +33,10 @@ class PanelRowsTest : public ::testing::Test {
   void TearDown() override { ImGui::DestroyContext(); }
 
   // Draws `rows` in a plain window at the top left; each frame records the last item's rectangle.
-  testing::UiDriver driver(std::function<void()> rows) {
-    return testing::UiDriver([this, rows = std::move(rows)] {
+  testing::UiDriver driver(std::function<void()> rows, float width = 400) {
+    return testing::UiDriver([this, width, rows = std::move(rows)] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(400, 500));
+      ImGui::SetNextWindowSize(ImVec2(width, 500));
       ImGui::Begin(kWindow, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
       {
         testing::TextLog log(sink_);
@@ -262,6 +264,72 @@ TEST_F(PanelRowsTest, TextRowsCheckboxesAndInspectorRows) {
   EXPECT_THAT(text, HasSubstr("Vertices"));
   ASSERT_TRUE(ui.click(kWindow, testing::id_in_window(kWindow, "Linear-light")));
   EXPECT_FALSE(on);
+}
+
+// How far the rows reached past the right edge of the window's work area in the last frame.
+float overrun() {
+  const ImGuiWindow* window = ImGui::FindWindowByName(kWindow);
+  return window->DC.CursorMaxPos.x - window->WorkRect.Max.x;
+}
+
+TEST_F(PanelRowsTest, NotesAndHintsThatDoNotFitWrapInsideTheirPanel) {
+  bool on = true;
+  double value = 0.5;
+  const HintPair hints{"softer, more banding", "sharper, noisier"};
+  const auto rows = [&] {
+    checkbox_with_note(on, "Link to Strength", "alpha follows colour");
+    unit_slider_row("Strength", value, 1, 0.01, hints);
+  };
+  // Wide: the note beside its box, the hints on one line at either end.
+  auto wide = driver(rows, 400);
+  const std::string text = texts(wide);
+  EXPECT_THAT(text, HasSubstr("[x] Link to Strength alpha follows colour\n"));
+  EXPECT_THAT(text, HasSubstr("softer, more banding sharper, noisier"));
+  EXPECT_LE(overrun(), 0.5f);
+  // At the side panel's least width every word stays inside, the note under its label.
+  auto narrow = driver(rows, 160);
+  const std::string cut = texts(narrow);
+  EXPECT_THAT(cut, HasSubstr("alpha follows colour"));
+  EXPECT_THAT(cut, HasSubstr("sharper, noisier"));
+  EXPECT_LE(overrun(), 0.5f);
+  ASSERT_TRUE(narrow.click(kWindow, testing::id_in_window(kWindow, "Link to Strength")));
+  EXPECT_FALSE(on) << "the box still answers";
+}
+
+TEST_F(PanelRowsTest, ASlidersValueIsWrittenBesideItsFrameWhereNoGrabCoversIt) {
+  float value = 0;
+  const float lowest = -10, highest = 10;
+  auto ui = driver([&] {
+    ImGui::TextUnformatted("Exposure");
+    ImGui::SameLine();
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.1f EV", value);
+    slider_with_readout("##exposure", ImGuiDataType_Float, &value, &lowest, &highest, shown, "-10.0 EV");
+  });
+  EXPECT_THAT(texts(ui), HasSubstr("Exposure 0.0 EV"));
+  // The readout (the last item) stands at the row's right end, in the room kept for its widest text,
+  // and the slider's frame ends before that room.
+  const ImGuiWindow* window = ImGui::FindWindowByName(kWindow);
+  const float room = ImGui::CalcTextSize("-10.0 EV").x;
+  EXPECT_NEAR(last_max.x, window->WorkRect.Max.x, 0.5f);
+  EXPECT_GE(last_min.x, window->WorkRect.Max.x - room - 0.5f);
+  const ImGuiID slider = testing::id_in_window(kWindow, "##exposure");
+  const std::optional<ImVec2> at = ui.locate(kWindow, slider);
+  ASSERT_TRUE(at);
+  EXPECT_LT(at->x, window->WorkRect.Max.x - room - ImGui::GetStyle().ItemSpacing.x);
+  // It still drags the value, and the readout follows.
+  ImGuiIO& io = ImGui::GetIO();
+  io.MouseDown[0] = true;
+  ui.frame();
+  const float pressed = value;
+  ui.move_to(ImVec2(at->x + 60, at->y));
+  ui.frame();
+  io.MouseDown[0] = false;
+  ui.frame();
+  EXPECT_GT(value, pressed);
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.1f EV", value);
+  EXPECT_THAT(texts(ui), HasSubstr(shown));
 }
 
 TEST_F(PanelRowsTest, RunsTouchAndLeaveFourPointsBelow) {

@@ -107,6 +107,12 @@ TEST_F(SdfCommandsTest, FailuresChangeNothing) {
   EXPECT_EQ(now("sdf.preview").text, "sdf.preview: No image: open one in Images.");
   const std::uint64_t id = open("/in/disc.png", disc_png(16, 16, 5));
   open("/in/other.png", disc_png(8, 8, 2));
+  // Images open and none chosen: the advice is to choose one, not to open one.
+  app.images.selection.reset();
+  const std::string choose =
+      ": No image selected: choose one in the SDF panel's Image box, select one in Images, or name one with target.";
+  for (const char* name : {"sdf.info", "sdf.set", "sdf.preview"}) EXPECT_EQ(now(name).text, name + choose);
+  EXPECT_EQ(settings_of(id), SdfSettings{});
   const CommandOutput out = now("sdf.set", {{"target", "missing.png"}, {"inside", 2}});
   EXPECT_EQ(out.text, "sdf.set: no image matching \"missing.png\"");
   EXPECT_FALSE(app.sdf.source);

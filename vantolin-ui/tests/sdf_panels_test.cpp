@@ -66,12 +66,23 @@ class SdfPanelsTest : public ::testing::Test {
 };
 
 TEST_F(SdfPanelsTest, WithoutASourceOnlyTheHeadAndTheImageBoxShow) {
-  testing::PanelWindow ui = panel();
-  const std::string shown = ui.texts();
-  EXPECT_THAT(shown, HasSubstr("Signed distance field"));
-  EXPECT_THAT(shown, HasSubstr("open one in Images"));
-  EXPECT_THAT(shown, Not(HasSubstr("Ship as SDF")));
-  EXPECT_THAT(shown, Not(HasSubstr("Preview")));
+  {
+    testing::PanelWindow ui = panel();
+    const std::string shown = ui.texts();
+    EXPECT_THAT(shown, HasSubstr("Signed distance field"));
+    EXPECT_THAT(shown, HasSubstr("open one in Images"));
+    EXPECT_THAT(shown, Not(HasSubstr("Ship as SDF")));
+    EXPECT_THAT(shown, Not(HasSubstr("Preview")));
+  }
+  // With images open and none chosen the box asks for a choice.
+  open("glyph.png", 8, 8);
+  images.selection.reset();
+  {
+    testing::PanelWindow again = panel();
+    const std::string shown = again.texts();
+    EXPECT_THAT(shown, HasSubstr("choose an image"));
+    EXPECT_THAT(shown, Not(HasSubstr("open one in Images")));
+  }
 }
 
 TEST_F(SdfPanelsTest, TheRowsOfEachOutputAndTheFieldsStats) {
@@ -89,7 +100,7 @@ TEST_F(SdfPanelsTest, TheRowsOfEachOutputAndTheFieldsStats) {
   store(s);
   shown = ui.texts();
   EXPECT_THAT(shown, HasSubstr("1 (2 levels) 2 (4 levels) 3 (8 levels)"));
-  EXPECT_THAT(shown, HasSubstr("as §13.3 has it"));
+  EXPECT_THAT(shown, HasSubstr("edge 0.5, fixed by the ZORB format;"));
   EXPECT_THAT(shown, HasSubstr("The plane ships with the image"));
   EXPECT_THAT(shown, Not(HasSubstr("Inside")));
   EXPECT_THAT(shown, Not(HasSubstr("Padding")));

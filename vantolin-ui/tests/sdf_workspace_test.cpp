@@ -70,7 +70,12 @@ TEST(DescribeSdf, SizesLevelsAndPlaneBits) {
       {[](SdfSettings& s) { s.output = SdfOutput::Plane; s.plane_bits = 0; }, 8, 8,
        " · ZORB SDF plane (1 bits, 2 levels, spread ±1 texel, at the size Images makes) · "},
       {[](SdfSettings& s) { s.output = SdfOutput::Plane; s.plane_bits = 5; }, 8, 8, "(3 bits, 8 levels"},
-      {[](SdfSettings& s) { s.threshold = 1e-7; }, 8, 8, "edge at 0.0000001 ·"},
+      // The threshold as the field is made with it, held to 0.000001..1.
+      {[](SdfSettings& s) { s.threshold = 1e-7; }, 8, 8, "edge at 0.000001 ·"},
+      {[](SdfSettings& s) { s.threshold = 0; }, 8, 8, "edge at 0.000001 ·"},
+      {[](SdfSettings& s) { s.threshold = std::numeric_limits<double>::quiet_NaN(); }, 8, 8, "edge at 1 ·"},
+      {[](SdfSettings& s) { s.threshold = 7; }, 8, 8, "edge at 1 ·"},
+      {[](SdfSettings& s) { s.threshold = 0.3; }, 8, 8, "edge at 0.3 ·"},
   };
   for (const Case& c : cases) {
     SdfSettings s;

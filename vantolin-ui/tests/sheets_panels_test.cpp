@@ -29,10 +29,10 @@ class SheetsPanelsTest : public ::testing::Test {
   void SetUp() override { testing::create_headless_imgui(ImVec2(1000, 700)); }
   void TearDown() override { ImGui::DestroyContext(); }
 
-  testing::UiDriver driver(std::function<void()> panel) {
-    return testing::UiDriver([this, panel = std::move(panel)] {
+  testing::UiDriver driver(std::function<void()> panel, float width = 1000) {
+    return testing::UiDriver([this, width, panel = std::move(panel)] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1000, 700));
+      ImGui::SetNextWindowSize(ImVec2(width, 700));
       ImGui::Begin(kWindow, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
       {
         testing::TextLog text(sink_);
@@ -129,6 +129,10 @@ TEST_F(SheetsPanelsTest, ThePackStatusAndTheSpriteList) {
   const std::string status = texts(ui);
   EXPECT_THAT(status, HasSubstr("2 sprites in "));
   EXPECT_THAT(status, HasSubstr(" bytes"));
+  // In a side panel of the least width the line is still there whole (it wraps).
+  testing::UiDriver narrow = driver([this] { sheets_settings_panel(sheets, images, codecs, log); }, 160);
+  narrow.frame();
+  EXPECT_THAT(texts(narrow), HasSubstr(" bytes"));
   EXPECT_THAT(status, Not(HasSubstr("No sprites")));
   const std::string listed = texts(sprites);
   EXPECT_THAT(listed, HasSubstr("a.png"));
