@@ -262,7 +262,11 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
 
   label_then("View exposure");
   float exposure = env.exposure;
-  if (ImGui::SliderFloat("##env-exposure", &exposure, -10, 10, "%.1f EV", ImGuiSliderFlags_AlwaysClamp))
+  const float exposure_lowest = -10, exposure_highest = 10;
+  char exposure_text[32];
+  std::snprintf(exposure_text, sizeof exposure_text, "%.1f EV", exposure);
+  if (slider_with_readout("##env-exposure", ImGuiDataType_Float, &exposure, &exposure_lowest, &exposure_highest,
+                          exposure_text, "-10.0 EV"))
     env.exposure = static_cast<float>(std::round(exposure * 10.0) / 10.0);
   tooltip("How the result is shown, and the 8-bit view Send to Images makes. Saving .hdr or .exr keeps the full range.");
 

@@ -311,7 +311,9 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
   tooltip("A smoothstep this wide each side of the threshold: 0 is a hard alpha test.");
   label_then("Magnify");
   int zoom = static_cast<int>(std::clamp<std::uint32_t>(sdf.preview_zoom, 1, 64));
-  if (ImGui::SliderInt("##sdf-magnify", &zoom, 1, 64, "%d×", ImGuiSliderFlags_AlwaysClamp))
+  const int zoom_lowest = 1, zoom_highest = 64;
+  if (slider_with_readout("##sdf-magnify", ImGuiDataType_S32, &zoom, &zoom_lowest, &zoom_highest,
+                          std::to_string(zoom) + "×", "64×"))
     sdf.preview_zoom = static_cast<std::uint32_t>(zoom);
   tooltip("Preview pixels per texel, bilinear between texels as a GPU samples it.");
 }

@@ -179,8 +179,9 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
   label_then("Scale");
   float scale = static_cast<float>(std::clamp(copy.scale, 1.0, 100.0));
   copy.scale = std::clamp(copy.scale, 1.0, 100.0);
-  ImGui::SetNextItemWidth(-1);
-  if (ImGui::SliderFloat("##scale", &scale, 1, 100, "%.0f%%", ImGuiSliderFlags_AlwaysClamp))
+  const float scale_lowest = 1, scale_highest = 100;
+  if (slider_with_readout("##scale", ImGuiDataType_Float, &scale, &scale_lowest, &scale_highest,
+                          std::to_string(static_cast<int>(std::lround(scale))) + "%", "100%"))
     copy.scale = std::round(static_cast<double>(scale));
   label_then("Longest side at most");
   drag_value<std::uint32_t>("##sprite_max", copy.spriteMax, 0, 8192, copy.spriteMax == 0 ? "any" : "%u px");
