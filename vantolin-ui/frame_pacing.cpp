@@ -2,8 +2,6 @@
 // public call that says so.
 #include "vantolin-ui/frame_pacing.h"
 
-#include <cfloat>
-
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -24,8 +22,8 @@ bool imgui_work_pending() {
   if (g->NavMoveSubmitted || g->NavInitRequest || g->NavNextActivateId != 0) return true;
   for (const ImGuiWindow* window : g->Windows) {
     if (!window->Active) continue;
+    // (A scroll target is no sign: the console keeps its output at the bottom every frame.)
     if (window->Hidden || window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0) return true;
-    if (window->ScrollTarget.x != FLT_MAX || window->ScrollTarget.y != FLT_MAX) return true;
   }
   // A popup opened after its Begin in this frame is first drawn in the next.
   for (const ImGuiPopupData& popup : g->OpenPopupStack)

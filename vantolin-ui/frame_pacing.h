@@ -5,7 +5,7 @@ namespace vantolin::ui {
 
 // After a frame: whether Dear ImGui has work from the last input that only further frames finish
 // (a click pressed and released within one frame opens its popup two frames later, a new window
-// is measured hidden in its first frame, a scroll lands in the next). False when all is still.
+// is measured hidden in its first frame). False when all is still.
 bool imgui_work_pending();
 
 // The window loop's count of frames to draw without waiting for an event.

@@ -38,7 +38,7 @@ class FramePacingTest : public ::testing::Test {
       ImGui::EndCombo();
     }
     combo = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    if (never_settles) ImGui::SetScrollY(ImGui::GetScrollY());
+    if (never_settles) ImGui::SetWindowSize(ImVec2(0, 0));  // fits itself again every frame
     ImGui::End();
   }
 
