@@ -184,7 +184,8 @@ Result<GltfBundle> bundle_from_gltf(const FlatScene& scene, std::string_view sce
   }
   std::vector<std::optional<Result<ConvertedMesh>>> conversions(used_meshes.size());
   for_each_index_in_parallel(used_meshes.size(), [&](std::size_t k) {
-    conversions[k].emplace(qesh_mesh_from_gltf(scene.meshes[used_meshes[k]], mesh_slots[k], scene.materials));
+    conversions[k].emplace(
+        qesh_mesh_from_gltf(scene.meshes[used_meshes[k]], used_meshes[k], mesh_slots[k], scene.materials));
   });
 
   JsonArray mesh_entries;
