@@ -8,6 +8,7 @@
 #include <cmath>
 #include <variant>
 
+#include "foundation/out_of_memory.h"
 #include "hubo/helpers.h"
 #include "hubo/read.h"
 #include "hubo/write.h"
@@ -222,7 +223,8 @@ Result<CookResult> cook_with_settings(std::span<const std::uint8_t> glb, const O
 }
 
 Result<CookResult> cook_hubo(std::span<const std::uint8_t> glb, const HuboSettings& settings, std::uint64_t recipe) {
-  return cook_detail::cook_hubo_reading(glb, settings, recipe, hubo::read_hubo);
+  return unless_out_of_memory("There is not enough memory to cook the model.",
+                              [&] { return cook_detail::cook_hubo_reading(glb, settings, recipe, hubo::read_hubo); });
 }
 
 Result<CookResult> cook_detail::cook_hubo_reading(std::span<const std::uint8_t> glb, const HuboSettings& settings,

@@ -107,7 +107,10 @@ class Compression {
 
     auto result = encoder_.encode(index_values(indices), attributes, call);
     if (!result) {
-      notes.push_back("[" + std::string(kExtension) + "]: " + result.error() + " Skipping primitive compression.");
+      // The encoder's texts carry no full stop of their own.
+      std::string reason = result.error();
+      if (!reason.ends_with('.')) reason += '.';
+      notes.push_back("[" + std::string(kExtension) + "]: " + reason + " Skipping primitive compression.");
       return std::optional<DracoEncoding>();
     }
     if (result->attribute_ids.size() != attributes.size()) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/utf8.h"
+#include "vantolin-core/gltf/accessor.h"
 #include "vantolin-core/gltf/glb.h"
 #include "vantolin-core/gltf/index_value.h"
 #include "vantolin-core/gltf/optimize.h"
@@ -57,6 +58,71 @@ bool views_overlap(const std::vector<ViewRecord>& records, const std::vector<Vie
   return false;
 }
 
+// The bytes of buffer 0 that one accessor read (or a sparse part of one) depends on, from
+// the start of its view to the end of what it reads: tightly packed data may run past the
+// view's end, and a splice anywhere in that range would move or overwrite what it reads.
+struct Reserved {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
+
+std::optional<std::uint64_t> element_bytes(const JsonValue* type, const JsonValue* code) {
+  const JsString* name = type ? type->if_string() : nullptr;
+  const auto element = name && !name->utf16 ? element_type_from_name(name->text) : std::nullopt;
+  const auto component = code && code->if_number() ? component_type_from_code(*code->if_number()) : std::nullopt;
+  if (!element || !component) return std::nullopt;
+  return element_size(*element, *component);
+}
+
+// A read that cannot be sized reserves the rest of the buffer. Strided reads stay inside
+// their view, so counting them as packed only ever reserves more.
+void reserve_read(const std::vector<ViewRecord>& records, const JsonValue* holder, const JsonValue* count,
+                  std::optional<std::uint64_t> element, std::vector<Reserved>& out) {
+  const auto view = buffer_view_index(holder);
+  if (!view || *view >= records.size() || records[*view].buffer != 0) return;
+  const ViewRecord& record = records[*view];
+  const std::uint64_t offset = json_index_value(holder->get("byteOffset")).value_or(0);
+  const auto n = json_index_value(count);
+  std::uint64_t bytes = 0, start = 0, end = UINT64_MAX;
+  if (!element || !n || __builtin_mul_overflow(*n, *element, &bytes) ||
+      __builtin_add_overflow(record.offset, offset, &start) || __builtin_add_overflow(start, bytes, &end))
+    end = UINT64_MAX;
+  out.push_back({record.offset, std::max(end, record.offset + record.length)});
+}
+
+// Every accessor's reads, its sparse parts' among them.
+std::vector<Reserved> accessor_reads(const JsonObject& root, const std::vector<ViewRecord>& records) {
+  std::vector<Reserved> out;
+  const JsonValue* accessors = root.get("accessors");
+  if (!accessors || !accessors->if_array()) return out;
+  for (const JsonValue& accessor : *accessors->if_array()) {
+    if (!accessor.if_object()) continue;
+    const auto element = element_bytes(accessor.get("type"), accessor.get("componentType"));
+    reserve_read(records, &accessor, accessor.get("count"), element, out);
+    const JsonValue* sparse = accessor.get("sparse");
+    if (!sparse || !sparse->if_object()) continue;
+    const JsonValue* indices = sparse->get("indices");
+    const JsonValue* values = sparse->get("values");
+    if (indices && indices->if_object()) {
+      const JsonValue* code = indices->get("componentType");
+      const auto index_type = code && code->if_number() ? component_type_from_code(*code->if_number()) : std::nullopt;
+      reserve_read(records, indices, sparse->get("count"),
+                   index_type ? std::optional<std::uint64_t>(component_size(*index_type)) : std::nullopt, out);
+    }
+    if (values && values->if_object()) reserve_read(records, values, sparse->get("count"), element, out);
+  }
+  return out;
+}
+
+// Whether a splice of [start, end) as read would touch a reserved range: overlap it, or, for
+// an empty image, insert bytes strictly inside it.
+bool touches_reads(const std::vector<Reserved>& reads, std::uint64_t start, std::uint64_t end) {
+  for (const Reserved& read : reads) {
+    if (start == end ? read.start < start && start < read.end : read.start < end && start < read.end) return true;
+  }
+  return false;
+}
+
 const JsonArray* array_of(const JsonObject& object, std::string_view key) {
   const JsonValue* value = object.get(key);
   return value ? value->if_array() : nullptr;
@@ -91,6 +157,11 @@ std::optional<PatchedGlb> patch_glb_images(std::span<const std::uint8_t> glb, st
   const JsonArray* buffers = array_of(root, "buffers");
   const JsonObject* buffer = buffers && !buffers->empty() ? (*buffers)[0].if_object() : nullptr;
   if (!buffer || buffer->get("uri")) return std::nullopt;
+  // Every buffer without a URI is the BIN chunk too: its views would not move with the splices.
+  for (std::size_t b = 1; b < buffers->size(); ++b) {
+    const JsonObject* other = (*buffers)[b].if_object();
+    if (!other || !other->get("uri")) return std::nullopt;
+  }
   const auto declared = json_index_value(buffer->get("byteLength"));
   if (!declared || *declared > bin.size()) return std::nullopt;
   std::uint64_t total = *declared;
@@ -154,6 +225,7 @@ std::optional<PatchedGlb> patch_glb_images(std::span<const std::uint8_t> glb, st
       }
     }
 
+  const std::vector<Reserved> reads = accessor_reads(root, records);
   std::vector<ViewRecord> now = records;
   std::vector<Splice> splices;
   for (std::size_t k = 0; k < image_views.size(); ++k) {
@@ -164,6 +236,7 @@ std::optional<PatchedGlb> patch_glb_images(std::span<const std::uint8_t> glb, st
         (bytes.empty() || std::memcmp(bytes.data(), chunks->bin->data() + was.offset, bytes.size()) == 0))
       continue;
     if (uses[v] != 1) return std::nullopt;
+    if (touches_reads(reads, was.offset, was.offset + was.length)) return std::nullopt;
     const std::uint64_t start = now[v].offset;
     const std::uint64_t end = start + now[v].length;
     if (views_overlap(records, now, v, start, end)) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/number_text.h"
+#include "foundation/out_of_memory.h"
 #include "vantolin-core/gltf/accessor_uses.h"
 #include "vantolin-core/gltf/data_uri.h"
 #include "vantolin-core/gltf/glb.h"
@@ -214,6 +215,16 @@ Result<LoadedAccessors> load_accessors(const std::vector<JsonObject>& objects, c
 
 Result<std::vector<GltfImage>> load_images(const std::vector<JsonObject>& objects, const LoadedViews& loaded,
                                            ReadBudget& budget) {
+  // Each image takes a copy of its view, however many name the same one: all of them are
+  // counted before the first is made.
+  ReadBudget ahead = budget;
+  for (std::size_t k = 0; k < objects.size(); ++k) {
+    const auto view = json_index_value(objects[k].get("bufferView"));
+    if (!view || *view >= loaded.views.size()) continue;
+    if (auto taken = ahead.take(loaded.view_bytes(*view).size(), context_of("image", k)); !taken) {
+      return fail(taken.error());
+    }
+  }
   std::vector<GltfImage> images;
   images.reserve(objects.size());
   for (std::size_t k = 0; k < objects.size(); ++k) {
@@ -364,8 +375,10 @@ std::vector<std::string> json_string_array(const JsonObject& object, std::string
   return out;
 }
 
-Result<GltfDocument> read_gltf(JsonObject root, std::optional<std::span<const std::uint8_t>> bin,
-                               const DracoDecoder* draco, const GltfReadLimits& limits) {
+namespace {
+
+Result<GltfDocument> read_document(JsonObject root, std::optional<std::span<const std::uint8_t>> bin,
+                                   const DracoDecoder* draco, const GltfReadLimits& limits) {
   if (auto checked = check_version(root); !checked) return fail(checked.error());
   if (auto checked = check_extensions(root); !checked) return fail(checked.error());
   ReadBudget budget(limits.max_data_bytes);
@@ -418,8 +431,18 @@ Result<GltfDocument> read_gltf(JsonObject root, std::optional<std::span<const st
   return document;
 }
 
+constexpr const char* kNoMemory = "There is not enough memory to read the model.";
+
+}  // namespace
+
+Result<GltfDocument> read_gltf(JsonObject root, std::optional<std::span<const std::uint8_t>> bin,
+                               const DracoDecoder* draco, const GltfReadLimits& limits) {
+  return unless_out_of_memory(kNoMemory, [&] { return read_document(std::move(root), bin, draco, limits); });
+}
+
 Result<GltfDocument> load_gltf(std::span<const std::uint8_t> file, const DracoDecoder* draco,
                                const GltfReadLimits& limits) {
+  return unless_out_of_memory(kNoMemory, [&]() -> Result<GltfDocument> {
   const bool glb = file.size() >= 12 && std::memcmp(file.data(), "glTF", 4) == 0 && file[4] == 2 && file[5] == 0 &&
                    file[6] == 0 && file[7] == 0;
   std::optional<std::span<const std::uint8_t>> bin;
@@ -432,7 +455,8 @@ Result<GltfDocument> load_gltf(std::span<const std::uint8_t> file, const DracoDe
   }
   auto root = parse_gltf_json(json);
   if (!root) return fail(root.error());
-  return read_gltf(std::move(*root), bin, draco, limits);
+  return read_document(std::move(*root), bin, draco, limits);
+  });
 }
 
 }  // namespace vantolin::core

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/fnv1a.h"
+#include "foundation/out_of_memory.h"
 #include "foundation/utf8.h"
 #include "vantolin-core/gltf/document_helpers.h"
 #include "vantolin-core/gltf/glb.h"
@@ -147,7 +148,9 @@ std::uint64_t settings_fingerprint(std::span<const std::uint8_t> input, const Op
 
 Result<OptimizeOutput> optimize_model(std::span<const std::uint8_t> input, const OptimizeSettings& settings,
                                       const OptimizeInputs& inputs) {
-  auto out = full_road(input, settings) ? full(input, settings, inputs) : fast(input, inputs);
+  auto out = unless_out_of_memory("there is not enough memory for this model.", [&] {
+    return full_road(input, settings) ? full(input, settings, inputs) : fast(input, inputs);
+  });
   if (!out) return fail("optimize failed: " + out.error());
   return out;
 }

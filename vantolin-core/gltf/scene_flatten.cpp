@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/out_of_memory.h"
 #include "vantolin-core/gltf/document_helpers.h"
 #include "vantolin-core/gltf/index_value.h"
 #include "vantolin-core/gltf/json_lookup.h"
@@ -114,9 +115,7 @@ std::optional<std::uint64_t> texture_info_image(const GltfDocument& document, co
   return texture ? texture_image_source(document, *texture) : std::nullopt;
 }
 
-}  // namespace
-
-Result<FlatScene> flatten_gltf_scene(const GltfDocument& document, std::uint64_t max_records) {
+Result<FlatScene> flatten_scene(const GltfDocument& document, std::uint64_t max_records) {
   const JsonObject& root = document.root;
   const JsonArray* nodes = array_member(root, "nodes");
   const std::size_t n = nodes ? nodes->size() : 0;
@@ -334,6 +333,13 @@ Result<FlatScene> flatten_gltf_scene(const GltfDocument& document, std::uint64_t
     scene.warnings.push_back(counted(second_uv, " base colour texture(s) use a second UV set; the first is written"));
   }
   return scene;
+}
+
+}  // namespace
+
+Result<FlatScene> flatten_gltf_scene(const GltfDocument& document, std::uint64_t max_records) {
+  return unless_out_of_memory("There is not enough memory to convert the scene.",
+                              [&] { return flatten_scene(document, max_records); });
 }
 
 FlatSceneView flat_scene_view(const FlatScene& scene) {

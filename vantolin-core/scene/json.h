@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,11 +17,42 @@
 
 namespace vantolin::core {
 
+// A string's exact UTF-16 units, when there are any, held apart: almost no string has them,
+// and a large document holds millions of strings. Used like an optional.
+class Utf16Units {
+ public:
+  Utf16Units() = default;
+  Utf16Units(std::nullopt_t) {}
+  Utf16Units(std::u16string units) : units_(std::make_unique<std::u16string>(std::move(units))) {}
+  Utf16Units(const Utf16Units& other) : units_(other ? std::make_unique<std::u16string>(*other) : nullptr) {}
+  Utf16Units(Utf16Units&&) noexcept = default;
+  Utf16Units& operator=(const Utf16Units& other) {
+    if (this != &other) units_ = other ? std::make_unique<std::u16string>(*other) : nullptr;
+    return *this;
+  }
+  Utf16Units& operator=(Utf16Units&&) noexcept = default;
+
+  explicit operator bool() const { return units_ != nullptr; }
+  bool has_value() const { return units_ != nullptr; }
+  const std::u16string& operator*() const { return *units_; }
+  const std::u16string* operator->() const { return units_.get(); }
+
+  friend bool operator==(const Utf16Units& a, const Utf16Units& b) { return a ? b && *a == *b : !b; }
+  // None first, as for an optional.
+  friend std::strong_ordering operator<=>(const Utf16Units& a, const Utf16Units& b) {
+    if (!a || !b) return a.has_value() <=> b.has_value();
+    return *a <=> *b;
+  }
+
+ private:
+  std::unique_ptr<std::u16string> units_;
+};
+
 // A string of the tree or a key: UTF-8 text, and its exact UTF-16 units only when it
 // holds a lone surrogate (then `text` has U+FFFD in its place).
 struct JsString {
   std::string text;
-  std::optional<std::u16string> utf16;
+  Utf16Units utf16;
 
   JsString() = default;
   explicit JsString(std::string t) : text(std::move(t)) {}

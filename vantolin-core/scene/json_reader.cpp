@@ -5,23 +5,39 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "foundation/ascii.h"
 #include "foundation/utf8.h"
+#include "vantolin-core/scene/json_writer.h"
 
 namespace vantolin::core {
 
+namespace {
+
+auto member_at(const std::vector<JsonSourceMember>& members, const JsString& key) {
+  return std::lower_bound(members.begin(), members.end(), key,
+                          [](const JsonSourceMember& e, const JsString& k) { return e.key < k; });
+}
+
+}  // namespace
+
 const ScalarSource* JsonSource::Object::find_key(const JsString& key) const {
-  auto it = std::lower_bound(keys.begin(), keys.end(), key,
-                             [](const JsonSourceKey& e, const JsString& k) { return e.key < k; });
-  return it != keys.end() && it->key == key ? &it->source : nullptr;
+  auto it = member_at(members, key);
+  return it != members.end() && it->key == key && !it->key_source.raw.empty() ? &it->key_source : nullptr;
 }
 
 const JsonSource* JsonSource::Object::find_value(const JsString& key) const {
-  auto it = std::lower_bound(values.begin(), values.end(), key,
-                             [](const JsonSourceValue& e, const JsString& k) { return e.key < k; });
-  return it != values.end() && it->key == key ? &it->source : nullptr;
+  auto it = member_at(members, key);
+  return it != members.end() && it->key == key ? &it->value : nullptr;
+}
+
+JsonSource& JsonSource::Object::value_record(const JsString& key) {
+  auto it = member_at(members, key);
+  if (it == members.end() || it->key != key) it = members.insert(it, JsonSourceMember{key, {}, {}});
+  return members[static_cast<std::size_t>(it - members.begin())].value;
 }
 
 std::size_t utf16_offset(std::string_view text, std::size_t byte_position) {
@@ -107,6 +123,29 @@ bool overflows(std::string_view raw) {
   return lead + exp >= 0;
 }
 
+// The value of a number token, or none when it is too large for a double.
+std::optional<double> number_of_token(std::string_view raw) {
+  double x = 0;
+  auto res = std::from_chars(raw.data(), raw.data() + raw.size(), x);
+  if (res.ec == std::errc::invalid_argument || res.ptr != raw.data() + raw.size()) return std::nullopt;
+  if (res.ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value unset for both directions.
+    if (overflows(raw)) return std::nullopt;
+    x = raw[0] == '-' ? -0.0 : 0.0;
+  }
+  return x;
+}
+
+// Whether the writer gives back a number token as it stands: a whole number of at most 15
+// digits (exact in a double, written without point or exponent), but not "-0".
+bool writes_alike(std::string_view raw) {
+  const std::size_t digits = raw.size() - (raw[0] == '-' ? 1 : 0);
+  if (digits == 0 || digits > 15 || raw == "-0") return false;
+  for (std::size_t i = raw.size() - digits; i < raw.size(); ++i)
+    if (!is_digit(raw[i])) return false;
+  return true;
+}
+
 class JsonParser {
  public:
   explicit JsonParser(std::string_view text) : text_(text) {}
@@ -168,8 +207,7 @@ class JsonParser {
         std::size_t start = pos_;
         auto s = parse_string();
         if (!s) return Failure{s.error()};
-        ScalarSource src{std::string(text_.substr(start, pos_ - start)), *s};
-        return Parsed{JsonValue(std::move(*s)), JsonSource{std::move(src)}};
+        return Parsed{JsonValue(std::move(*s)), string_source(start)};
       }
       case '[':
         return parse_nested(&JsonParser::parse_array);
@@ -210,17 +248,22 @@ class JsonParser {
       while (!at_end() && is_digit(text_[pos_])) ++pos_;
     }
     std::string_view raw = text_.substr(start, pos_ - start);
-    double x = 0;
-    auto res = std::from_chars(raw.data(), raw.data() + raw.size(), x);
-    if (res.ec == std::errc::result_out_of_range) {
-      // from_chars leaves the value unset for both directions.
-      if (overflows(raw)) return error_at("number " + std::string(raw) + " is out of range", pos_);
-      x = raw[0] == '-' ? -0.0 : 0.0;
-    }
-    return Parsed{JsonValue(x), JsonSource{ScalarSource{std::string(raw), x}}};
+    const auto x = number_of_token(raw);
+    if (!x) return error_at("number " + std::string(raw) + " is out of range", pos_);
+    if (writes_alike(raw)) return Parsed{JsonValue(*x), JsonSource{}};
+    return Parsed{JsonValue(*x), JsonSource{ScalarSource{std::string(raw)}}};
   }
 
+  // The record of the string token that ended at the position: none when it holds no escape
+  // and no ill-formed UTF-8, as the writer then writes it alike.
+  JsonSource string_source(std::size_t start) const {
+    if (plain_string_) return JsonSource{};
+    return JsonSource{ScalarSource{std::string(text_.substr(start, pos_ - start))}};
+  }
+
+ public:
   Result<JsString> parse_string() {
+    plain_string_ = true;
     if (auto r = expect_char('"'); !r) return Failure{r.error()};
     std::string text;
     std::u16string units;
@@ -241,6 +284,7 @@ class JsonParser {
       }
       if (c < 0x20) return error_at("unescaped control character in string", pos_);
       if (c == '\\') {
+        plain_string_ = false;
         ++pos_;
         if (at_end()) return error_at("unknown escape '\\undefined'", text_.size());
         const char e = text_[pos_];
@@ -300,6 +344,7 @@ class JsonParser {
         continue;
       }
       Utf8Char ch = decode_utf8(text_, pos_);
+      if (!ch.valid) plain_string_ = false;
       if (ch.valid && !unit_mode) {
         text.append(text_.substr(pos_, ch.length));
       } else {
@@ -309,6 +354,7 @@ class JsonParser {
     }
   }
 
+ private:
   Result<Parsed> parse_nested(Result<Parsed> (JsonParser::*parse)()) {
     if (depth_ >= kJsonMaxDepth) {
       return error_at("nested deeper than " + std::to_string(kJsonMaxDepth) + " levels", pos_);
@@ -326,13 +372,22 @@ class JsonParser {
     skip_whitespace();
     if (!at_end() && text_[pos_] == ']') {
       ++pos_;
-      return Parsed{JsonValue(std::move(elements)), JsonSource{std::move(nodes)}};
+      return Parsed{JsonValue(std::move(elements)), JsonSource{}};
     }
+    bool pointed = true;  // every element so far a number written as pointed_number_text writes it
     for (;;) {
       auto element = parse_value();
       if (!element) return Failure{element.error()};
+      if (pointed) {
+        const double* x = element->value.if_number();
+        const ScalarSource* token = element->source.if_scalar();
+        pointed = x && token && token->raw == pointed_number_text(*x);
+      }
       elements.push_back(std::move(element->value));
-      nodes.elements.push_back(std::move(element->source));
+      if (!element->source.is_plain()) {
+        nodes.elements.resize(elements.size() - 1);
+        nodes.elements.push_back(std::move(element->source));
+      }
       skip_whitespace();
       if (!at_end() && text_[pos_] == ',') {
         ++pos_;
@@ -341,6 +396,13 @@ class JsonParser {
       if (auto r = expect_char(']'); !r) return Failure{r.error()};
       break;
     }
+    fit(elements);
+    if (pointed) {
+      const std::size_t count = elements.size();
+      return Parsed{JsonValue(std::move(elements)), JsonSource{JsonSource::Array{{}, count}}};
+    }
+    if (nodes.elements.empty()) return Parsed{JsonValue(std::move(elements)), JsonSource{}};
+    fit(nodes.elements);
     return Parsed{JsonValue(std::move(elements)), JsonSource{std::move(nodes)}};
   }
 
@@ -351,7 +413,7 @@ class JsonParser {
     skip_whitespace();
     if (!at_end() && text_[pos_] == '}') {
       ++pos_;
-      return Parsed{JsonValue(JsonObject()), JsonSource{std::move(nodes)}};
+      return Parsed{JsonValue(JsonObject()), JsonSource{}};
     }
     // How each member's key and value were written, beside `members`; a repeated key
     // keeps its first place and takes what its last occurrence gave.
@@ -364,7 +426,8 @@ class JsonParser {
       const std::size_t key_start = pos_;
       auto key = parse_string();
       if (!key) return Failure{key.error()};
-      ScalarSource key_source{std::string(text_.substr(key_start, pos_ - key_start)), *key};
+      ScalarSource key_source;
+      if (!plain_string_) key_source.raw = text_.substr(key_start, pos_ - key_start);
       skip_whitespace();
       if (auto r = expect_char(':'); !r) return Failure{r.error()};
       auto value = parse_value();
@@ -407,16 +470,15 @@ class JsonParser {
       break;
     }
 
-    std::vector<std::size_t> by_key(members.size());
-    for (std::size_t i = 0; i < by_key.size(); ++i) by_key[i] = i;
+    std::vector<std::size_t> by_key;
+    for (std::size_t i = 0; i < members.size(); ++i)
+      if (!key_sources[i].raw.empty() || !value_sources[i].is_plain()) by_key.push_back(i);
     std::sort(by_key.begin(), by_key.end(),
               [&](std::size_t a, std::size_t b) { return members[a].key < members[b].key; });
-    nodes.keys.reserve(by_key.size());
-    nodes.values.reserve(by_key.size());
-    for (std::size_t i : by_key) {
-      nodes.keys.push_back({members[i].key, std::move(key_sources[i])});
-      nodes.values.push_back({members[i].key, std::move(value_sources[i])});
-    }
+    nodes.members.reserve(by_key.size());
+    for (std::size_t i : by_key)
+      nodes.members.push_back({members[i].key, std::move(key_sources[i]), std::move(value_sources[i])});
+    fit(members);
 
     if (has_index_key) {
       auto split = std::stable_partition(members.begin(), members.end(), [](const JsonMember& m) {
@@ -426,10 +488,19 @@ class JsonParser {
         return js_key_cmp(a.key.text, b.key.text);
       });
     }
-    return Parsed{JsonValue(JsonObject::adopt_ordered(std::move(members))), JsonSource{std::move(nodes)}};
+    JsonSource source;
+    if (!nodes.members.empty()) source.node = std::move(nodes);
+    return Parsed{JsonValue(JsonObject::adopt_ordered(std::move(members))), std::move(source)};
+  }
+
+  // Growth leaves up to half a vector unused: a large document keeps none of it.
+  template <class T>
+  static void fit(std::vector<T>& v) {
+    if (v.capacity() > v.size()) v.shrink_to_fit();
   }
 
   std::string_view text_;
+  bool plain_string_ = true;  // the last string read had no escape and no ill-formed UTF-8
   std::size_t pos_ = 0;
   int depth_ = 0;
 };
@@ -437,5 +508,15 @@ class JsonParser {
 }  // namespace
 
 Result<ParsedJson> parse_json(std::string_view text) { return JsonParser(text).parse_whole(); }
+
+std::variant<double, JsString> ScalarSource::parsed() const {
+  if (!raw.empty() && raw[0] == '"') {
+    auto text = JsonParser(raw).parse_string();
+    return text ? std::move(*text) : JsString();
+  }
+  // A text that is no number ("null" for a value that had none) matches no value.
+  return raw.empty() ? std::numeric_limits<double>::quiet_NaN()
+                     : number_of_token(raw).value_or(std::numeric_limits<double>::quiet_NaN());
+}
 
 }  // namespace vantolin::core

@@ -12,10 +12,12 @@
 namespace vantolin::core {
 namespace {
 
+bool has_point_or_exponent(std::string_view s) { return s.find_first_of(".eE") != std::string_view::npos; }
+
 void write_number(double x, const JsonSource* source, std::string& out) {
   const ScalarSource* scalar = source ? source->if_scalar() : nullptr;
-  const double* parsed = scalar ? std::get_if<double>(&scalar->parsed) : nullptr;
-  if (parsed && std::bit_cast<std::uint64_t>(*parsed) == std::bit_cast<std::uint64_t>(x)) {
+  const bool parsed = scalar && !scalar->raw.empty() && scalar->raw[0] != '"';
+  if (parsed && std::bit_cast<std::uint64_t>(std::get<double>(scalar->parsed())) == std::bit_cast<std::uint64_t>(x)) {
     out += scalar->raw;
     return;
   }
@@ -23,19 +25,22 @@ void write_number(double x, const JsonSource* source, std::string& out) {
     out += "null";
     return;
   }
-  std::string t = js_number_to_string(x);
-  auto has_point_or_exponent = [](const std::string& s) {
-    return s.find_first_of(".eE") != std::string::npos;
-  };
   // A number written with a fraction or an exponent keeps looking like one.
-  if (parsed && has_point_or_exponent(scalar->raw) && !has_point_or_exponent(t)) {
-    out += std::signbit(x) && x == 0 ? "-0.0" : t + ".0";
+  if (parsed && has_point_or_exponent(scalar->raw)) {
+    out += pointed_number_text(x);
     return;
   }
-  out += t;
+  out += js_number_to_string(x);
 }
 
 }  // namespace
+
+std::string pointed_number_text(double x) {
+  if (!std::isfinite(x)) return "null";
+  std::string t = js_number_to_string(x);
+  if (has_point_or_exponent(t)) return t;
+  return std::signbit(x) && x == 0 ? "-0.0" : t + ".0";
+}
 
 void write_unicode_escape(std::uint16_t unit, std::string& out) {
   out += "\\u";
@@ -93,8 +98,8 @@ void escape_json_string(const JsString& string, std::string& out) {
 }
 
 void write_json_string(const JsString& string, const ScalarSource* source, std::string& out) {
-  const JsString* parsed = source ? std::get_if<JsString>(&source->parsed) : nullptr;
-  if (parsed && *parsed == string) {
+  const bool parsed = source && source->raw.size() >= 2 && source->raw[0] == '"';
+  if (parsed && std::get<JsString>(source->parsed()) == string) {
     out += source->raw;
   } else {
     escape_json_string(string, out);
@@ -142,6 +147,10 @@ void write_json_value(const JsonValue& value, const JsonSource* source, std::str
       for (std::size_t i = 0; i < elements.size(); ++i) {
         if (i > 0) out.push_back(',');
         // Element nodes match by position only.
+        if (nodes && i < nodes->pointed && elements[i].if_number()) {
+          out += pointed_number_text(*elements[i].if_number());
+          continue;
+        }
         const JsonSource* node = nodes && i < nodes->elements.size() ? &nodes->elements[i] : nullptr;
         write_json_value(elements[i], node, out);
       }

@@ -21,6 +21,10 @@ void escape_json_string(const JsString& string, std::string& out);
 void write_escaped_char(char32_t code_point, std::string& out);
 void write_unicode_escape(std::uint16_t unit, std::string& out);
 
+// How a changed number is written where the file wrote it with a fraction or an exponent:
+// JavaScript's text, with ".0" when that has neither ("-0.0" for −0); "null" when not finite.
+std::string pointed_number_text(double x);
+
 // The value's text, written against its source tree (which may be null).
 std::string json_to_string_preserving(const JsonValue& value, const JsonSource* source);
 

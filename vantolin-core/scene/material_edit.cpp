@@ -68,35 +68,29 @@ double round4(double x) {
   return r == 0 ? 0.0 : r;
 }
 
-// The source record of the object at assets.materials[position], created nowhere.
+// The source record of the object at assets.materials[position], made (plain) where the
+// reader kept none, or none when the file holds something else there.
 JsonSource* material_source(JsonSource& root, std::size_t position) {
   auto member = [](JsonSource& object, std::string_view key) -> JsonSource* {
-    auto* o = std::get_if<JsonSource::Object>(&object.node);
-    if (!o) return nullptr;
-    const JsString k{std::string(key)};
-    auto it = std::lower_bound(o->values.begin(), o->values.end(), k,
-                               [](const JsonSourceValue& e, const JsString& key) { return e.key < key; });
-    return it != o->values.end() && it->key == k ? &it->source : nullptr;
+    if (object.is_plain()) object.node = JsonSource::Object{};
+    auto* o = object.if_object();
+    return o ? &o->value_record(JsString(std::string(key))) : nullptr;
   };
   JsonSource* assets = member(root, "assets");
   JsonSource* materials = assets ? member(*assets, "materials") : nullptr;
-  auto* array = materials ? std::get_if<JsonSource::Array>(&materials->node) : nullptr;
-  if (!array || position >= array->elements.size()) return nullptr;
+  if (!materials) return nullptr;
+  if (materials->is_plain()) materials->node = JsonSource::Array{};
+  auto* array = materials->if_array();
+  if (!array) return nullptr;
+  if (position >= array->elements.size()) array->elements.resize(position + 1);
   JsonSource* material = &array->elements[position];
-  return std::holds_alternative<JsonSource::Object>(material->node) ? material : nullptr;
+  if (material->is_plain()) material->node = JsonSource::Object{};
+  return material->if_object() ? material : nullptr;
 }
 
 void record_number(JsonSource& object_source, std::string_view key, double value) {
-  auto& o = std::get<JsonSource::Object>(object_source.node);
-  const JsString k{std::string(key)};
-  JsonSource record{ScalarSource{number_source_text(value), value}};
-  auto it = std::lower_bound(o.values.begin(), o.values.end(), k,
-                             [](const JsonSourceValue& e, const JsString& key) { return e.key < key; });
-  if (it != o.values.end() && it->key == k) {
-    it->source = std::move(record);
-  } else {
-    o.values.insert(it, JsonSourceValue{k, std::move(record)});
-  }
+  JsonSource& record = object_source.if_object()->value_record(JsString(std::string(key)));
+  record = JsonSource{ScalarSource{number_source_text(value)}};
 }
 
 }  // namespace

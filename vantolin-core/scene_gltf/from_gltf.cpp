@@ -8,9 +8,11 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "foundation/number_text.h"
+#include "foundation/out_of_memory.h"
 #include "vantolin-core/scene_gltf/from_gltf_mesh.h"
 #include "vantolin-core/scene/from_model.h"
 #include "vantolin-core/scene/manifest.h"
@@ -104,7 +106,14 @@ void for_each_index_in_parallel(std::size_t count, const Work& work) {
   };
   std::vector<std::thread> pool;
   pool.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run);
+  for (std::size_t t = 1; t < threads; ++t) {
+    // Fewer threads when no more can be made: the calling one does the rest.
+    try {
+      pool.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   run();
   for (std::thread& t : pool) t.join();
   if (failure) std::rethrow_exception(failure);
@@ -119,9 +128,11 @@ Result<BundleBytes> MemoryBundleReader::read(std::string_view path) const {
   return fail("ENOENT: " + std::string(path));
 }
 
-Result<GltfBundle> bundle_from_gltf(const FlatScene& scene, std::string_view scene_name,
-                                    const std::map<std::uint64_t, GltfTextureFile>& textures,
-                                    std::string_view generator_version, std::string_view exported_at) {
+namespace {
+
+Result<GltfBundle> make_bundle(const FlatScene& scene, std::string_view scene_name,
+                               const std::map<std::uint64_t, GltfTextureFile>& textures,
+                               std::string_view generator_version, std::string_view exported_at) {
   GltfBundle out;
   out.warnings = scene.warnings;
   std::string scene_id = sanitize_bundle_name(scene_name);
@@ -184,7 +195,8 @@ Result<GltfBundle> bundle_from_gltf(const FlatScene& scene, std::string_view sce
   }
   std::vector<std::optional<Result<ConvertedMesh>>> conversions(used_meshes.size());
   for_each_index_in_parallel(used_meshes.size(), [&](std::size_t k) {
-    conversions[k].emplace(qesh_mesh_from_gltf(scene.meshes[used_meshes[k]], mesh_slots[k], scene.materials));
+    conversions[k].emplace(
+        qesh_mesh_from_gltf(scene.meshes[used_meshes[k]], used_meshes[k], mesh_slots[k], scene.materials));
   });
 
   JsonArray mesh_entries;
@@ -308,6 +320,16 @@ Result<GltfBundle> bundle_from_gltf(const FlatScene& scene, std::string_view sce
   out.mesh_count = bundle.meshes.size();
   out.texture_count = bundle.textures.size();
   return out;
+}
+
+}  // namespace
+
+Result<GltfBundle> bundle_from_gltf(const FlatScene& scene, std::string_view scene_name,
+                                    const std::map<std::uint64_t, GltfTextureFile>& textures,
+                                    std::string_view generator_version, std::string_view exported_at) {
+  return unless_out_of_memory("There is not enough memory to make the scene bundle.", [&] {
+    return make_bundle(scene, scene_name, textures, generator_version, exported_at);
+  });
 }
 
 }  // namespace vantolin::core

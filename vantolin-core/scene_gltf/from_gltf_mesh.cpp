@@ -178,9 +178,10 @@ qesh::QeshAttribute attribute(std::string name, qesh::QeshTypeTag tag, std::uint
 
 }  // namespace
 
-Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::span<const MaterialKey> material_slots,
+Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::size_t index,
+                                          std::span<const MaterialKey> material_slots,
                                           std::span<const FlatMaterial> materials) {
-  const std::string& name = mesh.name;
+  const std::string name = mesh.name.empty() ? "mesh " + std::to_string(index) : mesh.name;
   ConvertedMesh out;
   bool has_normals = false;
   bool some_without_normals = false;

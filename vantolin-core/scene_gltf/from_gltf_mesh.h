@@ -27,8 +27,10 @@ struct ConvertedMesh {
 };
 
 // Positions and normals (x, y, z) become (x, −z, y); equal positions share a corner. The
-// written bytes are read back before they are returned.
-Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::span<const MaterialKey> material_slots,
+// written bytes are read back before they are returned. Messages name the mesh, or "mesh {index}"
+// when it has no name.
+Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::size_t index,
+                                          std::span<const MaterialKey> material_slots,
                                           std::span<const FlatMaterial> materials);
 
 }  // namespace vantolin::core

@@ -188,12 +188,17 @@ TEST(CompressWithDraco, FailedEncodingsStayPlainWithANoteEach) {
           "extensionsRequired":["KHR_draco_mesh_compression"],
           "meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1},{"attributes":{"POSITION":0},"indices":1}]}]})",
       {positions(), triangle_indices()});
-  const FakeEncoder encoder([](const FakeEncoder::Call&) -> Result<EncodedDracoPrimitive> { return fail("Draco: boom"); });
+  // The encoder's texts end without a full stop (or with one, which is not doubled).
+  int call = 0;
+  const FakeEncoder encoder([&](const FakeEncoder::Call&) -> Result<EncodedDracoPrimitive> {
+    return fail(call++ == 0 ? "Draco: boom" : "Draco: bang.");
+  });
   auto out = compress(document, encoder);
   ASSERT_TRUE(out.ok()) << out.error();
   EXPECT_EQ(encoder.calls.size(), 2u);
-  const std::string note = "[KHR_draco_mesh_compression]: Draco: boom Skipping primitive compression.";
-  EXPECT_EQ(out->notes, (std::vector<std::string>{note, note}));
+  EXPECT_EQ(out->notes, (std::vector<std::string>{
+                            "[KHR_draco_mesh_compression]: Draco: boom. Skipping primitive compression.",
+                            "[KHR_draco_mesh_compression]: Draco: bang. Skipping primitive compression."}));
   const Glb glb = read_glb(out->bytes);
   EXPECT_EQ(member_text(glb.root, "meshes.0.primitives.0"), R"({"attributes":{"POSITION":0},"mode":4,"indices":1})");
   EXPECT_EQ(member_text(glb.root, "extensionsUsed"), "(none)");

@@ -6,6 +6,7 @@
 #include "vantolin-core/gltf/edit.h"
 #include "vantolin-core/gltf/glb.h"
 #include "vantolin-core/gltf/optimize.h"
+#include "vantolin-core/gltf/read.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {
@@ -116,6 +117,7 @@ TEST(GlbPatch, DeclinesWhereOtherDataCouldBeDisturbed) {
        R"("meshes":[{"primitives":[{"attributes":{},"extensions":{"KHR_draco_mesh_compression":{"bufferView":0}}}]}],"images":)"},
       {"image by URI", R"({"bufferView":0,"mimeType":"image/png"})", R"({"uri":"data:image/png;base64,AA=="})"},
       {"buffer with a URI", R"({"byteLength":212})", R"({"byteLength":212,"uri":"a.bin"})"},
+      {"a second buffer of the BIN chunk", R"({"byteLength":300,"uri":"x.bin"})", R"({"byteLength":300})"},
       {"byteLength past the chunk", R"({"byteLength":212})", R"({"byteLength":220})"},
       {"image past byteLength", R"({"byteLength":212})", R"({"byteLength":200})"},
       {"image of another buffer", R"({"buffer":0,"byteLength":90})", R"({"buffer":1,"byteLength":90})"},
@@ -151,6 +153,50 @@ TEST(GlbPatch, DeclinesAnEmptyImageInsideAnotherChangedOne) {
   const Bytes input = glb_of(json, base_bin());
   EXPECT_FALSE(patch_glb_images(input, std::vector{edit(0, filled(30, 1), 100), edit(1, {1, 2, 3}, 0)}));
   EXPECT_TRUE(patch_glb_images(input, std::vector{edit(0, filled(30, 1), 100)}));
+}
+
+TEST(GlbPatch, KeepsWhatAccessorsReadPastTheirViews) {
+  // An accessor's view holds bytes 0 to 8, the image 16 to 32 and grows by 8: tightly packed
+  // accessor data may run past its view, and what it reads must neither change nor move.
+  struct Case {
+    const char* what;
+    std::string accessor;
+    bool patched;
+  };
+  const std::string sparse = R"(,"sparse":{"count":1,"indices":{"bufferView":0,"componentType":5121},)";
+  const Case cases[] = {
+      {"reads its view", R"("count":2)", true},
+      {"reads up to the image", R"("count":4)", true},
+      {"reads into the image", R"("count":5)", false},
+      {"reads beyond the image", R"("count":2,"byteOffset":40)", false},
+      {"sparse values beside the image", R"("count":2)" + sparse + R"("values":{"bufferView":0,"byteOffset":12}})", true},
+      {"sparse values into the image", R"("count":2)" + sparse + R"("values":{"bufferView":0,"byteOffset":14}})", false},
+      {"sparse indices into the image",
+       R"("count":2,"sparse":{"count":5,"indices":{"bufferView":0,"componentType":5125},"values":{"bufferView":0}})",
+       false},
+      {"a count that cannot be read", R"("count":"x")", false},
+  };
+  for (const Case& c : cases) {
+    const std::string json =
+        R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":64}],"bufferViews":[{"buffer":0,"byteLength":8},)"
+        R"({"buffer":0,"byteOffset":16,"byteLength":16}],"accessors":[{"bufferView":0,"componentType":5126,)"
+        R"("type":"SCALAR",)" + c.accessor + R"(}],"images":[{"bufferView":1,"mimeType":"image/png"}]})";
+    const Bytes input = glb_of(json, filled(64, 0));
+    auto patched = patch_glb_images(input, std::vector{edit(0, filled(24, 100), 16)});
+    ASSERT_EQ(patched.has_value(), c.patched) << c.what;
+    if (!patched) continue;
+    auto before = load_gltf(input);
+    auto after = load_gltf(patched->glb);
+    ASSERT_TRUE(before.ok() && after.ok()) << c.what;
+    EXPECT_EQ(after->accessors.at(0).data, before->accessors.at(0).data) << c.what;
+    EXPECT_EQ(after->images.at(0).bytes, filled(24, 100)) << c.what;
+  }
+  // An empty image at 12 would put its bytes among those an accessor reads.
+  const std::string empty =
+      R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":64}],"bufferViews":[{"buffer":0,"byteLength":8},)"
+      R"({"buffer":0,"byteOffset":12,"byteLength":0}],"accessors":[{"bufferView":0,"componentType":5126,)"
+      R"("type":"SCALAR","count":4}],"images":[{"bufferView":1,"mimeType":"image/png"}]})";
+  EXPECT_FALSE(patch_glb_images(glb_of(empty, filled(64, 0)), std::vector{edit(0, filled(8, 1), 0)}));
 }
 
 TEST(GlbPatch, MediaTypeOnlyAndUnmatchedEdits) {

@@ -53,8 +53,6 @@ TEST(GltfSplit, RefusesModelsWithoutTwoParts) {
       R"({"nodes":[{"name":"Only","mesh":0,"children":[1,2]},{},{}]})",
       R"({"nodes":[{"children":[1]},{}]})",
       R"({"nodes":[{"children":[1,2]},{},{}],"skins":[{"joints":[0,1,2]}]})",
-      // The holder's children list each other: still one part, found without stalling.
-      R"({"scenes":[{"nodes":[0]}],"nodes":[{"children":[1]},{"children":[0]}]})",
       R"({})",
   };
   for (const char* root : one_part) {
@@ -62,9 +60,40 @@ TEST(GltfSplit, RefusesModelsWithoutTwoParts) {
     ASSERT_FALSE(parts.ok()) << root;
     EXPECT_EQ(parts.error(), "The model has only one part: nothing to split.");
   }
-  auto missing = split_gltf_parts(testing::document_of(R"({"scenes":[{"nodes":[0,5]}],"nodes":[{},{}]})"), {});
-  ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), "The model's scene names node 5, but it has 2 nodes.");
+}
+
+// Parts would carry a loop or a node of two parents as it is: the split refuses them, and
+// references past the nodes, naming the node.
+TEST(GltfSplit, RefusesLoopsAndBadReferences) {
+  struct Case {
+    const char* root;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"scenes":[{"nodes":[5]}],"nodes":[{},{}]})", "The model's scene names node 5, but it has 2 nodes."},
+      {R"({"scenes":[{"nodes":[0,5]}],"nodes":[{},{}]})", "The model's scene names node 5, but it has 2 nodes."},
+      {R"({"scenes":[{"nodes":[0,1]}],"nodes":[{"children":[7]},{}]})", "Node 0 names child 7, but the model has 2 nodes."},
+      {R"({"scenes":[{"nodes":[0,1]}],"nodes":[{},{"children":[0,0]}]})",
+       "Node 1 lists node 0 twice among its children."},
+      {R"({"scenes":[{"nodes":[0,1]}],"nodes":[{"children":[0,0]},{}]})",
+       "Node 0 lists itself among its children: the node graph has a loop."},
+      {R"({"scenes":[{"nodes":[0,1]}],"nodes":[{"children":[2]},{"children":[2]},{}]})",
+       "Node 2 is a child of both node 0 and node 1."},
+      // The holder's children list each other.
+      {R"({"scenes":[{"nodes":[0]}],"nodes":[{"children":[1]},{"children":[0]}]})",
+       "Node 0 is its own ancestor: the node graph has a loop."},
+      // A part's children loop back to its root.
+      {R"({"scenes":[{"nodes":[0,2]}],"nodes":[{"children":[1]},{"children":[0]},{}]})",
+       "Node 0 is its own ancestor: the node graph has a loop."},
+      // Node 1 hangs under a loop of parents (2 -> 3 -> 2) that no scene reaches.
+      {R"({"scenes":[{"nodes":[0,1]}],"nodes":[{"name":"a"},{"name":"b"},{"children":[1,3]},{"children":[2]}]})",
+       "Node 2 is its own ancestor: the node graph has a loop."},
+  };
+  for (const Case& c : cases) {
+    auto parts = split_gltf_parts(testing::document_of(c.root), {});
+    ASSERT_FALSE(parts.ok()) << c.root;
+    EXPECT_EQ(parts.error(), c.message) << c.root;
+  }
 }
 
 TEST(GltfSplit, TopNodesBecomeParts) {
@@ -202,28 +231,6 @@ TEST(GltfSplit, DroppedCamerasAndLights) {
     EXPECT_EQ(json_text(part.document.root), "{\"nodes\":[{\"name\":\"" + part.name +
                                                  R"("}],"scenes":[{"nodes":[0]}],"scene":0})");
   }
-}
-
-TEST(GltfSplit, ParentLoopsEndAfterTheirBound) {
-  // Node 1 sits in a loop of parents (2 -> 3 -> 2); the walk stops and the split finishes.
-  const GltfDocument model = testing::document_of(
-      R"({"scenes":[{"nodes":[0,1]}],"nodes":[{"name":"a"},{"name":"b"},{"children":[1,3],"translation":[1,0,0]},)"
-      R"({"children":[2]}]})");
-  auto parts = split_gltf_parts(model, {});
-  ASSERT_TRUE(parts.ok()) << parts.error();
-  ASSERT_EQ(parts->size(), 2u);
-  const JsonArray& nodes = *(*parts)[1].document.root.get("nodes")->if_array();
-  ASSERT_EQ(nodes.size(), 2u);
-  EXPECT_EQ(json_text(*nodes[1].get("name")), R"("b parent")");
-  // 257 ancestors: node 2 (x + 1) is met 129 times.
-  EXPECT_EQ(json_text(*nodes[1].get("matrix")), R"([1,0,0,0,0,1,0,0,0,0,1,0,129,0,0,1])");
-
-  // A part whose children loop back to its root collects each node once.
-  auto looped = split_gltf_parts(
-      testing::document_of(R"({"scenes":[{"nodes":[0,2]}],"nodes":[{"children":[1,1]},{"children":[0]},{}]})"), {});
-  ASSERT_TRUE(looped.ok()) << looped.error();
-  EXPECT_EQ(nodes_text((*looped)[0].document), R"([{"children":[1,1]},{"children":[0]}])");
-  EXPECT_EQ(scenes_text((*looped)[0].document), R"([{"nodes":[0]}])");
 }
 
 TEST(GltfSplit, TwoPartsMayShareAName) {

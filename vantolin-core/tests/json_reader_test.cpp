@@ -122,10 +122,16 @@ TEST(JsonReader, NumbersAndTheirRawText) {
     ASSERT_TRUE(x);
     EXPECT_EQ(*x, c.value) << c.text;
     EXPECT_EQ(std::signbit(*x), std::signbit(c.value)) << c.text;
+    // Only a token the writer would not write alike has a record; either way it comes back.
     const ScalarSource* s = r->source.if_scalar();
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s->raw, c.text);
-    EXPECT_EQ(std::get<double>(s->parsed), c.value);
+    if (std::string_view(c.text) == "0") {
+      EXPECT_FALSE(s);
+    } else {
+      ASSERT_TRUE(s) << c.text;
+      EXPECT_EQ(s->raw, c.text);
+      EXPECT_EQ(std::get<double>(s->parsed()), c.value);
+    }
+    EXPECT_EQ(json_to_string_preserving(r->value, &r->source), c.text);
   }
   EXPECT_EQ(parse_json("1e-99999999999999999999999").ok(), true);
   auto huge = parse_json("1e99999999999999999999999");
@@ -152,7 +158,15 @@ TEST(JsonReader, StringsEscapesAndSurrogates) {
   EXPECT_EQ(a[5].if_string()->text, "\xC3\xA9\xEF\xBF\xBDx");
   const auto& nodes = r->source.if_array()->elements;
   EXPECT_EQ(nodes[0].if_scalar()->raw, R"("\ud83d\ude00")");
-  EXPECT_EQ(std::get<JsString>(nodes[1].if_scalar()->parsed), *a[1].if_string());
+  EXPECT_EQ(std::get<JsString>(nodes[1].if_scalar()->parsed()), *a[1].if_string());
+  // A string without escapes has no record: the writer gives it back alike.
+  auto words = parse_json("[\"plain\", \"caf\xC3\xA9\", \"tab\\t\", \"x\"]");
+  ASSERT_TRUE(words.ok());
+  const auto& word_nodes = words->source.if_array()->elements;
+  ASSERT_EQ(word_nodes.size(), 3u);  // the plain last one left out
+  EXPECT_TRUE(word_nodes[0].is_plain());
+  EXPECT_TRUE(word_nodes[1].is_plain());
+  EXPECT_EQ(word_nodes[2].if_scalar()->raw, R"("tab\t")");
 
   // U+007F, U+2028, U+2029 and characters beyond U+FFFF stand unescaped.
   auto plain = parse_json("\"\x7F\xE2\x80\xA8\xE2\x80\xA9\xF0\x9F\x98\x80\"");
@@ -180,10 +194,12 @@ TEST(JsonReader, ObjectOrderAndRepeatedKeys) {
   EXPECT_EQ(*r->value.get("a"), JsonValue(3));
   const JsonSource::Object* nodes = r->source.if_object();
   ASSERT_TRUE(nodes);
-  EXPECT_EQ(nodes->keys.size(), 2u);
+  EXPECT_EQ(nodes->members.size(), 1u);  // "b" and its value are written alike
   EXPECT_EQ(nodes->find_key(JsString("a"))->raw, R"("\u0061")");
-  EXPECT_EQ(nodes->find_value(JsString("a"))->if_scalar()->raw, "3");
+  EXPECT_TRUE(nodes->find_value(JsString("a"))->is_plain());
+  EXPECT_FALSE(nodes->find_key(JsString("b")));
   EXPECT_FALSE(nodes->find_key(JsString("c")));
+  EXPECT_EQ(json_to_string_preserving(r->value, &r->source), R"({"\u0061":3,"b":2})");
 
   // A lone-surrogate key is a key of its own beside the U+FFFD text.
   r = parse_json("{\"\\udc00\":1,\"\xEF\xBF\xBD\":2}");
@@ -234,10 +250,11 @@ TEST(JsonReader, LargeObjectsKeepOrderAndRepeatedKeys) {
   EXPECT_EQ(o.members()[index_keys - 1].value, JsonValue(1));
   EXPECT_EQ(o.members()[index_keys].key.text, "k0");
   EXPECT_EQ(o.members()[index_keys + 5].value, JsonValue("again"));
-  const JsonSource::Object* nodes = r->source.if_object();
-  ASSERT_EQ(nodes->keys.size(), o.size());
-  EXPECT_EQ(nodes->find_value(JsString("k5"))->if_scalar()->raw, "\"again\"");
-  EXPECT_EQ(nodes->find_value(JsString(std::to_string(n - 1)))->if_scalar()->raw, "1");
+  // Every token is written as the writer writes it: no record at all, and the same text back
+  // but for the repeated keys.
+  EXPECT_TRUE(r->source.is_plain());
+  const std::string back = json_to_string_preserving(r->value, &r->source);
+  EXPECT_TRUE(back.starts_with("{\"" + std::to_string((n - 1) % 7) + "\":0,")) << back.substr(0, 40);
 }
 
 // Documents that are not UTF-8, like those of the JSON parsing test suite (which node only
@@ -380,19 +397,20 @@ std::string strip_whitespace(std::string_view text) {
   return out;
 }
 
-// Whether a parsed document holds an object that the reader reorders or merges.
-bool reorders(const JsonValue& v, const JsonSource& s) {
+// Whether a parsed document holds an object that the reader reorders or merges. Values written
+// alike have no record.
+bool reorders(const JsonValue& v, const JsonSource* s) {
   if (const JsonArray* a = v.if_array()) {
-    const auto& nodes = s.if_array()->elements;
+    const JsonSource::Array* nodes = s ? s->if_array() : nullptr;
     for (std::size_t i = 0; i < a->size(); ++i) {
-      if (reorders((*a)[i], nodes[i])) return true;
+      if (reorders((*a)[i], nodes && i < nodes->elements.size() ? &nodes->elements[i] : nullptr)) return true;
     }
   }
   if (const JsonObject* o = v.if_object()) {
-    const JsonSource::Object* nodes = s.if_object();
+    const JsonSource::Object* nodes = s ? s->if_object() : nullptr;
     for (const auto& m : *o) {
       if (array_index_of(m.key.text)) return true;
-      if (reorders(m.value, *nodes->find_value(m.key))) return true;
+      if (reorders(m.value, nodes ? nodes->find_value(m.key) : nullptr)) return true;
     }
   }
   return false;
@@ -436,7 +454,7 @@ process.stdout.write(out.join('\n') + '\n');
     if (node_text != "-") {
       EXPECT_EQ(json_to_string_preserving(r->value, nullptr), hex_decode(node_text)) << name;
     }
-    if (!reorders(r->value, r->source) && name != "y_object_duplicated_key.json" &&
+    if (!reorders(r->value, &r->source) && name != "y_object_duplicated_key.json" &&
         name != "y_object_duplicated_key_and_value.json") {
       EXPECT_EQ(json_to_string_preserving(r->value, &r->source), strip_whitespace(input)) << name;
     }

@@ -64,6 +64,17 @@ TEST(JsonWriter, ArrayElementsMatchNodesByPosition) {
   q.value.if_array()->push_back(3.5);
   q.value.if_array()->push_back("new");
   EXPECT_EQ(write_back(q), R"([1,2,3.5,"new"])");
+
+  // Coordinates all written with a point keep one record for the array, not one per number.
+  ParsedJson r = read("[1.0,-0.0,0.125,2.0]");
+  ASSERT_TRUE(r.source.if_array());
+  EXPECT_TRUE(r.source.if_array()->elements.empty());
+  EXPECT_EQ(write_back(r), "[1.0,-0.0,0.125,2.0]");
+  JsonArray& c = *r.value.if_array();
+  c[1] = JsonValue(3);
+  c[3] = JsonValue("two");
+  c.push_back(4);
+  EXPECT_EQ(write_back(r), R"([1.0,3.0,0.125,"two",4])");
 }
 
 TEST(JsonWriter, ValuesThatChangedKindAreWrittenPlainly) {

@@ -26,7 +26,7 @@ FlatMesh mesh_of(std::vector<FlatPrimitive> primitives, std::string name = "Rock
 
 Result<ConvertedMesh> convert(const FlatMesh& mesh, std::vector<MaterialKey> slots = {std::nullopt},
                               std::vector<FlatMaterial> materials = {}) {
-  return qesh_mesh_from_gltf(mesh, slots, materials);
+  return qesh_mesh_from_gltf(mesh, 3, slots, materials);
 }
 
 qesh::QeshModel read_back(const ConvertedMesh& converted) {
@@ -192,6 +192,10 @@ TEST(QeshMeshFromGltf, Refusals) {
       EXPECT_EQ(converted.error(), c.message);
   }
   EXPECT_TRUE(convert(mesh_of({with_vertex(-32, 0, 0)})).ok());
+  // A mesh without a name goes by its index.
+  auto unnamed = convert(mesh_of({flat}, ""));
+  ASSERT_FALSE(unnamed.ok());
+  EXPECT_EQ(unnamed.error(), "mesh 3 has no triangles left to write");
 }
 
 TEST(QeshMeshFromGltf, TooManyVertices) {

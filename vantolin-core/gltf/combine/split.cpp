@@ -109,6 +109,48 @@ void fill_data(GltfDocument& part, const GltfDocument& document) {
   for (GltfImage& image : part.images) image.bytes = document.images[number(image.bytes)].bytes;
 }
 
+// Parts are cut along "children", so they must form a forest over the nodes there are: a
+// loop or a node listed twice would be copied into every part that reaches it.
+Result<void> check_node_graph(const JsonObject& root, const JsonArray& nodes) {
+  const std::string count = std::to_string(nodes.size());
+  for (std::uint64_t r : scene_root_nodes(root)) {
+    if (r >= nodes.size())
+      return fail("The model's scene names node " + std::to_string(r) + ", but it has " + count + " nodes.");
+  }
+  std::vector<std::optional<std::uint64_t>> parent(nodes.size());
+  for (std::uint64_t n = 0; n < nodes.size(); ++n) {
+    const std::string name = std::to_string(n);
+    for (std::uint64_t c : children_of(nodes, n)) {
+      const std::string child = std::to_string(c);
+      if (c >= nodes.size())
+        return fail("Node " + name + " names child " + child + ", but the model has " + count + " nodes.");
+      if (c == n) return fail("Node " + name + " lists itself among its children: the node graph has a loop.");
+      if (parent[c] == n) return fail("Node " + name + " lists node " + child + " twice among its children.");
+      if (parent[c])
+        return fail("Node " + child + " is a child of both node " + std::to_string(*parent[c]) + " and node " + name +
+                    ".");
+      parent[c] = n;
+    }
+  }
+  // With one parent each, a walk upwards that meets itself is a loop.
+  enum : std::uint8_t { kUnseen, kOnWalk, kDone };
+  std::vector<std::uint8_t> state(nodes.size(), kUnseen);
+  std::vector<std::uint64_t> walk;
+  for (std::uint64_t n = 0; n < nodes.size(); ++n) {
+    walk.clear();
+    std::optional<std::uint64_t> at = n;
+    while (at && state[*at] == kUnseen) {
+      state[*at] = kOnWalk;
+      walk.push_back(*at);
+      at = parent[*at];
+    }
+    if (at && state[*at] == kOnWalk)
+      return fail("Node " + std::to_string(*at) + " is its own ancestor: the node graph has a loop.");
+    for (std::uint64_t w : walk) state[w] = kDone;
+  }
+  return ok();
+}
+
 JsonArray number_array(std::span<const double> values) {
   JsonArray out;
   out.reserve(values.size());
@@ -157,11 +199,12 @@ std::string part_name(const JsonObject& root, std::uint64_t node, std::uint64_t 
 
 Result<std::vector<ModelPart>> split_gltf_parts(const GltfDocument& document, const SplitOptions& options) {
   const JsonObject& root = document.root;
-  const std::vector<std::uint64_t> parts = model_part_nodes(root);
-  if (parts.size() < 2) return fail("The model has only one part: nothing to split.");
   static const JsonArray kNoNodes;
   const JsonArray* nodes_member = array_member(root, "nodes");
   const JsonArray& nodes = nodes_member ? *nodes_member : kNoNodes;
+  if (auto checked = check_node_graph(root, nodes); !checked) return fail(checked.error());
+  const std::vector<std::uint64_t> parts = model_part_nodes(root);
+  if (parts.size() < 2) return fail("The model has only one part: nothing to split.");
   for (std::uint64_t t : parts) {
     if (t >= nodes.size()) {
       return fail("The model's scene names node " + std::to_string(t) + ", but it has " + std::to_string(nodes.size()) +
