@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "vantolin-core/dither/dither.h"
+#include "vantolin-core/quantize/matcher.h"
+#include "vantolin-core/quantize/nearest_cells.h"
 #include "vantolin-core/quantize/metric.h"
 #include "vantolin-core/quantize/sorted_search.h"
 
@@ -219,6 +221,42 @@ TEST(SortedPoints, GapEqualToTheDistanceKeepsTheWalksAnswer) {
     const float q[4] = {x, 0, 0, 1};
     for (std::uint32_t hint : {SortedPoints::kNoHint, 0u, 1u, 2u, 3u})
       EXPECT_EQ(ours.nearest_early_exit(q, hint), reference.nearest_early_exit(q, hint)) << x << " " << hint;
+  }
+}
+
+// The cell grid answers as the matcher does, for points inside it, at its edges, beyond it and NaN.
+TEST(NearestCells, AnswersAsTheMatcherDoes) {
+  std::mt19937 rng(7);
+  struct Case {
+    std::size_t colours;
+    PaletteSpace space;
+    double alpha_weight;
+    bool opaque;
+  };
+  const Case cases[] = {{256, PaletteSpace::Oklab, 0.5, true}, {256, PaletteSpace::Oklab, 0.5, false},
+                        {16, PaletteSpace::Srgb, 1.0, false},  {3, PaletteSpace::Oklab, 0.0, false},
+                        {1, PaletteSpace::Srgb, 0.5, true},    {200, PaletteSpace::Srgb, 4.0, false}};
+  std::uniform_real_distribution<float> u(-0.3f, 1.3f);
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> palette;
+    for (std::size_t i = 0; i < c.colours; ++i) {
+      for (int k = 0; k < 4; ++k) palette.push_back(k == 3 && c.opaque ? 255 : std::uint8_t(rng() % 4 == 0 ? rng() % 4 * 85 : rng()));
+    }
+    const PaletteMatcher matcher(palette, c.space, c.alpha_weight);
+    NearestCells cells(matcher);
+    for (int t = 0; t < 20000; ++t) {
+      MetricPoint q;
+      if (t % 3 == 0) {  // on an entry, or a coarse step from one
+        const float* p = matcher.point(std::uint32_t(rng() % c.colours));
+        for (int k = 0; k < 4; ++k) q[std::size_t(k)] = p[k] + (rng() % 2 ? 0.0f : float(int(rng() % 3) - 1) / 8);
+      } else {
+        for (float& v : q) v = u(rng);
+      }
+      if (c.opaque && t % 2 == 0) q[3] = 1;
+      if (t == 5) q[1] = std::numeric_limits<float>::quiet_NaN();
+      const std::uint32_t hint = t % 5 == 0 ? SortedPoints::kNoHint : std::uint32_t(rng() % c.colours);
+      ASSERT_EQ(cells.nearest(q, hint), matcher.nearest_point(q, hint)) << c.colours << " " << t;
+    }
   }
 }
 
