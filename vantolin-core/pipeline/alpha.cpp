@@ -14,12 +14,6 @@ using pipeline_detail::round_byte;
 using pipeline_detail::round_clamp;
 using pipeline_detail::round_half_up;
 
-namespace {
-
-// From this many pixels the opaque matte's table costs less than blending each pixel.
-constexpr std::size_t kMatteTableFrom = 65536;
-
-}  // namespace
 
 std::vector<std::uint8_t> alpha_channel(std::span<const std::uint8_t> pixels, std::uint64_t n) {
   const std::uint64_t count = std::min<std::uint64_t>(n, pixels.size() / 4);
@@ -52,11 +46,13 @@ void apply_alpha_settings(std::span<std::uint8_t> pixels, const AlphaSettings& a
     }
     case AlphaMode::Opaque: {
       const std::array<std::uint8_t, 3> matte = parse_rgb_hex(alpha.matte).value_or(std::array<std::uint8_t, 3>{});
-      // A large image looks its blends up: one row of 3 × 256 bytes per alpha it holds, each made
-      // by the same sum as below.
-      if (n >= kMatteTableFrom) {
-        std::array<bool, 256> held{};
-        for (std::size_t i = 0; i < n; ++i) held[pixels[i * 4 + 3]] = true;
+      // An image with many pixels for the alphas it holds looks its blends up: one row of
+      // 3 × 256 bytes per alpha held, each made by the same sum as below, when the rows cost at
+      // most half of blending every pixel.
+      std::array<bool, 256> held{};
+      for (std::size_t i = 0; i < n; ++i) held[pixels[i * 4 + 3]] = true;
+      const auto rows = std::size_t(std::count(held.begin(), held.end(), true));
+      if (rows * 768 * 2 <= n * 3) {
         std::vector<std::uint8_t> blend(256 * 768);
         for (int a = 0; a < 256; ++a) {
           if (!held[std::size_t(a)]) continue;

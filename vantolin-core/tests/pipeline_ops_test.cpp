@@ -77,14 +77,15 @@ TEST(PipelineOps, AlphaSettings) {
   }
 }
 
-// A large image takes the matte from a table; every colour value at every alpha, for each channel,
-// must come out as a single pixel (blended directly) does.
+// A large image takes the matte from a table; every colour value at every alpha, for each channel
+// (twice over, so the table pays), must come out as a single pixel (blended directly) does.
 TEST(PipelineOps, OpaqueMatteOfALargeImageMatchesEachPixelAlone) {
   for (const char* matte : {"#336699", "#000000", "#FFFFFF"}) {
     const AlphaSettings alpha{AlphaMode::Opaque, 128, 256, matte};
     std::vector<std::uint8_t> image;
-    for (int a = 0; a < 256; ++a)
-      for (int v = 0; v < 256; ++v) image.insert(image.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
+    for (int copy = 0; copy < 2; ++copy)
+      for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v) image.insert(image.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
     std::vector<std::uint8_t> whole = image;
     apply_alpha_settings(whole, alpha);
     for (std::size_t i = 0; i < image.size(); i += 4) {
