@@ -1,7 +1,7 @@
 # The two commands a person needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test run asan tsan bench fuzz fuzz-run clean
+.PHONY: deps build test run asan tsan bench bench-goals fuzz fuzz-run clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -60,6 +60,17 @@ bench: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target vantolin-bench
 	scripts/with-xvfb.sh ./build/bench/benchmarks/vantolin-bench $(foreach a,$(BENCH_ARGS),'$(a)')
+
+# Only the pairs the speed goals are judged by, each ours beside its peer in the one run, medians
+# of five: the match and a dither-only change, the memory-bound passes beside a copy, file to file
+# against pngquant (in this process and as whole processes), Lanczos and the environment maps
+# against their tools, Draco and the simplifier against theirs.
+BENCH_GOALS ?= ^BM_Pipeline(Cold|DitherRerun)/|^BM_Match/method:(0|2)/colours:256|^BM_(CopyPixels|MapChannels|AlphaSettings)/|^BM_(Pngquant|PaletteFileToFile)/colours:256|^BM_Program(Batch|Pngquant)Photo|^BM_EnvMapsConvertExrFile|^BM_ExrenvmapCube512|^BM_Resample(PngFileToFile|ImageMagickPng)/job:0|^BM_(CompressWithDraco|DracoEncoderPly|GltfTransformDraco)|^BM_(ReadWeldSimplifyWriteGrid|GltfpackSimplifyGrid)
+bench-goals: deps
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target vantolin-bench
+	scripts/with-xvfb.sh ./build/bench/benchmarks/vantolin-bench --no-quality '--benchmark_filter=$(BENCH_GOALS)' \
+	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf build

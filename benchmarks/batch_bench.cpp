@@ -1,6 +1,7 @@
-// A batch run of 200 photo-like 256 x 256 PNGs through the built-in "default" profile into PNG:
-// files per second and the per-step stall (p50, p95, max), beside pngquant --speed 3 run file by
-// file on the same folder.
+// A batch run of 200 photo-like 256 x 256 PNGs through the built-in "default" profile into PNG,
+// stepped in this process (no window, no workers, no drawing: the batch's own cost alone): files per
+// second and the per-step stall (p50, p95, max), beside pngquant --speed 3 on one thread run file by
+// file on the same folder. The whole program against pngquant is in program_batch_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,7 +90,8 @@ void BM_PngquantFileByFile(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& name : names) {
       if (!vantolin::bench::run_tool({"pngquant", "--speed", "3", "--force", "--output",
-                                      (root / "pngquant-out" / name).string(), (root / "in" / name).string()})) {
+                                      (root / "pngquant-out" / name).string(), (root / "in" / name).string()},
+                                     vantolin::bench::one_thread_env())) {
         state.SkipWithError("pngquant failed (it comes from scripts/install-deps.sh)");
         return;
       }

@@ -1,6 +1,7 @@
 // batch.run of 100 photo-like 256 x 256 PNGs through the built-in "default" profile, as the
-// command queue runs it one file per poll, beside one pngquant --speed 3 run over the same files,
-// with its own number of threads and with one.
+// command queue runs it one file per poll in this process (no window, no workers, no drawing),
+// beside one pngquant --speed 3 process on one thread over the same files. The whole program
+// against pngquant is in program_batch_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -71,10 +72,7 @@ void BM_BatchRunCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchRunCommand)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// pngquant spreads its work over OpenMP threads; `threads` 0 leaves their number to it.
 void BM_PngquantExtOneRun(benchmark::State& state) {
-  const long threads = state.range(0);
-  if (threads > 0) ::setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
   const fs::path folder = sources().path() / "pngquant";
   std::vector<std::string> args{"pngquant", "--speed", "3", "--force", "--ext", ".pq.png"};
   for (int i = 0; i < kFiles; ++i) {
@@ -83,14 +81,13 @@ void BM_PngquantExtOneRun(benchmark::State& state) {
     args.push_back((folder / name).string());
   }
   for (auto _ : state) {
-    if (!vantolin::bench::run_tool(args)) {
+    if (!vantolin::bench::run_tool(args, vantolin::bench::one_thread_env())) {
       state.SkipWithError("pngquant failed (it comes from scripts/install-deps.sh)");
       return;
     }
   }
-  if (threads > 0) ::unsetenv("OMP_NUM_THREADS");
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_PngquantExtOneRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PngquantExtOneRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

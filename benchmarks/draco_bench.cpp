@@ -1,6 +1,8 @@
 // Benchmark of writing a model as a Draco-compressed .glb (the encoder's decode check
-// included) on a generated wavy grid of a million triangles, beside Debian's draco_encoder
-// at the same settings on the same mesh as a binary PLY.
+// included) on a generated wavy grid of a million triangles, file to file (the .glb read and
+// parsed, compressed, written), beside Debian's draco_encoder on the same mesh as a binary PLY
+// and `gltf-transform draco` on the same .glb, all at the same settings: edgebreaker, encoding
+// and decoding speed 4, 14 bits for positions, 10 for normals, 12 for texture coordinates.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vantolin-codecs/draco.h"
@@ -18,6 +21,7 @@
 #include "vantolin-core/gltf/compress.h"
 #include "vantolin-core/gltf/document_helpers.h"
 #include "vantolin-core/gltf/read.h"
+#include "vantolin-core/gltf/write.h"
 #include "vantolin-core/tests/grid_glb.h"
 
 namespace {
@@ -76,8 +80,14 @@ struct GridPly {
   fs::path dir = fs::temp_directory_path() / ("vantolin-draco-bench-" + std::to_string(::getpid()));
   fs::path ply = dir / "grid.ply";
   fs::path drc = dir / "grid.drc";
+  fs::path glb = dir / "grid.glb";          // with texture coordinates
+  fs::path glb_no_uvs = dir / "grid-no-uvs.glb";  // the PLY's attributes alone
   GridPly() {
     fs::create_directories(dir);
+    for (const auto& [path, document] : {std::pair{glb, &grid_document()}, std::pair{glb_no_uvs, &grid_without_uvs()}}) {
+      const auto bytes = core::write_glb(*document).value();
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
     const core::GltfDocument& document = grid_document();
     const core::JsonObject& primitive = *core::primitive_object(document.root, 0, 0);
     const core::JsonValue& attributes = *primitive.get("attributes");
@@ -113,25 +123,46 @@ const GridPly& grid_ply() {
   return file;
 }
 
-// Arg 1: positions, normals and texture coordinates; Arg 0: the PLY's attributes alone.
+// The peers' settings: draco_encoder -cl 6 is encoding and decoding speed 4.
+core::DracoEncodeOptions peer_options() {
+  core::DracoEncodeOptions options;
+  options.encoding_speed = 4;
+  options.decoding_speed = 4;
+  return options;
+}
+
+std::vector<std::uint8_t> read_bytes(const fs::path& file) {
+  std::vector<std::uint8_t> bytes(fs::file_size(file));
+  std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
+}
+
+// Arg 1: positions, normals and texture coordinates (beside gltf-transform); Arg 0: the PLY's
+// attributes alone (beside draco_encoder).
 void BM_CompressWithDraco(benchmark::State& state) {
   static const vantolin::codecs::DracoBridgeCodec codec;
-  const core::GltfDocument& document = state.range(0) ? grid_document() : grid_without_uvs();
+  const GridPly& file = grid_ply();
+  const fs::path out = file.dir / "ours.glb";
   std::size_t size = 0;
   for (auto _ : state) {
-    auto glb = core::compress_with_draco(document, codec.encoder(), core::DracoEncodeOptions{});
+    auto document = core::load_gltf(read_bytes(state.range(0) ? file.glb : file.glb_no_uvs));
+    if (!document) {
+      state.SkipWithError(document.error().c_str());
+      break;
+    }
+    auto glb = core::compress_with_draco(*document, codec.encoder(), peer_options());
     if (!glb || !glb->notes.empty()) {
       state.SkipWithError(glb ? glb->notes.front().c_str() : glb.error().c_str());
       break;
     }
+    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(glb->bytes.data()), std::streamsize(glb->bytes.size()));
     size = glb->bytes.size();
-    benchmark::DoNotOptimize(glb);
   }
   state.counters["out_MB"] = static_cast<double>(size) / 1e6;
 }
 BENCHMARK(BM_CompressWithDraco)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The peer: compression level 6 is encoding speed 4, the options' default, with the same bits.
+// The peer: compression level 6 is encoding and decoding speed 4, with the same bits.
 void BM_DracoEncoderPly(benchmark::State& state) {
   const GridPly& file = grid_ply();
   const std::string command = "draco_encoder -cl 6 -qp 14 -qn 10 -qt 12 -i '" + file.ply.string() + "' -o '" +
@@ -145,5 +176,24 @@ void BM_DracoEncoderPly(benchmark::State& state) {
   state.counters["out_MB"] = static_cast<double>(fs::file_size(file.drc)) / 1e6;
 }
 BENCHMARK(BM_DracoEncoderPly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer on the same .glb with texture coordinates: node, glTF-Transform's reader, Draco
+// (its WebAssembly encoder) and writer.
+void BM_GltfTransformDraco(benchmark::State& state) {
+  const GridPly& file = grid_ply();
+  const fs::path cli = fs::path(VANTOLIN_SOURCE_DIR) / ".deps/npm/node_modules/.bin/gltf-transform";
+  const fs::path out = file.dir / "gltf-transform.glb";
+  const std::string command = "'" + cli.string() + "' draco '" + file.glb.string() + "' '" + out.string() +
+                              "' --method edgebreaker --encode-speed 4 --decode-speed 4 --quantize-position 14"
+                              " --quantize-normal 10 --quantize-texcoord 12 >/dev/null 2>&1";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("gltf-transform draco failed (scripts/install-deps.sh installs it)");
+      break;
+    }
+  }
+  state.counters["out_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
+}
+BENCHMARK(BM_GltfTransformDraco)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -2,7 +2,8 @@
 // the whole panel and view drawn in a windowless Dear ImGui frame) with a 2048 × 1024 float map
 // converted, or a 512² glyph's field measured; an exposure change, which remakes the view's
 // texture and never converts (counted); and converting a 2048 × 1024 OpenEXR map to 512-pixel
-// faces and saving the .exr, beside the whole `exrenvmap -c -w 512` process on the same file.
+// faces at 4 × 4 samples and saving the .exr, beside the whole `exrenvmap -li -c -w 512 -f 1 4`
+// process (the same samples) on the same file.
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -220,6 +221,7 @@ void BM_EnvMapsConvertExrFile(benchmark::State& state) {
     ui::EnvMapsWorkspace env;
     env.settings.size = 512;
     env.settings.toCube.layout = ui::FaceLayout::Column;  // the tool's vertical strip of faces
+    env.settings.samples = 4;                              // the most we take; the tool's default is 5
     state.ResumeTiming();
     auto bytes = rig->host.read_file(sky_exr());
     auto map = codecs::read_exr(*bytes);
@@ -238,7 +240,7 @@ void BM_EnvMapsConvertExrFile(benchmark::State& state) {
 
 void BM_ExrenvmapCube512(benchmark::State& state) {
   const std::string command =
-      "exrenvmap -c -w 512 '" + sky_exr().string() + "' '" + (scratch() / "tool.exr").string() + "' >/dev/null 2>&1";
+      "exrenvmap -li -c -w 512 -f 1 4 '" + sky_exr().string() + "' '" + (scratch() / "tool.exr").string() + "' >/dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("could not run exrenvmap (Debian openexr)");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-ui/images/hdr_peak.h"
 
 namespace {
@@ -74,8 +75,8 @@ print(times[len(times) // 2], float(peak))
 
 void BM_NumpyNanmax4096x2048(benchmark::State& state) {
   static std::vector<double> numpy_seconds;
-  const auto dir = std::filesystem::temp_directory_path() / ("vantolin-peak-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  static const vantolin::bench::ScratchDir scratch("vantolin-peak-bench");
+  const auto& dir = scratch.path();
   const auto floats = dir / "sky.f32", script = dir / "peak.py";
   if (!std::filesystem::exists(floats)) {
     const core::HdrImage& image = *sky();

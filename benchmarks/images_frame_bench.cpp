@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+#include "benchmarks/run_tool.h"
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-app/gl_window.h"
@@ -38,13 +40,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kSide = 4096;
 constexpr int kIdleFrames = 120;
 
-fs::path scratch() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("vantolin-images-frame-bench-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+const fs::path& scratch() {
+  static const bench::ScratchDir dir("vantolin-images-frame-bench");
+  return dir.path();
 }
 
 // The photo as a PNG file, written once for both benchmarks.
@@ -188,13 +186,14 @@ void BM_ImagesFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_ImagesFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 
-// The peer: the whole pngquant process on the same file (256 colours, Floyd–Steinberg is its default).
+// The peer: the whole pngquant process on the same file (256 colours, Floyd–Steinberg is its
+// default), on one thread as our pipeline worker is.
 void BM_ImagesPngquantPeer(benchmark::State& state) {
   const fs::path in = photo_png();
-  const std::string cmd = "pngquant --speed 3 --force --output '" + (scratch() / "peer.png").string() + "' 256 '" +
-                          in.string() + "'";
+  const std::vector<std::string> args{"pngquant", "--speed", "3", "--force", "--output",
+                                      (scratch() / "peer.png").string(), "256", in.string()};
   for (auto _ : state) {
-    if (std::system(cmd.c_str()) != 0) {
+    if (!bench::run_tool(args, bench::one_thread_env())) {
       state.SkipWithError("pngquant failed (scripts/install-deps.sh installs it)");
       break;
     }

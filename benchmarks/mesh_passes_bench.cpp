@@ -1,5 +1,6 @@
-// Benchmarks of welding and simplification on the generated million-triangle grid, each
-// beside its peer: gltfpack's simplifier (the same meshoptimizer) and glTF-Transform's weld.
+// Benchmarks of welding and simplification on the generated million-triangle grid, flat and wavy,
+// each beside its peer: gltfpack's simplifier (the same meshoptimizer), built natively from the
+// same source and as npm's WebAssembly build, and glTF-Transform's weld. Every pair goes file to file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -33,12 +34,15 @@ std::vector<std::uint8_t> read_bytes(const fs::path& file) {
 struct GridFiles {
   fs::path dir = fs::temp_directory_path() / ("vantolin-mesh-passes-bench-" + std::to_string(::getpid()));
   fs::path grid = dir / "grid.glb";
+  fs::path wavy = dir / "wavy.glb";
   fs::path unwelded = dir / "unwelded.glb";
   bool have_unwelded = false;
   GridFiles() {
     fs::create_directories(dir);
     const auto glb = core::testing::grid_glb(false);
     std::ofstream(grid, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+    const auto waves = core::testing::grid_glb(false, true);
+    std::ofstream(wavy, std::ios::binary).write(reinterpret_cast<const char*>(waves.data()), std::streamsize(waves.size()));
     const std::string command = "'" + (kNpmBin / "gltf-transform").string() + "' unweld '" + grid.string() + "' '" +
                                 unwelded.string() + "' >/dev/null 2>&1";
     have_unwelded = std::system(command.c_str()) == 0;
@@ -63,11 +67,14 @@ void run_peer(benchmark::State& state, const std::string& command, const char* f
   }
 }
 
-// File to file as gltfpack works: read, weld, simplify to half at error 0.01, write.
+const fs::path& grid_file(std::int64_t wavy) { return wavy ? files().wavy : files().grid; }
+
+// File to file as gltfpack works: read, weld, simplify to half at error 0.01, write. Arg: 0 the
+// flat grid (the simplifier's easy case), 1 the wavy one.
 void BM_ReadWeldSimplifyWriteGrid(benchmark::State& state) {
   const fs::path out = files().dir / "ours.glb";
   for (auto _ : state) {
-    auto document = core::load_gltf(read_bytes(files().grid));
+    auto document = core::load_gltf(read_bytes(grid_file(state.range(0))));
     if (!document) {
       state.SkipWithError(document.error().c_str());
       break;
@@ -82,15 +89,18 @@ void BM_ReadWeldSimplifyWriteGrid(benchmark::State& state) {
     std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
   }
 }
-BENCHMARK(BM_ReadWeldSimplifyWriteGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadWeldSimplifyWriteGrid)->ArgName("wavy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Args: wavy (as above); native 1 for the gltfpack built here from the same source, 0 for npm's.
 void BM_GltfpackSimplifyGrid(benchmark::State& state) {
+  const std::string tool = state.range(1) ? std::string(GLTFPACK_NATIVE) : (kNpmBin / "gltfpack").string();
   run_peer(state,
-           "'" + (kNpmBin / "gltfpack").string() + "' -i '" + files().grid.string() + "' -o '" +
+           "'" + tool + "' -i '" + grid_file(state.range(0)).string() + "' -o '" +
                (files().dir / "gltfpack.glb").string() + "' -si 0.5 -se 0.01 -noq",
            "gltfpack failed (scripts/install-deps.sh installs it)");
 }
-BENCHMARK(BM_GltfpackSimplifyGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GltfpackSimplifyGrid)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"wavy", "native"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // `weld_vertices` alone on the unwelded grid (3M vertices); the copy it works on is made
 // outside the timing.

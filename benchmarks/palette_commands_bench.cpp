@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "command_rig.h"
+#include "run_tool.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -51,12 +53,13 @@ void BM_PaletteSetThenWait(benchmark::State& state) {
 }
 BENCHMARK(BM_PaletteSetThenWait)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 
-// The peer: the whole pngquant process on the same file (256 colours, its default dithering).
+// The peer: the whole pngquant process on the same file (256 colours, its default dithering), on
+// one thread as our pipeline worker is.
 void BM_PalettePngquantPeer(benchmark::State& state) {
-  const std::string cmd = "pngquant --speed 3 --force --output '" + (scratch().path() / "peer.png").string() +
-                          "' 256 '" + photo_png().string() + "'";
+  const std::vector<std::string> args{"pngquant", "--speed", "3", "--force", "--output",
+                                      (scratch().path() / "peer.png").string(), "256", photo_png().string()};
   for (auto _ : state) {
-    if (std::system(cmd.c_str()) != 0) {
+    if (!bench::run_tool(args, bench::one_thread_env())) {
       state.SkipWithError("pngquant failed (scripts/install-deps.sh installs it)");
       break;
     }

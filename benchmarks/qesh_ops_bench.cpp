@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "benchmarks/glb_container.h"
 #include "vantolin-core/qesh/anim_reduce.h"
 #include "vantolin-core/qesh/mesh.h"
@@ -151,8 +152,8 @@ const ResampleTimes& resample_times() {
   static const ResampleTimes t = [] {
     ResampleTimes out;
     const fs::path root = VANTOLIN_SOURCE_DIR;
-    const fs::path dir = fs::temp_directory_path() / "vantolin-qesh-ops-bench";
-    fs::create_directories(dir);
+    static const vantolin::bench::ScratchDir scratch("vantolin-qesh-ops-bench");
+    const fs::path& dir = scratch.path();
     const std::vector<std::uint8_t> glb = animation_glb();
     std::ofstream(dir / "anim.glb", std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
     const std::string cmd = "node '" + (root / "benchmarks/qesh_resample.mjs").string() + "' '" +

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "png_min.h"
 #include "vantolin-core/colour/oklab.h"
 #include "vantolin-core/dither/dither.h"
+#include "vantolin-core/io/png_reader.h"
+#include "vantolin-core/io/png_writer.h"
 #include "vantolin-core/quantize/matcher.h"
 #include "vantolin-core/quantize/palette.h"
 
@@ -94,11 +98,10 @@ double mean_oklab_error(const std::vector<std::uint8_t>& a, const std::vector<st
   return sum / double(n);
 }
 
+// On one thread, as ours runs.
 std::string pngquant_command(const std::filesystem::path& in, const std::filesystem::path& out, int colours,
-                             bool dither, int threads) {
-  std::string cmd;
-  if (threads > 0) cmd += "OMP_NUM_THREADS=" + std::to_string(threads) + " ";
-  cmd += "pngquant --speed 3 --force ";
+                             bool dither) {
+  std::string cmd = "OMP_NUM_THREADS=1 pngquant --speed 3 --force ";
   if (!dither) cmd += "--nofs ";
   cmd += "--output '" + out.string() + "' " + std::to_string(colours) + " '" + in.string() + "'";
   return cmd;
@@ -125,7 +128,7 @@ void print_quality_table() {
     vantolin::bench::write_png_rgba(in.string(), n.image);
     for (int colours : {256, 16}) {
       auto pq = [&](bool dither) {
-        if (std::system(pngquant_command(in, out, colours, dither, 0).c_str()) != 0) return -1.0;
+        if (std::system(pngquant_command(in, out, colours, dither).c_str()) != 0) return -1.0;
         const auto back = vantolin::bench::read_png(out.string());
         return back ? mean_oklab_error(n.image.pixels, back->pixels) : -1.0;
       };
@@ -176,7 +179,8 @@ void BM_Match(benchmark::State& state) {
 // Methods: 0 none, 1 Bayer, 2 Floyd-Steinberg, 3 Atkinson.
 BENCHMARK(BM_Match)->ArgsProduct({{0, 1, 2, 3}, {256, 16}})->ArgNames({"method", "colours"})->Unit(benchmark::kMillisecond);
 
-// What a preview of the default settings costs: the palette, then Floyd-Steinberg.
+// What a preview of the default settings costs: the palette, then Floyd-Steinberg, in memory (no
+// PNG decoding or encoding: not a pair for BM_Pngquant).
 void BM_PaletteAndFloyd(benchmark::State& state) {
   const RgbaImage& img = photo();
   for (auto _ : state) {
@@ -186,12 +190,14 @@ void BM_PaletteAndFloyd(benchmark::State& state) {
 }
 BENCHMARK(BM_PaletteAndFloyd)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The yardstick on the same image: PNG file in, PNG file out (its PNG reading and writing included).
+// The yardstick on the same image: the whole pngquant process on one thread, PNG file in, PNG file
+// out (its start, PNG reading and writing included). Ours from file to file, as a whole process,
+// is BM_ProgramBatchPhoto; BM_PaletteFileToFile below is the same work in this process.
 void BM_Pngquant(benchmark::State& state) {
   const auto in = work_dir() / "photo.png";
   if (!std::filesystem::exists(in)) vantolin::bench::write_png_rgba(in.string(), photo());
   const auto out = work_dir() / "photo-out.png";
-  const std::string cmd = pngquant_command(in, out, int(state.range(1)), true, int(state.range(0)));
+  const std::string cmd = pngquant_command(in, out, int(state.range(0)), true);
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
       state.SkipWithError("pngquant failed");
@@ -199,9 +205,39 @@ void BM_Pngquant(benchmark::State& state) {
     }
   }
 }
-// threads 0: as many as OpenMP likes; 1: one thread, like ours.
-BENCHMARK(BM_Pngquant)->ArgsProduct({{0, 1}, {256, 16}})->ArgNames({"threads", "colours"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pngquant)->Arg(256)->Arg(16)->ArgName("colours")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same work as BM_Pngquant in this process: the PNG file read and decoded, the palette, Floyd-
+// Steinberg, the indexed PNG encoded at level 9 and written. The start of a process is left out.
+void BM_PaletteFileToFile(benchmark::State& state) {
+  const auto in = work_dir() / "photo.png";
+  if (!std::filesystem::exists(in)) vantolin::bench::write_png_rgba(in.string(), photo());
+  const auto out = work_dir() / "photo-ours.png";
+  std::size_t written = 0;
+  for (auto _ : state) {
+    std::ifstream file(in, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto image = core::decode_png(bytes);
+    if (!image) {
+      state.SkipWithError(image.error().c_str());
+      break;
+    }
+    const core::BuiltPalette built =
+        core::build_palette(image->rgba, image->width, image->height, default_params(double(state.range(0))));
+    const auto indices = core::match_to_palette(image->rgba, image->width, image->height, built.palette,
+                                                built.has_transparent, std::uint8_t(built.transparent_index),
+                                                core::PaletteSpace::Oklab, 0.5, dither_of(core::DitherMethod::Floyd));
+    auto png = core::encodeIndexed(indices, built.palette, image->width, image->height, 9);
+    if (!png) {
+      state.SkipWithError(png.error().c_str());
+      break;
+    }
+    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    written = png->size();
+  }
+  state.counters["bytes_out"] = double(written);
+}
+BENCHMARK(BM_PaletteFileToFile)->Arg(256)->Arg(16)->ArgName("colours")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// Benchmarks of the Lanczos resize on the generated photo, beside one-thread ImageMagick and PIL.
+// Benchmarks of the Lanczos resize on the generated photo, beside one-thread ImageMagick and PIL:
+// plane to plane and RGBA8 to RGBA8 (raw files for the peers), and PNG file to PNG file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -9,11 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "benchmarks/run_tool.h"
+#include "vantolin-core/io/png_reader.h"
+#include "vantolin-core/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-core/resample/dering.h"
 #include "vantolin-core/resample/resample.h"
@@ -152,6 +157,64 @@ void BM_ImageMagickCopyOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImageMagickCopyOnly)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Repetitions(5);
+
+fs::path png_photo(std::uint32_t side) {
+  const fs::path p = scratch() / ("photo" + std::to_string(side) + ".png");
+  if (!fs::exists(p)) {
+    const RgbaImage& img = photo(side);
+    const auto png = core::encodeRgba8(img.pixels, img.width, img.height, 6).value();
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  }
+  return p;
+}
+
+// File to file, the same work as the ImageMagick pair below: the PNG read and decoded, the default
+// Lanczos blend, the result encoded as PNG at the program's default level 9 and written.
+void BM_ResamplePngFileToFile(benchmark::State& state) {
+  const Job job = kJobs[state.range(0)];
+  const fs::path in = png_photo(job.from), out = scratch() / "ours-out.png";
+  double written = 0;
+  for (auto _ : state) {
+    std::ifstream file(in, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto image = core::decode_png(bytes);
+    if (!image) {
+      state.SkipWithError(image.error().c_str());
+      break;
+    }
+    const RgbaImage decoded{std::move(image->rgba), image->width, image->height};
+    const auto rgba = to_bytes(*lanczos(to_plane(decoded), job.to, job.to, 0.45));
+    auto png = core::encodeRgba8(rgba, job.to, job.to, 9);
+    if (!png) {
+      state.SkipWithError(png.error().c_str());
+      break;
+    }
+    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    written = double(png->size());
+  }
+  state.counters["bytes_out"] = written;
+  state.SetLabel(std::to_string(job.from) + " -> " + std::to_string(job.to) + " default, PNG file to PNG file");
+}
+BENCHMARK(BM_ResamplePngFileToFile)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Repetitions(5);
+
+// The whole ImageMagick process on one thread, PNG file in and out at its own PNG settings.
+void BM_ResampleImageMagickPng(benchmark::State& state) {
+  const Job job = kJobs[state.range(0)];
+  const std::string to = std::to_string(job.to);
+  const std::vector<std::string> args{"convert", "-limit", "thread", "1", png_photo(job.from).string(), "-filter", "Lanczos",
+                                      "-resize", to + "x" + to + "!", (scratch() / "magick-out.png").string()};
+  for (auto _ : state) {
+    if (!vantolin::bench::run_tool(args)) {
+      state.SkipWithError("convert failed");
+      break;
+    }
+  }
+  state.counters["bytes_out"] = double(fs::file_size(scratch() / "magick-out.png"));
+  state.SetLabel(std::to_string(job.from) + " -> " + to + ", PNG file to PNG file");
+}
+BENCHMARK(BM_ResampleImageMagickPng)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Repetitions(5);
 
 // PIL's resize(LANCZOS), timed inside Python around the call alone.

@@ -1,7 +1,9 @@
 // The resize command end to end: `resize.set --width 1024 --height 1024`, then frames of the
-// application state until `app.wait` has answered, with the real pipeline worker thread, on an
-// open 4096 × 4096 photo-like PNG; beside the whole `convert in.png -filter Lanczos -resize
-// 1024x1024! o.png` process on the same file in the same run.
+// application state until `app.wait` has answered and the result's PNG encoding is in, with the
+// real pipeline worker thread, on an open 4096 × 4096 photo-like PNG (decoded when it was opened,
+// untimed); beside the whole `convert -limit thread 1 in.png -filter Lanczos -resize 1024x1024!
+// o.png` process on the same file in the same run, which decodes too. The pair from the same PNG
+// bytes to PNG bytes is BM_ResamplePngFileToFile and BM_ResampleImageMagickPng.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -42,10 +44,8 @@ void BM_ResizeSetThenWait(benchmark::State& state) {
     const auto start = Clock::now();
     rig.call("resize.set", {{"width", 1024}, {"height", 1024}});
     rig.call("app.wait", nlohmann::json::object());
-    state.PauseTiming();
     rig.until_encoded();
     encoded_ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    state.ResumeTiming();
   }
   const auto& entry = rig.app->images.entries.front();
   const auto* preview = entry.result ? std::get_if<ui::ImagePreview>(&*entry.result) : nullptr;
@@ -57,9 +57,10 @@ void BM_ResizeSetThenWait(benchmark::State& state) {
 }
 BENCHMARK(BM_ResizeSetThenWait)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 
-// The peer: the whole ImageMagick process on the same file (it decodes and writes the PNG too).
+// The peer: the whole ImageMagick process on the same file on one thread, as our pipeline worker
+// is (it decodes and writes the PNG too).
 void BM_ResizeConvertPeer(benchmark::State& state) {
-  const std::vector<std::string> args{"convert", photo_png().string(), "-filter", "Lanczos", "-resize",
+  const std::vector<std::string> args{"convert", "-limit", "thread", "1", photo_png().string(), "-filter", "Lanczos", "-resize",
                                       "1024x1024!", (scratch().path() / "peer.png").string()};
   for (auto _ : state) {
     if (!bench::run_tool(args)) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/gltf/read.h"
 #include "vantolin-core/gltf/scene_export.h"
 #include "vantolin-core/gltf/scene_flatten.h"
@@ -35,8 +36,8 @@ struct Scratch {
 const Scratch& scratch() {
   static const Scratch s = [] {
     Scratch out;
-    out.dir = fs::temp_directory_path() / "vantolin-bench-scene-bundle";
-    fs::create_directories(out.dir);
+    static const bench::ScratchDir folder("vantolin-bench-scene-bundle");
+    out.dir = folder.path();
     out.input = out.dir / "scene.glb";
     out.scene = core::testing::generated_scene_glb(kGrid);
     for (const auto& [image, texture] : out.scene.textures) out.zorbs[image] = {texture.name, texture.zorb};

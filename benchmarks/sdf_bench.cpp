@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "sdf/distance_transforms.h"
 #include "sdf/tests/blob_mask.h"
 #include "vantolin-core/sdf/sdf_texture.h"
@@ -87,8 +88,8 @@ print(time.perf_counter() - start)
 
 void BM_ScipyEdt4096(benchmark::State& state) {
   static std::vector<double> scipy_seconds;
-  const auto dir = std::filesystem::temp_directory_path() / ("vantolin-sdf-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  static const vantolin::bench::ScratchDir scratch("vantolin-sdf-bench");
+  const auto& dir = scratch.path();
   const auto mask_path = dir / "mask.u8", script = dir / "edt.py";
   if (!std::filesystem::exists(mask_path)) {
     const auto& mask = mask4096();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "vantolin-core/adjust.h"
 #include "vantolin-core/pipeline/rounding.h"
@@ -12,6 +13,7 @@ namespace vantolin::core {
 using pipeline_detail::round_byte;
 using pipeline_detail::round_clamp;
 using pipeline_detail::round_half_up;
+
 
 std::vector<std::uint8_t> alpha_channel(std::span<const std::uint8_t> pixels, std::uint64_t n) {
   const std::uint64_t count = std::min<std::uint64_t>(n, pixels.size() / 4);
@@ -44,6 +46,30 @@ void apply_alpha_settings(std::span<std::uint8_t> pixels, const AlphaSettings& a
     }
     case AlphaMode::Opaque: {
       const std::array<std::uint8_t, 3> matte = parse_rgb_hex(alpha.matte).value_or(std::array<std::uint8_t, 3>{});
+      // An image with many pixels for the alphas it holds looks its blends up: one row of
+      // 3 × 256 bytes per alpha held, each made by the same sum as below, when the rows cost at
+      // most half of blending every pixel.
+      std::array<bool, 256> held{};
+      for (std::size_t i = 0; i < n; ++i) held[pixels[i * 4 + 3]] = true;
+      const auto rows = std::size_t(std::count(held.begin(), held.end(), true));
+      if (rows * 768 * 2 <= n * 3) {
+        std::vector<std::uint8_t> blend(256 * 768);
+        for (int a = 0; a < 256; ++a) {
+          if (!held[std::size_t(a)]) continue;
+          const double m = a / 255.0;
+          for (int c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v) blend[std::size_t(a * 768 + c * 256 + v)] = round_byte((1 - m) * matte[c] + v * m);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+          std::uint8_t* p = &pixels[i * 4];
+          const std::uint8_t* row = &blend[std::size_t(p[3]) * 768];
+          p[0] = row[p[0]];
+          p[1] = row[256 + p[1]];
+          p[2] = row[512 + p[2]];
+          p[3] = 255;
+        }
+        return;
+      }
       for (std::size_t i = 0; i < n; ++i) {
         std::uint8_t* p = &pixels[i * 4];
         const double m = p[3] / 255.0;

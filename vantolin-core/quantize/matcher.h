@@ -18,6 +18,7 @@ class PaletteMatcher {
 
   std::uint32_t count() const { return search_.count(); }
   const float* point(std::uint32_t i) const { return search_.point(i); }
+  double alpha_weight() const { return search_.alpha_weight(); }
 
   // Exact palette colours first, then the 5-5-5-5-bit memo, then the exhaustive scan.
   std::uint32_t nearest_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);

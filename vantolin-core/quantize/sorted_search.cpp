@@ -1,15 +1,40 @@
-// Nearest-point search: the early-exit walk along the first coordinate, and a k-d tree that finds the same answers faster.
+// Nearest-point search: the early-exit walk along the first coordinate, and a k-d tree and a float sweep that find the same answers faster.
 #include "vantolin-core/quantize/sorted_search.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
 #include "vantolin-core/quantize/metric.h"
 
 namespace vantolin::core {
+
+namespace {
+
+// The sweep holds its float distances on the stack; larger sets take the tree.
+constexpr std::size_t kSweepLimit = 256;
+// Coordinates and weights up to this size keep float squares and sums far from overflow.
+constexpr double kModerate = 1e6;
+constexpr float kPad = 1e18f;  // padding points, farther than any moderate point
+
+bool moderate(const float* q) {
+  for (int k = 0; k < 4; ++k)
+    if (!(std::fabs(q[k]) <= kModerate)) return false;
+  return true;
+}
+
+using Lane = float __attribute__((vector_size(16)));
+
+Lane load(const float* p) {
+  Lane v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
 
 SortedPoints::SortedPoints(std::span<const float> points, double alpha_weight)
     : points_(points.begin(), points.begin() + std::ptrdiff_t(points.size() / 4 * 4)),
@@ -28,6 +53,17 @@ SortedPoints::SortedPoints(std::span<const float> points, double alpha_weight)
   for (std::size_t i = 0; i < n; ++i) {
     first_[i] = points_[std::size_t(order_[i]) * 4];
     std::copy_n(points_.begin() + std::ptrdiff_t(order_[i]) * 4, 4, sorted_.begin() + std::ptrdiff_t(i) * 4);
+  }
+  sweepable_ = prunable_ && n > 0 && n <= kSweepLimit && alpha_weight_ <= kModerate &&
+               std::all_of(points_.begin(), points_.end(), [](float v) { return std::fabs(v) <= kModerate; });
+  if (sweepable_) {
+    const std::size_t padded = (n + 3) / 4 * 4;
+    rank_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) rank_[order_[i]] = std::uint32_t(i);
+    for (int k = 0; k < 4; ++k) {
+      lanes_[k].assign(padded, kPad);
+      for (std::size_t i = 0; i < n; ++i) lanes_[k][i] = sorted_[i * 4 + std::size_t(k)];
+    }
   }
   if (prunable_ && n > 0) {
     kd_index_.resize(n);
@@ -122,10 +158,69 @@ std::uint32_t SortedPoints::walk(const float* q) const {
   return found ? best_index : 0;
 }
 
+// The lowest-index nearest point of all, by float distances first: every float distance is within a
+// millionth (relative, plus a tiny absolute part) of the exact one, so a point whose float distance
+// is more than a ten-thousandth above the least cannot be nearest, and the few left are measured
+// exactly. A hint bounds the nearest distance, so only points whose first coordinate is that close
+// are swept. Needs a sweepable set and a moderate query.
+SortedPoints::Found SortedPoints::sweep(const float* q, std::uint32_t hint) const {
+  const std::size_t n = order_.size();
+  std::size_t from = 0, to = lanes_[0].size();
+  if (hint < n) {
+    // A point at most `bound` away has its squared first gap at most `bound` (the other terms
+    // only add); the slack covers the roundings of the gap, the root and the ends.
+    const double bound = metric_distance(q, point(hint), alpha_weight_);
+    const double x = q[0];
+    const double r = std::sqrt(bound) * (1 + 1e-9) + std::fabs(x) * 1e-15 + 1e-300;
+    const double lo = x - r, hi = x + r;
+    // Whole groups of four outwards from the hint's own: every point before `from` is below
+    // `lo`, every point from `to` on above `hi`.
+    from = rank_[hint] / 4 * 4;
+    to = from + 4;
+    while (from > 0 && double(first_[from - 1]) >= lo) from -= 4;
+    while (to < n && double(first_[to]) <= hi) to += 4;
+  }
+  float distance[kSweepLimit];
+  const Lane q0 = {q[0], q[0], q[0], q[0]}, q1 = {q[1], q[1], q[1], q[1]}, q2 = {q[2], q[2], q[2], q[2]},
+             q3 = {q[3], q[3], q[3], q[3]};
+  const float w = float(alpha_weight_);
+  const Lane weight = {w, w, w, w};
+  Lane least = {kPad, kPad, kPad, kPad};
+  least *= least;
+  for (std::size_t j = from; j < to; j += 4) {
+    const Lane d0 = load(&lanes_[0][j]) - q0, d1 = load(&lanes_[1][j]) - q1, d2 = load(&lanes_[2][j]) - q2,
+               d3 = load(&lanes_[3][j]) - q3;
+    const Lane d = d0 * d0 + d1 * d1 + d2 * d2 + weight * (d3 * d3);
+    std::memcpy(&distance[j], &d, sizeof d);
+    least = d < least ? d : least;
+  }
+  const float m = std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
+  const float limit = m * 1.0001f + 1e-30f;
+  const Lane limits = {limit, limit, limit, limit};
+  Found best{0, std::numeric_limits<double>::infinity(), 0};
+  for (std::size_t j = from; j < to; j += 4) {
+    const auto near = load(&distance[j]) <= limits;
+    if (!(near[0] | near[1] | near[2] | near[3])) continue;
+    for (std::size_t k = j; k < std::min(j + 4, n); ++k) {
+      if (!(distance[k] <= limit)) continue;
+      const std::uint32_t index = order_[k];
+      const double d = metric_distance(q, point(index), alpha_weight_);
+      if (d < best.distance || (d == best.distance && index < best.index)) best = {index, d, 0};
+    }
+  }
+  const double g = double(q[0]) - double(point(best.index)[0]);
+  best.gap2 = g * g;
+  return best;
+}
+
 // The lowest-index nearest point of all, through the k-d tree: a subtree is skipped only when
 // its plane alone is farther than the best, so every point at the nearest distance is seen.
 // Needs non-negative distance terms and a finite query.
 SortedPoints::Found SortedPoints::scan(const float* q, std::uint32_t hint) const {
+  if (sweepable_ && moderate(q)) {
+    const Found swept = sweep(q, hint);
+    if (swept.distance < std::numeric_limits<double>::infinity()) return swept;
+  }
   Found best{0, std::numeric_limits<double>::infinity(), 0};
   if (hint < order_.size()) {
     const float* p = point(hint);

@@ -15,6 +15,7 @@ class SortedPoints {
 
   std::uint32_t count() const { return std::uint32_t(order_.size()); }
   const float* point(std::uint32_t i) const { return points_.data() + std::size_t(i) * 4; }
+  double alpha_weight() const { return alpha_weight_; }
 
   // Walks outwards from q0 and stops once the squared gap reaches the best distance;
   // ties to the lower index. 0 when nothing was found. A hint (an index, or kNoHint) only
@@ -40,6 +41,7 @@ class SortedPoints {
   std::uint32_t linear(const float* q) const;
   std::uint32_t walk(const float* q) const;
   Found scan(const float* q, std::uint32_t hint) const;
+  Found sweep(const float* q, std::uint32_t hint) const;
   void search(std::uint32_t node, const float* q, Found& best) const;
   std::uint32_t build(std::uint32_t begin, std::uint32_t end);
   bool fast_path(const float* q) const;
@@ -51,8 +53,13 @@ class SortedPoints {
   std::vector<KdNode> kd_nodes_;
   std::vector<std::uint32_t> kd_index_;  // tree position -> index
   std::vector<float> kd_points_;         // the points in tree order
+  // The points in sorted order again, one float array per coordinate and padded to whole groups
+  // of four, for the sweep; empty when the sweep is not used.
+  std::vector<float> lanes_[4];
+  std::vector<std::uint32_t> rank_;  // index -> sorted position
   double alpha_weight_ = 0;
   bool prunable_ = false;  // distances are sums of non-negative terms
+  bool sweepable_ = false;  // few, moderate points and a moderate weight: floats bound the distances
 };
 
 }  // namespace vantolin::core

@@ -1,6 +1,7 @@
 // Tests of the channel mapping, splitting and combining.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -56,6 +57,46 @@ TEST(MapChannels, SourcesInvertsAndStorage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(map_channels(c.in, c.channels), c.out);
+  }
+}
+
+// The mapping as first written, one byte at a time, kept as the reference.
+Bytes reference_map(const Bytes& pixels, const ChannelSettings& channels) {
+  const S sources[4] = {channels.red, channels.green, channels.blue, channels.alpha};
+  const bool inverts[4] = {channels.invertRed, channels.invertGreen, channels.invertBlue, channels.invertAlpha};
+  Bytes out(pixels.size() / 4 * 4);
+  for (std::size_t i = 0; i < out.size(); i += 4) {
+    for (int c = 0; c < 4; ++c) {
+      const S s = sources[c];
+      const std::uint8_t v = s == S::Zero ? 0 : s == S::One ? 255 : pixels[i + std::size_t(s)];
+      out[i + std::size_t(c)] = inverts[c] ? std::uint8_t(255 - v) : v;
+    }
+    const unsigned a = out[i + 3];
+    for (int c = 0; c < 3; ++c) {
+      std::uint8_t& o = out[i + std::size_t(c)];
+      if (channels.storage == ChannelStorage::Premultiply) o = std::uint8_t((o * a + 127) / 255);
+      if (channels.storage == ChannelStorage::Unpremultiply) o = a == 0 ? 0 : std::uint8_t(std::min((o * 255u + a / 2) / a, 255u));
+    }
+  }
+  return out;
+}
+
+// Every source for every channel with random inverts, under each storage step, on pixels that
+// hold every alpha value.
+TEST(MapChannels, EveryMappingAsTheReferenceGivesIt) {
+  Bytes pixels = random_bytes(4 * 4096, 9);
+  for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i + 3] = std::uint8_t(i / 4);
+  std::mt19937 rng(10);
+  const S all[] = {S::R, S::G, S::B, S::A, S::Zero, S::One};
+  for (ChannelStorage storage : {ChannelStorage::Keep, ChannelStorage::Premultiply, ChannelStorage::Unpremultiply}) {
+    for (int t = 0; t < 200; ++t) {
+      ChannelSettings c;
+      c.enabled = true;
+      c.red = all[rng() % 6], c.green = all[rng() % 6], c.blue = all[rng() % 6], c.alpha = all[rng() % 6];
+      c.invertRed = rng() % 2, c.invertGreen = rng() % 2, c.invertBlue = rng() % 2, c.invertAlpha = rng() % 2;
+      c.storage = storage;
+      ASSERT_EQ(map_channels(pixels, c), reference_map(pixels, c)) << t;
+    }
   }
 }
 

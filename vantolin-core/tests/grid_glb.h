@@ -3,8 +3,12 @@
 // the glTF tests and benchmarks.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,19 +27,41 @@ inline void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 inline void put_f32(std::uint8_t* out, float v) { std::memcpy(out, &v, 4); }
 
+// The shortest text that reads back as the same float.
+inline std::string float_text(float v) {
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, double(v));
+    if (std::strtof(text, nullptr) == v) break;
+  }
+  return text;
+}
+
 }  // namespace grid_detail
 
 // The grid as a .glb, written here byte by byte (not by the system's writer). Interleaved:
 // the vertex attributes share one bufferView with a stride of 32, as exporters often
-// write them; otherwise each has a bufferView of its own.
-inline std::vector<std::uint8_t> grid_glb(bool interleaved) {
+// write them; otherwise each has a bufferView of its own. Wavy: the heights are two crossed
+// waves with their normals, so a simplifier has curvature to keep; otherwise it is flat.
+inline std::vector<std::uint8_t> grid_glb(bool interleaved, bool wavy = false) {
   using namespace grid_detail;
   const std::size_t vertex_bytes = std::size_t{kVertices} * 32;
   std::vector<std::uint8_t> bin(vertex_bytes + std::size_t{kIndices} * 4);
+  float low = 0, high = 0;
   for (std::uint32_t y = 0; y < kSide; ++y) {
     for (std::uint32_t x = 0; x < kSide; ++x) {
       const std::size_t v = std::size_t{y} * kSide + x;
-      const float attributes[8] = {float(x), 0.0f, float(y), 0.0f, 1.0f, 0.0f, float(x) / kCells, float(y) / kCells};
+      float height = 0, nx = 0, ny = 1, nz = 0;
+      if (wavy) {
+        const double u = x * 0.045, w = y * 0.031, h = 6 * std::sin(u) * std::cos(w) + 1.5 * std::sin(x * 0.21 + y * 0.13);
+        const double dx = 6 * 0.045 * std::cos(u) * std::cos(w) + 1.5 * 0.21 * std::cos(x * 0.21 + y * 0.13);
+        const double dz = -6 * 0.031 * std::sin(u) * std::sin(w) + 1.5 * 0.13 * std::cos(x * 0.21 + y * 0.13);
+        const double length = std::sqrt(dx * dx + 1 + dz * dz);
+        height = float(h), nx = float(-dx / length), ny = float(1 / length), nz = float(-dz / length);
+      }
+      low = std::min(low, height);
+      high = std::max(high, height);
+      const float attributes[8] = {float(x), height, float(y), nx, ny, nz, float(x) / kCells, float(y) / kCells};
       if (interleaved) {
         for (int c = 0; c < 8; ++c) put_f32(&bin[v * 32 + c * 4], attributes[c]);
       } else {
@@ -69,18 +95,21 @@ inline std::vector<std::uint8_t> grid_glb(bool interleaved) {
   const std::string index_view = std::string(R"({"buffer":0,"byteOffset":)") + vb + R"(,"byteLength":)" +
                                  std::to_string(std::size_t{kIndices} * 4) + R"(,"target":34963})";
   const int normal_view = interleaved ? 0 : 1, uv_view = interleaved ? 0 : 2, indices_view = interleaved ? 1 : 3;
-  auto accessor = [&](int view, std::size_t offset, const char* type, std::uint32_t count) {
+  auto accessor = [&](int view, std::size_t offset, const char* type, std::uint32_t count, const std::string& extra) {
     return R"({"bufferView":)" + std::to_string(view) + R"(,"byteOffset":)" + std::to_string(offset) +
-           R"(,"componentType":5126,"count":)" + std::to_string(count) + R"(,"type":")" + type + R"("})";
+           R"(,"componentType":5126,"count":)" + std::to_string(count) + R"(,"type":")" + type + "\"" + extra + "}";
   };
+  // POSITION must carry its bounds.
+  const std::string bounds = R"(,"min":[0,)" + float_text(low) + ",0],\"max\":[" + std::to_string(kCells) + "," +
+                             float_text(high) + "," + std::to_string(kCells) + "]";
   const std::string json =
       R"({"asset":{"version":"2.0","generator":"grid benchmark"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
       R"("meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":2,"TEXCOORD_0":3},"indices":0}]}],)"
       R"("buffers":[{"byteLength":)" + std::to_string(bin.size()) + R"(}],"bufferViews":[)" + views + "," + index_view +
       R"(],"accessors":[{"bufferView":)" + std::to_string(indices_view) + R"(,"componentType":5125,"count":)" +
-      std::to_string(kIndices) + R"(,"type":"SCALAR"},)" + accessor(0, 0, "VEC3", kVertices) + "," +
-      accessor(normal_view, interleaved ? 12 : 0, "VEC3", kVertices) + "," +
-      accessor(uv_view, interleaved ? 24 : 0, "VEC2", kVertices) +
+      std::to_string(kIndices) + R"(,"type":"SCALAR"},)" + accessor(0, 0, "VEC3", kVertices, bounds) + "," +
+      accessor(normal_view, interleaved ? 12 : 0, "VEC3", kVertices, "") + "," +
+      accessor(uv_view, interleaved ? 24 : 0, "VEC2", kVertices, "") +
       "]}";
   std::string padded_json = json;
   padded_json.resize((json.size() + 3) & ~std::size_t{3}, ' ');

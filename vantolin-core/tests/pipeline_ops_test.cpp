@@ -77,6 +77,26 @@ TEST(PipelineOps, AlphaSettings) {
   }
 }
 
+// A large image takes the matte from a table; every colour value at every alpha, for each channel
+// (twice over, so the table pays), must come out as a single pixel (blended directly) does.
+TEST(PipelineOps, OpaqueMatteOfALargeImageMatchesEachPixelAlone) {
+  for (const char* matte : {"#336699", "#000000", "#FFFFFF"}) {
+    const AlphaSettings alpha{AlphaMode::Opaque, 128, 256, matte};
+    std::vector<std::uint8_t> image;
+    for (int copy = 0; copy < 2; ++copy)
+      for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v) image.insert(image.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
+    std::vector<std::uint8_t> whole = image;
+    apply_alpha_settings(whole, alpha);
+    for (std::size_t i = 0; i < image.size(); i += 4) {
+      std::vector<std::uint8_t> one(image.begin() + std::ptrdiff_t(i), image.begin() + std::ptrdiff_t(i) + 4);
+      apply_alpha_settings(one, alpha);
+      ASSERT_EQ(Px({whole[i], whole[i + 1], whole[i + 2], whole[i + 3]}), Px({one[0], one[1], one[2], one[3]}))
+          << matte << " pixel " << i / 4;
+    }
+  }
+}
+
 std::vector<std::uint8_t> mask_of(std::uint64_t w, std::uint64_t h, std::vector<std::pair<int, int>> lit,
                                   std::uint8_t value = 200) {
   std::vector<std::uint8_t> m(w * h, 0);
