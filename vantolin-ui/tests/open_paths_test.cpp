@@ -320,11 +320,7 @@ TEST(OpenPathsOutOfMemory, EveryOpenPathReportsItAndGoesOn) {
 
   app.log.clear();
   queue_command_json(app, host, "app.import", {{"path", "/art/huge.png"}});
-  std::vector<CommandResult> finished;
-  for (int frame = 0; frame < 3 && finished.empty(); ++frame) {
-    app.update(host);
-    finished = take_finished_commands(app);
-  }
+  const std::vector<CommandResult> finished = take_finished_commands(app);
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_FALSE(finished[0].output.ok);
   EXPECT_EQ(finished[0].output.text, "app.import: " + words);
