@@ -1,6 +1,7 @@
 // The real file system under the desktop host; writes go to a temporary file that is renamed over.
 #include "vantolin-app/disk_file_system.h"
 
+#include "foundation/memory_budget.h"
 #include "foundation/number_text.h"
 #include "foundation/utf8.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -69,23 +71,34 @@ core::Result<ui::Bytes> DiskFileSystem::read(const fs::path& path) const {
     ::close(fd);
     return *refused;
   }
+  // A sparse file is small on disk and large in memory: it is measured against what is free.
+  if (auto room = core::check_memory_for(static_cast<std::uint64_t>(st.st_size), "Reading it whole"); !room) {
+    ::close(fd);
+    return core::fail(room.error());
+  }
   ui::Bytes bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  std::uint8_t buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return os_error(err);
+  try {
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        ::close(fd);
+        return os_error(err);
+      }
+      if (bytes.size() + static_cast<std::size_t>(n) > kMaxReadBytes) {  // it grew while being read
+        ::close(fd);
+        return too_large(bytes.size() + static_cast<std::size_t>(n));
+      }
+      bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    if (bytes.size() + static_cast<std::size_t>(n) > kMaxReadBytes) {  // it grew while being read
-      ::close(fd);
-      return too_large(bytes.size() + static_cast<std::size_t>(n));
-    }
-    bytes.insert(bytes.end(), buffer, buffer + n);
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    return core::fail("reading it whole needs " + core::format_byte_size(static_cast<std::uint64_t>(st.st_size)) +
+                      " of memory, more than is free");
   }
   ::close(fd);
   return bytes;
@@ -121,6 +134,13 @@ core::Result<void> DiskFileSystem::write(const fs::path& path, std::span<const s
   struct stat old {};
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~current_umask());
   ::fchmod(fd, mode);
+  // On disk before it takes the old file's name, so a crash leaves the old file or the new one whole.
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return os_error(err);
+  }
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
@@ -131,6 +151,18 @@ core::Result<void> DiskFileSystem::write(const fs::path& path, std::span<const s
     ::unlink(temp.c_str());
     return os_error(err);
   }
+  return sync_folder(path.parent_path());
+}
+
+core::Result<void> sync_folder(const fs::path& folder) {
+  const fs::path name = folder.empty() ? fs::path(".") : folder;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return os_error(errno);
+  // Some file systems cannot sync a folder; their renames are as durable as they get.
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const int err = errno;
+  ::close(fd);
+  if (!synced) return os_error(err);
   return core::ok();
 }
 
@@ -148,7 +180,9 @@ core::Result<std::vector<ui::FolderEntry>> DiskFileSystem::list(const fs::path& 
       ec.clear();
     }
     if (ec) return core::fail(ec.message());
-    entries.push_back({core::lossy_utf8(it->path().filename().string()), dir});
+    const std::string bytes = it->path().filename().string();
+    std::string shown = core::lossy_utf8(bytes);
+    entries.push_back({shown, dir, shown == bytes ? std::string() : bytes});
   }
   if (ec) return core::fail(ec.message());
   return entries;

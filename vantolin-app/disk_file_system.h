@@ -10,6 +10,9 @@ namespace vantolin::app {
 // The most bytes one read takes; a larger file is refused before any byte is read.
 inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{4} << 30;
 
+// Makes the names in `folder` (renames into it) durable: fsync of the folder itself.
+core::Result<void> sync_folder(const std::filesystem::path& folder);
+
 // Reads only regular files (links followed), never blocking on a named pipe or a device.
 class DiskFileSystem final : public ui::FileSystem {
  public:

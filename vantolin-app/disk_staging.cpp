@@ -26,7 +26,7 @@ core::Result<void> DiskStaging::make_dir(const fs::path& path, bool fresh) const
 
 core::Result<void> DiskStaging::move(const fs::path& from, const fs::path& to) const {
   if (std::rename(from.c_str(), to.c_str()) != 0) return core::fail(std::strerror(errno));
-  return core::ok();
+  return sync_folder(to.parent_path());
 }
 
 void DiskStaging::remove_all(const fs::path& path) const {

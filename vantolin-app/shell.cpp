@@ -7,7 +7,9 @@
 #include <chrono>
 #include <iostream>
 
+#include "foundation/memory_budget.h"
 #include "foundation/utf8.h"
+#include "vantolin-app/memory_probe.h"
 #include "vantolin-app/screenshot.h"
 #include "vantolin-app/start_settings.h"
 #include "vantolin-codecs/codec_set.h"
@@ -92,6 +94,10 @@ void Shell::frame_rendered() {
 }
 
 void Shell::update(const FrameInput& input, WindowControl& window) {
+  if (end_at_start_) {
+    window.close();
+    return;
+  }
   ui::App& app = *app_;
   DesktopHost& host = *host_;
   if (!input.dropped_paths.empty()) {
@@ -150,6 +156,8 @@ void Shell::screenshot_hook(const FrameInput& input, WindowControl& window) {
 }
 
 std::unique_ptr<Shell> create_shell(const ShellStart& start) {
+  // Readers measure large allocations against this before they make them.
+  core::set_memory_probe(linux_free_memory);
   ui::AppStart app_start;
   app_start.codecs = std::make_shared<const codecs::CodecSet>();
   app_start.draco = std::make_shared<const codecs::DracoBridgeCodec>();
@@ -192,9 +200,10 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   if (auto shot = env_path("VANTOLIN_SCREENSHOT")) shell->screenshot_path = fs::path(*shot);
   if (auto commands = env_path("VANTOLIN_COMMANDS")) {
     if (!core::is_valid_utf8(*commands)) {
-      // No script runs, as before, but an unattended run must not wait without a word.
+      // No script runs; an unattended run must end, and not as a success.
       *shell->err << "VANTOLIN_COMMANDS is not valid UTF-8; no script runs.\n";
       shell->err->flush();
+      shell->end_at_start();
     } else {
       UnattendedScript script;
       script.commands = split_script_commands(*commands);

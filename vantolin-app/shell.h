@@ -33,8 +33,13 @@ class Shell final : public WindowApp {
   void update(const FrameInput& input, WindowControl& window) override;
   // Textures released during the frame are freed now that it has been drawn.
   void frame_rendered() override;
-  // 1 once the screenshot could not be made or written.
+  // 1 once the screenshot could not be made or written, or the start-up script was refused.
   int exit_code() const override { return exit_code_; }
+  // The run cannot do what it was started for: the first frame closes the window, status 1.
+  void end_at_start() {
+    exit_code_ = 1;
+    end_at_start_ = true;
+  }
 
   ui::App& app() { return *app_; }
   DesktopHost& host() { return *host_; }
@@ -48,6 +53,7 @@ class Shell final : public WindowApp {
 
  private:
   int exit_code_ = 0;
+  bool end_at_start_ = false;
 
   void screenshot_hook(const FrameInput& input, WindowControl& window);
 

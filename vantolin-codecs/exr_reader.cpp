@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/memory_budget.h"
 #include "vantolin-codecs/exr_streams.h"
 #include "vantolin-core/io/image_limits.h"
 
@@ -112,6 +113,11 @@ core::Result<core::HdrImage> read_part(Imf::MultiPartInputFile& file) {
   if (width <= 0 || height <= 0) return read_failure("its data window is empty.");
   if (too_many_pixels(uint64_t(width), uint64_t(height))) return window_too_large(uint64_t(width), uint64_t(height));
 
+  // Our float pixels, and as much again for what the library holds while it reads them.
+  if (auto room = core::check_memory_for(uint64_t(width) * uint64_t(height) * 32,
+                                         "An OpenEXR of " + std::to_string(width) + "×" + std::to_string(height));
+      !room)
+    return core::fail(room.error());
   core::HdrImage image;
   image.width = static_cast<uint32_t>(width);
   image.height = static_cast<uint32_t>(height);

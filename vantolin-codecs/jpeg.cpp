@@ -14,6 +14,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "foundation/memory_budget.h"
 #include "vantolin-core/io/metadata.h"
 
 namespace vantolin::codecs {
@@ -25,6 +26,8 @@ struct ErrorState {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX + 64];
+  bool ended_early;              // the data stopped before the last row (libjpeg fills the rest)
+  char warning[JMSG_LENGTH_MAX];  // the first other warning, empty when none
 };
 
 [[noreturn]] void error_exit(j_common_ptr cinfo) {
@@ -33,14 +36,29 @@ struct ErrorState {
   std::longjmp(state->jump, 1);
 }
 
-// Warnings (corrupt data the library works around) stay out of the program's output.
+// Warnings (corrupt data the library works around) stay out of the program's output; they are
+// kept for the caller to say.
 void quiet(j_common_ptr) {}
+
+void keep_warning(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace messages
+  auto* state = reinterpret_cast<ErrorState*>(cinfo->err);
+  ++cinfo->err->num_warnings;
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    state->ended_early = true;
+  } else if (state->warning[0] == '\0') {
+    (*cinfo->err->format_message)(cinfo, state->warning);
+  }
+}
 
 void install_errors(ErrorState& state, jpeg_error_mgr*& slot) {
   slot = jpeg_std_error(&state.mgr);
   state.mgr.error_exit = error_exit;
   state.mgr.output_message = quiet;
+  state.mgr.emit_message = keep_warning;
   state.message[0] = '\0';
+  state.ended_early = false;
+  state.warning[0] = '\0';
 }
 
 // The encoder's output, grown with realloc so an error path only has to free it.
@@ -136,6 +154,7 @@ struct DecodeJob {
   uint32_t width;
   uint32_t height;
   bool cmyk;
+  bool no_room;  // the message says how much memory the pixels need
 };
 
 // A crafted progressive file can hold thousands of scans, each a pass over the whole image.
@@ -154,6 +173,20 @@ uint8_t* grow(std::vector<uint8_t>& pixels, size_t size) noexcept {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+// False, with the message, when the pixels cannot fit in the memory that is free. Apart from
+// `run_decode`, whose frame longjmp may leave, so that its strings are gone before then.
+bool room_for(uint32_t width, uint32_t height, char* message, size_t size) noexcept {
+  try {
+    const std::string what = "A " + std::to_string(width) + "×" + std::to_string(height) + " JPEG";
+    const core::Result<void> room = core::check_memory_for(uint64_t{width} * height * 4, what);
+    if (room) return true;
+    std::snprintf(message, size, "%s", room.error().c_str());
+  } catch (const std::bad_alloc&) {
+    std::snprintf(message, size, "out of memory");
+  }
+  return false;
 }
 
 bool run_decode(DecodeJob& job) {
@@ -183,6 +216,11 @@ bool run_decode(DecodeJob& job) {
   job.height = cinfo.output_height;
   const size_t stride = size_t{cinfo.output_width} * 4;
   uint8_t* pixels = nullptr;
+  if (!room_for(job.width, job.height, job.error.message, sizeof job.error.message)) {
+    job.no_room = true;
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   if (stride * cinfo.output_height > 0) {
     pixels = grow(*job.pixels, stride * cinfo.output_height);
     if (pixels == nullptr) {
@@ -247,11 +285,18 @@ core::Result<core::RgbaPixels> decode_jpeg(std::span<const uint8_t> bytes) {
   job.bytes = bytes.data();
   job.size = bytes.size();
   job.pixels = &out.rgba;
-  if (!run_decode(job)) return core::fail(std::string("Not a JPEG this build can decode (") + job.error.message + ").");
+  if (!run_decode(job)) {
+    if (job.no_room) return core::fail(job.error.message);
+    return core::fail(std::string("Not a JPEG this build can decode (") + job.error.message + ").");
+  }
   if (job.width == 0 || job.height == 0) return core::fail("Not a JPEG this build can decode (no size).");
   if (job.cmyk) cmyk_to_rgba(out.rgba);
   out.width = job.width;
   out.height = job.height;
+  if (job.error.ended_early)
+    out.warnings.push_back("the file ends early (Premature end of JPEG file); whatever is missing shows grey.");
+  else if (job.error.warning[0] != '\0')
+    out.warnings.push_back(std::string("its data is damaged (") + job.error.warning + "); shown as libjpeg read it.");
   return out;
 }
 

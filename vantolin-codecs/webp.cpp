@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/memory_budget.h"
 #include "vantolin-core/io/metadata.h"
 
 namespace vantolin::codecs {
@@ -94,6 +95,12 @@ core::Result<core::RgbaPixels> decode_webp(std::span<const uint8_t> bytes) {
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK || features.has_animation) {
     return refused;
   }
+  // libwebp's pixels and our copy of them live at once.
+  const uint64_t declared = uint64_t(features.width) * uint64_t(features.height);
+  if (auto room = core::check_memory_for(declared * 8, "A " + std::to_string(features.width) + "×" +
+                                                           std::to_string(features.height) + " WebP");
+      !room)
+    return core::fail(room.error());
   int width = 0;
   int height = 0;
   WebpBuffer decoded;

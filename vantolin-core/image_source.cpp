@@ -126,6 +126,7 @@ Result<DecodedImage> decode_image_bytes(std::span<const uint8_t> bytes, std::str
       out.rgba = std::move(pixels->rgba);
       out.width = pixels->width;
       out.height = pixels->height;
+      s.warnings = std::move(pixels->warnings);
       s.colour_type = 6;
       if (*format == ImageFormat::Webp) s.webp_lossless = is_webp_lossless(bytes);
       break;

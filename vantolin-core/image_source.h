@@ -50,6 +50,7 @@ struct RgbaPixels {
   std::vector<uint8_t> rgba;
   uint32_t width = 0;
   uint32_t height = 0;
+  std::vector<std::string> warnings;  // what the decoder worked around, in the user's words
 };
 
 // The decoders of the kinds the core has no reader of its own for; implementations hold no state.

@@ -1,8 +1,12 @@
 // Bundle files through the host: reading them, and the staged write that leaves no half-written bundle.
 #include "vantolin-ui/bundle_files.h"
 
-#include <atomic>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <vector>
 
 namespace vantolin::ui {
 namespace {
@@ -29,6 +33,65 @@ core::Result<fs::path> make_stage(const StagingDisk& disk, const fs::path& folde
     last_error = made.error();
   }
   return core::fail(last_error);
+}
+
+// Moves the staged files into a folder that holds files already. Each file replaced is kept in a
+// second stage until every file is in, so a failed move puts the earlier ones back and removes the
+// folders it made; scene.json goes last, so the folder never shows the new scene over old files.
+core::Result<void> move_into_filled(const StagingDisk& disk, const fs::path& stage, const fs::path& folder,
+                                    std::span<const BundleFile> files) {
+  std::vector<const BundleFile*> order;
+  for (const BundleFile& f : files) order.push_back(&f);
+  std::stable_partition(order.begin(), order.end(), [](const BundleFile* f) {
+    return fs::path(f->path).lexically_normal() != fs::path("scene.json");
+  });
+  struct Moved {
+    fs::path to;
+    std::optional<fs::path> kept;  // the file it replaced
+  };
+  std::vector<Moved> moved;
+  std::vector<fs::path> made_dirs;
+  std::optional<fs::path> keep_stage;
+  auto give_up = [&](const std::string& path, const std::string& error) {
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+      if (it->kept) (void)disk.move(*it->kept, it->to);
+      else disk.remove_all(it->to);
+    }
+    for (auto it = made_dirs.rbegin(); it != made_dirs.rend(); ++it) disk.remove_all(*it);
+    if (keep_stage) disk.remove_all(*keep_stage);
+    disk.remove_all(stage);
+    return core::fail("could not write " + path + ": " + error);
+  };
+  for (const BundleFile* f : order) {
+    const fs::path relative = fs::path(f->path).lexically_normal();
+    // A repeated path was moved already.
+    if (disk.kind(stage / relative) != FileSystem::Kind::File) continue;
+    const fs::path to = folder / relative;
+    fs::path first_missing;
+    for (fs::path p = to.parent_path(); p != folder && p.native().size() > folder.native().size(); p = p.parent_path())
+      if (disk.kind(p) == FileSystem::Kind::Missing) first_missing = p;
+    if (auto made = disk.make_dir(to.parent_path(), false); !made) return give_up(f->path, made.error());
+    if (!first_missing.empty()) made_dirs.push_back(first_missing);
+    std::optional<fs::path> kept;
+    if (disk.kind(to) == FileSystem::Kind::File) {
+      if (!keep_stage) {
+        auto made = make_stage(disk, folder);
+        if (!made) return give_up(f->path, made.error());
+        keep_stage = *made;
+      }
+      kept = *keep_stage / relative;
+      if (auto made = disk.make_dir(kept->parent_path(), false); !made) return give_up(f->path, made.error());
+      if (auto aside = disk.move(to, *kept); !aside) return give_up(f->path, aside.error());
+    }
+    if (auto in = disk.move(stage / relative, to); !in) {
+      if (kept) (void)disk.move(*kept, to);
+      return give_up(f->path, in.error());
+    }
+    moved.push_back(Moved{to, std::move(kept)});
+  }
+  if (keep_stage) disk.remove_all(*keep_stage);
+  disk.remove_all(stage);
+  return core::ok();
 }
 
 }  // namespace
@@ -62,15 +125,7 @@ core::Result<void> write_staged_files(const StagingDisk& disk, const fs::path& t
     if (auto moved = disk.move(*stage, folder); !moved) return give_up(folder.string(), moved.error());
     return core::ok();
   }
-  for (const BundleFile& f : files) {
-    const fs::path to = folder / f.path;
-    if (auto made = disk.make_dir(to.parent_path(), false); !made) return give_up(f.path, made.error());
-    // A repeated path was moved already.
-    if (disk.kind(*stage / f.path) != FileSystem::Kind::File) continue;
-    if (auto moved = disk.move(*stage / f.path, to); !moved) return give_up(f.path, moved.error());
-  }
-  disk.remove_all(*stage);
-  return core::ok();
+  return move_into_filled(disk, *stage, folder, files);
 }
 
 core::Result<void> write_bundle_files(const Host& host, const fs::path& folder, std::span<const BundleFile> files) {

@@ -22,9 +22,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // One item of a folder listing.
 struct FolderEntry {
-  std::string name;
+  std::string name;  // UTF-8: a name that is not has each bad sequence replaced, for showing
   bool is_dir = false;
+  std::string bytes;  // the name as the file system has it, when that is not `name`; for access
   bool operator==(const FolderEntry&) const = default;
+  const std::string& access_name() const { return bytes.empty() ? name : bytes; }
 };
 
 // One file of a bundle: a path relative to the bundle folder, and its bytes.

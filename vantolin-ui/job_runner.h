@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <new>
 #include <utility>
+
+#include "foundation/memory_budget.h"
 
 namespace vantolin::ui {
 
@@ -59,8 +62,11 @@ std::optional<Res> run_job(JobRunner<Job, Res>& runner, Job job) {
     else return 0;
   }();
   std::string message;
+  core::forget_memory_need();
   try {
     return runner.run(std::move(job));
+  } catch (const std::bad_alloc&) {
+    message = core::out_of_memory_reason();
   } catch (const std::exception& error) {
     message = error.what();
   } catch (...) {

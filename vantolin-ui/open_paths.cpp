@@ -2,10 +2,12 @@
 #include "vantolin-ui/open_paths.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "foundation/ascii.h"
+#include "foundation/memory_budget.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/folder_files.h"
 #include "vantolin-ui/lib.h"
@@ -106,7 +108,60 @@ bool open_glb(App& app, Host& host, const std::filesystem::path& path, const std
   return opened;
 }
 
+// One path: true when it opened; every failure is logged.
+bool open_one_path(App& app, Host& host, const std::filesystem::path& path) {
+  const std::string name = display_name(path);
+  if (is_archive_name(path.filename().string())) {
+    if (!host.is_dir(path)) {
+      const std::string reason = host.archive_error(path).value_or("it is not an archive that could be read");
+      log_error(app, name + " could not be opened: " + reason);
+      return false;
+    }
+    return open_archive_scene(app, host, path, name);
+  }
+  if (host.is_dir(path)) {
+    app.workspace = Workspace::Scenes;
+    return app.openers.scene(app, host, path);
+  }
+  const std::optional<Workspace> workspace = workspace_for_path(path.filename().string());
+  if (!workspace) {
+    log_error(app, name + " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
+    return false;
+  }
+  if (*workspace == Workspace::Scenes) {
+    app.workspace = Workspace::Scenes;
+    return app.openers.scene(app, host, path);
+  }
+  return open_read_file(app, host, path, host.read_file(path));
+}
+
 }  // namespace
+
+bool open_read_file(App& app, Host& host, const std::filesystem::path& path, core::Result<Bytes> bytes) {
+  const std::string name = display_name(path);
+  const std::optional<Workspace> workspace = workspace_for_path(path.filename().string());
+  if (!workspace || *workspace == Workspace::Scenes) {
+    log_error(app, name + " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
+    return false;
+  }
+  if (*workspace == Workspace::Images) {
+    bool opened = false;
+    if (!bytes) {
+      log_error(app, "Could not read " + path.string() + ": " + bytes.error());
+    } else if (app.openers.image(app, name, path, std::make_shared<const Bytes>(std::move(*bytes)))) {
+      app.workspace = Workspace::Images;
+      opened = true;
+    }
+    app.openers.recipe_file(app, host, path);
+    return opened;
+  }
+  if (!bytes) {
+    log_error(app, "Couldn't read " + name + ": " + bytes.error());
+    app.openers.recipe_file(app, host, path);
+    return false;
+  }
+  return open_glb(app, host, path, name, std::move(*bytes));
+}
 
 std::optional<Workspace> workspace_for_path(std::string_view file_name) {
   const std::string name = core::ascii_lower(file_name);
@@ -125,50 +180,19 @@ std::optional<Workspace> workspace_for_path(std::string_view file_name) {
 std::size_t open_paths(App& app, Host& host, std::span<const std::filesystem::path> paths) {
   std::size_t opened = 0;
   for (const std::filesystem::path& path : paths) {
-    const std::string name = display_name(path);
-    if (is_archive_name(path.filename().string())) {
-      if (!host.is_dir(path)) {
-        const std::string reason = host.archive_error(path).value_or("it is not an archive that could be read");
-        log_error(app, name + " could not be opened: " + reason);
-        continue;
-      }
-      if (open_archive_scene(app, host, path, name)) ++opened;
-      continue;
+    // A file may need more memory than is left: that file fails, the program and the other paths go on.
+    core::forget_memory_need();
+    try {
+      if (open_one_path(app, host, path)) ++opened;
+    } catch (const std::bad_alloc&) {
+      log_error(app, out_of_memory_text(display_name(path)));
     }
-    if (host.is_dir(path)) {
-      app.workspace = Workspace::Scenes;
-      if (app.openers.scene(app, host, path)) ++opened;
-      continue;
-    }
-    const std::optional<Workspace> workspace = workspace_for_path(path.filename().string());
-    if (!workspace) {
-      log_error(app, name + " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
-      continue;
-    }
-    if (*workspace == Workspace::Scenes) {
-      app.workspace = Workspace::Scenes;
-      if (app.openers.scene(app, host, path)) ++opened;
-      continue;
-    }
-    core::Result<Bytes> bytes = host.read_file(path);
-    if (*workspace == Workspace::Images) {
-      if (!bytes) {
-        log_error(app, "Could not read " + path.string() + ": " + bytes.error());
-      } else if (app.openers.image(app, name, path, std::make_shared<const Bytes>(std::move(*bytes)))) {
-        app.workspace = Workspace::Images;
-        ++opened;
-      }
-      app.openers.recipe_file(app, host, path);
-      continue;
-    }
-    if (!bytes) {
-      log_error(app, "Couldn't read " + name + ": " + bytes.error());
-      app.openers.recipe_file(app, host, path);
-      continue;
-    }
-    if (open_glb(app, host, path, name, std::move(*bytes))) ++opened;
   }
   return opened;
+}
+
+std::string out_of_memory_text(std::string_view name) {
+  return std::string(name) + " could not be opened: " + core::out_of_memory_reason() + ".";
 }
 
 }  // namespace vantolin::ui

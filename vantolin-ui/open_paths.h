@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "vantolin-ui/file_system.h"
 
 namespace vantolin::ui {
 
@@ -17,7 +20,15 @@ enum class Workspace : std::uint8_t;
 // The workspace a file name belongs to by its name alone: Images, Models or Scenes.
 std::optional<Workspace> workspace_for_path(std::string_view file_name);
 
-// Opens each path in turn; every failure goes to the log. Returns how many opened.
+// Opens each path in turn; every failure goes to the log, running out of memory too. Returns how
+// many opened.
 std::size_t open_paths(App& app, Host& host, std::span<const std::filesystem::path> paths);
+
+// A file already read, by the name of its path: Images or Models, as `open_paths` opens it. Bytes
+// that are a failure are logged as a file that could not be read.
+bool open_read_file(App& app, Host& host, const std::filesystem::path& path, core::Result<Bytes> bytes);
+
+// "{name} could not be opened: there is not enough free memory (it needs about 1.00 GB)."
+std::string out_of_memory_text(std::string_view name);
 
 }  // namespace vantolin::ui

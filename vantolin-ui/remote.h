@@ -8,7 +8,9 @@
 
 #include <cassert>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <string>
 #include <optional>
 #include <span>
 #include <utility>
@@ -43,6 +45,14 @@ class ByteForm {
   // not read back (the message is then skipped).
   virtual core::Result<Res> read_back(std::span<const std::uint8_t> message) = 0;
 };
+
+// Whether the worker answers `job`: `expects_answer(job)` beside the job's record when some kinds
+// go unanswered, else every job with a `failure_answer`.
+template <class Job>
+bool awaits_answer(const Job& job) {
+  if constexpr (requires { expects_answer(job); }) return expects_answer(job);
+  else return requires { failure_answer(job); };
+}
 
 // Used from the user interface thread only; sending and taking never wait.
 template <class Job, class Res>
@@ -103,6 +113,10 @@ class WorkerRemote {
     std::unique_ptr<BytePort> port;
     std::unique_ptr<ByteForm<Job, Res>> form;
     std::unique_ptr<JobRunner<Job, Res>> runner;
+    // The failure answers of the posted jobs not answered yet, oldest first. The worker answers
+    // in order, so an answer that does not read back is the oldest one's, and it fails rather
+    // than leave its job waiting for ever.
+    std::deque<std::function<std::optional<Res>(std::string)>> awaiting;
   };
   // Alternatives in the order of Transport.
   using Transports = std::variant<ChannelTransport, InlineTransport, BytesTransport>;
@@ -115,12 +129,18 @@ class WorkerRemote {
   }
   static void send_on(InlineTransport& t, Job job) { t.queue.push_back(std::move(job)); }
   static void send_on(BytesTransport& t, Job job) {
+    std::function<std::optional<Res>(std::string)> failure;
+    if constexpr (requires { failure_answer(job); }) {
+      if (awaits_answer(job))
+        failure = [f = failure_answer(std::as_const(job))](std::string why) -> std::optional<Res> { return f(why); };
+    }
     Route<Job> route = t.form->route(std::move(job));
     if (route.index() == 0) {
       assert(t.runner && "a byte remote that keeps jobs local has a runner");
       if (t.runner) t.queue.push_back(std::get<0>(std::move(route)));
     } else {
       t.port->post(std::get<1>(std::move(route)));
+      if (failure) t.awaiting.push_back(std::move(failure));
     }
   }
 
@@ -157,9 +177,19 @@ class WorkerRemote {
       if (result) out.push_back(std::move(*result));
     }
     for (const ByteMessage& message : t.port->take()) {
-      // A message that does not read back is skipped; its job gets no result.
       core::Result<Res> result = t.form->read_back(message);
-      if (result.ok()) out.push_back(std::move(result).value());
+      std::function<std::optional<Res>(std::string)> failure;
+      if (!t.awaiting.empty()) {
+        failure = std::move(t.awaiting.front());
+        t.awaiting.pop_front();
+      }
+      if (result.ok()) {
+        out.push_back(std::move(result).value());
+      } else if (failure) {
+        // Skipped only when no job is known to wait for it.
+        if (std::optional<Res> failed = failure("the worker's answer could not be read: " + result.error()))
+          out.push_back(std::move(*failed));
+      }
     }
     return out;
   }

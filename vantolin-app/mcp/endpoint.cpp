@@ -32,16 +32,10 @@ std::optional<std::string> unsupported_protocol_version(const std::optional<std:
   return std::nullopt;
 }
 
-bool is_loopback_origin(std::string_view origin) {
-  std::string text = core::ascii_lower(origin);
-  std::string_view rest = text;
-  if (rest.starts_with("http://")) {
-    rest.remove_prefix(7);
-  } else if (rest.starts_with("https://")) {
-    rest.remove_prefix(8);
-  } else {
-    return false;
-  }
+namespace {
+
+// "host" or "host:port", the host one of the loopback names.
+bool is_loopback_authority(std::string_view rest) {
   std::string_view host;
   if (rest.starts_with("[")) {
     const std::size_t close = rest.find(']');
@@ -60,6 +54,26 @@ bool is_loopback_origin(std::string_view origin) {
     }
   }
   return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
+}
+
+}  // namespace
+
+bool is_loopback_origin(std::string_view origin) {
+  std::string text = core::ascii_lower(origin);
+  std::string_view rest = text;
+  if (rest.starts_with("http://")) {
+    rest.remove_prefix(7);
+  } else if (rest.starts_with("https://")) {
+    rest.remove_prefix(8);
+  } else {
+    return false;
+  }
+  return is_loopback_authority(rest);
+}
+
+bool is_loopback_host(std::string_view host) {
+  const std::string text = core::ascii_lower(core::trim_ascii(host));
+  return is_loopback_authority(text);
 }
 
 bool json_depth_within(std::string_view text, std::size_t max_depth) {
@@ -108,6 +122,11 @@ HttpReply answer_mcp_request(const McpContext& context, const HttpRequest& reque
     HttpReply reply = bare(405);
     reply.headers.emplace_back("Allow", "POST");
     return reply;
+  }
+  // A name that a page's server rebinds to 127.0.0.1 still arrives with its own Host: only
+  // requests addressed to a loopback name are ours.
+  if (auto host = header_value(request.headers, "host"); host && !is_loopback_host(*host)) {
+    return error_reply(403, -32000, "Forbidden: Host not allowed");
   }
   // A page in a browser may reach a loopback port; only pages served from loopback may talk to us.
   if (auto origin = header_value(request.headers, "origin"); origin && !is_loopback_origin(*origin)) {

@@ -39,6 +39,8 @@ bool is_json_media_type(std::string_view content_type);
 std::optional<std::string> unsupported_protocol_version(const std::optional<std::string>& version);
 // An Origin a web page on this machine's loopback interface would send.
 bool is_loopback_origin(std::string_view origin);
+// A Host header naming this machine's loopback interface, with or without a port.
+bool is_loopback_host(std::string_view host);
 bool json_depth_within(std::string_view text, std::size_t max_depth);
 
 // Compact text, members in ascending key order; text that is not UTF-8 is replaced, never thrown on.

@@ -1,21 +1,26 @@
-// A thin layer over the HTTP library: our own listener, a detached thread per connection up to a
-// cap, bodies read by us, no compression, every exception answered 500, and a stop that never
-// waits on a request.
+// A thin layer over the HTTP library: our own listener and accept loop, one deadline for a request's
+// whole head, a detached thread per connection up to a cap, bodies read by us, no compression,
+// every exception answered 500, and a stop that never waits on a request.
 #include "vantolin-app/mcp/http_server.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "foundation/ascii.h"
 #include "vantolin-app/mcp/endpoint.h"
@@ -30,12 +35,24 @@ void report_request_failure(const std::string& text) {
 
 void name_this_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
+// The library serves a connection it did not accept itself only through a private member. An
+// explicit instantiation may name a private member (access is not checked there): this one hands
+// out a pointer to that member, and nothing else of the library's insides is touched.
+using ProcessSocket = bool (httplib::Server::*)(socket_t);
+ProcessSocket process_socket_member();
+template <ProcessSocket Member>
+struct ProcessSocketAccess {
+  friend ProcessSocket process_socket_member() { return Member; }
+};
+template struct ProcessSocketAccess<&httplib::Server::process_and_close_socket>;
+
 }  // namespace
 
-// The library's server on a listener we bound ourselves.
+// The library's server on a listener we bound ourselves; we accept, the library reads and answers.
 class McpHttpServer final : public httplib::Server {
  public:
   void adopt(int fd) { svr_sock_ = fd; }
+  int listener() const { return svr_sock_.load(); }
   // Ends the accept loop and closes the listener, also before the loop has begun;
   // connections under way still finish their request.
   void unblock() {
@@ -45,52 +62,196 @@ class McpHttpServer final : public httplib::Server {
       ::close(fd);
     }
   }
-  // After the accept loop ended on an error the library has closed the listener itself;
-  // its number must not be closed a second time.
-  void forget_listener() { svr_sock_.store(INVALID_SOCKET); }
+  // Reads the request on `fd`, answers it and closes `fd`.
+  void serve(int fd) { (this->*process_socket_member())(fd); }
 };
 
 namespace {
 
-// Set while a connection past the cap is answered on the accept thread.
+// Set while a connection past the cap is answered on the heads thread.
 thread_local bool t_refusing = false;
 
-// Each connection on a detached thread of its own, holding the server while it runs; past the
-// cap, the connection is answered 503 right here instead (its head is read, nothing more).
-class DetachedThreads final : public httplib::TaskQueue {
- public:
-  DetachedThreads(std::shared_ptr<McpHttpServer> server, std::shared_ptr<RequestThreads> requests)
-      : server_(std::move(server)), requests_(std::move(requests)) {}
+// The longest head looked for; a longer one goes to the library as it is, which refuses it.
+constexpr std::size_t kMaxHeadBytes = 16 * 1024;
+// Connections still sending their head at once; more are closed as they come.
+constexpr std::size_t kMaxWaitingHeads = 1024;
 
-  void enqueue(std::function<void()> fn) override {
+bool head_is_complete(std::string_view peeked) {
+  return peeked.find("\r\n\r\n") != std::string_view::npos || peeked.find("\n\n") != std::string_view::npos;
+}
+
+void drop_connection(int fd) {
+  ::shutdown(fd, SHUT_RDWR);
+  ::close(fd);
+}
+
+// Holds each accepted connection until its whole head has arrived, on one "mcp-heads" thread, so
+// no client that sends slowly holds a request thread or the accept loop: a head not complete
+// within kHeadDeadline of the connection is closed. A complete head goes to a request thread of
+// its own, or past the cap is answered 503 here, at once (its head is there to be read).
+class HeadGate {
+ public:
+  HeadGate(std::shared_ptr<McpHttpServer> server, std::shared_ptr<RequestThreads> requests)
+      : server_(std::move(server)), requests_(std::move(requests)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  HeadGate(const HeadGate&) = delete;
+  HeadGate& operator=(const HeadGate&) = delete;
+  ~HeadGate() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake();
+    if (thread_.joinable()) thread_.join();
+    if (wake_ >= 0) ::close(wake_);
+  }
+
+  // From the accept thread: never reads, never waits.
+  void add(int fd) {
+    {
+      std::lock_guard lock(mutex_);
+      if (arrived_.size() + waiting_ < kMaxWaitingHeads) {
+        arrived_.push_back(fd);
+        fd = -1;
+      }
+    }
+    if (fd >= 0) drop_connection(fd);
+    else wake();
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Waiting {
+    int fd;
+    Clock::time_point deadline;
+    std::size_t seen = 0;               // bytes of head peeked so far
+    Clock::time_point rest_until = {};  // a wake-up that brought nothing: looked at again later
+  };
+
+  void wake() {
+    const std::uint64_t one = 1;
+    if (wake_ >= 0) [[maybe_unused]] auto n = ::write(wake_, &one, sizeof one);
+  }
+
+  // True when the head is all there (or as long as one may be); false while more is to come.
+  // Nothing when the client went away.
+  static std::optional<bool> look(Waiting& w, std::vector<char>& buffer) {
+    const ssize_t n = ::recv(w.fd, buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0) return std::nullopt;
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return false;
+      return std::nullopt;
+    }
+    const std::size_t size = static_cast<std::size_t>(n);
+    if (size >= buffer.size() || head_is_complete(std::string_view(buffer.data(), size))) return true;
+    if (size == w.seen) w.rest_until = Clock::now() + std::chrono::milliseconds(20);
+    w.seen = size;
+    // Woken again only once more has come than was peeked.
+    const int more = static_cast<int>(size + 1);
+    ::setsockopt(w.fd, SOL_SOCKET, SO_RCVLOWAT, &more, sizeof more);
+    return false;
+  }
+
+  void dispatch(int fd) {
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
     if (!requests_->try_start(kMaxConcurrentRequests)) {
       t_refusing = true;
-      fn();
+      server_->serve(fd);
       t_refusing = false;
       return;
     }
     try {
-      std::thread([server = server_, requests = requests_, fn]() mutable {
+      std::thread([server = server_, requests = requests_, fd]() {
         name_this_thread("mcp-request");
         {
           // The server goes before the count does, so a finished count means nothing of it runs.
-          std::shared_ptr<McpHttpServer> held = std::move(server);
-          fn();
+          std::shared_ptr<McpHttpServer> held = server;
+          held->serve(fd);
         }
         requests->ended();
       }).detach();
     } catch (const std::exception& e) {
       report_request_failure(e.what());
-      // The connection is only reachable through the task; serving it here beats leaking it.
-      fn();
+      // The connection is ours alone; serving it here beats leaking it.
+      server_->serve(fd);
       requests_->ended();
     }
   }
-  void shutdown() override {}
 
- private:
+  void run() {
+    name_this_thread("mcp-heads");
+    std::vector<Waiting> waiting;
+    std::vector<char> buffer(kMaxHeadBytes);
+    std::vector<pollfd> polled;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) break;
+        for (int fd : arrived_) waiting.push_back(Waiting{fd, Clock::now() + kHeadDeadline});
+        arrived_.clear();
+        waiting_ = waiting.size();
+      }
+      const Clock::time_point now = Clock::now();
+      Clock::time_point next = now + std::chrono::seconds(1);
+      polled.assign(1, pollfd{wake_, POLLIN, 0});
+      std::vector<std::size_t> polled_index;
+      for (std::size_t i = 0; i < waiting.size(); ++i) {
+        next = std::min(next, waiting[i].deadline);
+        if (waiting[i].rest_until > now) {
+          next = std::min(next, waiting[i].rest_until);
+          continue;
+        }
+        polled.push_back(pollfd{waiting[i].fd, POLLIN | POLLRDHUP, 0});
+        polled_index.push_back(i);
+      }
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+      const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(std::max<std::int64_t>(0, wait)));
+      if (ready < 0 && errno != EINTR) break;
+      if (polled[0].revents & POLLIN) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] auto n = ::read(wake_, &count, sizeof count);
+      }
+      std::vector<bool> done(waiting.size(), false);
+      for (std::size_t k = 1; k < polled.size(); ++k) {
+        if (polled[k].revents == 0) continue;
+        Waiting& w = waiting[polled_index[k - 1]];
+        const std::optional<bool> complete = look(w, buffer);
+        if (!complete) {
+          drop_connection(w.fd);
+          done[polled_index[k - 1]] = true;
+        } else if (*complete) {
+          dispatch(w.fd);
+          done[polled_index[k - 1]] = true;
+        }
+      }
+      const Clock::time_point after = Clock::now();
+      for (std::size_t i = 0; i < waiting.size(); ++i) {
+        if (!done[i] && waiting[i].deadline <= after) {
+          drop_connection(waiting[i].fd);
+          done[i] = true;
+        }
+      }
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < waiting.size(); ++i)
+        if (!done[i]) waiting[kept++] = waiting[i];
+      waiting.resize(kept);
+    }
+    for (const Waiting& w : waiting) drop_connection(w.fd);
+    std::lock_guard lock(mutex_);
+    for (int fd : arrived_) drop_connection(fd);
+    arrived_.clear();
+  }
+
   std::shared_ptr<McpHttpServer> server_;
   std::shared_ptr<RequestThreads> requests_;
+  int wake_;
+  std::mutex mutex_;
+  std::vector<int> arrived_;
+  std::size_t waiting_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
 };
 
 HttpRequest request_of(const httplib::Request& req) {
@@ -165,28 +326,35 @@ void serve_mcp_requests(const httplib::Request& req, httplib::Response& res, con
   }
 }
 
-// The body of the "mcp-server" thread: takes connections until the server is unblocked
-// or the library reports an error.
-void accept_mcp_requests(const std::shared_ptr<McpHttpServer>& server) {
+// The body of the "mcp-server" thread: takes connections until the server is unblocked, handing
+// each to the heads thread without reading a byte of it.
+void accept_mcp_requests(const std::shared_ptr<McpHttpServer>& server, const std::shared_ptr<RequestThreads>& requests) {
   name_this_thread("mcp-server");
   try {
-    server->listen_after_bind();
+    HeadGate gate(server, requests);
+    for (;;) {
+      const int listener = server->listener();
+      if (listener == INVALID_SOCKET) break;
+      const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) {
+        gate.add(fd);
+        continue;
+      }
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Out of descriptors for now: the waiting connections free some soon.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      break;  // the listener was shut down
+    }
   } catch (const std::exception& e) {
     report_request_failure(e.what());
-  } catch (...) {
-    report_request_failure("unknown error");
   }
-  server->forget_listener();
 }
 
-std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> context,
-                                           std::shared_ptr<RequestThreads> requests) {
+std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> context) {
   auto server = std::make_shared<McpHttpServer>();
-  std::weak_ptr<McpHttpServer> weak = server;
-  // The library takes the queue as a raw pointer and owns it from then on.
-  server->new_task_queue = [weak, requests]() -> httplib::TaskQueue* {
-    return new DetachedThreads(weak.lock(), requests);
-  };
   // Bodies are read by `read_body`, which keeps at most kMaxBodyBytes of them.
   server->set_payload_max_length(std::numeric_limits<std::size_t>::max());
   // One request per connection: no connection idles on after its answer, so a stopped server
@@ -283,13 +451,13 @@ std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(
   try {
     auto context = std::make_shared<const McpContext>(
         McpContext{std::move(calls_tx), reply_timeout, std::move(tools), std::move(repaint)});
-    std::shared_ptr<McpHttpServer> server = make_server(std::move(context), std::move(requests));
+    std::shared_ptr<McpHttpServer> server = make_server(std::move(context));
     server->adopt(socket.release());
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread thread;
     try {
-      thread = std::thread([server, done]() {
-        accept_mcp_requests(server);
+      thread = std::thread([server, requests, done]() {
+        accept_mcp_requests(server, requests);
         done->store(true);
       });
     } catch (const std::system_error& e) {

@@ -21,6 +21,8 @@ class McpHttpServer;
 // Requests served at once; a connection past them is answered 503 at once, so a local flood
 // cannot start threads without end.
 inline constexpr std::size_t kMaxConcurrentRequests = 64;
+// A connection's whole request head arrives within this, or the connection is closed unanswered.
+inline constexpr std::chrono::seconds kHeadDeadline{5};
 
 // Counts the request threads still running, across every start of one server, so that the
 // server's owner can let them finish their answers before the program goes on to exit.

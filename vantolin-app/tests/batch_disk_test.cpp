@@ -105,6 +105,24 @@ TEST_F(BatchOnDisk, OnlyImageAndModelFilesInByteOrderIntoOptimized) {
   EXPECT_EQ(batch.written, 3u);
 }
 
+// A name that is not UTF-8 is read by its own bytes and shown with a replacement character; a
+// control character in a name is shown escaped, so it cannot break a line of the output.
+TEST_F(BatchOnDisk, NamesThatAreNotUtf8OrHoldControlCharactersAreReadAndShownSafely) {
+  put("bad\xff.png", png(4, 4));
+  put("two\nlines.png", png(5, 3));
+  put("tab\tand\x7f.png", png(2, 2));
+  ui::BatchRun batch = start(std::nullopt, ui::BatchFormat::Png);
+  EXPECT_EQ(batch.files, (Lines{"bad\uFFFD.png", "tab\\x09and\\x7f.png", "two\\x0alines.png"}));
+  const Lines lines = run_all(batch);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("ok    bad\uFFFD.png → bad\uFFFD.png  4×4, ")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("ok    tab\\x09and\\x7f.png → ")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("ok    two\\x0alines.png → ")) << lines[2];
+  for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\n\t\x7f"), std::string::npos) << line;
+  EXPECT_EQ(batch.written, 3u);
+  EXPECT_EQ(batch.failed, 0u);
+}
+
 TEST_F(BatchOnDisk, SameKeepsTheDecodedKindAndNamesAreTakenOnce) {
   require_tool("convert");
   put("photo.JPEG", jpeg(16, 16));

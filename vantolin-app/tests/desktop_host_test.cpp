@@ -165,7 +165,8 @@ TEST(DesktopHost, WritesAreAtomicAndThroughArchives) {
   EXPECT_EQ(*listing, (std::vector<ui::FolderEntry>{{"c.txt", false}}));
   EXPECT_FALSE(host.read_dir(tmp.path / "none").ok());
 
-  // A link to nothing is listed, not a failure; a name that is not UTF-8 is listed lossily.
+  // A link to nothing is listed, not a failure; a name that is not UTF-8 is listed lossily, with
+  // its own bytes kept for access.
   fs::create_directories(tmp.path / "odd");
   fs::create_symlink(tmp.path / "gone", tmp.path / "odd/link");
   put(tmp.path / "odd" / "\xff\xfe.png", "x");
@@ -173,7 +174,9 @@ TEST(DesktopHost, WritesAreAtomicAndThroughArchives) {
   auto odd = host.read_dir(tmp.path / "odd");
   ASSERT_TRUE(odd.ok()) << odd.error();
   std::sort(odd->begin(), odd->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  EXPECT_EQ(*odd, (std::vector<ui::FolderEntry>{{"link", false}, {"sub", true}, {"\xEF\xBF\xBD\xEF\xBF\xBD.png", false}}));
+  EXPECT_EQ(*odd, (std::vector<ui::FolderEntry>{
+                      {"link", false}, {"sub", true}, {"\xEF\xBF\xBD\xEF\xBF\xBD.png", false, "\xff\xfe.png"}}));
+  EXPECT_EQ(host.read_file(tmp.path / "odd" / odd->back().access_name()).value(), (ui::Bytes{'x'}));
   EXPECT_TRUE(host.exists(plain));
   EXPECT_FALSE(host.exists(tmp.path / "none"));
 }

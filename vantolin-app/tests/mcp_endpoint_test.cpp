@@ -103,6 +103,11 @@ TEST_F(EndpointTest, AnswersEveryCheckWithItsStatusAndBody) {
       {"loopback origin", post(kPing, {{"origin", "http://localhost:6274"}}), 200, pong},
       {"foreign origin", post(kPing, {{"origin", "https://evil.example"}}), 403,
        error_body(-32000, "Forbidden: Origin not allowed")},
+      {"loopback host with port", post(kPing, {{"host", "localhost:8765"}}), 200, pong},
+      {"foreign host", post(kPing, {{"host", "evil.example"}}), 403, error_body(-32000, "Forbidden: Host not allowed")},
+      {"foreign host, loopback origin",
+       post(kPing, {{"host", "evil.example:8765"}, {"origin", "http://127.0.0.1:8765"}}), 403,
+       error_body(-32000, "Forbidden: Host not allowed")},
   };
   for (const StatusCase& c : cases) {
     HttpReply reply = answer_mcp_request(context, c.request);
@@ -166,6 +171,14 @@ TEST(EndpointHelpers, MediaTypesVersionsOriginsAndHeaders) {
   for (const char* origin : {"null", "", "http://localhost.evil.example", "http://127.0.0.1.nip.io",
                              "http://evil.example:80", "file://", "http://localhost:80/x", "http://[::1"}) {
     EXPECT_FALSE(is_loopback_origin(origin)) << origin;
+  }
+
+  for (const char* host : {"127.0.0.1", "127.0.0.1:8765", "localhost", "LocalHost:1", "[::1]", "[::1]:8765"}) {
+    EXPECT_TRUE(is_loopback_host(host)) << host;
+  }
+  for (const char* host : {"", "evil.example", "localhost.evil.example", "127.0.0.1.nip.io", "127.0.0.2",
+                           "localhost:", "localhost:80x", "[::1", "::1", "http://localhost"}) {
+    EXPECT_FALSE(is_loopback_host(host)) << host;
   }
 
   const HeaderList headers = {{"accept", "one"}, {"accept", "two"}};

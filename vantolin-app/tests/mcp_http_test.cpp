@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +92,20 @@ TEST_F(HttpTest, AForeignOriginIsForbidden) {
   EXPECT_EQ(answer.status, 403);
   EXPECT_EQ(answer.json()["error"]["code"], -32000);
   EXPECT_EQ(post_mcp(port, kPing, "Origin: http://127.0.0.1:8765\r\n").status, 200);
+}
+
+// A name rebound to 127.0.0.1 arrives with its own Host: refused, whatever the Origin says.
+TEST_F(HttpTest, AForeignHostIsForbidden) {
+  const std::string body = kPing;
+  for (const char* host : {"evil.example", "evil.example:8765", "127.0.0.1.nip.io"}) {
+    HttpAnswer answer = raw_exchange(port, std::string("POST /mcp HTTP/1.1\r\nHost: ") + host +
+                                               "\r\nConnection: close\r\nAccept: application/json, text/event-stream\r\n"
+                                               "Content-Type: application/json\r\nContent-Length: " +
+                                               std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_EQ(answer.status, 403) << host;
+    EXPECT_EQ(answer.json()["error"]["message"], "Forbidden: Host not allowed") << host;
+  }
+  EXPECT_EQ(post_mcp(port, kPing).status, 200) << "Host: 127.0.0.1";
 }
 
 TEST_F(HttpTest, AChunkedBodyIsReadWhole) {
@@ -207,6 +222,92 @@ TEST(HttpFlood, ConnectionsPastTheCapAreRefusedAndTheServerGoesOn) {
   EXPECT_GE(served, 1);
   EXPECT_GE(refused, 1);
   EXPECT_LE(most_threads.load(), static_cast<int>(kMaxConcurrentRequests));
+  EXPECT_EQ(post_mcp(port, kPing).body, R"({"id":1,"jsonrpc":"2.0","result":{}})") << "still serving";
+}
+
+// A loopback connection to `port`, or -1.
+int connect_to(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// 100 clients that send their head a byte every 300 ms hold nothing: 100 other clients meanwhile
+// are each answered within a second, and every slow one is closed once its head is 5 s late.
+TEST(HttpSlowClients, HeadsSentSlowlyNeitherBlockOthersNorStayForEver) {
+  core::MessageLog log;
+  McpServer server(sample_table(), SocketAddress{"127.0.0.1", 0}, [] {});
+  server.set_enabled(true, log);
+  ASSERT_TRUE(server.is_running());
+  const std::string text = server.connect_command();
+  const auto port = static_cast<std::uint16_t>(std::stoi(text.substr(text.rfind(':') + 1)));
+
+  constexpr int kSlow = 100;
+  const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+  std::vector<double> closed_after(kSlow, -1);  // seconds, when the server closed it
+  std::vector<std::thread> slow;
+  const auto start = std::chrono::steady_clock::now();
+  auto seconds_since = [](std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  };
+  for (int i = 0; i < kSlow; ++i) {
+    slow.emplace_back([&, i] {
+      const int fd = connect_to(port);
+      if (fd < 0) return;
+      const auto opened = std::chrono::steady_clock::now();
+      timeval tick{0, 300'000};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+      // Never more than 9 s, whatever the server does.
+      for (std::size_t sent = 0; sent < head.size() && seconds_since(opened) < 9; ++sent) {
+        if (::send(fd, head.data() + sent, 1, MSG_NOSIGNAL) != 1) {
+          closed_after[i] = seconds_since(opened);
+          break;
+        }
+        char byte;
+        const ssize_t got = ::recv(fd, &byte, 1, 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+          closed_after[i] = seconds_since(opened);
+          break;
+        }
+      }
+      ::close(fd);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the slow ones are all in
+
+  constexpr int kNormalThreads = 10, kEach = 10;
+  std::vector<double> latency(kNormalThreads * kEach, -1);
+  std::vector<int> status(kNormalThreads * kEach, 0);
+  std::vector<std::thread> normal;
+  for (int t = 0; t < kNormalThreads; ++t) {
+    normal.emplace_back([&, t] {
+      for (int k = 0; k < kEach; ++k) {
+        const auto asked = std::chrono::steady_clock::now();
+        status[t * kEach + k] = post_mcp(port, kPing).status;
+        latency[t * kEach + k] = seconds_since(asked);
+      }
+    });
+  }
+  for (std::thread& thread : normal) thread.join();
+  for (std::thread& thread : slow) thread.join();
+  EXPECT_LT(seconds_since(start), 12.0);
+
+  for (std::size_t i = 0; i < latency.size(); ++i) {
+    EXPECT_EQ(status[i], 200) << "normal client " << i;
+    EXPECT_LT(latency[i], 1.0) << "normal client " << i;
+  }
+  for (int i = 0; i < kSlow; ++i) {
+    EXPECT_GE(closed_after[i], 4.5) << "slow client " << i;
+    EXPECT_LT(closed_after[i], 7.0) << "slow client " << i;
+  }
   EXPECT_EQ(post_mcp(port, kPing).body, R"({"id":1,"jsonrpc":"2.0","result":{}})") << "still serving";
 }
 

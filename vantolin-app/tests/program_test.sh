@@ -38,10 +38,10 @@ rc=$?
 [ $rc -eq 1 ] || fail "a screenshot that cannot be written exited $rc"
 grep -qF "screenshot not written to $work/taken.png: Is a directory" "$work/err" || fail "screenshot failure: $(cat "$work/err")"
 
-# A script that is not UTF-8 does not run, and the run says so.
-VANTOLIN_COMMANDS=$'echo \xff' VANTOLIN_SCREENSHOT="$work/utf8.png" timeout 60 "$xrun" "$exe" >"$work/out" 2>"$work/err"
+# A script that is not UTF-8 does not run, the run says so and ends, failed (no screenshot asked).
+VANTOLIN_COMMANDS=$'echo \xff' timeout 60 "$xrun" "$exe" >"$work/out" 2>"$work/err"
 rc=$?
-[ $rc -eq 0 ] || fail "a script that is not UTF-8 exited $rc"
+[ $rc -eq 1 ] || fail "a script that is not UTF-8 exited $rc"
 [ "$(cat "$work/err")" = "VANTOLIN_COMMANDS is not valid UTF-8; no script runs." ] || fail "not UTF-8: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "a script that is not UTF-8 ran: $(cat "$work/out")"
 

@@ -402,15 +402,19 @@ TEST_F(ShellTest, AFailedScreenshotIsReportedAndFailsTheRun) {
   EXPECT_EQ(shell->exit_code(), 0);
 }
 
-// A script that is not UTF-8 does not run, and the run says so once.
+// A script that is not UTF-8 does not run, the run says so once, and it ends at once with status 1,
+// so an unattended run never waits for ever.
 TEST_F(ShellTest, AScriptThatIsNotUtf8IsRefusedAloud) {
   ::setenv("VANTOLIN_COMMANDS", "help\xff; echo hi", 1);
   start();
   EXPECT_FALSE(shell->script.has_value());
   EXPECT_EQ(err.str(), "VANTOLIN_COMMANDS is not valid UTF-8; no script runs.\n");
+  EXPECT_EQ(shell->exit_code(), 1);
+  EXPECT_EQ(frame().closes, 1);
   for (int i = 0; i < 40; ++i) frame();
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "VANTOLIN_COMMANDS is not valid UTF-8; no script runs.\n") << "said once";
+  EXPECT_EQ(shell->exit_code(), 1);
 }
 
 // Quit sends the close command every frame, and the frame still runs to its end.

@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "foundation/fuzz_seeds.h"
 #include "vantolin-codecs/exr.h"
 #include "vantolin-core/io/image_limits.h"
 
@@ -14,8 +18,18 @@ using namespace vantolin;
 // the blocks missing; such inputs would only exhaust the fuzzer's memory. So after the reader has set
 // the library's limits, they are lowered to 2048 a side for the fuzzer. Claims over 2^28 pixels are
 // still refused by the reader's own header walk first.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   (void)codecs::read_exr({});
+  std::vector<std::string> made;
+  for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{8, 8}, {17, 3}, {1, 1}}) {
+    core::HdrImage image;
+    image.width = w;
+    image.height = h;
+    image.data.resize(size_t{w} * h * 4);
+    for (size_t i = 0; i < image.data.size(); ++i) image.data[i] = (i % 4 == 3) ? 1.0f : float(i % 11) * 0.5f - 1.0f;
+    if (auto file = codecs::write_exr(image)) made.push_back(std::string(file->begin(), file->end()));
+  }
+  core::write_fuzz_seeds(*argc, *argv, made);
   Imf::Header::setMaxImageSize(2048, 2048);
   Imf::Header::setMaxTileSize(2048, 2048);
   return 0;

@@ -1,16 +1,35 @@
 // libFuzzer target: decoding any bytes as WebP, and encoding what decodes small enough both ways.
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "foundation/fuzz_seeds.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/webp.h"
+#include "vantolin-core/fuzz/image_seeds.h"
 
 using namespace vantolin;
+
+// Lossy and lossless files with and without alpha, and a bare lossless stream of 14 bytes that
+// declares 16384×123 of one colour (a lossless side may be 16384, one more than a lossy one).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  namespace seeds = core::fuzz_seeds;
+  std::vector<std::string> made;
+  for (bool lossless : {false, true})
+    for (bool opaque : {false, true}) {
+      auto webp = codecs::encode_jpeg_webp(seeds::gradient(16, 9, opaque), 16, 9, true, 80, lossless);
+      if (webp) made.push_back(seeds::text(*webp));
+    }
+  made.push_back(std::string("\x2f\xff\xbf\x1e\x00\x88\x88\x08\0\0\0\0\0\0", 14));
+  core::write_fuzz_seeds(*argc, *argv, made);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto image = codecs::decode_webp(std::span<const uint8_t>(data, size));
   if (!image) return 0;
-  if (image->width == 0 || image->height == 0 || image->width > 16383 || image->height > 16383) std::abort();
+  if (image->width == 0 || image->height == 0 || image->width > 16384 || image->height > 16384) std::abort();
   if (image->rgba.size() != size_t{image->width} * image->height * 4) std::abort();
   if (size_t{image->width} * image->height > 65536) return 0;
   for (bool lossless : {false, true}) {

@@ -284,5 +284,25 @@ TEST(JpegDecode, ATruncatedScanDecodesAsDjpegDoes) {
   expect_same_pixels(ours, *peer);
 }
 
+// A file that ends early says so, as djpeg's warning does, through the open path's warnings; a
+// whole file has none.
+TEST(JpegDecode, AFileThatEndsEarlySaysSo) {
+  const Bytes whole = our_jpeg(test_picture(64, 64), 85);
+  const std::string early = "the file ends early (Premature end of JPEG file); whatever is missing shows grey.";
+  for (const std::size_t keep : {whole.size() / 2, whole.size() * 3 / 4, whole.size() - 2}) {
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+    auto pixels = decode_jpeg(cut);
+    ASSERT_TRUE(pixels.ok()) << keep << ": " << pixels.error();
+    EXPECT_EQ(pixels->warnings, std::vector<std::string>{early}) << keep;
+    const CodecSet codecs;
+    auto opened = core::decode_image_bytes(cut, "cut.jpg", codecs);
+    ASSERT_TRUE(opened.ok()) << keep;
+    EXPECT_EQ(opened->source.warnings, std::vector<std::string>{early}) << keep;
+  }
+  auto fine = decode_jpeg(whole);
+  ASSERT_TRUE(fine.ok());
+  EXPECT_TRUE(fine->warnings.empty());
+}
+
 }  // namespace
 }  // namespace vantolin::codecs

@@ -111,6 +111,20 @@ TEST(WebpDecode, AnimationsAndDamagedFilesAreRefused) {
   }
 }
 
+// A lossless stream may declare 16384 a side (one more than a lossy one or the encoder takes): it
+// decodes at the size it declares, as the bitstream features give it.
+TEST(WebpDecode, ALosslessStreamDecodesAtTheSideItDeclares) {
+  // Bare VP8L: 16384×123, no alpha, no transforms, five one-symbol codes (every pixel zero).
+  const std::string bare("\x2f\xff\xbf\x1e\x00\x88\x88\x08\0\0\0\0\0\0", 14);
+  auto image = decode_webp(std::span(reinterpret_cast<const std::uint8_t*>(bare.data()), bare.size()));
+  ASSERT_TRUE(image.ok()) << image.error();
+  EXPECT_EQ(image->width, 16384u);
+  EXPECT_EQ(image->height, 123u);
+  ASSERT_EQ(image->rgba.size(), std::size_t{16384} * 123 * 4);
+  EXPECT_EQ((std::vector<std::uint8_t>(image->rgba.begin(), image->rgba.begin() + 4)),
+            (std::vector<std::uint8_t>{0, 0, 0, 255}));
+}
+
 TEST(WebpEncode, RefusalsComeBackAsMessages) {
   struct Case {
     uint32_t width, height;

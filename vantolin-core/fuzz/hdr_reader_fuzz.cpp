@@ -3,8 +3,15 @@
 #include <cstdlib>
 
 #include "vantolin-core/io/hdr.h"
+#include "foundation/fuzz_seeds.h"
+#include "vantolin-core/fuzz/image_seeds.h"
 
 using namespace vantolin::core;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  write_fuzz_seeds(*argc, *argv, fuzz_seeds::hdr_seeds());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto image = read_hdr(std::span<const uint8_t>(data, size));

@@ -1,6 +1,8 @@
 // libFuzzer target: opening any bytes by content and describing what was opened.
 #include <cstdlib>
 
+#include "foundation/fuzz_seeds.h"
+#include "vantolin-core/fuzz/image_seeds.h"
 #include "vantolin-core/image_source.h"
 
 using namespace vantolin::core;
@@ -21,6 +23,15 @@ class EchoDecoders : public ImageDecoders {
 };
 
 }  // namespace
+
+// Each seed is a file behind its name byte: PNG as "fuzz.bin", TGA as "fuzz.TGA".
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  std::vector<std::string> seeds;
+  for (const std::string& png : fuzz_seeds::png_seeds()) seeds.push_back(std::string(1, '\0') + png);
+  for (const std::string& tga : fuzz_seeds::tga_seeds()) seeds.push_back(std::string(1, '\1') + tga);
+  write_fuzz_seeds(*argc, *argv, seeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

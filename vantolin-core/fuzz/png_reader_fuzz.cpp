@@ -4,8 +4,15 @@
 
 #include "vantolin-core/io/png_reader.h"
 #include "vantolin-core/io/png_writer.h"
+#include "foundation/fuzz_seeds.h"
+#include "vantolin-core/fuzz/image_seeds.h"
 
 using namespace vantolin::core;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  write_fuzz_seeds(*argc, *argv, fuzz_seeds::png_seeds());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto png = decode_png(std::span<const uint8_t>(data, size));

@@ -1,6 +1,7 @@
 // The per-copy transforms of a node that uses EXT_mesh_gpu_instancing.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "vantolin-core/gltf/index_value.h"
 #include "vantolin-core/gltf/scene_data.h"
@@ -19,6 +20,24 @@ std::optional<std::vector<double>> read_instance_attribute(const JsonValue* attr
                                : width == 4 && (type == ElementType::Vec4 || type == ElementType::Mat2);
   if (!fits) return std::nullopt;
   return read_accessor_normalized(accessor);
+}
+
+std::optional<std::uint64_t> gpu_instance_count(const GltfDocument& document, std::uint64_t node) {
+  const JsonValue* nodes = document.root.get("nodes");
+  const JsonArray* list = nodes ? nodes->if_array() : nullptr;
+  if (!list || node >= list->size()) return std::nullopt;
+  const JsonValue* instancing = extension_value((*list)[node], "EXT_mesh_gpu_instancing");
+  const JsonValue* attributes = instancing && instancing->if_object() ? instancing->get("attributes") : nullptr;
+  if (!attributes || !attributes->if_object()) return std::nullopt;
+  std::optional<std::uint64_t> count;
+  for (const auto& [semantic, width] : {std::pair<std::string_view, int>{"TRANSLATION", 3}, {"ROTATION", 4}, {"SCALE", 3}}) {
+    const auto index = json_index_below(attributes->get(semantic), document.accessors.size());
+    if (!index) continue;
+    const ElementType type = document.accessors[*index].element_type;
+    const bool fits = width == 3 ? type == ElementType::Vec3 : type == ElementType::Vec4 || type == ElementType::Mat2;
+    if (fits) count = std::max<std::uint64_t>(count.value_or(0), document.accessors[*index].element_count());
+  }
+  return count;
 }
 
 std::optional<GpuInstances> read_gpu_instances(const GltfDocument& document, std::uint64_t node) {

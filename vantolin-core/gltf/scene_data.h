@@ -37,6 +37,11 @@ std::optional<std::vector<double>> read_instance_attribute(const JsonValue* attr
                                                            std::span<const Accessor> accessors,
                                                            std::string_view semantic, std::size_t width);
 
+// At most how many copies `read_gpu_instances` gives, from the accessors' counts alone (nothing is
+// read), so that a size check can come before any copy is made; none when the node has no
+// instancing attribute of a usable type.
+std::optional<std::uint64_t> gpu_instance_count(const GltfDocument& document, std::uint64_t node);
+
 // The copies of a node that uses EXT_mesh_gpu_instancing; none when it does not.
 std::optional<GpuInstances> read_gpu_instances(const GltfDocument& document, std::uint64_t node);
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "foundation/memory_budget.h"
 #include "foundation/utf8.h"
 #include "vantolin-core/io/hdr.h"
 #include "vantolin-core/io/image_limits.h"
@@ -171,6 +172,11 @@ Result<HdrImage> decode(std::span<const uint8_t> bytes) {
   if (*n == 0 || *m == 0 || uint64_t{*n} * *m > kMaxDecodedPixels)
     return fail("A .hdr of " + std::to_string(*m) + "×" + std::to_string(*n) + " is not read.");
   const Resolution res{words[0], words[2], *n, *m};
+  // The RGBE bytes and the float pixels live at once.
+  if (auto room = check_memory_for(uint64_t{*n} * *m * (4 + 16),
+                                   "A .hdr of " + std::to_string(*m) + "×" + std::to_string(*n));
+      !room)
+    return fail(room.error());
 
   Result<std::vector<uint8_t>> rgbe = read_scanlines(bytes, pos, res);
   if (!rgbe) return fail(rgbe.error());

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "foundation/memory_budget.h"
 #include "vantolin-core/io/image_limits.h"
 #include "vantolin-core/io/png_common.h"
 
@@ -283,6 +284,10 @@ Result<PngImage> decode_png(std::span<const uint8_t> bytes) {
   const uint64_t row_len = (uint64_t{image.width} * static_cast<uint64_t>(depth * channels) + 7) / 8;
   const size_t dist = static_cast<size_t>(std::max(1, depth * channels / 8));
   const uint64_t expected = uint64_t{image.height} * (row_len + 1);
+  // The inflated rows, the RGBA pixels and, for an indexed image, its indices live at once.
+  const uint64_t need = expected + 4 * pixels + (image.colour_type == 3 ? pixels : 0);
+  if (auto room = check_memory_for(need, "A " + num(image.width) + "×" + num(image.height) + " PNG"); !room)
+    return fail(room.error());
 
   std::vector<uint8_t> joined;
   std::span<const uint8_t> compressed = idat[0];

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/memory_budget.h"
 #include "vantolin-core/io/image_limits.h"
 #include "vantolin-core/io/tga.h"
 
@@ -117,6 +118,10 @@ Result<TgaImage> decode_tga(std::span<const uint8_t> b) {
     return fail("A " + num(width) + "×" + num(height) +
                 " TGA is more than the 268,435,456 pixels this tool opens.");
   }
+  // A run-length file this size may still declare every pixel: RGBA, and indices when mapped.
+  if (auto room = check_memory_for(count * (map_type == 1 ? 5 : 4), "A " + num(width) + "×" + num(height) + " TGA");
+      !room)
+    return fail(room.error());
 
   const std::optional<uint8_t> attributes = tga_attributes_type(b);
   const uint8_t alpha_bits = descriptor & 15;

@@ -47,19 +47,23 @@ std::string profile_id_from_name(std::string_view name) {
   return id.empty() ? "profile" : id;
 }
 
-std::string unique_profile_id(std::string_view name, std::span<const Profile> profiles) {
-  const std::string base = profile_id_from_name(name);
-  auto taken = [&](const std::string& id) {
-    for (const Profile& p : profiles) {
-      if (p.id == id) return true;
-    }
-    return false;
-  };
-  if (!taken(base)) return base;
-  for (unsigned long n = 2;; ++n) {
+ProfileIdSet::ProfileIdSet(std::span<const Profile> profiles) {
+  ids_.reserve(profiles.size());
+  for (const Profile& p : profiles) ids_.insert(p.id);
+}
+
+std::string ProfileIdSet::unique(std::string_view name) {
+  std::string base = profile_id_from_name(name);
+  if (!contains(base)) return base;
+  unsigned long& n = next_number_.try_emplace(base, 2).first->second;
+  for (;; ++n) {
     std::string candidate = base + "-" + std::to_string(n);
-    if (!taken(candidate)) return candidate;
+    if (!contains(candidate)) return candidate;
   }
+}
+
+std::string unique_profile_id(std::string_view name, std::span<const Profile> profiles) {
+  return ProfileIdSet(profiles).unique(name);
 }
 
 }  // namespace vantolin::core

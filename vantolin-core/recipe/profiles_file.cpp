@@ -36,16 +36,14 @@ Result<std::vector<Profile>> parse_profiles_text(std::string_view text) {
 
 std::vector<Profile> profiles_with_builtins(std::span<const Profile> profiles) {
   std::vector<Profile> list = builtin_profiles();
-  const std::size_t builtins = list.size();
+  const ProfileIdSet builtin_ids(list);
+  ProfileIdSet taken(list);
   for (const Profile& p : profiles) {
-    bool builtin_id = false;
-    for (std::size_t i = 0; i < builtins; ++i) builtin_id = builtin_id || list[i].id == p.id;
-    if (builtin_id) continue;
-    bool taken = false;
-    for (const Profile& earlier : list) taken = taken || earlier.id == p.id;
+    if (builtin_ids.contains(p.id)) continue;
     list.push_back(p);
     // Two id-less entries of one name would share an id, and one delete would take both.
-    if (taken) list.back().id = unique_profile_id(p.name, list);
+    if (taken.contains(p.id)) list.back().id = taken.unique(p.name);
+    taken.add(list.back().id);
   }
   return list;
 }
@@ -113,7 +111,7 @@ ProfilesImport import_profiles_text(const nlohmann::json& value, std::span<const
     out.messages.push_back("Not a profiles file: expected a list of profiles.");
     return out;
   }
-  std::vector<Profile> taken(existing.begin(), existing.end());
+  ProfileIdSet taken(existing);
   auto set = [](const nlohmann::json& e, const char* key) {
     auto it = e.find(key);
     return it != e.end() && !it->is_null() && !(it->is_boolean() && !it->get<bool>());
@@ -126,9 +124,9 @@ ProfilesImport import_profiles_text(const nlohmann::json& value, std::span<const
     auto settings = e.find("settings");
     if (settings != e.end() && settings->is_object()) {
       nlohmann::json element = e;
-      element["id"] = unique_profile_id(name_text, taken);
+      element["id"] = taken.unique(name_text);
       if (std::optional<Profile> p = Profile::from_json(element)) {
-        taken.push_back(*p);
+        taken.add(p->id);
         out.profiles.push_back(std::move(*p));
       }
     } else if (set(e, "mesh") || set(e, "texture")) {

@@ -134,6 +134,31 @@ TEST(ProfilesFile, RepeatedIdsAreMadeUniqueOnLoad) {
   EXPECT_TRUE(log.empty());
 }
 
+// Numbering stays linear in the duplicates: a quadratic search would not finish this list.
+TEST(ProfilesFile, ManyRepeatedIdsAreNumberedInOnePass) {
+  constexpr std::size_t kCopies = 300000;
+  std::vector<Profile> user(kCopies);
+  for (Profile& p : user) p.name = p.id = "props";
+  user[1].id = "props-3";  // an own id the numbering must step over
+  const std::vector<Profile> list = profiles_with_builtins(user);
+  ASSERT_EQ(list.size(), kBuiltinIds.size() + kCopies);
+  const std::size_t first = kBuiltinIds.size();
+  EXPECT_EQ(list[first].id, "props");
+  EXPECT_EQ(list[first + 1].id, "props-3");
+  EXPECT_EQ(list[first + 2].id, "props-2");
+  EXPECT_EQ(list[first + 3].id, "props-4");
+  EXPECT_EQ(list.back().id, "props-" + std::to_string(kCopies));
+
+  // An import reads each entry's settings, which costs far more than its id: fewer here.
+  constexpr std::size_t kImported = 20000;
+  nlohmann::json file = nlohmann::json::array();
+  for (std::size_t i = 0; i < kImported; ++i) file.push_back({{"name", "Props"}, {"settings", nlohmann::json::object()}});
+  const ProfilesImport imported = import_profiles_text(file, list);
+  ASSERT_EQ(imported.profiles.size(), kImported);
+  EXPECT_EQ(imported.profiles.front().id, "props-" + std::to_string(kCopies + 1));
+  EXPECT_EQ(imported.profiles.back().id, "props-" + std::to_string(kCopies + kImported));
+}
+
 TEST(ProfilesFile, UnreadableFileIsLoggedAndNeverReplaced) {
   const struct {
     const char* text;

@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include "foundation/memory_budget.h"
 #include "vantolin-core/zip/zip.h"
 #include "vantolin-core/zip/zip_bytes.h"
 
@@ -36,6 +37,7 @@ std::optional<std::vector<std::uint8_t>> deflate_if_shorter(std::span<const std:
 struct Inflated {
   std::vector<std::uint8_t> bytes;
   const char* status = nullptr;  // set when the decompressor failed
+  std::optional<std::string> no_room;  // set when the next growth would not fit in memory
 };
 
 // Inflates a raw deflate stream to at most `limit` bytes. The buffer grows with
@@ -62,8 +64,16 @@ Inflated inflate_limited(std::span<const std::uint8_t> in, std::uint32_t limit) 
       if (out.size() >= limit) {
         probing = true;
       } else {
-        const std::size_t grown = std::max<std::size_t>(out.size() * 2, std::max<std::size_t>(in.size() * 2, 4096));
-        out.resize(std::min<std::size_t>(grown, limit));
+        const std::size_t grown =
+            std::min<std::size_t>(std::max<std::size_t>(out.size() * 2, std::max<std::size_t>(in.size() * 2, 4096)), limit);
+        // The old buffer and the grown one live at once while it moves.
+        if (auto room = check_memory_for(std::uint64_t{out.size()} + grown,
+                                         "Inflating it to " + std::to_string(grown) + " bytes");
+            !room) {
+          result.no_room = room.error();
+          break;
+        }
+        out.resize(grown);
       }
     }
     if (probing) {
@@ -133,6 +143,7 @@ Result<std::vector<std::uint8_t>> ZipEntry::read_data() const {
     bytes = data;
   } else if (method == kDeflated) {
     Inflated inflated = inflate_limited(data, size);
+    if (inflated.no_room) return fail(name + ": " + *inflated.no_room);
     if (inflated.status) {
       return fail(name + ": the deflated data is damaged (" + inflated.status + ")");
     }

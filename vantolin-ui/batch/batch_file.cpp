@@ -362,7 +362,7 @@ core::Result<std::string> write_batch_output(BatchFileContext& context, const st
     name = unique_file_name(wanted, taken);
     const fs::path target = fs::path(run.out_dir) / name;
     bool is_source = false;
-    for (const std::string& file : run.files)
+    for (const std::string& file : run.file_access_names)
       if (context.host.same_file(target, fs::path(run.folder) / file)) is_source = true;
     if (!is_source) break;
     taken.push_back(name);
@@ -389,8 +389,9 @@ std::string batch_cook_settings_text(const core::OptimizeSettings& mesh, const c
   return "mesh " + mesh.diagnostic_text() + "\nanimation " + animation.diagnostic_text();
 }
 
-core::Result<void> batch_process_file(BatchFileContext& context, const std::string& name) {
-  core::Result<Bytes> bytes = context.host.read_file(fs::path(context.run.folder) / name);
+core::Result<void> batch_process_file(BatchFileContext& context, const std::string& name,
+                                      const std::string& access_name) {
+  core::Result<Bytes> bytes = context.host.read_file(fs::path(context.run.folder) / access_name);
   if (!bytes) return core::fail(bytes.error());
   if (ends_with_ascii_lower(name, ".glb")) return process_model(context, name, *bytes);
   return process_image(context, name, *bytes);

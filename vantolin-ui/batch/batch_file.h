@@ -25,7 +25,9 @@ struct BatchFileContext {
 };
 
 // Nothing when the file was written or skipped; else the message of its ERROR line.
-core::Result<void> batch_process_file(BatchFileContext& context, const std::string& name);
+// `name` is the file as shown, `access_name` as the file system names it.
+core::Result<void> batch_process_file(BatchFileContext& context, const std::string& name,
+                                      const std::string& access_name);
 
 struct BatchEncoded {
   std::uint64_t width = 0;

@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "foundation/ascii.h"
+#include "foundation/memory_budget.h"
 #include "foundation/number_text.h"
+#include "foundation/utf8.h"
 #include "vantolin-core/recipe/recipe_layers.h"
 #include "vantolin-ui/batch/batch_file.h"
 #include "vantolin-ui/host.h"
@@ -59,6 +61,22 @@ fs::path resolved(const Host& host, const fs::path& path) {
 
 }  // namespace
 
+std::string shown_file_name(std::string_view name) {
+  std::string out;
+  for (const char c : core::lossy_utf8(name)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::optional<BatchFormat> parse_batch_format(std::string_view word) {
   static constexpr std::pair<std::string_view, BatchFormat> kWords[] = {
       {"png", BatchFormat::Png},   {"tga", BatchFormat::Tga},   {"jpeg", BatchFormat::Jpeg},
@@ -75,9 +93,16 @@ core::Result<BatchRun> BatchRun::create(const Host& host, std::string folder, co
   core::Result<std::vector<FolderEntry>> listing = host.read_dir(folder);
   if (!listing) return core::fail(listing.error());
   BatchRun run;
+  std::vector<const FolderEntry*> chosen;
   for (const FolderEntry& entry : *listing)
-    if (!entry.is_dir && is_batch_file_name(entry.name)) run.files.push_back(entry.name);
-  std::stable_sort(run.files.begin(), run.files.end());
+    if (!entry.is_dir && is_batch_file_name(entry.name)) chosen.push_back(&entry);
+  std::stable_sort(chosen.begin(), chosen.end(), [](const FolderEntry* a, const FolderEntry* b) {
+    return a->access_name() < b->access_name();
+  });
+  for (const FolderEntry* entry : chosen) {
+    run.files.push_back(shown_file_name(entry->name));
+    run.file_access_names.push_back(entry->access_name());
+  }
   if (out_dir) {
     run.out_dir = *out_dir;
   } else {
@@ -107,13 +132,14 @@ std::vector<std::string> BatchRun::step(const Host& host, const BatchCodecs& cod
   }
   const std::size_t first_line = lines.size();
   const std::string name = files[cursor];
+  const std::string access = cursor < file_access_names.size() ? file_access_names[cursor] : name;
   cursor += 1;
   if (cursor == files.size()) done = true;
 
   std::optional<std::string> profile_line;
   core::Profile chosen = base_profile;
   if (use_recipes) {
-    core::Result<std::optional<core::AssetRecipe>> recipe = read_asset_recipe(host, fs::path(folder) / name);
+    core::Result<std::optional<core::AssetRecipe>> recipe = read_asset_recipe(host, fs::path(folder) / access);
     if (!recipe) {
       failed += 1;
       lines.push_back("ERROR " + name + ": " + recipe.error());
@@ -133,10 +159,13 @@ std::vector<std::string> BatchRun::step(const Host& host, const BatchCodecs& cod
 
   std::vector<std::string> file_lines;
   std::optional<std::string> message;
+  core::forget_memory_need();
   try {
     BatchFileContext context{*this, file_lines, host, codecs};
-    core::Result<void> processed = batch_process_file(context, name);
+    core::Result<void> processed = batch_process_file(context, name, access);
     if (!processed) message = processed.error();
+  } catch (const std::bad_alloc&) {
+    message = core::out_of_memory_reason();
   } catch (const std::exception& error) {
     message = *error.what() ? std::string(error.what()) : std::string("it could not be processed");
   } catch (...) {

@@ -33,9 +33,14 @@ struct BatchCodecs {
   const BatchModelPort& models;
 };
 
+// A file name as a batch shows it: UTF-8 (a bad sequence replaced), each control character as
+// "\x" and two hex digits, so a name cannot break or forge a line of the output.
+std::string shown_file_name(std::string_view name);
+
 struct BatchRun {
   std::string folder;
-  std::vector<std::string> files;
+  std::vector<std::string> files;  // as shown: UTF-8, control characters escaped
+  std::vector<std::string> file_access_names;  // the same files as the file system names them
   std::size_t cursor = 0;
   bool done = false;
   core::Profile base_profile;

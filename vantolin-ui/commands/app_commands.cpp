@@ -2,11 +2,13 @@
 #include "vantolin-ui/commands/app_commands.h"
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include <imgui.h>
 
+#include "foundation/memory_budget.h"
 #include "foundation/number_text.h"
 #include "foundation/version.h"
 #include "vantolin-ui/host.h"
@@ -14,6 +16,7 @@
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/open_paths.h"
+#include "vantolin-ui/zip_host.h"
 
 namespace vantolin::ui {
 
@@ -163,9 +166,22 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
     open_paths(app, host, paths);
     return deferred([path, opened_before](App& app, Host&) { return scene_import_finish(app, path, opened_before); });
   }
-  core::Result<Bytes> bytes = host.read_file(paths[0]);
-  if (!bytes) return failed(bytes.error());
-  if (open_paths(app, host, paths) == 0) {
+  bool opened = false;
+  core::forget_memory_need();
+  try {
+    if (is_archive_name(name) || host.is_dir(paths[0])) {
+      opened = open_paths(app, host, paths) > 0;
+    } else {
+      // Read once: the bytes that tell a read failure are the ones opened.
+      core::Result<Bytes> bytes = host.read_file(paths[0]);
+      if (!bytes) return failed(bytes.error());
+      opened = open_read_file(app, host, paths[0], std::move(bytes));
+    }
+  } catch (const std::bad_alloc&) {
+    app.log.push(core::LogLevel::Error, out_of_memory_text(name));
+    return failed(out_of_memory_text(name));
+  }
+  if (!opened) {
     const std::optional<std::string> why = refusal_reason(app.log, name);
     return failed(name + " did not open" + (why ? ": " + *why : " — the console says why"));
   }

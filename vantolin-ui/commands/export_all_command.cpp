@@ -19,7 +19,9 @@ CommandOutcome export_all_finish(App& app, Host&) {
   std::string text = std::to_string(written->written) + " written into " + written->folder.string();
   if (written->skipped > 0) text += ", " + std::to_string(written->skipped) + " skipped";
   if (written->failed > 0) text += ", " + std::to_string(written->failed) + " failed";
-  return done(text + ".");
+  text += ".";
+  for (const std::string& failure : written->failures) text += "\n  " + failure;
+  return done(text);
 }
 
 }  // namespace

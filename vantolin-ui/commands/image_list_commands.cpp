@@ -1,8 +1,10 @@
 // The image list commands: import, list, info, select and remove.
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "foundation/memory_budget.h"
 #include "foundation/number_text.h"
 #include "foundation/utf8.h"
 #include "vantolin-core/encode/codecless_decoder.h"
@@ -14,6 +16,7 @@
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/open_paths.h"
 
 namespace vantolin::ui {
 
@@ -55,12 +58,18 @@ std::optional<std::string> smallest_webp_line(const ImageEntry& entry) {
 
 CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& args) {
   const std::string path(arg_str(args, "path").value_or(""));
-  core::Result<Bytes> bytes = host.read_file(path);
-  if (!bytes) return failed(bytes.error());
   const std::string name = core::lossy_utf8(last_component(path).value_or(path));
-  const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
-  const std::optional<std::uint64_t> id =
-      open_image_bytes(app.images, name, path, std::make_shared<const Bytes>(std::move(*bytes)), codecs, app.log);
+  std::optional<std::uint64_t> id;
+  core::forget_memory_need();
+  try {
+    core::Result<Bytes> bytes = host.read_file(path);
+    if (!bytes) return failed(bytes.error());
+    const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+    id = open_image_bytes(app.images, name, path, std::make_shared<const Bytes>(std::move(*bytes)), codecs, app.log);
+  } catch (const std::bad_alloc&) {
+    app.log.push(core::LogLevel::Error, out_of_memory_text(name));
+    return failed(out_of_memory_text(name));
+  }
   if (!id) {
     const std::optional<std::string> why = refusal_reason(app.log, name);
     return failed("Could not import " + path + (why ? ": " + *why : "."));

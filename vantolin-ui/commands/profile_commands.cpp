@@ -111,14 +111,12 @@ std::string profile_list_text(std::span<const core::Profile> profiles) {
 
 std::vector<core::Profile> fresh_profile_records(std::span<const core::Profile> existing,
                                                  std::vector<core::Profile> incoming) {
-  std::vector<core::Profile> taken(existing.begin(), existing.end());
+  core::ProfileIdSet taken(existing);
   std::vector<core::Profile> accepted;
   for (core::Profile& p : incoming) {
-    bool clash = false;
-    for (const core::Profile& t : taken) clash = clash || t.id == p.id;
-    if (clash) p.id = core::unique_profile_id(p.name, taken);
+    if (taken.contains(p.id)) p.id = taken.unique(p.name);
     p.built_in = false;
-    taken.push_back(p);
+    taken.add(p.id);
     accepted.push_back(std::move(p));
   }
   return accepted;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/memory_budget.h"
 #include "vantolin-ui/commands/parse.h"
 #include "vantolin-ui/commands/text.h"
 #include "vantolin-ui/lib.h"
@@ -135,6 +136,10 @@ template <class Call>
 CommandOutcome guarded(Call&& call) {
   try {
     return call();
+  } catch (const std::bad_alloc&) {
+    std::string reason = core::out_of_memory_reason();
+    reason.front() = 'T';
+    return failed(reason + ".");
   } catch (const std::exception& error) {
     return failed(error.what());
   } catch (...) {

@@ -106,6 +106,7 @@ void export_images_to_folder(ImagesWorkspace& images, Host& host, core::MessageL
     if (!item.outcome) {
       log.push(core::LogLevel::Error, "ERROR " + entry->name + ": " + item.outcome.error());
       ++awaiting.failed;
+      awaiting.failures.push_back(entry->name + ": " + item.outcome.error());
       continue;
     }
     EncodedFile& file = *item.outcome;
@@ -165,6 +166,7 @@ void on_images_export_folder(ImagesWorkspace& images, std::uint64_t request,
     if (auto done = host.write_file(path, bytes); !done) {
       log.push(core::LogLevel::Error, "ERROR " + file.name + ": " + done.error());
       ++failed;
+      job.failures.push_back(file.name + ": " + done.error());
       continue;
     }
     ++written;
@@ -180,7 +182,7 @@ void on_images_export_folder(ImagesWorkspace& images, std::uint64_t request,
     log.push(core::LogLevel::Warning,
              "Replaced " + std::to_string(replaced.size()) + " existing files: " + names);
   }
-  images.last_export = ExportWritten{*folder, written, job.skipped, failed};
+  images.last_export = ExportWritten{*folder, written, job.skipped, failed, std::move(job.failures)};
 }
 
 }  // namespace vantolin::ui

@@ -155,4 +155,9 @@ inline auto failure_answer(const ImageJob& job) {
   return [identity = ImageJobIdentity::of(job)](std::string message) { return identity.answer(std::move(message)); };
 }
 
+// Only a Run and an Encode are answered; the other kinds only change the worker's records.
+inline bool expects_answer(const ImageJob& job) {
+  return std::holds_alternative<RunJob>(job) || std::holds_alternative<EncodeJob>(job);
+}
+
 }  // namespace vantolin::ui

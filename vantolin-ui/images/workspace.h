@@ -160,6 +160,7 @@ struct ExportAwaitingFolder {
   std::vector<ExportFile> files;
   std::uint64_t skipped = 0;
   std::uint64_t failed = 0;
+  std::vector<std::string> failures;  // "{name}: {why}" of each that failed
   std::uint64_t request = 0;
 };
 using ExportState = std::variant<ExportIdle, ExportRequested, ExportCollecting, ExportAwaitingFolder>;
@@ -171,6 +172,7 @@ struct ExportWritten {
   std::uint64_t written = 0;
   std::uint64_t skipped = 0;
   std::uint64_t failed = 0;
+  std::vector<std::string> failures;  // "{name}: {why}" of each that failed
 };
 using LastExport = std::variant<ExportNotYet, ExportNothingWritten, ExportWritten>;
 

@@ -75,8 +75,9 @@ TEST(BundleFiles, FailingAnyWriteLeavesTheTargetAsItWas) {
         continue;
       }
       ASSERT_TRUE(r.ok()) << r.error();
-      // A new or empty target is one rename.
-      EXPECT_EQ(disk.moves, target == Filled ? static_cast<int>(files.size()) : 1);
+      // A new or empty target is one rename; a filled one a rename a file, and one more for the
+      // file it replaces (t.zorb), kept aside until all are in.
+      EXPECT_EQ(disk.moves, target == Filled ? static_cast<int>(files.size()) + 1 : 1);
       for (const auto& [path, bytes] : contents) {
         EXPECT_EQ(fs.files[MemoryFileSystem::clean("/work/out/" + path)], bytes) << path;
       }
@@ -86,6 +87,66 @@ TEST(BundleFiles, FailingAnyWriteLeavesTheTargetAsItWas) {
       ASSERT_TRUE(listed.ok());
       EXPECT_EQ(listed->size(), 2u);
     }
+  }
+}
+
+// Fails the k-th move (1-based) and records where every move went.
+class FailingMoves final : public MemoryStaging {
+ public:
+  FailingMoves(const MemoryFileSystem& fs, int fail_at) : MemoryStaging(fs), fail_at_(fail_at) {}
+  core::Result<void> move(const std::filesystem::path& from, const std::filesystem::path& to) const override {
+    if (++moves == fail_at_) return core::fail("Input/output error");
+    destinations.push_back(MemoryFileSystem::clean(to));
+    return MemoryStaging::move(from, to);
+  }
+  mutable int moves = 0;
+  mutable std::vector<std::string> destinations;
+
+ private:
+  int fail_at_;
+};
+
+// Into a folder that holds files: whichever move fails, every file replaced before it is back,
+// every new file and folder gone, and nothing is left beside it; scene.json is moved in last.
+TEST(BundleFiles, AFailedMoveIntoAFilledFolderPutsEveryReplacedFileBack) {
+  const std::vector<std::pair<std::string, Bytes>> contents = {{"scene.json", bytes_of("{\"new\":1}")},
+                                                               {"a.qesh", bytes_of("new a")},
+                                                               {"meshes/b.qesh", bytes_of("new b")},
+                                                               {"fresh/deep/c.zorb", bytes_of("new c")},
+                                                               {"t.zorb", bytes_of("new t")}};
+  std::vector<BundleFile> files;
+  for (const auto& [path, bytes] : contents) files.push_back(BundleFile{path, bytes});
+  auto filled = [] {
+    MemoryFileSystem fs;
+    EXPECT_TRUE(fs.write("/work/out/scene.json", bytes_of("{}")).ok());
+    EXPECT_TRUE(fs.write("/work/out/a.qesh", bytes_of("old a")).ok());
+    EXPECT_TRUE(fs.write("/work/out/meshes/b.qesh", bytes_of("old b")).ok());
+    EXPECT_TRUE(fs.write("/work/out/t.zorb", bytes_of("old t")).ok());
+    EXPECT_TRUE(fs.write("/work/out/keep.txt", bytes_of("keep")).ok());
+    return fs;
+  };
+  int moves_when_all_succeed = 0;
+  {
+    MemoryFileSystem fs = filled();
+    FailingMoves disk(fs, 0);
+    ASSERT_TRUE(write_staged_files(disk, "/work/out", files).ok());
+    moves_when_all_succeed = disk.moves;
+    EXPECT_EQ(disk.destinations.back(), "/work/out/scene.json");
+    for (const auto& [path, bytes] : contents) EXPECT_EQ(fs.files["/work/out/" + path], bytes) << path;
+    EXPECT_EQ(fs.files["/work/out/keep.txt"], bytes_of("keep"));
+    auto listed = fs.list("/work");
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(listed->size(), 1u) << "no stage is left";
+  }
+  EXPECT_EQ(moves_when_all_succeed, 9) << "five in, four replaced files aside";
+  for (int k = 1; k <= moves_when_all_succeed; ++k) {
+    MemoryFileSystem fs = filled();
+    const Snapshot before = snapshot(fs);
+    FailingMoves disk(fs, k);
+    auto r = write_staged_files(disk, "/work/out", files);
+    ASSERT_FALSE(r.ok()) << "move " << k;
+    EXPECT_NE(r.error().find("Input/output error"), std::string::npos) << r.error();
+    EXPECT_EQ(snapshot(fs), before) << "move " << k;
   }
 }
 

@@ -167,6 +167,20 @@ TEST_F(ExportCommandsTest, AllWritesEveryImageIntoTheFolder) {
   EXPECT_EQ(busy.text, "export.all: an export is already under way");
 }
 
+// A file that cannot be written is counted and its reason given, beside the ones that were.
+TEST_F(ExportCommandsTest, AllSaysWhyEachFailedFileFailed) {
+  import("/in/a.png", *png_file(8, 8));
+  import("/in/b.png", *png_file(6, 4));
+  import("/in/c.png", *png_file(4, 4));
+  host.fs.dirs.insert("/out/b.png");  // a folder where the file would go
+  host.fs.dirs.insert("/out/c.png");
+  folder = "/out";
+  const CommandOutput out = run("export.all", {{"format", "png"}});
+  ASSERT_TRUE(out.ok) << out.text;
+  EXPECT_EQ(out.text, "1 written into /out, 2 failed.\n  b.png: Is a directory\n  c.png: Is a directory");
+  EXPECT_TRUE(host.fs.files.contains("/out/a.png"));
+}
+
 TEST_F(ExportCommandsTest, ZorbCheckReportsTheSizeOrTheReasons) {
   const std::vector<std::uint8_t> indexed = *indexed_png(64, 64, 16);
   import("/in/i.png", indexed);

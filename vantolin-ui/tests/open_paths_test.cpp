@@ -1,11 +1,14 @@
 // Tests of classifying paths by name and of what opening them reports when nothing opens.
 #include "vantolin-ui/open_paths.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "foundation/memory_budget.h"
+#include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-core/zip/zip.h"
 #include "vantolin-ui/folder_files.h"
@@ -281,6 +284,47 @@ TEST(ListFolderFiles, EveryFileBelowSortedWithSlashes) {
   host.fs.files["/art/x.zip"] = archive_of({{"s/scene.json", ""}, {"a.png", ""}});
   EXPECT_EQ(*list_folder_files(host, "/art/x.zip"), (std::vector<std::string>{"a.png", "s/scene.json"}));
   EXPECT_FALSE(list_folder_files(host, "/missing").ok());
+}
+
+}  // namespace
+}  // namespace vantolin::ui
+
+namespace vantolin::ui {
+namespace {
+
+// Running out of memory while one path opens fails that path, in the user's words, naming the file
+// and what it needed; the paths after it still open, and app.import says the same.
+TEST(OpenPathsOutOfMemory, EveryOpenPathReportsItAndGoesOn) {
+  App app{AppStart{.spawn_workers = false}};
+  testing::FakeHost host;
+  testing::RecordingOpeners fakes;
+  fakes.install(app);
+  auto image_opener = app.openers.image;
+  app.openers.image = [image_opener](App& app, const std::string& name, const Path& path,
+                                     std::shared_ptr<const Bytes> bytes) {
+    if (name == "huge.png") {
+      (void)core::check_memory_for(std::uint64_t{3} << 30, "A 16384×16384 PNG");
+      throw std::bad_alloc();
+    }
+    return image_opener(app, name, path, std::move(bytes));
+  };
+  host.fs.files["/art/huge.png"] = {1};
+  host.fs.files["/art/small.png"] = {2};
+  const std::string words = "huge.png could not be opened: there is not enough free memory (it needs about 3072.00 MB).";
+
+  const std::vector<std::filesystem::path> paths = {"/art/huge.png", "/art/small.png"};
+  EXPECT_EQ(open_paths(app, host, paths), 1u);
+  ASSERT_FALSE(app.log.empty());
+  EXPECT_EQ(app.log.entries()[0].text, words);
+  EXPECT_EQ(app.log.entries()[0].level, core::LogLevel::Error);
+
+  app.log.clear();
+  queue_command_json(app, host, "app.import", {{"path", "/art/huge.png"}});
+  const std::vector<CommandResult> finished = take_finished_commands(app);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_FALSE(finished[0].output.ok);
+  EXPECT_EQ(finished[0].output.text, "app.import: " + words);
+  EXPECT_EQ(app.log.entries()[0].text, words);
 }
 
 }  // namespace

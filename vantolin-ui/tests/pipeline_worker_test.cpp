@@ -238,7 +238,7 @@ TEST(PipelineRunner, AJobThatThrowsIsAnsweredWithItsMessageAndTheWorkerGoesOn) {
   const auto& failed = std::get<PreviewAnswer>(*preview);
   EXPECT_EQ(failed.generation, 4u);
   ASSERT_FALSE(failed.outcome.ok());
-  EXPECT_EQ(failed.outcome.error(), "std::bad_alloc");
+  EXPECT_EQ(failed.outcome.error(), "there is not enough free memory");
   auto encoded = run_job(*runner, ImageJob(EncodeJob{1, 12, jpeg, core::ImageFormat::Png, std::nullopt, true}));
   ASSERT_TRUE(encoded);
   EXPECT_EQ(std::get<EncodedAnswer>(*encoded).request, 12u);

@@ -215,6 +215,57 @@ TEST(BytesRemote, PostsPipelineJobsAndSkipsABadResultMessage) {
   EXPECT_TRUE(remote.take_results().empty());
 }
 
+// ---- Answers that do not read back fail their job -------------------------------
+
+// A job the worker answers unless it only updates its records.
+struct Ticket {
+  std::uint64_t id = 0;
+  bool answered = true;
+};
+struct TicketReply {
+  std::uint64_t id = 0;
+  std::string error;
+};
+auto failure_answer(const Ticket& job) {
+  return [id = job.id](std::string message) { return TicketReply{id, std::move(message)}; };
+}
+bool expects_answer(const Ticket& job) { return job.answered; }
+
+// Every ticket travels as its id; an answer reads back when it is the id and 1.
+class TicketForm final : public ByteForm<Ticket, TicketReply> {
+ public:
+  Route<Ticket> route(Ticket job) override {
+    return Route<Ticket>(std::in_place_index<1>, Bytes{static_cast<std::uint8_t>(job.id)});
+  }
+  core::Result<TicketReply> read_back(std::span<const std::uint8_t> message) override {
+    if (message.size() != 2 || message[1] != 1) return core::fail("the message is cut short");
+    return TicketReply{message[0], ""};
+  }
+};
+
+TEST(BytesRemote, AnAnswerThatDoesNotReadBackFailsTheOldestJobStillWaiting) {
+  auto log = std::make_shared<PortLog>();
+  auto remote = WorkerRemote<Ticket, TicketReply>::over_bytes(std::make_unique<FakePort>(log),
+                                                              std::make_unique<TicketForm>(), nullptr);
+  remote.send(Ticket{1});
+  remote.send(Ticket{2, false});  // never answered: not waited for
+  remote.send(Ticket{3});
+  remote.send(Ticket{4});
+  ASSERT_EQ(log->posted.size(), 4u);
+  log->arrived = {Bytes{1, 1}, Bytes{3}, Bytes{4, 1}};
+  std::vector<TicketReply> replies = remote.take_results();
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(replies[0].id, 1u);
+  EXPECT_EQ(replies[0].error, "");
+  EXPECT_EQ(replies[1].id, 3u);
+  EXPECT_EQ(replies[1].error, "the worker's answer could not be read: the message is cut short");
+  EXPECT_EQ(replies[2].id, 4u);
+  EXPECT_EQ(replies[2].error, "");
+  // With no job waiting, a stray message that does not read back is skipped.
+  log->arrived = {Bytes{9}};
+  EXPECT_TRUE(remote.take_results().empty());
+}
+
 // ---- A models-like worker over bytes: previews and UV reads stay local ---------------
 
 struct Preview {

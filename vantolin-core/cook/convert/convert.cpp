@@ -18,6 +18,7 @@ struct Placement {
   Binding binding = Binding::Static;
   std::uint16_t bone = 0;
   std::vector<Mat4> transforms;
+  bool instanced = false;  // its transforms are made from the instancing accessors once the size is known
 };
 
 std::string mesh_node_name(const JsonArray& nodes, const JsonArray& meshes, const MeshNode& mn) {
@@ -97,6 +98,7 @@ Result<HuboConversion> convert_to_hubo(const GltfDocument& document, std::span<c
   unsigned __int128 total_vertices = 0, total_triangles = 0;
   for (const MeshNode& mn : mesh_nodes) {
     Placement p;
+    std::uint64_t copies = 1;
     if (mn.skin) {
       p.binding = Binding::Skinned;
       p.transforms.push_back(kMat4Identity);
@@ -109,21 +111,20 @@ Result<HuboConversion> convert_to_hubo(const GltfDocument& document, std::span<c
       const Mat4 bind = mat4_inverse(node_inverse_bind(bones, walk, a)).value_or(kMat4Identity);
       p.transforms.push_back(mat4_mul(bind, relative));
       if (read_gpu_instances(document, mn.node)) ++instanced_under_animation;
-    } else if (auto copies = read_gpu_instances(document, mn.node)) {
-      p.transforms.reserve(copies->instances.size());
-      for (const NodeTransform& copy : copies->instances) {
-        p.transforms.push_back(mat4_mul(walk.world[mn.node], trs_matrix(copy)));
-      }
+    } else if (auto count = gpu_instance_count(document, mn.node)) {
+      // Counted now, made after the size check: many nodes may share one large accessor.
+      p.instanced = true;
+      copies = *count;
     } else {
       p.transforms.push_back(walk.world[mn.node]);
     }
+    if (!p.instanced) copies = p.transforms.size();
     for (const JsonObject* primitive : mesh_primitives(root, mn.mesh)) {
       const Accessor* positions = primitive_positions(document, *primitive);
       if (!positions) continue;
       const std::uint64_t vertices = positions->element_count();
-      total_vertices += static_cast<unsigned __int128>(vertices) * p.transforms.size();
-      total_triangles += static_cast<unsigned __int128>(triangle_estimate(document, *primitive, vertices)) *
-                         p.transforms.size();
+      total_vertices += static_cast<unsigned __int128>(vertices) * copies;
+      total_triangles += static_cast<unsigned __int128>(triangle_estimate(document, *primitive, vertices)) * copies;
     }
     placements.push_back(std::move(p));
   }
@@ -134,6 +135,18 @@ Result<HuboConversion> convert_to_hubo(const GltfDocument& document, std::span<c
     };
     return fail("the model would bake " + text(total_vertices) + " vertices and " + text(total_triangles) +
                 " triangles, more than an .hubo holds");
+  }
+
+  for (std::size_t i = 0; i < mesh_nodes.size(); ++i) {
+    Placement& p = placements[i];
+    if (!p.instanced) continue;
+    const std::uint64_t node = mesh_nodes[i].node;
+    if (auto copies = read_gpu_instances(document, node)) {
+      p.transforms.reserve(copies->instances.size());
+      for (const NodeTransform& copy : copies->instances) p.transforms.push_back(mat4_mul(walk.world[node], trs_matrix(copy)));
+    } else {
+      p.transforms.push_back(walk.world[node]);
+    }
   }
 
   PrimitiveCounts counts;

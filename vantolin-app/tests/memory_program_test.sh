@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The whole program under an address-space limit of 4,000,000 KB (ulimit -v) with files that are
+# small on disk and huge once decoded: a 16384×16384 PNG of zeros, a run-length TGA and a
+# run-length .hdr of that size, and a sparse 1.5 GB file. Opened from the command line and through
+# app.import and image.import, each is refused or fails with words naming it, and the program
+# ends as asked. GNU time's peak resident size of each run is printed for the record.
+source "$(dirname "$0")/program_preamble.sh"
+need_tools Xvfb /usr/bin/time truncate
+
+# The files, made by Debian's Python from rows, never whole in memory.
+"$python" - "$work" <<'PY'
+import struct, sys, zlib
+work = sys.argv[1]
+side = 16384
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+z = zlib.compressobj(9)
+row = b"\0" * (1 + side * 4)
+idat = b"".join(z.compress(row) for _ in range(side)) + z.flush()
+with open(f"{work}/zeros.png", "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", idat) + chunk(b"IEND", b""))
+
+with open(f"{work}/runs.tga", "wb") as f:
+    f.write(bytes([0, 0, 10]) + bytes(9) + struct.pack("<HH", side, side) + bytes([32, 8]))
+    packet = bytes([0xFF, 10, 20, 30, 255])
+    f.write(packet * (side * side // 128))
+
+with open(f"{work}/runs.hdr", "wb") as f:
+    f.write(b"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y %d +X %d\n" % (side, side))
+    runs = []
+    left = side
+    while left:
+        n = min(127, left)
+        runs.append(bytes([128 + n, 100]))
+        left -= n
+    line = bytes([2, 2, side >> 8, side & 255]) + b"".join(runs) * 4
+    for _ in range(side):
+        f.write(line)
+PY
+truncate -s 1500M "$work/sparse.png"
+
+# The program alone under the limit (not the X server), measured by GNU time.
+limited=(/usr/bin/time -v -o "$work/time" bash -c 'ulimit -v 4000000; exec "$0" "$@"')
+peak() { awk -F': ' '/Maximum resident set size/ {printf "%.0f MB", $2 / 1024}' "$work/time"; }
+
+for name in zeros.png runs.tga runs.hdr sparse.png; do
+  file="$work/$name"
+  # From the command line: the console shows why, and the script after it runs and ends the run.
+  out=$(cd "$work" && VANTOLIN_COMMANDS="app.wait; echo done" timeout -k 5 120 "$xrun" "${limited[@]}" "$exe" "$file" 2>&1)
+  rc=$?
+  echo "$name from the command line: exit $rc, peak $(peak)"
+  [ $rc -eq 0 ] || fail "$name from the command line exited $rc: $out"
+  echo "$out" | grep -qxF "done" || fail "$name from the command line: the script did not end: $out"
+
+  for command in app.import image.import; do
+    out=$(cd "$work" && VANTOLIN_COMMANDS="$command $file; app.wait; echo done" \
+          timeout -k 5 120 "$xrun" "${limited[@]}" "$exe" 2>&1)
+    rc=$?
+    echo "$name through $command: exit $rc, peak $(peak)"
+    [ $rc -eq 0 ] || fail "$name through $command exited $rc: $out"
+    echo "$out" | grep -qxF "done" || fail "$name through $command: the script did not end: $out"
+    echo "$out" | grep -q "std::bad_alloc" && fail "$name through $command answered in a library's words: $out"
+    echo "$out" | grep -qE "needs [0-9.]+ MB of memory|not enough free memory|Could not import|did not open" ||
+      fail "$name through $command: no failure said: $out"
+  done
+done
+
+[ $failures -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "all passed"
