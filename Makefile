@@ -1,7 +1,7 @@
 # The two commands a person needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test run asan tsan bench bench-goals fuzz fuzz-run clean
+.PHONY: deps build test run asan asan-unit tsan bench bench-goals fuzz fuzz-run clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +31,12 @@ tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+# What CI runs under the sanitizers: the unit tests of every library in the asan build.
+asan-unit: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS) -L unit
 
 # The libFuzzer targets (clang); not part of `make test`. Executables land in build/fuzz/<library>/.
 fuzz: deps

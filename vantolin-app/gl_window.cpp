@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "vantolin-app/gl_driver_pin.h"
 #include "vantolin-app/start_settings.h"
 #include "vantolin-ui/fonts.h"
 
@@ -63,6 +64,7 @@ core::Result<GlWindow> GlWindow::open(const WindowOptions& options) {
     glfwTerminate();
     return core::fail("Could not load the OpenGL 3.3 functions.");
   }
+  keep_gl_driver_loaded();
   glfwSwapInterval(1);
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();

@@ -100,11 +100,14 @@ TEST(MeshWriter, NonNumbersQuantiseToTheBottomStep) {
 }
 
 TEST(MeshWriter, AnAxisWithoutExtentWritesZero) {
+  // Three corners that stay apart once x is the same everywhere, so none is merged away.
   HuboMesh m = triangle();
-  for (auto& p : m.positions) p[0] = 3.5f;
+  m.positions = {{3.5f, 0, 0}, {3.5f, 1, 0}, {3.5f, 0, 1}};
   const StoredMesh s = written_and_read(m);
+  ASSERT_EQ(s.vertex_count, 3u);
   const auto& q = std::get<QuantizedStream>(s.positions);
-  for (uint32_t v = 0; v < 3; ++v) {
+  ASSERT_EQ(q.values.size(), 3u * s.vertex_count);
+  for (uint32_t v = 0; v < s.vertex_count; ++v) {
     EXPECT_EQ(q.values[3 * v], 0);
     EXPECT_EQ(hubo_vertex_position(s.positions, v)[0], 3.5);
   }

@@ -30,42 +30,46 @@ using testing::read_json_file;
 using testing::run;
 using testing::text_of;
 
-// A skinned column of 60 bones and one clip "walk", baked at the given frame rate over two
-// seconds from frame `first`: every bone turns (some with a snap half way), the root moves
-// forward and sideways, some bones move or scale; constant tracks are exported too.
+// A skinned column of bones and one clip "walk", baked over some seconds from frame `first` at
+// each given frame rate, one file per rate from one Blender run: every bone turns (some with a
+// snap half way), the root moves forward and sideways, some bones move or scale; constant tracks
+// are exported too.
 const std::string kBlenderWalk = std::string(testing::kBlenderColumn) + R"(
+def walk(out, fps, first, bones, seconds):
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    scene = bpy.context.scene
+    scene.render.fps = fps
+    arm = make_column(scene, bones, 6, 10)
+    arm.animation_data_create()
+    act = bpy.data.actions.new('walk')
+    arm.animation_data.action = act
+    for i, pb in enumerate(arm.pose.bones):
+        pb.rotation_mode = 'QUATERNION'
+        for f in range(first, first + seconds * fps + 1):
+            t = (f - first) / fps
+            a = 0.4 * math.sin(2 * math.pi * (0.5 + 0.05 * i) * t + 0.3 * i)
+            b = 0.2 * math.sin(2 * math.pi * 1.5 * t + i) if i % 4 == 0 else 0.0
+            if i % 7 == 3 and t > seconds / 2:
+                a += 0.5
+            ca, sa, cb, sb = math.cos(a / 2), math.sin(a / 2), math.cos(b / 2), math.sin(b / 2)
+            pb.rotation_quaternion = (ca * cb, sa * cb, ca * sb, -sa * sb)
+            pb.keyframe_insert('rotation_quaternion', frame=f)
+            if i == 0:
+                pb.location = (0.8 * t, 0.03 * math.sin(4 * math.pi * t), 0.1 * math.sin(math.pi * t))
+            elif i % 10 == 0:
+                pb.location = (0, 0.01 * math.sin(2 * math.pi * t + i), 0)
+            pb.keyframe_insert('location', frame=f)
+            if i % 15 == 5:
+                pb.scale = (1 + 0.1 * math.sin(2 * math.pi * t), 1, 1)
+            pb.keyframe_insert('scale', frame=f)
+    arm.animation_data.nla_tracks.new().strips.new('walk', first, act)
+    arm.animation_data.action = None
+    bpy.ops.export_scene.gltf(filepath=out, export_format='GLB', export_animations=True, export_force_sampling=True,
+                              export_nla_strips=True, export_def_bones=False, export_optimize_animation_size=False)
 args = sys.argv[sys.argv.index('--') + 1:]
-out, fps, first = args[0], int(args[1]), int(args[2])
-bpy.ops.wm.read_factory_settings(use_empty=True)
-scene = bpy.context.scene
-scene.render.fps = fps
-arm = make_column(scene, 60, 6, 10)
-arm.animation_data_create()
-act = bpy.data.actions.new('walk')
-arm.animation_data.action = act
-for i, pb in enumerate(arm.pose.bones):
-    pb.rotation_mode = 'QUATERNION'
-    for f in range(first, first + 2 * fps + 1):
-        t = (f - first) / fps
-        a = 0.4 * math.sin(2 * math.pi * (0.5 + 0.05 * i) * t + 0.3 * i)
-        b = 0.2 * math.sin(2 * math.pi * 1.5 * t + i) if i % 4 == 0 else 0.0
-        if i % 7 == 3 and t > 1:
-            a += 0.5
-        ca, sa, cb, sb = math.cos(a / 2), math.sin(a / 2), math.cos(b / 2), math.sin(b / 2)
-        pb.rotation_quaternion = (ca * cb, sa * cb, ca * sb, -sa * sb)
-        pb.keyframe_insert('rotation_quaternion', frame=f)
-        if i == 0:
-            pb.location = (0.8 * t, 0.03 * math.sin(4 * math.pi * t), 0.1 * math.sin(math.pi * t))
-        elif i % 10 == 0:
-            pb.location = (0, 0.01 * math.sin(2 * math.pi * t + i), 0)
-        pb.keyframe_insert('location', frame=f)
-        if i % 15 == 5:
-            pb.scale = (1 + 0.1 * math.sin(2 * math.pi * t), 1, 1)
-        pb.keyframe_insert('scale', frame=f)
-arm.animation_data.nla_tracks.new().strips.new('walk', first, act)
-arm.animation_data.action = None
-bpy.ops.export_scene.gltf(filepath=out, export_format='GLB', export_animations=True, export_force_sampling=True,
-                          export_nla_strips=True, export_def_bones=False, export_optimize_animation_size=False)
+first, bones, seconds = int(args[0]), int(args[1]), int(args[2])
+for fps, out in zip(args[3::2], args[4::2]):
+    walk(out, int(fps), first, bones, seconds)
 )";
 
 // The node sampler: glTF's interpolation of every translation, rotation and scale track of a
@@ -191,15 +195,27 @@ std::vector<Sampled> sample_files(const fs::path& dir, const fs::path& source, c
   return result;
 }
 
-fs::path make_walk(const fs::path& dir, int fps, int first = 1) {
-  const fs::path out = dir / ("walk" + std::to_string(fps) + ".glb"), script = dir / "make_walk.py";
+// The walks at each frame rate, named "walk<fps>.glb" (a smaller column or shorter clip adds
+// "-<bones>-<seconds>"); Blender starts once for them all.
+std::vector<fs::path> make_walks(const fs::path& dir, const std::vector<int>& rates, int first = 1, int bones = 60,
+                                 int seconds = 2) {
+  const fs::path script = dir / "make_walk.py";
   testing::write_text(script, kBlenderWalk);
-  EXPECT_EQ(run("blender -b --factory-startup --python-exit-code 3 --python '" + script.string() + "' -- '" + out.string() +
-                "' " + std::to_string(fps) + " " + std::to_string(first) + " >/dev/null 2>&1"),
+  std::vector<fs::path> outs;
+  std::string args = std::to_string(first) + " " + std::to_string(bones) + " " + std::to_string(seconds);
+  const std::string size = bones == 60 && seconds == 2 ? "" : "-" + std::to_string(bones) + "-" + std::to_string(seconds);
+  for (int fps : rates) {
+    outs.push_back(dir / ("walk" + std::to_string(fps) + size + ".glb"));
+    args += " " + std::to_string(fps) + " '" + outs.back().string() + "'";
+  }
+  EXPECT_EQ(run("blender -b --factory-startup --python-exit-code 3 --python '" + script.string() + "' -- " + args +
+                " >/dev/null 2>&1"),
             0)
       << "Blender comes with scripts/install-deps.sh";
-  return out;
+  return outs;
 }
+
+fs::path make_walk(const fs::path& dir, int fps, int first = 1) { return make_walks(dir, {fps}, first).front(); }
 
 fs::path make_simple_skin(const fs::path& dir) {
   const fs::path out = dir / "simple_skin.glb";
@@ -210,9 +226,11 @@ fs::path make_simple_skin(const fs::path& dir) {
   return out;
 }
 
+// A long clip moving every path of every joint: 5 joints, 300 keys (10 s). The optimiser on the
+// full size (300 joints, 2,000 keys) beside the same peers is timed in benchmarks/anim_optimize_bench.cpp.
 fs::path make_sway(const fs::path& dir) {
   const fs::path out = dir / "sway.glb";
-  testing::write_file(out, testing::make_sway_glb(300, 2000, 61, 121));
+  testing::write_file(out, testing::make_sway_glb(5, 300, 3, 11));
   return out;
 }
 
@@ -227,7 +245,9 @@ AnimationGlbResult optimized(const std::vector<std::uint8_t>& glb, const Animati
 
 TEST(AnimOptimizeInterop, EveryTrackStaysWithinItsToleranceAsANodeSamplerSeesIt) {
   const fs::path dir = testing::scratch_dir("anim_optimize_tolerance");
-  for (const fs::path& source : {make_walk(dir, 30), make_walk(dir, 60), make_simple_skin(dir)}) {
+  std::vector<fs::path> sources = make_walks(dir, {30, 60});
+  sources.push_back(make_simple_skin(dir));
+  for (const fs::path& source : sources) {
     const auto glb = read_file(source);
     AnimationOptimizeSettings s;
     s.decimate = s.quantize_rotations = true;
@@ -476,7 +496,8 @@ PeerRow ours_within(const fs::path& dir, const fs::path& source, const Sampled& 
     for (int round = 0; round < 5; ++round) {
       auto bisect = [&](double high, auto&& measure, double target) {
         double lo = 0, hi = high;
-        for (int i = 0; i < 40; ++i) {
+        // 30 halvings: within 1e-9 of the target, far finer than a key's worth of error.
+        for (int i = 0; i < 30; ++i) {
           const double mid = (lo + hi) / 2;
           (measure(mid) <= target ? lo : hi) = mid;
         }
@@ -508,40 +529,49 @@ PeerRow ours_within(const fs::path& dir, const fs::path& source, const Sampled& 
   return row;
 }
 
-TEST(AnimOptimizeInterop, FewerKeysThanGltfpackAndGltfTransformResample) {
-  const fs::path dir = testing::scratch_dir("anim_optimize_peers");
+// One clip against both peers: Blender walks at rates below, at and above gltfpack's 30 per
+// second (one second of a column of 20 bones, which has every kind of bone the 60 have), the
+// sample skin and the long sway. One clip a case, so that each stays short under the sanitizers.
+class AnimOptimizePeers : public ::testing::TestWithParam<const char*> {};
+
+fs::path make_clip(const fs::path& dir, const std::string& clip) {
+  if (clip == "simple_skin") return make_simple_skin(dir);
+  if (clip == "sway") return make_sway(dir);
+  return make_walks(dir, {std::stoi(clip.substr(4))}, 1, 20, 1).front();
+}
+
+TEST_P(AnimOptimizePeers, FewerKeysThanGltfpackAndGltfTransformResample) {
+  const fs::path dir = testing::scratch_dir(std::string("anim_optimize_peers_") + GetParam());
   const std::string bin = (kNodeModules / ".bin").string();
   std::vector<PeerRow> rows;
-  for (const fs::path& source : {make_walk(dir, 24), make_walk(dir, 30), make_walk(dir, 60), make_simple_skin(dir),
-                                 make_sway(dir)}) {
-    const fs::path packed = dir / (source.stem().string() + ".gltfpack.glb");
-    const fs::path resampled = dir / (source.stem().string() + ".resample.glb");
-    ASSERT_EQ(run("'" + bin + "/gltfpack' -kn -af 30 -ar 16 -i '" + source.string() + "' -o '" + packed.string() +
-                  "' >/dev/null 2>&1"),
-              0)
-        << "gltfpack comes with scripts/install-deps.sh";
-    ASSERT_EQ(run("'" + bin + "/gltf-transform' resample '" + source.string() + "' '" + resampled.string() +
-                  "' >/dev/null 2>&1"),
-              0);
-    const std::vector<Sampled> peers = sample_files(dir, source, {packed, resampled});
-    ASSERT_EQ(peers.size(), 3u);
-    const std::pair<const char*, const Sampled*> named[] = {{"gltfpack", &peers[1]}, {"resample", &peers[2]}};
-    for (const auto& [peer, sampled] : named) {
-      PeerRow row = ours_within(dir, source, *sampled, peer);
-      row.clip = source.stem().string();
-      row.peer = peer;
-      row.theirs.keys = sampled->keys;
-      EXPECT_LE(row.ours.rotation, sampled->rotation) << row.clip << " against " << peer;
-      EXPECT_LE(row.ours.translation, sampled->translation) << row.clip << " against " << peer;
-      EXPECT_LE(row.ours.scale, sampled->scale) << row.clip << " against " << peer;
-      // Fewer keys; only a peer that keeps every key and loses nothing can be matched, not beaten.
-      if (sampled->keys >= peers[0].keys && sampled->rotation < 1e-5 && sampled->translation < 1e-9) {
-        EXPECT_LE(row.ours.keys, sampled->keys) << row.clip << " against " << peer;
-      } else {
-        EXPECT_LT(row.ours.keys, sampled->keys) << row.clip << " against " << peer;
-      }
-      rows.push_back(row);
+  const fs::path source = make_clip(dir, GetParam());
+  const fs::path packed = dir / (source.stem().string() + ".gltfpack.glb");
+  const fs::path resampled = dir / (source.stem().string() + ".resample.glb");
+  ASSERT_EQ(run("'" + bin + "/gltfpack' -kn -af 30 -ar 16 -i '" + source.string() + "' -o '" + packed.string() +
+                "' >/dev/null 2>&1"),
+            0)
+      << "gltfpack comes with scripts/install-deps.sh";
+  ASSERT_EQ(run("'" + bin + "/gltf-transform' resample '" + source.string() + "' '" + resampled.string() +
+                "' >/dev/null 2>&1"),
+            0);
+  const std::vector<Sampled> peers = sample_files(dir, source, {packed, resampled});
+  ASSERT_EQ(peers.size(), 3u);
+  const std::pair<const char*, const Sampled*> named[] = {{"gltfpack", &peers[1]}, {"resample", &peers[2]}};
+  for (const auto& [peer, sampled] : named) {
+    PeerRow row = ours_within(dir, source, *sampled, peer);
+    row.clip = source.stem().string();
+    row.peer = peer;
+    row.theirs.keys = sampled->keys;
+    EXPECT_LE(row.ours.rotation, sampled->rotation) << row.clip << " against " << peer;
+    EXPECT_LE(row.ours.translation, sampled->translation) << row.clip << " against " << peer;
+    EXPECT_LE(row.ours.scale, sampled->scale) << row.clip << " against " << peer;
+    // Fewer keys; only a peer that keeps every key and loses nothing can be matched, not beaten.
+    if (sampled->keys >= peers[0].keys && sampled->rotation < 1e-5 && sampled->translation < 1e-9) {
+      EXPECT_LE(row.ours.keys, sampled->keys) << row.clip << " against " << peer;
+    } else {
+      EXPECT_LT(row.ours.keys, sampled->keys) << row.clip << " against " << peer;
     }
+    rows.push_back(row);
   }
   std::printf("| clip | peer | peer keys | ours | peer bytes | ours | peer rot ° | ours | peer trans | ours | rotDeg | posRel | 16-bit |\n");
   for (const PeerRow& r : rows) {
@@ -550,6 +580,9 @@ TEST(AnimOptimizeInterop, FewerKeysThanGltfpackAndGltfTransformResample) {
                 r.theirs.translation, r.ours.translation, r.rot_deg, r.pos_rel, r.quantized ? "yes" : "no");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Clips, AnimOptimizePeers, ::testing::Values("walk24", "walk30", "walk60", "simple_skin", "sway"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace vantolin::core

@@ -38,12 +38,13 @@ class UiDriver {
 
   // The first point of the window's area, in rows a few points apart, at which the item with this
   // id is under the pointer in two frames running (a new window settles in its first frames);
-  // none when it never is, or for id 0 (the id of nothing).
-  std::optional<ImVec2> locate(const char* window_name, ImGuiID id) {
+  // none when it never is, or for id 0 (the id of nothing). The name is our own copy: the frames
+  // drawn here may reassign the caller's string it came from.
+  std::optional<ImVec2> locate(std::string window_name, ImGuiID id) {
     if (id == 0) return std::nullopt;
     frame();
     frame();
-    const ImGuiWindow* window = ImGui::FindWindowByName(window_name);
+    const ImGuiWindow* window = ImGui::FindWindowByName(window_name.c_str());
     if (window == nullptr) return std::nullopt;
     const ImVec2 from = window->Pos;
     const ImVec2 to(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
@@ -60,8 +61,8 @@ class UiDriver {
   }
 
   // Clicks the item; false when it could not be found.
-  bool click(const char* window_name, ImGuiID id) {
-    const std::optional<ImVec2> at = locate(window_name, id);
+  bool click(std::string window_name, ImGuiID id) {
+    const std::optional<ImVec2> at = locate(std::move(window_name), id);
     if (!at) return false;
     click_at(*at);
     return true;

@@ -34,7 +34,7 @@ struct MenusTest : ::testing::Test {
   testing::FakeHost host;
   std::string profiles_popup, recipe_popup;
   PanelWindow window{[this] {
-    // Named once: callers hold the names' texts across frames.
+    // Named in the first frame: the names hash the panel window's id stack.
     if (profiles_popup.empty()) profiles_popup = popup_name("##profiles_menu");
     if (recipe_popup.empty()) recipe_popup = popup_name("##recipe_menu");
     profile_and_recipe_menus(app, host);
@@ -44,10 +44,10 @@ struct MenusTest : ::testing::Test {
   void SetUp() override { window.frame(); }
   bool click_in_panel(const char* label) { return window.click(PanelWindow::id({label})); }
   std::optional<ImVec2> in_popup(const std::string& popup, int row, const char* label) {
-    return window.ui().locate(popup.c_str(), testing::id_in_window_row(popup.c_str(), row, label));
+    return window.ui().locate(popup, testing::id_in_window_row(popup.c_str(), row, label));
   }
   bool click_in_popup(const std::string& popup, const char* label) {
-    return window.ui().click(popup.c_str(), testing::id_in_window(popup.c_str(), label));
+    return window.ui().click(popup, testing::id_in_window(popup.c_str(), label));
   }
   std::string last_log() const { return app.log.empty() ? "" : app.log.entries().back().text; }
   void open_png(const std::string& name) {
@@ -87,7 +87,7 @@ TEST_F(MenusTest, ProfilesListsTheBuiltInsWithoutRenameOrDelete) {
   EXPECT_TRUE(in_popup(profiles_popup, 5, "✕"));
 
   // A question about deleting ends once a click outside has closed the menu.
-  ASSERT_TRUE(window.ui().click(profiles_popup.c_str(), testing::id_in_window_row(profiles_popup.c_str(), 5, "✕")));
+  ASSERT_TRUE(window.ui().click(profiles_popup, testing::id_in_window_row(profiles_popup.c_str(), 5, "✕")));
   EXPECT_EQ(app.profile_delete_pending, "mine");
   window.ui().click_at(ImVec2(400, 2000));
   window.frame();
@@ -120,7 +120,7 @@ TEST_F(MenusTest, PickingAProfileLogsWhereItWent) {
 TEST_F(MenusTest, ThroughTheMenuAPickAppliesAndCloses) {
   open_png("a.png");
   ASSERT_TRUE(click_in_panel("Profiles"));
-  ASSERT_TRUE(window.ui().click(profiles_popup.c_str(),
+  ASSERT_TRUE(window.ui().click(profiles_popup,
                                 testing::id_in_window_row(profiles_popup.c_str(), 1, "Mask map — 2 colours, nearest, no dither")));
   EXPECT_EQ(last_log(), "Loaded \"Mask map — 2 colours, nearest, no dither\" — applied to 1 image.");
   EXPECT_EQ(app.images.entries[0].settings.palette.size, 2);
@@ -149,7 +149,7 @@ TEST_F(MenusTest, TheRecipeMenuShowsWhyThereIsNoTarget) {
   window.frame();
   const ImGuiWindow* popup = ImGui::FindWindowByName(recipe_popup.c_str());
   ASSERT_TRUE(popup && popup->Active);
-  EXPECT_FALSE(window.ui().locate(recipe_popup.c_str(), testing::id_in_window(recipe_popup.c_str(), "Load recipe")));
+  EXPECT_FALSE(window.ui().locate(recipe_popup, testing::id_in_window(recipe_popup.c_str(), "Load recipe")));
   EXPECT_EQ(app.log.size(), logged);
 }
 
@@ -159,7 +159,7 @@ TEST_F(MenusTest, TheRecipeMenuSavesBesideTheAssetAndCloses) {
   app.images.selection = app.images.entries.front().id;
   ASSERT_TRUE(click_in_panel("Recipe"));
   // Nothing to load yet: the entry is there, but disabled.
-  ASSERT_TRUE(window.ui().locate(recipe_popup.c_str(), testing::id_in_window(recipe_popup.c_str(), "Load recipe")));
+  ASSERT_TRUE(window.ui().locate(recipe_popup, testing::id_in_window(recipe_popup.c_str(), "Load recipe")));
   EXPECT_FALSE(asset_has_recipe(host, "/art/a.png"));
   ASSERT_TRUE(click_in_popup(recipe_popup, "Save recipe beside the asset"));
   EXPECT_TRUE(host.exists("/art/a.png.recipe.ron"));

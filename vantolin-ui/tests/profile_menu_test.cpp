@@ -61,9 +61,9 @@ struct ProfileMenuTest : ::testing::Test {
     return text;
   }
   bool click_row(int index, const char* label) {
-    return window.ui().click(popup.c_str(), testing::id_in_window_row(popup.c_str(), index, label));
+    return window.ui().click(popup, testing::id_in_window_row(popup.c_str(), index, label));
   }
-  bool click(const char* label) { return window.ui().click(popup.c_str(), testing::id_in_window(popup.c_str(), label)); }
+  bool click(const char* label) { return window.ui().click(popup, testing::id_in_window(popup.c_str(), label)); }
   // Every request handed over since the last call.
   ProfileMenuRequests taken() {
     ProfileMenuRequests all;
@@ -99,7 +99,7 @@ TEST_F(ProfileMenuTest, ClickingANameAppliesItAndClosesTheMenu) {
 
 TEST_F(ProfileMenuTest, DeleteAsksFirstAndCancelOrDeleteEndTheQuestion) {
   const auto shown = [&](int row, const char* label) {
-    return window.ui().locate(popup.c_str(), testing::id_in_window_row(popup.c_str(), row, label)).has_value();
+    return window.ui().locate(popup, testing::id_in_window_row(popup.c_str(), row, label)).has_value();
   };
   window.frame();
   ASSERT_TRUE(click_row(1, "✕"));
@@ -133,14 +133,14 @@ TEST_F(ProfileMenuTest, AVeryLongNameKeepsEveryButtonInsideTheWindow) {
   profiles[1].name = name;
   const float display = ImGui::GetIO().DisplaySize.x;
   const auto inside = [&](int row, const char* label) {
-    const auto at = window.ui().locate(popup.c_str(), testing::id_in_window_row(popup.c_str(), row, label));
+    const auto at = window.ui().locate(popup, testing::id_in_window_row(popup.c_str(), row, label));
     return at && at->x < display;
   };
   window.frame();
   window.frame();
   EXPECT_TRUE(inside(1, "✎"));
   EXPECT_TRUE(inside(1, "✕"));
-  EXPECT_TRUE(window.ui().locate(popup.c_str(), testing::id_in_window(popup.c_str(), "Save as")).value_or(ImVec2(1e9f, 0)).x <
+  EXPECT_TRUE(window.ui().locate(popup, testing::id_in_window(popup.c_str(), "Save as")).value_or(ImVec2(1e9f, 0)).x <
               display);
   ASSERT_TRUE(click_row(1, "✕"));
   window.frame();

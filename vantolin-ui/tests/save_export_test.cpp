@@ -103,7 +103,8 @@ TEST_F(SaveExportTest, AnUnchangedImageIsOfferedAtOnceAndWrittenAsOpened) {
   save_selected_image(images, host);
   EXPECT_TRUE(encodes().empty());
   ASSERT_EQ(host.requests.size(), 1u);
-  const auto& asked = std::get<dialog::SaveImage>(host.requests[0]);
+  // Copies: the request list grows with the later dialogs.
+  const dialog::SaveImage asked = std::get<dialog::SaveImage>(host.requests[0]);
   EXPECT_EQ(asked.file_name, "photo.png");
   EXPECT_EQ(asked.format, core::ImageFormat::Png);
   const std::size_t from = log.size();
@@ -118,7 +119,7 @@ TEST_F(SaveExportTest, AnUnchangedImageIsOfferedAtOnceAndWrittenAsOpened) {
   ASSERT_TRUE(apply_painted_pixels(images, id, paint, 6, 4, true, codecs));
   settle();
   save_selected_image(images, host);
-  const auto& again = std::get<dialog::SaveImage>(host.requests.back());
+  const dialog::SaveImage again = std::get<dialog::SaveImage>(host.requests.back());
   EXPECT_GT(again.id, asked.id);
   images.on_save_reply(again.id, std::filesystem::path("/out/p2.png"), host, log);
   EXPECT_EQ(file("/out/p2.png"), *entry(id).painted_bytes);
