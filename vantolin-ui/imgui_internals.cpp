@@ -3,7 +3,7 @@
 // above the panel without taking the focus; 1.86 has no public call for either (key ownership and
 // window order came in later releases). The layout keeps its widths in the fallback window's
 // storage and its top bars are viewport side bars; the assets list lets its row buttons sit under
-// other items. These few lines touch what imgui_internal.h holds.
+// other items and draws text that takes no layout space. These few lines touch what imgui_internal.h holds.
 #include "vantolin-ui/imgui_internals.h"
 
 #include <imgui_internal.h>

@@ -1,8 +1,8 @@
 // The Animations workspace's seam: its busy test, playback, opener and answers.
 #include "vantolin-ui/animations/seam.h"
 
-#include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/animations/busy.h"
+#include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
@@ -23,7 +23,8 @@ WorkspaceSeam animations_seam() {
   seam.asker = RequestOwner::Animations;
   seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
     const ReplyHandlers& to = app.reply_handlers;
-    if (auto* saved = std::get_if<dialog::SavePicked>(&reply)) return call_handler(to.clip_save, app, host, id, saved->path);
+    if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
+      return call_handler(to.clip_save, app, host, id, saved->path);
     if (auto* folder = std::get_if<dialog::FolderPicked>(&reply))
       return call_handler(to.clips_export_folder, app, host, id, folder->path);
     if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && app.animations.add_clips_pending == id)

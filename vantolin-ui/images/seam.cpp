@@ -9,13 +9,13 @@
 #include "vantolin-ui/images/busy.h"
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/image_users.h"
-#include "vantolin-ui/inspector/inspector.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/queries.h"
-#include "vantolin-ui/top_bar/save_compare.h"
+#include "vantolin-ui/inspector/inspector.h"
 #include "vantolin-ui/layout.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/stage/stage.h"
+#include "vantolin-ui/top_bar/save_compare.h"
 
 namespace vantolin::ui {
 

@@ -2,9 +2,9 @@
 #include "vantolin-ui/models/seam.h"
 
 #include "vantolin-ui/dialog_routing.h"
-#include "vantolin-ui/models/busy.h"
 #include "vantolin-ui/images/paint_handback.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/models/busy.h"
 
 namespace vantolin::ui {
 
@@ -28,7 +28,8 @@ WorkspaceSeam models_seam() {
   seam.asker = RequestOwner::Models;
   seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
     const ReplyHandlers& to = app.reply_handlers;
-    if (auto* saved = std::get_if<dialog::SavePicked>(&reply)) return call_handler(to.model_save, app, host, id, saved->path);
+    if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
+      return call_handler(to.model_save, app, host, id, saved->path);
     if (auto* folder = std::get_if<dialog::FolderPicked>(&reply))
       return call_handler(to.model_export_folder, app, host, id, folder->path);
     if (auto* file = std::get_if<dialog::FilePicked>(&reply))

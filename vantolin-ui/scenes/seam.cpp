@@ -1,8 +1,8 @@
 // The Scenes workspace's seam: its scene clock, busy test, playback, opener and answers.
 #include "vantolin-ui/scenes/seam.h"
 
-#include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/scenes/busy.h"
 
 namespace vantolin::ui {
 

@@ -217,9 +217,12 @@ namespace {
 TEST(RequestRanges, FollowOneAnotherAndHoldEachCounter) {
   const App app{AppStart{.spawn_workers = false}};
   const std::pair<RequestOwner, std::uint64_t> starts[] = {
-      {RequestOwner::Images, app.images.next_request_id},       {RequestOwner::EnvMaps, app.envmaps.next_request_id},
-      {RequestOwner::Sdf, app.sdf.next_request_id},             {RequestOwner::Scenes, app.scenes.next_request_id},
-      {RequestOwner::Models, app.models.next_request_id},       {RequestOwner::Animations, app.animations.next_request_id},
+      {RequestOwner::Images, app.images.next_request_id},
+      {RequestOwner::EnvMaps, app.envmaps.next_request_id},
+      {RequestOwner::Sdf, app.sdf.next_request_id},
+      {RequestOwner::Scenes, app.scenes.next_request_id},
+      {RequestOwner::Models, app.models.next_request_id},
+      {RequestOwner::Animations, app.animations.next_request_id},
       {RequestOwner::Commands, app.dialogs.next_request_id},
   };
   for (std::size_t i = 0; i < std::size(kRequestRanges); ++i) {
@@ -249,7 +252,8 @@ TEST_F(WorkspaceRepliesTest, AnIdFromEveryCounterReachesItsAskerOnceAndAStaleOne
   for (const Case& c : cases) {
     const std::uint64_t id = app.requests->issue(c.owner, *c.counter);
     EXPECT_EQ(id, request_range(c.owner).start + 1);
-    EXPECT_EQ(route(dialog::SavePicked{id, p}), (std::vector<std::string>{c.handler + " " + std::to_string(id) + " /out/x"}));
+    EXPECT_EQ(route(dialog::SavePicked{id, p}),
+              (std::vector<std::string>{c.handler + " " + std::to_string(id) + " /out/x"}));
     EXPECT_TRUE(route(dialog::SavePicked{id, p}).empty()) << "a second answer to " << c.handler << " is stale";
   }
   // The commands' answer waits until the command takes it; after that it is stale too.
