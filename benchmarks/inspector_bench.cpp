@@ -12,7 +12,7 @@
 
 #include "vantolin-ui/channel.h"
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/images/inspector/inspector.h"
+#include "vantolin-ui/inspector/inspector.h"
 
 namespace {
 

@@ -5,7 +5,10 @@ A library's code may include its own headers and those of the libraries the tabl
 it, and of theirs, down to the foundation; an outside library the table names (Draco) only
 where it is listed. Only tests include test helpers: their own library's and those below.
 Inside vantolin-core the modules (its folders and top-level files) must not include in a
-circle. Prints each fault and exits 1; `--graph` prints the module graph of vantolin-core.
+circle. Inside vantolin-ui the layers hold: the plumbing (workers, remotes, the byte form, the
+host, textures, request ids) includes only plumbing, and the state of a workspace includes no
+view and not the application. Prints each fault and exits 1; `--graph` prints the module graph
+of vantolin-core and of vantolin-ui.
 """
 import os
 import re
@@ -17,6 +20,48 @@ ANGLED = re.compile(r'^\s*#\s*include\s+<([^>/]+)/')
 # First folder of an angled include -> the outside library it belongs to.
 OUTSIDE = {'draco': 'Draco'}
 ACYCLIC = ('vantolin-core',)
+GRAPHED = ('vantolin-core', 'vantolin-ui')
+
+# vantolin-ui's layers, lowest first: plumbing, workspace state, views, the application. The
+# plumbing are top-level files; the state is a workspace's folder but for its seam (which fills
+# in the application's hooks with views); views are their folders and a few top-level files.
+UI_PLUMBING = {'worker', 'remote', 'byte_form', 'channel', 'job_runner', 'job_key', 'kept_back', 'requests',
+               'textures', 'texture_slot', 'host', 'dialog', 'file_system', 'zip_host', 'bundle_files'}
+UI_STATE_FOLDERS = {'images', 'scenes', 'models', 'animations'}
+UI_VIEW_FOLDERS = {'panels', 'stage', 'assets', 'top_bar', 'menu', 'inspector'}
+UI_VIEW_FILES = {'console', 'layout', 'fonts', 'drawn_text', 'imgui_internals', 'about', 'cursor'}
+UI_APP_FILES = {'lib', 'app_update', 'dialog_routing', 'openers', 'open_paths', 'idle', 'workspaces'}
+
+
+def ui_layer(rel):
+    """The layer of a vantolin-ui file (path from the root), or None where no rule applies."""
+    parts = rel.split('/')
+    if parts[0] != 'vantolin-ui' or parts[1] in ('tests', 'fuzz', 'tools'):
+        return None
+    if len(parts) == 2:
+        stem = os.path.splitext(parts[1])[0]
+        if stem in UI_PLUMBING:
+            return 'plumbing'
+        if stem in UI_VIEW_FILES:
+            return 'view'
+        if stem in UI_APP_FILES:
+            return 'application'
+        return None
+    if parts[1] in UI_STATE_FOLDERS:
+        return None if os.path.splitext(parts[-1])[0] == 'seam' else 'state'
+    if parts[1] in UI_VIEW_FOLDERS:
+        return 'view'
+    return None
+
+
+def ui_layer_fault(rel, target):
+    """Why the vantolin-ui file may not include the target, or None."""
+    src, dst = ui_layer(rel), ui_layer(target)
+    if src == 'plumbing' and dst != 'plumbing':
+        return f'the plumbing includes only plumbing, not "{target}"'
+    if src == 'state' and dst in ('view', 'application'):
+        return f'workspace state may not include the {dst} "{target}"'
+    return None
 
 
 def read_table(root):
@@ -88,7 +133,7 @@ def main():
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), '..'))
     table = read_table(root)
     folders = {d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d))}
-    faults, graphs = [], {lib: {} for lib in ACYCLIC}
+    faults, graphs = [], {lib: {} for lib in GRAPHED}
     for lib in table:
         if lib not in folders:
             continue
@@ -110,6 +155,8 @@ def main():
                         faults.append(f'{where}: {lib} may not include "{target}" ({top} is not below it)')
                     elif target.split('/')[1:2] == ['tests'] and not in_tests:
                         faults.append(f'{where}: only tests include the test helper "{target}"')
+                    elif lib == 'vantolin-ui' and top == lib and ui_layer_fault(rel, target):
+                        faults.append(f'{where}: {ui_layer_fault(rel, target)}')
                     if lib in graphs and top == lib:
                         src, dst = module_of(rel), module_of(target)
                         if src and dst:
@@ -122,7 +169,7 @@ def main():
                 if m and m.group(1) in OUTSIDE and OUTSIDE[m.group(1)] not in table[lib]:
                     faults.append(f'{where}: only a library the table lists {OUTSIDE[m.group(1)]} for includes <{m.group(1)}/...>')
     for lib, graph in graphs.items():
-        cycle = find_cycle(graph)
+        cycle = find_cycle(graph) if lib in ACYCLIC else None
         if cycle:
             faults.append(f'{lib}: its modules include in a circle: ' + ' -> '.join(cycle))
         if '--graph' in sys.argv:

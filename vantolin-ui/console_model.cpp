@@ -5,7 +5,7 @@
 
 #include "foundation/utf8.h"
 #include "vantolin-ui/commands/help_text.h"
-#include "vantolin-ui/commands/text.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 namespace {

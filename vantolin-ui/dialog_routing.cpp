@@ -1,4 +1,4 @@
-// Hands each answered dialog to whoever asked, by its kind and request id.
+// Hands each answered dialog to whoever asked, by its kind and the asker recorded for its request id.
 #include "vantolin-ui/dialog_routing.h"
 
 #include "vantolin-ui/commands/queue.h"
@@ -30,26 +30,6 @@ void save_capture(App& app, Host& host, std::vector<std::uint8_t> png, const Dia
     app.log.push(core::LogLevel::Error, "Could not write " + picked->path->string() + ": " + written.error());
 }
 
-
-// A Scenes answer at or below this, a Models one at or below the next, and so on.
-constexpr std::uint64_t kScenesIds = std::uint64_t{1} << 40;
-constexpr std::uint64_t kModelsIds = std::uint64_t{1} << 41;
-constexpr std::uint64_t kAnimationsIds = std::uint64_t{1} << 42;
-
-enum class Owner { Images, Scenes, Models, Animations };
-
-Owner owner_of(std::uint64_t id) {
-  if (id > kAnimationsIds) return Owner::Animations;
-  if (id > kModelsIds) return Owner::Models;
-  if (id > kScenesIds) return Owner::Scenes;
-  return Owner::Images;
-}
-
-template <class Handler, class... Args>
-void call(const Handler& handler, Args&&... args) {
-  if (handler) handler(std::forward<Args>(args)...);
-}
-
 std::string path_name(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
   return name.empty() ? path.string() : name;
@@ -62,7 +42,9 @@ std::optional<Bytes> read_chosen(App& app, Host& host, const std::filesystem::pa
   return std::nullopt;
 }
 
-void add_models(App& app, Host& host, const std::vector<std::filesystem::path>& paths) {
+}  // namespace
+
+void open_chosen_models(App& app, Host& host, const std::vector<std::filesystem::path>& paths) {
   app.models.add_models_pending.reset();
   for (const std::filesystem::path& path : paths) {
     const std::string name = path_name(path);
@@ -75,7 +57,7 @@ void add_models(App& app, Host& host, const std::vector<std::filesystem::path>& 
   }
 }
 
-void add_clips(App& app, Host& host, const std::vector<std::filesystem::path>& paths) {
+void open_chosen_clips(App& app, Host& host, const std::vector<std::filesystem::path>& paths) {
   app.animations.add_clips_pending.reset();
   for (const std::filesystem::path& path : paths) {
     const std::string name = path_name(path);
@@ -88,52 +70,6 @@ void add_clips(App& app, Host& host, const std::vector<std::filesystem::path>& p
   }
 }
 
-void route_workspace_reply(App& app, Host& host, std::uint64_t id, DialogReply reply) {
-  const ReplyHandlers& to = app.reply_handlers;
-  const Owner owner = owner_of(id);
-  if (auto* saved = std::get_if<dialog::SavePicked>(&reply)) {
-    const auto& path = saved->path;
-    if (app.sdf.pending_save == id) return call(to.sdf_save, app, host, id, path);
-    if (app.envmaps.pending_save == id) return call(to.envmaps_save, app, host, id, path);
-    switch (owner) {
-      case Owner::Animations: return call(to.clip_save, app, host, id, path);
-      case Owner::Models: return call(to.model_save, app, host, id, path);
-      case Owner::Scenes: return call(to.scene_export, app, host, id, path);
-      case Owner::Images: return call(to.image_save, app, host, id, path);
-    }
-  }
-  if (auto* folder = std::get_if<dialog::FolderPicked>(&reply)) {
-    const auto& path = folder->path;
-    if (app.scenes.pack_split_pending == id) {
-      std::vector<std::filesystem::path> paths;
-      if (path) paths.push_back(*path);
-      return call(to.scene_pack, app, host, id, paths);
-    }
-    switch (owner) {
-      case Owner::Animations: return call(to.clips_export_folder, app, host, id, path);
-      case Owner::Models: return call(to.model_export_folder, app, host, id, path);
-      case Owner::Scenes: return call(to.scene_save_folder, app, host, id, path);
-      case Owner::Images: return call(to.images_export_folder, app, host, id, path);
-    }
-  }
-  if (auto* file = std::get_if<dialog::FilePicked>(&reply)) {
-    if (owner == Owner::Models) return call(to.model_overlay, app, host, id, file->path);
-    return call(to.scene_overlay, app, host, id, file->path);
-  }
-  if (auto* files = std::get_if<dialog::FilesPicked>(&reply)) {
-    if (app.scenes.pack_split_pending == id) return call(to.scene_pack, app, host, id, files->paths);
-    if (app.models.add_models_pending == id) return add_models(app, host, files->paths);
-    if (app.animations.add_clips_pending == id) return add_clips(app, host, files->paths);
-    return;  // nobody asked: the paths are dropped
-  }
-  if (auto* confirmed = std::get_if<dialog::Confirmed>(&reply)) {
-    if (owner == Owner::Models) return call(to.model_export_confirm, app, host, id, confirmed->yes);
-    return call(to.scene_confirm, app, host, id, confirmed->yes);
-  }
-}
-
-}  // namespace
-
 void route_dialog_reply(App& app, Host& host, DialogReply reply) {
   if (auto* opened = std::get_if<dialog::Opened>(&reply)) {
     if (!opened->paths.empty()) open_paths(app, host, opened->paths);
@@ -144,18 +80,24 @@ void route_dialog_reply(App& app, Host& host, DialogReply reply) {
     return;
   }
   const std::uint64_t id = request_id(reply).value_or(0);
-  if (id > kCommandRequestIds) {
+  const std::optional<RequestOwner> owner = app.requests->owner_of(id);
+  if (!owner) return;  // never asked, or answered already: nobody awaits it
+  if (*owner == RequestOwner::Commands) {
     if (auto capture = app.dialogs.pending_captures.find(id); capture != app.dialogs.pending_captures.end()) {
       std::vector<std::uint8_t> png = std::move(capture->second);
       app.dialogs.pending_captures.erase(capture);
+      app.requests->forget(id);
       save_capture(app, host, std::move(png), reply);
       return;
     }
+    // Filed until the command takes it (which forgets the request); a later answer replaces it.
     app.dialogs.replies.insert_or_assign(id, std::move(reply));
     run_command_queue(app, host);
     return;
   }
-  route_workspace_reply(app, host, id, std::move(reply));
+  app.requests->forget(id);
+  for (const WorkspaceSeam& seam : app.workspaces)
+    if (seam.asker == owner) return call_handler(seam.on_reply, app, host, id, reply);
 }
 
 }  // namespace vantolin::ui

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vantolin-ui/dialog.h"
+#include "vantolin-ui/requests.h"
 
 namespace vantolin::ui {
 
@@ -9,8 +10,14 @@ struct App;
 class Host;
 
 // Ids above this belong to the command system (console, script, MCP calls).
-inline constexpr std::uint64_t kCommandRequestIds = std::uint64_t{1} << 43;
+inline constexpr std::uint64_t kCommandRequestIds = kCommandsRequestStart;
 
+// An answer goes to the asker `App::requests` recorded for its id; one nobody awaits (never
+// asked, or answered already) is dropped.
 void route_dialog_reply(App& app, Host& host, DialogReply reply);
+
+// The models and clips picked in a file dialog, opened one by one; each failure is logged.
+void open_chosen_models(App& app, Host& host, const std::vector<std::filesystem::path>& paths);
+void open_chosen_clips(App& app, Host& host, const std::vector<std::filesystem::path>& paths);
 
 }  // namespace vantolin::ui

@@ -13,6 +13,7 @@
 #include "vantolin-core/envmap/settings.h"
 #include "vantolin-core/io/hdr_image.h"
 #include "vantolin-core/log.h"
+#include "vantolin-ui/requests.h"
 #include "vantolin-ui/texture_slot.h"
 #include "vantolin-ui/texture_view.h"
 
@@ -47,8 +48,8 @@ struct EnvMapsWorkspace {
   EnvMapSettings settings;
   std::optional<std::uint64_t> pending_save;  // the save dialog whose answer is awaited
   std::string pending_extension;              // "hdr" or "exr": what that dialog saves as
-  // Its own numbering: its answers are found by the exact pending id, before any range.
-  std::uint64_t next_request_id = std::uint64_t{1} << 39;
+  std::uint64_t next_request_id = kEnvMapsRequestStart;
+  SharedRequests requests;  // the application's registry; none for a workspace made on its own
   float exposure = 0;         // EV of the view, of a PNG and of a send
   bool from_by_hand = false;  // until then the image's proportions decide the input projection
   bool face_outlines = true;

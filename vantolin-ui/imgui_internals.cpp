@@ -1,8 +1,10 @@
-// The console's reach into Dear ImGui 1.86 internals, kept here alone. The text field must keep
+// The reach into Dear ImGui 1.86 internals, kept here alone. The console's text field must keep
 // Up, Down, Tab, Enter and Escape for the suggestion list and the history, and the list must float
 // above the panel without taking the focus; 1.86 has no public call for either (key ownership and
-// window order came in later releases), so these few lines touch what imgui_internal.h holds. The About window keeps its place above the
-// panels the same way.
+// window order came in later releases). The layout keeps its widths in the fallback window's
+// storage and its top bars are viewport side bars; the assets list lets its row buttons sit under
+// other items and draws text that takes no layout space; the About window keeps its place above the
+// panels. These few lines touch what imgui_internal.h holds.
 #include "vantolin-ui/imgui_internals.h"
 
 #include <imgui_internal.h>
@@ -46,5 +48,34 @@ KeyMask::~KeyMask() {
 }
 
 void vertical_separator() { ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical); }
+
+ImGuiStorage* window_storage(const char* name) {
+  ImGuiWindow* window = ImGui::FindWindowByName(name);
+  return window ? &window->StateStorage : nullptr;
+}
+
+std::optional<float> window_content_height(const char* name) {
+  const ImGuiWindow* window = ImGui::FindWindowByName(name);
+  if (!window) return std::nullopt;
+  return window->ContentSize.y;
+}
+
+ImGuiID hash_text(const char* text, ImGuiID seed) { return ImHashStr(text, 0, seed); }
+
+bool begin_viewport_side_bar(const char* name, ImGuiDir dir, float size, ImGuiWindowFlags flags) {
+  return ImGui::BeginViewportSideBar(name, ImGui::GetMainViewport(), dir, size, flags);
+}
+
+std::pair<ImVec2, ImVec2> main_build_work_rect() {
+  auto* viewport = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport());
+  const ImRect build = viewport->GetBuildWorkRect();
+  return {build.Min, build.Max};
+}
+
+void render_text(ImVec2 at, const char* begin, const char* end) { ImGui::RenderText(at, begin, end, false); }
+
+bool invisible_button_under_items(const char* id, ImVec2 size) {
+  return ImGui::InvisibleButton(id, size, ImGuiButtonFlags_AllowItemOverlap);
+}
 
 }  // namespace vantolin::ui::imgui_internals

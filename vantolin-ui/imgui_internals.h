@@ -1,6 +1,8 @@
-// The few things the console and the About window need that Dear ImGui 1.86 offers only through imgui_internal.h.
+// The few things the console, the layout, the assets list and the About window need that Dear ImGui 1.86
+// offers only through imgui_internal.h.
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,5 +39,27 @@ class KeyMask {
 
 // A vertical line as tall as the current row, between two items of it.
 void vertical_separator();
+
+// The storage of the named window, or none before it was first drawn.
+ImGuiStorage* window_storage(const char* name);
+
+// The height of the named window's contents as of its last frame, or none before it was drawn.
+std::optional<float> window_content_height(const char* name);
+
+// The id of `text` under `seed`, as the toolkit hashes an id text.
+ImGuiID hash_text(const char* text, ImGuiID seed = 0);
+
+// A bar along one side of the main viewport, as the toolkit's viewport side bars are.
+bool begin_viewport_side_bar(const char* name, ImGuiDir dir, float size, ImGuiWindowFlags flags);
+
+// The main viewport's work area as it stands while this frame's bars are added: its corners.
+std::pair<ImVec2, ImVec2> main_build_work_rect();
+
+// Draws the text whole (no "##" cut) at `at` in the current window, font and text colour, taking
+// no layout space.
+void render_text(ImVec2 at, const char* begin, const char* end);
+
+// An invisible button that lets an item drawn over it later take the pointer.
+bool invisible_button_under_items(const char* id, ImVec2 size);
 
 }  // namespace vantolin::ui::imgui_internals

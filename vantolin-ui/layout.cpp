@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include <imgui_internal.h>
+#include "vantolin-ui/imgui_internals.h"
 
 namespace vantolin::ui {
 
@@ -16,13 +16,13 @@ constexpr float kCentreMin = 160;
 
 // The widths live in the toolkit's own fallback window, which every frame has.
 ImGuiStorage& layout_storage() {
-  ImGuiWindow* fallback = ImGui::FindWindowByName("Debug##Default");
-  return fallback ? fallback->StateStorage : *ImGui::GetStateStorage();
+  ImGuiStorage* fallback = imgui_internals::window_storage("Debug##Default");
+  return fallback ? *fallback : *ImGui::GetStateStorage();
 }
 
 ImGuiID width_key(const char* id, bool left) {
-  const ImGuiID base = ImHashStr(id);
-  return ImHashStr(left ? "##left" : "##right", 0, base);
+  const ImGuiID base = imgui_internals::hash_text(id);
+  return imgui_internals::hash_text(left ? "##left" : "##right", base);
 }
 
 float kept_width(const char* id, bool left) {
@@ -71,26 +71,26 @@ void begin_top_panel(const char* id, float min_height, ImVec4 fill, ImVec2 paddi
   // The bar is as high as one line of its contents, and never less than the minimum.
   float height = std::max(min_height, ImGui::GetFrameHeight() + 2 * padding.y);
   // A row that wrapped last frame keeps its further lines.
-  if (const ImGuiWindow* last = ImGui::FindWindowByName(id)) height = std::max(height, last->ContentSize.y + 2 * padding.y);
-  ImGui::BeginViewportSideBar(id, ImGui::GetMainViewport(), ImGuiDir_Up, height,
-                              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
-                                  ImGuiWindowFlags_NoScrollWithMouse);
+  if (const std::optional<float> last = imgui_internals::window_content_height(id))
+    height = std::max(height, *last + 2 * padding.y);
+  imgui_internals::begin_viewport_side_bar(id, ImGuiDir_Up, height,
+                                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
+                                               ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor();
 }
 
 void end_top_panel() {
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  window->DrawList->AddLine(ImVec2(window->Pos.x, window->Pos.y + window->Size.y - 1),
-                            ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y - 1),
-                            ImGui::GetColorU32(ImGuiCol_Separator));
+  const ImVec2 pos = ImGui::GetWindowPos();
+  const ImVec2 size = ImGui::GetWindowSize();
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, pos.y + size.y - 1), ImVec2(pos.x + size.x, pos.y + size.y - 1),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
   ImGui::End();
 }
 
 PanelRect work_area(float bottom_reserved) {
-  auto* viewport = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport());
-  const ImRect build = viewport->GetBuildWorkRect();
-  PanelRect area{build.Min, build.Max};
+  const auto [min, max] = imgui_internals::main_build_work_rect();
+  PanelRect area{min, max};
   area.max.y = std::max(area.min.y, area.max.y - bottom_reserved);
   return area;
 }

@@ -29,6 +29,7 @@
 #include "vantolin-ui/textures.h"
 #include "vantolin-ui/view3d/viewer.h"
 #include "vantolin-ui/worker.h"
+#include "vantolin-ui/workspace_seam.h"
 
 namespace vantolin::core {
 class ImageCodecs;
@@ -38,9 +39,6 @@ class DracoCodec;
 namespace vantolin::ui {
 
 class Host;
-
-// The seven workspaces in tab order.
-enum class Workspace : std::uint8_t { Images, Sheets, EnvMaps, Sdf, Models, Animations, Scenes };
 
 // The tab word: "Images", "Sheets", "EnvMaps", "SDF", "Models", "Animations", "Scenes".
 std::string_view workspace_name(Workspace workspace);
@@ -93,6 +91,8 @@ struct App {
   ConsoleInput console;
   CommandQueue commands;
   DialogReplies dialogs;
+  // Every dialog still awaiting its answer, with the workspace (or the commands) that asked.
+  SharedRequests requests = std::make_shared<RequestRegistry>();
   std::optional<GpuDescription> gpu;
   std::shared_ptr<CaptureQueue> captures;
   std::shared_ptr<const core::ImageCodecs> codecs;
@@ -115,6 +115,8 @@ struct App {
   // none: only input or a worker draws the next one.
   std::optional<double> next_frame_ms;
 
+  // Every workspace's seam, in tab order; the shell walks these.
+  std::vector<WorkspaceSeam> workspaces = builtin_workspaces();
   // Who opens each kind of file and who gets each dialog answer.
   Openers openers = default_openers();
   ReplyHandlers reply_handlers = default_reply_handlers();

@@ -14,6 +14,7 @@
 #include "vantolin-core/log.h"
 #include "vantolin-core/sdf/sdf_texture.h"
 #include "vantolin-core/settings/sdf_settings.h"
+#include "vantolin-ui/requests.h"
 #include "vantolin-ui/texture_slot.h"
 #include "vantolin-ui/texture_view.h"
 
@@ -65,8 +66,8 @@ struct SdfWorkspace {
   std::optional<std::uint64_t> field_hash;
   std::optional<SdfPreviewKey> preview_key;
   std::optional<std::uint64_t> pending_save;
-  // Its own numbering: its answers are found by the exact pending id, before any range.
-  std::uint64_t next_request_id = 0xA000000000;
+  std::uint64_t next_request_id = kSdfRequestStart;
+  SharedRequests requests;  // the application's registry; none for a workspace made on its own
   TextureSlot source_texture, field_texture, preview_texture;
   std::optional<SdfField> field;
   std::optional<std::string> error;  // why there is no field

@@ -25,10 +25,6 @@ struct WorkerName {
   std::string_view start_failure;
 };
 
-inline constexpr WorkerName kPipelineWorker{"vantolin-pipeline", "the pipeline thread starts"};
-inline constexpr WorkerName kModelsWorker{"vantolin-models", "the models thread starts"};
-inline constexpr WorkerName kAnimationsWorker{"vantolin-animations", "the animations thread starts"};
-
 // The name the operating system keeps: Linux holds at most 15 bytes.
 std::string os_thread_name(std::string_view name);
 

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -59,29 +58,6 @@ bool SocketAddress::is_loopback() const {
   }
   in_addr v4{};
   return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
-}
-
-std::optional<SocketAddress> parse_socket_address(std::string_view text) {
-  std::string_view host;
-  std::string_view port;
-  if (text.starts_with("[")) {
-    const std::size_t close = text.find("]:");
-    if (close == std::string_view::npos) return std::nullopt;
-    host = text.substr(1, close - 1);
-    port = text.substr(close + 2);
-  } else {
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    host = text.substr(0, colon);
-    port = text.substr(colon + 1);
-    if (host.find(':') != std::string_view::npos) return std::nullopt;
-  }
-  unsigned value = 0;
-  const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-  if (port.empty() || ec != std::errc() || end != port.data() + port.size() || value > 65535) return std::nullopt;
-  SocketAddress address{std::string(host), static_cast<std::uint16_t>(value)};
-  if (!raw_address(address)) return std::nullopt;
-  return address;
 }
 
 bool SocketError::address_in_use() const { return code == EADDRINUSE; }

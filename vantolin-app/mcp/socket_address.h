@@ -20,9 +20,6 @@ struct SocketAddress {
   bool operator==(const SocketAddress&) const = default;
 };
 
-// "127.0.0.1:8765" or "[::1]:8765"; nothing for any other text.
-std::optional<SocketAddress> parse_socket_address(std::string_view text);
-
 struct SocketError {
   int code = 0;      // the errno value
   std::string text;  // the system's words for it

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "vantolin-core/settings/animation_settings.h"
+#include "vantolin-ui/animations/jobs.h"
 #include "vantolin-ui/models/workspace.h"
-#include "vantolin-ui/worker_jobs.h"
+#include "vantolin-ui/requests.h"
 
 namespace vantolin::ui {
 
@@ -49,7 +50,7 @@ struct AnimationsWorkspace {
   bool export_in_progress = false;
   AnimationsRemote remote;
   std::shared_ptr<const core::DracoCodec> draco;
-  std::uint64_t next_request_id = 1ULL << 42;
+  std::uint64_t next_request_id = kAnimationsRequestStart;
   std::optional<std::uint64_t> add_clips_pending;
   ViewerState viewer;
 };

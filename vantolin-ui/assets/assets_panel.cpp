@@ -5,14 +5,13 @@
 #include <cmath>
 #include <limits>
 
-#include <imgui_internal.h>
-
 #include "foundation/number_text.h"
 #include "vantolin-core/quantize/palette_text.h"
 #include "vantolin-ui/assets/paint.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/pipeline_queue.h"
+#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/panels/rows.h"
 
 namespace vantolin::ui {
@@ -71,7 +70,7 @@ RowClicks image_row(const ImageEntry& entry, std::size_t position, bool selected
   }
   ImGui::PushID(static_cast<int>(entry.id));
   ImGui::PushID(static_cast<int>(entry.id >> 32));
-  clicks.row = ImGui::InvisibleButton("##row", ImVec2(width, 48), ImGuiButtonFlags_AllowItemOverlap);
+  clicks.row = imgui_internals::invisible_button_under_items("##row", ImVec2(width, 48));
   const bool row_hovered = ImGui::IsItemHovered();
   ImGui::SetItemAllowOverlap();
   const ImVec2 after_row = ImGui::GetCursorScreenPos();

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include <imgui_internal.h>
-
 #include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/imgui_internals.h"
 
 namespace vantolin::ui {
 
@@ -42,7 +41,7 @@ float paint_text(ImVec2 at, ImVec2 anchor, FontFace face, float size, ImU32 colo
   const ImVec2 extent = ImGui::CalcTextSize(drawn.c_str(), drawn.c_str() + drawn.size());
   const ImVec2 corner(std::floor(at.x - extent.x * anchor.x), std::floor(at.y - extent.y * anchor.y));
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(colour));
-  ImGui::RenderText(corner, drawn.c_str(), drawn.c_str() + drawn.size(), false);
+  imgui_internals::render_text(corner, drawn.c_str(), drawn.c_str() + drawn.size());
   ImGui::PopStyleColor();
   ImGui::PopFont();
   return corner.x + extent.x;

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "vantolin-ui/commands/text.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 

@@ -8,6 +8,8 @@ std::optional<DialogReply> take_dialog_reply(DialogReplies& dialogs, std::uint64
   if (it == dialogs.replies.end()) return std::nullopt;
   DialogReply reply = std::move(it->second);
   dialogs.replies.erase(it);
+  // Taken by the command that asked: a later answer with this id is stale.
+  if (dialogs.requests) dialogs.requests->forget(request_id);
   return reply;
 }
 

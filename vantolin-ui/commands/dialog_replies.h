@@ -8,16 +8,18 @@
 #include <vector>
 
 #include "vantolin-ui/host.h"
+#include "vantolin-ui/requests.h"
 
 namespace vantolin::ui {
 
 struct DialogReplies {
   // Dialog request ids above this belong to the commands.
-  static constexpr std::uint64_t kFirstRequestId = 8796093022208ULL;  // 2^43
+  static constexpr std::uint64_t kFirstRequestId = kCommandsRequestStart;
 
   std::map<std::uint64_t, DialogReply> replies;
   std::map<std::uint64_t, std::vector<std::uint8_t>> pending_captures;
   std::uint64_t next_request_id = kFirstRequestId;
+  SharedRequests requests;  // the application's registry; none for a queue made on its own
   bool awaiting_open = false;
   bool open_answered = false;
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/number_text.h"
-#include "vantolin-ui/commands/text.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 

@@ -3,8 +3,8 @@
 
 #include <limits>
 
-#include "vantolin-ui/commands/text.h"
 #include "vantolin-ui/images/settings_groups.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 

@@ -10,7 +10,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/utf8.h"
-#include "vantolin-ui/commands/text.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include "foundation/utf8.h"
 #include "vantolin-core/js_space.h"
 #include "vantolin-ui/commands/number.h"
-#include "vantolin-ui/commands/text.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 

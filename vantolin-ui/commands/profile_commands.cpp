@@ -12,9 +12,9 @@
 #include "vantolin-core/recipe/recipe_layers.h"
 #include "vantolin-ui/batch/profile_ops.h"
 #include "vantolin-ui/commands/describe_profile.h"
-#include "vantolin-ui/commands/text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 namespace {

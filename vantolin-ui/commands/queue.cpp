@@ -8,8 +8,8 @@
 
 #include "foundation/memory_budget.h"
 #include "vantolin-ui/commands/parse.h"
-#include "vantolin-ui/commands/text.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 namespace {
@@ -100,6 +100,7 @@ QueuedCommand finished_entry(CommandOutput output) {
 void start_capture_saving(DialogReplies& dialogs, Host& host, const CommandOutput& output) {
   const std::uint64_t request_id = ++dialogs.next_request_id;
   dialogs.pending_captures[request_id] = output.image->png;
+  record_request(dialogs.requests, request_id, RequestOwner::Commands);
   dialog::SaveFile save;
   save.title = "Save capture";
   save.file_name = output.file_name.value_or("capture.png");

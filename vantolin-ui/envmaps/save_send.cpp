@@ -119,12 +119,11 @@ core::Result<std::uint64_t> EnvMapsWorkspace::save_to(std::string_view path, Hos
 }
 
 void EnvMapsWorkspace::request_save(Host& host, const ImagesWorkspace& images, std::string_view extension) {
-  ++next_request_id;
-  pending_save = next_request_id;
+  pending_save = requests ? requests->issue(RequestOwner::EnvMaps, next_request_id) : ++next_request_id;
   pending_extension = std::string(extension);
   const std::string format(format_name(extension));
   host.show_dialog(dialog::SaveFile{"Save the result as " + format, suggested_file_name(images, extension),
-                                    {FileFilter{format, {std::string(extension)}}}, next_request_id});
+                                    {FileFilter{format, {std::string(extension)}}}, *pending_save});
 }
 
 void EnvMapsWorkspace::on_save_reply(std::uint64_t id, const std::optional<std::filesystem::path>& path, Host& host,

@@ -1,4 +1,4 @@
-// The pipeline worker's messages: the five image jobs and the two answers, matched to image
+// The pipeline worker's jobs, its thread and its remote: the five image jobs and the two answers, matched to image
 // entries by id and generation (previews) or by request id (encodings).
 #pragma once
 
@@ -13,6 +13,8 @@
 #include "vantolin-core/image_source.h"
 #include "vantolin-core/pipeline/pipeline.h"
 #include "vantolin-core/settings/settings.h"
+#include "vantolin-ui/remote.h"
+#include "vantolin-ui/worker.h"
 #include "zorb/zorb.h"
 
 namespace vantolin::ui {
@@ -159,5 +161,9 @@ inline auto failure_answer(const ImageJob& job) {
 inline bool expects_answer(const ImageJob& job) {
   return std::holds_alternative<RunJob>(job) || std::holds_alternative<EncodeJob>(job);
 }
+
+inline constexpr WorkerName kPipelineWorker{"vantolin-pipeline", "the pipeline thread starts"};
+
+using PipelineRemote = WorkerRemote<ImageJob, PipelineResult>;
 
 }  // namespace vantolin::ui

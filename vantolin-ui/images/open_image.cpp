@@ -13,7 +13,7 @@
 #include "vantolin-core/io/hdr.h"
 #include "vantolin-core/io/png_writer.h"
 #include "vantolin-ui/images/pipeline_queue.h"
-#include "vantolin-ui/panels/number_texts.h"
+#include "vantolin-ui/text/number_texts.h"
 
 namespace vantolin::ui {
 

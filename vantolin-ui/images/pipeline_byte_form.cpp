@@ -7,7 +7,7 @@
 
 #include "vantolin-core/settings/image_fields.h"
 #include "vantolin-core/settings/json_text_reader.h"
-#include "vantolin-ui/worker_messages.h"
+#include "vantolin-ui/images/messages.h"
 
 namespace vantolin::ui {
 

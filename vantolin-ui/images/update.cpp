@@ -9,8 +9,8 @@
 
 #include "foundation/fnv1a.h"
 #include "foundation/number_text.h"
-#include "vantolin-ui/idle.h"
 #include "vantolin-ui/images/bakes.h"
+#include "vantolin-ui/images/busy.h"
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/images/save_format.h"

@@ -20,15 +20,14 @@
 #include "vantolin-core/io/hdr_image.h"
 #include "vantolin-core/log.h"
 #include "vantolin-core/settings/settings.h"
-#include "vantolin-ui/images/jobs.h"
 #include "vantolin-ui/images/hdr_peak.h"
+#include "vantolin-ui/images/jobs.h"
 #include "vantolin-ui/images/sent_sheet.h"
 #include "vantolin-ui/remote.h"
+#include "vantolin-ui/requests.h"
 #include "vantolin-ui/textures.h"
 
 namespace vantolin::ui {
-
-using PipelineRemote = WorkerRemote<ImageJob, PipelineResult>;
 
 // One `Settings` shared by the images of a group, and whether any of it was changed.
 struct SettingsGroup {
@@ -228,7 +227,8 @@ struct ImagesWorkspace {
   std::map<std::string, SettingsGroup> groups;  // "images" always exists
   std::uint64_t next_image_id = 1;
   std::uint64_t source_revision = 0;
-  std::uint64_t next_request_id = 1;  // incremented before use: ids up to 2^40 are Images'
+  std::uint64_t next_request_id = 1;  // incremented before use; also numbers the one-off encode jobs
+  SharedRequests requests;            // the application's registry; none for a workspace made on its own
   PipelineRemote pipeline;
   std::optional<std::uint64_t> selection;
   double now = 0;  // this frame's clock, seconds since the program started

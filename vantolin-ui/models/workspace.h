@@ -10,8 +10,9 @@
 #include "vantolin-core/settings/animation_settings.h"
 #include "vantolin-core/settings/optimize_settings.h"
 #include "vantolin-ui/images/paint_handback.h"
+#include "vantolin-ui/models/jobs.h"
+#include "vantolin-ui/requests.h"
 #include "vantolin-ui/view3d/viewer.h"
-#include "vantolin-ui/worker_jobs.h"
 
 namespace vantolin::core {
 class DracoCodec;
@@ -64,7 +65,7 @@ struct ModelsWorkspace {
   double time = 0;                           // the workspace's current time, seconds
   std::size_t painted_textures_waiting = 0;  // painted in the UV editor, not yet handed to Images
   bool export_in_progress = false;
-  std::uint64_t next_request_id = 1ULL << 41;
+  std::uint64_t next_request_id = kModelsRequestStart;
   std::optional<std::uint64_t> add_models_pending;
   ViewerState viewer;
   PaintHandback paint;  // the UV editor's painted textures, for Images

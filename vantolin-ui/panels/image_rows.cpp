@@ -11,12 +11,12 @@
 #include <imgui_stdlib.h>
 
 #include "foundation/number_text.h"
-#include "vantolin-ui/commands/text.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/hdr_peak.h"
-#include "vantolin-ui/panels/number_texts.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/text/number_texts.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 namespace {

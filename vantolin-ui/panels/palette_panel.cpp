@@ -15,9 +15,9 @@
 #include "foundation/number_text.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/panels/number_texts.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/setting_rows.h"
+#include "vantolin-ui/text/number_texts.h"
 
 namespace vantolin::ui {
 namespace {

@@ -9,10 +9,10 @@
 
 #include <imgui_stdlib.h>
 
-#include "vantolin-ui/commands/text.h"
-#include "vantolin-ui/fonts.h"
-#include "vantolin-ui/panels/number_texts.h"
 #include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/fonts.h"
+#include "vantolin-ui/text/number_texts.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 namespace {

@@ -11,7 +11,7 @@
 #include "foundation/number_text.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/panels/number_texts.h"
+#include "vantolin-ui/text/number_texts.h"
 
 namespace vantolin::ui {
 namespace {

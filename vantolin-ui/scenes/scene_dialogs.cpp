@@ -9,6 +9,7 @@ void save_scene_as_dialog(ScenesWorkspace& scenes, Host& host) {
   if (!scenes.scene || scenes.pending_dialog) return;
   const std::uint64_t id = ++scenes.next_request_id;
   scenes.pending_dialog = id;
+  record_request(scenes.requests, id, RequestOwner::Scenes);
   host.show_dialog(dialog::PickFolder{.title = "Save scene bundle as", .id = id});
 }
 
@@ -16,6 +17,7 @@ void export_scene_dialog(ScenesWorkspace& scenes, Host& host) {
   if (!scenes.scene) return;
   const std::uint64_t id = ++scenes.next_request_id;
   scenes.export_request = id;
+  record_request(scenes.requests, id, RequestOwner::Scenes);
   host.show_dialog(dialog::SaveFile{.title = "Export",
                                     .file_name = scene_display_name(*scenes.scene) + ".glb",
                                     .filters = {FileFilter{"glTF binary", {"glb"}}},

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "vantolin-ui/requests.h"
+
 namespace vantolin::ui {
 
 struct SceneTextureSlot {
@@ -36,7 +38,8 @@ struct ScenesWorkspace {
   double camera_pitch = std::numbers::pi / 5;
   double ambient = 0.3;
   double sun = 1.0;
-  std::uint64_t next_request_id = 1ULL << 40;
+  std::uint64_t next_request_id = kScenesRequestStart;
+  SharedRequests requests;  // the application's registry; none for a workspace made on its own
   std::size_t unsaved_edits = 0;
   bool work_in_flight = false;
   std::uint64_t recorded_fingerprint = 1;  // the texture fingerprint at the last open or save

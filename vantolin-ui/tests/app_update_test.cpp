@@ -10,6 +10,8 @@
 #include <imgui_internal.h>
 
 #include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/dialog_routing.h"
+#include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
@@ -286,6 +288,61 @@ TEST_F(AppFrameTest, TheSdfRecipeRequestIsTakenRightAfterTheWorkspaceIsDrawn) {
   const std::size_t lines = app->log.entries().size();
   draw();
   EXPECT_EQ(app->log.entries().size(), lines) << "asked once, done once";
+}
+
+// A workspace added through the seam alone: registered with one line, it gets its tab, its frame
+// update, its panels when shown, a say in whether the application is settled, and its answers.
+struct StandInWorkspace {
+  std::vector<std::string> calls;
+  bool busy = false;
+  std::uint64_t next_request_id = std::uint64_t{1} << 50;
+
+  WorkspaceSeam seam() {
+    WorkspaceSeam seam;
+    seam.tab = Workspace{7};
+    seam.word = "Extra";
+    seam.update = [this](App&, Host&, double) { calls.push_back("update"); };
+    seam.busy = [this](const App&) { return busy; };
+    seam.asker = RequestOwner{7};
+    seam.on_reply = [this](App&, Host&, std::uint64_t id, DialogReply& reply) {
+      if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
+        calls.push_back("saved " + std::to_string(id) + " " + (saved->path ? saved->path->string() : "-"));
+    };
+    seam.panels = [this](App&, Host&) {
+      calls.push_back("panels");
+      ImGui::TextUnformatted("extra");
+    };
+    return seam;
+  }
+};
+
+TEST_F(AppFrameTest, AnEighthWorkspaceIsDrawnPolledForBusyAndAnswered) {
+  StandInWorkspace extra;
+  app->workspaces.push_back(extra.seam());
+
+  draw();
+  EXPECT_EQ(extra.calls, (std::vector<std::string>{"update"})) << "updated every frame, drawn only when shown";
+  app->workspace = Workspace{7};
+  draw();
+  extra.calls.clear();
+  draw();
+  EXPECT_EQ(extra.calls, (std::vector<std::string>{"update", "panels"}));
+  const ImGuiWindow* area = ImGui::FindWindowByName("##workspace");
+  ASSERT_NE(area, nullptr);
+  EXPECT_TRUE(area->WasActive);
+
+  EXPECT_TRUE(app->is_idle());
+  extra.busy = true;
+  EXPECT_FALSE(is_settled(*app));
+  draw();
+  EXPECT_EQ(app->next_frame_ms, 30.0) << "a busy workspace keeps frames coming";
+  extra.busy = false;
+
+  const std::uint64_t id = app->requests->issue(RequestOwner{7}, extra.next_request_id);
+  extra.calls.clear();
+  route_dialog_reply(*app, host, dialog::SavePicked{id, std::filesystem::path("/out/e")});
+  route_dialog_reply(*app, host, dialog::SavePicked{id, std::filesystem::path("/out/again")});
+  EXPECT_EQ(extra.calls, (std::vector<std::string>{"saved " + std::to_string(id) + " /out/e"}));
 }
 
 }  // namespace

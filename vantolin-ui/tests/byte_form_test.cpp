@@ -1,6 +1,8 @@
 // Tests of the compact binary form and the worker messages written in it.
+#include "vantolin-ui/animations/messages.h"
 #include "vantolin-ui/byte_form.h"
-#include "vantolin-ui/worker_messages.h"
+#include "vantolin-ui/images/messages.h"
+#include "vantolin-ui/models/messages.h"
 
 #include <gtest/gtest.h>
 

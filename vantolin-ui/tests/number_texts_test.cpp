@@ -1,5 +1,5 @@
 // Tests of the panels' number texts and text readers, byte for byte.
-#include "vantolin-ui/panels/number_texts.h"
+#include "vantolin-ui/text/number_texts.h"
 
 #include <cmath>
 #include <limits>

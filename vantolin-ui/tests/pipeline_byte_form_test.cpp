@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/settings/image_fields.h"
+#include "vantolin-ui/images/messages.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
-#include "vantolin-ui/worker_messages.h"
 
 namespace vantolin::ui {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the white-space sets and lower-casing of command text.
-#include "vantolin-ui/commands/text.h"
+#include "vantolin-ui/text/text.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "vantolin-ui/animations/jobs.h"
+#include "vantolin-ui/images/jobs.h"
+#include "vantolin-ui/models/jobs.h"
 #include "vantolin-ui/tests/thread_names.h"
-#include "vantolin-ui/worker_jobs.h"
 
 namespace vantolin::ui {
 namespace {

@@ -22,9 +22,6 @@
 namespace vantolin::ui {
 namespace {
 
-constexpr std::array kWorkspaces{Workspace::Images, Workspace::Sheets,    Workspace::EnvMaps, Workspace::Sdf,
-                                 Workspace::Models, Workspace::Animations, Workspace::Scenes};
-
 const ImageEntry* selected_entry(const ImagesWorkspace& images) {
   return images.selection ? find_image(images, *images.selection) : nullptr;
 }
@@ -130,8 +127,9 @@ void top_bar(App& app, Host& host) {
   ImGui::PopStyleColor();
   flow.separator();
 
-  for (const Workspace workspace : kWorkspaces) {
-    const std::string name(workspace_name(workspace));
+  for (const WorkspaceSeam& seam : app.workspaces) {
+    const Workspace workspace = seam.tab;
+    const std::string name(seam.word);
     const float width = RowFlow::label_width(name.c_str());
     flow.place(width);
     // Switching at once lets this frame's group below be the new workspace's.

@@ -1,5 +1,5 @@
 // The short number texts of the panels and the readers of panel texts.
-#include "vantolin-ui/panels/number_texts.h"
+#include "vantolin-ui/text/number_texts.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/number_text.h"
-#include "vantolin-ui/commands/text.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 namespace {

@@ -1,14 +1,14 @@
 // The Images inspector: the notes at its top, the HDR source, then Resize, Crop, Adjust, Colour,
 // Alpha, Dither, Channels and Output, and the edit applied once after them.
-#include "vantolin-ui/images/inspector/inspector.h"
+#include "vantolin-ui/inspector/inspector.h"
 
 #include <variant>
 
 #include <imgui.h>
 
-#include "vantolin-ui/images/inspector/inspector_texts.h"
-#include "vantolin-ui/images/inspector/sections.h"
 #include "vantolin-ui/images/settings_groups.h"
+#include "vantolin-ui/inspector/inspector_texts.h"
+#include "vantolin-ui/inspector/sections.h"
 #include "vantolin-ui/panels/channel_rows.h"
 #include "vantolin-ui/panels/image_rows.h"
 #include "vantolin-ui/panels/rows.h"

@@ -1,5 +1,5 @@
 // White-space sets and lower-casing for command text.
-#include "vantolin-ui/commands/text.h"
+#include "vantolin-ui/text/text.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>

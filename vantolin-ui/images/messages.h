@@ -1,8 +1,8 @@
-// The records of the worker messages that a byte remote posts and reads back.
+// The pipeline worker's messages as a byte remote posts and reads them back: the image jobs and the two answers.
 //
 // Settings travel inside them as their compact JSON text; shared buffers are copied
-// in as byte strings. The result messages are generic over the output records of
-// the workers' runners, which define their own `fields`.
+// in as byte strings. The answers are generic over the runner's output records, which
+// define their own `fields`.
 #pragma once
 
 #include "foundation/result.h"
@@ -16,20 +16,6 @@
 #include <vector>
 
 namespace vantolin::ui {
-
-// The key of a models or animations job; it comes back unchanged in the result.
-struct JobKey {
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
-  auto operator<=>(const JobKey&) const = default;
-};
-
-template <class Ar>
-void fields(Ar& ar, JobKey& m) {
-  ar(m.first, m.second);
-}
-
-// ---- Pipeline jobs ---------------------------------------------------------
 
 struct DistancePlane {
   std::uint8_t bits = 0;
@@ -107,60 +93,6 @@ void fields(Ar& ar, ForgetMessage& m) {
   ar(m.image_id);
 }
 
-// ---- Models jobs (only the two posted kinds) -------------------------------
-
-struct OptimizeMessage {
-  JobKey key;
-  ByteMessage glb;
-  std::string settings;  // compact JSON text
-  bool operator==(const OptimizeMessage&) const = default;
-};
-
-struct UvSet {
-  std::uint64_t mesh = 0;
-  std::uint64_t set = 0;
-  std::vector<float> uvs;
-  bool operator==(const UvSet&) const = default;
-};
-
-struct WriteUvsMessage {
-  JobKey key;
-  ByteMessage glb;
-  std::vector<UvSet> uv_sets;
-  bool operator==(const WriteUvsMessage&) const = default;
-};
-
-using ModelJobMessage = std::variant<OptimizeMessage, WriteUvsMessage>;
-
-template <class Ar>
-void fields(Ar& ar, OptimizeMessage& m) {
-  ar(m.key, m.glb, m.settings);
-}
-template <class Ar>
-void fields(Ar& ar, UvSet& m) {
-  ar(m.mesh, m.set, m.uvs);
-}
-template <class Ar>
-void fields(Ar& ar, WriteUvsMessage& m) {
-  ar(m.key, m.glb, m.uv_sets);
-}
-
-// ---- Animations job (one form, no variant index) ----------------------------
-
-struct ClipOptimizeMessage {
-  JobKey key;
-  ByteMessage clip;
-  std::optional<ByteMessage> rig;
-  std::string settings;  // compact JSON text
-  bool operator==(const ClipOptimizeMessage&) const = default;
-};
-
-template <class Ar>
-void fields(Ar& ar, ClipOptimizeMessage& m) {
-  ar(m.key, m.clip, m.rig, m.settings);
-}
-
-// ---- Results ----------------------------------------------------------------
 // An outcome is variant 0 with the output record, or variant 1 with the error text.
 
 template <class Output>
@@ -181,26 +113,6 @@ struct EncodeResultMessage {
 template <class Output, class Encoded>
 using PipelineResultMessage = std::variant<RunResultMessage<Output>, EncodeResultMessage<Encoded>>;
 
-template <class Output>
-struct OptimizeResultMessage {
-  JobKey key;
-  core::Result<Output> outcome = Output{};
-};
-
-struct WriteUvsResultMessage {
-  JobKey key;
-  core::Result<ByteMessage> outcome = ByteMessage{};  // the written GLB bytes
-};
-
-template <class Output>
-using ModelResultMessage = std::variant<OptimizeResultMessage<Output>, WriteUvsResultMessage>;
-
-template <class Output>
-struct ClipResultMessage {
-  JobKey key;
-  core::Result<Output> outcome = Output{};
-};
-
 template <class Ar, class Output>
 void fields(Ar& ar, RunResultMessage<Output>& m) {
   ar(m.image_id, m.generation, m.outcome);
@@ -208,18 +120,6 @@ void fields(Ar& ar, RunResultMessage<Output>& m) {
 template <class Ar, class Encoded>
 void fields(Ar& ar, EncodeResultMessage<Encoded>& m) {
   ar(m.image_id, m.request_id, m.flag, m.outcome);
-}
-template <class Ar, class Output>
-void fields(Ar& ar, OptimizeResultMessage<Output>& m) {
-  ar(m.key, m.outcome);
-}
-template <class Ar>
-void fields(Ar& ar, WriteUvsResultMessage& m) {
-  ar(m.key, m.outcome);
-}
-template <class Ar, class Output>
-void fields(Ar& ar, ClipResultMessage<Output>& m) {
-  ar(m.key, m.outcome);
 }
 
 }  // namespace vantolin::ui

@@ -1,0 +1,32 @@
+// The EnvMaps workspace's seam: its save answers and panels.
+#include "vantolin-ui/envmaps/seam.h"
+
+#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-ui/envmaps/panels.h"
+#include "vantolin-ui/lib.h"
+
+namespace vantolin::ui {
+
+WorkspaceSeam envmaps_seam() {
+  WorkspaceSeam seam;
+  seam.tab = Workspace::EnvMaps;
+  seam.word = "EnvMaps";
+  seam.reply_handlers = [](ReplyHandlers& handlers) {
+    handlers.envmaps_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+      const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+      app.envmaps.on_save_reply(id, path, host, app.images, codecs, app.log);
+    };
+  };
+  seam.asker = RequestOwner::EnvMaps;
+  seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
+    if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
+      call_handler(app.reply_handlers.envmaps_save, app, host, id, saved->path);
+  };
+  seam.panels = [](App& app, Host& host) {
+    envmaps_workspace_ui(app.envmaps, app.images, host, app.codecs ? *app.codecs : core::codecless_codecs(), app.log,
+                         app.textures.get());
+  };
+  return seam;
+}
+
+}  // namespace vantolin::ui

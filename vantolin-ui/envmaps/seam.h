@@ -1,0 +1,10 @@
+// The EnvMaps workspace's seam: its save answers and panels.
+#pragma once
+
+#include "vantolin-ui/workspace_seam.h"
+
+namespace vantolin::ui {
+
+WorkspaceSeam envmaps_seam();
+
+}  // namespace vantolin::ui

@@ -1,0 +1,103 @@
+// The Images workspace's seam: its frame update, busy test, opener, save and folder answers and panels.
+#include "vantolin-ui/images/seam.h"
+
+#include <imgui.h>
+
+#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-ui/assets/assets_panel.h"
+#include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/images/busy.h"
+#include "vantolin-ui/images/export_images.h"
+#include "vantolin-ui/images/image_users.h"
+#include "vantolin-ui/images/open_image.h"
+#include "vantolin-ui/images/queries.h"
+#include "vantolin-ui/inspector/inspector.h"
+#include "vantolin-ui/layout.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/stage/stage.h"
+#include "vantolin-ui/top_bar/save_compare.h"
+
+namespace vantolin::ui {
+
+namespace {
+
+constexpr double kImagesPendingFrameMs = 100;
+
+ImVec4 rgb(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
+
+// The top row: the selected image's save and compare strip.
+void images_compare(App& app) {
+  begin_top_panel("##images_top", 20, rgb(22, 24, 29), ImVec2(10, 6));
+  const ImageEntry* selected = app.images.selection ? find_image(app.images, *app.images.selection) : nullptr;
+  if (!selected) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+    draw_text("No image selected");
+    ImGui::PopStyleColor();
+  } else {
+    save_compare_panel(*selected, app.images);
+  }
+  end_top_panel();
+}
+
+// The settings panel on the left, the assets on the right and the stage between them.
+void images_panels(App& app, Host&) {
+  const SidePanelLayout layout = side_panels("##images", work_area(app.console.height));
+  begin_panel("##images_settings", layout.left, ImVec2(8, 8));
+  images_settings_panel(app.images, image_users(app.images.selection, app.images, app.models, app.scenes));
+  if (app.codecs) run_pending_image_ops(app.images, *app.codecs, app.log);
+  end_panel();
+  begin_panel("##images_assets", layout.right, ImVec2(8, 8), ImGuiWindowFlags_NoScrollbar);
+  ImGui::BeginChild("##assets_scroll", ImVec2(0, 0), false);
+  assets_panel(app.images, app.textures.get());
+  ImGui::EndChild();
+  end_panel();
+  begin_panel("##images_stage", layout.centre, ImVec2(0, 0),
+              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  images_stage(app.images, app.textures.get(), app.log);
+  end_panel();
+  side_panel_splitters("##images", layout);
+}
+
+}  // namespace
+
+WorkspaceSeam images_seam() {
+  WorkspaceSeam seam;
+  seam.tab = Workspace::Images;
+  seam.word = "Images";
+  seam.first_update = [](App& app, Host& host, double now) {
+    if (app.images.update(now, app.textures.get(), host, app.log)) request_frame_within(app, kImagesPendingFrameMs);
+  };
+  seam.busy = [](const App& app) { return images_busy(app.images); };
+  seam.openers = [](Openers& openers) {
+    openers.image = [](App& app, const std::string& name, const Path& path, std::shared_ptr<const Bytes> bytes) {
+      const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+      const std::optional<std::uint64_t> id =
+          open_image_bytes(app.images, name, path.string(), std::move(bytes), codecs, app.log);
+      // A file opened into an empty selection is shown at once; an image in view stays in view.
+      if (id && !(app.images.selection && find_image(app.images, *app.images.selection))) app.images.selection = id;
+      return id.has_value();
+    };
+  };
+  seam.reply_handlers = [](ReplyHandlers& handlers) {
+    handlers.image_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+      app.images.on_save_reply(id, path, host, app.log);
+    };
+    handlers.images_export_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
+      on_images_export_folder(app.images, id, folder, host, app.log);
+    };
+  };
+  seam.asker = RequestOwner::Images;
+  seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
+    const ReplyHandlers& to = app.reply_handlers;
+    if (auto* saved = std::get_if<dialog::SavePicked>(&reply)) call_handler(to.image_save, app, host, id, saved->path);
+    if (auto* folder = std::get_if<dialog::FolderPicked>(&reply))
+      call_handler(to.images_export_folder, app, host, id, folder->path);
+  };
+  seam.compare = images_compare;
+  seam.panels = images_panels;
+  seam.lays_out_whole_area = true;
+  return seam;
+}
+
+}  // namespace vantolin::ui

@@ -1,0 +1,45 @@
+// The Models workspace's seam: its frame update, busy test, opener and answers.
+#include "vantolin-ui/models/seam.h"
+
+#include "vantolin-ui/dialog_routing.h"
+#include "vantolin-ui/images/paint_handback.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/models/busy.h"
+
+namespace vantolin::ui {
+
+WorkspaceSeam models_seam() {
+  WorkspaceSeam seam;
+  seam.tab = Workspace::Models;
+  seam.word = "Models";
+  seam.update = [](App& app, Host&, double) {
+    app.models.handovers = collect_animation_handovers(app.animations);
+    if (app.codecs) sync_painted_textures(app.models.paint, app.images, *app.codecs, app.log);
+  };
+  seam.busy = [](const App& app) { return models_busy(app.models); };
+  seam.exporting = [](const App& app) { return app.models.export_in_progress; };
+  seam.openers = [](Openers& openers) {
+    openers.probe_glb = inspect_glb;
+    openers.model = [](App&, Bytes, const std::string& name, const Path&, core::MessageLog& log) {
+      log.push(core::LogLevel::Error, cannot_open_yet(name, Workspace::Models));
+      return false;
+    };
+  };
+  seam.asker = RequestOwner::Models;
+  seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
+    const ReplyHandlers& to = app.reply_handlers;
+    if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
+      return call_handler(to.model_save, app, host, id, saved->path);
+    if (auto* folder = std::get_if<dialog::FolderPicked>(&reply))
+      return call_handler(to.model_export_folder, app, host, id, folder->path);
+    if (auto* file = std::get_if<dialog::FilePicked>(&reply))
+      return call_handler(to.model_overlay, app, host, id, file->path);
+    if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && app.models.add_models_pending == id)
+      return open_chosen_models(app, host, files->paths);
+    if (auto* confirmed = std::get_if<dialog::Confirmed>(&reply))
+      return call_handler(to.model_export_confirm, app, host, id, confirmed->yes);
+  };
+  return seam;
+}
+
+}  // namespace vantolin::ui

@@ -1,0 +1,45 @@
+// The Scenes workspace's seam: its scene clock, busy test, playback, opener and answers.
+#include "vantolin-ui/scenes/seam.h"
+
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/scenes/busy.h"
+
+namespace vantolin::ui {
+
+WorkspaceSeam scenes_seam() {
+  WorkspaceSeam seam;
+  seam.tab = Workspace::Scenes;
+  seam.word = "Scenes";
+  seam.update = [](App& app, Host&, double now) { advance_scene_clock(app.scenes, now); };
+  seam.busy = [](const App& app) { return scenes_busy(app.scenes); };
+  seam.animating = [](const App& app) { return app.scenes.scene && app.scenes.scene->has_clip && app.scenes.playing; };
+  seam.openers = [](Openers& openers) {
+    openers.scene = [](App& app, Host&, const Path& path) {
+      const std::string name = path.filename().empty() ? path.string() : path.filename().string();
+      app.log.push(core::LogLevel::Error, cannot_open_yet(name, Workspace::Scenes));
+      return false;
+    };
+  };
+  seam.asker = RequestOwner::Scenes;
+  seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
+    const ReplyHandlers& to = app.reply_handlers;
+    const bool pack_split = app.scenes.pack_split_pending == id;
+    if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
+      return call_handler(to.scene_export, app, host, id, saved->path);
+    if (auto* folder = std::get_if<dialog::FolderPicked>(&reply)) {
+      if (!pack_split) return call_handler(to.scene_save_folder, app, host, id, folder->path);
+      std::vector<Path> paths;
+      if (folder->path) paths.push_back(*folder->path);
+      return call_handler(to.scene_pack, app, host, id, paths);
+    }
+    if (auto* file = std::get_if<dialog::FilePicked>(&reply))
+      return call_handler(to.scene_overlay, app, host, id, file->path);
+    if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && pack_split)
+      return call_handler(to.scene_pack, app, host, id, files->paths);
+    if (auto* confirmed = std::get_if<dialog::Confirmed>(&reply))
+      return call_handler(to.scene_confirm, app, host, id, confirmed->yes);
+  };
+  return seam;
+}
+
+}  // namespace vantolin::ui

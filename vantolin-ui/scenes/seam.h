@@ -1,0 +1,10 @@
+// The Scenes workspace's seam: its scene clock, busy test, playback, opener and answers.
+#pragma once
+
+#include "vantolin-ui/workspace_seam.h"
+
+namespace vantolin::ui {
+
+WorkspaceSeam scenes_seam();
+
+}  // namespace vantolin::ui

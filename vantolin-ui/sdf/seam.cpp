@@ -1,0 +1,50 @@
+// The SDF workspace's seam: its save answers, panels and recipe request.
+#include "vantolin-ui/sdf/seam.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/recipe/recipe_actions.h"
+#include "vantolin-ui/sdf/panels.h"
+
+namespace vantolin::ui {
+
+namespace {
+
+// The Save recipe button of the SDF panel asks; the recipe is written once the panel is drawn.
+void take_sdf_recipe_request(App& app, Host& host) {
+  if (!std::exchange(app.sdf.save_recipe_requested, false)) return;
+  core::Result<std::filesystem::path> target = resolve_recipe_target(app, std::nullopt);
+  if (target) {
+    core::Result<std::filesystem::path> saved = save_asset_recipe(app, host, *target);
+    if (saved) return;
+    target = core::fail(saved.error());
+  }
+  app.log.push(core::LogLevel::Error, "SDF: " + target.error());
+}
+
+}  // namespace
+
+WorkspaceSeam sdf_seam() {
+  WorkspaceSeam seam;
+  seam.tab = Workspace::Sdf;
+  seam.word = "SDF";
+  seam.reply_handlers = [](ReplyHandlers& handlers) {
+    handlers.sdf_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+      app.sdf.on_save_reply(id, path, host, app.images, app.log);
+    };
+  };
+  seam.asker = RequestOwner::Sdf;
+  seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
+    if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
+      call_handler(app.reply_handlers.sdf_save, app, host, id, saved->path);
+  };
+  seam.panels = [](App& app, Host& host) {
+    sdf_workspace_ui(app.sdf, app.images, host, app.log, app.textures.get());
+    take_sdf_recipe_request(app, host);
+  };
+  return seam;
+}
+
+}  // namespace vantolin::ui

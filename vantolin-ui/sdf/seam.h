@@ -1,0 +1,10 @@
+// The SDF workspace's seam: its save answers, panels and recipe request.
+#pragma once
+
+#include "vantolin-ui/workspace_seam.h"
+
+namespace vantolin::ui {
+
+WorkspaceSeam sdf_seam();
+
+}  // namespace vantolin::ui

@@ -1,0 +1,19 @@
+// The Sheets workspace's seam: its panels.
+#include "vantolin-ui/sheets/seam.h"
+
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/sheets/panels.h"
+
+namespace vantolin::ui {
+
+WorkspaceSeam sheets_seam() {
+  WorkspaceSeam seam;
+  seam.tab = Workspace::Sheets;
+  seam.word = "Sheets";
+  seam.panels = [](App& app, Host&) {
+    if (app.codecs) sheets_workspace_ui(app.sheets, app.images, *app.codecs, app.log, app.textures.get());
+  };
+  return seam;
+}
+
+}  // namespace vantolin::ui

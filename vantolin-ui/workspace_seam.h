@@ -1,0 +1,67 @@
+// The seam between the shell and a workspace: what each workspace fills in, and `App` walks in tab order.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vantolin-ui/dialog.h"
+#include "vantolin-ui/requests.h"
+
+namespace vantolin::ui {
+
+struct App;
+class Host;
+struct Openers;
+struct ReplyHandlers;
+
+// The seven workspaces in tab order; a workspace added later takes the next value.
+enum class Workspace : std::uint8_t { Images, Sheets, EnvMaps, Sdf, Models, Animations, Scenes };
+
+// Every entry may be empty: the workspace has nothing of that kind.
+struct WorkspaceSeam {
+  Workspace tab = Workspace::Images;
+  std::string_view word;  // the tab's word
+
+  // The frame's first work, before the profiles are read and before any other workspace, so
+  // that the whole frame sees this frame's results.
+  std::function<void(App&, Host&, double now)> first_update;
+  // The frame's bookkeeping after the profiles are read, in tab order.
+  std::function<void(App&, Host&, double now)> update;
+  // Work in flight: the application is not settled while any workspace is busy.
+  std::function<bool(const App&)> busy;
+  // Work beyond `busy` that keeps the application from idling (an export).
+  std::function<bool(const App&)> exporting;
+  // While its tab is shown: the next frame at once (playback).
+  std::function<bool(const App&)> animating;
+
+  // Its entries of the shell's openers and dialog-answer handlers.
+  std::function<void(Openers&)> openers;
+  std::function<void(ReplyHandlers&)> reply_handlers;
+  // Who asks its dialogs, and what it does with an answer the registry recorded for it.
+  std::optional<RequestOwner> asker;
+  std::function<void(App&, Host&, std::uint64_t id, DialogReply&)> on_reply;
+
+  // While its tab is shown: its panels, inside the work area's panel unless it lays out the
+  // whole area itself.
+  std::function<void(App&, Host&)> panels;
+  bool lays_out_whole_area = false;
+  // While its tab is shown: the strip above its panels that compares before and after.
+  std::function<void(App&)> compare;
+};
+
+// The built-in workspaces in tab order: the one list of them.
+std::vector<WorkspaceSeam> builtin_workspaces();
+
+// The seam of this tab, or none.
+const WorkspaceSeam* find_workspace(const std::vector<WorkspaceSeam>& seams, Workspace tab);
+
+// Calls a handler the shell may have left empty.
+template <class Handler, class... Args>
+void call_handler(const Handler& handler, Args&&... args) {
+  if (handler) handler(std::forward<Args>(args)...);
+}
+
+}  // namespace vantolin::ui
