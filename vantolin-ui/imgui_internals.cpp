@@ -6,6 +6,7 @@
 // other items and draws text that takes no layout space; the About window keeps its place above the
 // panels. These few lines touch what imgui_internal.h holds.
 #include "vantolin-ui/imgui_internals.h"
+#include "vantolin-ui/frame_pacing.h"
 
 #include <imgui_internal.h>
 
@@ -79,3 +80,32 @@ bool invisible_button_under_items(const char* id, ImVec2 size) {
 }
 
 }  // namespace vantolin::ui::imgui_internals
+
+namespace vantolin::ui {
+
+// Whether Dear ImGui has input work pending; 1.86 has no public call that says so.
+bool imgui_work_pending() {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (g == nullptr) return false;
+  const ImGuiIO& io = g->IO;
+  for (int b = 0; b < IM_ARRAYSIZE(io.MouseDown); ++b)
+    if (io.MouseClicked[b] || io.MouseReleased[b]) return true;
+  for (int k = 0; k < IM_ARRAYSIZE(io.KeysDown); ++k) {
+    const bool pressed = io.KeysDown[k] && io.KeysDownDuration[k] == 0.0f;
+    const bool released = !io.KeysDown[k] && io.KeysDownDurationPrev[k] >= 0.0f;
+    if (pressed || released) return true;
+  }
+  if (g->ActiveId != g->ActiveIdPreviousFrame || g->HoveredId != g->HoveredIdPreviousFrame) return true;
+  if (g->NavMoveSubmitted || g->NavInitRequest || g->NavNextActivateId != 0) return true;
+  for (const ImGuiWindow* window : g->Windows) {
+    if (!window->Active) continue;
+    // (A scroll target is no sign: the console keeps its output at the bottom every frame.)
+    if (window->Hidden || window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0) return true;
+  }
+  // A popup opened after its Begin in this frame is first drawn in the next.
+  for (const ImGuiPopupData& popup : g->OpenPopupStack)
+    if (popup.Window == nullptr || !popup.Window->Active) return true;
+  return false;
+}
+
+}  // namespace vantolin::ui
