@@ -36,13 +36,17 @@ const Accessor* attribute(const core::GltfDocument& document, const JsonObject& 
   return accessor_at(document, core::primitive_attribute_index(primitive, name));
 }
 
+// The accessor is of one of the types and holds exactly `count` values (told before decoding).
+bool fits(const Accessor* accessor, std::initializer_list<ElementType> types, std::size_t count) {
+  if (!accessor || std::find(types.begin(), types.end(), accessor->element_type) == types.end()) return false;
+  return accessor->data.size() / core::component_size(accessor->component_type) == count;
+}
+
 // The attribute's decoded values when it is of one of the types and holds exactly `count` values.
 std::optional<std::vector<double>> exact_values(const Accessor* accessor, std::initializer_list<ElementType> types,
                                                 std::size_t count) {
-  if (!accessor || std::find(types.begin(), types.end(), accessor->element_type) == types.end()) return std::nullopt;
-  std::vector<double> values = core::read_accessor_normalized(*accessor);
-  if (values.size() != count) return std::nullopt;
-  return values;
+  if (!fits(accessor, types, count)) return std::nullopt;
+  return core::read_accessor_normalized(*accessor);
 }
 
 const Accessor* target_accessor(const core::GltfDocument& document, const std::vector<AttributeAccessor>& target,
@@ -414,27 +418,60 @@ MeshDrawData build_draw_meshes(DrawBuildContext& context, std::uint64_t mesh_ind
     DrawMaterial draw_material = engine_material(material, texture, color_values.has_value());
     draw_material.pbr = pbr_material(material, pbr_texture, color_values.has_value());
     out.materials.push_back(draw_material);
-    const bool has_uv0 =
-        exact_values(attribute(document, primitive, "TEXCOORD_0"), {ElementType::Vec2}, 2 * n).has_value();
+    const bool has_uv0 = fits(attribute(document, primitive, "TEXCOORD_0"), {ElementType::Vec2}, 2 * n);
     out.primitives.push_back({material_index, primitive_ordinal, has_uv0});
 
-    // Vertices.
+    // Vertices: a primitive with its own normals keeps its vertices; one without gets three
+    // per kept triangle, each with the triangle's face normal.
     const std::uint64_t b = draw.positions.size() / 3;
     const auto material_number = static_cast<std::uint16_t>(out.materials.size() - 1);
-    std::vector<std::uint32_t> sources;  // the source vertex of each emitted one
-    std::vector<double> flat;            // face normal per emitted vertex
+    const std::size_t emitted = normals ? n : 3 * triangles.size();
+    if (uv_values && !any_uvs) {
+      uvs.assign(2 * b, 0.0f);
+      for (std::size_t k = 1; k < uvs.size(); k += 2) uvs[k] = 1.0f;
+    }
+    if (color_values && !any_colors) colors.assign(4 * b, 255);
+    any_uvs = any_uvs || uv_values.has_value();
+    any_colors = any_colors || color_values.has_value();
+    const auto grow = [&](auto& v, std::size_t width) {
+      reserve_more(v, width * emitted);
+      v.resize(v.size() + width * emitted);
+    };
+    grow(draw.positions, 3);
+    grow(draw.normals, 3);
+    if (any_uvs) grow(uvs, 2);
+    if (any_colors) grow(colors, 4);
+    reserve_more(draw.indices, 3 * triangles.size());
+    // Emitted vertex e (from the primitive's first) takes source vertex s and the normal.
+    const auto emit = [&](std::size_t e, std::uint32_t s, const double* normal) {
+      const std::size_t v = b + e;
+      for (int a = 0; a < 3; ++a) {
+        draw.positions[3 * v + a] = static_cast<float>(positions[3 * s + a]);
+        draw.normals[3 * v + a] = static_cast<float>(normal[a]);
+      }
+      if (any_uvs) {
+        uvs[2 * v] = uv_values ? static_cast<float>((*uv_values)[2 * s]) : 0.0f;
+        uvs[2 * v + 1] = uv_values ? static_cast<float>(1 - (*uv_values)[2 * s + 1]) : 1.0f;
+      }
+      if (any_colors) {
+        std::uint8_t* out_colour = &colors[4 * v];
+        if (color_values) {
+          const double* c = &(*color_values)[color_width * s];
+          out_colour[0] = srgb_byte(c[0]), out_colour[1] = srgb_byte(c[1]), out_colour[2] = srgb_byte(c[2]);
+          out_colour[3] = color_width == 4 ? to_byte(unit(c[3])) : 255;
+        } else {
+          std::fill_n(out_colour, 4, 255);
+        }
+      }
+    };
     if (normals) {
-      sources.resize(n);
-      for (std::uint32_t v = 0; v < n; ++v) sources[v] = v;
-      reserve_more(draw.indices, 3 * triangles.size());
+      for (std::uint32_t v = 0; v < n; ++v) emit(v, v, &(*normals)[3 * v]);
       for (const auto& t : triangles) {
         for (std::uint32_t c : t) draw.indices.push_back(static_cast<std::uint32_t>(b + c));
       }
     } else {
-      sources.reserve(3 * triangles.size());
-      flat.resize(9 * triangles.size());
-      reserve_more(draw.indices, 3 * triangles.size());
-      for (const auto& t : triangles) {
+      for (std::size_t k = 0; k < triangles.size(); ++k) {
+        const auto& t = triangles[k];
         const double* a = &positions[3 * t[0]];
         const double* p = &positions[3 * t[1]];
         const double* q = &positions[3 * t[2]];
@@ -443,49 +480,21 @@ MeshDrawData build_draw_meshes(DrawBuildContext& context, std::uint64_t mesh_ind
         double f[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
         const double inverse = 1 / std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
         for (double& c : f) c = std::isfinite(inverse) && inverse > 0 ? c * inverse : 0.0;
-        for (std::uint32_t c : t) {
-          std::copy(f, f + 3, flat.begin() + 3 * sources.size());
-          draw.indices.push_back(static_cast<std::uint32_t>(b + sources.size()));
-          sources.push_back(c);
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+          emit(3 * k + corner, t[corner], f);
+          draw.indices.push_back(static_cast<std::uint32_t>(b + 3 * k + corner));
         }
       }
     }
     draw.triangle_materials.insert(draw.triangle_materials.end(), triangles.size(), material_number);
-    if (uv_values && !any_uvs) {
-      uvs.assign(2 * b, 0.0f);
-      for (std::size_t k = 1; k < uvs.size(); k += 2) uvs[k] = 1.0f;
-    }
-    if (color_values && !any_colors) colors.assign(4 * b, 255);
-    any_uvs = any_uvs || uv_values.has_value();
-    any_colors = any_colors || color_values.has_value();
-    reserve_more(draw.positions, 3 * sources.size());
-    reserve_more(draw.normals, 3 * sources.size());
-    if (any_uvs) reserve_more(uvs, 2 * sources.size());
-    if (any_colors) reserve_more(colors, 4 * sources.size());
-    for (std::size_t e = 0; e < sources.size(); ++e) {
-      const std::uint32_t s = sources[e];
-      for (int a = 0; a < 3; ++a) draw.positions.push_back(static_cast<float>(positions[3 * s + a]));
-      for (int a = 0; a < 3; ++a) {
-        draw.normals.push_back(static_cast<float>(normals ? (*normals)[3 * s + a] : flat[3 * e + a]));
-      }
-      if (any_uvs) {
-        uvs.push_back(uv_values ? static_cast<float>((*uv_values)[2 * s]) : 0.0f);
-        uvs.push_back(uv_values ? static_cast<float>(1 - (*uv_values)[2 * s + 1]) : 1.0f);
-      }
-      if (any_colors) {
-        if (color_values) {
-          const double* c = &(*color_values)[color_width * s];
-          colors.insert(colors.end(), {srgb_byte(c[0]), srgb_byte(c[1]), srgb_byte(c[2]),
-                                       color_width == 4 ? to_byte(unit(c[3])) : std::uint8_t{255}});
-        } else {
-          colors.insert(colors.end(), {255, 255, 255, 255});
-        }
-      }
-    }
     out.vertex_count += n;
 
     // The pose copy.
     if (pose) {
+      std::vector<std::uint32_t> sources(emitted);  // the source vertex of each emitted one
+      for (std::size_t e = 0; e < emitted; ++e) {
+        sources[e] = normals ? static_cast<std::uint32_t>(e) : triangles[e / 3][e % 3];
+      }
       const std::uint64_t first = pose->positions.size() / 3;
       for (std::uint32_t s : sources) {
         for (int a = 0; a < 3; ++a) pose->positions.push_back(static_cast<float>(base_positions[3 * s + a]));
