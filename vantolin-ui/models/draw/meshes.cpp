@@ -81,6 +81,34 @@ std::uint32_t index_u32(double v) {
   return static_cast<std::uint32_t>(v);
 }
 
+// Every component as a u32 index; unsigned integers are read as they are, without the
+// detour through f64 that the other types take.
+std::vector<std::uint32_t> index_list(const Accessor& accessor) {
+  const std::size_t size = core::component_size(accessor.component_type);
+  const std::size_t count = accessor.data.size() / size;
+  std::vector<std::uint32_t> out(count);
+  const std::uint8_t* p = accessor.data.data();
+  switch (accessor.component_type) {
+    case core::ComponentType::U8:
+      for (std::size_t i = 0; i < count; ++i) out[i] = p[i];
+      break;
+    case core::ComponentType::U16:
+      for (std::size_t i = 0; i < count; ++i) out[i] = std::uint32_t(p[2 * i]) | std::uint32_t(p[2 * i + 1]) << 8;
+      break;
+    case core::ComponentType::U32:
+      for (std::size_t i = 0; i < count; ++i) {
+        out[i] = std::uint32_t(p[4 * i]) | std::uint32_t(p[4 * i + 1]) << 8 | std::uint32_t(p[4 * i + 2]) << 16 |
+                 std::uint32_t(p[4 * i + 3]) << 24;
+      }
+      break;
+    default: {
+      const std::vector<double> values = core::read_accessor_f64(accessor);
+      for (std::size_t i = 0; i < count; ++i) out[i] = index_u32(values[i]);
+    }
+  }
+  return out;
+}
+
 std::uint64_t saturating_u64(double v) {
   if (!(v > 0)) return 0;
   if (v >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
@@ -349,9 +377,7 @@ MeshDrawData build_draw_meshes(DrawBuildContext& context, std::uint64_t mesh_ind
     if (const auto indices = core::json_index_value(primitive.get("indices"))) {
       const Accessor* accessor = accessor_at(document, indices);
       if (!accessor) continue;  // its box stays
-      const std::vector<double> values = core::read_accessor_f64(*accessor);
-      list.reserve(values.size());
-      for (double v : values) list.push_back(index_u32(v));
+      list = index_list(*accessor);
     } else {
       list.resize(static_cast<std::uint32_t>(n));
       for (std::uint32_t i = 0; i < list.size(); ++i) list[i] = i;
