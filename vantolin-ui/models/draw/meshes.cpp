@@ -3,7 +3,9 @@
 #include "vantolin-ui/models/draw/meshes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -42,11 +44,52 @@ bool fits(const Accessor* accessor, std::initializer_list<ElementType> types, st
   return accessor->data.size() / core::component_size(accessor->component_type) == count;
 }
 
-// The attribute's decoded values when it is of one of the types and holds exactly `count` values.
-std::optional<std::vector<double>> exact_values(const Accessor* accessor, std::initializer_list<ElementType> types,
-                                                std::size_t count) {
+// An accessor's components as f64. 32-bit floats are read in place (they widen exactly), so
+// the common float attributes are not copied unless they are changed.
+class Components {
+ public:
+  explicit Components(const Accessor& accessor) {
+    if (accessor.component_type == core::ComponentType::F32) {
+      floats_ = accessor.data.data();
+      size_ = accessor.data.size() / 4;
+    } else {
+      owned_ = core::read_accessor_normalized(accessor);
+      size_ = owned_.size();
+    }
+  }
+  std::size_t size() const { return size_; }
+  double operator[](std::size_t k) const {
+    if (!floats_) return owned_[k];
+    float f;
+    std::memcpy(&f, floats_ + 4 * k, 4);
+    return f;
+  }
+  // The values to change, decoded on first use.
+  std::vector<double>& owned() {
+    if (floats_) {
+      owned_.resize(size_);
+      for (std::size_t k = 0; k < size_; ++k) owned_[k] = (*this)[k];
+      floats_ = nullptr;
+    }
+    return owned_;
+  }
+  std::vector<double> copy() const {
+    std::vector<double> out(size_);
+    for (std::size_t k = 0; k < size_; ++k) out[k] = (*this)[k];
+    return out;
+  }
+
+ private:
+  const std::uint8_t* floats_ = nullptr;
+  std::size_t size_ = 0;
+  std::vector<double> owned_;
+};
+
+// The attribute's values when it is of one of the types and holds exactly `count` values.
+std::optional<Components> exact_values(const Accessor* accessor, std::initializer_list<ElementType> types,
+                                       std::size_t count) {
   if (!fits(accessor, types, count)) return std::nullopt;
-  return core::read_accessor_normalized(*accessor);
+  return Components(*accessor);
 }
 
 const Accessor* target_accessor(const core::GltfDocument& document, const std::vector<AttributeAccessor>& target,
@@ -62,7 +105,7 @@ const Accessor* target_accessor(const core::GltfDocument& document, const std::v
 
 // Adds weight × delta of every usable target to the values.
 void accumulate_morph_targets(const Targets& targets, const std::vector<double>& weights,
-                              const core::GltfDocument& document, std::vector<double>& values, std::size_t n,
+                              const core::GltfDocument& document, Components& components, std::size_t n,
                               std::string_view name) {
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const double weight = i < weights.size() ? weights[i] : 0;
@@ -71,6 +114,7 @@ void accumulate_morph_targets(const Targets& targets, const std::vector<double>&
     if (!accessor) continue;
     const std::vector<double> deltas = core::read_accessor_normalized(*accessor);
     if (deltas.size() != 3 * n) continue;
+    std::vector<double>& values = components.owned();
     for (std::size_t k = 0; k < 3 * n; ++k) values[k] += weight * deltas[k];
   }
 }
@@ -96,6 +140,10 @@ std::vector<std::uint32_t> index_list(const Accessor& accessor) {
       for (std::size_t i = 0; i < count; ++i) out[i] = std::uint32_t(p[2 * i]) | std::uint32_t(p[2 * i + 1]) << 8;
       break;
     case core::ComponentType::U32:
+      if constexpr (std::endian::native == std::endian::little) {
+        if (count) std::memcpy(out.data(), p, 4 * count);
+        break;
+      }
       for (std::size_t i = 0; i < count; ++i) {
         out[i] = std::uint32_t(p[4 * i]) | std::uint32_t(p[4 * i + 1]) << 8 | std::uint32_t(p[4 * i + 2]) << 16 |
                  std::uint32_t(p[4 * i + 3]) << 24;
@@ -142,10 +190,11 @@ std::array<double, 3> transform_vector(const Mat4& m, const double* p) {
 bool finite3(const double* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
 // The box of the finite points, or none without one.
-std::optional<std::array<double, 6>> finite_box(const std::vector<double>& xyz) {
+template <class Values>
+std::optional<std::array<double, 6>> finite_box(const Values& xyz) {
   std::optional<std::array<double, 6>> box;
   for (std::size_t k = 0; k + 3 <= xyz.size(); k += 3) {
-    const double* p = &xyz[k];
+    const double p[3] = {xyz[k], xyz[k + 1], xyz[k + 2]};
     if (!finite3(p)) continue;
     if (!box) box = std::array<double, 6>{p[0], p[1], p[2], p[0], p[1], p[2]};
     for (int a = 0; a < 3; ++a) {
@@ -197,26 +246,34 @@ std::optional<NodeSkin> node_skin(const DrawBuildContext& context, const JsonObj
   return out;
 }
 
-// Triangles of an index list in the glTF primitive modes 4, 5 and 6.
-std::vector<std::array<std::uint32_t, 3>> triangles_of(const std::vector<std::uint32_t>& list, std::uint32_t mode) {
+// Triangles of an index list in the glTF primitive modes 4, 5 and 6, and how many there were
+// before those naming a vertex past `n` were dropped.
+std::pair<std::vector<std::array<std::uint32_t, 3>>, std::size_t> triangles_of(const std::vector<std::uint32_t>& list,
+                                                                              std::uint32_t mode, std::size_t n) {
   std::vector<std::array<std::uint32_t, 3>> out;
+  const auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    if (a < n && b < n && c < n) out.push_back({a, b, c});
+  };
   const std::size_t m = list.size();
+  std::size_t count = 0;
   if (mode == 4) {
-    out.reserve(m / 3);
-    for (std::size_t t = 0; t < m / 3; ++t) out.push_back({list[3 * t], list[3 * t + 1], list[3 * t + 2]});
+    count = m / 3;
+    out.reserve(count);
+    for (std::size_t t = 0; t < count; ++t) add(list[3 * t], list[3 * t + 1], list[3 * t + 2]);
   } else if (m >= 3) {
-    out.reserve(m - 2);
+    count = m - 2;
+    out.reserve(count);
     for (std::size_t i = 0; i + 2 < m; ++i) {
       if (mode == 6) {
-        out.push_back({list[0], list[i + 1], list[i + 2]});
+        add(list[0], list[i + 1], list[i + 2]);
       } else if (i % 2 == 0) {
-        out.push_back({list[i], list[i + 1], list[i + 2]});
+        add(list[i], list[i + 1], list[i + 2]);
       } else {
-        out.push_back({list[i + 2], list[i + 1], list[i]});
+        add(list[i + 2], list[i + 1], list[i]);
       }
     }
   }
-  return out;
+  return {std::move(out), count};
 }
 
 std::optional<std::uint32_t> primitive_mode(const JsonObject& primitive) {
@@ -230,6 +287,13 @@ std::optional<std::uint32_t> primitive_mode(const JsonObject& primitive) {
 template <class T>
 void reserve_more(std::vector<T>& v, std::size_t extra) {
   if (v.capacity() - v.size() < extra) v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
+}
+
+// `extra` more values at the end, to be written in place.
+template <class T>
+void grow_by(std::vector<T>& v, std::size_t extra) {
+  reserve_more(v, extra);
+  v.resize(v.size() + extra);
 }
 
 std::string capped_warning(std::uint64_t mesh) {
@@ -288,20 +352,19 @@ MeshDrawData build_draw_meshes(DrawBuildContext& context, std::uint64_t mesh_ind
     // Positions, morphed.
     const Accessor* position_accessor = attribute(document, primitive, "POSITION");
     if (!position_accessor || position_accessor->element_type != ElementType::Vec3) continue;
-    std::vector<double> positions = core::read_accessor_normalized(*position_accessor);
+    Components positions(*position_accessor);
     const std::size_t n = positions.size() / 3;
-    positions.resize(3 * n);
     const Targets targets = core::primitive_target_accessors(primitive);
     std::vector<double> base_positions;
-    if (pose) base_positions = positions;
+    if (pose) base_positions = positions.copy();
     accumulate_morph_targets(targets, weights, document, positions, n, "POSITION");
 
     // Normals, morphed.
-    std::optional<std::vector<double>> normals =
+    std::optional<Components> normals =
         exact_values(attribute(document, primitive, "NORMAL"), {ElementType::Vec3}, 3 * n);
     std::vector<double> base_normals;
     if (normals) {
-      if (pose) base_normals = *normals;
+      if (pose) base_normals = normals->copy();
       accumulate_morph_targets(targets, weights, document, *normals, n, "NORMAL");
     }
 
@@ -332,11 +395,13 @@ MeshDrawData build_draw_meshes(DrawBuildContext& context, std::uint64_t mesh_ind
             const Mat4& joint = j < skin->matrices.size() ? skin->matrices[j] : core::kMat4Identity;
             for (int e = 0; e < 16; ++e) m[e] += w[k] * joint[e];
           }
-          const auto p = transform_point(m, &positions[3 * v]);
-          std::copy(p.begin(), p.end(), positions.begin() + 3 * v);
+          std::vector<double>& xyz = positions.owned();
+          const auto p = transform_point(m, &xyz[3 * v]);
+          std::copy(p.begin(), p.end(), xyz.begin() + 3 * v);
           if (normals) {
-            const auto q = transform_vector(m, &(*normals)[3 * v]);
-            std::copy(q.begin(), q.end(), normals->begin() + 3 * v);
+            std::vector<double>& nxyz = normals->owned();
+            const auto q = transform_vector(m, &nxyz[3 * v]);
+            std::copy(q.begin(), q.end(), nxyz.begin() + 3 * v);
           }
           if (pose) {
             for (int k = 0; k < 4; ++k) {
@@ -392,10 +457,9 @@ MeshDrawData build_draw_meshes(DrawBuildContext& context, std::uint64_t mesh_ind
       leave_out();
       break;
     }
-    std::vector<std::array<std::uint32_t, 3>> triangles = triangles_of(list, *mode);
+    auto [triangles, listed] = triangles_of(list, *mode, n);
     list = {};
-    out.triangle_count += triangles.size();
-    std::erase_if(triangles, [n](const auto& t) { return t[0] >= n || t[1] >= n || t[2] >= n; });
+    out.triangle_count += listed;
 
     // Material, texture coordinates and colours.
     const JsonValue* materials_value = document.root.get("materials");
@@ -459,21 +523,19 @@ MeshDrawData build_draw_meshes(DrawBuildContext& context, std::uint64_t mesh_ind
     if (color_values && !any_colors) colors.assign(4 * b, 255);
     any_uvs = any_uvs || uv_values.has_value();
     any_colors = any_colors || color_values.has_value();
-    const auto grow = [&](auto& v, std::size_t width) {
-      reserve_more(v, width * emitted);
-      v.resize(v.size() + width * emitted);
-    };
-    grow(draw.positions, 3);
-    grow(draw.normals, 3);
-    if (any_uvs) grow(uvs, 2);
-    if (any_colors) grow(colors, 4);
-    reserve_more(draw.indices, 3 * triangles.size());
+    grow_by(draw.positions, 3 * emitted);
+    grow_by(draw.normals, 3 * emitted);
+    if (any_uvs) grow_by(uvs, 2 * emitted);
+    if (any_colors) grow_by(colors, 4 * emitted);
+    const std::size_t first_index = draw.indices.size();
+    grow_by(draw.indices, 3 * triangles.size());
+    std::uint32_t* index_out = draw.indices.data() + first_index;
     // Emitted vertex e (from the primitive's first) takes source vertex s and the normal.
-    const auto emit = [&](std::size_t e, std::uint32_t s, const double* normal) {
+    const auto emit = [&](std::size_t e, std::uint32_t s, const auto& normal, std::size_t first) {
       const std::size_t v = b + e;
       for (int a = 0; a < 3; ++a) {
         draw.positions[3 * v + a] = static_cast<float>(positions[3 * s + a]);
-        draw.normals[3 * v + a] = static_cast<float>(normal[a]);
+        draw.normals[3 * v + a] = static_cast<float>(normal[first + a]);
       }
       if (any_uvs) {
         uvs[2 * v] = uv_values ? static_cast<float>((*uv_values)[2 * s]) : 0.0f;
@@ -482,33 +544,35 @@ MeshDrawData build_draw_meshes(DrawBuildContext& context, std::uint64_t mesh_ind
       if (any_colors) {
         std::uint8_t* out_colour = &colors[4 * v];
         if (color_values) {
-          const double* c = &(*color_values)[color_width * s];
-          out_colour[0] = srgb_byte(c[0]), out_colour[1] = srgb_byte(c[1]), out_colour[2] = srgb_byte(c[2]);
-          out_colour[3] = color_width == 4 ? to_byte(unit(c[3])) : 255;
+          const Components& c = *color_values;
+          const std::size_t f = color_width * s;
+          out_colour[0] = srgb_byte(c[f]), out_colour[1] = srgb_byte(c[f + 1]), out_colour[2] = srgb_byte(c[f + 2]);
+          out_colour[3] = color_width == 4 ? to_byte(unit(c[f + 3])) : 255;
         } else {
           std::fill_n(out_colour, 4, 255);
         }
       }
     };
     if (normals) {
-      for (std::uint32_t v = 0; v < n; ++v) emit(v, v, &(*normals)[3 * v]);
+      for (std::uint32_t v = 0; v < n; ++v) emit(v, v, *normals, 3 * v);
       for (const auto& t : triangles) {
-        for (std::uint32_t c : t) draw.indices.push_back(static_cast<std::uint32_t>(b + c));
+        for (std::uint32_t c : t) *index_out++ = static_cast<std::uint32_t>(b + c);
       }
     } else {
       for (std::size_t k = 0; k < triangles.size(); ++k) {
         const auto& t = triangles[k];
-        const double* a = &positions[3 * t[0]];
-        const double* p = &positions[3 * t[1]];
-        const double* q = &positions[3 * t[2]];
+        const auto corner_of = [&](std::uint32_t s) {
+          return std::array<double, 3>{positions[3 * s], positions[3 * s + 1], positions[3 * s + 2]};
+        };
+        const auto a = corner_of(t[0]), p = corner_of(t[1]), q = corner_of(t[2]);
         const double u[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
         const double w[3] = {q[0] - a[0], q[1] - a[1], q[2] - a[2]};
         double f[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
         const double inverse = 1 / std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
         for (double& c : f) c = std::isfinite(inverse) && inverse > 0 ? c * inverse : 0.0;
         for (std::size_t corner = 0; corner < 3; ++corner) {
-          emit(3 * k + corner, t[corner], f);
-          draw.indices.push_back(static_cast<std::uint32_t>(b + 3 * k + corner));
+          emit(3 * k + corner, t[corner], f, 0);
+          *index_out++ = static_cast<std::uint32_t>(b + 3 * k + corner);
         }
       }
     }
@@ -534,7 +598,7 @@ MeshDrawData build_draw_meshes(DrawBuildContext& context, std::uint64_t mesh_ind
         MorphDeltas& deltas = pose->morph_targets[i];
         for (const char* name : {"POSITION", "NORMAL"}) {
           std::vector<float>& into = name[0] == 'P' ? deltas.positions : deltas.normals;
-          std::optional<std::vector<double>> values;
+          std::optional<Components> values;
           if (i < targets.size()) {
             const Accessor* accessor = target_accessor(document, targets[i], name);
             if (accessor) values = exact_values(accessor, {ElementType::Vec3}, 3 * n);
