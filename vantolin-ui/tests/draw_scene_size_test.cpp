@@ -1,0 +1,115 @@
+// Small crafted models that name far more than memory holds, through instancing, per-node skins
+// and per-node morphs: the build stops in time, stays under 2 GB resident and says so.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/tests/memory_limit.h"
+#include "vantolin-ui/models/draw/scene.h"
+
+namespace vantolin::ui {
+namespace {
+
+// Accessors without a bufferView read as zeros: a few bytes of text ask for megabytes.
+std::string zeros(const char* type, int component, std::uint64_t count) {
+  return R"({"componentType":)" + std::to_string(component) + R"(,"count":)" + std::to_string(count) +
+         R"(,"type":")" + type + R"("})";
+}
+
+std::string repeated(const std::string& item, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += (i ? "," : "") + item;
+  return out;
+}
+
+std::string indices(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(i);
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::string json;
+  bool pose;
+};
+
+std::vector<Case> cases() {
+  const std::string asset = R"({"asset":{"version":"2.0"},)";
+  return {
+      // Two million copies of one triangle: far past a million draws.
+      {"instances",
+       asset + R"("accessors":[)" + zeros("VEC3", 5126, 3) + "," + zeros("VEC3", 5120, 2000000) +
+           R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],
+              "nodes":[{"mesh":0,"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"TRANSLATION":1}}}}],
+              "scenes":[{"nodes":[0]}]})",
+       false},
+      // A million flat triangles built again for each of 64 skinned nodes: 108 MB each.
+      {"skins",
+       asset + R"("accessors":[)" + zeros("VEC3", 5126, 3) + "," + zeros("SCALAR", 5121, 3000000) +
+           R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],"skins":[{"joints":[0]}],
+              "nodes":[)" + repeated(R"({"mesh":0,"skin":0})", 64) + R"(],"scenes":[{"nodes":[)" + indices(64) + "]}]}",
+       false},
+      // 100 morph targets on 100,000 vertices, per node for 64 nodes, and kept for posing.
+      {"morphs",
+       asset + R"("accessors":[)" + zeros("VEC3", 5126, 100000) + "," + zeros("VEC3", 5120, 100000) +
+           R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"targets":[)" +
+           repeated(R"({"POSITION":1,"NORMAL":1})", 100) + R"(]}]}],
+              "nodes":[)" + repeated(R"({"mesh":0,"weights":[1]})", 64) + R"(],"scenes":[{"nodes":[)" + indices(64) +
+           "]}]}",
+       true},
+  };
+}
+
+TEST(DrawSceneSize, CraftedModelsStopWithTheWarningInTimeAndMemory) {
+  for (const Case& c : cases()) {
+    ASSERT_LT(c.json.size(), 15u << 20) << c.what;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const auto start = std::chrono::steady_clock::now();
+      auto document = core::load_gltf(std::span(reinterpret_cast<const std::uint8_t*>(c.json.data()), c.json.size()));
+      if (!document) ::_exit(2);
+      const DrawScene scene = build_draw_scene(*document, {.keep_pose_data = c.pose});
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const bool warned = !scene.warnings.empty() &&
+                          scene.warnings.back().rfind("the model is too large to draw whole: ", 0) == 0;
+      std::fprintf(stderr, "%s: %.1f s, %s\n", c.what, seconds, scene.warnings.empty() ? "" : scene.warnings.back().c_str());
+      ::_exit(!warned ? 3 : seconds > 20 ? 4 : 0);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << ": 2 unreadable, 3 no size warning, 4 too slow";
+    if (!core::testing::kSanitized) {
+      EXPECT_LT(usage.ru_maxrss, 2l << 20) << c.what << " (KiB resident)";
+    }
+  }
+}
+
+// What the warning says: the nodes drawn of those with a mesh.
+TEST(DrawSceneSize, TheWarningCountsTheNodesDrawn) {
+  const std::string json = std::string(R"({"asset":{"version":"2.0"},"accessors":[)") + zeros("VEC3", 5126, 3) + "," +
+                           zeros("SCALAR", 5121, 3000) +
+                           R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],
+                              "nodes":[)" + repeated(R"({"mesh":0,"weights":[]})", 12) + R"(,{}]})";
+  auto document = core::load_gltf(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+  ASSERT_TRUE(document);
+  // Each node's thousand flat triangles are bounded by 122,000 bytes and take 86,000.
+  const DrawScene scene = build_draw_scene(*document, {}, {.max_bytes = 1000000});
+  EXPECT_EQ(scene.warnings,
+            std::vector<std::string>{"the model is too large to draw whole: 11 of its 12 nodes are drawn"});
+  EXPECT_EQ(scene.assets.meshes.size(), 11u);
+  EXPECT_EQ(scene.assets.nodes.size(), 13u);
+  EXPECT_EQ(scene.triangle_count, 11000u);
+}
+
+}  // namespace
+}  // namespace vantolin::ui
