@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/anim/clip.h"
-#include "vantolin-core/anim/write.h"
+#include "vantolin-core/model/anim/clip.h"
+#include "vantolin-core/model/anim/write.h"
 #include "benchmarks/sway_scratch.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/anim/animation_glb.h"
-#include "vantolin-core/anim/optimize.h"
+#include "vantolin-core/model/anim/animation_glb.h"
+#include "vantolin-core/model/anim/optimize.h"
 #include "benchmarks/sway_scratch.h"
 
 namespace {

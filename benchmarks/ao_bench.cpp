@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "vantolin-core/ao/bake.h"
+#include "vantolin-core/image/ao/bake.h"
 #include "ao_ground.h"
-#include "vantolin-core/ao/bvh.h"
+#include "vantolin-core/image/ao/bvh.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "vantolin-core/ao/geometry.h"
+#include "vantolin-core/image/ao/geometry.h"
 
 namespace vantolin::bench {
 

@@ -16,8 +16,8 @@
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/recipe/builtin_profiles.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/common/recipe/builtin_profiles.h"
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-ui/batch/batch_run.h"
 

@@ -11,7 +11,7 @@
 
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/lib.h"

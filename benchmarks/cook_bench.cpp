@@ -12,10 +12,10 @@
 #include "benchmarks/run_tool.h"
 #include "hubo/read.h"
 #include "hubo/write.h"
-#include "vantolin-core/cook/convert/convert.h"
-#include "vantolin-core/cook/cook.h"
-#include "vantolin-core/cook/preview.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/cook/convert/convert.h"
+#include "vantolin-core/model/cook/cook.h"
+#include "vantolin-core/model/cook/preview.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/cook_grid_fixture.h"
 
 namespace {

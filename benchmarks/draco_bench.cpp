@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "vantolin-codecs/draco.h"
-#include "vantolin-core/gltf/accessor_uses.h"
-#include "vantolin-core/gltf/compress.h"
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/gltf/accessors/accessor_uses.h"
+#include "vantolin-core/model/gltf/draco/compress.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/grid_glb.h"
 
 namespace {

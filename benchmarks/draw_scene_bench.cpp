@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "benchmarks/scratch_dir.h"
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/cook_grid_fixture.h"
 #include "vantolin-core/tests/grid_glb.h"
 #include "vantolin-ui/models/draw/scene.h"

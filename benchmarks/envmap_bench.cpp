@@ -14,8 +14,8 @@
 
 #include "scratch_dir.h"
 #include "vantolin-codecs/exr.h"
-#include "vantolin-core/envmap/convert.h"
-#include "vantolin-core/io/hdr.h"
+#include "vantolin-core/image/envmap/convert.h"
+#include "vantolin-core/image/io/hdr.h"
 
 namespace {
 

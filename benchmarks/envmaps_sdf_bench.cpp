@@ -21,7 +21,7 @@
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/exr.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/envmaps.h"
 #include "vantolin-ui/envmaps/panels.h"
 #include "vantolin-ui/images/open_image.h"

@@ -21,7 +21,7 @@
 #include "vantolin-app/tests/egl_context.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/gl_textures.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"

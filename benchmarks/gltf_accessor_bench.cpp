@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "vantolin-core/gltf/accessor.h"
+#include "vantolin-core/model/gltf/accessors/accessor.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/grid_glb.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/grid_glb.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "run_tool.h"
 #include "scratch_dir.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/open_image.h"

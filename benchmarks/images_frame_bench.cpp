@@ -25,7 +25,7 @@
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-app/gl_window.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/lib.h"

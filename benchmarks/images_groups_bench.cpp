@@ -15,8 +15,8 @@
 
 #include "ao_ground.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-core/ao/bake.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/ao/bake.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/channel.h"
 #include "vantolin-ui/images/bakes.h"
 #include "vantolin-ui/images/open_image.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/common/json/json_reader.h"
 
 namespace {
 

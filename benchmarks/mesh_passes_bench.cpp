@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/simplify.h"
-#include "vantolin-core/gltf/weld.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/mesh/simplify.h"
+#include "vantolin-core/model/gltf/mesh/weld.h"
+#include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/grid_glb.h"
 
 namespace {

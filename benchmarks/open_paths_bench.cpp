@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "vantolin-app/desktop_host.h"
-#include "vantolin-core/zip/zip.h"
+#include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/open_paths.h"
 

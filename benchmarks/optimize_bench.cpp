@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/optimize.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/optimize/optimize.h"
 #include "vantolin-core/tests/grid_glb.h"
 
 namespace {

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/atlas/atlas.h"
-#include "vantolin-core/gltf/atlas/bakes.h"
-#include "vantolin-core/gltf/combine/combine.h"
-#include "vantolin-core/gltf/png.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/model/gltf/atlas/atlas.h"
+#include "vantolin-core/model/gltf/atlas/bakes.h"
+#include "vantolin-core/model/gltf/combine/combine.h"
+#include "vantolin-core/model/gltf/write/png.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/common/json/json_reader.h"
 
 namespace {
 

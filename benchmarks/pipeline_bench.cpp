@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "vantolin-core/pipeline/pipeline.h"
+#include "vantolin-core/image/pipeline/pipeline.h"
 #include "vantolin-core/tests/photo_image.h"
 
 namespace {

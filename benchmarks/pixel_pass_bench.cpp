@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "vantolin-core/channels.h"
-#include "vantolin-core/pipeline/stage_ops.h"
+#include "vantolin-core/image/channels.h"
+#include "vantolin-core/image/pipeline/stage_ops.h"
 #include "vantolin-core/tests/photo_image.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "benchmarks/run_tool.h"
 #include "benchmarks/scratch_dir.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "benchmarks/scratch_dir.h"
 #include "benchmarks/glb_container.h"
-#include "vantolin-core/qesh/anim_reduce.h"
-#include "vantolin-core/qesh/mesh.h"
-#include "vantolin-core/qesh/pose.h"
+#include "vantolin-core/model/qesh/anim_reduce.h"
+#include "vantolin-core/model/qesh/mesh.h"
+#include "vantolin-core/model/qesh/pose.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 
 #include "vantolin-core/tests/photo_image.h"
 #include "png_min.h"
-#include "vantolin-core/colour/oklab.h"
-#include "vantolin-core/dither/dither.h"
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/quantize/matcher.h"
-#include "vantolin-core/quantize/palette.h"
+#include "vantolin-core/image/colour/oklab.h"
+#include "vantolin-core/image/dither/dither.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/image/quantize/matcher.h"
+#include "vantolin-core/image/quantize/palette.h"
 
 namespace {
 

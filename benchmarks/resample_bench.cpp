@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "benchmarks/run_tool.h"
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
-#include "vantolin-core/resample/dering.h"
-#include "vantolin-core/resample/resample.h"
+#include "vantolin-core/image/resample/dering.h"
+#include "vantolin-core/image/resample/resample.h"
 
 namespace {
 

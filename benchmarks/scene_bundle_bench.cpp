@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "benchmarks/scratch_dir.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/scene_export.h"
-#include "vantolin-core/gltf/scene_flatten.h"
-#include "vantolin-core/qesh/mesh.h"
-#include "vantolin-core/scene_gltf/from_gltf.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/scene/scene_export.h"
+#include "vantolin-core/model/gltf/scene/scene_flatten.h"
+#include "vantolin-core/model/qesh/mesh.h"
+#include "vantolin-core/model/scene_gltf/from_gltf.h"
 #include "vantolin-core/tests/scene_glb.h"
 
 namespace {

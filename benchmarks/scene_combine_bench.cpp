@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/scene/combine.h"
-#include "vantolin-core/scene/split_scene.h"
+#include "vantolin-core/model/scene/combine.h"
+#include "vantolin-core/model/scene/split_scene.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "benchmarks/scratch_dir.h"
-#include "vantolin-core/scene/manifest.h"
+#include "vantolin-core/model/scene/manifest.h"
 
 namespace {
 

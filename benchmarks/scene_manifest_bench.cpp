@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/scene/manifest.h"
-#include "vantolin-core/scene/material_edit.h"
+#include "vantolin-core/model/scene/manifest.h"
+#include "vantolin-core/model/scene/material_edit.h"
 
 namespace {
 

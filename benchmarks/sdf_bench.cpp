@@ -15,7 +15,7 @@
 #include "benchmarks/scratch_dir.h"
 #include "sdf/distance_transforms.h"
 #include "sdf/tests/blob_mask.h"
-#include "vantolin-core/sdf/sdf_texture.h"
+#include "vantolin-core/image/sdf/sdf_texture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "benchmarks/run_tool.h"
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/lib.h"
 

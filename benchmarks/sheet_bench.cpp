@@ -20,8 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "benchmarks/scratch_dir.h"
-#include "vantolin-core/sheet/pack.h"
-#include "vantolin-core/sheet_split/split.h"
+#include "vantolin-core/image/sheet/pack.h"
+#include "vantolin-core/image/sheet_split/split.h"
 #include "vantolin-core/tests/sheet_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "run_tool.h"
 #include "scratch_dir.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/sheets.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/combine/split.h"
-#include "vantolin-core/gltf/png.h"
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/model/gltf/combine/split.h"
+#include "vantolin-core/model/gltf/write/png.h"
+#include "vantolin-core/common/json/json_reader.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "benchmarks/scratch_dir.h"
-#include "vantolin-core/qesh/uv_pixels.h"
-#include "vantolin-core/qesh/uv_texture.h"
+#include "vantolin-core/model/qesh/uv_pixels.h"
+#include "vantolin-core/model/qesh/uv_texture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "vantolin-app/shell.h"
 #include "vantolin-app/start_settings.h"
 #include "vantolin-app/window_loop.h"
-#include "vantolin-core/io/png_reader.h"
+#include "vantolin-core/image/io/png_reader.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/image_source.h"
-#include "vantolin-core/io/hdr_image.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/image/image_source.h"
+#include "vantolin-core/image/io/hdr_image.h"
 #include "foundation/result.h"
 
 namespace vantolin::codecs {

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "draco-bridge/draco_mesh.h"
-#include "vantolin-core/gltf/draco_codec.h"
+#include "vantolin-core/model/gltf/draco/draco_codec.h"
 
 namespace vantolin::codecs {
 

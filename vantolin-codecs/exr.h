@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "vantolin-core/io/hdr_image.h"
+#include "vantolin-core/image/io/hdr_image.h"
 #include "foundation/result.h"
 
 namespace vantolin::codecs {

@@ -18,7 +18,7 @@
 
 #include "foundation/memory_budget.h"
 #include "vantolin-codecs/exr_streams.h"
-#include "vantolin-core/io/image_limits.h"
+#include "vantolin-core/image/io/image_limits.h"
 
 namespace vantolin::codecs {
 

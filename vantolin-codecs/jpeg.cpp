@@ -15,7 +15,7 @@
 #include <jpeglib.h>
 
 #include "foundation/memory_budget.h"
-#include "vantolin-core/io/metadata.h"
+#include "vantolin-core/image/io/metadata.h"
 
 namespace vantolin::codecs {
 

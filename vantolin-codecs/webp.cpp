@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/memory_budget.h"
-#include "vantolin-core/io/metadata.h"
+#include "vantolin-core/image/io/metadata.h"
 
 namespace vantolin::codecs {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "vantolin-core/image_source.h"
+#include "vantolin-core/image/image_source.h"
 #include "foundation/result.h"
 
 namespace vantolin::codecs {

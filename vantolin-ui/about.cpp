@@ -7,7 +7,7 @@
 #include <span>
 
 #include "foundation/version.h"
-#include "vantolin-core/io/png_reader.h"
+#include "vantolin-core/image/io/png_reader.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/logo.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "foundation/result.h"
-#include "vantolin-core/scene/bundle.h"
+#include "vantolin-core/model/scene/bundle.h"
 #include "vantolin-ui/file_system.h"
 #include "vantolin-ui/host.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/log.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/console_model.h"
 
 namespace vantolin::ui {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "vantolin-core/image_source.h"
+#include "vantolin-core/image/image_source.h"
 
 namespace vantolin::ui {
 

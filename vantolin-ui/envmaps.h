@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "foundation/result.h"
-#include "vantolin-core/envmap/settings.h"
-#include "vantolin-core/io/hdr_image.h"
-#include "vantolin-core/log.h"
+#include "vantolin-core/image/envmap/settings.h"
+#include "vantolin-core/image/io/hdr_image.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/texture_slot.h"
 #include "vantolin-ui/texture_view.h"

@@ -11,8 +11,8 @@
 
 #include <imgui.h>
 
-#include "vantolin-core/log.h"
-#include "vantolin-core/recipe/profiles_file.h"
+#include "vantolin-core/common/log.h"
+#include "vantolin-core/common/recipe/profiles_file.h"
 #include "vantolin-ui/animations/workspace.h"
 #include "vantolin-ui/batch/cook_port.h"
 #include "vantolin-ui/batch/model_port.h"

@@ -1,9 +1,9 @@
 // The default openers and answer handlers, each workspace filling in its own; the GLB probe.
 #include "vantolin-ui/openers.h"
 
-#include "vantolin-core/encode/codecless_decoder.h"
-#include "vantolin-core/gltf/edit.h"
-#include "vantolin-core/gltf/json_lookup.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-core/model/gltf/edits/edit.h"
+#include "vantolin-core/model/gltf/document/json_lookup.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/recipe/recipe_actions.h"
 

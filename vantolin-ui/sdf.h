@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/log.h"
-#include "vantolin-core/sdf/sdf_texture.h"
-#include "vantolin-core/settings/sdf_settings.h"
+#include "vantolin-core/common/log.h"
+#include "vantolin-core/image/sdf/sdf_texture.h"
+#include "vantolin-core/common/settings/sdf_settings.h"
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/texture_slot.h"
 #include "vantolin-ui/texture_view.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "vantolin-core/sheet/description.h"
+#include "vantolin-core/image/sheet/description.h"
 #include "vantolin-ui/images/replace_content.h"
 #include "vantolin-ui/sheets/change_keys.h"
 #include "vantolin-ui/sheets/members.h"

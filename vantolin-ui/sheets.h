@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/log.h"
-#include "vantolin-core/sheet/pack.h"
-#include "vantolin-core/sheet/pack_settings.h"
-#include "vantolin-core/sheet_split/split.h"
-#include "vantolin-core/sheet_split/split_settings.h"
+#include "vantolin-core/common/log.h"
+#include "vantolin-core/image/sheet/pack.h"
+#include "vantolin-core/image/sheet/pack_settings.h"
+#include "vantolin-core/image/sheet_split/split.h"
+#include "vantolin-core/image/sheet_split/split_settings.h"
 #include "vantolin-ui/texture_slot.h"
 #include "vantolin-ui/texture_view.h"
 

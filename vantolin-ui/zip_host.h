@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/zip/zip.h"
+#include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/file_system.h"
 #include "vantolin-ui/host.h"
 

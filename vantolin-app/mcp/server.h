@@ -15,7 +15,7 @@
 #include "vantolin-app/mcp/http_server.h"
 #include "vantolin-app/mcp/socket_address.h"
 #include "vantolin-app/mcp/tool_call.h"
-#include "vantolin-core/log.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/commands/records.h"
 #include "vantolin-ui/host.h"
 

@@ -11,8 +11,8 @@
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/tests/codec_fixtures.h"
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/recipe/builtin_profiles.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/common/recipe/builtin_profiles.h"
 #include "vantolin-ui/batch/batch_run.h"
 
 namespace vantolin::app {

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "vantolin-app/disk_file_system.h"
-#include "vantolin-core/zip/zip.h"
+#include "vantolin-core/common/zip/zip.h"
 
 namespace vantolin::app {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "foundation/tests/node_tool.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/index_value.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/document/index_value.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 #include "vantolin-core/tests/gltf_interop_runs.h"
 #include "vantolin-core/tests/gltf_samples.h"

@@ -9,7 +9,7 @@
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/tests/codec_fixtures.h"
-#include "vantolin-core/io/hdr.h"
+#include "vantolin-core/image/io/hdr.h"
 #include "vantolin-ui/envmaps.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/pipeline_worker.h"

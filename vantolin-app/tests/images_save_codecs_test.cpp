@@ -7,7 +7,7 @@
 
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/tests/codec_fixtures.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/pipeline_worker.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-app/shell.h"
-#include "vantolin-core/recipe/builtin_profiles.h"
+#include "vantolin-core/common/recipe/builtin_profiles.h"
 #include "vantolin-ui/lib.h"
 
 namespace vantolin::app {

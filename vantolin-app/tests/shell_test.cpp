@@ -16,11 +16,11 @@
 
 #include "vantolin-app/mcp/socket_address.h"
 #include "vantolin-app/tests/mcp_support.h"
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/gltf/draco_codec.h"
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/recipe/builtin_profiles.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/model/gltf/draco/draco_codec.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/common/recipe/builtin_profiles.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 
 namespace vantolin::app {

@@ -20,7 +20,7 @@
 #include "vantolin-app/gl_window.h"
 #include "vantolin-app/tests/window_frames.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/lib.h"

@@ -10,7 +10,7 @@
 
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-codecs/exr.h"
-#include "vantolin-core/io/image_limits.h"
+#include "vantolin-core/image/io/image_limits.h"
 
 using namespace vantolin;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/image_source.h"
+#include "vantolin-core/image/image_source.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::codecs::testing {

@@ -10,9 +10,9 @@
 
 #include "vantolin-codecs/tests/codec_fixtures.h"
 #include "vantolin-codecs/tests/draco_fixtures.h"
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/scene_data.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/scene/scene_data.h"
 
 namespace vantolin::codecs {
 namespace {

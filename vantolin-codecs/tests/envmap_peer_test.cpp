@@ -7,7 +7,7 @@
 
 #include "vantolin-codecs/exr.h"
 #include "vantolin-codecs/tests/codec_fixtures.h"
-#include "vantolin-core/envmap/convert.h"
+#include "vantolin-core/image/envmap/convert.h"
 
 namespace vantolin::codecs {
 namespace {

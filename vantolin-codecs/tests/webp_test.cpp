@@ -8,8 +8,8 @@
 
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/tests/codec_fixtures.h"
-#include "vantolin-core/io/metadata.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/metadata.h"
+#include "vantolin-core/image/io/png_writer.h"
 
 namespace vantolin::codecs {
 namespace {

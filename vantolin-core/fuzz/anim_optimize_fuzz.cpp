@@ -3,8 +3,8 @@
 // three bytes. Whatever is written must read back, and the figures must add up.
 #include <cstdlib>
 
-#include "vantolin-core/anim/animation_glb.h"
-#include "vantolin-core/anim/clip.h"
+#include "vantolin-core/model/anim/animation_glb.h"
+#include "vantolin-core/model/anim/clip.h"
 
 using namespace vantolin::core;
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "vantolin-core/anim/clip.h"
-#include "vantolin-core/anim/rig.h"
-#include "vantolin-core/anim/write.h"
+#include "vantolin-core/model/anim/clip.h"
+#include "vantolin-core/model/anim/rig.h"
+#include "vantolin-core/model/anim/write.h"
 
 using namespace vantolin::core;
 

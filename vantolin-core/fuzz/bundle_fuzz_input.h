@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/scene/bundle.h"
+#include "vantolin-core/model/scene/bundle.h"
 
 namespace vantolin::core::fuzzing {
 

@@ -8,8 +8,8 @@
 #include "foundation/fuzz_seeds.h"
 #include "hubo/read.h"
 #include "hubo/write.h"
-#include "vantolin-core/cook/convert/convert.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/cook/convert/convert.h"
+#include "vantolin-core/model/gltf/read/read.h"
 
 using namespace vantolin::core;
 

@@ -6,10 +6,10 @@
 
 #include "foundation/fuzz_seeds.h"
 #include "hubo/read.h"
-#include "vantolin-core/cook/cook.h"
-#include "vantolin-core/cook/report.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/cook/cook.h"
+#include "vantolin-core/model/cook/report.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
 
 using namespace vantolin::core;
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/draco_codec.h"
-#include "vantolin-core/gltf/write.h"
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/model/gltf/draco/draco_codec.h"
+#include "vantolin-core/model/gltf/write/write.h"
+#include "vantolin-core/common/json/json_reader.h"
 
 namespace vantolin::core::fuzzing {
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/gltf/edit.h"
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/scene_flatten.h"
-#include "vantolin-core/gltf/slot_images.h"
-#include "vantolin-core/gltf/uvs.h"
-#include "vantolin-core/gltf/write.h"
-#include "vantolin-core/scene/bundle.h"
-#include "vantolin-core/scene_gltf/from_gltf.h"
+#include "vantolin-core/model/gltf/edits/edit.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/scene/scene_flatten.h"
+#include "vantolin-core/model/gltf/edits/slot_images.h"
+#include "vantolin-core/model/gltf/edits/uvs.h"
+#include "vantolin-core/model/gltf/write/write.h"
+#include "vantolin-core/model/scene/bundle.h"
+#include "vantolin-core/model/scene_gltf/from_gltf.h"
 #include "zorb/zorb.h"
 
 using namespace vantolin::core;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "vantolin-core/gltf/glb.h"
+#include "vantolin-core/model/gltf/document/glb.h"
 
 using namespace vantolin::core;
 

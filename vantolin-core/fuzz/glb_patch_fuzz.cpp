@@ -8,9 +8,9 @@
 
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-core/fuzz/fuzz_models.h"
-#include "vantolin-core/gltf/edit.h"
-#include "vantolin-core/gltf/optimize.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/gltf/edits/edit.h"
+#include "vantolin-core/model/gltf/optimize/optimize.h"
+#include "vantolin-core/model/gltf/read/read.h"
 
 using namespace vantolin::core;
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vantolin-core/gltf/accessor_uses.h"
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/index_value.h"
-#include "vantolin-core/gltf/scene_data.h"
+#include "vantolin-core/model/gltf/accessors/accessor_uses.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/document/index_value.h"
+#include "vantolin-core/model/gltf/scene/scene_data.h"
 
 using namespace vantolin::core;
 

@@ -3,9 +3,9 @@
 // data than the budget, names only accessors it has, and keeps no Draco extension.
 #include <cstdlib>
 
-#include "vantolin-core/gltf/accessor_uses.h"
-#include "vantolin-core/gltf/index_value.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/gltf/accessors/accessor_uses.h"
+#include "vantolin-core/model/gltf/document/index_value.h"
+#include "vantolin-core/model/gltf/read/read.h"
 
 using namespace vantolin::core;
 

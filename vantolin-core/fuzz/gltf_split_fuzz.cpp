@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/gltf/combine/index_remap.h"
-#include "vantolin-core/gltf/combine/prune.h"
-#include "vantolin-core/gltf/combine/split.h"
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/index_value.h"
+#include "vantolin-core/model/gltf/combine/index_remap.h"
+#include "vantolin-core/model/gltf/combine/prune.h"
+#include "vantolin-core/model/gltf/combine/split.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/document/index_value.h"
 
 using namespace vantolin::core;
 

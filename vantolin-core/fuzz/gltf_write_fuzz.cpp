@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
+#include "vantolin-core/common/json/json_writer.h"
 
 using namespace vantolin::core;
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "vantolin-core/io/hdr.h"
+#include "vantolin-core/image/io/hdr.h"
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-core/fuzz/image_seeds.h"
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "vantolin-core/io/hdr.h"
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/io/tga.h"
+#include "vantolin-core/image/io/hdr.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/image/io/tga.h"
 
 namespace vantolin::core::fuzz_seeds {
 

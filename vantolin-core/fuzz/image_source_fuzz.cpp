@@ -3,7 +3,7 @@
 
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-core/fuzz/image_seeds.h"
-#include "vantolin-core/image_source.h"
+#include "vantolin-core/image/image_source.h"
 
 using namespace vantolin::core;
 

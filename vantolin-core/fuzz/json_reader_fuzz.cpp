@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/scene/json_reader.h"
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/common/json/json_reader.h"
+#include "vantolin-core/common/json/json_writer.h"
 
 using namespace vantolin::core;
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/gltf/compact.h"
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/index_value.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/simplify.h"
-#include "vantolin-core/gltf/weld.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/gltf/mesh/compact.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/document/index_value.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/mesh/simplify.h"
+#include "vantolin-core/model/gltf/mesh/weld.h"
+#include "vantolin-core/model/gltf/write/write.h"
 
 using namespace vantolin::core;
 

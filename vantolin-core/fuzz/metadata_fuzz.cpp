@@ -1,7 +1,7 @@
 // libFuzzer target: the JPEG and WebP profile strippers and the lossless test on any bytes.
 #include <cstdlib>
 
-#include "vantolin-core/io/metadata.h"
+#include "vantolin-core/image/io/metadata.h"
 
 using namespace vantolin::core;
 

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/notation/notation_reader.h"
-#include "vantolin-core/notation/notation_writer.h"
-#include "vantolin-core/recipe/profile.h"
-#include "vantolin-core/recipe/profiles_file.h"
+#include "vantolin-core/common/notation/notation_reader.h"
+#include "vantolin-core/common/notation/notation_writer.h"
+#include "vantolin-core/common/recipe/profile.h"
+#include "vantolin-core/common/recipe/profiles_file.h"
 
 using namespace vantolin::core;
 

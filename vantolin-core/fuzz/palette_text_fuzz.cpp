@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/quantize/palette_text.h"
+#include "vantolin-core/image/quantize/palette_text.h"
 
 using namespace vantolin::core;
 

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-core/fuzz/image_seeds.h"
 

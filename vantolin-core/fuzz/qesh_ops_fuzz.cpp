@@ -4,9 +4,9 @@
 
 #include "qesh/fuzz/python_seeds.h"
 #include "qesh/reader.h"
-#include "vantolin-core/qesh/anim_reduce.h"
-#include "vantolin-core/qesh/mesh.h"
-#include "vantolin-core/qesh/pose.h"
+#include "vantolin-core/model/qesh/anim_reduce.h"
+#include "vantolin-core/model/qesh/mesh.h"
+#include "vantolin-core/model/qesh/pose.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qesh::fuzzing::seed_from_python(*argc, *argv);

@@ -7,7 +7,7 @@
 
 #include "foundation/fuzz_seeds.h"
 #include "foundation/utf8.h"
-#include "vantolin-core/recipe/recipe_layers.h"
+#include "vantolin-core/common/recipe/recipe_layers.h"
 
 using namespace vantolin::core;
 using namespace std::string_literals;

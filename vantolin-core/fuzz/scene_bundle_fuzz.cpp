@@ -9,10 +9,10 @@
 
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-core/fuzz/bundle_fuzz_input.h"
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/scene_export.h"
-#include "vantolin-core/qesh/mesh.h"
-#include "vantolin-core/scene/bundle.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/scene/scene_export.h"
+#include "vantolin-core/model/qesh/mesh.h"
+#include "vantolin-core/model/scene/bundle.h"
 
 using namespace vantolin::core;
 using vantolin::core::fuzzing::MemoryReader;

@@ -9,9 +9,9 @@
 
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-core/fuzz/bundle_fuzz_input.h"
-#include "vantolin-core/scene/combine.h"
-#include "vantolin-core/scene/manifest.h"
-#include "vantolin-core/scene/split_scene.h"
+#include "vantolin-core/model/scene/combine.h"
+#include "vantolin-core/model/scene/manifest.h"
+#include "vantolin-core/model/scene/split_scene.h"
 
 using namespace vantolin::core;
 using vantolin::core::fuzzing::MemoryReader;

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/scene/json_writer.h"
-#include "vantolin-core/scene/manifest.h"
-#include "vantolin-core/scene/material_edit.h"
-#include "vantolin-core/scene/texture_edit.h"
+#include "vantolin-core/common/json/json_writer.h"
+#include "vantolin-core/model/scene/manifest.h"
+#include "vantolin-core/model/scene/material_edit.h"
+#include "vantolin-core/model/scene/texture_edit.h"
 
 using namespace vantolin::core;
 

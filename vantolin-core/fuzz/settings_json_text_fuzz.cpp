@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/recipe/profiles_json.h"
-#include "vantolin-core/settings/json_text_reader.h"
-#include "vantolin-core/settings/output_settings.h"
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/common/recipe/profiles_json.h"
+#include "vantolin-core/common/settings/json_text_reader.h"
+#include "vantolin-core/common/settings/output_settings.h"
+#include "vantolin-core/common/settings/settings.h"
 
 using namespace vantolin::core;
 

@@ -1,7 +1,7 @@
 // libFuzzer target: the TGA reader on any bytes; a decoded picture must survive a round trip.
 #include <cstdlib>
 
-#include "vantolin-core/io/tga.h"
+#include "vantolin-core/image/io/tga.h"
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-core/fuzz/image_seeds.h"
 

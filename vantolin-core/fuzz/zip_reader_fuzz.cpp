@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/zip/zip.h"
+#include "vantolin-core/common/zip/zip.h"
 
 using namespace vantolin::core;
 

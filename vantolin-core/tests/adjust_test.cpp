@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/adjust.h"
+#include "vantolin-core/image/adjust.h"
 
 namespace vantolin::core {
 namespace {

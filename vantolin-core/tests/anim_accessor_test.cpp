@@ -1,5 +1,5 @@
 // Accessor decoding of the animation reader: component types, strides, offsets, limits, messages.
-#include "vantolin-core/anim/accessor.h"
+#include "vantolin-core/model/anim/accessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The entry points: a GLB optimised whole, optimised over a mesh result, and a rig's bind pose.
-#include "vantolin-core/anim/animation_glb.h"
+#include "vantolin-core/model/anim/animation_glb.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "vantolin-core/anim/clip.h"
-#include "vantolin-core/anim/glb.h"
+#include "vantolin-core/model/anim/clip.h"
+#include "vantolin-core/model/anim/glb.h"
 #include "vantolin-core/tests/anim_fixture.h"
 
 namespace vantolin::core {

@@ -1,5 +1,5 @@
 // Reading the clips of a GLB: channels, skips, count checks, messages in order, summaries.
-#include "vantolin-core/anim/clip.h"
+#include "vantolin-core/model/anim/clip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Key reduction passes: statuses, the clip-wide steps, quantisation, and the key reduction
 // against a JavaScript port of it, index for index.
-#include "vantolin-core/anim/decimate.h"
+#include "vantolin-core/model/anim/decimate.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "vantolin-core/anim/quat.h"
+#include "vantolin-core/model/anim/quat.h"
 #include "vantolin-core/tests/anim_fixture.h"
 
 namespace vantolin::core {

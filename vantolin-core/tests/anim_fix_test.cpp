@@ -1,13 +1,13 @@
 // The clip fixes: start at zero, root motion, loops, and the choice of the root node.
-#include "vantolin-core/anim/fix.h"
+#include "vantolin-core/model/anim/fix.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "vantolin-core/anim/optimize.h"
-#include "vantolin-core/anim/quat.h"
+#include "vantolin-core/model/anim/optimize.h"
+#include "vantolin-core/model/anim/quat.h"
 #include "vantolin-core/tests/anim_fixture.h"
 
 namespace vantolin::core {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/anim/clip.h"
-#include "vantolin-core/scene/json.h"
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/model/anim/clip.h"
+#include "vantolin-core/common/json/json.h"
+#include "vantolin-core/common/json/json_reader.h"
 #include "foundation/tests/node_tool.h"
 
 namespace vantolin::core::testing {

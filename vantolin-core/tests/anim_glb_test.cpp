@@ -1,9 +1,9 @@
 // The GLB container walk of the animation reader: chunks, limits and the document it keeps.
-#include "vantolin-core/anim/glb.h"
+#include "vantolin-core/model/anim/glb.h"
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/common/json/json_reader.h"
 #include "vantolin-core/tests/anim_fixture.h"
 
 namespace vantolin::core {

@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
-#include "vantolin-core/anim/clip.h"
-#include "vantolin-core/anim/write.h"
-#include "vantolin-core/scene/json_reader.h"
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/model/anim/clip.h"
+#include "vantolin-core/model/anim/write.h"
+#include "vantolin-core/common/json/json_reader.h"
+#include "vantolin-core/common/json/json_writer.h"
 #include "vantolin-core/tests/anim_fixture.h"
 #include "vantolin-core/tests/anim_interop_tools.h"
 #include "vantolin-core/tests/interop_tools.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/scene/json.h"
-#include "vantolin-core/scene/json_reader.h"
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/common/json/json.h"
+#include "vantolin-core/common/json/json_reader.h"
+#include "vantolin-core/common/json/json_writer.h"
 #include "foundation/tests/node_tool.h"
 #include "vantolin-core/tests/interop_tools.h"
 

@@ -1,12 +1,12 @@
 // JavaScript's readings of glTF values (Number(), truthiness, index values) against node.
-#include "vantolin-core/anim/js_value.h"
+#include "vantolin-core/model/anim/js_value.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/common/json/json_reader.h"
 #include "vantolin-core/tests/anim_fixture.h"
 
 namespace vantolin::core {

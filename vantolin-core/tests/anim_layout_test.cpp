@@ -1,12 +1,12 @@
 // The byte layout of written animation GLBs: compact views, clip accessors and the container.
-#include "vantolin-core/anim/layout.h"
+#include "vantolin-core/model/anim/layout.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/common/json/json_writer.h"
 #include "vantolin-core/tests/anim_fixture.h"
 
 namespace vantolin::core {

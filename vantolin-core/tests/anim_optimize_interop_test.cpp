@@ -8,11 +8,11 @@
 #include <map>
 #include <set>
 
-#include "vantolin-core/anim/animation_glb.h"
-#include "vantolin-core/anim/clip.h"
-#include "vantolin-core/anim/glb.h"
-#include "vantolin-core/anim/optimize.h"
-#include "vantolin-core/anim/quat.h"
+#include "vantolin-core/model/anim/animation_glb.h"
+#include "vantolin-core/model/anim/clip.h"
+#include "vantolin-core/model/anim/glb.h"
+#include "vantolin-core/model/anim/optimize.h"
+#include "vantolin-core/model/anim/quat.h"
 #include "vantolin-core/tests/anim_interop_tools.h"
 #include "vantolin-core/tests/anim_sway_glb.h"
 #include "vantolin-core/tests/interop_tools.h"

@@ -1,5 +1,5 @@
 // The optimiser's run: which clips get results, their indices and names, the root, the totals.
-#include "vantolin-core/anim/optimize.h"
+#include "vantolin-core/model/anim/optimize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Quaternion helpers, Math.hypot and matrix decomposition against node and scipy, bit for bit.
-#include "vantolin-core/anim/quat.h"
+#include "vantolin-core/model/anim/quat.h"
 
 #include <gtest/gtest.h>
 

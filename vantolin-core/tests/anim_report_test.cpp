@@ -1,11 +1,11 @@
 // The figures of an optimisation run: track rows, clip figures, run totals and loop gaps.
-#include "vantolin-core/anim/report.h"
+#include "vantolin-core/model/anim/report.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "vantolin-core/anim/optimize.h"
+#include "vantolin-core/model/anim/optimize.h"
 #include "vantolin-core/tests/anim_fixture.h"
 
 namespace vantolin::core {

@@ -1,5 +1,5 @@
 // Reading a rig from a GLB's JSON: rest nodes, joints, size; and the bind-pose tracks built from it.
-#include "vantolin-core/anim/rig.h"
+#include "vantolin-core/model/anim/rig.h"
 
 #include <gtest/gtest.h>
 

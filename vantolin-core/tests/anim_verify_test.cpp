@@ -1,6 +1,6 @@
 // Sampling tracks and measuring an optimised clip against its reference, with the rotation
 // errors checked against a JavaScript port bit for bit.
-#include "vantolin-core/anim/verify.h"
+#include "vantolin-core/model/anim/verify.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "vantolin-core/anim/quat.h"
+#include "vantolin-core/model/anim/quat.h"
 #include "vantolin-core/tests/anim_fixture.h"
 
 namespace vantolin::core {

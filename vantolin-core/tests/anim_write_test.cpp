@@ -1,13 +1,13 @@
 // Writing clips into a new GLB: accessors dropped and renumbered, geometry kept or stripped.
-#include "vantolin-core/anim/write.h"
+#include "vantolin-core/model/anim/write.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "vantolin-core/anim/glb.h"
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/model/anim/glb.h"
+#include "vantolin-core/common/json/json_writer.h"
 #include "vantolin-core/tests/anim_fixture.h"
 
 namespace vantolin::core {

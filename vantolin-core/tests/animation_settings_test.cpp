@@ -1,6 +1,6 @@
 // The animation optimisation settings: the fixed diagnostic text, the profile reader that
 // gives nothing on any fault, the recipe tree and round trips.
-#include "vantolin-core/settings/animation_settings.h"
+#include "vantolin-core/common/settings/animation_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/fnv1a.h"
-#include "vantolin-core/notation/notation_writer.h"
-#include "vantolin-core/settings/optimize_settings.h"
-#include "vantolin-core/settings/typed_json.h"
+#include "vantolin-core/common/notation/notation_writer.h"
+#include "vantolin-core/common/settings/optimize_settings.h"
+#include "vantolin-core/common/settings/typed_json.h"
 
 namespace vantolin::core {
 namespace {

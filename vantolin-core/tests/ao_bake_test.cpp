@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/ao/bake.h"
+#include "vantolin-core/image/ao/bake.h"
 
 namespace vantolin::core {
 namespace {

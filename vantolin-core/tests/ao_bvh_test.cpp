@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/ao/bvh.h"
+#include "vantolin-core/image/ao/bvh.h"
 
 namespace vantolin::core {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "interop_tools.h"
-#include "vantolin-core/ao/bake.h"
-#include "vantolin-core/ao/geometry.h"
+#include "vantolin-core/image/ao/bake.h"
+#include "vantolin-core/image/ao/geometry.h"
 
 namespace vantolin::core {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of opening scene bundles through a reader and of planning the files an edited bundle saves as.
-#include "vantolin-core/scene/bundle.h"
+#include "vantolin-core/model/scene/bundle.h"
 
 #include <gtest/gtest.h>
 

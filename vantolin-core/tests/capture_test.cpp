@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/capture.h"
+#include "vantolin-core/image/capture.h"
 
 namespace vantolin::core {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/channels.h"
+#include "vantolin-core/image/channels.h"
 
 namespace vantolin::core {
 namespace {

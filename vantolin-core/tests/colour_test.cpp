@@ -13,9 +13,9 @@
 
 #include "foundation/tests/node_tool.h"
 
-#include "vantolin-core/colour/hdr_view.h"
-#include "vantolin-core/colour/oklab.h"
-#include "vantolin-core/colour/srgb.h"
+#include "vantolin-core/image/colour/hdr_view.h"
+#include "vantolin-core/image/colour/oklab.h"
+#include "vantolin-core/image/colour/srgb.h"
 
 namespace vantolin::core {
 namespace {

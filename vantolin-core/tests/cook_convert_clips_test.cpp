@@ -1,8 +1,8 @@
 // Animation clips in the HUBO conversion: kept tracks, bits per track and frame rates.
 #include <gtest/gtest.h>
 
-#include "vantolin-core/cook/convert/convert.h"
-#include "vantolin-core/cook/convert/steps.h"
+#include "vantolin-core/model/cook/convert/convert.h"
+#include "vantolin-core/model/cook/convert/steps.h"
 #include "vantolin-core/tests/cook_convert_fixture.h"
 
 namespace vantolin::core {

@@ -7,8 +7,8 @@
 #include "hubo/helpers.h"
 #include "hubo/read.h"
 #include "hubo/write.h"
-#include "vantolin-core/cook/convert/convert.h"
-#include "vantolin-core/cook/convert/steps.h"
+#include "vantolin-core/model/cook/convert/convert.h"
+#include "vantolin-core/model/cook/convert/steps.h"
 #include "vantolin-core/tests/cook_convert_fixture.h"
 
 namespace vantolin::core {

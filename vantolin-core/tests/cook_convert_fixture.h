@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/cook/convert/convert.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/cook/convert/convert.h"
+#include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core::testing {

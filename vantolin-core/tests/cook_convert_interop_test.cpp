@@ -8,10 +8,10 @@
 #include <map>
 
 #include "hubo/write.h"
-#include "vantolin-core/cook/convert/convert.h"
-#include "vantolin-core/cook/convert/steps.h"
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/cook/convert/convert.h"
+#include "vantolin-core/model/cook/convert/steps.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/cook_convert_fixture.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"

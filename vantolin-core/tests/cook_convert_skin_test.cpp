@@ -1,8 +1,8 @@
 // Bones, merged binds and bone scales of the HUBO conversion.
 #include <gtest/gtest.h>
 
-#include "vantolin-core/cook/convert/convert.h"
-#include "vantolin-core/mat4.h"
+#include "vantolin-core/model/cook/convert/convert.h"
+#include "vantolin-core/model/mat4.h"
 #include "vantolin-core/tests/cook_convert_fixture.h"
 
 namespace vantolin::core {

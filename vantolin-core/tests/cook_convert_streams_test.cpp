@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "vantolin-core/cook/convert/convert.h"
-#include "vantolin-core/cook/convert/steps.h"
+#include "vantolin-core/model/cook/convert/convert.h"
+#include "vantolin-core/model/cook/convert/steps.h"
 #include "vantolin-core/tests/cook_convert_fixture.h"
 
 namespace vantolin::core {

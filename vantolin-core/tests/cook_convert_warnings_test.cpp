@@ -1,7 +1,7 @@
 // The HUBO conversion's warnings in their order, and the two models it refuses.
 #include <gtest/gtest.h>
 
-#include "vantolin-core/cook/convert/convert.h"
+#include "vantolin-core/model/cook/convert/convert.h"
 #include "vantolin-core/tests/cook_convert_fixture.h"
 
 namespace vantolin::core {

@@ -4,10 +4,10 @@
 
 #include "hubo/read.h"
 #include "hubo/write.h"
-#include "vantolin-core/cook/cook.h"
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/optimize.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/cook/cook.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/optimize/optimize.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/cook_convert_fixture.h"
 
 namespace vantolin::core {

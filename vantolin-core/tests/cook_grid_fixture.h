@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/common/json/json_reader.h"
 #include "vantolin-core/tests/grid_glb.h"
 
 namespace vantolin::core::testing {

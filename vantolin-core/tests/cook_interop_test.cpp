@@ -12,7 +12,7 @@
 #include "hubo/helpers.h"
 
 #include "hubo/read.h"
-#include "vantolin-core/cook/cook.h"
+#include "vantolin-core/model/cook/cook.h"
 #include "vantolin-core/tests/cook_grid_fixture.h"
 #include "vantolin-core/tests/gltf_interop_runs.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "vantolin-core/cook/preview.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/cook/preview.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {

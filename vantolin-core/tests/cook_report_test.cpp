@@ -1,7 +1,7 @@
 // The cook report's text lines: summary, meshes and clips, word for word.
 #include <gtest/gtest.h>
 
-#include "vantolin-core/cook/report.h"
+#include "vantolin-core/model/cook/report.h"
 
 namespace vantolin::core {
 namespace {

@@ -1,6 +1,6 @@
 // Data URIs of glTF buffers and images: the lenient base64 reading and the media type a
 // URI implies.
-#include "vantolin-core/gltf/data_uri.h"
+#include "vantolin-core/model/gltf/read/data_uri.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/dither/bayer.h"
-#include "vantolin-core/dither/dither.h"
+#include "vantolin-core/image/dither/bayer.h"
+#include "vantolin-core/image/dither/dither.h"
 
 namespace vantolin::core {
 namespace {

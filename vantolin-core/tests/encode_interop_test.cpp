@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/encode/encode.h"
-#include "vantolin-core/pipeline/pipeline.h"
+#include "vantolin-core/image/encode/encode.h"
+#include "vantolin-core/image/pipeline/pipeline.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-core/tests/pipeline_fixture.h"
 

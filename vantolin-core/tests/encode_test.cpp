@@ -1,6 +1,6 @@
 // Tests of output encoding: the writer each format and result choose, the refusals and their
 // order, the descriptions, and results whose buffers disagree with their size.
-#include "vantolin-core/encode/encode.h"
+#include "vantolin-core/image/encode/encode.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/io/tga.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/image/io/tga.h"
 #include "vantolin-core/tests/pipeline_fixture.h"
 #include "zorb/zorb.h"
 

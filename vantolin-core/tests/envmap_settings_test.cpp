@@ -1,6 +1,6 @@
 // The environment-map settings: words and labels both ways, the engine presets, the layout rule
 // and the compact JSON text the change key is made from.
-#include "vantolin-core/envmap/settings.h"
+#include "vantolin-core/image/envmap/settings.h"
 
 #include <gtest/gtest.h>
 

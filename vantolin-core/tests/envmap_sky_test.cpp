@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "vantolin-core/envmap/convert.h"
+#include "vantolin-core/image/envmap/convert.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {

@@ -1,5 +1,5 @@
 // Environment-map conversion: sizes, refusals, empty cells, alpha, yaw, turns and the layout rule.
-#include "vantolin-core/envmap/convert.h"
+#include "vantolin-core/image/envmap/convert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vantolin-core/gltf/export_buffers.h"
+#include "vantolin-core/model/gltf/write/export_buffers.h"
 
 #include <gtest/gtest.h>
 

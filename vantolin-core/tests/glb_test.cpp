@@ -1,6 +1,6 @@
 // The GLB container: splitting a file into its chunks, packing them again, and reading
 // the JSON chunk into the document root.
-#include "vantolin-core/gltf/glb.h"
+#include "vantolin-core/model/gltf/document/glb.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

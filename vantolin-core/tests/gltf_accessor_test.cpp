@@ -1,6 +1,6 @@
 // The accessor type codes, the component conversions (against node's typed arrays and
 // numpy's float16) and the whole-accessor reads.
-#include "vantolin-core/gltf/accessor.h"
+#include "vantolin-core/model/gltf/accessors/accessor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <limits>
 #include <random>
 
-#include "vantolin-core/gltf/document.h"
+#include "vantolin-core/model/gltf/document/document.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 #include "foundation/tests/node_tool.h"
 

@@ -1,6 +1,6 @@
 // The places that name accessors: their walk order, their text, the use count, the remap
 // and the dropping of accessors with the renumbering of every reference.
-#include "vantolin-core/gltf/accessor_uses.h"
+#include "vantolin-core/model/gltf/accessors/accessor_uses.h"
 
 #include <gtest/gtest.h>
 

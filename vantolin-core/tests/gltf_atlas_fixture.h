@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/png.h"
+#include "vantolin-core/model/gltf/write/png.h"
 #include "vantolin-core/tests/gltf_parts_fixture.h"
 
 namespace vantolin::core::testing {

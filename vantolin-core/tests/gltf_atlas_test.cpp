@@ -1,6 +1,6 @@
 // The material atlas: the factor bakes, composing with an edge border, and merging a model's
 // materials into one "atlas" material with its UVs moved into each material's region.
-#include "vantolin-core/gltf/atlas/atlas.h"
+#include "vantolin-core/model/gltf/atlas/atlas.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "vantolin-core/gltf/atlas/bakes.h"
-#include "vantolin-core/io/png_reader.h"
+#include "vantolin-core/model/gltf/atlas/bakes.h"
+#include "vantolin-core/image/io/png_reader.h"
 #include "vantolin-core/tests/gltf_atlas_fixture.h"
 
 namespace vantolin::core {

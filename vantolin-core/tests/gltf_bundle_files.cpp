@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/scene_flatten.h"
-#include "vantolin-core/scene_gltf/from_gltf.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/scene/scene_flatten.h"
+#include "vantolin-core/model/scene_gltf/from_gltf.h"
 
 namespace vantolin::core::testing {
 

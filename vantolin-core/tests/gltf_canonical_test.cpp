@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {

@@ -1,6 +1,6 @@
 // Combining glTF models: what is stored once and what twice, renumbered references,
 // notes and refusals, variants and extension lists, bounds and the row placement.
-#include "vantolin-core/gltf/combine/combine.h"
+#include "vantolin-core/model/gltf/combine/combine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "vantolin-core/gltf/combine/bounds.h"
-#include "vantolin-core/gltf/combine/merge.h"
+#include "vantolin-core/model/gltf/combine/bounds.h"
+#include "vantolin-core/model/gltf/combine/merge.h"
 #include "vantolin-core/tests/gltf_parts_fixture.h"
 
 namespace vantolin::core {

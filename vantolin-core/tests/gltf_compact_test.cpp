@@ -1,13 +1,13 @@
 // Compaction of primitives: the first-use map, index widths, shared accessors, morph
 // targets, out-of-range entries and the exact merge of identical vertices.
-#include "vantolin-core/gltf/compact.h"
+#include "vantolin-core/model/gltf/mesh/compact.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "vantolin-core/gltf/accessor.h"
-#include "vantolin-core/gltf/document_helpers.h"
+#include "vantolin-core/model/gltf/accessors/accessor.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 #include "vantolin-core/tests/mesh_fixture.h"
 

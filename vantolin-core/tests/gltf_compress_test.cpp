@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/compress.h"
-#include "vantolin-core/gltf/draco_glb.h"
-#include "vantolin-core/gltf/glb.h"
+#include "vantolin-core/model/gltf/draco/compress.h"
+#include "vantolin-core/model/gltf/draco/draco_glb.h"
+#include "vantolin-core/model/gltf/document/glb.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {

@@ -1,5 +1,5 @@
 // The tolerant reads and edits of meshes, primitives, attributes and extension lists.
-#include "vantolin-core/gltf/document_helpers.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
 
 #include <gtest/gtest.h>
 

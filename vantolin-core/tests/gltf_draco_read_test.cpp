@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {

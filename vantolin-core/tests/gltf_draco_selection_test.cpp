@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/draco_selection.h"
-#include "vantolin-core/gltf/repoint_accessor.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/draco/draco_selection.h"
+#include "vantolin-core/model/gltf/accessors/repoint_accessor.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {

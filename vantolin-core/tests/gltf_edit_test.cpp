@@ -1,4 +1,4 @@
-#include "vantolin-core/gltf/edit.h"
+#include "vantolin-core/model/gltf/edits/edit.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/glb.h"
+#include "vantolin-core/model/gltf/document/glb.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {

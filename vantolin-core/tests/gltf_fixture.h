@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/gltf/accessor.h"
-#include "vantolin-core/gltf/document.h"
-#include "vantolin-core/scene/json_reader.h"
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/model/gltf/accessors/accessor.h"
+#include "vantolin-core/model/gltf/document/document.h"
+#include "vantolin-core/common/json/json_reader.h"
+#include "vantolin-core/common/json/json_writer.h"
 
 namespace vantolin::core::testing {
 

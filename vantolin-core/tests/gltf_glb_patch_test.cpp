@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "vantolin-core/gltf/edit.h"
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/optimize.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/gltf/edits/edit.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/optimize/optimize.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {

@@ -1,6 +1,6 @@
 // Renumbering item kinds in glTF JSON: single members and index arrays, texture references,
 // material mappings, kind stores, extension lists, optional parts, scene roots, accessors.
-#include "vantolin-core/gltf/combine/index_remap.h"
+#include "vantolin-core/model/gltf/combine/index_remap.h"
 
 #include <gtest/gtest.h>
 

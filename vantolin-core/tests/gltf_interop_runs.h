@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/tests/node_tool.h"
-#include "vantolin-core/gltf/write.h"
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/model/gltf/write/write.h"
+#include "vantolin-core/common/json/json_reader.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/tests/node_tool.h"
-#include "vantolin-core/gltf/optimize.h"
+#include "vantolin-core/model/gltf/optimize/optimize.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/grid_glb.h"
 #include "vantolin-core/tests/interop_tools.h"

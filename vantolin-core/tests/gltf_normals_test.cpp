@@ -1,5 +1,5 @@
 // Smooth, flat and smart normal recomputation of glTF primitives.
-#include "vantolin-core/gltf/normals.h"
+#include "vantolin-core/model/gltf/mesh/normals.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <set>
 
-#include "vantolin-core/gltf/document_helpers.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 #include "vantolin-core/tests/mesh_fixture.h"
 

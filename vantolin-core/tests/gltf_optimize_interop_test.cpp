@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "foundation/tests/node_tool.h"
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/optimize.h"
-#include "vantolin-core/gltf/png.h"
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/optimize/optimize.h"
+#include "vantolin-core/model/gltf/write/png.h"
+#include "vantolin-core/common/json/json_reader.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
 

@@ -1,6 +1,6 @@
 // The model optimisation driver: its two roads, previews, notes, Draco options and the
 // cook's fingerprint.
-#include "vantolin-core/gltf/optimize.h"
+#include "vantolin-core/model/gltf/optimize/optimize.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 
 #include "foundation/fnv1a.h"
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {

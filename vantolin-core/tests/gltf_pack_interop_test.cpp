@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "foundation/tests/node_tool.h"
-#include "vantolin-core/gltf/atlas/atlas.h"
-#include "vantolin-core/gltf/combine/combine.h"
-#include "vantolin-core/gltf/write.h"
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/model/gltf/atlas/atlas.h"
+#include "vantolin-core/model/gltf/combine/combine.h"
+#include "vantolin-core/model/gltf/write/write.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/common/json/json_reader.h"
 #include "vantolin-core/tests/gltf_atlas_fixture.h"
 #include "vantolin-core/tests/gltf_interop_runs.h"
 #include "vantolin-core/tests/gltf_samples.h"

@@ -1,6 +1,6 @@
 // Pruning glTF documents to a set of nodes: what the kept nodes use stays and is renumbered,
 // animations lose the channels and samplers of other nodes, unused items go.
-#include "vantolin-core/gltf/combine/prune.h"
+#include "vantolin-core/model/gltf/combine/prune.h"
 
 #include <gtest/gtest.h>
 

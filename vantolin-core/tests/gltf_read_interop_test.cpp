@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/tests/node_tool.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
 

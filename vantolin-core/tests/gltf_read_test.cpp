@@ -1,6 +1,6 @@
 // The glTF reader on small documents made in code: its checks and their messages, the
 // resolution of buffers, views, accessors, sparse data and images, and the data budget.
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/gltf/read/read.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/glb.h"
+#include "vantolin-core/model/gltf/document/glb.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {

@@ -1,6 +1,6 @@
 // Scene data read as plain values: extensions, node transforms (against scipy's rotations),
 // GPU instances, triangle lists and texture sources.
-#include "vantolin-core/gltf/scene_data.h"
+#include "vantolin-core/model/gltf/scene/scene_data.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "vantolin-core/gltf/document_helpers.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 #include "foundation/tests/node_tool.h"
 

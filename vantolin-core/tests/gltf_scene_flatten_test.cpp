@@ -1,4 +1,4 @@
-#include "vantolin-core/gltf/scene_flatten.h"
+#include "vantolin-core/model/gltf/scene/scene_flatten.h"
 
 #include <gtest/gtest.h>
 

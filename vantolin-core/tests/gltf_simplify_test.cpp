@@ -1,14 +1,14 @@
 // Simplification of a document's primitives: which are simplified, strips and fans made
 // lists, the target count, empty primitives and meshes, index widths and vertex streams.
-#include "vantolin-core/gltf/simplify.h"
+#include "vantolin-core/model/gltf/mesh/simplify.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/index_value.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/document/index_value.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 #include "vantolin-core/tests/mesh_fixture.h"
 

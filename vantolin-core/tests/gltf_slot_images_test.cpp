@@ -1,4 +1,4 @@
-#include "vantolin-core/gltf/slot_images.h"
+#include "vantolin-core/model/gltf/edits/slot_images.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "foundation/tests/node_tool.h"
-#include "vantolin-core/gltf/combine/split.h"
-#include "vantolin-core/gltf/write.h"
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/model/gltf/combine/split.h"
+#include "vantolin-core/model/gltf/write/write.h"
+#include "vantolin-core/common/json/json_reader.h"
 #include "vantolin-core/tests/gltf_interop_runs.h"
 #include "vantolin-core/tests/gltf_parts_fixture.h"
 #include "vantolin-core/tests/gltf_samples.h"

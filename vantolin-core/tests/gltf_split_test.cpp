@@ -1,6 +1,6 @@
 // Splitting glTF models into parts: which nodes are parts, their names, what each part
 // keeps, the parent nodes that keep parts in place, and the refusals.
-#include "vantolin-core/gltf/combine/split.h"
+#include "vantolin-core/model/gltf/combine/split.h"
 
 #include <gtest/gtest.h>
 

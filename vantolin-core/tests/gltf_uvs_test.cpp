@@ -1,4 +1,4 @@
-#include "vantolin-core/gltf/uvs.h"
+#include "vantolin-core/model/gltf/edits/uvs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {

@@ -1,9 +1,9 @@
 // Exact welding of a document's primitives and the dropping of normals before a weld.
-#include "vantolin-core/gltf/weld.h"
+#include "vantolin-core/model/gltf/mesh/weld.h"
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/gltf/document_helpers.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 #include "vantolin-core/tests/mesh_fixture.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "foundation/tests/node_tool.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
+#include "vantolin-core/common/json/json_reader.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/grid_glb.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 
 namespace vantolin::core {

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "vantolin-core/io/hdr.h"
+#include "vantolin-core/image/io/hdr.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {

@@ -1,5 +1,5 @@
 // Reading and writing Radiance .hdr files: header, resolution line, scanline forms, orientation.
-#include "vantolin-core/io/hdr.h"
+#include "vantolin-core/image/io/hdr.h"
 
 #include <gtest/gtest.h>
 

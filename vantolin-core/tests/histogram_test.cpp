@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vantolin-core/quantize/histogram.h"
+#include "vantolin-core/image/quantize/histogram.h"
 
 namespace vantolin::core {
 namespace {

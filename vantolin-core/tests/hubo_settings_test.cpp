@@ -1,5 +1,5 @@
 // The HUBO export settings: default test, the precision variants in every form, the reader.
-#include "vantolin-core/settings/hubo_settings.h"
+#include "vantolin-core/common/settings/hubo_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/notation/notation_writer.h"
-#include "vantolin-core/settings/json_value_text.h"
+#include "vantolin-core/common/notation/notation_writer.h"
+#include "vantolin-core/common/settings/json_value_text.h"
 
 namespace vantolin::core {
 namespace {

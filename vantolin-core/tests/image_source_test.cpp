@@ -1,10 +1,10 @@
 // Tests of opening images by content: sniffing, dispatch, decoder checks and descriptions.
-#include "vantolin-core/image_source.h"
+#include "vantolin-core/image/image_source.h"
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/io/tga.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/image/io/tga.h"
 
 namespace vantolin::core {
 namespace {

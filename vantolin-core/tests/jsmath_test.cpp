@@ -1,5 +1,5 @@
 // Tests of the JavaScript-exact math functions against node's Math (and Java's StrictMath.pow where the two agree).
-#include "vantolin-core/jsmath/jsmath.h"
+#include "vantolin-core/common/jsmath/jsmath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the JSON text reader: values, source records, exact messages and offsets,
 // limits, and the JSON parsing test suite against node.
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/common/json/json_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "foundation/tests/node_tool.h"
 #include "foundation/utf8.h"
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/common/json/json_writer.h"
 
 namespace vantolin::core {
 namespace {

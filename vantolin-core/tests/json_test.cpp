@@ -1,5 +1,5 @@
 // Tests of the JSON tree: property order, lookups, edits, equality, walks and comparators.
-#include "vantolin-core/scene/json.h"
+#include "vantolin-core/common/json/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the JSON text writer: unchanged places keep their text, edited places are
 // written as JavaScript writes them.
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/common/json/json_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "vantolin-core/scene/json_reader.h"
+#include "vantolin-core/common/json/json_reader.h"
 
 namespace vantolin::core {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the message log and its cap.
-#include "vantolin-core/log.h"
+#include "vantolin-core/common/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Tests of reading, checking and writing scene.json.
-#include "vantolin-core/scene/manifest.h"
+#include "vantolin-core/model/scene/manifest.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/common/json/json_writer.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {

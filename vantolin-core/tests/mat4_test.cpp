@@ -1,4 +1,4 @@
-#include "vantolin-core/mat4.h"
+#include "vantolin-core/model/mat4.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the material parameter table and of editing one parameter in scene.json.
-#include "vantolin-core/scene/material_edit.h"
+#include "vantolin-core/model/scene/material_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/common/json/json_writer.h"
 
 namespace vantolin::core {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/io/hdr.h"
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/io/tga.h"
-#include "vantolin-core/zip/zip.h"
+#include "vantolin-core/image/io/hdr.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/image/io/tga.h"
+#include "vantolin-core/common/zip/zip.h"
 
 namespace vantolin::core {
 namespace {

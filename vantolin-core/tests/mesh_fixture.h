@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "vantolin-core/gltf/accessor.h"
-#include "vantolin-core/gltf/document.h"
-#include "vantolin-core/gltf/document_helpers.h"
+#include "vantolin-core/model/gltf/accessors/accessor.h"
+#include "vantolin-core/model/gltf/document/document.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
 
 namespace vantolin::core::testing {
 

@@ -1,5 +1,5 @@
 // The simplifier entries: both layers of argument checks, the flag bits and the call.
-#include "vantolin-core/meshopt/simplifier.h"
+#include "vantolin-core/model/meshopt/simplifier.h"
 
 #include <gtest/gtest.h>
 #include <meshoptimizer.h>

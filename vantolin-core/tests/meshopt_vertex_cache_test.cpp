@@ -1,6 +1,6 @@
 // Vertex-cache reordering: the same triangles with their corner order, a better cache
 // figure, and lists that are no triangle lists over the vertices.
-#include "vantolin-core/meshopt/vertex_cache.h"
+#include "vantolin-core/model/meshopt/vertex_cache.h"
 
 #include <gtest/gtest.h>
 #include <meshoptimizer.h>

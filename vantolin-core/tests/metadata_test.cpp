@@ -1,5 +1,5 @@
 // Tests of the JPEG and WebP metadata walks: ICC removal and the lossless flag.
-#include "vantolin-core/io/metadata.h"
+#include "vantolin-core/image/io/metadata.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "vantolin-core/colour/oklab.h"
-#include "vantolin-core/quantize/matcher.h"
-#include "vantolin-core/quantize/metric.h"
+#include "vantolin-core/image/colour/oklab.h"
+#include "vantolin-core/image/quantize/matcher.h"
+#include "vantolin-core/image/quantize/metric.h"
 
 namespace vantolin::core {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/cook/cook.h"
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/optimize.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/scene_flatten.h"
-#include "vantolin-core/scene_gltf/from_gltf.h"
+#include "vantolin-core/model/cook/cook.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/optimize/optimize.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/scene/scene_flatten.h"
+#include "vantolin-core/model/scene_gltf/from_gltf.h"
 #include "vantolin-core/tests/memory_limit.h"
 
 namespace vantolin::core {

@@ -1,4 +1,4 @@
-#include "vantolin-core/notation/notation_reader.h"
+#include "vantolin-core/common/notation/notation_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "vantolin-core/notation/notation_writer.h"
+#include "vantolin-core/common/notation/notation_writer.h"
 
 namespace vantolin::core {
 namespace {

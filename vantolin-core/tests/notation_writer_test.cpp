@@ -1,4 +1,4 @@
-#include "vantolin-core/notation/notation_writer.h"
+#include "vantolin-core/common/notation/notation_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The mesh optimisation settings: texts fixed for the fingerprint, the profile reader's rules,
 // the mesh recipe tree and round trips.
-#include "vantolin-core/settings/optimize_settings.h"
+#include "vantolin-core/common/settings/optimize_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/fnv1a.h"
-#include "vantolin-core/settings/json_value_text.h"
+#include "vantolin-core/common/settings/json_value_text.h"
 
 namespace vantolin::core {
 namespace {

@@ -1,15 +1,15 @@
 // Tests of re-encoding painted pixels and of the decoder without codecs.
-#include "vantolin-core/encode/painted.h"
+#include "vantolin-core/image/encode/painted.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "vantolin-core/encode/codecless_decoder.h"
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/io/tga.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/image/io/tga.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "zorb/zorb.h"
 

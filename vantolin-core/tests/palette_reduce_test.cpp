@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "vantolin-core/quantize/palette_reduce.h"
+#include "vantolin-core/image/quantize/palette_reduce.h"
 
 namespace vantolin::core {
 namespace {

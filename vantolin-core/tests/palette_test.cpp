@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/dither/dither.h"
-#include "vantolin-core/quantize/metric.h"
-#include "vantolin-core/quantize/palette.h"
+#include "vantolin-core/image/dither/dither.h"
+#include "vantolin-core/image/quantize/metric.h"
+#include "vantolin-core/image/quantize/palette.h"
 
 namespace vantolin::core {
 namespace {

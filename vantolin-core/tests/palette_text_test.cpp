@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/js_space.h"
-#include "vantolin-core/quantize/palette_text.h"
+#include "vantolin-core/common/js_space.h"
+#include "vantolin-core/image/quantize/palette_text.h"
 
 namespace vantolin::core {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/encode/codecs.h"
+#include "vantolin-core/image/encode/codecs.h"
 
 namespace vantolin::core::testing {
 

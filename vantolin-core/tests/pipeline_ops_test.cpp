@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/colour/srgb.h"
-#include "vantolin-core/pipeline/stage_ops.h"
+#include "vantolin-core/image/colour/srgb.h"
+#include "vantolin-core/image/pipeline/stage_ops.h"
 
 namespace vantolin::core {
 namespace {

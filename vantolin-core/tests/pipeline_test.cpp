@@ -1,6 +1,6 @@
 // Tests of the image pipeline: which stages a settings change re-runs, what they hand on, the
 // SDF alpha plane and its notes, and the failures.
-#include "vantolin-core/pipeline/pipeline.h"
+#include "vantolin-core/image/pipeline/pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/io/image_limits.h"
-#include "vantolin-core/pipeline/stage_ops.h"
-#include "vantolin-core/resample/resample.h"
+#include "vantolin-core/image/io/image_limits.h"
+#include "vantolin-core/image/pipeline/stage_ops.h"
+#include "vantolin-core/image/resample/resample.h"
 #include "vantolin-core/tests/pipeline_fixture.h"
 
 namespace vantolin::core {

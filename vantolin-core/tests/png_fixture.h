@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/io/png_common.h"
+#include "vantolin-core/image/io/png_common.h"
 
 namespace vantolin::core::testing {
 

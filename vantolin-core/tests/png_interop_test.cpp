@@ -1,8 +1,8 @@
 // The PNG reader against PIL on PngSuite, and the PNG writers against pngcheck and ImageMagick.
 #include <gtest/gtest.h>
 
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {

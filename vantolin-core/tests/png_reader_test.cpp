@@ -1,5 +1,5 @@
 // Tests of the PNG reader: structure checks, colour types, bit depths, tRNS and warnings.
-#include "vantolin-core/io/png_reader.h"
+#include "vantolin-core/image/io/png_reader.h"
 
 #include <gtest/gtest.h>
 

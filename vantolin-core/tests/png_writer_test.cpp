@@ -1,9 +1,9 @@
 // Tests of the PNG writers: layout, filter choice, palette reordering and bit depths.
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/io/png_reader.h"
+#include "vantolin-core/image/io/png_reader.h"
 #include "vantolin-core/tests/png_fixture.h"
 
 namespace vantolin::core {

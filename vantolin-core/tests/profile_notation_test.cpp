@@ -1,4 +1,4 @@
-#include "vantolin-core/recipe/profile_notation.h"
+#include "vantolin-core/common/recipe/profile_notation.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <variant>
 #include <vector>
 
-#include "vantolin-core/notation/notation_writer.h"
-#include "vantolin-core/recipe/builtin_profiles.h"
-#include "vantolin-core/recipe/mesh_tree.h"
-#include "vantolin-core/recipe/profile_id.h"
-#include "vantolin-core/recipe/recipe_reader.h"
-#include "vantolin-core/recipe/settings_tree.h"
-#include "vantolin-core/settings/image_fields.h"
-#include "vantolin-core/settings/mesh_fields.h"
+#include "vantolin-core/common/notation/notation_writer.h"
+#include "vantolin-core/common/recipe/builtin_profiles.h"
+#include "vantolin-core/common/recipe/mesh_tree.h"
+#include "vantolin-core/common/recipe/profile_id.h"
+#include "vantolin-core/common/recipe/recipe_reader.h"
+#include "vantolin-core/common/recipe/settings_tree.h"
+#include "vantolin-core/common/settings/image_fields.h"
+#include "vantolin-core/common/settings/mesh_fields.h"
 #include "vantolin-core/tests/recipe_samples.h"
 
 namespace vantolin::core {

@@ -1,11 +1,11 @@
-#include "vantolin-core/recipe/profile.h"
+#include "vantolin-core/common/recipe/profile.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "vantolin-core/recipe/profile_id.h"
-#include "vantolin-core/recipe/profiles_json.h"
+#include "vantolin-core/common/recipe/profile_id.h"
+#include "vantolin-core/common/recipe/profiles_json.h"
 
 namespace vantolin::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "vantolin-core/recipe/profiles_file.h"
+#include "vantolin-core/common/recipe/profiles_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/recipe/builtin_profiles.h"
-#include "vantolin-core/recipe/profile_notation.h"
+#include "vantolin-core/common/recipe/builtin_profiles.h"
+#include "vantolin-core/common/recipe/profile_notation.h"
 
 namespace vantolin::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "vantolin-core/qesh/anim_reduce.h"
+#include "vantolin-core/model/qesh/anim_reduce.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vantolin-core/qesh/mesh.h"
+#include "vantolin-core/model/qesh/mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vantolin-core/qesh/pose.h"
+#include "vantolin-core/model/qesh/pose.h"
 
 #include <gtest/gtest.h>
 

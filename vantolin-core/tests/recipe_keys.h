@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/recipe/recipe_layers.h"
+#include "vantolin-core/common/recipe/recipe_layers.h"
 
 namespace vantolin::core::testing {
 

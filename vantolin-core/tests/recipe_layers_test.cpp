@@ -1,12 +1,12 @@
 // Tests of recipe layers: the keys a text writes, merging outermost first, and the layer names.
-#include "vantolin-core/recipe/recipe_layers.h"
+#include "vantolin-core/common/recipe/recipe_layers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "vantolin-core/notation/notation_writer.h"
+#include "vantolin-core/common/notation/notation_writer.h"
 #include "vantolin-core/tests/recipe_keys.h"
 
 namespace vantolin::core {

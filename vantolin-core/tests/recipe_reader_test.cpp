@@ -1,4 +1,4 @@
-#include "vantolin-core/recipe/recipe_reader.h"
+#include "vantolin-core/common/recipe/recipe_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/notation/notation_writer.h"
-#include "vantolin-core/recipe/mesh_tree.h"
-#include "vantolin-core/recipe/profiles_json.h"
+#include "vantolin-core/common/notation/notation_writer.h"
+#include "vantolin-core/common/recipe/mesh_tree.h"
+#include "vantolin-core/common/recipe/profiles_json.h"
 
 namespace vantolin::core {
 namespace {

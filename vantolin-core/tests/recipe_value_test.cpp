@@ -1,4 +1,4 @@
-#include "vantolin-core/notation/recipe_value.h"
+#include "vantolin-core/common/notation/recipe_value.h"
 
 #include <gtest/gtest.h>
 

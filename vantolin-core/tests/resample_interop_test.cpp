@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vantolin-core/tests/photo_image.h"
-#include "vantolin-core/resample/resample.h"
+#include "vantolin-core/image/resample/resample.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/resample/dering.h"
-#include "vantolin-core/resample/kernel.h"
-#include "vantolin-core/resample/resample.h"
+#include "vantolin-core/image/resample/dering.h"
+#include "vantolin-core/image/resample/kernel.h"
+#include "vantolin-core/image/resample/resample.h"
 
 namespace vantolin::core {
 namespace {

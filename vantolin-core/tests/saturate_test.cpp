@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "vantolin-core/colour/oklab.h"
-#include "vantolin-core/quantize/saturate.h"
-#include "vantolin-core/quantize/weight.h"
+#include "vantolin-core/image/colour/oklab.h"
+#include "vantolin-core/image/quantize/saturate.h"
+#include "vantolin-core/image/quantize/weight.h"
 
 namespace vantolin::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "vantolin-core/scene/saved_bundle.h"
+#include "vantolin-core/model/scene/saved_bundle.h"
 
 #include <gtest/gtest.h>
 

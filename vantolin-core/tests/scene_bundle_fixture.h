@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qesh/writer.h"
-#include "vantolin-core/scene/bundle.h"
+#include "vantolin-core/model/scene/bundle.h"
 #include "zorb/zorb.h"
 
 namespace vantolin::core::testing {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "vantolin-core/scene/combine.h"
-#include "vantolin-core/scene/split_scene.h"
+#include "vantolin-core/model/scene/combine.h"
+#include "vantolin-core/model/scene/split_scene.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-core/tests/scene_saved_fixture.h"
 

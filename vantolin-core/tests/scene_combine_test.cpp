@@ -1,8 +1,8 @@
-#include "vantolin-core/scene/combine.h"
+#include "vantolin-core/model/scene/combine.h"
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/common/json/json_writer.h"
 #include "vantolin-core/tests/scene_saved_fixture.h"
 
 namespace vantolin::core {

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/scene_export.h"
-#include "vantolin-core/qesh/mesh.h"
-#include "vantolin-core/scene/bundle.h"
-#include "vantolin-core/scene/manifest.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/scene/scene_export.h"
+#include "vantolin-core/model/qesh/mesh.h"
+#include "vantolin-core/model/scene/bundle.h"
+#include "vantolin-core/model/scene/manifest.h"
 
 namespace vantolin::core::testing {
 

@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/tests/node_tool.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/scene_export.h"
-#include "vantolin-core/scene/combine.h"
-#include "vantolin-core/scene/split_scene.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/scene/scene_export.h"
+#include "vantolin-core/model/scene/combine.h"
+#include "vantolin-core/model/scene/split_scene.h"
 #include "vantolin-core/tests/gltf_bundle_files.h"
 #include "vantolin-core/tests/gltf_interop_runs.h"
 #include "vantolin-core/tests/interop_tools.h"

@@ -1,4 +1,4 @@
-#include "vantolin-core/gltf/scene_export.h"
+#include "vantolin-core/model/gltf/scene/scene_export.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/png.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/gltf/write/png.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 #include "vantolin-core/tests/scene_export_fixture.h"
 

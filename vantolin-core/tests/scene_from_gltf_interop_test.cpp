@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/tests/node_tool.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/scene_flatten.h"
-#include "vantolin-core/scene_gltf/from_gltf.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/scene/scene_flatten.h"
+#include "vantolin-core/model/scene_gltf/from_gltf.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "zorb/zorb.h"

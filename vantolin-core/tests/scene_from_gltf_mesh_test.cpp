@@ -1,4 +1,4 @@
-#include "vantolin-core/scene_gltf/from_gltf_mesh.h"
+#include "vantolin-core/model/scene_gltf/from_gltf_mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vantolin-core/scene_gltf/from_gltf.h"
+#include "vantolin-core/model/scene_gltf/from_gltf.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/scene/manifest.h"
+#include "vantolin-core/model/scene/manifest.h"
 #include "zorb/zorb.h"
 
 namespace vantolin::core {

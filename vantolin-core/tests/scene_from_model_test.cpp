@@ -1,11 +1,11 @@
-#include "vantolin-core/scene/from_model.h"
+#include "vantolin-core/model/scene/from_model.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "vantolin-core/scene/manifest.h"
+#include "vantolin-core/model/scene/manifest.h"
 
 namespace vantolin::core {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/png.h"
+#include "vantolin-core/model/gltf/write/png.h"
 #include "zorb/zorb.h"
 
 namespace vantolin::core::testing {

@@ -1,11 +1,11 @@
-#include "vantolin-core/scene/scene_json_ops.h"
+#include "vantolin-core/model/scene/scene_json_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "vantolin-core/scene/json_reader.h"
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/common/json/json_reader.h"
+#include "vantolin-core/common/json/json_writer.h"
 
 namespace vantolin::core {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "vantolin-core/scene/json_reader.h"
-#include "vantolin-core/scene/saved_bundle.h"
+#include "vantolin-core/common/json/json_reader.h"
+#include "vantolin-core/model/scene/saved_bundle.h"
 
 namespace vantolin::core::testing {
 

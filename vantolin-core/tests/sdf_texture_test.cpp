@@ -6,8 +6,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "vantolin-core/sdf/sdf_plane.h"
-#include "vantolin-core/sdf/sdf_texture.h"
+#include "vantolin-core/image/sdf/sdf_plane.h"
+#include "vantolin-core/image/sdf/sdf_texture.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {

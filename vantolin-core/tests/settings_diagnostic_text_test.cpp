@@ -1,5 +1,5 @@
 // Quoting of texts in the diagnostic text of settings records.
-#include "vantolin-core/settings/diagnostic_text.h"
+#include "vantolin-core/common/settings/diagnostic_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Float texts of the settings JSON forms and of the diagnostic text.
-#include "vantolin-core/settings/float_text.h"
+#include "vantolin-core/common/settings/float_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/notation/notation_writer.h"
-#include "vantolin-core/settings/settings.h"
-#include "vantolin-core/settings/typed_json.h"
+#include "vantolin-core/common/notation/notation_writer.h"
+#include "vantolin-core/common/settings/settings.h"
+#include "vantolin-core/common/settings/typed_json.h"
 
 namespace vantolin::core {
 namespace {

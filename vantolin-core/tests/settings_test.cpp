@@ -1,5 +1,5 @@
 // The image settings record: defaults, equality, JSON value, compact text and their readers.
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/common/settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/tests/node_tool.h"
-#include "vantolin-core/settings/json_value_text.h"
+#include "vantolin-core/common/settings/json_value_text.h"
 
 namespace vantolin::core {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the sprite sheet's JSON description: members, their order and presence, and quoting.
-#include "vantolin-core/sheet/description.h"
+#include "vantolin-core/image/sheet/description.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/sheet/pack.h"
+#include "vantolin-core/image/sheet/pack.h"
 
 namespace vantolin::core::testing {
 

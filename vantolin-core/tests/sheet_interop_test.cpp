@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "foundation/utf8.h"
-#include "vantolin-core/sheet/description.h"
-#include "vantolin-core/sheet/pack.h"
-#include "vantolin-core/sheet_split/split.h"
+#include "vantolin-core/image/sheet/description.h"
+#include "vantolin-core/image/sheet/pack.h"
+#include "vantolin-core/image/sheet_split/split.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-core/tests/sheet_fixture.h"
 

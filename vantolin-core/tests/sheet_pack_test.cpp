@@ -1,6 +1,6 @@
 // Tests of sprite-sheet packing: preparing sprites, the max-rects placement, the sheet size and
 // the composed pixels.
-#include "vantolin-core/sheet/pack.h"
+#include "vantolin-core/image/sheet/pack.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <optional>
 #include <random>
 
-#include "vantolin-core/sheet/pack_steps.h"
+#include "vantolin-core/image/sheet/pack_steps.h"
 #include "vantolin-core/tests/sheet_fixture.h"
 
 namespace vantolin::core {

@@ -1,5 +1,5 @@
 // Tests of sheet splitting: regions, joining, dropping, reading order, grid cells and cutting.
-#include "vantolin-core/sheet_split/split.h"
+#include "vantolin-core/image/sheet_split/split.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Tests of the smallest WebP: which variant is kept, what each variant encodes, and its report.
-#include "vantolin-core/smallest/smallest_webp.h"
+#include "vantolin-core/image/smallest/smallest_webp.h"
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/pipeline/pipeline.h"
+#include "vantolin-core/image/pipeline/pipeline.h"
 #include "vantolin-core/tests/pipeline_fixture.h"
 
 namespace vantolin::core {

@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "vantolin-core/dither/dither.h"
-#include "vantolin-core/quantize/matcher.h"
-#include "vantolin-core/quantize/nearest_cells.h"
-#include "vantolin-core/quantize/metric.h"
-#include "vantolin-core/quantize/sorted_search.h"
+#include "vantolin-core/image/dither/dither.h"
+#include "vantolin-core/image/quantize/matcher.h"
+#include "vantolin-core/image/quantize/nearest_cells.h"
+#include "vantolin-core/image/quantize/metric.h"
+#include "vantolin-core/image/quantize/sorted_search.h"
 
 namespace vantolin::core {
 namespace {

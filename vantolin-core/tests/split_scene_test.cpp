@@ -1,9 +1,9 @@
-#include "vantolin-core/scene/split_scene.h"
+#include "vantolin-core/model/scene/split_scene.h"
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/scene/bundle.h"
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/model/scene/bundle.h"
+#include "vantolin-core/common/json/json_writer.h"
 #include "vantolin-core/tests/scene_bundle_fixture.h"
 #include "vantolin-core/tests/scene_saved_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vantolin-core/quantize/split.h"
+#include "vantolin-core/image/quantize/split.h"
 
 namespace vantolin::core {
 namespace {

@@ -1,12 +1,12 @@
 // Tests of diffuse texture slots, replacing and dropping the textures of an open bundle.
-#include "vantolin-core/scene/texture_edit.h"
+#include "vantolin-core/model/scene/texture_edit.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "vantolin-core/scene/json_writer.h"
+#include "vantolin-core/common/json/json_writer.h"
 #include "vantolin-core/tests/scene_bundle_fixture.h"
 
 namespace vantolin::core {

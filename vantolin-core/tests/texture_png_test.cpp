@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/png.h"
-#include "vantolin-core/gltf/stored_zlib.h"
+#include "vantolin-core/model/gltf/write/png.h"
+#include "vantolin-core/model/gltf/write/stored_zlib.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "vantolin-core/io/tga.h"
+#include "vantolin-core/image/io/tga.h"
 #include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::core {

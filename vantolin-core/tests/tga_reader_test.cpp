@@ -1,7 +1,7 @@
 // Tests of the TGA reader: header checks, origins, alpha decisions, colour maps and packets.
 #include <gtest/gtest.h>
 
-#include "vantolin-core/io/tga.h"
+#include "vantolin-core/image/io/tga.h"
 
 namespace vantolin::core {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "vantolin-core/io/tga.h"
+#include "vantolin-core/image/io/tga.h"
 
 namespace vantolin::core {
 namespace {

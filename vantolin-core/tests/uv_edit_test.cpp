@@ -1,5 +1,5 @@
 // Snapping UV vertices to texels, constraining drags, and the selection helpers.
-#include "vantolin-core/qesh/uv_edit.h"
+#include "vantolin-core/model/qesh/uv_edit.h"
 
 #include <gtest/gtest.h>
 

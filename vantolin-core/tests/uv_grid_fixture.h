@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "vantolin-core/qesh/uv.h"
-#include "vantolin-core/qesh/uv_texture.h"
+#include "vantolin-core/model/qesh/uv.h"
+#include "vantolin-core/model/qesh/uv_texture.h"
 
 namespace vantolin::core::testing {
 

@@ -1,4 +1,4 @@
-#include "vantolin-core/qesh/uv.h"
+#include "vantolin-core/model/qesh/uv.h"
 
 #include <gtest/gtest.h>
 

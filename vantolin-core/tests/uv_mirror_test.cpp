@@ -1,5 +1,5 @@
 // Mirroring one half of a UV selection onto the other.
-#include "vantolin-core/qesh/uv_mirror.h"
+#include "vantolin-core/model/qesh/uv_mirror.h"
 
 #include <gtest/gtest.h>
 

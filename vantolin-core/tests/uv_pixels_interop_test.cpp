@@ -6,9 +6,9 @@
 #include <random>
 #include <sstream>
 
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/qesh/uv_edit.h"
-#include "vantolin-core/qesh/uv_pixels.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/model/qesh/uv_edit.h"
+#include "vantolin-core/model/qesh/uv_pixels.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-core/tests/uv_grid_fixture.h"
 

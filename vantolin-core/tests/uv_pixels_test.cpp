@@ -1,6 +1,6 @@
 // Pixels moved with their islands (against a numpy reference on a PNG read with PIL),
 // unused texels filled or solidified (against scipy's distance transform), texel patches.
-#include "vantolin-core/qesh/uv_pixels.h"
+#include "vantolin-core/model/qesh/uv_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <random>
 #include <sstream>
 
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/qesh/uv_edit.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/model/qesh/uv_edit.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-core/tests/uv_grid_fixture.h"
 

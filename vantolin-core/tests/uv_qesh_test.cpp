@@ -7,7 +7,7 @@
 
 #include "qesh/reader.h"
 #include "qesh/writer.h"
-#include "vantolin-core/qesh/uv.h"
+#include "vantolin-core/model/qesh/uv.h"
 #include "vantolin-core/tests/uv_qesh_fixture.h"
 
 namespace vantolin::core {

@@ -1,5 +1,5 @@
 // Island footprints (checked against shapely), background colours and paint grids.
-#include "vantolin-core/qesh/uv_texture.h"
+#include "vantolin-core/model/qesh/uv_texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Turning and flipping texel boxes, and UVs carried through the transforms within a range.
-#include "vantolin-core/qesh/uv_transform.h"
+#include "vantolin-core/model/qesh/uv_transform.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "vantolin-core/quantize/weight.h"
+#include "vantolin-core/image/quantize/weight.h"
 
 namespace vantolin::core {
 namespace {

@@ -1,9 +1,9 @@
 // Tests of the whole-image resize and of the settings that keep an image's own palette.
-#include "vantolin-core/pipeline/whole_image.h"
+#include "vantolin-core/image/pipeline/whole_image.h"
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/pipeline/pipeline.h"
+#include "vantolin-core/image/pipeline/pipeline.h"
 #include "vantolin-core/tests/pipeline_fixture.h"
 
 namespace vantolin::core {

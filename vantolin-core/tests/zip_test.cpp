@@ -1,5 +1,5 @@
 // Tests of the ZIP reader and writer, against hand-made damage and against Info-ZIP and Python.
-#include "vantolin-core/zip/zip.h"
+#include "vantolin-core/common/zip/zip.h"
 
 #include <gtest/gtest.h>
 

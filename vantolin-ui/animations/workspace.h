@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/settings/animation_settings.h"
+#include "vantolin-core/common/settings/animation_settings.h"
 #include "vantolin-ui/animations/jobs.h"
 #include "vantolin-ui/models/workspace.h"
 #include "vantolin-ui/requests.h"

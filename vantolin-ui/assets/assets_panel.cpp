@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/quantize/palette_text.h"
+#include "vantolin-core/image/quantize/palette_text.h"
 #include "vantolin-ui/assets/paint.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/images/close_image.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/textures.h"
 

@@ -7,11 +7,11 @@
 #include "foundation/ascii.h"
 #include "foundation/fnv1a.h"
 #include "foundation/number_text.h"
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/pipeline/cache.h"
-#include "vantolin-core/pipeline/pipeline.h"
-#include "vantolin-core/sdf/sdf_texture.h"
-#include "vantolin-core/smallest/smallest_webp.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/image/pipeline/cache.h"
+#include "vantolin-core/image/pipeline/pipeline.h"
+#include "vantolin-core/image/sdf/sdf_texture.h"
+#include "vantolin-core/image/smallest/smallest_webp.h"
 #include "vantolin-ui/host.h"
 
 namespace vantolin::ui {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/encode/encode.h"
-#include "vantolin-core/image_source.h"
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/image/encode/encode.h"
+#include "vantolin-core/image/image_source.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/batch/batch_run.h"
 
 namespace vantolin::ui {

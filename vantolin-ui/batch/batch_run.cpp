@@ -11,7 +11,7 @@
 #include "foundation/memory_budget.h"
 #include "foundation/number_text.h"
 #include "foundation/utf8.h"
-#include "vantolin-core/recipe/recipe_layers.h"
+#include "vantolin-core/common/recipe/recipe_layers.h"
 #include "vantolin-ui/batch/batch_file.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/recipe/recipe_files.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/recipe/profile.h"
+#include "vantolin-core/common/recipe/profile.h"
 #include "vantolin-ui/batch/model_port.h"
 
 namespace vantolin::core {

@@ -1,7 +1,7 @@
 // The batch model port's HUBO cook.
 #include "vantolin-ui/batch/cook_port.h"
 
-#include "vantolin-core/cook/cook.h"
+#include "vantolin-core/model/cook/cook.h"
 
 namespace vantolin::ui {
 

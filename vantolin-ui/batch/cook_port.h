@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/result.h"
-#include "vantolin-core/settings/optimize_settings.h"
+#include "vantolin-core/common/settings/optimize_settings.h"
 #include "vantolin-ui/batch/model_port.h"
 
 namespace vantolin::ui {

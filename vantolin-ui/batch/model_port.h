@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/settings/animation_settings.h"
-#include "vantolin-core/settings/optimize_settings.h"
+#include "vantolin-core/common/settings/animation_settings.h"
+#include "vantolin-core/common/settings/optimize_settings.h"
 
 namespace vantolin::core {
 class DracoCodec;

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "foundation/ascii.h"
-#include "vantolin-core/recipe/profile_id.h"
-#include "vantolin-core/recipe/profiles_file.h"
+#include "vantolin-core/common/recipe/profile_id.h"
+#include "vantolin-core/common/recipe/profiles_file.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/lib.h"

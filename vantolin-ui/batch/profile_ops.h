@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/recipe/profile.h"
-#include "vantolin-core/recipe/profiles_file.h"
+#include "vantolin-core/common/recipe/profile.h"
+#include "vantolin-core/common/recipe/profiles_file.h"
 
 namespace vantolin::ui {
 

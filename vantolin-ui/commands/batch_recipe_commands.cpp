@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/batch/batch_run.h"
 #include "vantolin-ui/batch/profile_ops.h"
 #include "vantolin-ui/commands/profile_commands.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "vantolin-core/capture.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/capture.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/images/save_format.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/encode/codecless_decoder.h"
-#include "vantolin-core/js_space.h"
-#include "vantolin-core/settings/enum_text.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-core/common/js_space.h"
+#include "vantolin-core/common/settings/enum_text.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "vantolin-core/envmap/settings.h"
+#include "vantolin-core/image/envmap/settings.h"
 #include "vantolin-ui/commands/records.h"
 
 namespace vantolin::ui {

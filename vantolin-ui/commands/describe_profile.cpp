@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/settings/json_value_text.h"
+#include "vantolin-core/common/settings/json_value_text.h"
 #include "vantolin-ui/commands/image_summaries.h"
 
 namespace vantolin::ui {

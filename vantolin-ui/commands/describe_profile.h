@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/recipe/profile.h"
+#include "vantolin-core/common/recipe/profile.h"
 
 namespace vantolin::ui {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/commands/cube_layout_args.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"

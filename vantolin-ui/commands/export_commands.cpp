@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/log.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/commands/dialog_replies.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_export.h"

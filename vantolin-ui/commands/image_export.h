@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "foundation/result.h"
-#include "vantolin-core/image_source.h"
+#include "vantolin-core/image/image_source.h"
 #include "vantolin-ui/commands/records.h"
 #include "vantolin-ui/images/workspace.h"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/envmap/settings.h"
-#include "vantolin-core/settings/adjust_settings.h"
-#include "vantolin-core/settings/palette_settings.h"
+#include "vantolin-core/image/envmap/settings.h"
+#include "vantolin-core/common/settings/adjust_settings.h"
+#include "vantolin-core/common/settings/palette_settings.h"
 
 namespace vantolin::ui {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "foundation/result.h"
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/commands/records.h"
 #include "vantolin-ui/images/workspace.h"
 

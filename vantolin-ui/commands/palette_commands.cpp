@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/quantize/palette_text.h"
-#include "vantolin-core/settings/enum_text.h"
+#include "vantolin-core/image/quantize/palette_text.h"
+#include "vantolin-core/common/settings/enum_text.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "foundation/utf8.h"
-#include "vantolin-core/js_space.h"
+#include "vantolin-core/common/js_space.h"
 #include "vantolin-ui/commands/number.h"
 #include "vantolin-ui/text/text.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/recipe/profile.h"
+#include "vantolin-core/common/recipe/profile.h"
 #include "vantolin-ui/commands/records.h"
 
 namespace vantolin::ui {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/pipeline/cache.h"
-#include "vantolin-core/settings/enum_text.h"
+#include "vantolin-core/image/pipeline/cache.h"
+#include "vantolin-core/common/settings/enum_text.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"

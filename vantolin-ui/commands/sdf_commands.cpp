@@ -12,8 +12,8 @@
 
 #include "foundation/number_text.h"
 #include "sdf/sdf.h"
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/settings/sdf_settings.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/common/settings/sdf_settings.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/lib.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "foundation/utf8.h"
-#include "vantolin-core/js_space.h"
+#include "vantolin-core/common/js_space.h"
 
 namespace vantolin::ui {
 

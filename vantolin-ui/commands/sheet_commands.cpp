@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/encode/codecless_decoder.h"
-#include "vantolin-core/sheet/description.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-core/image/sheet/description.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/idle.h"

@@ -11,7 +11,7 @@
 #include <imgui.h>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/colour/hdr_view.h"
+#include "vantolin-core/image/colour/hdr_view.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/workspace.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/log.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/envmaps.h"
 #include "vantolin-ui/texture_view.h"
 #include "vantolin-ui/textures.h"

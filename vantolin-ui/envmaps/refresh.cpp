@@ -3,8 +3,8 @@
 #include <new>
 
 #include "foundation/siphash.h"
-#include "vantolin-core/colour/srgb.h"
-#include "vantolin-core/envmap/convert.h"
+#include "vantolin-core/image/colour/srgb.h"
+#include "vantolin-core/image/envmap/convert.h"
 #include "vantolin-ui/envmaps.h"
 #include "vantolin-ui/images/workspace.h"
 

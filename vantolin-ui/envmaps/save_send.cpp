@@ -3,10 +3,10 @@
 #include <new>
 #include <string>
 
-#include "vantolin-core/colour/hdr_view.h"
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/io/hdr.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/colour/hdr_view.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/image/io/hdr.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/envmaps.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/images/replace_content.h"

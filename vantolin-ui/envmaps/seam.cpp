@@ -1,7 +1,7 @@
 // The EnvMaps workspace's seam: its save answers and panels.
 #include "vantolin-ui/envmaps/seam.h"
 
-#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/envmaps/panels.h"
 #include "vantolin-ui/lib.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-ui/models/draw/scene.h"
 
 using namespace vantolin;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "vantolin-core/channels.h"
+#include "vantolin-core/image/channels.h"
 #include "vantolin-ui/images/output_names.h"
 #include "vantolin-ui/images/replace_content.h"
 

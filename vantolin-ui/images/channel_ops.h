@@ -7,8 +7,8 @@
 #include <string>
 
 #include "foundation/result.h"
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/log.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "vantolin-core/log.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "vantolin-core/io/hdr_image.h"
+#include "vantolin-core/image/io/hdr_image.h"
 
 namespace vantolin::ui {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/image_source.h"
-#include "vantolin-core/pipeline/pipeline.h"
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/image/image_source.h"
+#include "vantolin-core/image/pipeline/pipeline.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/remote.h"
 #include "vantolin-ui/worker.h"
 #include "zorb/zorb.h"

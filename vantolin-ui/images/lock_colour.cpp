@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/quantize/matcher.h"
-#include "vantolin-core/quantize/palette_text.h"
-#include "vantolin-core/quantize/weight.h"
+#include "vantolin-core/image/quantize/matcher.h"
+#include "vantolin-core/image/quantize/palette_text.h"
+#include "vantolin-core/image/quantize/weight.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/images/settings_groups.h"
 

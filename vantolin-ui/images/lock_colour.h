@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "vantolin-core/log.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/colour/hdr_view.h"
-#include "vantolin-core/io/hdr.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/colour/hdr_view.h"
+#include "vantolin-core/image/io/hdr.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/text/number_texts.h"
 

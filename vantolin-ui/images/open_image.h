@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/io/hdr_image.h"
-#include "vantolin-core/log.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/image/io/hdr_image.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/hdr_peak.h"
 #include "vantolin-ui/images/workspace.h"
 

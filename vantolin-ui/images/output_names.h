@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "vantolin-core/image_source.h"
+#include "vantolin-core/image/image_source.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <set>
 
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/log.h"
-#include "vantolin-core/qesh/uv_texture.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/common/log.h"
+#include "vantolin-core/model/qesh/uv_texture.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "vantolin-core/settings/image_fields.h"
-#include "vantolin-core/settings/json_text_reader.h"
+#include "vantolin-core/common/settings/image_fields.h"
+#include "vantolin-core/common/settings/json_text_reader.h"
 #include "vantolin-ui/images/messages.h"
 
 namespace vantolin::ui {

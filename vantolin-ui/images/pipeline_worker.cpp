@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "foundation/fnv1a.h"
-#include "vantolin-core/encode/codecless_decoder.h"
-#include "vantolin-core/encode/encode.h"
-#include "vantolin-core/smallest/smallest_webp.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-core/image/encode/encode.h"
+#include "vantolin-core/image/smallest/smallest_webp.h"
 
 namespace vantolin::ui {
 

@@ -8,10 +8,10 @@
 #include <unordered_map>
 
 #include "foundation/result.h"
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/pipeline/cache.h"
-#include "vantolin-core/sdf/sdf_texture.h"
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/image/pipeline/cache.h"
+#include "vantolin-core/image/sdf/sdf_texture.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/images/jobs.h"
 #include "vantolin-ui/job_runner.h"
 

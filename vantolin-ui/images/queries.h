@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/log.h"
-#include "vantolin-core/settings/sdf_settings.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/common/log.h"
+#include "vantolin-core/common/settings/sdf_settings.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "vantolin-core/colour/hdr_view.h"
-#include "vantolin-core/encode/painted.h"
-#include "vantolin-core/image_source.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/colour/hdr_view.h"
+#include "vantolin-core/image/encode/painted.h"
+#include "vantolin-core/image/image_source.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "foundation/result.h"
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/io/hdr_image.h"
-#include "vantolin-core/log.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/image/io/hdr_image.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "vantolin-core/image_source.h"
-#include "vantolin-core/settings/output_settings.h"
+#include "vantolin-core/image/image_source.h"
+#include "vantolin-core/common/settings/output_settings.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "vantolin-core/image_source.h"
-#include "vantolin-core/log.h"
+#include "vantolin-core/image/image_source.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -3,7 +3,7 @@
 
 #include <imgui.h>
 
-#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/assets/assets_panel.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/images/busy.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vantolin-core/sheet/description.h"
+#include "vantolin-core/image/sheet/description.h"
 
 namespace vantolin::ui {
 

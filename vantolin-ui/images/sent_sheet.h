@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/sheet/pack.h"
+#include "vantolin-core/image/sheet/pack.h"
 
 namespace vantolin::ui {
 

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/log.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -1,7 +1,7 @@
 // Telling a result's target from the file its image was opened from.
 #include "vantolin-ui/images/source_file.h"
 
-#include "vantolin-core/recipe/recipe_layers.h"
+#include "vantolin-core/common/recipe/recipe_layers.h"
 #include "vantolin-ui/host.h"
 
 namespace vantolin::ui {

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "vantolin-core/pipeline/whole_image.h"
+#include "vantolin-core/image/pipeline/whole_image.h"
 
 namespace vantolin::ui {
 

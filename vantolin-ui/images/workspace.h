@@ -14,12 +14,12 @@
 #include <variant>
 #include <vector>
 
-#include "vantolin-core/ao/bake.h"
-#include "vantolin-core/ao/geometry.h"
-#include "vantolin-core/image_source.h"
-#include "vantolin-core/io/hdr_image.h"
-#include "vantolin-core/log.h"
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/image/ao/bake.h"
+#include "vantolin-core/image/ao/geometry.h"
+#include "vantolin-core/image/image_source.h"
+#include "vantolin-core/image/io/hdr_image.h"
+#include "vantolin-core/common/log.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/images/hdr_peak.h"
 #include "vantolin-ui/images/jobs.h"
 #include "vantolin-ui/images/sent_sheet.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/images/image_users.h"
 #include "vantolin-ui/images/workspace.h"
 

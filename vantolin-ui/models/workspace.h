@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/settings/animation_settings.h"
-#include "vantolin-core/settings/optimize_settings.h"
+#include "vantolin-core/common/settings/animation_settings.h"
+#include "vantolin-core/common/settings/optimize_settings.h"
 #include "vantolin-ui/images/paint_handback.h"
 #include "vantolin-ui/models/jobs.h"
 #include "vantolin-ui/requests.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/settings/channel_settings.h"
+#include "vantolin-core/common/settings/channel_settings.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

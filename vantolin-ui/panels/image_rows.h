@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/pipeline/cache.h"
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/image/pipeline/cache.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "vantolin-core/settings/palette_settings.h"
+#include "vantolin-core/common/settings/palette_settings.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/panels/rows.h"
 
 namespace vantolin::ui {

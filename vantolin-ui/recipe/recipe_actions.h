@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/recipe/profile.h"
-#include "vantolin-core/settings/settings.h"
+#include "vantolin-core/common/recipe/profile.h"
+#include "vantolin-core/common/settings/settings.h"
 
 namespace vantolin::ui {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-core/recipe/profile.h"
-#include "vantolin-core/recipe/recipe_layers.h"
+#include "vantolin-core/common/recipe/profile.h"
+#include "vantolin-core/common/recipe/recipe_layers.h"
 
 namespace vantolin::ui {
 

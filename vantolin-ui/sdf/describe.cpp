@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "sdf/sdf.h"
-#include "vantolin-core/settings/float_text.h"
+#include "vantolin-core/common/settings/float_text.h"
 #include "vantolin-ui/sdf.h"
 
 namespace vantolin::ui {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vantolin-core/log.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/sdf.h"
 #include "vantolin-ui/textures.h"
 

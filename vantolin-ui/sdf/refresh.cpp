@@ -5,9 +5,9 @@
 #include <new>
 
 #include "foundation/siphash.h"
-#include "vantolin-core/io/image_limits.h"
-#include "vantolin-core/sdf/sdf_plane.h"
-#include "vantolin-core/sdf/sdf_texture.h"
+#include "vantolin-core/image/io/image_limits.h"
+#include "vantolin-core/image/sdf/sdf_plane.h"
+#include "vantolin-core/image/sdf/sdf_texture.h"
 #include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/sdf.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vantolin-core/sheet/pack.h"
+#include "vantolin-core/image/sheet/pack.h"
 #include "vantolin-ui/texture_view.h"
 
 namespace vantolin::ui {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "vantolin-core/log.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/sheets.h"
 #include "vantolin-ui/textures.h"

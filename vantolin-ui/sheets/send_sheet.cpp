@@ -4,7 +4,7 @@
 #include <string>
 #include <memory>
 
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/replace_content.h"
 #include "vantolin-ui/sheets.h"

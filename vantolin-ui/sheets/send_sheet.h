@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "foundation/result.h"
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/log.h"
-#include "vantolin-core/sheet/pack.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/common/log.h"
+#include "vantolin-core/image/sheet/pack.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

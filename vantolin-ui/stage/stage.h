@@ -2,7 +2,7 @@
 // hold-to-compare key, the pixel grid, colour picking and the read-out bar.
 #pragma once
 
-#include "vantolin-core/log.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/stage/view_math.h"
 #include "vantolin-ui/textures.h"

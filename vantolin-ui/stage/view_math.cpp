@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "vantolin-core/quantize/palette_text.h"
+#include "vantolin-core/image/quantize/palette_text.h"
 
 namespace vantolin::ui {
 

@@ -9,7 +9,7 @@
 
 #include <imgui.h>
 
-#include "vantolin-core/pipeline/cache.h"
+#include "vantolin-core/image/pipeline/cache.h"
 
 namespace vantolin::ui {
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "hubo/read.h"
-#include "vantolin-core/cook/cook.h"
-#include "vantolin-core/gltf/optimize.h"
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/write.h"
+#include "vantolin-core/model/cook/cook.h"
+#include "vantolin-core/model/gltf/optimize/optimize.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 #include "vantolin-ui/batch/batch_run.h"
 #include "vantolin-ui/batch/cook_port.h"

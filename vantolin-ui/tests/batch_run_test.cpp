@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/recipe/builtin_profiles.h"
+#include "vantolin-core/common/recipe/builtin_profiles.h"
 #include "vantolin-ui/batch/batch_file.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "qesh/writer.h"
-#include "vantolin-core/zip/zip.h"
+#include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::ui {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/io/png_reader.h"
+#include "vantolin-core/image/io/png_reader.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/lib.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/recipe/builtin_profiles.h"
+#include "vantolin-core/common/recipe/builtin_profiles.h"
 
 namespace vantolin::ui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/save_image.h"
 #include "vantolin-ui/lib.h"

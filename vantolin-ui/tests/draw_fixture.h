@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/gltf_fixture.h"
 #include "vantolin-ui/models/draw/scene.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/memory_limit.h"
 #include "vantolin-ui/models/draw/scene.h"
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-#include "vantolin-core/io/hdr.h"
+#include "vantolin-core/image/io/hdr.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/fake_textures.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/io/hdr.h"
+#include "vantolin-core/image/io/hdr.h"
 #include "vantolin-core/tests/memory_limit.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"

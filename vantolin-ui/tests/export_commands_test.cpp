@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/io/tga.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/image/io/tga.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/dialog_routing.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/io/tga.h"
+#include "vantolin-core/image/io/tga.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/replace_content.h"
 #include "vantolin-ui/tests/fake_host.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/encode/codecs.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/images/jobs.h"
 
 namespace vantolin::ui::testing {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/io/hdr.h"
+#include "vantolin-core/image/io/hdr.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"

@@ -10,7 +10,7 @@
 #include "foundation/memory_budget.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-core/zip/zip.h"
+#include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/folder_files.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/recording_openers.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/settings/image_fields.h"
+#include "vantolin-core/common/settings/image_fields.h"
 #include "vantolin-ui/images/messages.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/pipeline_worker.h"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/encode/codecless_decoder.h"
-#include "vantolin-core/recipe/builtin_profiles.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-core/common/recipe/builtin_profiles.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/lib.h"

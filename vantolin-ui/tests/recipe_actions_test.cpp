@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/tests/recipe_keys.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/settings_groups.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "vantolin-core/zip/zip.h"
+#include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 

@@ -10,7 +10,7 @@
 
 #include "foundation/number_text.h"
 
-#include "vantolin-core/encode/codecless_decoder.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"

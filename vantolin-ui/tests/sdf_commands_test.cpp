@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/io/png_reader.h"
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/commands/sdf_commands.h"
 #include "vantolin-ui/lib.h"

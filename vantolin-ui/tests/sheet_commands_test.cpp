@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/io/png_writer.h"
-#include "vantolin-core/sheet/description.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/image/sheet/description.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/lib.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-core/zip/zip.h"
+#include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::ui {

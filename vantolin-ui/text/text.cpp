@@ -6,7 +6,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/utf8.h"
-#include "vantolin-core/js_space.h"
+#include "vantolin-core/common/js_space.h"
 
 namespace vantolin::ui {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/io/png_writer.h"
+#include "vantolin-core/image/io/png_writer.h"
 
 namespace vantolin::tools {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "vantolin-core/recipe/profile.h"
+#include "vantolin-core/common/recipe/profile.h"
 
 namespace vantolin::ui {
 

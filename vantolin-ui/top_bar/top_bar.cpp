@@ -7,7 +7,7 @@
 
 #include <imgui.h>
 
-#include "vantolin-core/image_source.h"
+#include "vantolin-core/image/image_source.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/images/export_images.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/cook/convert/convert.h"
+#include "vantolin-core/model/cook/convert/convert.h"
 #include "vantolin-core/tests/cook_convert_fixture.h"
 #include "vantolin-core/tests/memory/counting_allocator.h"
 

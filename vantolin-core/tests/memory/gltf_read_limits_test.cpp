@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/glb.h"
-#include "vantolin-core/gltf/read.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/memory/counting_allocator.h"
 
 namespace vantolin::core {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/read.h"
-#include "vantolin-core/gltf/scene_flatten.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/scene/scene_flatten.h"
 #include "vantolin-core/tests/memory/counting_allocator.h"
 
 namespace vantolin::core {

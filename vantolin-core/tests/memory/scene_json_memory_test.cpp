@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "vantolin-core/scene/json_reader.h"
-#include "vantolin-core/scene/json_writer.h"
-#include "vantolin-core/scene/manifest.h"
+#include "vantolin-core/common/json/json_reader.h"
+#include "vantolin-core/common/json/json_writer.h"
+#include "vantolin-core/model/scene/manifest.h"
 #include "vantolin-core/tests/memory/counting_allocator.h"
 
 namespace vantolin::core {

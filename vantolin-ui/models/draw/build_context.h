@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vantolin-core/gltf/document.h"
+#include "vantolin-core/model/gltf/document/document.h"
 #include "vantolin-ui/models/draw/records.h"
 
 namespace vantolin::ui {

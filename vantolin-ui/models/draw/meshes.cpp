@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/index_value.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/document/index_value.h"
 #include "vantolin-ui/models/draw/materials.h"
 #include "vantolin-ui/models/draw/textures.h"
 #include "vantolin-ui/view3d/viewer.h"

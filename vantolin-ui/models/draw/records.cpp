@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "vantolin-core/gltf/index_value.h"
+#include "vantolin-core/model/gltf/document/index_value.h"
 
 namespace vantolin::ui {
 

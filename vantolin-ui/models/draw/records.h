@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/mat4.h"
-#include "vantolin-core/scene/json.h"
+#include "vantolin-core/model/mat4.h"
+#include "vantolin-core/common/json/json.h"
 
 namespace vantolin::core {
 class ImageDecoders;

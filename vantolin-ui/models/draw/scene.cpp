@@ -6,9 +6,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/index_value.h"
-#include "vantolin-core/gltf/scene_data.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/document/index_value.h"
+#include "vantolin-core/model/gltf/scene/scene_data.h"
 #include "vantolin-ui/models/draw/build_context.h"
 #include "vantolin-ui/models/draw/meshes.h"
 

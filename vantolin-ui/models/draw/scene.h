@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/gltf/document.h"
+#include "vantolin-core/model/gltf/document/document.h"
 #include "vantolin-ui/models/draw/records.h"
 
 namespace vantolin::ui {

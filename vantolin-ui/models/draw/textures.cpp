@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "vantolin-core/encode/codecless_decoder.h"
-#include "vantolin-core/gltf/document_helpers.h"
-#include "vantolin-core/gltf/index_value.h"
-#include "vantolin-core/image_source.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
+#include "vantolin-core/model/gltf/document/index_value.h"
+#include "vantolin-core/image/image_source.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace vantolin::ui {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "vantolin-core/scene/json.h"
+#include "vantolin-core/common/json/json.h"
 #include "vantolin-ui/models/draw/build_context.h"
 
 namespace vantolin::ui {

@@ -1,0 +1,49 @@
+// Mapping an image to palette indices, plainly or through a dither.
+#include "vantolin-core/image/dither/dither.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "vantolin-core/image/dither/dither_passes.h"
+#include "vantolin-core/image/quantize/matcher.h"
+
+namespace vantolin::core {
+
+namespace {
+
+// 0..1, a NaN staying NaN.
+double clamp_strength(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+}  // namespace
+
+std::vector<std::uint8_t> match_to_palette(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                           std::uint32_t height, std::span<const std::uint8_t> palette,
+                                           bool transparent_key, std::uint8_t transparent_index,
+                                           PaletteSpace space, double alpha_weight, const DitherParams& params) {
+  const std::size_t n = std::size_t(width) * height;
+  assert(pixels.size() >= n * 4);
+  // Indices are bytes: a longer palette would be a caller's fault, so only 256 entries are used.
+  assert(palette.size() / 4 <= 256);
+  if (palette.size() > 256 * 4) palette = palette.first(256 * 4);
+  PaletteMatcher matcher(palette, space, alpha_weight);
+  std::vector<std::uint8_t> out(n);
+  const double s = clamp_strength(params.strength);
+  const double sa = clamp_strength(params.alpha_strength);
+  const DitherImage image{pixels, width, height, transparent_key, transparent_index};
+
+  // An empty palette answers 0 everywhere, which the plain mapping gives without any error to spread.
+  if (params.method == DitherMethod::None || !(s > 1e-9 || sa > 1e-9) || matcher.count() == 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t* c = pixels.data() + i * 4;
+      out[i] = transparent_key && c[3] == 0 ? transparent_index
+                                            : std::uint8_t(matcher.nearest_rgba(c[0], c[1], c[2], c[3]));
+    }
+  } else if (params.method == DitherMethod::Bayer) {
+    ordered_dither(image, matcher, palette, space, alpha_weight, params.matrix, s, sa, out);
+  } else {
+    diffuse_error(image, matcher, space, params.method, params.serpentine, s, sa, out);
+  }
+  return out;
+}
+
+}  // namespace vantolin::core

@@ -1,0 +1,186 @@
+// The PNG writers: per-row filter choice, palette reordering for a short tRNS, zlib, chunks.
+#include "vantolin-core/image/io/png_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <string>
+
+#include "vantolin-core/image/io/png_common.h"
+
+namespace vantolin::core {
+namespace {
+
+std::string num(uint64_t v) { return std::to_string(v); }
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v >> 24));
+  out.push_back(static_cast<uint8_t>(v >> 16));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+
+// The complete zlib stream of `raw` at `level`.
+std::vector<uint8_t> zlib_compress(std::span<const uint8_t> raw, int level) {
+  z_stream z{};
+  deflateInit(&z, level);
+  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(raw.size())) + 64);
+  size_t in_at = 0;
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(std::min<size_t>(out.size(), UINT32_MAX));
+  int ret = Z_OK;
+  do {
+    if (z.avail_in == 0 && in_at < raw.size()) {
+      const size_t piece = std::min<size_t>(raw.size() - in_at, 1u << 30);
+      z.next_in = const_cast<Bytef*>(raw.data() + in_at);
+      z.avail_in = static_cast<uInt>(piece);
+      in_at += piece;
+    }
+    if (z.avail_out == 0) {
+      const size_t used = z.total_out;
+      out.resize(out.size() * 2);
+      z.next_out = out.data() + used;
+      z.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - used, UINT32_MAX));
+    }
+    ret = deflate(&z, in_at < raw.size() || z.avail_in > 0 ? Z_NO_FLUSH : Z_FINISH);
+  } while (ret != Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::vector<uint8_t> png_file(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour_type,
+                              std::span<const uint8_t> plte, std::span<const uint8_t> trns,
+                              std::span<const uint8_t> filtered, uint8_t level) {
+  std::vector<uint8_t> ihdr;
+  put32(ihdr, width);
+  put32(ihdr, height);
+  ihdr.insert(ihdr.end(), {depth, colour_type, 0, 0, 0});
+  const std::vector<uint8_t> idat = zlib_compress(filtered, std::min<int>(level, 9));
+  std::vector<uint8_t> out(kPngSignature.begin(), kPngSignature.end());
+  out.reserve(idat.size() + plte.size() + trns.size() + 64);
+  append_png_chunk(out, "IHDR", ihdr);
+  if (!plte.empty()) append_png_chunk(out, "PLTE", plte);
+  if (!trns.empty()) append_png_chunk(out, "tRNS", trns);
+  append_png_chunk(out, "IDAT", idat);
+  append_png_chunk(out, "IEND", {});
+  return out;
+}
+
+// The sum of the bytes taken as signed magnitudes: the usual "smallest wins" heuristic.
+uint64_t score(std::span<const uint8_t> row) {
+  uint64_t s = 0;
+  for (uint8_t b : row) s += b >= 128 ? 256 - b : b;
+  return s;
+}
+
+// Filters each raw row five ways and keeps the lowest-scoring one (ties to the lower filter).
+std::vector<uint8_t> filter_rows(std::span<const uint8_t> raw, uint32_t height, size_t row_len, size_t dist) {
+  std::vector<uint8_t> out(size_t{height} * (row_len + 1));
+  std::array<std::vector<uint8_t>, 5> cand;
+  for (auto& c : cand) c.resize(row_len);
+  const std::vector<uint8_t> zero(row_len, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* cur = raw.data() + y * row_len;
+    const uint8_t* up = y == 0 ? zero.data() : cur - row_len;
+    for (size_t i = 0; i < row_len; ++i) {
+      const uint8_t left = i >= dist ? cur[i - dist] : 0;
+      const uint8_t ul = i >= dist ? up[i - dist] : 0;
+      cand[0][i] = cur[i];
+      cand[1][i] = static_cast<uint8_t>(cur[i] - left);
+      cand[2][i] = static_cast<uint8_t>(cur[i] - up[i]);
+      cand[3][i] = static_cast<uint8_t>(cur[i] - ((unsigned{left} + up[i]) >> 1));
+      cand[4][i] = static_cast<uint8_t>(cur[i] - paeth(left, up[i], ul));
+    }
+    size_t best = 0;
+    uint64_t best_score = score(cand[0]);
+    for (size_t f = 1; f < 5; ++f) {
+      const uint64_t s = score(cand[f]);
+      if (s < best_score) best = f, best_score = s;
+    }
+    uint8_t* dst = out.data() + y * (row_len + 1);
+    dst[0] = static_cast<uint8_t>(best);
+    std::copy(cand[best].begin(), cand[best].end(), dst + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> encodeRgba8(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
+                                         uint8_t level) {
+  const uint64_t need = uint64_t{width} * 4 * height;
+  if (rgba.size() < need)
+    return fail("encodeRgba8: got " + num(rgba.size()) + " bytes, need " + num(need) + ".");
+  const size_t row_len = size_t{width} * 4;
+  const auto filtered = filter_rows(rgba.first(need), height, row_len, 4);
+  return png_file(width, height, 8, 6, {}, {}, filtered, level);
+}
+
+Result<std::vector<uint8_t>> encodeGrey(std::span<const uint16_t> samples, uint32_t width, uint32_t height,
+                                        bool sixteen_bit, uint8_t level) {
+  const uint64_t need = uint64_t{width} * height;
+  if (samples.size() < need) {
+    return fail("encodeGrey: got " + num(samples.size()) + " values, need " + num(need) + ".");
+  }
+  const size_t per = sixteen_bit ? 2 : 1;
+  std::vector<uint8_t> raw(need * per);
+  for (size_t i = 0; i < need; ++i) {
+    const uint16_t v = samples[i];
+    if (sixteen_bit) {
+      raw[2 * i] = static_cast<uint8_t>(v >> 8);
+      raw[2 * i + 1] = static_cast<uint8_t>(v);
+    } else {
+      if (v > 255) return fail("encodeGrey: " + num(v) + " does not fit 8 bits.");
+      raw[i] = static_cast<uint8_t>(v);
+    }
+  }
+  const auto filtered = filter_rows(raw, height, size_t{width} * per, per);
+  return png_file(width, height, sixteen_bit ? 16 : 8, 0, {}, {}, filtered, level);
+}
+
+Result<std::vector<uint8_t>> encodeIndexed(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
+                                           uint32_t width, uint32_t height, uint8_t level) {
+  if (palette.size() % 4 != 0) {
+    return fail("encodeIndexed: palette is " + num(palette.size()) +
+                " bytes, not a whole number of RGBA entries.");
+  }
+  const size_t entries = palette.size() / 4;
+  if (entries == 0 || entries > 256) {
+    return fail("encodeIndexed: palette has " + num(entries) + " entries (need 1–256).");
+  }
+  const uint64_t need = uint64_t{width} * height;
+  if (indices.size() < need) {
+    return fail("encodeIndexed: got " + num(indices.size()) + " indices, need " + num(need) + ".");
+  }
+  // Ascending alpha puts the translucent entries first, so tRNS stops at the last of them.
+  std::vector<size_t> order(entries);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return palette[4 * a + 3] < palette[4 * b + 3]; });
+  std::array<uint8_t, 256> position{};
+  std::vector<uint8_t> plte, trns;
+  for (size_t i = 0; i < entries; ++i) {
+    const size_t e = order[i];
+    position[e] = static_cast<uint8_t>(i);
+    plte.insert(plte.end(), {palette[4 * e], palette[4 * e + 1], palette[4 * e + 2]});
+    if (palette[4 * e + 3] != 255) trns.push_back(palette[4 * e + 3]);
+  }
+  const int depth = entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8;
+  const size_t row_len = (size_t{width} * static_cast<size_t>(depth) + 7) / 8;
+  std::vector<uint8_t> filtered(size_t{height} * (row_len + 1), 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = filtered.data() + y * (row_len + 1) + 1;  // filter byte 0 before it
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t in = indices[size_t{y} * width + x];
+      const uint8_t v = in < entries ? position[in] : 0;
+      const size_t bit = size_t{x} * static_cast<size_t>(depth);
+      row[bit / 8] |= static_cast<uint8_t>(v << (8 - depth - static_cast<int>(bit % 8)));
+    }
+  }
+  return png_file(width, height, static_cast<uint8_t>(depth), 3, plte, trns, filtered, level);
+}
+
+}  // namespace vantolin::core

@@ -1,0 +1,115 @@
+// Counting an image's distinct colours into a colour histogram.
+#include "vantolin-core/image/quantize/histogram.h"
+
+#include <algorithm>
+#include <cassert>
+#include <bit>
+#include <numeric>
+
+namespace vantolin::core {
+
+ColourCountTable::ColourCountTable(std::size_t capacity)
+    : keys_(capacity, 0), counts_(capacity, 0), mask_(std::uint32_t(capacity - 1)),
+      shift_(32 - std::countr_zero(capacity)), load_limit_(0.7 * double(capacity)) {
+  assert(std::has_single_bit(capacity) && capacity >= 2 && capacity <= (std::size_t(1) << 31));
+}
+
+void ColourCountTable::add(std::uint32_t key) {
+  if (key == 0) {
+    ++zero_count_;
+    return;
+  }
+  std::uint32_t slot = slot_of(key);
+  while (true) {
+    const std::uint32_t k = keys_[slot];
+    if (k == key) {
+      ++counts_[slot];
+      return;
+    }
+    if (k == 0) break;
+    slot = (slot + 1) & mask_;
+  }
+  keys_[slot] = key;
+  counts_[slot] = 1;
+  if (double(++stored_) > load_limit_) grow();
+}
+
+void ColourCountTable::grow() {
+  ColourCountTable bigger(keys_.size() * 2);
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const std::uint32_t key = keys_[i];
+    if (key == 0) continue;
+    std::uint32_t slot = bigger.slot_of(key);
+    while (bigger.keys_[slot] != 0) slot = (slot + 1) & bigger.mask_;
+    bigger.keys_[slot] = key;
+    bigger.counts_[slot] = counts_[i];
+  }
+  bigger.stored_ = stored_;
+  bigger.zero_count_ = zero_count_;
+  *this = std::move(bigger);
+}
+
+void ColourCountTable::sorted(std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& counts) const {
+  std::vector<std::uint64_t> pairs;  // key in the high half so a plain sort orders by key
+  pairs.reserve(distinct());
+  if (zero_count_ > 0) pairs.push_back(zero_count_);
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] != 0) pairs.push_back(std::uint64_t(keys_[i]) << 32 | counts_[i]);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  keys.resize(pairs.size());
+  counts.resize(pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    keys[i] = std::uint32_t(pairs[i] >> 32);
+    counts[i] = std::uint32_t(pairs[i]);
+  }
+}
+
+ColourHistogram build_histogram(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                std::uint32_t height, PaletteSpace space) {
+  constexpr std::size_t kMaxFine = 524288;
+  const std::size_t n = std::size_t(width) * height;
+  assert(pixels.size() >= n * 4);
+  const std::uint8_t* px = pixels.data();
+  auto key_at = [px](std::size_t i) {
+    const std::uint8_t* p = px + i * 4;
+    return colour_key(p[0], p[1], p[2], p[3]);
+  };
+
+  ColourHistogram h;
+  ColourCountTable table(65536);
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    table.add(key_at(i));
+    if (table.distinct() > kMaxFine) break;
+  }
+  if (i < n) {
+    table = ColourCountTable(2097152);
+    for (std::size_t j = 0; j < n; ++j) table.add(key_at(j) & 0xF8F8F8F0u);
+    h.coarse = true;
+  }
+
+  std::vector<std::uint32_t> keys, counts;
+  table.sorted(keys, counts);
+  h.colours.resize(keys.size() * 4);
+  h.weights.resize(keys.size());
+  h.points.resize(keys.size() * 4);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const std::uint32_t key = keys[k];
+    auto r = std::uint8_t(key >> 24), g = std::uint8_t(key >> 16), b = std::uint8_t(key >> 8), a = std::uint8_t(key);
+    if (h.coarse) {
+      // A coarse key keeps the top bits; repeating them below keeps 0 at 0 and full at 255, so
+      // opaque stays opaque and the colours are not all shifted down by half a step.
+      r = std::uint8_t(r | r >> 5), g = std::uint8_t(g | g >> 5), b = std::uint8_t(b | b >> 5);
+      a = std::uint8_t(a | a >> 4);
+    }
+    std::uint8_t* c = h.colours.data() + k * 4;
+    c[0] = r, c[1] = g, c[2] = b, c[3] = a;
+    h.weights[k] = counts[k];
+    const MetricPoint p = encode_metric_point(r, g, b, a, space);
+    std::copy(p.begin(), p.end(), h.points.begin() + std::ptrdiff_t(k * 4));
+  }
+  return h;
+}
+
+}  // namespace vantolin::core

@@ -1,0 +1,35 @@
+// A grid over metric space whose cells list the palette entries that can be nearest to a point in them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "vantolin-core/image/quantize/matcher.h"
+
+namespace vantolin::core {
+
+// For the many queries of one dither pass: each answer is `matcher.nearest_point(q, hint)`'s,
+// found among the few entries of q's cell. A cell's list is made when a query first lands in it;
+// queries outside the grid (or any, when the palette or weight does not allow it) go to the matcher.
+class NearestCells {
+ public:
+  explicit NearestCells(const PaletteMatcher& matcher);
+
+  std::uint32_t nearest(const MetricPoint& q, std::uint32_t hint);
+
+ private:
+  static constexpr std::uint32_t kUnmade = 0xFFFFFFFFu;
+  void make_cell(std::uint32_t cell);
+
+  const PaletteMatcher& matcher_;
+  double alpha_weight_ = 0;
+  bool usable_ = false;
+  std::array<double, 4> low_{}, width_{}, inverse_{};
+  std::array<std::uint32_t, 4> bins_{};
+  std::vector<std::uint32_t> start_;  // per cell: where its list begins in `lists_`, or kUnmade
+  std::vector<std::uint16_t> count_;
+  std::vector<std::uint16_t> lists_;
+};
+
+}  // namespace vantolin::core

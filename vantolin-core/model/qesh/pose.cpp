@@ -1,0 +1,214 @@
+// Playing a QESH animation: time to frame, the pose at a frame, bone and skinning transforms,
+// and linear-blend skinned vertices of the mesh's triangle form.
+#include "vantolin-core/model/qesh/pose.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "vantolin-core/model/qesh/attribute_values.h"
+#include "vantolin-core/model/qesh/channel_sampler.h"
+
+namespace vantolin::core {
+namespace {
+
+using Quat = std::array<double, 4>;
+using Vec3 = std::array<double, 3>;
+
+Quat hamilton(const Quat& a, const Quat& b) {
+  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
+          a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
+          a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+}
+
+Quat conjugate(const Quat& q) { return {q[0], -q[1], -q[2], -q[3]}; }
+
+// Unit length, or the identity where the quaternion has no usable length.
+Quat unit_or_identity(const Quat& q) {
+  const double sq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+  const double len = std::sqrt(sq);
+  if (!(sq > 0) || !std::isfinite(len)) return {1, 0, 0, 0};
+  return {q[0] / len, q[1] / len, q[2] / len, q[3] / len};
+}
+
+ClipRange clip_range(const qesh::QeshAnimation& animation, const qesh::QeshClip* clip) {
+  if (clip) return {clip->startFrame, std::max(clip->startFrame, clip->endFrame), (clip->flags & 1) != 0};
+  return {0, animation.totalFrameCount == 0 ? 0 : animation.totalFrameCount - 1, true};
+}
+
+bool is_root(const qesh::QeshSkeleton& skeleton, std::size_t bone) {
+  const std::size_t parent = skeleton.bones[bone].parentIndex;
+  return parent == 0xFF || parent >= skeleton.bones.size() || parent == bone;
+}
+
+// Saturating truncation toward zero; negative and NaN give 0.
+std::uint64_t bone_index(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(v);
+}
+
+}  // namespace
+
+std::array<double, 3> rotate(const std::array<double, 4>& q, const std::array<double, 3>& v) {
+  const double w = q[0], x = q[1], y = q[2], z = q[3];
+  const Vec3 t = {2 * (y * v[2] - z * v[1]), 2 * (z * v[0] - x * v[2]), 2 * (x * v[1] - y * v[0])};
+  return {v[0] + w * t[0] + (y * t[2] - z * t[1]), v[1] + w * t[1] + (z * t[0] - x * t[2]),
+          v[2] + w * t[2] + (x * t[1] - y * t[0])};
+}
+
+QeshTransform compose(const QeshTransform& a, const QeshTransform& b) {
+  const Vec3 r = rotate(a.rotation, b.translation);
+  return {hamilton(a.rotation, b.rotation),
+          {a.translation[0] + r[0], a.translation[1] + r[1], a.translation[2] + r[2]}};
+}
+
+double qesh_frame_at_time(const qesh::QeshAnimation& animation, const qesh::QeshClip* clip, double seconds) {
+  if (animation.frameRate == 0 || animation.totalFrameCount == 0) return 0;
+  if (std::isnan(seconds)) return seconds;
+  const ClipRange range = clip_range(animation, clip);
+  const double frames = static_cast<double>(range.end) - static_cast<double>(range.start) + 1;
+  const double rate = animation.frameRate;
+  double local;
+  if (range.looping) {
+    const double period = frames / rate;
+    double t = std::fmod(seconds, period);
+    if (t < 0) t += period;
+    local = t * rate;
+  } else {
+    local = std::min(frames - 1, std::max(0.0, seconds * rate));
+  }
+  const double last = static_cast<double>(animation.totalFrameCount) - 1;
+  return std::min(std::max(range.start + local, 0.0), last);
+}
+
+std::vector<QeshTransform> sample_qesh_pose(const qesh::QeshAnimation& animation, const qesh::QeshClip* clip,
+                                            double frame) {
+  const ClipRange range = clip_range(animation, clip);
+  std::vector<QeshTransform> pose;
+  pose.reserve(animation.tracks.size());
+  for (const qesh::QeshTrack& track : animation.tracks) {
+    const detail::ChannelValue t = detail::sample_channel(detail::TranslationKeys{track.translationKeys}, range, frame);
+    const detail::ChannelValue r = detail::sample_channel(detail::RotationKeys{track.rotationKeys}, range, frame);
+    pose.push_back({r, {t[0], t[1], t[2]}});
+  }
+  return pose;
+}
+
+std::vector<QeshTransform> qesh_bone_transforms(const qesh::QeshSkeleton& skeleton, std::span<const QeshTransform> pose) {
+  const std::size_t count = skeleton.bones.size();
+  std::vector<QeshTransform> world(count);
+  std::vector<std::uint8_t> computed(count, 0), in_chain(count, 0);
+  std::vector<std::size_t> chain;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (computed[j]) continue;
+    chain.clear();
+    for (std::size_t bone = j;;) {
+      chain.push_back(bone);
+      in_chain[bone] = 1;
+      if (is_root(skeleton, bone)) break;
+      const std::size_t parent = skeleton.bones[bone].parentIndex;
+      if (computed[parent] || in_chain[parent]) break;
+      bone = parent;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const std::size_t b = *it;
+      const qesh::QeshBone& bone = skeleton.bones[b];
+      const QeshTransform bind{unit_or_identity(bone.rotation), bone.translation};
+      QeshTransform value;
+      if (b < pose.size()) value = {unit_or_identity(pose[b].rotation), pose[b].translation};
+      const QeshTransform local = compose(bind, value);
+      const std::size_t parent = bone.parentIndex;
+      world[b] = !is_root(skeleton, b) && computed[parent] ? compose(world[parent], local) : local;
+      computed[b] = 1;
+    }
+    for (const std::size_t b : chain) in_chain[b] = 0;
+  }
+  return world;
+}
+
+std::vector<QeshTransform> qesh_skin_transforms(const qesh::QeshSkeleton& skeleton, std::span<const QeshTransform> pose) {
+  const std::vector<QeshTransform> bind = qesh_bone_transforms(skeleton, {});
+  const std::vector<QeshTransform> current = qesh_bone_transforms(skeleton, pose);
+  std::vector<QeshTransform> skins(std::min(bind.size(), current.size()));
+  for (std::size_t i = 0; i < skins.size(); ++i) {
+    const Quat inverse = conjugate(bind[i].rotation);
+    const Vec3 moved = rotate(current[i].rotation, rotate(inverse, bind[i].translation));
+    skins[i] = {hamilton(current[i].rotation, inverse),
+                {current[i].translation[0] - moved[0], current[i].translation[1] - moved[1],
+                 current[i].translation[2] - moved[2]}};
+  }
+  return skins;
+}
+
+std::optional<SkinnedVertices> skin_qesh_mesh(const qesh::QeshModel& model, const QeshTriangleMesh& mesh,
+                                              std::span<const QeshTransform> skins) {
+  const qesh::QeshAttribute* weights_attr = model.cornerAttributes.get("Bone Weights");
+  if (!weights_attr) return std::nullopt;
+  const qesh::QeshAttribute* indices_attr = model.cornerAttributes.get("Bone Indices");
+  if (!indices_attr) return std::nullopt;
+  const std::size_t vertices = mesh.positions.size() / 3;
+  if (mesh.vertexCorners.size() != vertices || mesh.normals.size() != 3 * vertices) return std::nullopt;
+  const QeshValues weights = qesh_values(weights_attr), indices = qesh_values(indices_attr);
+  // Each skin's rotation as a matrix: the same rotation (for unit quaternions) at a third of
+  // the work per vertex.
+  std::vector<std::array<double, 9>> matrices(skins.size());
+  for (std::size_t i = 0; i < skins.size(); ++i) {
+    const Quat& q = skins[i].rotation;
+    for (int col = 0; col < 3; ++col) {
+      const Vec3 axis = {col == 0 ? 1.0 : 0.0, col == 1 ? 1.0 : 0.0, col == 2 ? 1.0 : 0.0};
+      const Vec3 image = rotate(q, axis);
+      for (int row = 0; row < 3; ++row) matrices[i][3 * row + col] = image[row];
+    }
+  }
+  const auto turn = [](const std::array<double, 9>& m, const Vec3& v) {
+    return Vec3{m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
+                m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
+  };
+
+  SkinnedVertices out;
+  out.positions.resize(3 * vertices);
+  out.normals.resize(3 * vertices);
+  for (std::size_t v = 0; v < vertices; ++v) {
+    const Vec3 p = {mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]};
+    const Vec3 n = {mesh.normals[3 * v], mesh.normals[3 * v + 1], mesh.normals[3 * v + 2]};
+    const std::uint64_t c = mesh.vertexCorners[v];
+    Vec3 P{0, 0, 0}, N{0, 0, 0};
+    if (c < model.cornerCount) {
+      for (std::uint64_t k = 0; k < 4; ++k) {
+        const double w = weights.at_or(4 * c + k, 0) / 255;
+        if (w == 0) continue;
+        const std::optional<double> stored = indices.at(4 * c + k);
+        if (!stored) continue;
+        const std::uint64_t bone = bone_index(*stored);
+        if (bone >= skins.size()) continue;
+        const QeshTransform& s = skins[bone];
+        const Vec3 rp = turn(matrices[bone], p), rn = turn(matrices[bone], n);
+        for (int i = 0; i < 3; ++i) {
+          P[i] += w * (rp[i] + s.translation[i]);
+          N[i] += w * rn[i];
+        }
+      }
+    } else if (!skins.empty()) {
+      P = turn(matrices[0], p);
+      for (int i = 0; i < 3; ++i) P[i] += skins[0].translation[i];
+      N = turn(matrices[0], n);
+    } else {
+      P = p, N = n;
+    }
+    const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
+    if (len > 1e-12) {
+      for (double& x : N) x /= len;
+    } else {
+      N = n;
+    }
+    for (int i = 0; i < 3; ++i) {
+      out.positions[3 * v + i] = static_cast<float>(P[i]);
+      out.normals[3 * v + i] = static_cast<float>(N[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace vantolin::core
