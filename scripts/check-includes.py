@@ -4,11 +4,12 @@
 A library's code may include its own headers and those of the libraries the table lists for
 it, and of theirs, down to the foundation; an outside library the table names (Draco) only
 where it is listed. Only tests include test helpers: their own library's and those below.
-Inside vantolin-core the modules (its folders and top-level files) must not include in a
-circle. Inside vantolin-ui the layers hold: the plumbing (workers, remotes, the byte form, the
-host, textures, request ids) includes only plumbing, and the state of a workspace includes no
-view and not the application. Prints each fault and exits 1; `--graph` prints the module graph
-of vantolin-core and of vantolin-ui.
+Inside vantolin-core every module (a folder or top-level file of a group) lies in one of the
+groups of CORE_GROUPS, includes only its own group and those listed for it, and the modules
+must not include in a circle. Inside vantolin-ui the layers hold: the plumbing (workers, remotes,
+the byte form, the host, textures, request ids) includes only plumbing, and the state of a
+workspace includes no view and not the application. Prints each fault and exits 1; `--graph`
+prints the module graph of vantolin-core and of vantolin-ui.
 """
 import os
 import re
@@ -100,7 +101,54 @@ def module_of(rel):
     parts = rel.split('/')
     if parts[1] in ('tests', 'fuzz'):
         return None
+    if parts[0] == 'vantolin-core' and parts[1] in CORE_GROUPS and len(parts) > 2:
+        parts = [parts[0], parts[1] + '/' + parts[2]] + parts[3:]
     return parts[1] if len(parts) > 2 else os.path.splitext(parts[1])[0]
+
+
+# vantolin-core in three groups, each followed by the groups its code may include besides its
+# own. The image side and the model side both stand on common/ (the JSON value, the notation,
+# settings, recipes, JavaScript math, zip, the log). A model carries its textures as images: the
+# material atlas packs regions with the sprite-sheet packer and resamples them through the image
+# pipeline, and exported textures are PNGs; so model may include image. Nothing on the image side
+# needs a model (the AO bake takes plain triangles), so image never includes model: the arrows
+# run model -> image -> common, and model -> common.
+CORE_GROUPS = {
+    'common': [],
+    'image': ['common'],
+    'model': ['image', 'common'],
+}
+# Folders of vantolin-core outside the groups: their code may include any group.
+CORE_UNGROUPED = ('tests', 'fuzz')
+
+
+def core_group_faults(root):
+    """Every source of vantolin-core in a group, and every include between groups allowed."""
+    faults = []
+    groups = ', '.join(f'{g}/' for g in CORE_GROUPS)
+    if not os.path.isdir(os.path.join(root, 'vantolin-core')):
+        return faults
+    for rel, path in sources(root, 'vantolin-core'):
+        group = rel.split('/')[1]
+        if group in CORE_UNGROUPED:
+            group = None
+        elif group not in CORE_GROUPS or rel.count('/') < 2:
+            faults.append(f'{rel}: lies in none of the groups of vantolin-core ({groups})')
+            continue
+        for number, line in enumerate(open(path, encoding='utf-8', errors='replace'), 1):
+            m = QUOTED.match(line)
+            if not m or not m.group(1).startswith('vantolin-core/'):
+                continue
+            target = m.group(1)
+            to = target.split('/')[1]
+            if to in CORE_UNGROUPED:
+                continue
+            if to not in CORE_GROUPS or target.count('/') < 2:
+                faults.append(f'{rel}:{number}: "{target}" lies in none of the groups of vantolin-core ({groups})')
+            elif group and to != group and to not in CORE_GROUPS[group]:
+                faults.append(f'{rel}:{number}: vantolin-core/{group}/ may not include "{target}" '
+                              f'({to}/ is not below it)')
+    return faults
 
 
 def find_cycle(graph):
@@ -168,6 +216,7 @@ def main():
                 m = ANGLED.match(line)
                 if m and m.group(1) in OUTSIDE and OUTSIDE[m.group(1)] not in table[lib]:
                     faults.append(f'{where}: only a library the table lists {OUTSIDE[m.group(1)]} for includes <{m.group(1)}/...>')
+    faults.extend(core_group_faults(root))
     for lib, graph in graphs.items():
         cycle = find_cycle(graph) if lib in ACYCLIC else None
         if cycle:

@@ -1,0 +1,79 @@
+#!/usr/bin/python3
+"""The include check holds vantolin-core's groups: run on small trees made here, one fault each."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'check-includes.py')
+TABLE = 'set(VANTOLIN_LAYERS\n  "foundation:"\n  "vantolin-core: foundation"\n)\n'
+HEADERS = ('common/json/json.h', 'image/io/png.h', 'model/gltf/document/document.h')
+
+# (file under vantolin-core, what it includes, a part of the fault printed, or None when allowed)
+CASES = [
+    ('image/io/reader.cpp', 'vantolin-core/common/json/json.h', None),
+    ('model/gltf/read/read.cpp', 'vantolin-core/image/io/png.h', None),
+    ('model/gltf/read/read.cpp', 'vantolin-core/common/json/json.h', None),
+    ('image/log.cpp', 'vantolin-core/image/io/png.h', None),
+    ('tests/png_test.cpp', 'vantolin-core/model/gltf/document/document.h', None),
+    ('fuzz/glb_fuzz.cpp', 'vantolin-core/image/io/png.h', None),
+    ('image/io/reader.cpp', 'vantolin-core/model/gltf/document/document.h',
+     'vantolin-core/image/ may not include "vantolin-core/model/gltf/document/document.h"'),
+    ('common/json/reader.cpp', 'vantolin-core/image/io/png.h',
+     'vantolin-core/common/ may not include "vantolin-core/image/io/png.h"'),
+    ('common/log.cpp', 'vantolin-core/model/gltf/document/document.h', 'vantolin-core/common/ may not include'),
+    ('io/reader.cpp', 'vantolin-core/common/json/json.h',
+     'vantolin-core/io/reader.cpp: lies in none of the groups'),
+    ('loose.h', 'vantolin-core/common/json/json.h', 'vantolin-core/loose.h: lies in none of the groups'),
+    ('image/io/reader.cpp', 'vantolin-core/gltf/read.h', '"vantolin-core/gltf/read.h" lies in none of the groups'),
+]
+
+
+def write(root, rel, text):
+    path = os.path.join(root, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w') as out:
+        out.write(text)
+
+
+def tree(root, files):
+    write(root, 'CMakeLists.txt', TABLE)
+    os.makedirs(os.path.join(root, 'foundation'))
+    for rel, text in files:
+        write(root, os.path.join('vantolin-core', rel), text)
+
+
+def run_check(root):
+    return subprocess.run([sys.executable, CHECK, root], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True)
+
+
+class CoreGroups(unittest.TestCase):
+    def test_each_include_between_groups(self):
+        for where, target, fault in CASES:
+            with self.subTest(where=where, target=target), tempfile.TemporaryDirectory() as root:
+                tree(root, [(rel, '#pragma once\n') for rel in HEADERS] + [(where, f'#include "{target}"\n')])
+                result = run_check(root)
+                if fault is None:
+                    self.assertEqual((result.returncode, result.stdout), (0, ''))
+                else:
+                    self.assertEqual(result.returncode, 1, result.stdout)
+                    self.assertIn(fault, result.stdout)
+                    self.assertEqual(len(result.stdout.splitlines()), 1, result.stdout)
+
+    def test_graph_names_modules_by_group(self):
+        with tempfile.TemporaryDirectory() as root:
+            tree(root, [('image/io/png.h', '#include "vantolin-core/common/json/json.h"\n'),
+                        ('common/json/json.h', '#pragma once\n'),
+                        ('model/gltf/read/read.cpp', '#include "vantolin-core/image/io/png.h"\n')])
+            result = subprocess.run([sys.executable, CHECK, root, '--graph'], stdout=subprocess.PIPE, text=True)
+            self.assertEqual(result.stdout.splitlines(), [
+                'vantolin-core/common/json -> (no other module)',
+                'vantolin-core/image/io -> common/json',
+                'vantolin-core/model/gltf -> image/io',
+            ])
+
+
+if __name__ == '__main__':
+    unittest.main()
