@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -72,14 +73,17 @@ numpy.bool = bool
 import bpy
 args = sys.argv[sys.argv.index('--') + 1:]
 out = []
+errors = []
 for path in args[1:]:
     bpy.ops.wm.read_factory_settings(use_empty=True)
     try:
         bpy.ops.import_scene.gltf(filepath=path)
         out.append(sum(len(o.data.polygons) for o in bpy.context.scene.objects if o.type == 'MESH'))
-    except Exception:
+    except Exception as e:
         out.append(-1)
+        errors.append(path + ': ' + str(e).replace('\n', ' ')[:300])
 json.dump(out, open(args[0], 'w'))
+open(args[0] + '.errors', 'w').write('\n'.join(errors))
 )";
 
 // Input: one image file a line; writes each decoded as RGBA beside it (".rgba") and prints its size.
@@ -199,8 +203,8 @@ TEST(DrawSceneInterop, TriangleCountsMatchBlender) {
   ASSERT_GE(models.size(), 30u);
   std::vector<fs::path> files;
   for (const Sample& s : models) files.push_back(s.file);
-  const auto report = core::testing::blender_report(core::testing::scratch_dir("draw-scene-blender"),
-                                                    kPolygonsScript, files);
+  const fs::path dir = core::testing::scratch_dir("draw-scene-blender");
+  const auto report = core::testing::blender_report(dir, kPolygonsScript, files);
   ASSERT_TRUE(report);
   std::size_t compared = 0;
   for (std::size_t i = 0; i < models.size(); ++i) {
@@ -223,7 +227,10 @@ TEST(DrawSceneInterop, TriangleCountsMatchBlender) {
     EXPECT_EQ(static_cast<double>(scene.triangle_count - repeated), *polygons) << models[i].file;
     ++compared;
   }
-  EXPECT_GE(compared, 25u);
+  EXPECT_GE(compared, 25u) << "Blender's import errors: " << [&] {
+    std::ifstream errors(dir / "report.json.errors");
+    return std::string(std::istreambuf_iterator<char>(errors), {});
+  }();
 }
 
 TEST(DrawSceneInterop, TexturePixelsMatchPil) {

@@ -67,6 +67,14 @@ std::vector<Case> cases() {
   };
 }
 
+// Seconds the build of one crafted model may take: an unoptimised sanitizer build runs several
+// times slower, and what this bounds is a build that runs on through the size limit.
+#ifdef NDEBUG
+constexpr double kMostSeconds = 20;
+#else
+constexpr double kMostSeconds = 120;
+#endif
+
 TEST(DrawSceneSize, CraftedModelsStopWithTheWarningInTimeAndMemory) {
   for (const Case& c : cases()) {
     ASSERT_LT(c.json.size(), 15u << 20) << c.what;
@@ -81,7 +89,7 @@ TEST(DrawSceneSize, CraftedModelsStopWithTheWarningInTimeAndMemory) {
       const bool warned = !scene.warnings.empty() &&
                           scene.warnings.back().rfind("the model is too large to draw whole: ", 0) == 0;
       std::fprintf(stderr, "%s: %.1f s, %s\n", c.what, seconds, scene.warnings.empty() ? "" : scene.warnings.back().c_str());
-      ::_exit(!warned ? 3 : seconds > 20 ? 4 : 0);
+      ::_exit(!warned ? 3 : seconds > kMostSeconds ? 4 : 0);
     }
     int status = 0;
     rusage usage{};
