@@ -1,6 +1,8 @@
 // Draw scenes of the glTF sample models (embedded by glTF-Transform) against independent tools:
 // the world box by @gltf-transform/core's getBounds, triangle counts by Blender's import and
 // texture pixels by PIL. JPEG and WebP textures decode through the program's codec set.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -132,7 +134,9 @@ const std::vector<Sample>& samples() {
     for (const fs::path& sample : core::testing::sample_files()) {
       jobs.push_back({"copy", sample.string(), (dir / (core::testing::flat_name(sample) + ".glb")).string()});
     }
-    for (const fs::path& file : core::testing::peer_make("draw_scene_samples", jobs)) {
+    // The make script's files are named per process: the tests of this file run side by side,
+    // and one's outputs go when its process ends.
+    for (const fs::path& file : core::testing::peer_make("draw_scene_samples-" + std::to_string(::getpid()), jobs)) {
       const auto bytes = read_file(file);
       auto document = core::load_gltf(bytes);
       if (!document || skinned_or_morphed(*document)) continue;
