@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vantolin-core/image/colour/srgb.h"
@@ -47,6 +49,29 @@ TEST(PipelineOps, PlanesRoundTripOpaqueBytesAndClearTheInvisible) {
   }
 }
 
+// The round trip without a plane, by the colour table (a large image) or pixel by pixel (a small
+// one), against the two conversions: every colour value at every alpha, in both spaces.
+TEST(PipelineOps, TheRoundTripWithoutAPlaneGivesThePlanesBytes) {
+  std::vector<std::uint8_t> every;
+  for (int a = 0; a < 256; ++a)
+    for (int v = 0; v < 256; ++v) every.insert(every.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
+  const std::vector<std::uint8_t> few = {200, 3, 90, 1, 255, 255, 255, 128, 7, 8, 9, 0, 40, 50, 60, 254};
+  for (bool linear : {false, true}) {
+    for (const std::vector<std::uint8_t>* pixels : {&std::as_const(every), &few}) {
+      const std::uint64_t n = pixels->size() / 4;
+      const std::vector<std::uint8_t> planed = plane_to_rgba8(rgba8_to_plane(*pixels, n, 1, linear), linear);
+      const std::optional<std::vector<std::uint8_t>> trip = plane_round_trip(*pixels, linear);
+      ASSERT_TRUE(trip) << linear << " " << n;
+      ASSERT_EQ(*trip, planed) << linear << " " << n;
+    }
+    // Pixels that come back as they were are not copied.
+    std::vector<std::uint8_t> opaque = every;
+    for (std::size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    EXPECT_FALSE(plane_round_trip(opaque, linear)) << linear;
+    EXPECT_FALSE(plane_round_trip(std::vector<std::uint8_t>{0, 0, 0, 0, 9, 9, 9, 255}, linear)) << linear;
+  }
+}
+
 TEST(PipelineOps, AlphaSettings) {
   struct Case {
     const char* what;
@@ -75,6 +100,13 @@ TEST(PipelineOps, AlphaSettings) {
     apply_alpha_settings(px, c.alpha);
     EXPECT_EQ(Px({px[0], px[1], px[2], px[3]}), c.out) << c.what;
   }
+  // Only full alpha at 256 levels (or a NaN count) leaves every pixel alone.
+  for (const Case& c : cases) {
+    const bool keeps = c.alpha.mode == AlphaMode::Full && (c.alpha.levels == 256 || std::isnan(c.alpha.levels));
+    EXPECT_EQ(alpha_settings_keep_pixels(c.alpha), keeps) << c.what;
+  }
+  EXPECT_TRUE(alpha_settings_keep_pixels({AlphaMode::Full, 128, 1e9, "#000000"}));
+  EXPECT_FALSE(alpha_settings_keep_pixels({AlphaMode::Full, 128, 255.4, "#000000"}));
 }
 
 // A large image takes the matte from a table; every colour value at every alpha, for each channel

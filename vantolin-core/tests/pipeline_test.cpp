@@ -7,7 +7,10 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -150,8 +153,13 @@ TEST(ImagePipeline, AColdRunLogsEveryStageAndUnchangedInputsAreShared) {
   ASSERT_TRUE(out.ok());
   EXPECT_EQ(names(*out), (std::vector<std::string>{"working", "resample", "resized", "crop", "adjust", "palette",
                                                    "saturate", "match", "expand"}));
-  // No resize, crop, grade or palette: each stage hands its input on.
-  EXPECT_EQ(cache.resample.main, cache.working.plane);
+  // No resize, crop, grade or palette: each stage hands its input on, opaque bytes come back from
+  // the round trip as they were, and no float plane is made.
+  EXPECT_FALSE(cache.working.plane);
+  EXPECT_FALSE(cache.resample.main);
+  EXPECT_EQ(cache.working.pixels, cache.source);
+  EXPECT_EQ(cache.resized.image, cache.source);
+  EXPECT_TRUE(cache.resized.alpha_mask.empty());
   EXPECT_EQ(cache.crop.image, cache.resized.image);
   EXPECT_EQ(cache.adjust.image, cache.crop.image);
   EXPECT_EQ(out->image, cache.adjust.image);
@@ -190,7 +198,7 @@ TEST(ImagePipeline, WorkingSizeRulesAndTheSameSizeResize) {
     EXPECT_EQ(out->height, c.out_h) << c.h;
     EXPECT_EQ(out->image->size(), c.out_w * c.out_h * 4);
   }
-  // Resize on at the source's own size: the resampled plane is the working plane itself.
+  // Resize on at the source's own size: nothing is resampled and no plane is made.
   PipelineCache cache = cache_of(sprite);
   Settings s;
   s.resize.enabled = true;
@@ -200,9 +208,43 @@ TEST(ImagePipeline, WorkingSizeRulesAndTheSameSizeResize) {
   ASSERT_TRUE(out.ok());
   EXPECT_EQ(names(*out).front(), "working");
   EXPECT_EQ(names(*out)[1], "resample");
-  EXPECT_EQ(cache.resample.main, cache.working.plane);
+  EXPECT_FALSE(cache.working.plane);
+  EXPECT_FALSE(cache.resample.main);
   EXPECT_FALSE(cache.resample.second);
   EXPECT_FALSE(out->prefiltered);
+}
+
+// The float plane (four times the pixels' size) lives only while a resize reads it: kept across
+// resize changes, dropped when the size is the source's again, with the same output as a cold run.
+TEST(ImagePipeline, TheFloatPlaneIsKeptOnlyWhileAResizeReadsIt) {
+  const Sprite sprite = soft_disc(40, 32);
+  PipelineCache cache = cache_of(sprite);
+  Settings s;
+  ASSERT_TRUE(run_image_pipeline(cache, s).ok());
+  EXPECT_FALSE(cache.working.plane);
+  EXPECT_NE(cache.resized.image, cache.source);  // clear pixels come back as (0, 0, 0, 0)
+  s.resize.enabled = true;
+  s.resize.width = 30;
+  s.resize.height = 20;
+  ASSERT_TRUE(run_image_pipeline(cache, s).ok());
+  const SharedPlane plane = cache.working.plane;
+  ASSERT_TRUE(plane);
+  s.resize.width = 25;
+  auto narrower = run_image_pipeline(cache, s);
+  ASSERT_TRUE(narrower.ok());
+  EXPECT_EQ(names(*narrower).front(), "resample");
+  EXPECT_EQ(cache.working.plane, plane);
+  s.resize.enabled = false;
+  s.crop.enabled = true;
+  s.alpha.levels = 4;
+  auto back = run_image_pipeline(cache, s);
+  ASSERT_TRUE(back.ok());
+  EXPECT_FALSE(cache.working.plane);
+  EXPECT_FALSE(cache.resample.main);
+  PipelineCache cold = cache_of(sprite);
+  auto fresh = run_image_pipeline(cold, s);
+  ASSERT_TRUE(fresh.ok());
+  expect_same_output(*back, *fresh);
 }
 
 TEST(ImagePipeline, LanczosPrefiltersOnlyFromFourTimesTheSize) {
@@ -311,6 +353,37 @@ TEST(ImagePipeline, AWorkingSizeAboveTheLimitFailsBeforeAnythingIsMade) {
 TEST(ImagePipelineDeathTest, RunningOutOfMemoryIsAFailureMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(run_short_of_memory(), ::testing::ExitedWithCode(0), "");
+}
+
+long status_kb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with(field)) return std::atol(line.c_str() + std::strlen(field) + 1);
+  return -1;
+}
+
+// In a child: 0 when a cold run at the settings grows the peak resident size by at most
+// `most` times the source's RGBA8 size; the growth is printed either way.
+[[noreturn]] void run_within_peak(const Sprite& sprite, const Settings& settings, double most) {
+  PipelineCache cache = cache_of(sprite);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+  const long before = status_kb("VmHWM");
+  const bool ran = run_image_pipeline(cache, settings).ok();
+  const double growth = double(status_kb("VmHWM") - before) * 1024 / double(sprite.rgba.size());
+  std::fprintf(stderr, "peak growth %.2f× the image\n", growth);
+  std::_Exit(ran && before > 0 && growth <= most ? 0 : 1);
+}
+
+// The stages' own buffers on a 2048² soft-edged image: with no resize the pixels are never held as
+// a float plane (four times their size); the palette adds its indices and the expanded image.
+TEST(ImagePipelineDeathTest, TheRunsPeakStaysNearTheImagesSize) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Sprite sprite = soft_disc(2048, 2048);
+  Settings plain;
+  plain.palette.enabled = false;
+  EXPECT_EXIT(run_within_peak(sprite, plain, 1.5), ::testing::ExitedWithCode(0), "") << "no palette";
+  EXPECT_EXIT(run_within_peak(sprite, Settings{}, 3.25), ::testing::ExitedWithCode(0), "") << "the default palette";
 }
 #endif
 

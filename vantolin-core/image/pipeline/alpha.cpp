@@ -14,12 +14,17 @@ using pipeline_detail::round_byte;
 using pipeline_detail::round_clamp;
 using pipeline_detail::round_half_up;
 
-
 std::vector<std::uint8_t> alpha_channel(std::span<const std::uint8_t> pixels, std::uint64_t n) {
   const std::uint64_t count = std::min<std::uint64_t>(n, pixels.size() / 4);
   std::vector<std::uint8_t> out(count);
   for (std::uint64_t i = 0; i < count; ++i) out[i] = pixels[i * 4 + 3];
   return out;
+}
+
+bool alpha_settings_keep_pixels(const AlphaSettings& alpha) {
+  if (alpha.mode != AlphaMode::Full) return false;
+  const double rounded = round_half_up(alpha.levels);
+  return std::isnan(rounded) || std::clamp(rounded, 2.0, 256.0) == 256;
 }
 
 void apply_alpha_settings(std::span<std::uint8_t> pixels, const AlphaSettings& alpha) {

@@ -84,11 +84,12 @@ struct PipelineCache {
   } sdf;
   struct WorkingSlot {
     std::optional<std::string> key = std::string();
-    SharedPlane plane;  // at the source size
+    SharedBytes pixels;  // RGBA8 at the source size: the source itself unless channels or maps change it
+    SharedPlane plane;   // the pixels as a float plane, made only while a resize needs it
   } working;
   struct ResampleSlot {
     std::optional<std::string> key;
-    SharedPlane main;    // at the working size
+    SharedPlane main;    // at the working size; none when that is the source size
     SharedPlane second;  // the radial Lanczos result, when there is one
     bool prefiltered = false;
   } resample;
@@ -97,7 +98,8 @@ struct PipelineCache {
     SharedBytes image;
     std::uint64_t width = 0;
     std::uint64_t height = 0;
-    std::vector<std::uint8_t> alpha_mask;  // one byte per pixel, before the alpha settings
+    // One byte per pixel, before the alpha settings; empty when it is the image's own alpha.
+    std::vector<std::uint8_t> alpha_mask;
   } resized;
   struct CropSlot {
     std::optional<std::string> key;

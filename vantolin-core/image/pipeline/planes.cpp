@@ -1,4 +1,6 @@
 // Conversions between straight RGBA8 pixels and the premultiplied float planes of the resampler.
+#include <algorithm>
+#include <array>
 #include <cassert>
 
 #include "vantolin-core/image/colour/srgb.h"
@@ -6,6 +8,36 @@
 #include "vantolin-core/image/pipeline/stage_ops.h"
 
 namespace vantolin::core {
+
+namespace {
+
+using pipeline_detail::round_byte;
+
+// One pixel's alpha, and one of its colours, through the plane and back: the same sums as
+// rgba8_to_plane and plane_to_rgba8 below, so the bytes match theirs exactly.
+struct RoundTrip {
+  const std::array<float, 256>& table;
+  bool linear;
+
+  static std::uint8_t alpha(std::uint8_t a8) {
+    const double a = float(double(a8) / 255);
+    if (!(a > 0)) return 0;
+    return a >= 1 ? 255 : round_byte(a * 255);
+  }
+  // 0 when the alpha rounds to 0: such a pixel comes back clear.
+  std::uint8_t colour(std::uint8_t c8, std::uint8_t a8) const {
+    if (alpha(a8) == 0) return 0;
+    const double straight = double(a8) / 255;
+    const double premultiplied = float((linear ? double(table[c8]) : double(c8) / 255) * straight);
+    double v = premultiplied / double(float(straight));
+    if (linear) v = srgb_encode(v);
+    if (!(v > 0)) v = 0;
+    if (v > 1) v = 1;
+    return round_byte(v * 255);
+  }
+};
+
+}  // namespace
 
 RgbaPlane rgba8_to_plane(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height,
                          bool linear) {
@@ -27,7 +59,6 @@ RgbaPlane rgba8_to_plane(std::span<const std::uint8_t> pixels, std::uint64_t wid
 }
 
 std::vector<std::uint8_t> plane_to_rgba8(const RgbaPlane& plane, bool linear) {
-  using pipeline_detail::round_byte;
   const std::uint64_t n = plane.width * plane.height;
   std::vector<std::uint8_t> out(n * 4, 0);
   const float* in = plane.values.data();
@@ -46,6 +77,50 @@ std::vector<std::uint8_t> plane_to_rgba8(const RgbaPlane& plane, bool linear) {
     }
     px[3] = alpha;
   }
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> plane_round_trip(std::span<const std::uint8_t> pixels, bool linear) {
+  const RoundTrip trip{srgb_to_linear_table(), linear};
+  const std::size_t n = pixels.size() / 4;
+  std::array<bool, 256> held{};
+  for (std::size_t i = 0; i < n; ++i) held[pixels[i * 4 + 3]] = true;
+  // A row of 256 answers per alpha held when that is fewer sums than three per pixel.
+  std::array<std::uint8_t, 256> alphas{};
+  std::vector<std::uint8_t> rows;
+  std::size_t held_count = 0;
+  for (int a = 0; a < 256; ++a) held_count += held[std::size_t(a)];
+  if (held_count * 256 <= n * 3) {
+    rows.resize(256 * 256);
+    for (int a = 0; a < 256; ++a) {
+      if (!held[std::size_t(a)]) continue;
+      alphas[std::size_t(a)] = RoundTrip::alpha(std::uint8_t(a));
+      for (int c = 0; c < 256; ++c) rows[std::size_t(a * 256 + c)] = trip.colour(std::uint8_t(c), std::uint8_t(a));
+    }
+  }
+  auto convert = [&](const std::uint8_t* in, std::uint8_t* out) {
+    if (!rows.empty()) {
+      const std::uint8_t* row = &rows[std::size_t(in[3]) * 256];
+      out[0] = row[in[0]];
+      out[1] = row[in[1]];
+      out[2] = row[in[2]];
+      out[3] = alphas[in[3]];
+    } else {
+      for (int c = 0; c < 3; ++c) out[c] = trip.colour(in[c], in[3]);
+      out[3] = RoundTrip::alpha(in[3]);
+    }
+  };
+  // Pixels are only copied from the first one that changes.
+  std::size_t first = 0;
+  std::uint8_t px[4];
+  for (; first < n; ++first) {
+    convert(&pixels[first * 4], px);
+    if (!std::equal(px, px + 4, &pixels[first * 4])) break;
+  }
+  if (first == n) return std::nullopt;
+  std::vector<std::uint8_t> out(n * 4);
+  std::copy_n(pixels.begin(), first * 4, out.begin());
+  for (std::size_t i = first; i < n; ++i) convert(&pixels[i * 4], &out[i * 4]);
   return out;
 }
 

@@ -132,23 +132,18 @@ void Stages::working_stage() {
   k.field(ao_on_ ? plain_float_text(adj.aoStrength) : "");
   k.field(zenith_on_ ? plain_float_text(adj.zenithStrength) + "," + plain_float_text(adj.zenithReach) : "");
   working_key_ = std::move(k.text);
-  if (cache_.working.plane && cache_.working.key == working_key_) return;
+  if (cache_.working.pixels && cache_.working.key == working_key_) return;
   timed("working", [&] {
-    std::span<const std::uint8_t> pixels = use_plane_ ? *cache_.opaque_source : *cache_.source;
-    std::vector<std::uint8_t> mapped, baked;
-    if (!channels.empty()) {
-      mapped = map_channels(pixels, s_.channels);
-      pixels = mapped;
-    }
+    cache_.working.plane.reset();
+    SharedBytes pixels = use_plane_ ? cache_.opaque_source : cache_.source;
+    if (!channels.empty()) pixels = share(map_channels(*pixels, s_.channels));
     if (ao_on_ || zenith_on_) {
       std::optional<std::span<const std::uint8_t>> ao, zenith;
       if (ao_on_) ao = std::span<const std::uint8_t>(*cache_.ao_plane);
       if (zenith_on_) zenith = std::span<const std::uint8_t>(*cache_.zenith_plane);
-      baked = apply_baked_maps(pixels, ao, zenith, adj.aoStrength, adj.zenithStrength, adj.zenithReach);
-      pixels = baked;
+      pixels = share(apply_baked_maps(*pixels, ao, zenith, adj.aoStrength, adj.zenithStrength, adj.zenithReach));
     }
-    cache_.working.plane = std::make_shared<const RgbaPlane>(
-        rgba8_to_plane(pixels, cache_.width, cache_.height, s_.resize.linearLight));
+    cache_.working.pixels = std::move(pixels);
     cache_.working.key = working_key_;
     cache_.resample.key.reset();
   });
@@ -163,12 +158,22 @@ void Stages::resample_stage() {
   if (cache_.resample.key == resample_key_) return;
   timed("resample", [&] {
     PipelineCache::ResampleSlot& slot = cache_.resample;
-    const SharedPlane& working = cache_.working.plane;
+    slot.main.reset();
     slot.second.reset();
     slot.prefiltered = false;
     if (w_ == cache_.width && h_ == cache_.height) {
-      slot.main = working;
-    } else if (r.filter == ResizeFilter::Nearest) {
+      // Nothing to resample: the resized stage reads the working pixels, and the float plane
+      // (four times their size) is not kept.
+      cache_.working.plane.reset();
+      slot.key = resample_key_;
+      cache_.expand.key.reset();
+      return;
+    }
+    if (!cache_.working.plane)
+      cache_.working.plane = std::make_shared<const RgbaPlane>(
+          rgba8_to_plane(*cache_.working.pixels, cache_.width, cache_.height, r.linearLight));
+    const SharedPlane& working = cache_.working.plane;
+    if (r.filter == ResizeFilter::Nearest) {
       slot.main = std::make_shared<const RgbaPlane>(resample_plane_nearest(*working, w_, h_));
     } else {
       const bool wrap = r.edge == ResizeEdge::Wrap;
@@ -198,7 +203,7 @@ void Stages::resample_stage() {
     slot.key = resample_key_;
     cache_.expand.key.reset();
   });
-  assert(cache_.resample.main && "stage [C] ran");
+  assert((cache_.resample.main || (w_ == cache_.width && h_ == cache_.height)) && "stage [C] ran");
 }
 
 void Stages::resized_stage() {
@@ -211,9 +216,24 @@ void Stages::resized_stage() {
   if (cache_.resized.image && cache_.resized.key == resized_key_) return;
   timed("resized", [&] {
     const PipelineCache::ResampleSlot& rs = cache_.resample;
-    SharedPlane plane = rs.main;
-    if (lanczos && rs.second) plane = blend_planes(rs.main, rs.second, std::clamp(s_.resize.blend, 0.0, 1.0));
-    std::vector<std::uint8_t> pixels = plane_to_rgba8(*plane, s_.resize.linearLight);
+    // At the source size the pixels go through the plane's round trip only; most come back as
+    // they were and are then shared rather than copied.
+    SharedBytes kept;
+    std::vector<std::uint8_t> pixels;
+    if (rs.main) {
+      SharedPlane plane = rs.main;
+      if (lanczos && rs.second) plane = blend_planes(rs.main, rs.second, std::clamp(s_.resize.blend, 0.0, 1.0));
+      pixels = plane_to_rgba8(*plane, s_.resize.linearLight);
+    } else if (auto changed = plane_round_trip(*cache_.working.pixels, s_.resize.linearLight)) {
+      pixels = std::move(*changed);
+    } else {
+      kept = cache_.working.pixels;
+    }
+    const bool keep_alpha = alpha_settings_keep_pixels(a);
+    if (kept && !keep_alpha) {
+      pixels = *kept;
+      kept.reset();
+    }
     std::vector<std::uint8_t> mask;
     if (use_plane_) {
       const zorb::SdfPlane fitted =
@@ -222,12 +242,12 @@ void Stages::resized_stage() {
               : plane_->resample_nearest(std::uint32_t(plane_w_), std::uint32_t(plane_h_), std::uint32_t(w_),
                                          std::uint32_t(h_));
       mask = plane_alpha_mask(fitted);
-    } else {
+    } else if (!keep_alpha) {
       mask = alpha_channel(pixels, w_ * h_);
     }
-    apply_alpha_settings(pixels, a);
+    if (!keep_alpha) apply_alpha_settings(pixels, a);
     PipelineCache::ResizedSlot& slot = cache_.resized;
-    slot.image = share(std::move(pixels));
+    slot.image = kept ? std::move(kept) : share(std::move(pixels));
     slot.width = w_;
     slot.height = h_;
     slot.alpha_mask = std::move(mask);
@@ -247,7 +267,11 @@ void Stages::crop_stage() {
   timed("crop", [&] {
     const PipelineCache::ResizedSlot& rs = cache_.resized;
     PipelineCache::CropSlot& slot = cache_.crop;
-    const CropBox box = compute_crop_box(c, rs.width, rs.height, rs.alpha_mask);
+    std::vector<std::uint8_t> own_alpha;
+    if (rs.alpha_mask.empty() && c.enabled && c.mode == CropMode::Auto)
+      own_alpha = alpha_channel(*rs.image, rs.width * rs.height);
+    const CropBox box =
+        compute_crop_box(c, rs.width, rs.height, rs.alpha_mask.empty() ? own_alpha : rs.alpha_mask);
     const bool whole = box.state == CropState::Off ||
                        (box.x == 0 && box.y == 0 && box.width == rs.width && box.height == rs.height);
     slot.image = whole ? rs.image : share(crop_pixels(*rs.image, rs.width, box));
@@ -470,7 +494,7 @@ Result<PipelineOutput> Stages::run() {
   }
 
   working_stage();
-  assert(cache_.working.plane && "stage [B] ran");
+  assert(cache_.working.pixels && "stage [B] ran");
   resample_stage();
   resized_stage();
   crop_stage();
