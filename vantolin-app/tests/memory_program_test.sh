@@ -3,7 +3,8 @@
 # small on disk and huge once decoded: a 16384×16384 PNG of zeros, a run-length TGA and a
 # run-length .hdr of that size, and a sparse 1.5 GB file. Opened from the command line and through
 # app.import and image.import, each is refused or fails with words naming it, and the program
-# ends as asked. GNU time's peak resident size of each run is printed for the record.
+# ends as asked. GNU time's peak resident size of each run is printed for the record. Last, the
+# peak of opening and previewing a large picture is held to a few times its size.
 source "$(dirname "$0")/program_preamble.sh"
 need_tools Xvfb /usr/bin/time truncate
 
@@ -67,6 +68,32 @@ for name in zeros.png runs.tga runs.hdr sparse.png; do
       fail "$name through $command: no failure said: $out"
   done
 done
+
+# Opening and previewing a 4096² picture with a soft edge at the default settings: the peak grows
+# over the idle program's by a few times the picture's RGBA8 size (the source, the preview and its
+# palette indices, and the two textures, which the virtual X server's renderer keeps in the process).
+"$python" - "$work/soft.png" <<'PY'
+import sys
+import numpy as np
+from PIL import Image
+n = 4096
+y, x = np.mgrid[0:n, 0:n].astype(np.float32)
+d = np.hypot(x - n / 2, y - n / 2) - n * 0.45
+rgba = np.stack([128 + 100 * np.sin(x / 97), 128 + 100 * np.cos(y / 71), (x + y) / (2 * n) * 255,
+                 255 * np.exp(-np.maximum(d, 0) ** 2 / 200 ** 2)], -1)
+Image.fromarray(rgba.clip(0, 255).astype(np.uint8), "RGBA").save(sys.argv[1])
+PY
+measured=(/usr/bin/time -v -o "$work/time")
+kb() { awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time"; }
+out=$(cd "$work" && VANTOLIN_COMMANDS="app.wait; echo done" timeout -k 5 120 "$xrun" "${measured[@]}" "$exe" 2>&1)
+idle=$(kb)
+out=$(cd "$work" && VANTOLIN_COMMANDS="app.wait; echo done" timeout -k 5 120 "$xrun" "${measured[@]}" "$exe" "$work/soft.png" 2>&1)
+rc=$?
+opened=$(kb)
+echo "$out" | grep -qxF "done" || fail "the 4096² picture: the script did not end (exit $rc): $out"
+times=$(awk -v a="$opened" -v b="$idle" 'BEGIN {printf "%.2f", (a - b) * 1024 / (4096 * 4096 * 4)}')
+echo "4096² picture opened and previewed: peak $((opened / 1024)) MB, idle $((idle / 1024)) MB, growth ${times}× its RGBA8 size"
+awk -v t="$times" 'BEGIN {exit !(t <= 6)}' || fail "the 4096² picture grew the peak by ${times}× its RGBA8 size (at most 6)"
 
 [ $failures -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all passed"
