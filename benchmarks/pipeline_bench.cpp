@@ -1,6 +1,7 @@
 // Benchmarks of the image pipeline's cache on the generated 2048 x 2048 photo at the default
-// settings: a cold run, a re-run after a dither-only change, and an unchanged re-run. Run beside
-// BM_Pngquant (quantize_bench.cpp), the same photo through pngquant --speed 3.
+// settings: a cold run, a re-run after a dither-only change, resizes turned on and changed, and an
+// unchanged re-run. Run beside BM_Pngquant (quantize_bench.cpp), the same photo through
+// pngquant --speed 3.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -52,6 +53,42 @@ void BM_PipelineDitherRerun(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PipelineDitherRerun)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resize off to 1024 × 1024 Lanczos, from a run without one: the resample stage and those after it
+// (the float plane of the source is made here, since a run at the source size keeps none).
+void BM_PipelineResizeOn(benchmark::State& state) {
+  core::PipelineCache cache = new_cache();
+  const core::Settings before;
+  core::Settings after = before;
+  after.resize.enabled = true;
+  after.resize.width = after.resize.height = 1024;
+  run(cache, before, state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    run(cache, before, state);
+    state.ResumeTiming();
+    run(cache, after, state);
+  }
+}
+BENCHMARK(BM_PipelineResizeOn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 1024 to 1000 wide while resizing: the resample stage again, from the kept float plane.
+void BM_PipelineResizeRerun(benchmark::State& state) {
+  core::PipelineCache cache = new_cache();
+  core::Settings before;
+  before.resize.enabled = true;
+  before.resize.width = before.resize.height = 1024;
+  core::Settings after = before;
+  after.resize.width = 1000;
+  run(cache, before, state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    run(cache, before, state);
+    state.ResumeTiming();
+    run(cache, after, state);
+  }
+}
+BENCHMARK(BM_PipelineResizeRerun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PipelineUnchanged(benchmark::State& state) {
   core::PipelineCache cache = new_cache();
