@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-ui/tests/view3d_fixture.h"
 #include "vantolin-ui/view3d/bounds.h"
 #include "vantolin-ui/view3d/camera.h"
@@ -394,6 +395,51 @@ TEST(MipChainTest, LevelCountsAndBadPixels) {
   const auto fitted = texture_levels(std::vector<std::uint8_t>(std::size_t{40} * 10 * 4, 5), 40, 10, false, 16);
   EXPECT_EQ(fitted[0].width, 10u);
   EXPECT_EQ(fitted[0].height, 2u);
+}
+
+}  // namespace
+}  // namespace vantolin::ui
+
+namespace vantolin::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A photo-like opaque image: soft light, a few blobs and sensor grain.
+std::vector<std::uint8_t> photo(std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> out(std::size_t{w} * h * 4);
+  std::mt19937 random(5);
+  std::normal_distribution<double> grain(0, 6);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const double u = double(x) / w, v = double(y) / h;
+      const double light = 0.5 + 0.4 * std::sin(3 * u + 1) * std::cos(2 * v);
+      const double blob = std::exp(-((u - 0.3) * (u - 0.3) + (v - 0.6) * (v - 0.6)) * 40);
+      const double rgb[3] = {light * 200 + blob * 55, light * 150 + 60 * v, 90 + blob * 120 + 80 * u};
+      for (int c = 0; c < 3; ++c)
+        out[(std::size_t{y} * w + x) * 4 + c] = static_cast<std::uint8_t>(std::clamp(rgb[c] + grain(random), 0.0, 255.0));
+      out[(std::size_t{y} * w + x) * 4 + 3] = 255;
+    }
+  return out;
+}
+
+TEST(MipChainTest, HalvingAPhotoMatchesImageMagicksLinearLightBox) {
+  ASSERT_TRUE(core::testing::have_tool("convert")) << "ImageMagick comes from scripts/install-deps.sh";
+  const fs::path dir = core::testing::scratch_dir("view3d-mips");
+  constexpr std::uint32_t kW = 256, kH = 192;
+  const auto pixels = photo(kW, kH);
+  core::testing::write_file(dir / "in.rgba", pixels);
+  ASSERT_EQ(core::testing::run("convert -size 256x192 -depth 8 rgba:'" + (dir / "in.rgba").string() +
+                               "' -colorspace RGB -filter box -resize 50% -colorspace sRGB -depth 8 rgba:'" +
+                               (dir / "out.rgba").string() + "'"),
+            0);
+  const auto theirs = core::testing::read_file(dir / "out.rgba");
+  const MipLevel ours = downsample_mip(pixels, kW, kH, srgb_to_linear_table());
+  ASSERT_EQ(ours.width, kW / 2);
+  ASSERT_EQ(theirs.size(), ours.rgba.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < theirs.size(); ++i) worst = std::max(worst, std::abs(int(theirs[i]) - int(ours.rgba[i])));
+  EXPECT_LE(worst, 1);
 }
 
 }  // namespace

@@ -236,3 +236,57 @@ TEST(PickNodeTest, CullingTiesAndInstances) {
 
 }  // namespace
 }  // namespace vantolin::ui
+
+#include "vantolin-ui/tests/imgui_driver.h"
+
+namespace vantolin::ui {
+namespace {
+
+// Opens the combo of `id` and clicks the entry with `label`.
+bool pick_entry(testing::UiDriver& driver, ImGuiID combo, const char* label) {
+  if (!driver.click("w", combo)) return false;
+  driver.frame();
+  const ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+  if (popup == nullptr) return false;
+  return driver.click("##Combo_00", const_cast<ImGuiWindow*>(popup)->GetID(label));
+}
+
+TEST(ViewerCombosTest, FilteringAndShadingStoreTheClickedChoice) {
+  ImGuiContext* context = testing::create_headless_imgui(ImVec2(800, 600));
+  TextureFiltering filtering = TextureFiltering::anisotropic(4);
+  ShadingModel shading = ShadingModel::BlinnPhong;
+  int filtering_changes = 0, shading_changes = 0;
+  ImGuiID filtering_id = 0, shading_id = 0;
+  testing::UiDriver driver([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(400, 200));
+    ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+    ImGui::PushID("models-viewer");
+    filtering_id = ImGui::GetID("##filtering");
+    ImGui::PopID();
+    filtering_changes += texture_filtering_combo("models-viewer", filtering);
+    ImGui::PushID("models-shader");
+    shading_id = ImGui::GetID("##shader");
+    ImGui::PopID();
+    shading_changes += shading_model_combo("models-shader", shading);
+    ImGui::End();
+  });
+  driver.frame();
+  ASSERT_TRUE(pick_entry(driver, filtering_id, "Anisotropic \xC3\x97" "8"));
+  EXPECT_EQ(filtering.kind, TextureFiltering::Anisotropic);
+  EXPECT_EQ(filtering.level, 8);
+  EXPECT_EQ(filtering_changes, 1);
+  ASSERT_TRUE(pick_entry(driver, filtering_id, "Anisotropic \xC3\x97" "8"));  // the marked one
+  EXPECT_EQ(filtering_changes, 1);
+  ASSERT_TRUE(pick_entry(driver, filtering_id, "Point"));
+  EXPECT_EQ(filtering.kind, TextureFiltering::Point);
+  EXPECT_EQ(filtering_changes, 2);
+  ASSERT_TRUE(pick_entry(driver, shading_id, "PBR (metal/rough)"));
+  EXPECT_EQ(shading, ShadingModel::Pbr);
+  EXPECT_EQ(shading_changes, 1);
+  EXPECT_EQ(filtering_changes, 2);
+  ImGui::DestroyContext(context);
+}
+
+}  // namespace
+}  // namespace vantolin::ui
