@@ -21,6 +21,7 @@
 #include "vantolin-app/tests/egl_context.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/gl_textures.h"
+#include "vantolin-app/view3d/gl_renderer.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/idle.h"
@@ -53,8 +54,9 @@ class FrameRig {
     app::DesktopHostOptions options;
     options.places = app::ProfilesPlaces{.exe_dir = scratch_};
     host_ = std::make_unique<app::DesktopHost>(std::move(options));
-    app_ = std::make_unique<ui::App>(
-        ui::AppStart{.spawn_workers = false, .textures = std::make_shared<app::GlTexturePort>()}, context_);
+    ui::AppStart start{.spawn_workers = false, .textures = std::make_shared<app::GlTexturePort>()};
+    if (auto renderer = app::GlView3dRenderer::create()) start.view3d = std::shared_ptr<app::GlView3dRenderer>(std::move(*renderer));
+    app_ = std::make_unique<ui::App>(std::move(start), context_);
   }
   FrameRig(const FrameRig&) = delete;
   FrameRig& operator=(const FrameRig&) = delete;
@@ -78,6 +80,8 @@ class FrameRig {
     if (app_) app_->update(*host_);
     if (extra) extra(*this);
     ImGui::Render();
+    // The 3D views' prepare step, as the window runs it.
+    if (app_ && app_->view3d) app_->view3d->prepare(*ImGui::GetDrawData());
     glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -16,8 +16,10 @@ find_program(GLAD_EXECUTABLE glad REQUIRED)
 set(GLAD_OUT ${CMAKE_BINARY_DIR}/glad)
 add_custom_command(
   OUTPUT ${GLAD_OUT}/src/gl.c ${GLAD_OUT}/include/glad/gl.h
-  COMMAND ${GLAD_EXECUTABLE} --api gl:core=3.3 "--extensions=" --out-path ${GLAD_OUT}
+  COMMAND ${GLAD_EXECUTABLE} --api gl:core=3.3
+          "--extensions=GL_EXT_texture_filter_anisotropic,GL_KHR_debug" --out-path ${GLAD_OUT}
           --reproducible --quiet c
+  DEPENDS ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Generating the OpenGL 3.3 core loader"
   VERBATIM)
 add_library(vantolin_glad STATIC ${GLAD_OUT}/src/gl.c)

@@ -105,8 +105,9 @@ void GlWindow::begin_frame() {
   ImGui::NewFrame();
 }
 
-void GlWindow::end_frame(float r, float g, float b) {
+void GlWindow::end_frame(float r, float g, float b, const std::function<void()>& prepare) {
   ImGui::Render();
+  if (prepare) prepare();
   int w = 0, h = 0;
   glfwGetFramebufferSize(window_, &w, &h);
   glViewport(0, 0, w, h);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,10 @@ class GlWindow {
   GLFWwindow* handle() const { return window_; }
   bool should_close() const;
 
-  // Starts an ImGui frame; end_frame renders it into the back buffer.
+  // Starts an ImGui frame; end_frame renders it into the back buffer, running `prepare` after
+  // ImGui::Render and before the draw data is drawn.
   void begin_frame();
-  void end_frame(float r, float g, float b);
+  void end_frame(float r, float g, float b, const std::function<void()>& prepare = {});
   void swap();
 
   // From the next frame on, the pointer shows a crosshair instead of Dear ImGui's cursor.

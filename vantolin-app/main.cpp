@@ -12,6 +12,7 @@
 #include "vantolin-app/icon.h"
 #include "vantolin-app/shell.h"
 #include "vantolin-app/start_settings.h"
+#include "vantolin-app/view3d/gl_renderer.h"
 #include "vantolin-app/window_loop.h"
 #include "vantolin-core/image/io/png_reader.h"
 
@@ -33,7 +34,12 @@ vantolin::core::Result<int> run(const std::vector<std::string>& args) {
   options.icon = std::move(icon->rgba);
   options.icon_size = static_cast<int>(icon->width);
   return run_window_loop(options, [&](const LoopContext& loop) -> std::unique_ptr<WindowApp> {
-    return create_shell({.args = args, .loop = loop, .textures = std::make_shared<GlTexturePort>()});
+    // The GL context exists and is current here: the 3D renderer is built once, now.
+    auto renderer = GlView3dRenderer::create();
+    ShellStart start{.args = args, .loop = loop, .textures = std::make_shared<GlTexturePort>()};
+    if (renderer) start.view3d = std::shared_ptr<GlView3dRenderer>(std::move(*renderer));
+    else start.view3d_error = renderer.error();
+    return create_shell(start);
   });
 }
 

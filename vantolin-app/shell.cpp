@@ -93,6 +93,11 @@ void Shell::frame_rendered() {
   if (app_->textures) app_->textures->frame_rendered();
 }
 
+void Shell::prepare_paint() {
+  if (app_->view3d)
+    if (const ImDrawData* data = ImGui::GetDrawData()) app_->view3d->prepare(*data);
+}
+
 void Shell::update(const FrameInput& input, WindowControl& window) {
   if (end_at_start_) {
     window.close();
@@ -165,10 +170,12 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   app_start.clock = elapsed_ms;
   app_start.repaint = wake_window_loop;
   app_start.textures = start.textures;
+  app_start.view3d = start.view3d;
   auto app = std::make_unique<ui::App>(std::move(app_start), ImGui::GetCurrentContext());
   if (!start.loop.gl_renderer.empty())
     app->gpu = ui::GpuDescription{"OpenGL", start.loop.gl_renderer + " (" + device_type(start.loop.gl_renderer) +
                                                 ", driver " + start.loop.gl_version + ")"};
+  if (start.view3d_error) app->log.push(core::LogLevel::Warning, "3D views are off: " + *start.view3d_error);
   app->log.push(core::LogLevel::Info, kGreeting);
 
   auto mcp = std::make_unique<McpServer>(app->commands.registry, start.mcp_address, wake_window_loop);

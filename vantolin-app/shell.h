@@ -33,6 +33,8 @@ class Shell final : public WindowApp {
   void update(const FrameInput& input, WindowControl& window) override;
   // Textures released during the frame are freed now that it has been drawn.
   void frame_rendered() override;
+  // The 3D views added this frame are drawn into their own targets.
+  void prepare_paint() override;
   // 1 once the screenshot could not be made or written, or the start-up script was refused.
   int exit_code() const override { return exit_code_; }
   // The run cannot do what it was started for: the first frame closes the window, status 1.
@@ -71,6 +73,8 @@ struct ShellStart {
   SocketAddress mcp_address{"127.0.0.1", 8765};  // tests give a port of their own
   std::ostream* err = nullptr;                     // start-up messages; the standard error stream when null
   std::shared_ptr<ui::TexturePort> textures;     // the window's; none without a GL context
+  std::shared_ptr<ui::View3dPort> view3d;        // the 3D renderer; none without a GL context
+  std::optional<std::string> view3d_error;       // why the 3D renderer could not be built
 };
 
 // Builds everything the program runs on and applies the command line and the start-up variables.

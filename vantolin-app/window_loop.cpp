@@ -103,7 +103,7 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
     Control control;
     window->begin_frame();
     app->update(input, control);
-    window->end_frame(0.0f, 0.0f, 0.0f);
+    window->end_frame(0.0f, 0.0f, 0.0f, [&app] { app->prepare_paint(); });
     pacer.drawn(ui::imgui_work_pending());
     app->frame_rendered();
     if (control.picture_asked) {

@@ -49,6 +49,8 @@ class WindowApp {
   virtual ~WindowApp() = default;
   // Called between the ImGui frame's start and its rendering.
   virtual void update(const FrameInput& input, WindowControl& window) = 0;
+  // Called between ImGui::Render and drawing its draw data: off-screen work the frame paints.
+  virtual void prepare_paint() {}
   // Called once the frame's draw data has been rendered.
   virtual void frame_rendered() {}
   // The process's exit status once the window has closed: 0 when all went well.

@@ -95,7 +95,8 @@ App::App(const AppStart& start, Remotes remotes)
       animations(std::move(remotes.animations), start.draco),
       captures(std::make_shared<CaptureQueue>()),
       codecs(start.codecs),
-      textures(start.textures) {
+      textures(start.textures),
+      view3d(start.view3d) {
   images.requests = sdf.requests = envmaps.requests = scenes.requests = dialogs.requests = requests;
 }
 

@@ -27,6 +27,7 @@
 #include "vantolin-ui/sdf.h"
 #include "vantolin-ui/sheets.h"
 #include "vantolin-ui/textures.h"
+#include "vantolin-ui/view3d/port.h"
 #include "vantolin-ui/view3d/viewer.h"
 #include "vantolin-ui/worker.h"
 #include "vantolin-ui/workspace_seam.h"
@@ -67,6 +68,7 @@ struct AppStart {
   Clock clock;
   RepaintRequest repaint;     // the workers' immediate repaint request, callable from any thread
   std::shared_ptr<TexturePort> textures;  // none: images are laid out but not shown
+  std::shared_ptr<View3dPort> view3d;     // none: 3D views draw nothing
 };
 
 struct App {
@@ -100,6 +102,7 @@ struct App {
   std::optional<std::pair<std::string, std::string>> profile_rename;
   std::optional<std::string> profile_delete_pending;
   std::shared_ptr<TexturePort> textures;
+  std::shared_ptr<View3dPort> view3d;  // the 3D renderer; none without a GL context
   std::optional<Texture> logo;  // made before the About window first shows, kept to the end
   bool about_open = false;
   std::optional<ScreenMetrics> screen;

@@ -1,0 +1,246 @@
+// The single 3D view's frame on the software rasteriser (llvmpipe, surfaceless EGL): draw_view of
+// the million-triangle grid at 1280 × 720 while orbiting, each frame to glFinish, with p50 and p95
+// of the frames as counters, beside Blender 3.4's workbench viewport redraw of the same .glb
+// (Solid, the same size, under a virtual X server, timed inside Blender after a warm-up). Also a
+// 50,000-triangle scene against the 16 ms budget, and a 4096² mip chain beside ImageMagick's
+// linear-light box halving down to 1 × 1.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <glad/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "benchmarks/run_tool.h"
+#include "vantolin-app/tests/egl_context.h"
+#include "vantolin-app/view3d/gl_renderer.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/tests/grid_glb.h"
+#include "vantolin-core/tests/photo_image.h"
+#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/view3d/mips.h"
+#include "vantolin-ui/view3d/viewer.h"
+#include "vantolin-ui/view3d/widget.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vantolin;
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 720;
+
+double percentile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+fs::path scratch() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("vantolin-view-frame-bench-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+struct ScratchCleanup {
+  ~ScratchCleanup() {
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("vantolin-view-frame-bench-" + std::to_string(::getpid())), ec);
+  }
+} g_cleanup;
+
+const std::vector<std::uint8_t>& grid_bytes() {
+  static const std::vector<std::uint8_t> bytes = core::testing::grid_glb(false, true);
+  return bytes;
+}
+
+// A flat grid of cells² × 2 triangles in one mesh, about 4 units across.
+std::shared_ptr<const ui::DrawAssets> grid_assets(std::uint32_t cells) {
+  auto mesh = std::make_shared<ui::DrawMesh>();
+  const std::uint32_t side = cells + 1;
+  for (std::uint32_t y = 0; y < side; ++y)
+    for (std::uint32_t x = 0; x < side; ++x) {
+      const float u = static_cast<float>(x) / cells, v = static_cast<float>(y) / cells;
+      mesh->positions.insert(mesh->positions.end(), {4 * u - 2, 0.3f * std::sin(9 * u) * std::cos(7 * v), 4 * v - 2});
+      mesh->normals.insert(mesh->normals.end(), {0, 1, 0});
+    }
+  for (std::uint32_t y = 0; y < cells; ++y)
+    for (std::uint32_t x = 0; x < cells; ++x) {
+      const std::uint32_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
+      mesh->indices.insert(mesh->indices.end(), {a, c, b, b, c, d});
+    }
+  mesh->id = ui::next_draw_resource_id();
+  auto assets = std::make_shared<ui::DrawAssets>();
+  assets->meshes.push_back(mesh);
+  ui::DrawNode node;
+  node.mesh = 0;
+  ui::DrawMaterial m;
+  m.diffuse = {0.7f, 0.7f, 0.7f};
+  node.materials = {m};
+  assets->nodes.push_back(node);
+  return assets;
+}
+
+void time_view(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> scene, double distance) {
+  auto gl = app::testing::EglContext::shared(64, 64);
+  if (!gl) {
+    state.SkipWithError(gl.error().c_str());
+    return;
+  }
+  auto renderer = app::GlView3dRenderer::create();
+  if (!renderer) {
+    state.SkipWithError(renderer.error().c_str());
+    return;
+  }
+  ui::View3dState view;
+  view.viewer_id = ui::next_viewer_id();
+  view.scene = std::move(scene);
+  view.camera.distance = distance;
+  view.camera.pitch = 0.5;
+  auto frame = [&] {
+    view.camera.yaw += 0.02;  // orbiting
+    ui::SingleViewFrame f = ui::single_view_frame(view, ImVec2(0, 0), ImVec2(kWidth, kHeight), {});
+    (*renderer)->draw_view(f, kWidth, kHeight);
+    glFinish();
+  };
+  for (int i = 0; i < 3; ++i) frame();  // uploaded and warmed up
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    frame();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["p50_ms"] = percentile(ms, 0.5);
+  state.counters["p95_ms"] = percentile(ms, 0.95);
+  state.SetLabel((*gl)->renderer());
+}
+
+void BM_ViewFrameMillionGrid(benchmark::State& state) {
+  auto document = core::load_gltf(grid_bytes());
+  if (!document) {
+    state.SkipWithError(document.error().c_str());
+    return;
+  }
+  ui::DrawScene scene = ui::build_draw_scene(*document, {});
+  const double distance = scene.size * 1.2;
+  auto assets = std::make_shared<const ui::DrawAssets>(scene.assets);
+  // The grid's centre at the origin, where the camera orbits.
+  auto centred = std::make_shared<ui::DrawAssets>(*assets);
+  for (ui::DrawNode& node : centred->nodes)
+    node.world = core::mat4_mul({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -scene.center[0], -scene.center[1], -scene.center[2], 1},
+                                node.world);
+  time_view(state, centred, distance);
+}
+BENCHMARK(BM_ViewFrameMillionGrid)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+void BM_ViewFrame50kTriangles(benchmark::State& state) { time_view(state, grid_assets(158), 5); }
+BENCHMARK(BM_ViewFrame50kTriangles)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// What every frame costs before any mesh: clearing, the grid lines and resolving the 4 samples.
+void BM_ViewFrameEmptyScene(benchmark::State& state) { time_view(state, std::make_shared<const ui::DrawAssets>(), 5); }
+BENCHMARK(BM_ViewFrameEmptyScene)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// Blender's viewport: the 3D view made the whole window (panels hidden), Solid shading, the model framed, then
+// redraws of the region timed one by one after ten unmeasured ones.
+constexpr std::string_view kBlenderScript = R"(
+import sys, time, json, numpy
+numpy.bool = bool
+import bpy
+args = sys.argv[sys.argv.index('--') + 1:]
+bpy.ops.wm.read_factory_settings(use_empty=True)
+bpy.ops.import_scene.gltf(filepath=args[0])
+def run():
+    window = bpy.context.window_manager.windows[0]
+    area = max((a for a in window.screen.areas), key=lambda a: a.width * a.height)
+    area.type = 'VIEW_3D'
+    region = [r for r in area.regions if r.type == 'WINDOW'][0]
+    with bpy.context.temp_override(window=window, area=area, region=region):
+        bpy.ops.screen.screen_full_area(use_hide_panels=True)
+    area = max((a for a in window.screen.areas), key=lambda a: a.width * a.height)
+    region = [r for r in area.regions if r.type == 'WINDOW'][0]
+    space = area.spaces.active
+    space.shading.type = 'SOLID'
+    space.overlay.show_overlays = False
+    with bpy.context.temp_override(window=window, area=area, region=region):
+        bpy.ops.view3d.view_all()
+        bpy.ops.wm.redraw_timer(type='DRAW', iterations=10)
+        times = []
+        for i in range(60):
+            start = time.perf_counter()
+            bpy.ops.wm.redraw_timer(type='DRAW', iterations=1)
+            times.append((time.perf_counter() - start) * 1000)
+    json.dump({'ms': times, 'width': region.width, 'height': region.height}, open(args[1], 'w'))
+    bpy.ops.wm.quit_blender()
+bpy.app.timers.register(run, first_interval=1.0)
+)";
+
+void BM_ViewFrameBlenderWorkbench(benchmark::State& state) {
+  const fs::path glb = scratch() / "grid.glb", script = scratch() / "redraw.py", report = scratch() / "redraw.json";
+  std::ofstream(glb, std::ios::binary)
+      .write(reinterpret_cast<const char*>(grid_bytes().data()), static_cast<std::streamsize>(grid_bytes().size()));
+  std::ofstream(script) << kBlenderScript;
+  for (auto _ : state) {
+    fs::remove(report);
+    const bool ran = bench::run_tool({std::string(VANTOLIN_SOURCE_DIR) + "/scripts/with-xvfb.sh", "blender",
+                                      "--factory-startup", "-p", "0", "0", std::to_string(kWidth),
+                                      std::to_string(kHeight), "--python", script.string(), "--", glb.string(),
+                                      report.string()});
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string json = text.str();
+    if (!ran || json.empty()) {
+      state.SkipWithError("Blender's redraw timing did not run (scripts/install-deps.sh installs Blender)");
+      return;
+    }
+    // {"ms": [...], "width": w, "height": h}
+    std::vector<double> ms;
+    const auto open = json.find('['), close = json.find(']');
+    std::stringstream list(json.substr(open + 1, close - open - 1));
+    for (std::string item; std::getline(list, item, ',');) ms.push_back(std::stod(item));
+    const double median = percentile(ms, 0.5);
+    state.SetIterationTime(median / 1000.0);
+    state.counters["p50_ms"] = median;
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.SetLabel(json.substr(close + 2));
+  }
+}
+BENCHMARK(BM_ViewFrameBlenderWorkbench)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ViewMipChain4096(benchmark::State& state) {
+  const bench::RgbaImage photo = bench::photo_like(4096, 4096, 3);
+  for (auto _ : state) {
+    auto levels = ui::texture_levels(photo.pixels, 4096, 4096, true, 16384);
+    benchmark::DoNotOptimize(levels.back().rgba.data());
+  }
+}
+BENCHMARK(BM_ViewMipChain4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ImageMagick from raw RGBA: into linear light, twelve box halvings to 1 × 1, back to sRGB.
+void BM_ViewMipChainImageMagick4096(benchmark::State& state) {
+  const bench::RgbaImage photo = bench::photo_like(4096, 4096, 3);
+  const fs::path raw = scratch() / "photo.rgba";
+  std::ofstream(raw, std::ios::binary)
+      .write(reinterpret_cast<const char*>(photo.pixels.data()), static_cast<std::streamsize>(photo.pixels.size()));
+  std::vector<std::string> args{"convert", "-size", "4096x4096", "-depth", "8", "rgba:" + raw.string(),
+                                "-colorspace", "RGB", "-filter", "box"};
+  for (int i = 0; i < 12; ++i) args.insert(args.end(), {"(", "+clone", "-resize", "50%", ")"});
+  args.insert(args.end(), {"-colorspace", "sRGB", "null:"});
+  for (auto _ : state) {
+    if (!bench::run_tool(args)) {
+      state.SkipWithError("ImageMagick's convert did not run");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ViewMipChainImageMagick4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The 3D renderer in a real OpenGL 3.3 context (surfaceless EGL): a cube's coverage and shading
+// against its projection, the copy into Dear ImGui's frame, texture filtering and the caches,
+// picking against what was drawn, and no GL error after any frame.
+#include "vantolin-app/view3d/gl_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <glad/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+
+#include "vantolin-app/tests/egl_context.h"
+#include "vantolin-ui/tests/headless_imgui.h"
+#include "vantolin-ui/tests/view3d_fixture.h"
+#include "vantolin-ui/view3d/picking.h"
+#include "vantolin-ui/view3d/widget.h"
+
+namespace vantolin::app {
+namespace {
+
+using ui::testing::assets_of;
+using ui::testing::cube_mesh;
+using ui::testing::mesh_node;
+
+constexpr std::uint32_t kW = 160;
+constexpr std::uint32_t kH = 120;
+
+struct Image {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0, height = 0;
+  const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const { return &rgba[(std::size_t{y} * width + x) * 4]; }
+  bool clear_at(std::uint32_t x, std::uint32_t y) const {
+    const std::uint8_t* p = at(x, y);
+    return p[0] == 20 && p[1] == 22 && p[2] == 27;
+  }
+};
+
+int srgb_byte(double linear) {
+  const double e = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  return static_cast<int>(std::lround(std::clamp(e, 0.0, 1.0) * 255));
+}
+
+class View3dRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto gl = testing::EglContext::shared(64, 64);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    auto made = GlView3dRenderer::create();
+    ASSERT_TRUE(made.ok()) << made.error();
+    renderer_ = std::move(*made);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    state_.viewer_id = ui::next_viewer_id();
+    state_.camera = {{0, 0, 0}, 3, 0, 0};
+    state_.ambient = 0.5;
+    state_.sun = 1;
+  }
+  void TearDown() override { renderer_.reset(); }
+
+  // The view drawn off screen at kW × kH without the grid, then read back.
+  Image draw(std::uint32_t w = kW, std::uint32_t h = kH) {
+    ui::SingleViewFrame frame = ui::single_view_frame(state_, ImVec2(0, 0), ImVec2(static_cast<float>(w), static_cast<float>(h)), {});
+    frame.grid_lines.clear();
+    renderer_->draw_view(frame, w, h);
+    Image image;
+    image.rgba = renderer_->read_view(state_.viewer_id, &image.width, &image.height);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return image;
+  }
+
+  std::unique_ptr<GlView3dRenderer> renderer_;
+  ui::View3dState state_;
+};
+
+TEST_F(View3dRendererTest, ACubeHeadOnCoversItsProjectionWithAmbientPlusLambert) {
+  ui::DrawMaterial grey;
+  grey.diffuse = {0.3f, 0.3f, 0.3f};
+  state_.scene = assets_of({cube_mesh()}, {mesh_node(0, core::kMat4Identity, grey)});
+  const Image image = draw();
+  ASSERT_EQ(image.width, kW);
+  ASSERT_EQ(image.height, kH);
+  // The front face at depth 2.5 spans ±0.5: its projection in pixels, from the view's centre.
+  const double aspect = static_cast<double>(kW) / kH;
+  const double half_x = 2.414213562373095 / aspect * 0.5 / 2.5 * kW / 2;
+  const double half_y = 2.414213562373095 * 0.5 / 2.5 * kH / 2;
+  int inside = 0, outside = 0;
+  for (std::uint32_t y = 0; y < kH; ++y) {
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const double dx = std::abs(x + 0.5 - kW / 2.0), dy = std::abs(y + 0.5 - kH / 2.0);
+      const bool in = dx < half_x - 1 && dy < half_y - 1;
+      const bool out = dx > half_x + 1 || dy > half_y + 1;
+      if (in) {
+        ++inside;
+        EXPECT_FALSE(image.clear_at(x, y)) << x << "," << y;
+      } else if (out) {
+        ++outside;
+        ASSERT_TRUE(image.clear_at(x, y)) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(inside, 2000);
+  EXPECT_GT(outside, 10000);
+  // Sky and ground both 0.5 at a sideways normal; the key light (3, 5, 2) meets the face at 2/√38.
+  const int want = srgb_byte(0.3 * (0.5 + 2 / std::sqrt(38.0)));
+  const std::uint8_t* centre = image.at(kW / 2, kH / 2);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], want, 2) << c;
+  EXPECT_EQ(centre[3], 255);
+
+  ui::DrawMaterial unlit;
+  unlit.unlit = 1;
+  state_.scene = assets_of({cube_mesh()}, {mesh_node(0, core::kMat4Identity, unlit)});
+  const Image white = draw();
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(white.at(kW / 2, kH / 2)[c], 255);
+  EXPECT_EQ(renderer_->view_report(state_.viewer_id)->meshes, 1u);  // the first cube left the cache
+}
+
+TEST_F(View3dRendererTest, AMirroredCubeKeepsItsOutwardFaces) {
+  ui::DrawMaterial unlit;
+  unlit.unlit = 1;
+  state_.scene = assets_of({cube_mesh()}, {mesh_node(0, core::kMat4Identity, unlit)});
+  const Image plain = draw();
+  state_.scene = assets_of({cube_mesh()}, {mesh_node(0, ui::testing::scaling(-1, 1, 1), unlit)});
+  const Image mirrored = draw();
+  EXPECT_EQ(plain.rgba, mirrored.rgba);
+  // Wireframe and vertex-colour modes draw without errors; vertex colours show unlit.
+  auto coloured = cube_mesh();
+  coloured->colors = std::vector<std::uint8_t>(24 * 4, 0);
+  for (std::size_t i = 0; i < 24; ++i) coloured->colors->at(4 * i) = 255, coloured->colors->at(4 * i + 3) = 255;
+  state_.scene = assets_of({coloured}, {mesh_node(0)});
+  state_.view_mode = 2;
+  const Image red = draw();
+  EXPECT_EQ(red.at(kW / 2, kH / 2)[0], 255);
+  EXPECT_EQ(red.at(kW / 2, kH / 2)[1], 0);
+  state_.view_mode = 1;
+  const Image wire = draw();
+  EXPECT_TRUE(wire.clear_at(kW / 2 + 12, kH / 2));  // off the diagonal, inside the face: no lines
+  int lit = 0;
+  for (std::uint32_t x = kW / 2; x < kW; ++x) lit += !wire.clear_at(x, kH / 2);
+  EXPECT_GT(lit, 3);
+  EXPECT_LT(lit, 16);  // lines only: the diagonals and the edges of the front, back and sides
+}
+
+TEST_F(View3dRendererTest, PickingHitsExactlyTheCoveredPixels) {
+  ui::DrawMaterial single_sided;
+  ui::DrawMaterial both;
+  both.cull = 2;
+  auto tilted = ui::testing::triangle_mesh(0.8f);
+  const core::Mat4 spin = {0.8, 0.36, -0.48, 0, 0, 0.8, 0.6, 0, 0.6, -0.48, 0.64, 0, 0.4, 0.2, 0, 1};
+  state_.scene = assets_of({cube_mesh(0.7), tilted},
+                           {mesh_node(0, ui::testing::translation(-0.5, 0.1, 0), single_sided),
+                            mesh_node(1, spin, both)});
+  state_.camera = {{0, 0, 0}, 3.2, 0.5, 0.35};
+  const Image image = draw();
+  std::mt19937 random(11);
+  int checked = 0, hits = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint32_t x = 1 + random() % (kW - 2), y = 1 + random() % (kH - 2);
+    bool mixed = false;
+    for (int oy = -1; oy <= 1; ++oy)
+      for (int ox = -1; ox <= 1; ++ox) mixed = mixed || image.clear_at(x + ox, y + oy) != image.clear_at(x, y);
+    if (mixed) continue;  // an edge
+    const std::array<double, 2> ndc{2.0 * (x + 0.5) / kW - 1, 1 - 2.0 * (y + 0.5) / kH};
+    const auto hit = ui::pick_node(*state_.scene, ui::pick_ray(state_, static_cast<double>(kW) / kH, ndc));
+    EXPECT_EQ(hit.has_value(), !image.clear_at(x, y)) << x << "," << y;
+    ++checked;
+    hits += hit.has_value();
+  }
+  EXPECT_GT(checked, 1500);
+  EXPECT_GT(hits, 150);
+}
+
+// A quad filling most of the view with a 2 × 2 black-and-white checker, unlit.
+std::shared_ptr<ui::DrawAssets> checker_scene() {
+  auto quad = std::make_shared<ui::DrawMesh>();
+  quad->positions = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+  quad->normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  quad->uvs = std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1};
+  quad->indices = {0, 1, 2, 0, 2, 3};
+  quad->id = ui::next_draw_resource_id();
+  ui::DrawMaterial m;
+  m.unlit = 1;
+  m.texture = 0;
+  auto assets = assets_of({quad}, {mesh_node(0, core::kMat4Identity, m)});
+  ui::DrawTexture t;
+  t.key = ui::next_draw_resource_id();
+  t.width = t.height = 2;
+  t.pixels = std::make_shared<const std::vector<std::uint8_t>>(
+      std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255});
+  assets->textures.push_back(t);
+  return assets;
+}
+
+TEST_F(View3dRendererTest, FilteringChoosesSamplersAndReuploadsUnderNewKeys) {
+  state_.scene = checker_scene();
+  state_.camera.distance = 2.5;
+  auto colours = [](const Image& image) {
+    std::set<std::uint32_t> seen;
+    for (std::uint32_t y = kH / 2 - 25; y < kH / 2 + 25; ++y)
+      for (std::uint32_t x = kW / 2 - 25; x < kW / 2 + 25; ++x) {
+        const std::uint8_t* p = image.at(x, y);
+        seen.insert(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
+      }
+    return seen.size();
+  };
+  const Image as_file = draw();
+  auto report = renderer_->view_report(state_.viewer_id);
+  ASSERT_EQ(report->textures.size(), 1u);
+  EXPECT_EQ(report->textures[0].levels, 2u);  // 2 × 2, 1 × 1
+  EXPECT_GT(colours(as_file), 10u);           // the glTF default: linear
+
+  state_.filtering = {ui::TextureFiltering::Point, 0};
+  const Image point = draw();
+  EXPECT_EQ(colours(point), 2u);
+  // The texel rows: the first texel (black) shows at the top left of the quad, white beside it.
+  EXPECT_EQ(point.at(kW / 2 - 20, kH / 2 - 20)[0], 0);
+  EXPECT_EQ(point.at(kW / 2 + 20, kH / 2 - 20)[0], 255);
+  EXPECT_EQ(point.at(kW / 2 - 20, kH / 2 + 20)[0], 255);
+  report = renderer_->view_report(state_.viewer_id);
+  ASSERT_EQ(report->textures.size(), 1u);  // the AsFile copy is gone
+  EXPECT_EQ(report->textures[0].levels, 1u);
+  EXPECT_EQ(report->textures[0].sampler.mip_mode, 2);
+
+  state_.filtering = {ui::TextureFiltering::Bilinear, 0};
+  EXPECT_GT(colours(draw()), 10u);
+  const std::size_t samplers = renderer_->sampler_count();
+  draw();
+  EXPECT_EQ(renderer_->sampler_count(), samplers);  // made once per key
+}
+
+TEST_F(View3dRendererTest, TargetsFollowThePixelSizeAndBadTexturesTurnWhite) {
+  auto scene = checker_scene();
+  auto short_texture = std::make_shared<ui::DrawAssets>(*scene);
+  short_texture->textures[0].width = short_texture->textures[0].height = 4;  // 16 bytes for 4 × 4
+  short_texture->textures[0].key = ui::next_draw_resource_id();
+  state_.scene = short_texture;
+  draw(800, 600);
+  draw(800, 600);
+  EXPECT_EQ(renderer_->view_report(state_.viewer_id)->targets_made, 1u);
+  const Image wider = draw(801, 600);
+  const auto report = renderer_->view_report(state_.viewer_id);
+  EXPECT_EQ(report->targets_made, 2u);
+  EXPECT_EQ(report->width, 801u);
+  EXPECT_EQ(report->textures[0].width, 1u);
+  EXPECT_EQ(report->textures[0].levels, 1u);
+  EXPECT_EQ(wider.at(400, 300)[0], 255);  // white
+  // An empty scene draws only the clear colour; a mesh with no triangles draws nothing.
+  auto empty = std::make_shared<ui::DrawMesh>();
+  empty->id = ui::next_draw_resource_id();
+  state_.scene = assets_of({empty}, {mesh_node(0)});
+  const Image blank = draw();
+  for (std::uint32_t y = 0; y < kH; y += 7)
+    for (std::uint32_t x = 0; x < kW; x += 7) ASSERT_TRUE(blank.clear_at(x, y));
+}
+
+TEST_F(View3dRendererTest, TheViewIsCopiedIntoTheFrameWhereItWasLaidOut) {
+  // A window-sized framebuffer of our own, as the window's would be.
+  constexpr int kScreenW = 320, kScreenH = 240;
+  GLuint fbo = 0, colour = 0;
+  glGenRenderbuffers(1, &colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kScreenW, kScreenH);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  ImGuiContext* context = ui::testing::create_headless_imgui(ImVec2(kScreenW, kScreenH));
+  ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
+  ui::DrawMaterial m;
+  m.diffuse = {0.6f, 0.2f, 0.1f};
+  state_.scene = assets_of({cube_mesh()}, {mesh_node(0, core::kMat4Identity, m)});
+  state_.camera.target = {0.5, -0.4, 0};  // the cube shows up and to the left
+  const ImVec2 min(40, 30), max(200, 150);
+  for (int i = 0; i < 2; ++i) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(kScreenW, kScreenH));
+    ImGui::Begin("screen", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+    ui::view3d_widget("##view", state_, min, max, 0, renderer_.get());
+    ImGui::End();
+    ImGui::Render();
+    renderer_->prepare(*ImGui::GetDrawData());
+    glViewport(0, 0, kScreenW, kScreenH);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  std::vector<std::uint8_t> screen(std::size_t{kScreenW} * kScreenH * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
+  auto screen_at = [&](int x, int y) { return &screen[(std::size_t(kScreenH - 1 - y) * kScreenW + x) * 4]; };
+  Image view;
+  view.rgba = renderer_->read_view(state_.viewer_id, &view.width, &view.height);
+  ASSERT_EQ(view.width, 160u);
+  ASSERT_EQ(view.height, 120u);
+  int differ = 0;
+  for (std::uint32_t y = 0; y < view.height; ++y)
+    for (std::uint32_t x = 0; x < view.width; ++x)
+      for (int c = 0; c < 3; ++c) differ += std::abs(int(screen_at(40 + x, 30 + y)[c]) - int(view.at(x, y)[c])) > 1;
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(screen_at(39, 80)[1], 0);  // outside the view: the window's own clear colour
+  EXPECT_EQ(screen_at(39, 80)[0], 255);
+  // Up and to the left: the cube, and its selection box drawn over it.
+  EXPECT_FALSE(view.clear_at(30, 30));
+  EXPECT_TRUE(view.clear_at(150, 110));
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext(context);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteRenderbuffers(1, &colour);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+}  // namespace vantolin::app

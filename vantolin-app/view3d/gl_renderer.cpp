@@ -1,0 +1,345 @@
+// The 3D renderer: programs and state bundles made once, each view's pass into its own targets,
+// and the paint that copies a view into Dear ImGui's frame.
+#include "vantolin-app/view3d/gl_renderer.h"
+
+#include <glad/gl.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace vantolin::app {
+
+namespace {
+
+void label(GLenum kind, GLuint name, const char* text) {
+  if (GLAD_GL_KHR_debug) glObjectLabel(kind, name, -1, text);
+}
+
+// The GL state the prepare step changes and the window's own drawing relies on.
+class SavedState {
+ public:
+  SavedState() {
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_fbo_);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_fbo_);
+    glGetIntegerv(GL_VIEWPORT, viewport_);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask_);
+    for (int i = 0; i < 5; ++i) enabled_[i] = glIsEnabled(kCaps[i]);
+  }
+  ~SavedState() {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_fbo_));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_fbo_));
+    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+    glDepthMask(depth_mask_);
+    for (int i = 0; i < 5; ++i) {
+      if (enabled_[i]) glEnable(kCaps[i]);
+      else glDisable(kCaps[i]);
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  SavedState(const SavedState&) = delete;
+  SavedState& operator=(const SavedState&) = delete;
+
+ private:
+  static constexpr GLenum kCaps[5] = {GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND, GL_SCISSOR_TEST, GL_FRAMEBUFFER_SRGB};
+  GLint draw_fbo_ = 0, read_fbo_ = 0;
+  GLint viewport_[4] = {0, 0, 0, 0};
+  GLboolean depth_mask_ = GL_TRUE;
+  GLboolean enabled_[5] = {};
+};
+
+int round_pixel(float points, float scale) { return static_cast<int>(std::lround(static_cast<double>(points) * scale)); }
+
+}  // namespace
+
+core::Result<std::unique_ptr<GlView3dRenderer>> GlView3dRenderer::create() {
+  auto programs = build_shader_programs();
+  if (!programs) return core::fail(programs.error());
+  std::unique_ptr<GlView3dRenderer> r(new GlView3dRenderer());
+  r->programs_ = *programs;
+  label(GL_PROGRAM, r->programs_.scene, "vantolin scene");
+  label(GL_PROGRAM, r->programs_.lines, "vantolin lines");
+  label(GL_PROGRAM, r->programs_.blit, "vantolin blit");
+  const GLenum culls[4] = {GL_BACK, GL_FRONT, 0, 0};
+  for (int i = 0; i < 4; ++i)
+    r->scene_[i] = {r->programs_.scene, culls[i], static_cast<unsigned>(i == 3 ? GL_LINES : GL_TRIANGLES), true,
+                    GL_LEQUAL};
+  r->lines_ = {r->programs_.lines, 0, GL_LINES, true, GL_LEQUAL};
+  r->overlay_lines_ = {r->programs_.lines, 0, GL_LINES, false, GL_ALWAYS};
+  r->anisotropy_ = GLAD_GL_EXT_texture_filter_anisotropic != 0;
+  // The default sampler: nearest, clamped, no mipmaps.
+  ui::SamplerKey nearest;
+  nearest.anisotropy = 1;
+  nearest.mip_mode = 2;
+  nearest.address_u = nearest.address_v = 0;
+  nearest.mag_filter = nearest.min_filter = 0;
+  r->default_sampler_ = r->sampler_for(nearest);
+  // The white texture every draw without a texture of its own binds.
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &r->default_texture_);
+  glBindTexture(GL_TEXTURE_2D, r->default_texture_);
+  label(GL_TEXTURE, r->default_texture_, "vantolin texture");
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenVertexArrays(1, &r->empty_vao_);
+  GLint alignment = 256, largest = 2048, samples = 4;
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  glGetIntegerv(GL_MAX_SAMPLES, &samples);
+  r->draw_stride_ = ui::draw_stride(static_cast<std::uint64_t>(std::max(alignment, 1)));
+  r->largest_side_ = static_cast<std::uint32_t>(std::max(largest, 1));
+  r->samples_ = std::clamp(samples, 0, 4);
+  return r;
+}
+
+GlView3dRenderer::~GlView3dRenderer() {
+  for (auto& [id, v] : views_) free_view(v);
+  for (auto& [key, sampler] : samplers_) glDeleteSamplers(1, &sampler);
+  glDeleteTextures(1, &default_texture_);
+  glDeleteVertexArrays(1, &empty_vao_);
+  glDeleteProgram(programs_.scene);
+  glDeleteProgram(programs_.lines);
+  glDeleteProgram(programs_.blit);
+}
+
+void GlView3dRenderer::add_view(ImDrawList& list, ui::SingleViewFrame frame) {
+  auto paint = std::make_unique<Paint>();
+  paint->renderer = this;
+  paint->frame = std::move(frame);
+  list.AddCallback(&GlView3dRenderer::paint_callback, paint.get());
+  list.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  pending_.push_back(std::move(paint));
+}
+
+void GlView3dRenderer::prepare(const ImDrawData& draw_data) {
+  // The paints of the frame drawn last are done with; this frame's are drawn now.
+  painting_ = std::move(pending_);
+  pending_.clear();
+  if (painting_.empty()) return;
+  const float sx = draw_data.FramebufferScale.x, sy = draw_data.FramebufferScale.y;
+  const int screen_w = round_pixel(draw_data.DisplaySize.x, sx), screen_h = round_pixel(draw_data.DisplaySize.y, sy);
+  SavedState saved;
+  for (auto& paint : painting_) {
+    const auto& rect = paint->frame.rect;
+    const ImVec2 origin = draw_data.DisplayPos;
+    const int left = std::clamp(round_pixel(rect[0] - origin.x, sx), 0, screen_w);
+    const int right = std::clamp(round_pixel(rect[2] - origin.x, sx), left, screen_w);
+    const int top = std::clamp(round_pixel(rect[1] - origin.y, sy), 0, screen_h);
+    const int bottom = std::clamp(round_pixel(rect[3] - origin.y, sy), top, screen_h);
+    paint->left = left;
+    paint->top = top;
+    paint->width = right - left;
+    paint->height = bottom - top;
+    if (paint->width <= 0 || paint->height <= 0) continue;
+    draw_view(paint->frame, static_cast<std::uint32_t>(paint->width), static_cast<std::uint32_t>(paint->height));
+    paint->drawn = true;
+  }
+}
+
+void GlView3dRenderer::apply(const Pipeline& p) const {
+  glUseProgram(p.program);
+  if (p.cull == 0) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(p.cull);
+  }
+  glFrontFace(GL_CCW);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(p.depth_func);
+  glDepthMask(p.depth_write ? GL_TRUE : GL_FALSE);
+}
+
+void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t width, std::uint32_t height) {
+  static const ui::DrawAssets kEmpty;
+  const ui::DrawAssets& scene = frame.scene ? *frame.scene : kEmpty;
+  // 1. Resources in step with the scene.
+  View& v = view(frame.viewer_id);
+  upload_draw_texture(v, width, height, scene, frame.filtering);
+  // 2. The frame's uniforms, and projection × view for the lines.
+  glBindBuffer(GL_UNIFORM_BUFFER, v.frame_buffer);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(ui::FrameUniform), &frame.frame);
+  float view_projection[16];
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += frame.frame.projection[4 * k + r] * frame.frame.view[4 * c + k];
+      view_projection[4 * c + r] = sum;
+    }
+  glBindBuffer(GL_UNIFORM_BUFFER, v.line_frame_buffer);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof view_projection, view_projection);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  // 3. The draws.
+  ui::ViewDraws draws = ui::build_view_draws(
+      frame,
+      [&v](std::uint64_t id) -> const std::vector<ui::MeshRun>* {
+        auto found = v.meshes.find(id);
+        return found == v.meshes.end() ? nullptr : &found->second.runs;
+      },
+      draw_stride_);
+  v.draws = std::move(draws.commands);
+  // 4. Lines: the grid, then the overlay.
+  const std::size_t line_bytes = (frame.grid_lines.size() + frame.overlay_lines.size()) * sizeof(ui::LineVertex);
+  v.grid_count = static_cast<std::uint32_t>(frame.grid_lines.size());
+  v.overlay_count = static_cast<std::uint32_t>(frame.overlay_lines.size());
+  if (line_bytes != 0) {
+    if (v.line_buffer == 0 || v.line_capacity < line_bytes) {
+      if (v.line_buffer != 0) glDeleteBuffers(1, &v.line_buffer);
+      if (v.line_vao == 0) glGenVertexArrays(1, &v.line_vao);
+      v.line_capacity = std::bit_ceil(line_bytes);
+      glGenBuffers(1, &v.line_buffer);
+      glBindVertexArray(v.line_vao);
+      glBindBuffer(GL_ARRAY_BUFFER, v.line_buffer);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.line_capacity), nullptr, GL_DYNAMIC_DRAW);
+      label(GL_BUFFER, v.line_buffer, "vantolin lines");
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ui::LineVertex), nullptr);
+      glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ui::LineVertex), reinterpret_cast<const void*>(12));
+      glEnableVertexAttribArray(0);
+      glEnableVertexAttribArray(1);
+      glBindVertexArray(0);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, v.line_buffer);
+    const auto grid_bytes = static_cast<GLsizeiptr>(frame.grid_lines.size() * sizeof(ui::LineVertex));
+    if (grid_bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, grid_bytes, frame.grid_lines.data());
+    if (!frame.overlay_lines.empty())
+      glBufferSubData(GL_ARRAY_BUFFER, grid_bytes,
+                      static_cast<GLsizeiptr>(frame.overlay_lines.size() * sizeof(ui::LineVertex)),
+                      frame.overlay_lines.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+  // 5. Per-draw records in one write.
+  upload_view_buffers(v, draws.records);
+  // 6. The pass: cleared 4-sample colour and depth, encoded to sRGB on write.
+  const Targets& t = *v.targets;
+  glBindFramebuffer(GL_FRAMEBUFFER, t.draw_fbo);
+  glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glEnable(GL_FRAMEBUFFER_SRGB);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glClearColor(frame.clear[0], frame.clear[1], frame.clear[2], frame.clear[3]);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // 7. The meshes.
+  if (v.draw_buffer != 0 && !draws.records.empty()) {
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, v.frame_buffer);
+    glActiveTexture(GL_TEXTURE0);
+    int current = -1;
+    for (const ui::DrawCommand& command : v.draws) {
+      if (command.pipeline != current) {
+        apply(scene_[command.pipeline]);
+        current = command.pipeline;
+      }
+      glBindBufferRange(GL_UNIFORM_BUFFER, kDrawBinding, v.draw_buffer, command.uniform_offset,
+                        sizeof(ui::DrawUniform));
+      GLuint texture = default_texture_, sampler = default_sampler_;
+      if (command.texture) {
+        auto found = v.textures.find(TextureKey{command.texture->key, pack_sampler(command.texture->sampler)});
+        if (found != v.textures.end()) {
+          texture = found->second.texture;
+          sampler = found->second.sampler;
+        }
+      }
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glBindSampler(0, sampler);
+      const Mesh& mesh = v.meshes.at(command.mesh_id);
+      glBindVertexArray(mesh.vao);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, command.pipeline == 3 ? mesh.wireframe : mesh.triangles);
+      glDrawElements(scene_[command.pipeline].primitive, static_cast<GLsizei>(command.index_count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(std::uintptr_t{command.first_index} * 4));
+    }
+    glBindVertexArray(0);
+  }
+  // 8. The lines after every mesh.
+  if (v.line_buffer != 0) {
+    glBindBufferBase(GL_UNIFORM_BUFFER, kLineFrameBinding, v.line_frame_buffer);
+    glBindVertexArray(v.line_vao);
+    apply(lines_);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.grid_count));
+    if (v.overlay_count != 0) {
+      apply(overlay_lines_);
+      glDrawArrays(GL_LINES, static_cast<GLint>(v.grid_count), static_cast<GLsizei>(v.overlay_count));
+    }
+    glBindVertexArray(0);
+  }
+  // 9. Resolved into the single-sample image the paint copies.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t.draw_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolve_fbo);
+  glBlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, static_cast<GLint>(width),
+                    static_cast<GLint>(height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(0);
+}
+
+void GlView3dRenderer::blit(std::uint64_t viewer_id) {
+  auto found = views_.find(viewer_id);
+  if (found == views_.end() || !found->second.targets) return;
+  glUseProgram(programs_.blit);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  // The window's target is not sRGB: the shader encodes.
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, found->second.targets->resolve);
+  glBindSampler(0, default_sampler_);
+  glBindVertexArray(empty_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glBindSampler(0, 0);
+}
+
+void GlView3dRenderer::paint_callback(const ImDrawList*, const ImDrawCmd* command) {
+  const auto* paint = static_cast<const Paint*>(command->UserCallbackData);
+  if (paint == nullptr || !paint->drawn) return;
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (data == nullptr) return;
+  const ImVec2 scale = data->FramebufferScale;
+  const int screen_h = round_pixel(data->DisplaySize.y, scale.y);
+  // GL's rows run bottom up: the viewport and scissor are flipped like the image's rows.
+  glViewport(paint->left, screen_h - paint->top - paint->height, paint->width, paint->height);
+  const ImVec4 clip = command->ClipRect;
+  const int clip_left = round_pixel(clip.x - data->DisplayPos.x, scale.x);
+  const int clip_top = round_pixel(clip.y - data->DisplayPos.y, scale.y);
+  const int clip_right = round_pixel(clip.z - data->DisplayPos.x, scale.x);
+  const int clip_bottom = round_pixel(clip.w - data->DisplayPos.y, scale.y);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(clip_left, screen_h - clip_bottom, std::max(clip_right - clip_left, 0),
+            std::max(clip_bottom - clip_top, 0));
+  paint->renderer->blit(paint->frame.viewer_id);
+}
+
+std::vector<std::uint8_t> GlView3dRenderer::read_view(std::uint64_t viewer_id, std::uint32_t* width,
+                                                      std::uint32_t* height) const {
+  auto found = views_.find(viewer_id);
+  if (found == views_.end() || !found->second.targets) return {};
+  const Targets& t = *found->second.targets;
+  GLint previous = 0, alignment = 4;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t.resolve_fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> rows(std::size_t{t.width} * t.height * 4);
+  glReadPixels(0, 0, static_cast<GLsizei>(t.width), static_cast<GLsizei>(t.height), GL_RGBA, GL_UNSIGNED_BYTE,
+               rows.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+  // Top row first, as every image here is.
+  std::vector<std::uint8_t> out(rows.size());
+  const std::size_t stride = std::size_t{t.width} * 4;
+  for (std::uint32_t y = 0; y < t.height; ++y)
+    std::memcpy(out.data() + y * stride, rows.data() + (t.height - 1 - y) * stride, stride);
+  *width = t.width;
+  *height = t.height;
+  return out;
+}
+
+}  // namespace vantolin::app

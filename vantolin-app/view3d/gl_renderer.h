@@ -1,0 +1,137 @@
+// The 3D views' renderer in the current OpenGL 3.3 context: each view drawn off screen (4-sample
+// sRGB colour, float depth, resolved) and copied into the window where Dear ImGui laid it out.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "foundation/result.h"
+#include "vantolin-app/view3d/gl_shaders.h"
+#include "vantolin-ui/view3d/draw_list.h"
+#include "vantolin-ui/view3d/port.h"
+
+namespace vantolin::app {
+
+// Built once the GL context exists; dropped while it is still current.
+class GlView3dRenderer final : public ui::View3dPort {
+ public:
+  static core::Result<std::unique_ptr<GlView3dRenderer>> create();
+  GlView3dRenderer(const GlView3dRenderer&) = delete;
+  GlView3dRenderer& operator=(const GlView3dRenderer&) = delete;
+  ~GlView3dRenderer() override;
+
+  void add_view(ImDrawList& list, ui::SingleViewFrame frame) override;
+  void prepare(const ImDrawData& draw_data) override;
+
+  // Brings the view's resources in step with its scene and draws it into its targets.
+  void draw_view(const ui::SingleViewFrame& frame, std::uint32_t width, std::uint32_t height);
+  // Draws the view's resolved image over the current viewport; nothing for an unknown view.
+  void blit(std::uint64_t viewer_id);
+  // The view's resolved image, rows top first; empty for an unknown view.
+  std::vector<std::uint8_t> read_view(std::uint64_t viewer_id, std::uint32_t* width, std::uint32_t* height) const;
+
+  struct TextureEntry {
+    std::uint64_t key = 0;
+    ui::SamplerKey sampler;
+    std::uint32_t levels = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+  };
+  struct ViewReport {
+    std::size_t meshes = 0;
+    std::vector<TextureEntry> textures;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t targets_made = 0;  // how many times the targets were (re)made
+    std::size_t draws = 0;
+  };
+  std::optional<ViewReport> view_report(std::uint64_t viewer_id) const;
+  std::uint64_t draw_stride() const { return draw_stride_; }
+  std::uint32_t largest_texture_side() const { return largest_side_; }
+  std::size_t sampler_count() const { return samplers_.size(); }
+  int samples() const { return samples_; }
+  // A sampler key as one number, the caches' key.
+  static std::uint64_t pack_sampler(const ui::SamplerKey& key);
+
+ private:
+  struct Pipeline {
+    unsigned program = 0;
+    unsigned cull = 0;  // 0 none, else GL_BACK or GL_FRONT
+    unsigned primitive = 0;
+    bool depth_write = true;
+    unsigned depth_func = 0;
+  };
+  struct Mesh {
+    unsigned vao = 0;
+    unsigned buffers[4] = {0, 0, 0, 0};  // position, normal, uv, colour
+    unsigned triangles = 0;
+    unsigned wireframe = 0;
+    std::vector<ui::MeshRun> runs;
+    std::uint64_t vertex_count = 0;
+  };
+  struct Texture {
+    unsigned texture = 0;
+    unsigned sampler = 0;  // the cache's
+    std::uint32_t levels = 0, width = 0, height = 0;
+  };
+  struct Targets {
+    std::uint32_t width = 0, height = 0;
+    unsigned draw_fbo = 0, colour = 0, depth = 0;
+    unsigned resolve_fbo = 0, resolve = 0;
+  };
+  using TextureKey = std::pair<std::uint64_t, std::uint64_t>;  // texture key, packed sampler key
+  struct View {
+    std::vector<ui::DrawCommand> draws;
+    std::optional<Targets> targets;
+    std::uint64_t targets_made = 0;
+    std::map<std::uint64_t, Mesh> meshes;
+    std::map<TextureKey, Texture> textures;
+    unsigned frame_buffer = 0, line_frame_buffer = 0;
+    unsigned draw_buffer = 0;
+    std::uint64_t draw_capacity = 0;
+    unsigned line_buffer = 0, line_vao = 0;
+    std::uint64_t line_capacity = 0;
+    std::uint32_t grid_count = 0, overlay_count = 0;
+  };
+  // A view's paint in this frame's draw data.
+  struct Paint {
+    GlView3dRenderer* renderer = nullptr;
+    ui::SingleViewFrame frame;
+    bool drawn = false;
+    int left = 0, top = 0, width = 0, height = 0;  // pixels, top-left origin
+  };
+
+  GlView3dRenderer() = default;
+  View& view(std::uint64_t viewer_id);
+  unsigned sampler_for(const ui::SamplerKey& key);
+  void upload_draw_texture(View& view, std::uint32_t width, std::uint32_t height, const ui::DrawAssets& scene,
+                           ui::TextureFiltering filtering);
+  void upload_view_buffers(View& view, const std::vector<std::uint8_t>& records);
+  Mesh make_mesh(const ui::DrawMesh& mesh) const;
+  Texture make_texture(const ui::DrawTexture& texture, const ui::SamplerKey& key, unsigned sampler) const;
+  Targets make_targets(std::uint32_t width, std::uint32_t height) const;
+  void apply(const Pipeline& pipeline) const;
+  static void paint_callback(const ImDrawList* list, const ImDrawCmd* command);
+  static void free_view(View& view);
+
+  ShaderPrograms programs_;
+  Pipeline scene_[4];
+  Pipeline lines_, overlay_lines_;
+  unsigned default_sampler_ = 0;
+  unsigned default_texture_ = 0;
+  unsigned empty_vao_ = 0;
+  std::map<std::uint64_t, unsigned> samplers_;  // packed sampler key → sampler
+  std::map<std::uint64_t, View> views_;
+  std::uint64_t draw_stride_ = 256;
+  std::uint32_t largest_side_ = 2048;
+  int samples_ = 4;
+  bool anisotropy_ = false;
+  std::vector<std::unique_ptr<Paint>> pending_;   // added in the frame being built
+  std::vector<std::unique_ptr<Paint>> painting_;  // the frame being drawn
+};
+
+}  // namespace vantolin::app

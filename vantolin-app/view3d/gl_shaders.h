@@ -1,0 +1,25 @@
+// The 3D views' GLSL 330 programs: the engine's Blinn–Phong scene shader, lines and the blit.
+#pragma once
+
+#include <string>
+
+#include "foundation/result.h"
+
+namespace vantolin::app {
+
+// Uniform block binding points shared by the programs and the renderer.
+inline constexpr unsigned kFrameBinding = 0;
+inline constexpr unsigned kDrawBinding = 1;
+inline constexpr unsigned kLineFrameBinding = 2;
+
+struct ShaderPrograms {
+  unsigned scene = 0;
+  unsigned lines = 0;
+  unsigned blit = 0;  // encodes to sRGB: the window's target is not an sRGB one
+};
+
+// Compiles and links the three in the current context, blocks and samplers bound; the message
+// names the program that failed.
+core::Result<ShaderPrograms> build_shader_programs();
+
+}  // namespace vantolin::app

@@ -1,0 +1,142 @@
+// The draws of a single-scene view: per node and instance, one Blinn–Phong record per material run.
+#include "vantolin-ui/view3d/draw_list.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vantolin::ui {
+
+namespace {
+
+using Vec3 = std::array<double, 3>;
+
+Vec3 column3(const Mat4& m, int c) { return {m[4 * c], m[4 * c + 1], m[4 * c + 2]}; }
+
+Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+double det3(const Mat4& m) { return dot(column3(m, 0), cross(column3(m, 1), column3(m, 2))); }
+
+// The inverse-transpose of the upper 3 × 3, by cofactors over the determinant, in a 4 × 4.
+Mat4f normal_matrix(const Mat4& m) {
+  const Vec3 a0 = column3(m, 0), a1 = column3(m, 1), a2 = column3(m, 2);
+  const double det = dot(a0, cross(a1, a2));
+  const Vec3 columns[3] = {cross(a1, a2), cross(a2, a0), cross(a0, a1)};
+  Mat4f out{};
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) out[4 * c + r] = static_cast<float>(columns[c][r] / det);
+  out[15] = 1.0f;
+  return out;
+}
+
+Mat4f to_f32(const Mat4& m) {
+  Mat4f out{};
+  for (int i = 0; i < 16; ++i) out[i] = static_cast<float>(m[i]);
+  return out;
+}
+
+Mat4 to_f64(const Mat4f& m) {
+  Mat4 out{};
+  for (int i = 0; i < 16; ++i) out[i] = m[i];
+  return out;
+}
+
+DrawUniform draw_record(const Mat4& model_view, const DrawMaterial& m, bool textured, bool has_colors,
+                        std::uint8_t view_mode) {
+  DrawUniform d;
+  d.model_view = to_f32(model_view);
+  d.normal = normal_matrix(model_view);
+  d.diffuse = {m.diffuse[0], m.diffuse[1], m.diffuse[2], 0};
+  d.specular = {m.specular[0], m.specular[1], m.specular[2], 0};
+  d.p0 = {m.shininess, m.half_lambert, m.steep_angle_diffusion, m.diffuse_specular_tint};
+  d.p1 = {m.alpha_cutoff, textured && view_mode != 2 ? 1.0f : 0.0f,
+          has_colors ? static_cast<float>(m.vertex_color_modulate) : 0.0f, static_cast<float>(m.alpha_test)};
+  d.p2 = {view_mode == 2 ? 1.0f : static_cast<float>(m.unlit), view_mode == 2 ? 1.0f : 0.0f, has_colors ? 1.0f : 0.0f,
+          0};
+  return d;
+}
+
+}  // namespace
+
+std::vector<MeshRun> mesh_runs(const DrawMesh& mesh) {
+  std::vector<MeshRun> runs;
+  const std::size_t triangles = mesh.indices.size() / 3;
+  for (std::size_t i = 0; i < triangles; ++i) {
+    const std::uint16_t material = i < mesh.triangle_materials.size() ? mesh.triangle_materials[i] : 0;
+    if (!runs.empty() && runs.back().material == material) {
+      ++runs.back().triangle_count;
+    } else {
+      runs.push_back({static_cast<std::uint32_t>(i), 1, material});
+    }
+  }
+  return runs;
+}
+
+std::uint64_t draw_stride(std::uint64_t offset_alignment) {
+  const std::uint64_t a = offset_alignment == 0 ? 1 : offset_alignment;
+  return (sizeof(DrawUniform) + a - 1) / a * a;
+}
+
+DrawMaterial default_view_material() {
+  DrawMaterial m;
+  m.diffuse = {0.8f, 0.8f, 0.8f};
+  m.specular = {1, 1, 1};
+  m.shininess = 32;
+  m.alpha_cutoff = 0.5f;
+  return m;
+}
+
+bool mirrored(const Mat4& world) {
+  const double det = det3(world);
+  return std::isfinite(det) && det < 0;
+}
+
+ViewDraws build_view_draws(const SingleViewFrame& frame, const UploadedRuns& runs, std::uint64_t stride) {
+  ViewDraws out;
+  if (!frame.scene) return out;
+  const DrawAssets& scene = *frame.scene;
+  const Mat4 view = to_f64(frame.frame.view);
+  const DrawMaterial fallback = default_view_material();
+  for (const DrawNode& node : scene.nodes) {
+    if (!node.visible || !node.mesh || *node.mesh >= scene.meshes.size() || !scene.meshes[*node.mesh]) continue;
+    const DrawMesh& mesh = *scene.meshes[*node.mesh];
+    const std::vector<MeshRun>* mesh_runs = runs(mesh.id);
+    if (mesh_runs == nullptr) continue;
+    const bool has_colors = mesh.colors.has_value();
+    const std::size_t copies = node.instances ? node.instances->size() : 1;
+    for (std::size_t copy = 0; copy < copies; ++copy) {
+      const Mat4 world = node.instances ? core::mat4_mul(node.world, (*node.instances)[copy]) : node.world;
+      const Mat4 model_view = core::mat4_mul(view, world);
+      const bool flipped = mirrored(world);
+      for (const MeshRun& run : *mesh_runs) {
+        const DrawMaterial& m = run.material < node.materials.size() ? node.materials[run.material] : fallback;
+        DrawCommand command;
+        command.mesh_id = mesh.id;
+        if (frame.view_mode != 2 && m.texture && *m.texture < scene.textures.size()) {
+          const DrawTexture& texture = scene.textures[*m.texture];
+          command.texture = TextureRef{texture.key, effective_sampler_key(texture.sampler, frame.filtering)};
+        }
+        const DrawUniform record = draw_record(model_view, m, command.texture.has_value(), has_colors, frame.view_mode);
+        command.uniform_offset = static_cast<std::uint32_t>(out.records.size());
+        out.records.resize(out.records.size() + stride, 0);
+        std::memcpy(out.records.data() + command.uniform_offset, &record, sizeof record);
+        if (frame.view_mode == 1) {
+          command.pipeline = 3;
+          command.first_index = 6 * run.first_triangle;
+          command.index_count = 6 * run.triangle_count;
+        } else {
+          command.first_index = 3 * run.first_triangle;
+          command.index_count = 3 * run.triangle_count;
+          command.pipeline = m.cull == 2 ? 2 : m.cull == 1 ? (flipped ? 0 : 1) : (flipped ? 1 : 0);
+        }
+        out.commands.push_back(command);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace vantolin::ui
