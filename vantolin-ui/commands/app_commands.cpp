@@ -171,7 +171,11 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
   core::forget_memory_need();
   try {
     if (is_archive_name(name) || host.is_dir(paths[0])) {
+      const std::uint64_t opened_before = app.scenes.scene_generation;
       opened = open_paths(app, host, paths) > 0;
+      // A scene bundle's archive reports the scene, as its folder does.
+      if (opened && app.workspace == Workspace::Scenes)
+        return deferred([path, opened_before](App& app, Host&) { return scene_import_finish(app, path, opened_before); });
     } else {
       // Read once: the bytes that tell a read failure are the ones opened.
       core::Result<Bytes> bytes = host.read_file(paths[0]);

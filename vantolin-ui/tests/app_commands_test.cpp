@@ -397,6 +397,26 @@ TEST_F(AppCommandsTest, ImportOfASceneThatOpenedReportsIt) {
             "Opened Harbour: 4 mesh(es), 1 texture(s), 9 node(s). The Scenes workspace is showing.");
 }
 
+TEST_F(AppCommandsTest, ImportOfABundleItsSceneJsonOrItsArchiveReportsTheScene) {
+  testing::put_tiny_bundle(host, "/art/tiny");
+  testing::put_file(host, "/art/tiny.zip", testing::bundle_zip(host, "/art/tiny"));
+  for (const char* path : {"/art/tiny/scene.json", "/art/tiny", "/art/tiny.zip"}) {
+    call("app.import", {{"path", path}});
+    std::vector<CommandResult> results = take_finished_commands(app);
+    if (results.empty()) results = poll();
+    ASSERT_EQ(results.size(), 1u) << path;
+    EXPECT_EQ(results[0].output.text,
+              "Opened tiny: 1 mesh(es), 1 texture(s), 1 node(s). The Scenes workspace is showing.")
+        << path;
+    EXPECT_EQ(app.workspace, Workspace::Scenes);
+  }
+  EXPECT_EQ(app.scenes.scene_generation, 3u);
+  const std::string status = now("app.status").text;
+  EXPECT_NE(status.find("scene:   tiny — 1 mesh(es), 1 texture(s), 1 node(s), manifest v9\n         /art/tiny.zip"),
+            std::string::npos)
+      << status;
+}
+
 TEST_F(AppCommandsTest, AnOpenSceneLeftFromBeforeIsNotTheImportedOne) {
   app.scenes.scene = testing::counted_scene("Old", "old", 0, 0, 0, "/art/old");
   app.scenes.scene_generation = 1;
