@@ -120,8 +120,7 @@ SceneDrawList build_scene_draw_list(const OpenScene& scene, const SceneTextureRe
       if (fresh) list.meshes.push_back(*draw);
       instance.mesh = at->second;
       const core::QeshTriangleMesh& mesh = *(*draw)->mesh;
-      std::size_t slots = 1;
-      for (std::uint16_t s : mesh.triangleMaterials) slots = std::max<std::size_t>(slots, std::size_t{s} + 1);
+      const std::size_t slots = (*draw)->slot_count;
       const std::vector<std::string_view> names = core::node_material_ids(m, *node.mesh, node.mat, node.mats);
       instance.slots.reserve(slots);
       for (std::size_t i = 0; i < slots; ++i) {

@@ -19,6 +19,13 @@ SceneTextureDraw texture_draw(const zorb::ZorbImage& image) {
 
 }  // namespace
 
+std::shared_ptr<const SceneDrawMesh> make_scene_draw_mesh(core::QeshTriangleMesh mesh) {
+  std::size_t slots = 1;
+  for (std::uint16_t s : mesh.triangleMaterials) slots = std::max<std::size_t>(slots, std::size_t{s} + 1);
+  return std::make_shared<const SceneDrawMesh>(
+      SceneDrawMesh{std::make_shared<const core::QeshTriangleMesh>(std::move(mesh)), next_draw_resource_id(), slots});
+}
+
 std::pair<OpenScene, std::vector<std::string>> OpenScene::from_bundle(core::LoadedBundle bundle, std::string folder,
                                                                      std::string name, std::vector<std::string> files) {
   OpenScene scene;
@@ -29,8 +36,7 @@ std::pair<OpenScene, std::vector<std::string>> OpenScene::from_bundle(core::Load
       failures.push_back(mesh.id + ": " + triangles.error());
       continue;
     }
-    scene.draw_meshes[mesh.id] = std::make_shared<const SceneDrawMesh>(
-        SceneDrawMesh{std::make_shared<const core::QeshTriangleMesh>(std::move(*triangles)), next_draw_resource_id()});
+    scene.draw_meshes[mesh.id] = make_scene_draw_mesh(std::move(*triangles));
   }
   // Ids are taken in slot order; of slots sharing an id the last in sorted order stays.
   std::vector<std::pair<std::string, SceneTextureDraw>> textures;

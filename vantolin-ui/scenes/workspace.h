@@ -22,7 +22,11 @@ namespace vantolin::ui {
 struct SceneDrawMesh {
   std::shared_ptr<const core::QeshTriangleMesh> mesh;
   std::uint64_t id = 0;
+  std::size_t slot_count = 1;  // one more than the largest triangle slot; 1 without triangles
 };
+
+// The mesh with a new draw id and its slots counted once, so a draw list never walks the triangles.
+std::shared_ptr<const SceneDrawMesh> make_scene_draw_mesh(core::QeshTriangleMesh mesh);
 
 // One texture slot as RGBA8, shared with every draw list made from it.
 struct SceneTextureDraw {

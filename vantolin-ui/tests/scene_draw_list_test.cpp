@@ -167,8 +167,7 @@ std::shared_ptr<const SceneDrawMesh> slotted_mesh(bool uvs, bool colours) {
   if (colours) mesh.colors = std::vector<std::uint8_t>(12, 255);
   mesh.vertexCount = 3;
   mesh.triangleCount = 2;
-  return std::make_shared<const SceneDrawMesh>(
-      SceneDrawMesh{std::make_shared<const core::QeshTriangleMesh>(std::move(mesh)), 41});
+  return make_scene_draw_mesh(std::move(mesh));
 }
 
 OpenScene material_scene() {
@@ -259,6 +258,7 @@ TEST(SceneDrawList, EverySlotGetsItsMaterialAndEachTextureResolvesOnce) {
     EXPECT_TRUE(list.instances[i].slots.empty()) << i;
   }
   EXPECT_EQ(list.instances[5].mesh, 0u);
+  EXPECT_EQ(make_scene_draw_mesh({})->slot_count, 1u);  // no triangles: one slot
   EXPECT_FALSE(list.ambient);
   EXPECT_TRUE(list.vertex_overrides.empty());
 }
