@@ -210,7 +210,8 @@ TEST_F(ShellTest, TheStartProfileActsOnWhatTheCommandLineOpened) {
   // With a scene in view, the scene's own group takes the profile and the images keep theirs.
   app.images.groups["images"].settings = ui::group_default_settings();
   // Its group is keyed by the folder it came from, not by its name; a group not made yet is made.
-  app.scenes.scene = ui::OpenScene{.name = "", .fallback_name = "yard", .folder = "/art/yard"};
+  app.scenes.scene = ui::OpenScene{.folder = "/art/yard", .name = "yard"};
+  app.scenes.scene->bundle.document.manifest.scene_name = "";
   app.workspace = ui::Workspace::Scenes;
   apply_start_profile(app, "texture-256");
   EXPECT_EQ(app.images.groups.at("scene:/art/yard").settings, *texture);

@@ -72,11 +72,12 @@ bool has_no_extension(std::string_view name) {
 
 CommandOutcome scene_import_finish(App& app, const std::string& path, std::uint64_t opened_before) {
   if (scenes_busy(app.scenes)) return pending();
-  if (!app.scenes.scene || app.scenes.scenes_opened == opened_before)
+  if (!app.scenes.scene || app.scenes.scene_generation == opened_before)
     return failed("no scene bundle opened from " + path + " — the console says why");
   const OpenScene& scene = *app.scenes.scene;
-  return done("Opened " + scene_display_name(scene) + ": " + std::to_string(scene.meshes) + " mesh(es), " +
-              std::to_string(scene.textures) + " texture(s), " + std::to_string(scene.nodes) +
+  return done("Opened " + scene_display_name(scene) + ": " + std::to_string(scene.bundle.meshes.size()) +
+              " mesh(es), " + std::to_string(scene.bundle.textures.size()) + " texture(s), " +
+              std::to_string(scene.bundle.document.manifest.nodes.size()) +
               " node(s). The Scenes workspace is showing.");
 }
 
@@ -162,7 +163,7 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
   const std::string name(file_name_of(path));
   const std::filesystem::path paths[] = {std::filesystem::path(path)};
   if (workspace_for_path(name) == Workspace::Scenes || has_no_extension(name)) {
-    const std::uint64_t opened_before = app.scenes.scenes_opened;
+    const std::uint64_t opened_before = app.scenes.scene_generation;
     open_paths(app, host, paths);
     return deferred([path, opened_before](App& app, Host&) { return scene_import_finish(app, path, opened_before); });
   }
@@ -170,7 +171,11 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
   core::forget_memory_need();
   try {
     if (is_archive_name(name) || host.is_dir(paths[0])) {
+      const std::uint64_t opened_before = app.scenes.scene_generation;
       opened = open_paths(app, host, paths) > 0;
+      // A scene bundle's archive reports the scene, as its folder does.
+      if (opened && app.workspace == Workspace::Scenes)
+        return deferred([path, opened_before](App& app, Host&) { return scene_import_finish(app, path, opened_before); });
     } else {
       // Read once: the bytes that tell a read failure are the ones opened.
       core::Result<Bytes> bytes = host.read_file(paths[0]);

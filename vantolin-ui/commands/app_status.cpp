@@ -34,31 +34,17 @@ std::string percent(std::uint64_t before, std::uint64_t after) {
 
 std::string count(std::uint64_t n) { return std::to_string(n); }
 
-// The scene's texture fingerprint: every slot that names an open image, in slot order.
-std::uint64_t texture_fingerprint(const OpenScene& scene, const ImagesWorkspace& images) {
-  std::uint64_t fingerprint = 1;
-  for (const SceneTextureSlot& slot : scene.slots) {
-    if (!slot.image_id) continue;
-    const ImageEntry* image = find_image(images, *slot.image_id);
-    if (image != nullptr) fingerprint = fingerprint * 1000003u + image->result_version;
-  }
-  return fingerprint;
-}
-
-bool textures_remade(const OpenScene& scene, const ImagesWorkspace& images) {
-  const auto group = images.groups.find("scene:" + scene.folder);
-  return group != images.groups.end() && group->second.changed;
-}
-
 void scene_lines(const App& app, std::vector<std::string>& lines) {
   const OpenScene& scene = *app.scenes.scene;
-  std::string line = "scene:   " + scene_display_name(scene) + " — " + count(scene.meshes) + " mesh(es), " +
-                     count(scene.textures) + " texture(s), " + count(scene.nodes) + " node(s), manifest v" +
-                     count(scene.manifest_version);
-  if (app.scenes.unsaved_edits != 0) line += ", " + count(app.scenes.unsaved_edits) + " edited and unsaved";
-  if (textures_remade(scene, app.images)) {
+  const core::SceneManifest& manifest = scene.bundle.document.manifest;
+  std::string line = "scene:   " + scene_display_name(scene) + " — " + count(scene.bundle.meshes.size()) +
+                     " mesh(es), " + count(scene.bundle.textures.size()) + " texture(s), " +
+                     count(manifest.nodes.size()) + " node(s), manifest v" + count(manifest.version);
+  if (const std::size_t unsaved = unsaved_edit_count(app.scenes); unsaved != 0)
+    line += ", " + count(unsaved) + " edited and unsaved";
+  if (scene_textures_remade(app.scenes, app.images)) {
     line += ", textures re-made in Images";
-    if (texture_fingerprint(scene, app.images) != app.scenes.recorded_fingerprint) line += " (unsaved)";
+    if (texture_hash_of(app.scenes.texture_links, app.images, true) != app.scenes.texture_hash) line += " (unsaved)";
   }
   if (scenes_busy(app.scenes)) line += ", working";
   lines.push_back(std::move(line));

@@ -21,8 +21,8 @@ bool model_shows(const ModelEntry& model, std::uint64_t image) {
 
 bool scene_shows(const ScenesWorkspace& scenes, std::uint64_t image) {
   if (!scenes.scene) return false;
-  const auto& slots = scenes.scene->slots;
-  return std::any_of(slots.begin(), slots.end(), [&](const SceneTextureSlot& slot) { return slot.image_id == image; });
+  const auto& links = scenes.texture_links;
+  return std::any_of(links.begin(), links.end(), [&](const SceneTextureLink& link) { return link.image == image; });
 }
 
 bool owned_by_scene(const ScenesWorkspace& scenes, const TextureOrigin& origin) {

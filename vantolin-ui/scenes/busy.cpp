@@ -6,7 +6,7 @@
 namespace vantolin::ui {
 
 bool scenes_busy(const ScenesWorkspace& scenes) {
-  return scenes.pending_dialog.has_value() || scenes.work_in_flight;
+  return !std::holds_alternative<std::monostate>(scenes.pending_dialog);
 }
 
 }  // namespace vantolin::ui

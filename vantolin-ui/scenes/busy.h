@@ -5,7 +5,7 @@ namespace vantolin::ui {
 
 struct ScenesWorkspace;
 
-// True while a dialog is awaited or work is in flight.
+// True while a Scenes dialog waits for its answer.
 bool scenes_busy(const ScenesWorkspace& scenes);
 
 }  // namespace vantolin::ui

@@ -6,9 +6,9 @@
 namespace vantolin::ui {
 
 void save_scene_as_dialog(ScenesWorkspace& scenes, Host& host) {
-  if (!scenes.scene || scenes.pending_dialog) return;
+  if (!scenes.scene || !std::holds_alternative<std::monostate>(scenes.pending_dialog)) return;
   const std::uint64_t id = ++scenes.next_request_id;
-  scenes.pending_dialog = id;
+  scenes.pending_dialog = scene_dialog::ChooseSaveFolder{id};
   record_request(scenes.requests, id, RequestOwner::Scenes);
   host.show_dialog(dialog::PickFolder{.title = "Save scene bundle as", .id = id});
 }

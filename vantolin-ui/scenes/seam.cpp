@@ -1,23 +1,36 @@
-// The Scenes workspace's seam: its scene clock, busy test, playback, opener and answers.
+// The Scenes workspace's seam: its playback clock, busy test, opener and answers.
 #include "vantolin-ui/scenes/seam.h"
 
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/busy.h"
+#include "vantolin-ui/scenes/open.h"
 
 namespace vantolin::ui {
+
+namespace {
+
+const core::ImageCodecs& codecs_of(const App& app) { return app.codecs ? *app.codecs : core::codecless_codecs(); }
+
+}  // namespace
 
 WorkspaceSeam scenes_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Scenes;
   seam.word = "Scenes";
-  seam.update = [](App& app, Host&, double now) { advance_scene_clock(app.scenes, now); };
+  seam.update = [](App& app, Host&, double now) { advance_scene_playback(app.scenes, now); };
   seam.busy = [](const App& app) { return scenes_busy(app.scenes); };
-  seam.animating = [](const App& app) { return app.scenes.scene && app.scenes.scene->has_clip && app.scenes.playing; };
+  seam.animating = [](const App& app) { return app.scenes.scene && app.scenes.playback && app.scenes.playback->playing; };
   seam.openers = [](Openers& openers) {
-    openers.scene = [](App& app, Host&, const Path& path) {
-      const std::string name = path.filename().empty() ? path.string() : path.filename().string();
-      app.log.push(core::LogLevel::Error, cannot_open_yet(name, Workspace::Scenes));
-      return false;
+    openers.scene = [](App& app, Host& host, const Path& path) {
+      const std::uint64_t before = app.scenes.scene_generation;
+      confirm_open_scene(app.scenes, host, path, app.images, codecs_of(app), app.log);
+      return app.scenes.scene_generation != before || scenes_busy(app.scenes);
+    };
+  };
+  seam.reply_handlers = [](ReplyHandlers& to) {
+    to.scene_confirm = [](App& app, Host& host, std::uint64_t id, bool yes) {
+      on_scene_confirm_reply(app.scenes, id, yes, host, app.images, codecs_of(app), app.log);
     };
   };
   seam.asker = RequestOwner::Scenes;

@@ -1,66 +1,149 @@
-// The Scenes workspace state: the open scene bundle, its camera, playback and pending work.
+// The Scenes workspace state: the open scene bundle with what is drawn of it, and the workspace around it.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "vantolin-core/model/qesh/mesh.h"
+#include "vantolin-core/model/scene/bundle.h"
 #include "vantolin-ui/requests.h"
+#include "vantolin-ui/scenes/texture_links.h"
 
 namespace vantolin::ui {
 
-struct SceneTextureSlot {
-  std::optional<std::uint64_t> image_id;  // the image open in Images for this texture
-  bool edited = false;
+// One drawn mesh and its draw id, shared as it is with every draw list made from it.
+struct SceneDrawMesh {
+  std::shared_ptr<const core::QeshTriangleMesh> mesh;
+  std::uint64_t id = 0;
+  std::size_t slot_count = 1;  // one more than the largest triangle slot; 1 without triangles
+};
+
+// The mesh with a new draw id and its slots counted once, so a draw list never walks the triangles.
+std::shared_ptr<const SceneDrawMesh> make_scene_draw_mesh(core::QeshTriangleMesh mesh);
+
+// One texture slot as RGBA8, shared with every draw list made from it.
+struct SceneTextureDraw {
+  std::shared_ptr<const std::vector<std::uint8_t>> pixels;
+  std::uint64_t id = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// What changed since opening and since the last save.
+struct SceneEdits {
+  std::set<std::string> unsaved_meshes;
+  std::set<std::string> unsaved_textures;
+  std::set<std::string> edited_indexed_textures;
+  std::set<std::string> edited_meshes;
 };
 
 struct OpenScene {
-  std::string name;
-  std::string fallback_name;  // stands in when the name is empty
-  std::size_t meshes = 0;
-  std::size_t textures = 0;
-  std::size_t nodes = 0;
-  std::uint32_t manifest_version = 0;
-  std::string folder;  // the folder it was opened from
-  std::vector<SceneTextureSlot> slots;
-  // Its playback: a clip to play and that clip's duration in seconds (0 when unknown).
-  bool has_clip = false;
-  double clip_duration = 0;
+  core::LoadedBundle bundle;
+  std::string folder;  // the folder (or .zip) it was opened from, or the lone QESH file's folder
+  std::string name;    // the folder's last part, or the lone QESH file's stem
+  std::vector<std::string> files;  // bundle-relative, "/"-separated
+  std::map<std::string, core::BundleBytes> pending_files;  // held in memory, not yet on disk
+  std::map<std::string, std::shared_ptr<const SceneDrawMesh>> draw_meshes;  // by mesh name
+  std::map<std::string, SceneTextureDraw> draw_textures;   // by texture id
+  SceneEdits edits;
+  std::set<std::string> painted_textures;
+  std::set<std::string> texel_changed_textures;
+  std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> result_sizes;
+  std::map<std::string, std::string> paint_notes;
+  std::map<std::string, std::optional<qesh::QeshAnimation>> animations_as_opened;
+  bool unsaved_material_edits = false;
+  bool material_edits = false;
+  std::uint64_t edit_count = 0;
+  std::uint64_t revision = 0;
+
+  // The bundle moved in; the second part names each mesh that could not be triangulated ("{mesh}: {why}").
+  static std::pair<OpenScene, std::vector<std::string>> from_bundle(core::LoadedBundle bundle, std::string folder,
+                                                                   std::string name, std::vector<std::string> files);
 };
 
+bool has_unsaved_changes(const OpenScene& scene);
+bool edited_since_opening(const OpenScene& scene);
+// The manifest's sceneName when it is not empty, else the name.
+std::string scene_display_name(const OpenScene& scene);
+// The settings group of the scene's textures in Images: "scene:" and the folder it was opened from.
+std::string scene_group_key(const OpenScene& scene);
+
+void mark_scene_saved(OpenScene& scene);
+// Takes new ZORB bytes for a texture whose file the scene already holds in memory.
+bool adopt_texture_bytes(OpenScene& scene, const std::string& texture_id, core::BundleBytes bytes);
+
+// The one clip playback of the Scenes view.
+struct ScenePlayback {
+  std::string mesh;
+  std::optional<std::size_t> clip;  // none: the whole timeline
+  std::optional<double> last_input_time;
+  double time = 0;
+  std::optional<bool> scrub_resume;  // while the time slider is dragged: whether it was playing
+  bool playing = true;
+  bool as_opened = false;
+};
+
+// The duration in seconds of the span a playback plays; 0 without an animation.
+double playback_duration(const ScenePlayback& playback, const OpenScene& scene);
+
+namespace scene_dialog {
+struct ChooseSaveFolder {
+  std::uint64_t id = 0;
+};
+struct ConfirmOverwrite {
+  std::string folder;
+  std::uint64_t id = 0;
+  bool original = false;  // the folder the scene was opened from
+};
+struct ConfirmOpen {
+  std::string path;
+  std::uint64_t id = 0;
+};
+struct DeferredSave {
+  std::string folder;
+  bool original = false;
+};
+}  // namespace scene_dialog
+
+// The one Scenes dialog waiting for its answer.
+using PendingSceneDialog = std::variant<std::monostate, scene_dialog::ChooseSaveFolder, scene_dialog::ConfirmOverwrite,
+                                        scene_dialog::ConfirmOpen, scene_dialog::DeferredSave>;
+
 struct ScenesWorkspace {
+  std::optional<std::size_t> selected_node;
+  std::optional<std::uint64_t> export_request;  // the export file dialog's request id
   std::optional<OpenScene> scene;
+  std::optional<ScenePlayback> playback;
+  std::vector<SceneTextureLink> texture_links;
+  std::vector<std::string> pending_warnings;
+  std::optional<std::string> generated_manifest;  // the scene.json made for a lone QESH file
+  std::optional<std::pair<core::BundleBytes, std::uint64_t>> png_export;
+  PendingSceneDialog pending_dialog;
+  std::uint64_t scene_generation = 0;  // +1 for every scene opened
+  std::uint64_t next_request_id = kScenesRequestStart;
+  std::uint64_t texture_hash = 0;
+  SharedRequests requests;  // the application's registry; none for a workspace made on its own
+  std::optional<std::uint64_t> pack_split_pending;  // the Pack/Split panel's folder or files dialog
+  // The 3D view.
   std::uint64_t viewer_id = 0;
   double camera_distance = 4.0;
   double camera_yaw = std::numbers::pi / 4;
   double camera_pitch = std::numbers::pi / 5;
   double ambient = 0.3;
   double sun = 1.0;
-  std::uint64_t next_request_id = kScenesRequestStart;
-  SharedRequests requests;  // the application's registry; none for a workspace made on its own
-  std::size_t unsaved_edits = 0;
-  bool work_in_flight = false;
-  std::uint64_t recorded_fingerprint = 1;  // the texture fingerprint at the last open or save
-  std::uint64_t scenes_opened = 0;
-  std::optional<std::uint64_t> pending_dialog;
-  std::optional<std::uint64_t> export_request;  // the export file dialog's request id
-  std::optional<std::uint64_t> pack_split_pending;  // the Pack/Split panel's folder or files dialog
-  // The playback clock.
-  std::optional<double> last_frame_time;
-  std::optional<bool> drag_saved_playing;  // the play state saved aside while the timeline is dragged
-  bool playing = false;
-  double playback_time = 0;
 };
 
-// The open scene's display name: its name, else its second name.
-std::string scene_display_name(const OpenScene& scene);
+// The count of edits not yet saved: meshes and textures, and 1 for material values.
+std::size_t unsaved_edit_count(const ScenesWorkspace& scenes);
 
-// The settings group of the scene's textures in Images: "scene:" and the folder it was opened from.
-std::string scene_group_key(const OpenScene& scene);
-
-// Advances the playback clock to `now` (seconds); the clip loops.
-void advance_scene_clock(ScenesWorkspace& scenes, double now);
+// Advances the playback to `now` (seconds); the span loops.
+void advance_scene_playback(ScenesWorkspace& scenes, double now);
 
 }  // namespace vantolin::ui

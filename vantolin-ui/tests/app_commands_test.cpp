@@ -12,6 +12,7 @@
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
+#include "vantolin-ui/tests/scene_fixtures.h"
 
 namespace vantolin::ui {
 namespace {
@@ -115,37 +116,31 @@ TEST_F(AppCommandsTest, StatusOfASelectedImage) {
 }
 
 TEST_F(AppCommandsTest, StatusOfAScene) {
-  OpenScene scene;
-  scene.fallback_name = "bundle";
-  scene.meshes = 3;
-  scene.textures = 2;
-  scene.nodes = 5;
-  scene.manifest_version = 9;
-  scene.folder = "/art/bundle";
-  scene.slots = {SceneTextureSlot{.image_id = 7}, SceneTextureSlot{}};
-  app.scenes.scene = scene;
+  app.scenes.scene = testing::counted_scene("", "bundle", 3, 2, 5, "/art/bundle");
+  app.scenes.texture_links = {SceneTextureLink{.id = "t0", .image = 7}, SceneTextureLink{.id = "t1"}};
   const std::string tail = "\n         /art/bundle";
   EXPECT_EQ(now("app.status").text,
             "showing: Images\nimages:  0\nbusy:    no\nscene:   bundle — 3 mesh(es), 2 texture(s), 5 node(s), manifest v9" +
                 tail);
 
   // Both names empty: nothing before the dash.
-  app.scenes.scene->fallback_name.clear();
-  app.scenes.unsaved_edits = 2;
-  app.scenes.work_in_flight = true;
+  app.scenes.scene->name.clear();
+  app.scenes.scene->edits.unsaved_meshes = {"a", "b"};
+  app.scenes.scene->unsaved_material_edits = true;
+  app.scenes.pending_dialog = scene_dialog::ConfirmOpen{"/art/other", (1ULL << 40) + 1};
   ImageEntry texture;
   texture.id = 7;
-  texture.result_version = 3;
+  texture.generation = 3;
   app.images.entries.push_back(texture);
   app.images.groups["scene:/art/bundle"].changed = true;
-  app.scenes.recorded_fingerprint = 1000003u + 3u;  // as when the scene was opened
+  app.scenes.texture_hash = 1000003u + 3u;  // as when the scene was opened
   std::string text = now("app.status").text;
-  EXPECT_NE(text.find("\nscene:    — 3 mesh(es), 2 texture(s), 5 node(s), manifest v9, 2 edited and unsaved, "
+  EXPECT_NE(text.find("\nscene:    — 3 mesh(es), 2 texture(s), 5 node(s), manifest v9, 3 edited and unsaved, "
                       "textures re-made in Images, working" + tail),
             std::string::npos)
       << text;
-  // A new result since: the re-made textures are unsaved.
-  app.images.entries[0].result_version = 4;
+  // A new run since: the re-made textures are unsaved.
+  app.images.entries[0].generation = 4;
   text = now("app.status").text;
   EXPECT_NE(text.find("textures re-made in Images (unsaved), working"), std::string::npos) << text;
 }
@@ -375,11 +370,11 @@ TEST_F(AppCommandsTest, AnImportedImageShowsInImagesAndTheWaitEndsOnceItsResultI
 
 TEST_F(AppCommandsTest, ImportOfAScenePathWaitsForTheScenesWorkspace) {
   for (const char* path : {"/art/bundle", "/art/scene.json", "/art/odd.", "C:\\art\\hero.qesh"}) {
-    app.scenes.work_in_flight = true;  // the scene opens over later frames
+    app.scenes.pending_dialog = scene_dialog::ConfirmOpen{"/art/x", 1};  // an answer is awaited
     call("app.import", {{"path", path}});
     EXPECT_TRUE(take_finished_commands(app).empty()) << path;
     EXPECT_TRUE(poll().empty()) << path;
-    app.scenes.work_in_flight = false;
+    app.scenes.pending_dialog = std::monostate{};
     const auto results = poll();
     ASSERT_EQ(results.size(), 1u) << path;
     EXPECT_FALSE(results[0].output.ok);
@@ -389,12 +384,12 @@ TEST_F(AppCommandsTest, ImportOfAScenePathWaitsForTheScenesWorkspace) {
 }
 
 TEST_F(AppCommandsTest, ImportOfASceneThatOpenedReportsIt) {
-  app.scenes.work_in_flight = true;
+  app.scenes.pending_dialog = scene_dialog::ConfirmOpen{"/art/x", 1};
   call("app.import", {{"path", "/art/bundle"}});
-  // The Scenes workspace finishes opening on a later frame.
-  app.scenes.work_in_flight = false;
-  app.scenes.scene = OpenScene{.name = "Harbour", .meshes = 4, .textures = 1, .nodes = 9};
-  app.scenes.scenes_opened += 1;
+  // The answer comes on a later frame, and the scene opens.
+  app.scenes.pending_dialog = std::monostate{};
+  app.scenes.scene = testing::counted_scene("Harbour", "bundle", 4, 1, 9, "/art/bundle");
+  app.scenes.scene_generation += 1;
   const auto results = poll();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_TRUE(results[0].output.ok);
@@ -402,9 +397,29 @@ TEST_F(AppCommandsTest, ImportOfASceneThatOpenedReportsIt) {
             "Opened Harbour: 4 mesh(es), 1 texture(s), 9 node(s). The Scenes workspace is showing.");
 }
 
+TEST_F(AppCommandsTest, ImportOfABundleItsSceneJsonOrItsArchiveReportsTheScene) {
+  testing::put_tiny_bundle(host, "/art/tiny");
+  testing::put_file(host, "/art/tiny.zip", testing::bundle_zip(host, "/art/tiny"));
+  for (const char* path : {"/art/tiny/scene.json", "/art/tiny", "/art/tiny.zip"}) {
+    call("app.import", {{"path", path}});
+    std::vector<CommandResult> results = take_finished_commands(app);
+    if (results.empty()) results = poll();
+    ASSERT_EQ(results.size(), 1u) << path;
+    EXPECT_EQ(results[0].output.text,
+              "Opened tiny: 1 mesh(es), 1 texture(s), 1 node(s). The Scenes workspace is showing.")
+        << path;
+    EXPECT_EQ(app.workspace, Workspace::Scenes);
+  }
+  EXPECT_EQ(app.scenes.scene_generation, 3u);
+  const std::string status = now("app.status").text;
+  EXPECT_NE(status.find("scene:   tiny — 1 mesh(es), 1 texture(s), 1 node(s), manifest v9\n         /art/tiny.zip"),
+            std::string::npos)
+      << status;
+}
+
 TEST_F(AppCommandsTest, AnOpenSceneLeftFromBeforeIsNotTheImportedOne) {
-  app.scenes.scene = OpenScene{.name = "Old"};
-  app.scenes.scenes_opened = 1;
+  app.scenes.scene = testing::counted_scene("Old", "old", 0, 0, 0, "/art/old");
+  app.scenes.scene_generation = 1;
   call("app.import", {{"path", "/art/other/scene.json"}});
   const auto results = take_finished_commands(app);
   ASSERT_EQ(results.size(), 1u);

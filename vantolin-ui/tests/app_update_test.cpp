@@ -27,6 +27,19 @@ class AppUpdateTest : public ::testing::Test {
   testing::FakeHost host;
 };
 
+// A scene whose mesh "m" has an animation of `seconds` at 4 frames a second; 0 gives a frame
+// rate of 0, NaN no animation.
+OpenScene scene_playing_for(double seconds) {
+  OpenScene scene;
+  scene.bundle.meshes.push_back(core::BundleMesh{.id = "m"});
+  if (std::isnan(seconds)) return scene;
+  qesh::QeshAnimation animation;
+  animation.frameRate = seconds == 0 ? 0 : 4;
+  animation.totalFrameCount = static_cast<std::uint32_t>(seconds * 4);
+  scene.bundle.meshes[0].model.animation = animation;
+  return scene;
+}
+
 TEST_F(AppUpdateTest, AnIdleApplicationAsksForNoFrame) {
   frame();
   EXPECT_FALSE(app.next_frame_ms);
@@ -56,9 +69,9 @@ TEST_F(AppUpdateTest, AWaitingContinuationKeepsFramesComingUntilItAnswers) {
   EXPECT_EQ(results[0].id, id);
   EXPECT_FALSE(app.next_frame_ms);
 
-  app.scenes.work_in_flight = true;
+  app.scenes.pending_dialog = scene_dialog::ConfirmOpen{"/s", (1ULL << 40) + 1};
   queue_command_json(app, host, "app.wait", nlohmann::json::object());
-  app.scenes.work_in_flight = false;
+  app.scenes.pending_dialog = std::monostate{};
   frame();  // the first settled poll: still waiting
   EXPECT_TRUE(take_finished_commands(app).empty());
   EXPECT_EQ(app.next_frame_ms, 30.0);
@@ -77,11 +90,11 @@ TEST_F(AppUpdateTest, PlaybackOfTheCurrentWorkspaceAsksForAFrameAtOnce) {
   EXPECT_EQ(app.next_frame_ms, 0.0);
 
   app.workspace = Workspace::Scenes;
-  app.scenes.scene = OpenScene{.has_clip = true, .clip_duration = 2};
-  app.scenes.playing = true;
+  app.scenes.scene = scene_playing_for(2);
+  app.scenes.playback = ScenePlayback{.mesh = "m"};
   frame();
   EXPECT_EQ(app.next_frame_ms, 0.0);
-  app.scenes.playing = false;
+  app.scenes.playback->playing = false;
   frame();
   EXPECT_FALSE(app.next_frame_ms);
 }
@@ -138,26 +151,32 @@ TEST_F(AppUpdateTest, TheScenesClockLoopsOverTheClip) {
       {"a zero step", 2, 3.0, 3.0, true, std::nullopt, 0.25, 0.25},
       {"time going back", 2, 3.0, 2.0, true, std::nullopt, 0.25, 0.25},
       {"a clip of no length", 0, 1.0, 1.5, true, std::nullopt, 0.25, 0.25},
-      {"a clip of unknown length", nan, 1.0, 1.5, true, std::nullopt, 0.25, 0.25},
+      {"a mesh without an animation", nan, 1.0, 1.5, true, std::nullopt, 0.25, 0.25},
       {"paused", 2, 1.0, 1.5, false, std::nullopt, 0.25, 0.25},
       {"the timeline dragged", 2, 1.0, 1.5, true, true, 0.25, 0.25},
   };
   for (const Case& c : cases) {
     ScenesWorkspace scenes;
-    scenes.scene = OpenScene{.has_clip = true, .clip_duration = c.duration};
-    scenes.last_frame_time = c.last;
-    scenes.playing = c.playing;
-    scenes.drag_saved_playing = c.dragging;
-    scenes.playback_time = c.start;
-    advance_scene_clock(scenes, c.now);
-    EXPECT_DOUBLE_EQ(scenes.playback_time, c.expected) << c.what;
-    EXPECT_EQ(scenes.last_frame_time, c.now) << c.what;
+    scenes.scene = scene_playing_for(c.duration);
+    scenes.playback = ScenePlayback{.mesh = "m", .last_input_time = c.last, .time = c.start, .scrub_resume = c.dragging,
+                                    .playing = c.playing};
+    advance_scene_playback(scenes, c.now);
+    EXPECT_DOUBLE_EQ(scenes.playback->time, c.expected) << c.what;
+    EXPECT_EQ(scenes.playback->last_input_time, c.now) << c.what;
   }
-  // Without a clip to play the clock keeps no time.
+  // A clip plays its own span: frames 20 to 29 at 4 per second.
+  ScenesWorkspace clipped;
+  clipped.scene = scene_playing_for(100);
+  clipped.scene->bundle.meshes[0].model.clips = {qesh::QeshClip{.name = "walk", .startFrame = 20, .endFrame = 29}};
+  clipped.playback = ScenePlayback{.mesh = "m", .clip = 0, .last_input_time = 0.0};
+  EXPECT_DOUBLE_EQ(playback_duration(*clipped.playback, *clipped.scene), 2.5);
+  advance_scene_playback(clipped, 3.0);
+  EXPECT_DOUBLE_EQ(clipped.playback->time, 0.5);
+  // Without a playback the clock keeps no time.
   ScenesWorkspace still;
-  still.scene = OpenScene{};
-  advance_scene_clock(still, 3.0);
-  EXPECT_FALSE(still.last_frame_time);
+  still.scene = scene_playing_for(2);
+  advance_scene_playback(still, 3.0);
+  EXPECT_FALSE(still.playback);
 }
 
 TEST_F(AppUpdateTest, HandOversAreRebuiltFromTheClipsEveryFrame) {

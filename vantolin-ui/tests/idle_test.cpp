@@ -59,8 +59,10 @@ TEST(Idle, TableOfStates) {
        },
        false, false},
       {"a job in the inline pipeline queue", [](App& a) { a.images.pipeline.send(ForgetJob{2}); }, false, false},
-      {"a Scenes dialog pending", [](App& a) { a.scenes.pending_dialog = (1ULL << 40) + 1; }, false, false},
-      {"a scene opening over frames", [](App& a) { a.scenes.work_in_flight = true; }, false, false},
+      {"a Scenes confirmation pending",
+       [](App& a) { a.scenes.pending_dialog = scene_dialog::ConfirmOpen{"/s", (1ULL << 40) + 1}; }, false, false},
+      {"a Scenes save folder pending",
+       [](App& a) { a.scenes.pending_dialog = scene_dialog::ChooseSaveFolder{(1ULL << 40) + 1}; }, false, false},
       {"a model just opened, its preview not answered", [](App& a) { a.models.models.push_back(ModelEntry{}); },
        false, false},
       {"a model settled", [](App& a) { a.models.models.push_back(model(1)); }, true, true},
@@ -138,7 +140,7 @@ TEST(Idle, AnImageWithARerunStaysUnsettledUntilTheRerunsResultIsTaken) {
 
 TEST(Idle, WorkspaceTestsNameTheirOwnWork) {
   App app = headless();
-  app.scenes.work_in_flight = true;
+  app.scenes.pending_dialog = scene_dialog::DeferredSave{"/out", false};
   EXPECT_FALSE(images_busy(app.images));
   EXPECT_TRUE(scenes_busy(app.scenes));
   EXPECT_FALSE(models_busy(app.models));

@@ -9,6 +9,7 @@
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
+#include "vantolin-ui/tests/scene_fixtures.h"
 
 namespace vantolin::ui {
 namespace {
@@ -32,12 +33,9 @@ class ImageUsersTest : public ::testing::Test {
     app.models.models.push_back(std::move(model));
   }
   void open_scene(std::vector<std::optional<std::uint64_t>> images) {
-    OpenScene scene;
-    scene.name = "";
-    scene.fallback_name = "Harbour";
-    scene.folder = "/scenes/harbour";
-    for (auto image : images) scene.slots.push_back({image, false});
-    app.scenes.scene = scene;
+    app.scenes.scene = testing::counted_scene("", "Harbour", 0, 0, 0, "/scenes/harbour");
+    app.scenes.texture_links.clear();
+    for (auto image : images) app.scenes.texture_links.push_back(SceneTextureLink{.id = "t", .image = image});
   }
   ImageUsers users(std::uint64_t id) { return image_users(id, app.images, app.models, app.scenes); }
   ImageOwner owner(std::uint64_t id) { return image_owner(id, app.images, app.models, app.scenes); }

@@ -230,13 +230,16 @@ TEST_F(MenuBarTest, ShortcutsOpenAndSaveTheSceneAs) {
   EXPECT_EQ(host.requests.size(), 1u);
 
   app().scenes.scene = OpenScene{.name = "yard"};
+  app().scenes.scene->bundle.document.manifest.scene_name = "yard";
   ui.press_key(kKeyS, true, true);
   ASSERT_EQ(host.requests.size(), 2u);
   const auto* folder = std::get_if<dialog::PickFolder>(&host.requests[1]);
   ASSERT_NE(folder, nullptr);
   EXPECT_EQ(folder->title, "Save scene bundle as");
   EXPECT_EQ(folder->id, (1ULL << 40) + 1);
-  EXPECT_EQ(app().scenes.pending_dialog, folder->id);
+  const auto* pending = std::get_if<scene_dialog::ChooseSaveFolder>(&app().scenes.pending_dialog);
+  ASSERT_NE(pending, nullptr);
+  EXPECT_EQ(pending->id, folder->id);
 
   // Without Ctrl, or with Alt as well, the keys are the widgets'.
   ui.press_key(kKeyO);

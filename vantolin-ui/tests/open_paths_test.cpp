@@ -64,12 +64,12 @@ TEST_F(OpenPathsTest, EveryPathIsReportedInOrderAndNothingOpens) {
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "a.png is not an image this tool reads — PNG, TGA, JPEG, WebP or ZORB.");
   EXPECT_EQ(lines[1], "m.glb was not opened: the Models workspace cannot open files yet.");
-  EXPECT_EQ(lines[2], "bundle was not opened: the Scenes workspace cannot open files yet.");
+  EXPECT_EQ(lines[2], "No scene.json in /art/bundle — that directory is not an exported scene bundle.");
   EXPECT_EQ(lines[3],
             "notes.txt is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
   EXPECT_EQ(lines[4].rfind("Could not read /art/gone.png: ", 0), 0u) << lines[4];
   EXPECT_EQ(lines[5].rfind("Couldn't read gone.glb: ", 0), 0u) << lines[5];
-  EXPECT_EQ(lines[6], "scene.json was not opened: the Scenes workspace cannot open files yet.");
+  EXPECT_EQ(lines[6], "No such file or directory");  // the folder of /art/scene.json is not there
   EXPECT_EQ(lines[7].rfind("broken.zip could not be opened: ", 0), 0u) << lines[7];
   // Nothing opened; a folder or scene still makes Scenes current before its opener runs.
   EXPECT_EQ(app.workspace, Workspace::Scenes);

@@ -1,0 +1,249 @@
+// Opening a scene bundle or a lone QESH file: the kind of input, loading, shared textures, replacing the
+// open scene and opening its textures in Images, each step logged.
+#include "vantolin-ui/scenes/open.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "foundation/ascii.h"
+#include "foundation/utf8.h"
+#include "qesh/reader.h"
+#include "vantolin-core/common/log.h"
+#include "vantolin-core/model/scene/from_model.h"
+#include "vantolin-ui/bundle_files.h"
+#include "vantolin-ui/folder_files.h"
+#include "vantolin-ui/host.h"
+#include "vantolin-ui/images/settings_groups.h"
+#include "vantolin-ui/scenes/workspace.h"
+
+namespace vantolin::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kGeneratorVersion = "3.10.0";
+
+void info(core::MessageLog& log, std::string text) { log.push(core::LogLevel::Info, std::move(text)); }
+void warn(core::MessageLog& log, std::string text) { log.push(core::LogLevel::Warning, std::move(text)); }
+void error(core::MessageLog& log, std::string text) { log.push(core::LogLevel::Error, std::move(text)); }
+
+// The last part of a path, with any trailing separators left out.
+fs::path last_part(const fs::path& path) {
+  fs::path p = path;
+  while (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  return p.filename();
+}
+
+// The text before the last "."; the whole name without one or with only a leading one.
+std::string file_stem(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+bool host_is_file(const Host& host, const fs::path& path) { return host.exists(path) && !host.is_dir(path); }
+
+// The loaded bundle, or the loader's text.
+core::Result<core::LoadedBundle> load(const core::BundleReader& reader, const core::BundleReader* shared) {
+  core::BundleLoadResult loaded = core::load_bundle(reader, core::BundleLoadOptions{std::nullopt, shared});
+  if (auto* failure = std::get_if<core::BundleLoadError>(&loaded)) return core::fail(failure->message);
+  return std::move(std::get<core::LoadedBundle>(loaded));
+}
+
+// The first of the folder and its ancestors (seven at most) under which every unresolved texture is a file.
+std::optional<fs::path> shared_root(const Host& host, const fs::path& folder,
+                                    const std::vector<core::UnresolvedTexture>& textures) {
+  fs::path candidate = folder;
+  for (int tried = 0; tried < 7; ++tried) {
+    bool resolves = true;
+    for (const core::UnresolvedTexture& t : textures) {
+      if (!core::is_bundle_relative_path(t.path) || !host_is_file(host, candidate / t.path)) {
+        resolves = false;
+        break;
+      }
+    }
+    if (resolves) return candidate;
+    const fs::path parent = candidate.parent_path();
+    if (parent.empty() || parent == candidate) break;
+    candidate = parent;
+  }
+  return std::nullopt;
+}
+
+bool has_ambient_light(const core::SceneManifest& manifest) {
+  if (!manifest.ambient) return false;
+  for (const core::Vec3* colour : {&manifest.ambient->sky_color, &manifest.ambient->ground_color})
+    for (double x : *colour)
+      if (x > 0) return true;
+  return false;
+}
+
+void open_textures_in_images(ScenesWorkspace& scenes, Host& host, ImagesWorkspace& images,
+                             const core::ImageCodecs& codecs, core::MessageLog& log) {
+  const OpenScene& scene = *scenes.scene;
+  const std::string group = scene_group_key(scene);
+  const std::string display = scene_display_name(scene);
+  const std::string& scene_name = scene.bundle.document.manifest.scene_name;
+  // Texture bytes come through the same reader as the load, so a path leaving the bundle is never read.
+  const SceneBundleReader reader(host, scene.folder, nullptr, &scene);
+  std::vector<SceneTextureLink> links = describe_scene_textures(scene);
+  std::size_t editable = 0;
+  for (SceneTextureLink& link : links) {
+    if (link.note) continue;
+    auto bytes = reader.read(link.file);
+    if (!bytes) {
+      warn(log, link.file_name + ": " + bytes.error());
+    } else {
+      link.image = open_image_in_group(images, link.file_name,
+                                       std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)),
+                                       TextureOrigin{group, display, link.usage, std::nullopt}, codecs, log);
+    }
+    if (link.image) {
+      editable += 1;
+    } else {
+      link.note = "it would not open in Images";
+    }
+  }
+  scenes.texture_links = std::move(links);
+  const std::size_t n = scenes.texture_links.size();
+  if (n > 0) {
+    info(log, scene_name + ": " + std::to_string(n) + " texture(s) — " + std::to_string(editable) + " editable in Images" +
+                  (editable < n ? ", " + std::to_string(n - editable) + " locked" : ""));
+  }
+  scenes.texture_hash = texture_hash_of(scenes.texture_links, images, scene_textures_remade(scenes, images));
+}
+
+}  // namespace
+
+core::Result<core::BundleBytes> SceneBundleReader::read(std::string_view path) const {
+  if (!core::is_bundle_relative_path(path)) return core::fail("Refusing to read outside the bundle: " + std::string(path));
+  if (manifest_ != nullptr && *manifest_ && path == "scene.json")
+    return core::BundleBytes((*manifest_)->begin(), (*manifest_)->end());
+  if (scene_ != nullptr) {
+    if (auto pending = scene_->pending_files.find(std::string(path)); pending != scene_->pending_files.end())
+      return pending->second;
+  }
+  return HostBundleReader(host_, root_).read(path);
+}
+
+bool is_qesh_file_name(std::string_view name) {
+  if (name == ".." || name.size() <= 5) return false;
+  return core::ascii_lower(name.substr(name.size() - 5)) == ".qesh";
+}
+
+void confirm_open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, ImagesWorkspace& images,
+                        const core::ImageCodecs& codecs, core::MessageLog& log) {
+  if (!scenes.scene || !has_unsaved_changes(*scenes.scene)) {
+    open_scene(scenes, host, path, images, codecs, log);
+    return;
+  }
+  const std::uint64_t id = ++scenes.next_request_id;
+  scenes.pending_dialog = scene_dialog::ConfirmOpen{path.string(), id};
+  record_request(scenes.requests, id, RequestOwner::Scenes);
+  host.show_dialog(dialog::Confirm{.title = "Open another scene?",
+                                   .message = scenes.scene->bundle.document.manifest.scene_name + " has unsaved changes.",
+                                   .detail = "Opening another scene discards them. Save Scene As first to keep them.",
+                                   .confirm_label = "Discard and Open",
+                                   .id = id});
+}
+
+void on_scene_confirm_reply(ScenesWorkspace& scenes, std::uint64_t id, bool yes, Host& host, ImagesWorkspace& images,
+                            const core::ImageCodecs& codecs, core::MessageLog& log) {
+  PendingSceneDialog pending = std::exchange(scenes.pending_dialog, std::monostate{});
+  if (auto* open = std::get_if<scene_dialog::ConfirmOpen>(&pending); open && open->id == id) {
+    if (yes) open_scene(scenes, host, open->path, images, codecs, log);
+    return;
+  }
+  scenes.pending_dialog = std::move(pending);
+}
+
+void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, ImagesWorkspace& images,
+                const core::ImageCodecs& codecs, core::MessageLog& log) {
+  const fs::path last = last_part(path);
+  const bool is_folder = host.is_dir(path);
+  const bool lone_qesh = !is_folder && is_qesh_file_name(last.string());
+  const fs::path folder = is_folder ? path : path.parent_path();
+
+  std::string name;
+  std::vector<std::string> files;
+  std::optional<std::string> manifest;
+  if (!lone_qesh) {
+    auto listed = list_folder_files(host, folder);
+    if (!listed) {
+      error(log, listed.error());
+      return;
+    }
+    if (std::find(listed->begin(), listed->end(), "scene.json") == listed->end()) {
+      error(log, "No scene.json in " + folder.string() + " — that directory is not an exported scene bundle.");
+      return;
+    }
+    name = core::lossy_utf8(last_part(folder).string());
+    files = std::move(*listed);
+    info(log, "Opening " + folder.string());
+  } else {
+    const std::string file_name = core::lossy_utf8(last.string());
+    name = file_stem(file_name);
+    files = {file_name};
+    info(log, "Opening " + folder.string() + " → " + file_name);
+    auto bytes = host.read_file(folder / last);
+    if (!bytes) {
+      error(log, bytes.error());
+      return;
+    }
+    auto model = qesh::read_qesh(*bytes);
+    if (!model) {
+      error(log, model.error());
+      return;
+    }
+    manifest = core::bundle_from_model(file_name, *model, kGeneratorVersion, host.now());
+  }
+
+  const SceneBundleReader reader(host, folder, &manifest);
+  auto bundle = load(reader, nullptr);
+  if (!bundle) {
+    error(log, bundle.error());
+    return;
+  }
+  if (!bundle->unresolved_textures.empty()) {
+    if (const std::optional<fs::path> root = shared_root(host, folder, bundle->unresolved_textures)) {
+      info(log, "Shared textures resolved against " + root->string());
+      const SceneBundleReader shared(host, *root);
+      auto again = load(reader, &shared);
+      if (!again) {
+        error(log, again.error());
+        return;
+      }
+      bundle = std::move(again);
+    } else {
+      for (const core::UnresolvedTexture& t : bundle->unresolved_textures)
+        warn(log, "Shared texture '" + t.id + "' (" + t.path +
+                      ") is not under any parent of this bundle; materials using it render untextured");
+    }
+  }
+
+  // From here the old scene is replaced, whatever happens to the textures.
+  if (scenes.scene) close_image_group(images, scene_group_key(*scenes.scene));
+  scenes.texture_links.clear();
+  std::vector<std::string> warnings = bundle->warnings;
+  auto [scene, failures] = OpenScene::from_bundle(std::move(*bundle), folder.string(), std::move(name), std::move(files));
+  scenes.generated_manifest = std::move(manifest);
+  scenes.selected_node.reset();
+  scenes.scene_generation += 1;
+  for (std::string& w : warnings) warn(log, std::move(w));
+  for (const std::string& f : failures) warn(log, f + " — left out of the 3D view");
+  const core::SceneManifest& m = scene.bundle.document.manifest;
+  info(log, m.scene_name + ": " + std::to_string(scene.bundle.meshes.size()) + " mesh(es), " +
+                std::to_string(scene.bundle.textures.size()) + " texture(s), " + std::to_string(m.nodes.size()) +
+                " node(s), manifest v" + std::to_string(m.version));
+  if (!has_ambient_light(m))
+    info(log,
+         "This scene has no ambient light of its own; the Ambient slider is using neutral white so the model stays "
+         "readable");
+  scenes.scene = std::move(scene);
+  scenes.playback.reset();
+  open_textures_in_images(scenes, host, images, codecs, log);
+}
+
+}  // namespace vantolin::ui
