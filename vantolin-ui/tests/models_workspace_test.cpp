@@ -10,6 +10,7 @@
 #include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/busy.h"
+#include "vantolin-ui/models/byte_form.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/update.h"
 #include "vantolin-ui/models/worker.h"
@@ -254,6 +255,63 @@ TEST(ModelsUpdate, AnImageRemovedFromImagesGoesBackToTheFile) {
             "0 grid.glb: Paint.png was removed from Images \xE2\x80\x94 it goes back as it is in the file");
   EXPECT_GE(rig.models.uv_revision, 2u);
   (void)image;
+}
+
+// A host port that runs each posted job at once, as a worker on the other side would; or, garbled,
+// answers every job with bytes that do not read back.
+class LoopBackPort final : public BytePort {
+ public:
+  explicit LoopBackPort(bool garbled) : garbled_(garbled) {}
+  void post(ByteMessage message) override {
+    posted += 1;
+    if (garbled_) {
+      outbox_.push_back(ByteMessage{0, 1, 200});
+      return;
+    }
+    auto job = decode_model_job(message);
+    ASSERT_TRUE(job) << job.error();
+    auto reply = encode_model_reply(run_models_job(ModelsWorkerContext{}, std::move(*job)));
+    ASSERT_TRUE(reply);
+    outbox_.push_back(std::move(*reply));
+  }
+  std::vector<ByteMessage> take() override { return std::exchange(outbox_, {}); }
+  int posted = 0;
+
+ private:
+  bool garbled_;
+  std::vector<ByteMessage> outbox_;
+};
+
+TEST(ModelsUpdate, OverTheByteTransport) {
+  for (bool garbled : {false, true}) {
+    SCOPED_TRACE(garbled ? "garbled" : "loop-back");
+    auto port = std::make_unique<LoopBackPort>(garbled);
+    LoopBackPort* seen = port.get();
+    Rig rig;
+    rig.models.link = ModelsRemote::over_bytes(std::move(port), models_byte_form({}), models_runner({}));
+    ASSERT_TRUE(rig.open("grid.glb", testing::textured_grid_glb(4)));
+    ModelEntry& model = rig.models.models[0];
+    core::OptimizeSettings recipe;
+    recipe.decimate = true;
+    apply_recipe_to_all(rig.models, recipe);
+    rig.update(0.0);  // the preview stays local
+    EXPECT_EQ(seen->posted, 0);
+    ASSERT_TRUE(model.before_scene);
+    rig.update(0.3);  // the optimisation is posted
+    EXPECT_EQ(seen->posted, 1);
+    EXPECT_TRUE(model.optimizing);
+    rig.update(0.31);
+    EXPECT_FALSE(model.optimizing);
+    if (!garbled) {
+      ASSERT_TRUE(model.after_scene);
+      EXPECT_LT(model.after_counts->triangles, 32u);
+      ASSERT_TRUE(model.optimized);
+    } else {
+      EXPECT_FALSE(model.optimized);
+      EXPECT_NE(rig.lines().back().find("could not be read"), std::string::npos) << rig.lines().back();
+    }
+    EXPECT_FALSE(models_busy(rig.models));
+  }
 }
 
 }  // namespace
