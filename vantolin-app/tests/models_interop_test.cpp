@@ -99,6 +99,25 @@ TEST(ModelsInterop, SampleTexturesAsGltfTransformReadsThem) {
   }
 }
 
+// Per file: the polygon count Blender imports, or the first line of its error.
+constexpr std::string_view kBlenderScript = R"(
+import sys, json, numpy
+numpy.bool = bool
+import bpy
+args = sys.argv[sys.argv.index('--') + 1:]
+report = []
+for path in args[1:]:
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    try:
+        bpy.ops.import_scene.gltf(filepath=path)
+    except Exception as e:
+        report.append({'error': str(e).splitlines()[0] if str(e) else 'import failed'})
+        continue
+    meshes = [o for o in bpy.data.objects if o.type == 'MESH']
+    report.append({'polygons': sum(len(o.data.polygons) for o in meshes)})
+json.dump(report, open(args[0], 'w'))
+)";
+
 ModelReply optimise(const ModelsWorkerContext& context, const SharedBytes& input, const core::OptimizeSettings& recipe) {
   return run_models_job(context, ModelOptimizeJob{input, recipe, input, 1, 1});
 }
@@ -123,7 +142,8 @@ TEST(ModelsInterop, DracoPreviewAndEveryOptimisationOutputValidate) {
   compressed.draco.enabled = true;
   recipes.emplace_back("draco", compressed);
 
-  std::vector<fs::path> files;
+  std::vector<fs::path> files, plain_files;
+  std::vector<std::uint64_t> plain_triangles;
   SharedBytes draco_file;
   for (const auto& [name, recipe] : recipes) {
     ModelReply reply = optimise(context, plain, recipe);
@@ -134,6 +154,12 @@ TEST(ModelsInterop, DracoPreviewAndEveryOptimisationOutputValidate) {
     files.push_back(dir / (name + "-view.glb"));
     core::testing::write_file(files.back(), result->output.preview);
     if (name == "draco") draco_file = std::make_shared<const std::vector<std::uint8_t>>(result->output.output);
+    else {
+      plain_files.push_back(files.back());
+      auto scene = read_draw_scene(result->output.preview, nullptr);
+      ASSERT_TRUE(scene);
+      plain_triangles.push_back(scene->triangle_count);
+    }
   }
   // The Draco file opened as a model: its preview is decoded once, and validates too.
   ASSERT_TRUE(draco_file);
@@ -151,6 +177,17 @@ TEST(ModelsInterop, DracoPreviewAndEveryOptimisationOutputValidate) {
   files.push_back(dir / "packed-preview.glb");
   core::testing::write_file(files.back(), *model.preview);
   core::testing::expect_valid_glb_files(files, "models-validate");
+
+  // Blender imports the plain outputs with the triangles the viewer draws.
+  const auto report = core::testing::blender_report(dir, kBlenderScript, plain_files);
+  ASSERT_TRUE(report);
+  for (std::size_t i = 0; i < plain_files.size(); ++i) {
+    const core::JsonObject* entry = (*report)[i].if_object();
+    ASSERT_TRUE(entry);
+    const core::JsonValue* polygons = entry->get("polygons");
+    ASSERT_TRUE(polygons && polygons->if_number()) << plain_files[i];
+    EXPECT_EQ(*polygons->if_number(), double(plain_triangles[i])) << plain_files[i];
+  }
 }
 
 }  // namespace
