@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "foundation/tests/node_tool.h"
+#include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/draco.h"
+#include "vantolin-ui/batch/batch_run.h"
+#include "vantolin-ui/models/batch_port.h"
+#include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/tests/gltf_interop_runs.h"
 #include "vantolin-core/tests/gltf_samples.h"
@@ -188,6 +192,33 @@ TEST(ModelsInterop, DracoPreviewAndEveryOptimisationOutputValidate) {
     ASSERT_TRUE(polygons && polygons->if_number()) << plain_files[i];
     EXPECT_EQ(*polygons->if_number(), double(plain_triangles[i])) << plain_files[i];
   }
+}
+
+// A batch run with the application's model port: the grid decimated with its colour texture
+// re-encoded, written as a .glb the validator accepts.
+TEST(ModelsInterop, BatchRunsWriteValidModels) {
+  testing::FakeHost host;
+  ASSERT_TRUE(host.write_file("/in/grid.glb", testing::textured_grid_glb(8)));
+  core::Profile profile;
+  core::OptimizeSettings mesh;
+  mesh.decimate = true;
+  profile.mesh = mesh.to_json();
+  auto run = BatchRun::create(host, "/in", profile, std::string("/out"), std::nullopt);
+  ASSERT_TRUE(run) << run.error();
+  const codecs::CodecSet images;
+  const codecs::DracoBridgeCodec draco;
+  const BatchModelPort port = model_batch_port();
+  const BatchCodecs batch{.images = images, .draco = &draco, .models = port};
+  while (!run->done) run->step(host, batch);
+  ASSERT_EQ(run->written, 1u) << batch_report_text(*run);
+  auto written = host.read_file("/out/grid.glb");
+  ASSERT_TRUE(written) << batch_report_text(*run);
+  const auto summary = inspect_glb(*written);
+  ASSERT_TRUE(summary);
+  EXPECT_LT(summary->vertex_count, 81u);
+  const fs::path dir = core::testing::scratch_dir("models-batch");
+  core::testing::write_file(dir / "grid.glb", *written);
+  core::testing::expect_valid_glb_files({dir / "grid.glb"}, "models-batch");
 }
 
 }  // namespace
