@@ -201,6 +201,8 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   app->about_open = env_flag("VANTOLIN_ABOUT");
   if (env_flag("VANTOLIN_ON_MODEL"))
     apply_on_model_images(*app, env_text("VANTOLIN_IMAGE"), env_text("VANTOLIN_PROFILE"));
+  if (auto text = env_text("VANTOLIN_DECIMATE"))
+    if (auto ratio = parse_number(*text)) ui::decimate_all_models(app->models, *ratio);
 
   auto shell = std::make_unique<Shell>(std::move(mcp), std::move(host), std::move(app));
   if (start.err) shell->err = start.err;

@@ -45,7 +45,7 @@ std::optional<Bytes> read_chosen(App& app, Host& host, const std::filesystem::pa
 }  // namespace
 
 void open_chosen_models(App& app, Host& host, const std::vector<std::filesystem::path>& paths) {
-  app.models.add_models_pending.reset();
+  app.models.pending_import.reset();
   for (const std::filesystem::path& path : paths) {
     const std::string name = path_name(path);
     std::optional<Bytes> bytes = read_chosen(app, host, path, name);

@@ -5,6 +5,7 @@
 
 #include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/job_runner.h"
+#include "vantolin-ui/models/worker.h"
 
 namespace vantolin::ui {
 
@@ -14,12 +15,11 @@ namespace {
 std::unique_ptr<JobRunner<ImageJob, PipelineResult>> pipeline_runner(const AppStart& start) {
   return ui::pipeline_runner(start.codecs, start.clock);
 }
-// The models and animations workspaces define no job kind yet, so their runners never have a
-// job to run and answer none. Each keeps the state its worker owns.
 std::unique_ptr<JobRunner<ModelJob, ModelReply>> models_runner(const AppStart& start) {
-  return make_runner<ModelJob, ModelReply>(
-      [codecs = start.codecs, draco = start.draco](ModelJob) -> std::optional<ModelReply> { return std::nullopt; });
+  return ui::models_runner(ModelsWorkerContext{start.codecs, start.draco});
 }
+// The animations workspace defines no job kind yet, so its runner never has a job to run and
+// answers none. It keeps the state its worker owns.
 std::unique_ptr<JobRunner<ClipJob, ClipResult>> animations_runner(const AppStart& start) {
   return make_runner<ClipJob, ClipResult>(
       [codecs = start.codecs](ClipJob) -> std::optional<ClipResult> { return std::nullopt; });

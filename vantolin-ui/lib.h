@@ -21,6 +21,7 @@
 #include "vantolin-ui/console_model.h"
 #include "vantolin-ui/envmaps.h"
 #include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/models/batch_port.h"
 #include "vantolin-ui/models/workspace.h"
 #include "vantolin-ui/openers.h"
 #include "vantolin-ui/scenes/workspace.h"
@@ -124,7 +125,7 @@ struct App {
   Openers openers = default_openers();
   ReplyHandlers reply_handlers = default_reply_handlers();
   // What batch runs use of the model code; an empty entry makes each model an ERROR line.
-  BatchModelPort batch_models{.cook_hubo = batch_cook_hubo};
+  BatchModelPort batch_models = model_batch_port();
 
  private:
   App(const AppStart& start, Remotes remotes);

@@ -80,14 +80,14 @@ std::string mesh_failure_reason(const core::MessageLog& lines, const std::string
 
 bool open_glb(App& app, Host& host, const std::filesystem::path& path, const std::string& name, Bytes bytes) {
   bool opened = false;
-  const GlbProbe probe = app.openers.probe_glb(bytes);
-  if (probe.animated) {
+  const std::optional<GlbSummary> probe = app.openers.probe_glb(bytes);
+  if (probe && probe->has_animation_channels) {
     if (auto clip = app.openers.clip(app, bytes, name, path); !clip) {
       log_error(app, name + ": " + clip.error());
     } else {
       opened = true;
       app.workspace = Workspace::Animations;
-      if (probe.meshes > 0) {
+      if (probe->mesh_count > 0) {
         core::MessageLog lines;
         if (app.openers.model(app, bytes, name, path, lines)) {
           for (const core::LogEntry& entry : lines) app.log.push(entry.level, entry.text);

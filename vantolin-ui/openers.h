@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/result.h"
+#include "vantolin-ui/models/glb_summary.h"
 
 namespace vantolin::core {
 class MessageLog;
@@ -22,22 +23,13 @@ struct App;
 class Host;
 using Bytes = std::vector<std::uint8_t>;
 
-// What a GLB's JSON says before anything opens it.
-struct GlbProbe {
-  bool readable = false;
-  std::size_t meshes = 0;
-  std::size_t animations = 0;
-  bool animated = false;  // some animation has a non-empty "channels" list
-};
-
-GlbProbe inspect_glb(std::span<const std::uint8_t> glb);
-
 using Path = std::filesystem::path;
 
 struct Openers {
   // True when the image opened.
   std::function<bool(App&, const std::string& name, const Path&, std::shared_ptr<const Bytes>)> image;
-  std::function<GlbProbe(std::span<const std::uint8_t>)> probe_glb;
+  // What a GLB's JSON says before anything opens it; none: not a GLB.
+  std::function<std::optional<GlbSummary>(std::span<const std::uint8_t>)> probe_glb;
   // True when the model opened; its own lines go to `log`.
   std::function<bool(App&, Bytes, const std::string& name, const Path&, core::MessageLog& log)> model;
   // A failure carries the opener's message.

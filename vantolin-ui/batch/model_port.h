@@ -33,6 +33,7 @@ struct BatchModelTexture {
   std::size_t image = 0;  // the model's image index
   std::string name;
   BatchBytes bytes;
+  std::optional<std::string> lock;  // the model code's lock note, when it reads the texture
 };
 
 // A texture's new bytes: "image/png", "image/jpeg" or "image/webp".

@@ -15,7 +15,6 @@
 namespace vantolin::ui {
 namespace {
 
-constexpr double kModelDelaySeconds = 0.25;
 constexpr double kClipDelaySeconds = 0.2;
 
 // The change stays in memory when the file cannot be written; the failure goes to the caller.
@@ -74,11 +73,7 @@ core::Result<std::uint64_t> apply_profile(App& app, std::string_view id) {
   const core::Profile profile = *found;
   if (profile.has_mesh()) {
     const core::OptimizeSettings mesh = core::OptimizeSettings::from_json(profile.mesh).value_or(core::OptimizeSettings{});
-    for (ModelEntry& model : app.models.models) {
-      model.settings = mesh;
-      ++model.generation;
-      model.reoptimize_at = app.models.time + kModelDelaySeconds;
-    }
+    apply_recipe_to_all(app.models, mesh);
   }
   if (profile.has_animation()) {
     const core::AnimationOptimizeSettings animation =
@@ -110,7 +105,7 @@ core::Result<std::string> save_profile(App& app, Host& host, std::string_view na
   std::optional<nlohmann::json> mesh;
   const ModelEntry* model = find_model(app, app.models.selected);
   if (!model && !app.models.models.empty()) model = &app.models.models.front();
-  if (model) mesh = model->settings.to_json();
+  if (model) mesh = model->recipe.to_json();
   std::optional<nlohmann::json> animation;
   const ClipEntry* clip = find_clip(app, app.animations.selected);
   if (!clip && !app.animations.clips.empty()) clip = &app.animations.clips.front();

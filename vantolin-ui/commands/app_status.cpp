@@ -54,11 +54,12 @@ void scene_lines(const App& app, std::vector<std::string>& lines) {
 void model_lines(const ModelsWorkspace& models, std::vector<std::string>& lines) {
   std::uint64_t bytes_before = 0, bytes_after = 0, tris_before = 0, tris_after = 0;
   for (const ModelEntry& model : models.models) {
-    bytes_before += model.file_bytes ? model.file_bytes->size() : 0;
-    bytes_after += model.output_bytes;
-    tris_before += model.triangles_before;
+    bytes_before += model.source ? model.source->size() : 0;
+    bytes_after += model.optimized ? model.optimized->output.size() : 0;
+    const std::uint64_t before = model.before_counts ? model.before_counts->triangles : 0;
+    tris_before += before;
     // A model without a finished result counts with its before figures.
-    tris_after += model.triangles_after.value_or(model.triangles_before);
+    tris_after += model.after_counts ? model.after_counts->triangles : before;
   }
   const std::size_t n = models.models.size();
   lines.push_back("models:  " + count(n) + " mesh" + (n == 1 ? "" : "es") + (models_busy(models) ? ", optimizing" : ""));

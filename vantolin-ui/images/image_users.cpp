@@ -14,9 +14,9 @@ const ImageEntry* selected(std::optional<std::uint64_t> selection, const ImagesW
   return selection ? find_image(images, *selection) : nullptr;
 }
 
+// The model's slots show the image (its own open textures aside).
 bool model_shows(const ModelEntry& model, std::uint64_t image) {
-  return std::any_of(model.textures.begin(), model.textures.end(),
-                     [&](const ModelTexture& texture) { return texture.image_id == image; });
+  return find_model_using_image({model}, image).has_value();
 }
 
 bool scene_shows(const ScenesWorkspace& scenes, std::uint64_t image) {

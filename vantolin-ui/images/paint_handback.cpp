@@ -10,10 +10,10 @@ namespace vantolin::ui {
 
 void sync_painted_textures(PaintHandback& paint, ImagesWorkspace& images, const core::ImageCodecs& codecs,
                            core::MessageLog& log) {
-  const std::set<std::uint64_t> painted = std::exchange(paint.painted, {});
+  const std::set<std::uint64_t> painted = std::exchange(paint.pending_paint, {});
   for (std::uint64_t id : painted) {
-    auto edit = paint.edits.find(id);
-    if (edit == paint.edits.end() || !edit->second.grid) continue;
+    auto edit = paint.paint_grids.find(id);
+    if (edit == paint.paint_grids.end() || !edit->second.grid) continue;
     const std::optional<std::vector<std::uint8_t>> rgba = core::painted_texture_rgba(*edit->second.grid);
     if (!rgba) continue;
     core::Result<std::uint64_t> revision =
@@ -23,7 +23,7 @@ void sync_painted_textures(PaintHandback& paint, ImagesWorkspace& images, const 
       continue;
     }
     edit->second.source_revision = *revision;
-    paint.reached_images.insert(id);
+    paint.painted_images.insert(id);
   }
 }
 

@@ -23,9 +23,9 @@ struct UvTextureEdit {
 
 // What the Models side keeps of its painting for Images.
 struct PaintHandback {
-  std::set<std::uint64_t> painted;  // image ids painted since the last hand-back
-  std::map<std::uint64_t, UvTextureEdit> edits;
-  std::set<std::uint64_t> reached_images;  // image ids whose paint Images took
+  std::set<std::uint64_t> pending_paint;  // image ids painted since the last hand-back
+  std::map<std::uint64_t, UvTextureEdit> paint_grids;
+  std::set<std::uint64_t> painted_images;  // image ids whose paint Images took
 };
 
 // Each painted texture becomes its image's source, the unpainted pixels kept for the before view;

@@ -7,12 +7,15 @@
 
 namespace vantolin::ui {
 
+bool model_busy(const ModelEntry& m) {
+  const auto* loaded = std::get_if<UvLoaded>(&m.uv);
+  const bool writing = loaded && (loaded->state.uvs_dirty || loaded->state.write_in_flight);
+  return m.reoptimize_at || m.optimizing || writing || !m.before_scene;
+}
+
 bool models_busy(const ModelsWorkspace& models) {
-  const bool entry_busy = std::any_of(models.models.begin(), models.models.end(), [](const ModelEntry& m) {
-    return m.reoptimize_pending || m.optimize_in_flight || m.uv_edits_waiting || m.uv_job_in_flight ||
-           !m.has_preview;
-  });
-  return entry_busy || models.remote.has_queued_jobs() || models.painted_textures_waiting > 0;
+  const bool entry_busy = std::any_of(models.models.begin(), models.models.end(), model_busy);
+  return entry_busy || models.link.has_queued_jobs() || !models.paint.pending_paint.empty();
 }
 
 }  // namespace vantolin::ui

@@ -3,7 +3,11 @@
 
 namespace vantolin::ui {
 
+struct ModelEntry;
 struct ModelsWorkspace;
+
+// Waiting for its preview, an optimisation or a UV write.
+bool model_busy(const ModelEntry& model);
 
 // True while an optimisation or UV job waits or is out, a model has no preview yet, or painted
 // textures wait.

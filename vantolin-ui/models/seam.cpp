@@ -4,7 +4,10 @@
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/paint_handback.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/models/busy.h"
+#include "vantolin-ui/models/open.h"
+#include "vantolin-ui/models/update.h"
 
 namespace vantolin::ui {
 
@@ -12,7 +15,8 @@ WorkspaceSeam models_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Models;
   seam.word = "Models";
-  seam.update = [](App& app, Host&, double) {
+  seam.update = [](App& app, Host&, double now) {
+    update_models(app.models, now, app.images, app.log);
     app.models.handovers = collect_animation_handovers(app.animations);
     if (app.codecs) sync_painted_textures(app.models.paint, app.images, *app.codecs, app.log);
   };
@@ -20,9 +24,11 @@ WorkspaceSeam models_seam() {
   seam.exporting = [](const App& app) { return app.models.export_in_progress; };
   seam.openers = [](Openers& openers) {
     openers.probe_glb = inspect_glb;
-    openers.model = [](App&, Bytes, const std::string& name, const Path&, core::MessageLog& log) {
-      log.push(core::LogLevel::Error, cannot_open_yet(name, Workspace::Models));
-      return false;
+    openers.model = [](App& app, Bytes bytes, const std::string& name, const Path& path, core::MessageLog& log) {
+      const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+      std::optional<std::string> where;
+      if (!path.empty()) where = path.string();
+      return open_model_glb(app.models, name, std::move(where), std::move(bytes), app.images, codecs, log);
     };
   };
   seam.asker = RequestOwner::Models;
@@ -34,7 +40,7 @@ WorkspaceSeam models_seam() {
       return call_handler(to.model_export_folder, app, host, id, folder->path);
     if (auto* file = std::get_if<dialog::FilePicked>(&reply))
       return call_handler(to.model_overlay, app, host, id, file->path);
-    if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && app.models.add_models_pending == id)
+    if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && app.models.pending_import == id)
       return open_chosen_models(app, host, files->paths);
     if (auto* confirmed = std::get_if<dialog::Confirmed>(&reply))
       return call_handler(to.model_export_confirm, app, host, id, confirmed->yes);

@@ -67,7 +67,7 @@ Snapshot take_snapshot(const App& app, const Path& asset, const core::Settings& 
   }
   if (model != app.models.models.end()) {
     try {
-      profile.mesh = model->settings.to_json();
+      profile.mesh = model->recipe.to_json();
     } catch (...) {
       profile.mesh.reset();  // settings that cannot be written carry no mesh section
     }
@@ -248,10 +248,10 @@ core::Result<std::string> apply_asset_recipe(App& app, Host& host, const Path& a
   const core::Settings texture_settings = recipe.effective.has_mesh() ? image_settings : group_default_settings();
   for (ModelEntry& model : app.models.models) {
     if (!has_path(model.path, asset)) continue;
-    if (!(model.settings == mesh)) {
-      model.settings = mesh;
+    if (!(model.recipe == mesh)) {
+      model.recipe = mesh;
       ++model.generation;
-      model.reoptimize_at = app.models.time + kModelDelaySeconds;
+      model.reoptimize_at = app.models.now + kModelDelaySeconds;
     }
     went_to.emplace_back("mesh");
     if (!texture_image_ids(model).empty()) {

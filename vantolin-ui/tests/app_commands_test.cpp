@@ -147,23 +147,23 @@ TEST_F(AppCommandsTest, StatusOfAScene) {
 
 TEST_F(AppCommandsTest, StatusOfModelsAndClips) {
   ModelEntry one;
-  one.has_preview = true;
-  one.file_bytes = bytes(2048);
-  one.output_bytes = 1280;
-  one.triangles_before = 12000;
-  one.triangles_after = 3000;
+  one.before_scene = std::make_shared<const DrawScene>();
+  one.source = bytes(2048);
+  one.optimized = core::OptimizeOutput{.output = std::vector<std::uint8_t>(1280)};
+  one.before_counts = ModelCounts{12000, 0};
+  one.after_counts = ModelCounts{3000, 0};
   app.models.models.push_back(one);
   const std::string head = "showing: Images\nimages:  0\nbusy:    no\n";
   EXPECT_EQ(now("app.status").text, head + "models:  1 mesh\n         2.0 KB → 1.3 KB (-37.5%), 12,000 → 3,000 tris");
 
   ModelEntry fresh;  // just opened: no preview, no result; its after figures are its before ones
-  fresh.triangles_before = 100;
+  fresh.before_counts = ModelCounts{100, 0};
   app.models.models.push_back(fresh);
   EXPECT_EQ(now("app.status").text,
             head + "models:  2 meshes, optimizing\n         2.0 KB → 1.3 KB (-37.5%), 12,100 → 3,100 tris");
 
   app.models.models.clear();
-  app.models.models.push_back(ModelEntry{.has_preview = true});  // source total 0 bytes
+  app.models.models.push_back(ModelEntry{.before_scene = std::make_shared<const DrawScene>()});  // source total 0 bytes
   EXPECT_EQ(now("app.status").text, head + "models:  1 mesh\n         0 B → 0 B (—), 0 → 0 tris");
   app.models.models.clear();
 

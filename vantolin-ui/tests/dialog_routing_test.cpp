@@ -157,7 +157,7 @@ TEST_F(WorkspaceRepliesTest, EachAnswerReachesItsAsker) {
 TEST_F(WorkspaceRepliesTest, ChosenModelsAndClipsAreOpenedOneByOne) {
   host.fs.files["/in/a.glb"] = {1};
   host.fs.files["/in/b.glb"] = {2};
-  app.models.add_models_pending = k41 + 1;
+  app.models.pending_import = k41 + 1;
   asked(k41 + 1, RequestOwner::Models);
   app.workspace = Workspace::Images;
   fakes.models_open = false;
@@ -165,11 +165,11 @@ TEST_F(WorkspaceRepliesTest, ChosenModelsAndClipsAreOpenedOneByOne) {
             (std::vector<std::string>{"model a.glb"}));
   EXPECT_EQ(app.workspace, Workspace::Images);
   fakes.models_open = true;
-  app.models.add_models_pending = k41 + 2;
+  app.models.pending_import = k41 + 2;
   asked(k41 + 2, RequestOwner::Models);
   EXPECT_EQ(route(dialog::FilesPicked{k41 + 2, {"/in/b.glb"}}),
             (std::vector<std::string>{"model b.glb", "recipe /in/b.glb"}));
-  EXPECT_FALSE(app.models.add_models_pending);
+  EXPECT_FALSE(app.models.pending_import);
   EXPECT_EQ(app.workspace, Workspace::Models);
 
   app.animations.add_clips_pending = k42 + 1;

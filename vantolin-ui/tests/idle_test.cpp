@@ -26,7 +26,7 @@ ImageEntry image(std::uint64_t id) {
 ModelEntry model(std::uint64_t id) {
   ModelEntry entry;
   entry.id = id;
-  entry.has_preview = true;  // a model whose preview has arrived and that waits for nothing
+  entry.before_scene = std::make_shared<const DrawScene>();  // its preview has arrived; it waits for nothing
   return entry;
 }
 
@@ -69,29 +69,33 @@ TEST(Idle, TableOfStates) {
       {"a model with a re-optimisation pending",
        [](App& a) {
          a.models.models.push_back(model(1));
-         a.models.models.back().reoptimize_pending = true;
+         a.models.models.back().reoptimize_at = 1.0;
        },
        false, false},
       {"a model being optimised",
        [](App& a) {
          a.models.models.push_back(model(1));
-         a.models.models.back().optimize_in_flight = true;
+         a.models.models.back().optimizing = true;
        },
        false, false},
       {"UV edits waiting",
        [](App& a) {
          a.models.models.push_back(model(1));
-         a.models.models.back().uv_edits_waiting = true;
+         UvLoaded loaded;
+         loaded.state.uvs_dirty = true;
+         a.models.models.back().uv = std::move(loaded);
        },
        false, false},
       {"a UV job in flight",
        [](App& a) {
          a.models.models.push_back(model(1));
-         a.models.models.back().uv_job_in_flight = true;
+         UvLoaded loaded;
+         loaded.state.write_in_flight = 1;
+         a.models.models.back().uv = std::move(loaded);
        },
        false, false},
-      {"a job in the inline models queue", [](App& a) { a.models.remote.send(ModelJob{}); }, false, false},
-      {"painted textures waiting for Images", [](App& a) { a.models.painted_textures_waiting = 1; }, false, false},
+      {"a job in the inline models queue", [](App& a) { a.models.link.send(ModelPreviewJob{}); }, false, false},
+      {"painted textures waiting for Images", [](App& a) { a.models.paint.pending_paint.insert(1); }, false, false},
       {"a models export in progress", [](App& a) { a.models.export_in_progress = true; }, true, false},
       {"a clip with a re-run due",
        [](App& a) {

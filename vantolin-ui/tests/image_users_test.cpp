@@ -29,7 +29,12 @@ class ImageUsersTest : public ::testing::Test {
     ModelEntry model;
     model.id = id;
     model.name = std::move(name);
-    for (auto image : images) model.textures.push_back({"t.png", image});
+    // Each image is chosen for a slot of its own.
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      const std::string slot = "slot " + std::to_string(i);
+      model.before_slots.push_back(PrimitiveSlot{std::nullopt, slot, slot, {{0, i}}});
+      model.slot_images[slot] = images[i];
+    }
     app.models.models.push_back(std::move(model));
   }
   void open_scene(std::vector<std::optional<std::uint64_t>> images) {

@@ -48,7 +48,7 @@ TEST(AppStart, HeadlessStateRightAfterBuilding) {
 
   // Every remote runs inline, and nothing waits in it.
   EXPECT_EQ(app.images.pipeline.transport(), Transport::Inline);
-  EXPECT_EQ(app.models.remote.transport(), Transport::Inline);
+  EXPECT_EQ(app.models.link.transport(), Transport::Inline);
   EXPECT_EQ(app.animations.remote.transport(), Transport::Inline);
   EXPECT_FALSE(app.images.pipeline.has_queued_jobs());
   EXPECT_FALSE(app.models.draco);
@@ -126,7 +126,7 @@ TEST(AppStart, WorkersRunOnTheirNamedThreads) {
   EXPECT_TRUE(names.count("vantolin-models"));
   EXPECT_TRUE(names.count("vantolin-animat"));
   EXPECT_EQ(app.images.pipeline.transport(), Transport::Channel);
-  EXPECT_EQ(app.models.remote.transport(), Transport::Channel);
+  EXPECT_EQ(app.models.link.transport(), Transport::Channel);
   EXPECT_EQ(app.animations.remote.transport(), Transport::Channel);
   // Work on a thread is no local queue: an application with workers and nothing open is idle.
   EXPECT_TRUE(app.is_idle());

@@ -63,7 +63,7 @@ TEST_F(OpenPathsTest, EveryPathIsReportedInOrderAndNothingOpens) {
   EXPECT_EQ(opened, 0u);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "a.png is not an image this tool reads — PNG, TGA, JPEG, WebP or ZORB.");
-  EXPECT_EQ(lines[1], "m.glb was not opened: the Models workspace cannot open files yet.");
+  EXPECT_EQ(lines[1], "m.glb: not a usable GLB (no mesh geometry)");
   EXPECT_EQ(lines[2], "No scene.json in /art/bundle — that directory is not an exported scene bundle.");
   EXPECT_EQ(lines[3],
             "notes.txt is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
@@ -125,12 +125,12 @@ TEST(InspectGlb, CountsMeshesAndNonEmptyChannels) {
       {R"({"asset":{"version":"2.0"},"animations":[{"channels":7}]})", true, 0, false},
   };
   for (const Case& c : cases) {
-    const GlbProbe probe = inspect_glb(glb_of(c.json));
-    EXPECT_EQ(probe.readable, c.readable) << c.json;
-    EXPECT_EQ(probe.meshes, c.meshes) << c.json;
-    EXPECT_EQ(probe.animated, c.animated) << c.json;
+    const std::optional<GlbSummary> probe = inspect_glb(glb_of(c.json));
+    ASSERT_EQ(probe.has_value(), c.readable) << c.json;
+    EXPECT_EQ(probe->mesh_count, c.meshes) << c.json;
+    EXPECT_EQ(probe->has_animation_channels, c.animated) << c.json;
   }
-  EXPECT_FALSE(inspect_glb(text_bytes("not a glb")).readable);
+  EXPECT_FALSE(inspect_glb(text_bytes("not a glb")));
 }
 
 class OpenWithFakesTest : public ::testing::Test {

@@ -22,18 +22,18 @@ TEST(PaintHandback, PaintReachesItsImageOnceAndRefusalsAreLogged) {
 
   PaintHandback paint;
   core::PaintGrid grid{core::PaintKind::Rgba, {}, std::vector<std::uint32_t>(4, 0xFF0000FFu), core::texture_grid(2, 2)};
-  paint.edits[id] = UvTextureEdit{grid, 2, 2, 0};
-  paint.painted = {id, 77};  // 77 has no edit state (its model was closed): skipped quietly
+  paint.paint_grids[id] = UvTextureEdit{grid, 2, 2, 0};
+  paint.pending_paint = {id, 77};  // 77 has no edit state (its model was closed): skipped quietly
   sync_painted_textures(paint, images, codecs, log);
-  EXPECT_TRUE(paint.painted.empty());
+  EXPECT_TRUE(paint.pending_paint.empty());
   EXPECT_TRUE(log.empty());
-  EXPECT_EQ(paint.edits[id].source_revision, find_image(images, id)->source_revision);
-  EXPECT_EQ(paint.reached_images, std::set<std::uint64_t>{id});
+  EXPECT_EQ(paint.paint_grids[id].source_revision, find_image(images, id)->source_revision);
+  EXPECT_EQ(paint.painted_images, std::set<std::uint64_t>{id});
   EXPECT_EQ(find_image(images, id)->before_pixels, unpainted);
   EXPECT_EQ((*find_image(images, id)->source_pixels)[0], 0xFF);  // R sits in the low byte
 
   close_image(images, id);
-  paint.painted = {id};
+  paint.pending_paint = {id};
   sync_painted_textures(paint, images, codecs, log);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log.begin()->text, "The painted texture could not reach Images: that image is no longer open in Images");

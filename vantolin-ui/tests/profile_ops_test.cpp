@@ -58,7 +58,7 @@ TEST_F(ProfileOpsTest, SavingTrimsTheNameAndReplacesItsOwnProfileLater) {
   // With a model open the sections are taken; saving again in the empty state keeps them.
   ModelEntry model;
   model.id = 3;
-  model.settings.ratio = 0.3;
+  model.recipe.ratio = 0.3;
   app.models.models.push_back(model);
   ClipEntry clip;
   clip.id = 4;
@@ -137,7 +137,7 @@ TEST_F(ProfileOpsTest, ApplyingWithNoImageOpenReturnsZeroAndSetsTheGroup) {
   ModelEntry model;
   model.id = 1;
   app.models.models.push_back(model);
-  app.models.time = 10;
+  app.models.now = 10;
   ClipEntry clip;
   clip.id = 2;
   app.animations.clips.push_back(clip);
@@ -148,7 +148,7 @@ TEST_F(ProfileOpsTest, ApplyingWithNoImageOpenReturnsZeroAndSetsTheGroup) {
   ASSERT_TRUE(changed.ok());
   EXPECT_EQ(*changed, 0u);
   EXPECT_EQ(app.images.groups.at("images").settings.palette.size, 5);
-  EXPECT_EQ(app.models.models[0].settings.ratio, 0.25);
+  EXPECT_EQ(app.models.models[0].recipe.ratio, 0.25);
   EXPECT_EQ(app.models.models[0].reoptimize_at, 10.25);
   EXPECT_TRUE(app.animations.clips[0].settings.decimate);
   EXPECT_EQ(app.animations.clips[0].rerun_at, 20.2);

@@ -244,11 +244,11 @@ TEST_F(RecipeOpenTest, ModelsAndClipsTakeTheMeshAndAnimationAfterTheirDelays) {
   host.fs.files["/m/ship.glb.recipe.ron"] = text_file("(mesh: (ratio: 0.25), settings: (palette: (size: 16)))");
   ModelEntry& ship = add_model(7, "/m/ship.glb", true);
   add_clip(3, "/m/ship.glb");
-  app.models.time = 10;
+  app.models.now = 10;
   app.animations.time = 20;
   const std::string report = "ship.glb: in its recipe, ship.glb.recipe.ron — mesh, textures, animation.";
   EXPECT_EQ(apply("/m/ship.glb"), report);
-  EXPECT_EQ(ship.settings.ratio, 0.25);
+  EXPECT_EQ(ship.recipe.ratio, 0.25);
   EXPECT_EQ(ship.generation, 1u);
   EXPECT_EQ(ship.reoptimize_at, 10.25);
   // A recipe with a mesh gives the textures its image settings.
@@ -257,7 +257,7 @@ TEST_F(RecipeOpenTest, ModelsAndClipsTakeTheMeshAndAnimationAfterTheirDelays) {
   EXPECT_EQ(clip.generation, 0u);  // already at the defaults the recipe gives
   EXPECT_FALSE(clip.rerun_at);
   // Equal settings: the same report, nothing started again.
-  app.models.time = 11;
+  app.models.now = 11;
   EXPECT_EQ(apply("/m/ship.glb"), report);
   EXPECT_EQ(ship.generation, 1u);
   EXPECT_EQ(ship.reoptimize_at, 10.25);
@@ -266,7 +266,7 @@ TEST_F(RecipeOpenTest, ModelsAndClipsTakeTheMeshAndAnimationAfterTheirDelays) {
   // texture defaults.
   host.fs.files["/m/ship.glb.recipe.ron"] = text_file("(animation: (loop: blend))");
   EXPECT_EQ(apply("/m/ship.glb"), report);
-  EXPECT_EQ(ship.settings, core::OptimizeSettings{});
+  EXPECT_EQ(ship.recipe, core::OptimizeSettings{});
   EXPECT_EQ(ship.generation, 2u);
   EXPECT_EQ(ship.reoptimize_at, 11.25);
   EXPECT_EQ(app.images.groups.at("model:7").settings, group_default_settings());

@@ -199,28 +199,29 @@ TEST(Worker, DroppingTheRemoteMidJobDiscardsItsResultAndEndsTheWorker) {
 TEST(Worker, AJobThatThrowsIsAnsweredWithItsMessageAndTheWorkerGoesOn) {
   auto throwing = [] {
     return make_runner<ModelJob, ModelReply>([](ModelJob job) -> ModelReply {
-      if (job.key.first == 2) throw std::runtime_error("the model has no meshes");
-      if (job.key.first == 3) throw 42;
-      return ModelReply{job.key};
+      const std::uint64_t id = std::get<ModelPreviewJob>(job).id;
+      if (id == 2) throw std::runtime_error("the model has no meshes");
+      if (id == 3) throw 42;
+      return PreviewReply{PreviewData{}, id};
     });
   };
   auto repaints = std::make_shared<Counter>();
   ModelsRemote threaded = spawn_worker(kModelsWorker, throwing(), [repaints] { repaints->add(); });
   ModelsRemote inline_remote = ModelsRemote::run_inline(throwing());
   for (ModelsRemote* remote : {&threaded, &inline_remote}) {
-    for (std::uint64_t k = 1; k <= 4; ++k) remote->send(ModelJob{{k, 0}});
+    for (std::uint64_t k = 1; k <= 4; ++k) remote->send(ModelPreviewJob{nullptr, k});
     if (remote == &threaded) repaints->wait_for(4);
-    std::vector<ModelReply> replies;
+    std::vector<PreviewReply> replies;
     for (int pass = 0; pass < 8 && replies.size() < 4; ++pass)
-      for (ModelReply& reply : remote->take_results()) replies.push_back(std::move(reply));
+      for (ModelReply& reply : remote->take_results()) replies.push_back(std::get<PreviewReply>(std::move(reply)));
     ASSERT_EQ(replies.size(), 4u);
-    for (std::uint64_t k = 1; k <= 4; ++k) EXPECT_EQ(replies[k - 1].key.first, k);
-    EXPECT_TRUE(replies[0].outcome.ok());
-    ASSERT_FALSE(replies[1].outcome.ok());
-    EXPECT_EQ(replies[1].outcome.error(), "the model has no meshes");
-    ASSERT_FALSE(replies[2].outcome.ok());
-    EXPECT_EQ(replies[2].outcome.error(), "the job stopped with an unknown error");
-    EXPECT_TRUE(replies[3].outcome.ok());
+    for (std::uint64_t k = 1; k <= 4; ++k) EXPECT_EQ(replies[k - 1].id, k);
+    EXPECT_TRUE(replies[0].result.ok());
+    ASSERT_FALSE(replies[1].result.ok());
+    EXPECT_EQ(replies[1].result.error(), "the model has no meshes");
+    ASSERT_FALSE(replies[2].result.ok());
+    EXPECT_EQ(replies[2].result.error(), "the job stopped with an unknown error");
+    EXPECT_TRUE(replies[3].result.ok());
   }
 
   // A job record with no answer of its own: the job goes unanswered, the worker lives on.
