@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "vantolin-ui/animations/worker.h"
 #include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/job_runner.h"
 
@@ -14,15 +15,15 @@ namespace {
 std::unique_ptr<JobRunner<ImageJob, PipelineResult>> pipeline_runner(const AppStart& start) {
   return ui::pipeline_runner(start.codecs, start.clock);
 }
-// The models and animations workspaces define no job kind yet, so their runners never have a
-// job to run and answer none. Each keeps the state its worker owns.
+// The models workspace defines no job kind yet, so its runner never has a job to run and
+// answers none. It keeps the state its worker owns.
 std::unique_ptr<JobRunner<ModelJob, ModelReply>> models_runner(const AppStart& start) {
   return make_runner<ModelJob, ModelReply>(
       [codecs = start.codecs, draco = start.draco](ModelJob) -> std::optional<ModelReply> { return std::nullopt; });
 }
-std::unique_ptr<JobRunner<ClipJob, ClipResult>> animations_runner(const AppStart& start) {
-  return make_runner<ClipJob, ClipResult>(
-      [codecs = start.codecs](ClipJob) -> std::optional<ClipResult> { return std::nullopt; });
+// The animations worker reads rig textures with the codecs.
+std::unique_ptr<JobRunner<ClipJob, ClipReply>> animations_runner(const AppStart& start) {
+  return ui::animations_runner(start.codecs);
 }
 
 using Remotes = App::Remotes;
@@ -97,6 +98,7 @@ App::App(const AppStart& start, Remotes remotes)
       codecs(start.codecs),
       textures(start.textures) {
   images.requests = sdf.requests = envmaps.requests = scenes.requests = dialogs.requests = requests;
+  animations.requests = requests;
 }
 
 }  // namespace vantolin::ui
