@@ -14,6 +14,7 @@
 #include "vantolin-core/common/log.h"
 #include "vantolin-core/common/recipe/profiles_file.h"
 #include "vantolin-ui/animations/workspace.h"
+#include "vantolin-ui/batch/animation_port.h"
 #include "vantolin-ui/batch/cook_port.h"
 #include "vantolin-ui/batch/model_port.h"
 #include "vantolin-ui/commands/command_queue.h"
@@ -121,7 +122,9 @@ struct App {
   Openers openers = default_openers();
   ReplyHandlers reply_handlers = default_reply_handlers();
   // What batch runs use of the model code; an empty entry makes each model an ERROR line.
-  BatchModelPort batch_models{.cook_hubo = batch_cook_hubo};
+  BatchModelPort batch_models{.optimize_animation_glb = batch_optimize_animation_glb,
+                              .optimize_animation_over_mesh = batch_optimize_animation_over_mesh,
+                              .cook_hubo = batch_cook_hubo};
 
  private:
   App(const AppStart& start, Remotes remotes);
