@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,9 +110,9 @@ BENCHMARK(BM_OpenClipGltfTransformCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 void BM_ResolveClipRig(benchmark::State& state) {
   std::vector<ui::RigEntry> rigs;
   for (std::uint64_t r = 0; r < 20; ++r) {
-    ui::RigEntry rig{{ui::RigSource::Kind::Model, r}, "rig" + std::to_string(r), {}, r % 2 == 0};
-    for (std::uint64_t j = 0; j < 60; ++j) rig.joints.insert("mixamorig:bone_" + std::to_string(r * 3 + j));
-    rigs.push_back(std::move(rig));
+    std::set<std::string> joints;
+    for (std::uint64_t j = 0; j < 60; ++j) joints.insert("mixamorig:bone_" + std::to_string(r * 3 + j));
+    rigs.push_back(ui::indexed_rig({ui::RigSource::Kind::Model, r}, "rig" + std::to_string(r), std::move(joints), r % 2 == 0));
   }
   std::vector<std::vector<std::string>> clips(100);
   for (std::uint64_t c = 0; c < clips.size(); ++c)

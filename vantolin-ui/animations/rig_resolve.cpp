@@ -1,17 +1,38 @@
 // Which rig a clip plays on, and whether its settings leave the file as it is.
 #include "vantolin-ui/animations/rig_resolve.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantolin::ui {
 
 namespace {
 
-double coverage_of(const RigEntry& rig, std::span<const std::string> nodes) {
+bool has_joint(const RigEntry& rig, const std::string& node, std::uint64_t hash) {
+  if (rig.joint_index.size() != rig.joints.size()) return rig.joints.count(node) != 0;
+  auto it = std::lower_bound(rig.joint_index.begin(), rig.joint_index.end(), hash,
+                             [](const auto& entry, std::uint64_t h) { return entry.first < h; });
+  for (; it != rig.joint_index.end() && it->first == hash; ++it)
+    if (it->second == node) return true;
+  return false;
+}
+
+double coverage_of(const RigEntry& rig, std::span<const std::string> nodes, std::span<const std::uint64_t> hashes) {
   if (nodes.empty()) return 0;
   std::size_t found = 0;
-  for (const std::string& node : nodes) found += rig.joints.count(node);
+  for (std::size_t i = 0; i < nodes.size(); ++i) found += has_joint(rig, nodes[i], hashes[i]) ? 1 : 0;
   return static_cast<double>(found) / static_cast<double>(nodes.size());
+}
+
+std::vector<std::uint64_t> hashes_of(std::span<const std::string> nodes) {
+  std::vector<std::uint64_t> out;
+  out.reserve(nodes.size());
+  for (const std::string& node : nodes) out.push_back(joint_hash(node));
+  return out;
+}
+
+double coverage_of(const RigEntry& rig, std::span<const std::string> nodes) {
+  return coverage_of(rig, nodes, hashes_of(nodes));
 }
 
 const RigEntry* listed(std::span<const RigEntry> rigs, const RigSource& source) {
@@ -43,8 +64,9 @@ RigPick resolve_clip_rig(std::span<const RigEntry> rigs, const std::optional<Rig
   if (rigs.empty() || clip.animated_nodes.empty()) return {};
   const RigEntry* best = nullptr;
   double best_coverage = 0;
+  const std::vector<std::uint64_t> hashes = hashes_of(clip.animated_nodes);
   for (const RigEntry& rig : rigs) {
-    const double coverage = coverage_of(rig, clip.animated_nodes);
+    const double coverage = coverage_of(rig, clip.animated_nodes, hashes);
     const bool equal = coverage == best_coverage && !std::isnan(coverage) && !std::isnan(best_coverage);
     if (coverage > best_coverage || (equal && best && rig.has_skin && !best->has_skin)) {
       best = &rig;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/fnv1a.h"
 #include "vantolin-ui/animations/rig_resolve.h"
 
 namespace vantolin::ui {
@@ -54,12 +55,22 @@ void close_clip(AnimationsWorkspace& animations, std::uint64_t id) {
   rebuild_rigs(animations);
 }
 
+std::uint64_t joint_hash(std::string_view name) { return core::fnv1a_64(name); }
+
+RigEntry indexed_rig(RigSource source, std::string name, std::set<std::string> joints, bool has_skin) {
+  RigEntry rig{source, std::move(name), std::move(joints), has_skin, {}};
+  rig.joint_index.reserve(rig.joints.size());
+  for (const std::string& joint : rig.joints) rig.joint_index.emplace_back(joint_hash(joint), joint);
+  std::sort(rig.joint_index.begin(), rig.joint_index.end());
+  return rig;
+}
+
 void rebuild_rigs(AnimationsWorkspace& animations) {
   std::vector<RigEntry> rigs;
   std::set<std::string> keys;
   for (const ClipEntry& clip : animations.clips) {
     if (!clip.summary.has_meshes) continue;
-    rigs.push_back({{RigSource::Kind::Clip, clip.id}, clip.name, clip.node_names, clip.summary.has_skins});
+    rigs.push_back(indexed_rig({RigSource::Kind::Clip, clip.id}, clip.name, clip.node_names, clip.summary.has_skins));
     keys.insert(clip.content_key);
   }
   // Each clip with its mesh hides one Models rig of the same content.
@@ -68,7 +79,7 @@ void rebuild_rigs(AnimationsWorkspace& animations) {
       keys.erase(hidden);
       continue;
     }
-    rigs.push_back({{RigSource::Kind::Model, model.model_id}, model.name, model.node_names, model.has_skin});
+    rigs.push_back(indexed_rig({RigSource::Kind::Model, model.model_id}, model.name, model.node_names, model.has_skin));
   }
   animations.rigs = std::move(rigs);
   if (animations.rig_choice) {

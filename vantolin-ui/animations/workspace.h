@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -72,7 +74,13 @@ struct RigEntry {
   std::string name;
   std::set<std::string> joints;
   bool has_skin = false;
+  // The joints by hash, for matching many clips quickly; empty or out of step: `joints` is used.
+  std::vector<std::pair<std::uint64_t, std::string>> joint_index;
 };
+
+// The entry with its joint index.
+RigEntry indexed_rig(RigSource source, std::string name, std::set<std::string> joints, bool has_skin);
+std::uint64_t joint_hash(std::string_view name);
 
 struct ModelRig {
   std::string name;

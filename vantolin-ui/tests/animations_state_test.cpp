@@ -181,10 +181,11 @@ TEST(AnimationsState, TotalsCountTheFileUntilAResultIsNeeded) {
 
 // ---- Rig resolution --------------------------------------------------------------------
 
+// Indexed as `rebuild_rigs` makes them; the entries written out in full below match through `joints`.
 RigEntry rig(std::uint64_t model, std::size_t covered, bool skin = false, std::size_t from = 0) {
-  RigEntry entry{{RigSource::Kind::Model, model}, "rig" + std::to_string(model), {}, skin};
-  for (std::size_t i = from; i < from + covered; ++i) entry.joints.insert("bone" + std::to_string(i));
-  return entry;
+  std::set<std::string> joints;
+  for (std::size_t i = from; i < from + covered; ++i) joints.insert("bone" + std::to_string(i));
+  return indexed_rig({RigSource::Kind::Model, model}, "rig" + std::to_string(model), std::move(joints), skin);
 }
 
 TEST(RigResolution, TheBestCoverageOfAtLeastSixTenthsWins) {
@@ -216,7 +217,7 @@ TEST(RigResolution, TheBestCoverageOfAtLeastSixTenthsWins) {
 
 TEST(RigResolution, OwnMeshAndChosenRig) {
   const std::vector<std::string> ten = bones(10);
-  RigEntry own{{RigSource::Kind::Clip, 5}, "walk.glb", {"bone0", "bone1"}, true};
+  RigEntry own{{RigSource::Kind::Clip, 5}, "walk.glb", {"bone0", "bone1"}, true, {}};
   const std::vector<RigEntry> rigs{rig(1, 10), own};
   const RigPick mine = resolve_clip_rig(rigs, std::nullopt, ClipQuery{ten, 5, 1});
   EXPECT_EQ(mine.rig, own.source) << "a file with its mesh plays on itself";

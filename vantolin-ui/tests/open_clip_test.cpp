@@ -52,7 +52,9 @@ TEST(OpenClip, LogsWhatTheFileHolds) {
     EXPECT_EQ(clip.preview_clips->size(), c.spec.animations);
     EXPECT_EQ(clip.node_count, c.spec.nodes.size());
     EXPECT_EQ(clip.mesh_glb != nullptr, c.spec.mesh);
-    if (c.spec.mesh) EXPECT_EQ(clip.mesh_glb, clip.bytes) << "a plain mesh draws from the file's own bytes";
+    if (c.spec.mesh) {
+      EXPECT_EQ(clip.mesh_glb, clip.bytes) << "a plain mesh draws from the file's own bytes";
+    }
     EXPECT_EQ(w.rigs.size(), c.spec.mesh ? 1u : 0u) << "a file with its mesh is a rig at once";
   }
 }
@@ -91,11 +93,16 @@ TEST(OpenClip, RefusalsLeaveTheWorkspaceAsItWas) {
     auto id = open_clip_glb(w, "x.glb", "/x.glb", c.bytes, log);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.what;
     ASSERT_FALSE(id.ok()) << c.what;
-    if (!c.error.empty()) EXPECT_EQ(id.error(), c.error) << c.what;
-    else EXPECT_FALSE(id.error().empty()) << c.what;
+    if (!c.error.empty()) {
+      EXPECT_EQ(id.error(), c.error) << c.what;
+    } else {
+      EXPECT_FALSE(id.error().empty()) << c.what;
+    }
     if (c.bytes.size() > 3) {
       auto summary = core::summarize_clips(c.bytes);
-      if (!summary.ok()) EXPECT_EQ(id.error(), summary.error()) << c.what << ": the reader's own text";
+      if (!summary.ok()) {
+        EXPECT_EQ(id.error(), summary.error()) << c.what << ": the reader's own text";
+      }
     }
     EXPECT_TRUE(w.clips.empty()) << c.what;
     EXPECT_TRUE(log.entries().empty()) << c.what;
