@@ -15,14 +15,14 @@ namespace {
 
 using testing::bones;
 using testing::clip_glb;
-using testing::ClipSpec;
+using testing::ClipShape;
 using testing::first_nodes;
 
 AnimationsWorkspace workspace() { return AnimationsWorkspace(AnimationsRemote::run_inline(animations_runner(nullptr)), nullptr); }
 
-std::uint64_t open(AnimationsWorkspace& w, const ClipSpec& spec, const std::string& name = "walk.glb") {
+std::uint64_t open(AnimationsWorkspace& w, const ClipShape& shape, const std::string& name = "walk.glb") {
   core::MessageLog log;
-  auto id = open_clip_glb(w, name, "/clips/" + name, clip_glb(spec), log);
+  auto id = open_clip_glb(w, name, "/clips/" + name, clip_glb(shape), log);
   EXPECT_TRUE(id.ok()) << (id.ok() ? "" : id.error());
   return id.ok() ? *id : 0;
 }
@@ -136,8 +136,8 @@ TEST(AnimationsState, ClosingAClipClearsItsSelectionRigAndRigModel) {
 
 TEST(AnimationsState, OneRigPerContentKeyAndAVanishedChoiceFallsBack) {
   AnimationsWorkspace w = workspace();
-  const ClipSpec spec{.nodes = bones(3), .animated = {1, 2}, .mesh = true, .skin_joints = {1, 2}};
-  const std::uint64_t id = open(w, spec);
+  const ClipShape shape{.nodes = bones(3), .animated = {1, 2}, .mesh = true, .skin_joints = {1, 2}};
+  const std::uint64_t id = open(w, shape);
   const std::string key = w.clips[0].content_key;
   auto model = [&](std::uint64_t model_id, std::string label) {
     return ModelRig{"m" + std::to_string(model_id), std::move(label), nullptr, model_id, {"bone1"}, {}, false};

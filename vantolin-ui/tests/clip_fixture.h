@@ -10,7 +10,7 @@
 
 namespace vantolin::ui::testing {
 
-struct ClipSpec {
+struct ClipShape {
   std::vector<std::string> nodes;         // names; "" leaves a node unnamed
   std::vector<std::uint32_t> animated;    // node indices each animation moves (translation)
   std::size_t animations = 1;
@@ -19,27 +19,27 @@ struct ClipSpec {
   std::string extensions_used;             // JSON array text, e.g. R"(["KHR_draco_mesh_compression"])"
 };
 
-inline std::vector<std::uint8_t> clip_glb(const ClipSpec& spec) {
+inline std::vector<std::uint8_t> clip_glb(const ClipShape& shape) {
   core::testing::BinBytes bin;
   bin.f32({0, 1});                              // accessor 0: key times
   bin.f32({0, 0, 0, 0, 1, 0});                  // accessor 1: two translations
   bin.f32({0, 0, 0, 1, 0, 0, 0, 1, 0});         // accessor 2: a triangle
   std::string nodes;
-  for (std::size_t i = 0; i < spec.nodes.size(); ++i) {
+  for (std::size_t i = 0; i < shape.nodes.size(); ++i) {
     if (i) nodes += ",";
     nodes += "{";
-    if (!spec.nodes[i].empty()) nodes += "\"name\":\"" + spec.nodes[i] + "\"";
-    if (spec.mesh && i == 0) nodes += std::string(spec.nodes[i].empty() ? "" : ",") + "\"mesh\":0" +
-                                      (spec.skin_joints.empty() ? "" : ",\"skin\":0");
+    if (!shape.nodes[i].empty()) nodes += "\"name\":\"" + shape.nodes[i] + "\"";
+    if (shape.mesh && i == 0) nodes += std::string(shape.nodes[i].empty() ? "" : ",") + "\"mesh\":0" +
+                                      (shape.skin_joints.empty() ? "" : ",\"skin\":0");
     nodes += "}";
   }
   std::string animations;
-  for (std::size_t a = 0; a < spec.animations; ++a) {
+  for (std::size_t a = 0; a < shape.animations; ++a) {
     std::string samplers, channels;
-    for (std::size_t c = 0; c < spec.animated.size(); ++c) {
+    for (std::size_t c = 0; c < shape.animated.size(); ++c) {
       if (c) samplers += ",", channels += ",";
       samplers += R"({"input":0,"output":1})";
-      channels += "{\"sampler\":" + std::to_string(c) + ",\"target\":{\"node\":" + std::to_string(spec.animated[c]) +
+      channels += "{\"sampler\":" + std::to_string(c) + ",\"target\":{\"node\":" + std::to_string(shape.animated[c]) +
                   ",\"path\":\"translation\"}}";
     }
     if (a) animations += ",";
@@ -47,12 +47,12 @@ inline std::vector<std::uint8_t> clip_glb(const ClipSpec& spec) {
                   channels + "]}";
   }
   std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[)" + nodes + "]";
-  if (!spec.extensions_used.empty()) json += ",\"extensionsUsed\":" + spec.extensions_used;
-  if (spec.animations) json += ",\"animations\":[" + animations + "]";
-  if (spec.mesh) json += R"(,"meshes":[{"primitives":[{"attributes":{"POSITION":2}}]}])";
-  if (!spec.skin_joints.empty()) {
+  if (!shape.extensions_used.empty()) json += ",\"extensionsUsed\":" + shape.extensions_used;
+  if (shape.animations) json += ",\"animations\":[" + animations + "]";
+  if (shape.mesh) json += R"(,"meshes":[{"primitives":[{"attributes":{"POSITION":2}}]}])";
+  if (!shape.skin_joints.empty()) {
     std::string joints;
-    for (std::size_t j = 0; j < spec.skin_joints.size(); ++j) joints += (j ? "," : "") + std::to_string(spec.skin_joints[j]);
+    for (std::size_t j = 0; j < shape.skin_joints.size(); ++j) joints += (j ? "," : "") + std::to_string(shape.skin_joints[j]);
     json += ",\"skins\":[{\"joints\":[" + joints + "]}]";
   }
   json += R"(,"accessors":[{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},)"

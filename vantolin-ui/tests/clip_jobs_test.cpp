@@ -13,7 +13,7 @@ namespace {
 
 using testing::bones;
 using testing::clip_glb;
-using testing::ClipSpec;
+using testing::ClipShape;
 using testing::first_nodes;
 
 // Runs each posted job as the worker's side of a byte host would, optionally garbling the answers.
@@ -42,8 +42,8 @@ struct Jobs : ::testing::Test {
   core::MessageLog log;
   ui::testing::FakeHost host;
 
-  std::uint64_t open(const ClipSpec& spec, const std::string& name = "walk.glb") {
-    auto id = open_clip_glb(w, name, "/c/" + name, clip_glb(spec), log);
+  std::uint64_t open(const ClipShape& shape, const std::string& name = "walk.glb") {
+    auto id = open_clip_glb(w, name, "/c/" + name, clip_glb(shape), log);
     EXPECT_TRUE(id.ok()) << (id.ok() ? "" : id.error());
     return id.ok() ? *id : 0;
   }

@@ -14,7 +14,7 @@ namespace {
 
 using testing::bones;
 using testing::clip_glb;
-using testing::ClipSpec;
+using testing::ClipShape;
 using testing::first_nodes;
 
 AnimationsWorkspace workspace() { return AnimationsWorkspace(AnimationsRemote::run_inline(animations_runner(nullptr)), nullptr); }
@@ -26,7 +26,7 @@ std::string only_line(const core::MessageLog& log) {
 
 TEST(OpenClip, LogsWhatTheFileHolds) {
   struct Case {
-    ClipSpec spec;
+    ClipShape shape;
     const char* line;
   };
   const Case cases[] = {
@@ -40,7 +40,7 @@ TEST(OpenClip, LogsWhatTheFileHolds) {
     AnimationsWorkspace w = workspace();
     w.now = 3;
     core::MessageLog log;
-    auto id = open_clip_glb(w, "walk.glb", "/c/walk.glb", clip_glb(c.spec), log);
+    auto id = open_clip_glb(w, "walk.glb", "/c/walk.glb", clip_glb(c.shape), log);
     ASSERT_TRUE(id.ok()) << id.error();
     EXPECT_EQ(only_line(log), c.line);
     const ClipEntry& clip = w.clips.at(0);
@@ -49,13 +49,13 @@ TEST(OpenClip, LogsWhatTheFileHolds) {
     EXPECT_EQ(clip.generation, 1u);
     EXPECT_DOUBLE_EQ(*clip.rerun_at, 3.2);
     EXPECT_EQ(clip.settings, core::AnimationOptimizeSettings{});
-    EXPECT_EQ(clip.preview_clips->size(), c.spec.animations);
-    EXPECT_EQ(clip.node_count, c.spec.nodes.size());
-    EXPECT_EQ(clip.mesh_glb != nullptr, c.spec.mesh);
-    if (c.spec.mesh) {
+    EXPECT_EQ(clip.preview_clips->size(), c.shape.animations);
+    EXPECT_EQ(clip.node_count, c.shape.nodes.size());
+    EXPECT_EQ(clip.mesh_glb != nullptr, c.shape.mesh);
+    if (c.shape.mesh) {
       EXPECT_EQ(clip.mesh_glb, clip.bytes) << "a plain mesh draws from the file's own bytes";
     }
-    EXPECT_EQ(w.rigs.size(), c.spec.mesh ? 1u : 0u) << "a file with its mesh is a rig at once";
+    EXPECT_EQ(w.rigs.size(), c.shape.mesh ? 1u : 0u) << "a file with its mesh is a rig at once";
   }
 }
 
