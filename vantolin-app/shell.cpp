@@ -16,6 +16,7 @@
 #include "vantolin-codecs/draco.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/common/recipe/builtin_profiles.h"
+#include "vantolin-ui/animations/start_env.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/cursor.h"
 #include "vantolin-ui/dialog_routing.h"
@@ -199,6 +200,8 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
 
   if (auto profile = env_text("VANTOLIN_PROFILE")) apply_start_profile(*app, *profile);
   app->about_open = env_flag("VANTOLIN_ABOUT");
+  ui::apply_start_animation(app->animations, env_text("VANTOLIN_ANIMATION"));
+  ui::apply_start_anim_decimate(app->animations, env_text("VANTOLIN_ANIM_DECIMATE"));
   if (env_flag("VANTOLIN_ON_MODEL"))
     apply_on_model_images(*app, env_text("VANTOLIN_IMAGE"), env_text("VANTOLIN_PROFILE"));
   if (auto text = env_text("VANTOLIN_DECIMATE"))

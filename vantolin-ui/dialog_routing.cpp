@@ -58,7 +58,7 @@ void open_chosen_models(App& app, Host& host, const std::vector<std::filesystem:
 }
 
 void open_chosen_clips(App& app, Host& host, const std::vector<std::filesystem::path>& paths) {
-  app.animations.add_clips_pending.reset();
+  app.animations.import_request.reset();
   for (const std::filesystem::path& path : paths) {
     const std::string name = path_name(path);
     std::optional<Bytes> bytes = read_chosen(app, host, path, name);

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "vantolin-ui/animations/worker.h"
 #include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/job_runner.h"
 #include "vantolin-ui/models/worker.h"
@@ -18,11 +19,9 @@ std::unique_ptr<JobRunner<ImageJob, PipelineResult>> pipeline_runner(const AppSt
 std::unique_ptr<JobRunner<ModelJob, ModelReply>> models_runner(const AppStart& start) {
   return ui::models_runner(ModelsWorkerContext{start.codecs, start.draco});
 }
-// The animations workspace defines no job kind yet, so its runner never has a job to run and
-// answers none. It keeps the state its worker owns.
-std::unique_ptr<JobRunner<ClipJob, ClipResult>> animations_runner(const AppStart& start) {
-  return make_runner<ClipJob, ClipResult>(
-      [codecs = start.codecs](ClipJob) -> std::optional<ClipResult> { return std::nullopt; });
+// The animations worker reads rig textures with the codecs.
+std::unique_ptr<JobRunner<ClipJob, ClipReply>> animations_runner(const AppStart& start) {
+  return ui::animations_runner(start.codecs);
 }
 
 using Remotes = App::Remotes;
@@ -98,6 +97,7 @@ App::App(const AppStart& start, Remotes remotes)
       textures(start.textures),
       view3d(start.view3d) {
   images.requests = sdf.requests = envmaps.requests = scenes.requests = dialogs.requests = requests;
+  animations.requests = requests;
 }
 
 }  // namespace vantolin::ui

@@ -14,6 +14,7 @@
 #include "vantolin-core/common/log.h"
 #include "vantolin-core/common/recipe/profiles_file.h"
 #include "vantolin-ui/animations/workspace.h"
+#include "vantolin-ui/batch/animation_port.h"
 #include "vantolin-ui/batch/cook_port.h"
 #include "vantolin-ui/batch/model_port.h"
 #include "vantolin-ui/commands/command_queue.h"

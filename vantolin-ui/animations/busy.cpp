@@ -9,10 +9,15 @@ namespace vantolin::ui {
 
 bool animations_busy(const AnimationsWorkspace& animations) {
   const bool clip_busy = std::any_of(animations.clips.begin(), animations.clips.end(),
-                                     [](const ClipEntry& c) { return c.rerun || c.optimize_in_flight; });
-  const bool rig_unanswered = std::any_of(animations.rig_reads.begin(), animations.rig_reads.end(),
-                                          [](const auto& read) { return !read.second; });
-  return clip_busy || animations.remote.has_queued_jobs() || rig_unanswered;
+                                     [](const ClipEntry& c) { return c.busy || c.rerun_at.has_value(); });
+  const bool rig_loading = std::any_of(animations.rig_models.begin(), animations.rig_models.end(),
+                                       [](const auto& load) { return load.second.state == RigLoad::State::Loading; });
+  return clip_busy || animations.remote.has_queued_jobs() || rig_loading;
+}
+
+bool animations_exporting(const AnimationsWorkspace& animations) {
+  return std::holds_alternative<pending_op::ExportRequested>(animations.pending) ||
+         std::holds_alternative<pending_op::SaveRequested>(animations.pending);
 }
 
 }  // namespace vantolin::ui

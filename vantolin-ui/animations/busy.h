@@ -5,7 +5,10 @@ namespace vantolin::ui {
 
 struct AnimationsWorkspace;
 
-// True while a clip waits to run again or is out, or a rig read is unanswered.
+// True while a clip is due or out, a job waits in the remote's queue or a rig model loads.
 bool animations_busy(const AnimationsWorkspace& animations);
+
+// A save or export waits for the workspace to settle before it asks where to write.
+bool animations_exporting(const AnimationsWorkspace& animations);
 
 }  // namespace vantolin::ui

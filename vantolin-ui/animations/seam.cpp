@@ -1,7 +1,9 @@
-// The Animations workspace's seam: its busy test, playback, opener and answers.
+// The Animations workspace's seam: its frame update, busy test, playback, opener and answers.
 #include "vantolin-ui/animations/seam.h"
 
 #include "vantolin-ui/animations/busy.h"
+#include "vantolin-ui/animations/clip_jobs.h"
+#include "vantolin-ui/animations/open_clip.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/lib.h"
 
@@ -11,13 +13,23 @@ WorkspaceSeam animations_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Animations;
   seam.word = "Animations";
+  seam.update = [](App& app, Host&, double now) { animations_frame(app.animations, now, app.log); };
   seam.busy = [](const App& app) { return animations_busy(app.animations); };
-  seam.exporting = [](const App& app) { return app.animations.export_in_progress; };
+  seam.exporting = [](const App& app) { return animations_exporting(app.animations); };
   // Playback asks for the next frame at once, for smooth motion.
-  seam.animating = [](const App& app) { return app.animations.selected && app.animations.preview_playing; };
+  seam.animating = [](const App& app) { return app.animations.selected && app.animations.playing; };
   seam.openers = [](Openers& openers) {
-    openers.clip = [](App&, std::span<const std::uint8_t>, const std::string&, const Path&) -> core::Result<void> {
-      return core::fail("the Animations workspace cannot open files yet.");
+    openers.clip = [](App& app, std::span<const std::uint8_t> bytes, const std::string& name,
+                      const Path& path) -> core::Result<void> {
+      auto opened = open_clip_glb(app.animations, name, path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                  app.log);
+      if (!opened) return core::fail(opened.error());
+      return core::ok();
+    };
+  };
+  seam.reply_handlers = [](ReplyHandlers& handlers) {
+    handlers.clip_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+      on_clip_save_reply(app.animations, id, path, host, app.log);
     };
   };
   seam.asker = RequestOwner::Animations;
@@ -27,7 +39,7 @@ WorkspaceSeam animations_seam() {
       return call_handler(to.clip_save, app, host, id, saved->path);
     if (auto* folder = std::get_if<dialog::FolderPicked>(&reply))
       return call_handler(to.clips_export_folder, app, host, id, folder->path);
-    if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && app.animations.add_clips_pending == id)
+    if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && app.animations.import_request == id)
       return open_chosen_clips(app, host, files->paths);
   };
   return seam;

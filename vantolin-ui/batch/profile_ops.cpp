@@ -16,6 +16,7 @@ namespace vantolin::ui {
 namespace {
 
 constexpr double kClipDelaySeconds = 0.2;
+constexpr double kModelDelaySeconds = 0.25;
 
 // The change stays in memory when the file cannot be written; the failure goes to the caller.
 core::Result<void> write_profiles_file(App& app, Host& host) { return core::save_profiles(app.profiles, profiles_storage(host)); }
@@ -78,11 +79,7 @@ core::Result<std::uint64_t> apply_profile(App& app, std::string_view id) {
   if (profile.has_animation()) {
     const core::AnimationOptimizeSettings animation =
         core::AnimationOptimizeSettings::from_json(profile.animation).value_or(core::AnimationOptimizeSettings{});
-    for (ClipEntry& clip : app.animations.clips) {
-      clip.settings = animation;
-      ++clip.generation;
-      clip.rerun_at = app.animations.time + kClipDelaySeconds;
-    }
+    apply_settings_to_all_clips(app.animations, animation);
   }
   return set_group_settings(app.images, profile_target_group(app), profile.settings);
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "foundation/number_text.h"
+#include "vantolin-ui/animations/busy.h"
+#include "vantolin-ui/animations/rig_resolve.h"
 #include "vantolin-ui/commands/app_commands.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
@@ -69,22 +71,18 @@ void model_lines(const ModelsWorkspace& models, std::vector<std::string>& lines)
 }
 
 void clip_lines(const AnimationsWorkspace& animations, std::vector<std::string>& lines) {
-  std::uint64_t bytes_before = 0, bytes_after = 0, keys_before = 0, keys_after = 0, total_animations = 0;
-  for (const ClipEntry& clip : animations.clips) {
-    bytes_before += clip.bytes_before;
-    bytes_after += clip.bytes_after;
-    keys_before += clip.keys_before;
-    keys_after += clip.keys_after;
-    total_animations += clip.animations;
-  }
+  const ClipTotals totals = clip_totals(animations);
+  const ClipEntry* selected = animations.selected ? find_clip(animations, *animations.selected) : nullptr;
+  const RigPick pick = clip_rig(animations, selected);
+  const std::optional<std::string> rig = pick.rig ? rig_name(animations, *pick.rig) : std::nullopt;
   const std::size_t n = animations.clips.size();
-  const std::optional<std::string> rig = selected_clip_rig(animations);
-  lines.push_back("anims:   " + count(n) + " clip file" + (n == 1 ? "" : "s") + ", " + count(total_animations) +
-                  " animation" + (total_animations == 1 ? "" : "s") + (rig ? ", rig " + *rig : ", no rig") +
+  lines.push_back("anims:   " + count(n) + " clip file" + (n == 1 ? "" : "s") + ", " + count(totals.animations) +
+                  " animation" + (totals.animations == 1 ? "" : "s") + (rig ? ", rig " + *rig : ", no rig") +
                   (animations_busy(animations) ? ", optimizing" : ""));
-  lines.push_back(std::string(kIndent) + core::format_byte_size(bytes_before) + " → " +
-                  core::format_byte_size(bytes_after) + " (" + percent(bytes_before, bytes_after) + "), " +
-                  core::format_thousands(keys_before) + " → " + core::format_thousands(keys_after) + " keys");
+  lines.push_back(std::string(kIndent) + core::format_byte_size(totals.bytes_before) + " → " +
+                  core::format_byte_size(totals.bytes_after) + " (" + percent(totals.bytes_before, totals.bytes_after) +
+                  "), " + core::format_thousands(totals.keys_before) + " → " + core::format_thousands(totals.keys_after) +
+                  " keys");
 }
 
 void result_lines(const App& app, const ImageEntry& image, std::vector<std::string>& lines) {

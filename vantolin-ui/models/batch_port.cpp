@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "vantolin-core/model/anim/animation_glb.h"
 #include "vantolin-core/model/cook/cook.h"
 #include "vantolin-core/model/gltf/optimize/optimize.h"
+#include "vantolin-ui/batch/animation_port.h"
 #include "vantolin-ui/batch/cook_port.h"
 #include "vantolin-ui/models/glb.h"
 #include "vantolin-ui/models/worker.h"
@@ -38,28 +38,6 @@ core::Result<BatchModelResult> optimize(BatchByteView input, const core::Optimiz
   return BatchModelResult{std::move(output->output), std::move(output->cooked_glb), std::move(output->notes)};
 }
 
-core::Result<BatchAnimationResult> optimize_animation(BatchByteView glb, std::optional<BatchByteView> rig,
-                                                      const core::AnimationOptimizeSettings& settings) {
-  std::optional<std::span<const std::uint8_t>> rig_view;
-  if (rig) rig_view = *rig;
-  auto result = core::optimize_animation_glb(glb, rig_view, settings);
-  if (!result) return core::fail(result.error());
-  const std::optional<GlbSummary> before = inspect_glb(glb);
-  const std::optional<GlbSummary> after = inspect_glb(result->bytes);
-  BatchAnimationResult out;
-  out.animations = after ? after->animation_count : 0;
-  out.geometry_stripped = before && before->mesh_count > 0 && after && after->mesh_count == 0;
-  out.bytes = std::move(result->bytes);
-  return out;
-}
-
-BatchBytes animation_over_mesh(BatchByteView mesh_result, BatchByteView rig,
-                               const core::AnimationOptimizeSettings& settings, const std::string& name,
-                               const BatchLineSink& sink) {
-  core::MeshAnimationSource source{name, std::vector<std::uint8_t>(rig.begin(), rig.end()), settings};
-  return core::optimize_animation_over_mesh(mesh_result, source, sink);
-}
-
 }  // namespace
 
 BatchModelPort model_batch_port() {
@@ -78,8 +56,8 @@ BatchModelPort model_batch_port() {
   };
   port.texture_status_label = [](const BatchModelTexture& texture) { return texture.lock; };
   port.optimize_model = optimize;
-  port.optimize_animation_glb = optimize_animation;
-  port.optimize_animation_over_mesh = animation_over_mesh;
+  port.optimize_animation_glb = batch_optimize_animation_glb;
+  port.optimize_animation_over_mesh = batch_optimize_animation_over_mesh;
   port.cook_hubo = batch_cook_hubo;
   return port;
 }

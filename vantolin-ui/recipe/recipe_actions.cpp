@@ -24,10 +24,16 @@ namespace {
 using Path = std::filesystem::path;
 
 constexpr double kModelDelaySeconds = 0.25;
-constexpr double kClipDelaySeconds = 0.2;
 
 bool has_path(const std::optional<std::string>& path, const Path& asset) {
   return path && core::same_path(*path, asset);
+}
+// A clip always comes from a file; an empty path is none.
+bool has_path(const Path& path, const Path& asset) { return !path.empty() && core::same_path(path, asset); }
+
+std::optional<std::string> path_text(const std::optional<std::string>& path) { return path; }
+std::optional<std::string> path_text(const Path& path) {
+  return path.empty() ? std::nullopt : std::optional<std::string>(path.string());
 }
 
 std::string model_group_key(std::uint64_t id) { return "model:" + std::to_string(id); }
@@ -113,11 +119,12 @@ core::Result<Path> selected_asset_path(const std::vector<Entry>& entries, std::o
   const auto entry = std::find_if(entries.begin(), entries.end(),
                                   [&](const Entry& e) { return selected && e.id == *selected; });
   if (entry == entries.end()) return core::fail(std::string(none));
-  if (!entry->path) {
+  const std::optional<std::string> path = path_text(entry->path);
+  if (!path) {
     return core::fail("The " + std::string(kind) + " " + entry->name +
                       " was not opened from a file, so no recipe can be kept beside it.");
   }
-  return Path(*entry->path);
+  return Path(*path);
 }
 
 core::Result<void> write_recipe(Host& host, const Path& path, const core::RecipeValue& tree) {
@@ -140,7 +147,7 @@ std::vector<Path> open_recipe_assets(const App& app) {
     paths.emplace_back(*path);
   };
   for (const ModelEntry& model : app.models.models) add(model.path);
-  for (const ClipEntry& clip : app.animations.clips) add(clip.path);
+  for (const ClipEntry& clip : app.animations.clips) add(path_text(clip.path));
   for (const ImageEntry& image : app.images.entries)
     if (image.group == "images") add(image.path);
   return paths;
@@ -268,11 +275,7 @@ core::Result<std::string> apply_asset_recipe(App& app, Host& host, const Path& a
       core::AnimationOptimizeSettings::from_json(recipe.effective.animation).value_or(core::AnimationOptimizeSettings{});
   for (ClipEntry& clip : app.animations.clips) {
     if (!has_path(clip.path, asset)) continue;
-    if (!(clip.settings == animation)) {
-      clip.settings = animation;
-      ++clip.generation;
-      clip.rerun_at = app.animations.time + kClipDelaySeconds;
-    }
+    if (!(clip.settings == animation)) set_clip_settings(app.animations, clip.id, animation);
     went_to.emplace_back("animation");
   }
 

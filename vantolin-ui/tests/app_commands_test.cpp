@@ -168,16 +168,21 @@ TEST_F(AppCommandsTest, StatusOfModelsAndClips) {
   app.models.models.clear();
 
   ClipEntry clip;
-  clip.bytes_before = 1000;
-  clip.bytes_after = 1120;
-  clip.keys_before = 1500;
-  clip.keys_after = 900;
-  clip.animations = 1;
+  clip.bytes = std::make_shared<const std::vector<std::uint8_t>>(1000);
+  clip.settings.decimate = true;
+  auto output = std::make_shared<core::AnimationGlbResult>();
+  output->bytes.resize(1120);
+  output->keys_before = 1500;
+  output->keys_after = 900;
+  output->clip_count = 1;
+  clip.result = ClipResult{{}, output, nullptr};
   app.animations.clips.push_back(clip);
   EXPECT_EQ(now("app.status").text,
             head + "anims:   1 clip file, 1 animation, no rig\n         1000 B → 1.1 KB (12.0%), 1,500 → 900 keys");
-  clip.rerun = true;
-  clip.animations = 2;
+  clip.busy = true;
+  auto two = std::make_shared<core::AnimationGlbResult>(*output);
+  two->clip_count = 2;
+  clip.result->output = two;
   app.animations.clips.push_back(clip);
   EXPECT_EQ(now("app.status").text,
             head + "anims:   2 clip files, 3 animations, no rig, optimizing\n"

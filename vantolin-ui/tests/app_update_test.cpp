@@ -52,10 +52,10 @@ TEST_F(AppUpdateTest, PendingWorkAsksForAFrameWithin30Ms) {
   frame();
   EXPECT_EQ(app.next_frame_ms, 30.0);
   app.images.entries.clear();
-  app.animations.export_in_progress = true;  // settled, not idle: frames still come
+  app.animations.pending = pending_op::ExportRequested{};  // settled, not idle: frames still come
   frame();
   EXPECT_EQ(app.next_frame_ms, 30.0);
-  app.animations.export_in_progress = false;
+  app.animations.pending = pending_op::Idle{};
   frame();
   EXPECT_FALSE(app.next_frame_ms);
 }
@@ -82,7 +82,7 @@ TEST_F(AppUpdateTest, AWaitingContinuationKeepsFramesComingUntilItAnswers) {
 
 TEST_F(AppUpdateTest, PlaybackOfTheCurrentWorkspaceAsksForAFrameAtOnce) {
   app.animations.selected = 1;
-  app.animations.preview_playing = true;
+  app.animations.playing = true;
   frame();
   EXPECT_FALSE(app.next_frame_ms);  // Animations is not showing
   app.workspace = Workspace::Animations;
@@ -180,22 +180,23 @@ TEST_F(AppUpdateTest, TheScenesClockLoopsOverTheClip) {
 }
 
 TEST_F(AppUpdateTest, HandOversAreRebuiltFromTheClipsEveryFrame) {
-  ClipEntry plain{.id = 1, .name = "walk", .source = "/a/walk.glb", .has_own_mesh = true};
+  ClipEntry plain{.id = 1, .name = "walk", .path = "/a/walk.glb"};
+  plain.summary.has_meshes = true;
   ClipEntry reduced = plain;
   reduced.id = 2;
   reduced.name = "run";
-  reduced.source = "/a/run.glb";
+  reduced.path = "/a/run.glb";
   reduced.settings.decimate = true;
   ClipEntry looped = plain;
   looped.id = 3;
-  looped.source = "/a/loop.glb";
+  looped.path = "/a/loop.glb";
   looped.settings.loop_fix = core::LoopFix::Blend;
   ClipEntry stripped = plain;
   stripped.id = 4;
   stripped.settings.strip_geometry = true;  // alone it does not qualify
   ClipEntry meshless = reduced;
   meshless.id = 5;
-  meshless.has_own_mesh = false;
+  meshless.summary.has_meshes = false;
   app.animations.clips = {plain, reduced, looped, stripped, meshless};
   app.models.handovers.push_back(AnimationHandover{"/old.glb", "old", {}});
   frame();

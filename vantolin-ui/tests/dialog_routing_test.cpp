@@ -172,12 +172,12 @@ TEST_F(WorkspaceRepliesTest, ChosenModelsAndClipsAreOpenedOneByOne) {
   EXPECT_FALSE(app.models.pending_import);
   EXPECT_EQ(app.workspace, Workspace::Models);
 
-  app.animations.add_clips_pending = k42 + 1;
+  app.animations.import_request = k42 + 1;
   asked(k42 + 1, RequestOwner::Animations);
   EXPECT_EQ(route(dialog::FilesPicked{k42 + 1, {"/in/a.glb"}}), (std::vector<std::string>{"clip a.glb", "recipe /in/a.glb"}));
-  EXPECT_FALSE(app.animations.add_clips_pending);
+  EXPECT_FALSE(app.animations.import_request);
   fakes.clip_error = "no animations";
-  app.animations.add_clips_pending = k42 + 2;
+  app.animations.import_request = k42 + 2;
   asked(k42 + 2, RequestOwner::Animations);
   EXPECT_EQ(route(dialog::FilesPicked{k42 + 2, {"/in/b.glb"}}), (std::vector<std::string>{"clip b.glb"}));
   EXPECT_EQ(app.workspace, Workspace::Models) << "adding clips leaves the current workspace";

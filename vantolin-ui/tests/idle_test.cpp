@@ -100,24 +100,30 @@ TEST(Idle, TableOfStates) {
       {"a clip with a re-run due",
        [](App& a) {
          a.animations.clips.push_back(ClipEntry{});
-         a.animations.clips.back().rerun = true;
+         a.animations.clips.back().rerun_at = 5.0;
        },
        false, false},
       {"a clip being optimised",
        [](App& a) {
          a.animations.clips.push_back(ClipEntry{});
-         a.animations.clips.back().optimize_in_flight = true;
+         a.animations.clips.back().busy = true;
        },
        false, false},
       {"a clip settled", [](App& a) { a.animations.clips.push_back(ClipEntry{}); }, true, true},
-      {"a job in the inline animations queue", [](App& a) { a.animations.remote.send(ClipJob{}); }, false, false},
-      {"a rig read unanswered", [](App& a) { a.animations.rig_reads[JobKey{1, 1}] = false; }, false, false},
-      {"every rig read answered", [](App& a) { a.animations.rig_reads[JobKey{1, 1}] = true; }, true, true},
-      {"a clips export in progress", [](App& a) { a.animations.export_in_progress = true; }, true, false},
+      {"a job in the inline animations queue", [](App& a) { a.animations.remote.send(ClipJob{LoadRigJob{}}); }, false, false},
+      {"a rig model loading", [](App& a) { a.animations.rig_models[RigSource{RigSource::Kind::Model, 1}] = RigLoad{}; }, false, false},
+      {"every rig model loaded or failed",
+       [](App& a) {
+         a.animations.rig_models[RigSource{RigSource::Kind::Model, 1}] = RigLoad{RigLoad::State::Failed, nullptr};
+         a.animations.rig_models[RigSource{RigSource::Kind::Clip, 2}] =
+             RigLoad{RigLoad::State::Loaded, std::make_shared<const RigModel>()};
+       },
+       true, true},
+      {"a clips export in progress", [](App& a) { a.animations.pending = pending_op::ExportRequested{}; }, true, false},
       {"both exports in progress",
        [](App& a) {
          a.models.export_in_progress = true;
-         a.animations.export_in_progress = true;
+         a.animations.pending = pending_op::SaveRequested{1};
        },
        true, false},
   };

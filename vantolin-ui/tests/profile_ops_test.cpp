@@ -141,7 +141,7 @@ TEST_F(ProfileOpsTest, ApplyingWithNoImageOpenReturnsZeroAndSetsTheGroup) {
   ClipEntry clip;
   clip.id = 2;
   app.animations.clips.push_back(clip);
-  app.animations.time = 20;
+  app.animations.now = 20;
   const std::string file_before = host.profiles.value_or("");
 
   auto changed = apply_profile(app, "small");

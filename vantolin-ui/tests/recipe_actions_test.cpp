@@ -245,7 +245,7 @@ TEST_F(RecipeOpenTest, ModelsAndClipsTakeTheMeshAndAnimationAfterTheirDelays) {
   ModelEntry& ship = add_model(7, "/m/ship.glb", true);
   add_clip(3, "/m/ship.glb");
   app.models.now = 10;
-  app.animations.time = 20;
+  app.animations.now = 20;
   const std::string report = "ship.glb: in its recipe, ship.glb.recipe.ron — mesh, textures, animation.";
   EXPECT_EQ(apply("/m/ship.glb"), report);
   EXPECT_EQ(ship.recipe.ratio, 0.25);

@@ -1,0 +1,188 @@
+// Clip files made by independent tools (Blender, glTF-Transform's Draco) opened in the Animations
+// workspace with the program's own Draco codec, and a saved bind-pose clip checked by the glTF
+// validator and Blender's importer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "vantolin-codecs/draco.h"
+#include "vantolin-core/common/json/json_writer.h"
+#include "vantolin-core/model/gltf/document/glb.h"
+#include "vantolin-core/tests/anim_interop_tools.h"
+#include "vantolin-core/tests/interop_tools.h"
+#include "vantolin-ui/animations/clip_jobs.h"
+#include "vantolin-ui/animations/open_clip.h"
+#include "vantolin-ui/animations/rig_resolve.h"
+#include "vantolin-ui/animations/worker.h"
+#include "vantolin-ui/models/glb.h"
+#include "vantolin-ui/tests/fake_host.h"
+
+namespace vantolin::ui {
+namespace {
+
+namespace fs = std::filesystem;
+namespace t = core::testing;
+
+// A 12-bone character with two actions as NLA strips, the same without its mesh, and a 100-bone rig.
+const std::string kBlenderFiles = std::string(t::kBlenderColumn) + R"(
+out = sys.argv[sys.argv.index('--') + 1]
+def character(bones, actions, path, keep_mesh):
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    scene = bpy.context.scene
+    arm = make_column(scene, bones, 8, 0)
+    arm.animation_data_create()
+    for n, (name, amp) in enumerate(actions):
+        act = bpy.data.actions.new(name)
+        arm.animation_data.action = act
+        for i, pb in enumerate(arm.pose.bones):
+            pb.rotation_mode = 'QUATERNION'
+            for f in (1, 6, 11, 16):
+                a = amp * math.sin(f * 0.3 + i * 0.2)
+                pb.rotation_quaternion = (math.cos(a / 2), math.sin(a / 2), 0, 0)
+                pb.keyframe_insert('rotation_quaternion', frame=f)
+        arm.animation_data.nla_tracks.new().strips.new(name, 1, act)
+        arm.animation_data.action = None
+    if not keep_mesh:
+        bpy.data.objects.remove(bpy.data.objects['Body'])
+    bpy.ops.export_scene.gltf(filepath=path, export_format='GLB', export_animations=True,
+                              export_nla_strips=True, export_def_bones=False)
+character(12, [('walk', 0.4), ('wave', 0.6)], out + '/character.glb', True)
+character(12, [('walk', 0.4), ('wave', 0.6)], out + '/character_anim.glb', False)
+character(100, [('sway', 0.2)], out + '/rig100.glb', True)
+)";
+
+struct AnimationsFiles : ::testing::Test {
+  static void SetUpTestSuite() {
+    dir = new fs::path(t::scratch_dir("animations_files"));
+    const fs::path script = *dir / "make.py";
+    t::write_text(script, kBlenderFiles);
+    EXPECT_EQ(t::run("blender -b --factory-startup --python-exit-code 3 --python '" + script.string() + "' -- '" +
+                     dir->string() + "' >/dev/null 2>&1"),
+              0)
+        << "Blender comes with scripts/install-deps.sh";
+    const std::string cli = (t::kNodeModules / ".bin" / "gltf-transform").string();
+    EXPECT_EQ(t::run(cli + " copy '" + (t::kSamples / "simple_skin/simple_skin.gltf").string() + "' '" +
+                     (*dir / "simple_skin.glb").string() + "' >/dev/null 2>&1"),
+              0)
+        << "gltf-transform comes with scripts/install-deps.sh";
+    EXPECT_EQ(t::run(cli + " draco '" + (*dir / "character.glb").string() + "' '" +
+                     (*dir / "character_draco.glb").string() + "' >/dev/null 2>&1"),
+              0);
+  }
+  static void TearDownTestSuite() { delete dir; }
+  static inline fs::path* dir = nullptr;
+
+  AnimationsWorkspace w{AnimationsRemote::run_inline(animations_runner(nullptr)),
+                        std::make_shared<const codecs::DracoBridgeCodec>()};
+  core::MessageLog log;
+  ui::testing::FakeHost host;
+
+  core::Result<std::uint64_t> open(const std::string& name, std::vector<std::uint8_t> bytes) {
+    return open_clip_glb(w, name, *dir / name, std::move(bytes), log);
+  }
+  core::Result<std::uint64_t> open(const std::string& name) { return open(name, t::read_file(*dir / name)); }
+  std::string last_line() const { return log.entries().empty() ? "" : log.entries().back().text; }
+  void settle() {
+    for (int i = 0; i < 50; ++i) animations_frame(w, 1.0 + i, log);
+  }
+};
+
+TEST_F(AnimationsFiles, BlenderFilesAndTheSampleSkinOpenAndFindTheirRigs) {
+  auto character = open("character.glb");
+  ASSERT_TRUE(character.ok()) << character.error();
+  EXPECT_EQ(last_line(), "Imported character.glb: 2 animations on 12 bones, with its mesh and skin");
+  auto anim = open("character_anim.glb");
+  ASSERT_TRUE(anim.ok()) << anim.error();
+  EXPECT_EQ(last_line(), "Imported character_anim.glb: 2 animations on 12 bones");
+  auto rig = open("rig100.glb");
+  ASSERT_TRUE(rig.ok()) << rig.error();
+  EXPECT_EQ(last_line(), "Imported rig100.glb: 1 animation on 100 bones, with its mesh and skin");
+  auto skin = open("simple_skin.glb");
+  ASSERT_TRUE(skin.ok()) << skin.error();
+  EXPECT_EQ(last_line().rfind("Imported simple_skin.glb: 1 animation on ", 0), 0u) << last_line();
+
+  settle();
+  const RigPick pick = clip_rig(w, find_clip(w, *anim));
+  EXPECT_EQ(pick.rig, (RigSource{RigSource::Kind::Clip, *character})) << "the animation-only clip finds the character";
+  EXPECT_DOUBLE_EQ(pick.coverage, 1.0);
+  for (const ClipEntry& clip : w.clips) {
+    EXPECT_FALSE(clip.busy) << clip.name;
+    EXPECT_TRUE(clip.result) << clip.name << ": " << clip.last_error.value_or("");
+  }
+  for (const RigSource own : {RigSource{RigSource::Kind::Clip, *character}, RigSource{RigSource::Kind::Clip, *rig}}) {
+    ASSERT_TRUE(w.rig_models.count(own));
+    EXPECT_EQ(w.rig_models[own].state, RigLoad::State::Loaded);
+  }
+  const RigSource rig_source{RigSource::Kind::Clip, *rig};
+  EXPECT_EQ(w.rig_models[rig_source].model->nodes.joints.size(), 100u);
+}
+
+TEST_F(AnimationsFiles, DracoMeshesAreDecodedForDrawingAndBrokenOnesRefused) {
+  const std::vector<std::uint8_t> draco = t::read_file(*dir / "character_draco.glb");
+  auto opened = open("character_draco.glb", draco);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  const ClipEntry& clip = w.clips.back();
+  ASSERT_TRUE(clip.mesh_glb);
+  EXPECT_NE(clip.mesh_glb, clip.bytes);
+  auto extensions = glb_extensions(*clip.mesh_glb);
+  ASSERT_TRUE(extensions);
+  EXPECT_TRUE(extensions->used.empty() || std::find(extensions->used.begin(), extensions->used.end(),
+                                                    "KHR_draco_mesh_compression") == extensions->used.end());
+
+  // The same file naming Draco only in "extensionsUsed" is decoded all the same.
+  auto chunks = core::read_glb_container(draco);
+  ASSERT_TRUE(chunks.ok());
+  auto root = core::parse_gltf_json(chunks->json);
+  ASSERT_TRUE(root.ok());
+  root->remove("extensionsRequired");
+  std::string json;
+  core::write_json_object(*root, nullptr, json);
+  const std::span<const std::uint8_t> bin = chunks->bin ? *chunks->bin : std::span<const std::uint8_t>();
+  auto used_only = core::pack_glb(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()), bin);
+  ASSERT_TRUE(used_only.ok());
+  auto reopened = open("used_only.glb", *used_only);
+  ASSERT_TRUE(reopened.ok()) << reopened.error();
+  EXPECT_NE(w.clips.back().mesh_glb, w.clips.back().bytes);
+
+  // Its compressed mesh bytes scrambled: the decoder's text, quickly, and nothing opens.
+  std::vector<std::uint8_t> broken = *used_only;
+  const std::size_t bin_start = broken.size() - bin.size();
+  for (std::size_t i = bin_start; i < broken.size(); i += 7) broken[i] ^= 0x5a;
+  const std::size_t before = w.clips.size();
+  const auto start = std::chrono::steady_clock::now();
+  auto refused = open("broken.glb", broken);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_FALSE(refused.error().empty());
+  EXPECT_EQ(w.clips.size(), before);
+
+  AnimationsWorkspace without{AnimationsRemote::run_inline(animations_runner(nullptr)), nullptr};
+  auto no_codec = open_clip_glb(without, "d.glb", "/d.glb", draco, log);
+  ASSERT_FALSE(no_codec.ok());
+  EXPECT_EQ(no_codec.error(), "its mesh is Draco-compressed, and there is no Draco decoder here to read it with");
+}
+
+TEST_F(AnimationsFiles, ASavedBindPoseClipValidatesAndBlenderImportsItsTrack) {
+  auto character = open("character.glb");
+  ASSERT_TRUE(character.ok()) << character.error();
+  save_bind_pose_clip(w, host);
+  ASSERT_EQ(host.requests.size(), 1u) << (w.log_lines.empty() ? "" : w.log_lines[0].text);
+  const auto* ask = std::get_if<dialog::SaveFile>(&host.requests[0]);
+  ASSERT_TRUE(ask);
+  EXPECT_EQ(ask->file_name, "character_bind_pose.glb");
+  on_clip_save_reply(w, ask->id, fs::path("/out/character_bind_pose.glb"), host, log);
+  const auto& written = host.fs.files.at("/out/character_bind_pose.glb");
+  const fs::path file = *dir / "character_bind_pose.glb";
+  t::write_file(file, written);
+  const std::vector<std::string> lines = t::validate_files(*dir, {file});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 2), "0 ") << lines[0];
+  const core::JsonValue imported = t::blender_import(*dir, {file});
+  ASSERT_TRUE(imported.if_array() && imported.if_array()->size() == 1u);
+  const core::JsonValue* tracks = (*imported.if_array())[0].get("tracks");
+  ASSERT_TRUE(tracks && tracks->if_object()) << t::text_of(&imported);
+  EXPECT_TRUE(tracks->if_object()->get("bind_pose")) << t::text_of(tracks);
+}
+
+}  // namespace
+}  // namespace vantolin::ui
