@@ -38,8 +38,7 @@ NearestCells::NearestCells(const PaletteMatcher& matcher) : matcher_(matcher), a
     inverse_[k] = 1 / width_[k];
     cells *= bins_[std::size_t(k)];
   }
-  start_.assign(cells, kUnmade);
-  count_.assign(cells, 0);
+  spans_.assign(cells, Span{});
 }
 
 void NearestCells::make_cell(std::uint32_t cell) {
@@ -70,10 +69,15 @@ void NearestCells::make_cell(std::uint32_t cell) {
   }
   // The slack covers the roundings of these sums and of the distances the queries measure.
   const double limit = least_far * (1 + 1e-7) + 1e-30;
-  start_[cell] = std::uint32_t(lists_.size());
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (nearest_reach[i] <= limit) lists_.push_back(std::uint16_t(i));
-  count_[cell] = std::uint16_t(lists_.size() - start_[cell]);
+  const auto start = std::uint32_t(lists_.size());
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (nearest_reach[i] <= limit) {
+      const float* p = matcher_.point(i);
+      lists_.push_back(std::uint16_t(i));
+      points_.push_back({p[0], p[1], p[2], p[3]});
+    }
+  }
+  spans_[cell] = {start, std::uint32_t(lists_.size()) - start};
 }
 
 std::uint32_t NearestCells::nearest(const MetricPoint& q, std::uint32_t hint) {
@@ -86,14 +90,19 @@ std::uint32_t NearestCells::nearest(const MetricPoint& q, std::uint32_t hint) {
     cell += std::uint32_t(at) * scale;
     scale *= bins_[std::size_t(k)];
   }
-  if (start_[cell] == kUnmade) make_cell(cell);
-  const std::uint16_t* list = lists_.data() + start_[cell];
+  if (spans_[cell].start == kUnmade) make_cell(cell);
+  const Span span = spans_[cell];
+  const std::uint16_t* list = lists_.data() + span.start;
+  const std::array<float, 4>* points = points_.data() + span.start;
+  // Lists ascend by index, so among equal distances the first seen stays; the choice is
+  // branch-free, as which entry wins is unpredictable on a noisy image.
   std::uint32_t best = list[0];
-  double best_distance = metric_distance(q.data(), matcher_.point(best), alpha_weight_);
-  for (std::uint32_t j = 1; j < count_[cell]; ++j) {
-    const std::uint32_t index = list[j];
-    const double d = metric_distance(q.data(), matcher_.point(index), alpha_weight_);
-    if (d < best_distance || (d == best_distance && index < best)) best_distance = d, best = index;
+  double best_distance = metric_distance(q.data(), points[0].data(), alpha_weight_);
+  for (std::uint32_t j = 1; j < span.count; ++j) {
+    const double d = metric_distance(q.data(), points[j].data(), alpha_weight_);
+    const std::uint32_t nearer = 0u - std::uint32_t(d < best_distance);
+    best ^= (best ^ list[j]) & nearer;
+    best_distance = d < best_distance ? d : best_distance;
   }
   // Where the nearest distance is the squared first gap alone, the matcher's walk decides.
   const double g = double(q[0]) - double(matcher_.point(best)[0]);
