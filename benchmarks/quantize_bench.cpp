@@ -165,6 +165,22 @@ void BM_BuildPalette(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPalette)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond);
 
+// The default palette of 256 colours at three sizes of photo. Below 524,288 distinct colours the
+// histogram is exact (512² and 1024² here), above it coarse (2048²): the time per pixel is the
+// counter to compare.
+void BM_BuildPaletteSizes(benchmark::State& state) {
+  const auto side = std::uint32_t(state.range(0));
+  const RgbaImage img = side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1);
+  for (auto _ : state) {
+    auto built = core::build_palette(img.pixels, img.width, img.height, default_params(256));
+    benchmark::DoNotOptimize(built);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
+  state.counters["colour_count"] =
+      double(core::build_palette(img.pixels, img.width, img.height, default_params(256)).colour_count);
+}
+BENCHMARK(BM_BuildPaletteSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+
 void BM_Match(benchmark::State& state) {
   const RgbaImage& img = photo();
   const auto method = core::DitherMethod(state.range(0));
