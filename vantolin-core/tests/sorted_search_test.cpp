@@ -244,11 +244,20 @@ TEST(NearestCells, AnswersAsTheMatcherDoes) {
     }
     const PaletteMatcher matcher(palette, c.space, c.alpha_weight);
     NearestCells cells(matcher);
-    for (int t = 0; t < 20000; ++t) {
+    // The palette's extent: points inside it land in the grid's cells.
+    MetricPoint lo, hi;
+    lo.fill(std::numeric_limits<float>::infinity());
+    hi.fill(-std::numeric_limits<float>::infinity());
+    for (std::uint32_t i = 0; i < matcher.count(); ++i) {
+      for (std::size_t k = 0; k < 4; ++k) lo[k] = std::min(lo[k], matcher.point(i)[k]), hi[k] = std::max(hi[k], matcher.point(i)[k]);
+    }
+    for (int t = 0; t < 30000; ++t) {
       MetricPoint q;
       if (t % 3 == 0) {  // on an entry, or a coarse step from one
         const float* p = matcher.point(std::uint32_t(rng() % c.colours));
         for (int k = 0; k < 4; ++k) q[std::size_t(k)] = p[k] + (rng() % 2 ? 0.0f : float(int(rng() % 3) - 1) / 8);
+      } else if (t % 3 == 1) {  // anywhere among the entries
+        for (std::size_t k = 0; k < 4; ++k) q[k] = lo[k] + (hi[k] - lo[k]) * float(rng() % 10001) / 10000;
       } else {
         for (float& v : q) v = u(rng);
       }

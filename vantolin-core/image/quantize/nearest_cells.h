@@ -35,6 +35,8 @@ class NearestCells {
   // Each list in ascending index order, with the entries' points beside it so a query reads one run.
   std::vector<std::uint16_t> lists_;
   std::vector<std::array<float, 4>> points_;
+  std::array<std::vector<double>, 4> coords_;  // the entries' coordinates, one array an axis
+  std::vector<double> reach_, far_;            // scratch for make_cell
 };
 
 }  // namespace vantolin::core
