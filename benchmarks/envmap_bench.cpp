@@ -1,13 +1,16 @@
 // Benchmarks of the environment-map conversion and the Radiance .hdr codec. A 2048 × 1024 equirect
 // map becomes a 1×6 column of 512² faces at 4 × 4 samples, beside OpenEXR's exrenvmap doing the
 // same from the same map as EXR (`-li -c -w 512 -f 1 4`, one thread, timed as a whole process);
-// ours is timed alone and with the EXR reading and writing the tool also does.
+// ours is timed alone and with the EXR reading and writing the tool also does, and the tool's
+// faces are compared with ours.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -93,15 +96,50 @@ void BM_EnvmapEquirectToColumnWithExr(benchmark::State& state) {
   }
 }
 
+// How far the tool's faces are from ours, face by face and overall: the mean of |ours - theirs| over
+// |theirs| + 1 across the colour channels. The tool's strip holds the two X faces the other way
+// round and the two Y faces turned half a turn; each of ours is compared with its own there.
+void compare_with_ours(benchmark::State& state, const fs::path& theirs_file) {
+  static std::map<std::string, double> counters;
+  if (counters.empty()) {
+    std::ifstream file(theirs_file, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto theirs = codecs::read_exr(bytes);
+    auto ours = core::convert_envmap(envmap(), column_settings());
+    if (!theirs || !ours || theirs->width != ours->width || theirs->height != ours->height) {
+      state.SkipWithError("exrenvmap's cube differs in size from ours");
+      return;
+    }
+    constexpr std::size_t kTheirFace[6] = {1, 0, 2, 3, 4, 5};
+    const std::size_t side = ours->width, face = side * side;
+    double all = 0;
+    for (std::size_t f = 0; f < 6; ++f) {
+      const bool turned = f == 2 || f == 3;
+      double sum = 0;
+      for (std::size_t i = 0; i < face; ++i) {
+        const float* a = &ours->data[(f * face + i) * 4];
+        const float* b = &theirs->data[(kTheirFace[f] * face + (turned ? face - 1 - i : i)) * 4];
+        for (int c = 0; c < 3; ++c) sum += std::fabs(double(a[c]) - double(b[c])) / (std::fabs(double(b[c])) + 1);
+      }
+      counters["face" + std::to_string(f) + "_rel_diff"] = sum / double(face * 3);
+      all += sum;
+    }
+    counters["rel_diff"] = all / double(face * 3 * 6);
+  }
+  for (const auto& [name, value] : counters) state.counters[name] = value;
+}
+
 void BM_Exrenvmap(benchmark::State& state) {
+  const fs::path cube = scratch() / "cube.exr";
   const std::string command = "exrenvmap -li -c -w 512 -f 1 4 '" + envmap_exr_file().string() + "' '" +
-                              (scratch() / "cube.exr").string() + "' >/dev/null 2>&1";
+                              cube.string() + "' >/dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("could not run exrenvmap (Debian openexr)");
-      break;
+      return;
     }
   }
+  compare_with_ours(state, cube);
 }
 
 const core::HdrImage& large_map() {

@@ -165,6 +165,22 @@ void BM_BuildPalette(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPalette)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond);
 
+// The default palette of 256 colours at three sizes of photo. Below 524,288 distinct colours the
+// histogram is exact, above it coarse (the counter says how many colours it kept): the pixels a
+// second are the counter to compare.
+void BM_BuildPaletteSizes(benchmark::State& state) {
+  const auto side = std::uint32_t(state.range(0));
+  const RgbaImage img = side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1);
+  for (auto _ : state) {
+    auto built = core::build_palette(img.pixels, img.width, img.height, default_params(256));
+    benchmark::DoNotOptimize(built);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
+  state.counters["colour_count"] =
+      double(core::build_palette(img.pixels, img.width, img.height, default_params(256)).colour_count);
+}
+BENCHMARK(BM_BuildPaletteSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+
 void BM_Match(benchmark::State& state) {
   const RgbaImage& img = photo();
   const auto method = core::DitherMethod(state.range(0));
@@ -178,6 +194,23 @@ void BM_Match(benchmark::State& state) {
 }
 // Methods: 0 none, 1 Bayer, 2 Floyd-Steinberg, 3 Atkinson.
 BENCHMARK(BM_Match)->ArgsProduct({{0, 1, 2, 3}, {256, 16}})->ArgNames({"method", "colours"})->Unit(benchmark::kMillisecond);
+
+// Floyd-Steinberg at 256 colours (the default) on photos of three sizes, each with its own
+// palette: the pixels a second are the counter to compare.
+void BM_MatchSizes(benchmark::State& state) {
+  const auto side = std::uint32_t(state.range(0));
+  const RgbaImage img = side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1);
+  const core::BuiltPalette built = side == 2048 ? photo_palette(256)
+                                                : core::build_palette(img.pixels, side, side, default_params(256));
+  for (auto _ : state) {
+    auto indices = core::match_to_palette(img.pixels, side, side, built.palette, built.has_transparent,
+                                          std::uint8_t(built.transparent_index), core::PaletteSpace::Oklab, 0.5,
+                                          dither_of(core::DitherMethod::Floyd));
+    benchmark::DoNotOptimize(indices);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
+}
+BENCHMARK(BM_MatchSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 // What a preview of the default settings costs: the palette, then Floyd-Steinberg, in memory (no
 // PNG decoding or encoding: not a pair for BM_Pngquant).

@@ -125,7 +125,38 @@ void BM_ResampleOurs(benchmark::State& state) {
 BENCHMARK(BM_ResampleOurs)->ArgsProduct({{0, 1}, {0, 45}, {0, 1}})->ArgNames({"job", "blend", "bytes"})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
-// ImageMagick on one thread, raw RGBA file in and out (its process start and file reads included).
+// How far ImageMagick's bytes are from ours for the same resize, in 8-bit levels per channel:
+// the mean and the largest difference, against our separable result and our default blend.
+void compare_with_ours(benchmark::State& state, const Job& job, const fs::path& theirs_file) {
+  // Once per job: the repetitions write the same bytes.
+  static std::map<std::uint32_t, std::map<std::string, double>> done;
+  auto& counters = done[job.from];
+  if (counters.empty()) {
+    std::ifstream file(theirs_file, std::ios::binary);
+    const std::vector<std::uint8_t> theirs((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const core::SharedPlane working = to_plane(photo(job.from));
+    for (const auto& [name, blend] : {std::pair{"separable", 0.0}, std::pair{"default", 0.45}}) {
+      const std::vector<std::uint8_t> ours = to_bytes(*lanczos(working, job.to, job.to, blend));
+      if (theirs.size() != ours.size()) {
+        state.SkipWithError("ImageMagick's output has another size");
+        return;
+      }
+      double sum = 0;
+      int most = 0;
+      for (std::size_t i = 0; i < ours.size(); ++i) {
+        const int d = std::abs(int(ours[i]) - int(theirs[i]));
+        sum += d;
+        most = std::max(most, d);
+      }
+      counters[std::string("mean_diff_") + name] = sum / double(ours.size());
+      counters[std::string("max_diff_") + name] = most;
+    }
+  }
+  for (const auto& [name, value] : counters) state.counters[name] = value;
+}
+
+// ImageMagick on one thread, raw RGBA file in and out (its process start and file reads included);
+// its output is then compared with ours (the counters).
 void BM_ResampleImageMagick(benchmark::State& state) {
   const Job job = kJobs[state.range(0)];
   const std::string side = std::to_string(job.from), to = std::to_string(job.to);
@@ -135,9 +166,10 @@ void BM_ResampleImageMagick(benchmark::State& state) {
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
       state.SkipWithError("convert failed");
-      break;
+      return;
     }
   }
+  compare_with_ours(state, job, scratch() / "magick-out.rgba");
   state.SetLabel(side + " -> " + to);
 }
 BENCHMARK(BM_ResampleImageMagick)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)

@@ -1,5 +1,5 @@
 // Benchmarks of the distance transforms and SDF generation, beside scipy's exact Euclidean
-// transform timed inside Debian's Python on the same mask.
+// transform timed inside Debian's Python on the same mask, and its field compared with ours.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -84,7 +85,27 @@ start = time.perf_counter()
 inside = ndimage.distance_transform_edt(mask)
 outside = ndimage.distance_transform_edt(~mask)
 print(time.perf_counter() - start)
+if len(sys.argv) > 3:
+    np.where(mask, inside - 0.5, 0.5 - outside).astype(np.float32).tofile(sys.argv[3])
 )PY";
+
+// How far scipy's signed field (made as signed_edt makes its own) is from ours: the largest
+// difference in texels, and how many texels differ by more than a millionth of their value.
+void compare_with_ours(benchmark::State& state, const std::filesystem::path& theirs_file) {
+  std::vector<float> theirs(kMaskSide * kMaskSide);
+  std::ifstream(theirs_file, std::ios::binary)
+      .read(reinterpret_cast<char*>(theirs.data()), std::streamsize(theirs.size() * sizeof(float)));
+  std::filesystem::remove(theirs_file);
+  const std::vector<float> ours = sdf::signed_edt(mask4096(), kMaskSide, kMaskSide);
+  double most = 0, differing = 0;
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    const double d = std::fabs(double(ours[i]) - double(theirs[i]));
+    most = std::max(most, d);
+    if (!(d <= 1e-6 * std::fabs(double(theirs[i])))) ++differing;
+  }
+  state.counters["max_diff_texels"] = most;
+  state.counters["differing_texels"] = differing;
+}
 
 void BM_ScipyEdt4096(benchmark::State& state) {
   static std::vector<double> scipy_seconds;
@@ -99,9 +120,13 @@ void BM_ScipyEdt4096(benchmark::State& state) {
   }
   const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + mask_path.string() + "' " +
                           std::to_string(kMaskSide);
+  // The first run also writes its field, after its time is taken, for the comparison.
+  static bool compared = false;
+  const auto field_path = dir / "signed.f32";
   for (auto _ : state) {
     double seconds = -1;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
+    const std::string run = compared ? cmd : cmd + " '" + field_path.string() + "'";
+    if (FILE* p = popen(run.c_str(), "r")) {
       if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
       if (pclose(p) != 0) seconds = -1;
     }
@@ -112,6 +137,14 @@ void BM_ScipyEdt4096(benchmark::State& state) {
     state.SetIterationTime(seconds);
     scipy_seconds.push_back(seconds);
   }
+  static std::map<std::string, double> counters;
+  if (!compared) {
+    compared = true;
+    compare_with_ours(state, field_path);
+    counters = {{"max_diff_texels", state.counters["max_diff_texels"]},
+                {"differing_texels", state.counters["differing_texels"]}};
+  }
+  for (const auto& [name, value] : counters) state.counters[name] = value;
   if (!g_ours_seconds.empty() && !scipy_seconds.empty())
     state.counters["ours_over_scipy"] = median(g_ours_seconds) / median(scipy_seconds);
 }

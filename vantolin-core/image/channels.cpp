@@ -87,6 +87,20 @@ Word map_word(Word v, const Mapping& m) {
 }
 
 using Words = std::uint32_t __attribute__((vector_size(16)));
+using Halves = std::uint16_t __attribute__((vector_size(16)));
+
+// The premultiply of four mapped pixels in 16-bit lanes, which plain SSE2 multiplies directly:
+// red and blue, then green and alpha, each times the pixel's alpha, by the same sums as map_word.
+Words premultiply4(Words o) {
+  const Words a = o >> 24;
+  const Halves alpha = Halves(a | a << 16);
+  auto times_alpha = [&](Words pair) {
+    const Halves t = Halves(pair) * alpha + 127;
+    return Words((t + 1 + (t >> 8)) >> 8);
+  };
+  const Words rb = times_alpha(o & 0x00FF00FFu), ga = times_alpha((o >> 8) & 0x00FF00FFu);
+  return ((rb | ga << 8) & 0x00FFFFFFu) | (o & 0xFF000000u);
+}
 
 template <ChannelStorage kStorage>
 void map_pixels(const std::uint8_t* in, std::uint8_t* out, std::size_t n, const Mapping& m) {
@@ -94,7 +108,9 @@ void map_pixels(const std::uint8_t* in, std::uint8_t* out, std::size_t n, const 
   for (; i + 4 <= n; i += 4) {
     Words v;
     std::memcpy(&v, in + i * 4, sizeof v);
-    const Words o = map_word<kStorage>(v, m);
+    Words o;
+    if constexpr (kStorage == ChannelStorage::Premultiply) o = premultiply4(map_word<ChannelStorage::Keep>(v, m));
+    else o = map_word<kStorage>(v, m);
     std::memcpy(out + i * 4, &o, sizeof o);
   }
   for (; i < n; ++i) {

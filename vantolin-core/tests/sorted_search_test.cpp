@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "vantolin-core/image/dither/bayer.h"
 #include "vantolin-core/image/dither/dither.h"
 #include "vantolin-core/image/quantize/matcher.h"
 #include "vantolin-core/image/quantize/nearest_cells.h"
@@ -244,11 +246,20 @@ TEST(NearestCells, AnswersAsTheMatcherDoes) {
     }
     const PaletteMatcher matcher(palette, c.space, c.alpha_weight);
     NearestCells cells(matcher);
-    for (int t = 0; t < 20000; ++t) {
+    // The palette's extent: points inside it land in the grid's cells.
+    MetricPoint lo, hi;
+    lo.fill(std::numeric_limits<float>::infinity());
+    hi.fill(-std::numeric_limits<float>::infinity());
+    for (std::uint32_t i = 0; i < matcher.count(); ++i) {
+      for (std::size_t k = 0; k < 4; ++k) lo[k] = std::min(lo[k], matcher.point(i)[k]), hi[k] = std::max(hi[k], matcher.point(i)[k]);
+    }
+    for (int t = 0; t < 30000; ++t) {
       MetricPoint q;
       if (t % 3 == 0) {  // on an entry, or a coarse step from one
         const float* p = matcher.point(std::uint32_t(rng() % c.colours));
         for (int k = 0; k < 4; ++k) q[std::size_t(k)] = p[k] + (rng() % 2 ? 0.0f : float(int(rng() % 3) - 1) / 8);
+      } else if (t % 3 == 1) {  // anywhere among the entries
+        for (std::size_t k = 0; k < 4; ++k) q[k] = lo[k] + (hi[k] - lo[k]) * float(rng() % 10001) / 10000;
       } else {
         for (float& v : q) v = u(rng);
       }
@@ -364,6 +375,77 @@ TEST(ErrorDiffusionReference, EveryIndexAsTheReferenceGivesIt) {
                                        << strength << key;
           }
         }
+      }
+    }
+  }
+}
+
+// The ordered dither as first written, over the reference search.
+std::vector<std::uint8_t> reference_ordered(const std::vector<std::uint8_t>& pixels, std::uint32_t w, std::uint32_t h,
+                                            const std::vector<std::uint8_t>& palette, bool transparent_key,
+                                            std::uint8_t transparent_index, PaletteSpace space, double alpha_weight,
+                                            BayerMatrix matrix, double s, double sa) {
+  std::vector<float> entries;
+  for (std::size_t i = 0; i + 4 <= palette.size(); i += 4) {
+    const MetricPoint p = encode_metric_point(palette[i], palette[i + 1], palette[i + 2], palette[i + 3], space);
+    entries.insert(entries.end(), p.begin(), p.end());
+  }
+  const ReferenceSearch search(entries, alpha_weight);
+  const std::array<float, 4> spread = palette_spread(palette, space, alpha_weight);
+  const std::vector<float> thresholds = bayer_threshold_matrix(matrix);
+  const auto m = std::uint32_t(std::lround(std::sqrt(double(thresholds.size()))));
+  std::vector<std::uint8_t> out(std::size_t(w) * h);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    std::uint32_t hint = SortedPoints::kNoHint;
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::size_t i = std::size_t(y) * w + x;
+      const std::uint8_t* c = pixels.data() + i * 4;
+      if (transparent_key && c[3] == 0) {
+        out[i] = transparent_index;
+        continue;
+      }
+      const double t = thresholds[(y % m) * m + (x % m)];
+      const MetricPoint base = encode_metric_point(c[0], c[1], c[2], c[3], space);
+      MetricPoint p;
+      for (int k = 0; k < 3; ++k) p[k] = float(std::clamp(double(spread[k]) * t * s + double(base[k]), -2.0, 2.0));
+      p[3] = float(std::clamp(t * double(spread[3]) * sa + double(base[3]), 0.0, 1.0));
+      hint = search.nearest_early_exit(p.data(), hint);
+      out[i] = std::uint8_t(hint);
+    }
+  }
+  return out;
+}
+
+// The same random images and palettes through every Bayer matrix: each index as the reference gives it.
+TEST(OrderedDitherReference, EveryIndexAsTheReferenceGivesIt) {
+  std::mt19937 rng(2078);
+  struct Case {
+    std::uint32_t w, h, colours;
+    PaletteSpace space;
+    double alpha_weight;
+    bool translucent;
+  };
+  const Case cases[] = {{64, 48, 256, PaletteSpace::Oklab, 0.5, false}, {61, 37, 16, PaletteSpace::Oklab, 0.5, true},
+                        {33, 40, 200, PaletteSpace::Srgb, 1.0, true},   {50, 50, 2, PaletteSpace::Oklab, 0.0, true}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> pixels(std::size_t(c.w) * c.h * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+      for (int k = 0; k < 3; ++k) pixels[i + k] = std::uint8_t(i % 7 == 0 ? rng() : (i / 4 * 5 + k * 60) % 256);
+      pixels[i + 3] = !c.translucent ? 255 : (rng() % 6 == 0 ? 0 : (rng() % 3 == 0 ? std::uint8_t(rng()) : 255));
+    }
+    std::vector<std::uint8_t> palette;
+    for (std::uint32_t i = 0; i < c.colours * 4; ++i) palette.push_back(i % 4 == 3 && !c.translucent ? 255 : std::uint8_t(rng()));
+    for (BayerMatrix matrix : {BayerMatrix::S2, BayerMatrix::S4, BayerMatrix::S8, BayerMatrix::S16}) {
+      for (bool key : {false, true}) {
+        DitherParams params;
+        params.method = DitherMethod::Bayer;
+        params.matrix = matrix;
+        params.strength = 0.8;
+        params.alpha_strength = 0.4;
+        const auto ours = match_to_palette(pixels, c.w, c.h, palette, key, 3, c.space, c.alpha_weight, params);
+        const auto reference =
+            reference_ordered(pixels, c.w, c.h, palette, key, 3, c.space, c.alpha_weight, matrix, 0.8, 0.4);
+        ASSERT_EQ(ours, reference) << c.w << "x" << c.h << " " << c.colours << " " << int(matrix) << key;
       }
     }
   }

@@ -32,9 +32,10 @@ Floats load(const float* p) {
 }
 void store(float* p, Floats v) { std::memcpy(p, &v, sizeof v); }
 
-template <std::size_t N>
-void diffuse(const Tap (&taps)[N], const DitherImage& image, const PaletteMatcher& matcher, PaletteSpace space,
+template <const auto& Taps>
+void diffuse(const DitherImage& image, const PaletteMatcher& matcher, PaletteSpace space,
              bool serpentine, double s, double sa, std::span<std::uint8_t> out) {
+  constexpr auto& taps = Taps;
   const std::uint32_t w = image.width, h = image.height;
   if (w == 0 || h == 0) return;
   // The accumulated points of the current row and the two below it, in a ring of rows.
@@ -51,6 +52,18 @@ void diffuse(const Tap (&taps)[N], const DitherImage& image, const PaletteMatche
   for (std::uint32_t y = 0; y < std::min(h, kRows); ++y) load_row(y);
   const Floats lower = {-2.0f, -2.0f, -2.0f, 0.0f}, upper = {2.0f, 2.0f, 2.0f, 1.0f};
   const Doubles strengths = {s, s, s, sa};
+  constexpr std::uint32_t kReach = [] {
+    int r = 0;
+    for (const Tap& t : Taps) r = std::max(r, t.dx < 0 ? -t.dx : t.dx);
+    return std::uint32_t(r);
+  }();
+  constexpr std::uint32_t kDown = [] {
+    int r = 0;
+    for (const Tap& t : Taps) r = std::max(r, t.dy);
+    return std::uint32_t(r);
+  }();
+  bool holes = false;  // any pixel of alpha 0: then a tap must look before it lands
+  for (std::size_t i = 3; i < std::size_t(w) * h * 4 && !holes; i += 4) holes = image.pixels[i] == 0;
 
   for (std::uint32_t y = 0; y < h; ++y) {
     const bool reverse = serpentine && (y % 2 == 1);
@@ -72,6 +85,14 @@ void diffuse(const Tap (&taps)[N], const DitherImage& image, const PaletteMatche
       out[i] = std::uint8_t(index);
       const Doubles e = (__builtin_convertvector(v, Doubles) -
                          __builtin_convertvector(load(matcher.point(index)), Doubles)) * strengths;
+      // Away from the edges of an image without clear pixels every tap lands, unchecked.
+      if (!holes && x >= kReach && x + kReach < w && y + kDown < h) {
+        for (const Tap& tap : taps) {
+          float* target = row_of(y + std::uint32_t(tap.dy))[reverse ? x - tap.dx : x + tap.dx].data();
+          store(target, __builtin_convertvector(__builtin_convertvector(load(target), Doubles) + e * tap.weight, Floats));
+        }
+        continue;
+      }
       for (const Tap& tap : taps) {
         const std::int64_t nx = std::int64_t(x) + (reverse ? -tap.dx : tap.dx);
         const std::int64_t ny = std::int64_t(y) + tap.dy;
@@ -90,8 +111,8 @@ void diffuse(const Tap (&taps)[N], const DitherImage& image, const PaletteMatche
 
 void diffuse_error(const DitherImage& image, const PaletteMatcher& matcher, PaletteSpace space, DitherMethod method,
                    bool serpentine, double s, double sa, std::span<std::uint8_t> out) {
-  if (method == DitherMethod::Atkinson) diffuse(kAtkinson, image, matcher, space, serpentine, s, sa, out);
-  else diffuse(kFloyd, image, matcher, space, serpentine, s, sa, out);
+  if (method == DitherMethod::Atkinson) diffuse<kAtkinson>(image, matcher, space, serpentine, s, sa, out);
+  else diffuse<kFloyd>(image, matcher, space, serpentine, s, sa, out);
 }
 
 }  // namespace vantolin::core

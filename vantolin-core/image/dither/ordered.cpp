@@ -5,6 +5,7 @@
 #include "vantolin-core/image/dither/bayer.h"
 #include "vantolin-core/image/dither/dither_passes.h"
 #include "vantolin-core/image/dither/point_cache.h"
+#include "vantolin-core/image/quantize/nearest_cells.h"
 
 namespace vantolin::core {
 
@@ -15,6 +16,7 @@ void ordered_dither(const DitherImage& image, const PaletteMatcher& matcher, std
   const std::vector<float> thresholds = bayer_threshold_matrix(matrix);
   const auto m = std::uint32_t(std::lround(std::sqrt(double(thresholds.size()))));
   PointCache cache(space);
+  NearestCells cells(matcher);
   for (std::uint32_t y = 0; y < image.height; ++y) {
     std::uint32_t hint = SortedPoints::kNoHint;
     for (std::uint32_t x = 0; x < image.width; ++x) {
@@ -32,7 +34,7 @@ void ordered_dither(const DitherImage& image, const PaletteMatcher& matcher, std
         p[k] = float(std::clamp(double(spread[k]) * t * s + double(base[k]), -2.0, 2.0));
       }
       p[3] = float(std::clamp(t * double(spread[3]) * sa + double(base[3]), 0.0, 1.0));
-      hint = matcher.nearest_point(p, hint);
+      hint = cells.nearest(p, hint);
       out[i] = std::uint8_t(hint);
     }
   }

@@ -56,7 +56,18 @@ void ColourCountTable::sorted(std::vector<std::uint32_t>& keys, std::vector<std:
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     if (keys_[i] != 0) pairs.push_back(std::uint64_t(keys_[i]) << 32 | counts_[i]);
   }
-  std::sort(pairs.begin(), pairs.end());
+  // The keys are distinct, so ordering by them alone is the plain sort's order: a radix sort on
+  // the high half, eleven bits at a time.
+  std::vector<std::uint64_t> spare(pairs.size());
+  constexpr int kDigit = 11;
+  constexpr std::uint64_t kMask = (1u << kDigit) - 1;
+  for (int shift = 32; shift < 64; shift += kDigit) {
+    std::vector<std::size_t> start(kMask + 2, 0);
+    for (std::uint64_t p : pairs) ++start[((p >> shift) & kMask) + 1];
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (std::uint64_t p : pairs) spare[start[(p >> shift) & kMask]++] = p;
+    pairs.swap(spare);
+  }
   keys.resize(pairs.size());
   counts.resize(pairs.size());
   for (std::size_t i = 0; i < pairs.size(); ++i) {

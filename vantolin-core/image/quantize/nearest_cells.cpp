@@ -38,8 +38,13 @@ NearestCells::NearestCells(const PaletteMatcher& matcher) : matcher_(matcher), a
     inverse_[k] = 1 / width_[k];
     cells *= bins_[std::size_t(k)];
   }
-  start_.assign(cells, kUnmade);
-  count_.assign(cells, 0);
+  spans_.assign(cells, Span{});
+  for (int k = 0; k < 4; ++k) {
+    coords_[std::size_t(k)].resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) coords_[std::size_t(k)][i] = matcher.point(i)[k];
+  }
+  reach_.resize(n);
+  far_.resize(n);
 }
 
 void NearestCells::make_cell(std::uint32_t cell) {
@@ -53,27 +58,35 @@ void NearestCells::make_cell(std::uint32_t cell) {
     hi[k] = low_[k] + (at + 1) * width_[k] + width_[k] * 1e-6;
   }
   const std::uint32_t n = matcher_.count();
-  std::vector<double> nearest_reach(n);
-  double least_far = std::numeric_limits<double>::infinity();
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const float* p = matcher_.point(i);
-    double near = 0, far = 0;
-    for (int k = 0; k < 4; ++k) {
-      const double v = p[k], weight = k == 3 ? alpha_weight_ : 1.0;
-      const double gap = std::max({0.0, lo[k] - v, v - hi[k]});
-      const double span = std::max(std::fabs(v - lo[k]), std::fabs(v - hi[k]));
-      near += weight * gap * gap;
-      far += weight * span * span;
+  // Entry by entry, each axis in turn; the plain arrays let the compiler take two entries at a time.
+  double* reach = reach_.data();
+  double* farthest = far_.data();
+  for (std::uint32_t i = 0; i < n; ++i) reach[i] = 0, farthest[i] = 0;
+  for (int k = 0; k < 4; ++k) {
+    const double* v = coords_[std::size_t(k)].data();
+    const double l = lo[k], h = hi[k], weight = k == 3 ? alpha_weight_ : 1.0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const double below = l - v[i], above = v[i] - h;
+      const double gap = std::max(0.0, below > above ? below : above);
+      const double a = std::fabs(v[i] - l), b = std::fabs(v[i] - h);
+      const double span = a > b ? a : b;
+      reach[i] += weight * gap * gap;
+      farthest[i] += weight * span * span;
     }
-    nearest_reach[i] = near;
-    least_far = std::min(least_far, far);
   }
+  double least_far = std::numeric_limits<double>::infinity();
+  for (std::uint32_t i = 0; i < n; ++i) least_far = std::min(least_far, farthest[i]);
   // The slack covers the roundings of these sums and of the distances the queries measure.
   const double limit = least_far * (1 + 1e-7) + 1e-30;
-  start_[cell] = std::uint32_t(lists_.size());
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (nearest_reach[i] <= limit) lists_.push_back(std::uint16_t(i));
-  count_[cell] = std::uint16_t(lists_.size() - start_[cell]);
+  const auto start = std::uint32_t(lists_.size());
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (reach[i] <= limit) {
+      const float* p = matcher_.point(i);
+      lists_.push_back(std::uint16_t(i));
+      points_.push_back({p[0], p[1], p[2], p[3]});
+    }
+  }
+  spans_[cell] = {start, std::uint32_t(lists_.size()) - start};
 }
 
 std::uint32_t NearestCells::nearest(const MetricPoint& q, std::uint32_t hint) {
@@ -86,14 +99,19 @@ std::uint32_t NearestCells::nearest(const MetricPoint& q, std::uint32_t hint) {
     cell += std::uint32_t(at) * scale;
     scale *= bins_[std::size_t(k)];
   }
-  if (start_[cell] == kUnmade) make_cell(cell);
-  const std::uint16_t* list = lists_.data() + start_[cell];
+  if (spans_[cell].start == kUnmade) make_cell(cell);
+  const Span span = spans_[cell];
+  const std::uint16_t* list = lists_.data() + span.start;
+  const std::array<float, 4>* points = points_.data() + span.start;
+  // Lists ascend by index, so among equal distances the first seen stays; the choice is
+  // branch-free, as which entry wins is unpredictable on a noisy image.
   std::uint32_t best = list[0];
-  double best_distance = metric_distance(q.data(), matcher_.point(best), alpha_weight_);
-  for (std::uint32_t j = 1; j < count_[cell]; ++j) {
-    const std::uint32_t index = list[j];
-    const double d = metric_distance(q.data(), matcher_.point(index), alpha_weight_);
-    if (d < best_distance || (d == best_distance && index < best)) best_distance = d, best = index;
+  double best_distance = metric_distance(q.data(), points[0].data(), alpha_weight_);
+  for (std::uint32_t j = 1; j < span.count; ++j) {
+    const double d = metric_distance(q.data(), points[j].data(), alpha_weight_);
+    const std::uint32_t nearer = 0u - std::uint32_t(d < best_distance);
+    best ^= (best ^ list[j]) & nearer;
+    best_distance = d < best_distance ? d : best_distance;
   }
   // Where the nearest distance is the squared first gap alone, the matcher's walk decides.
   const double g = double(q[0]) - double(matcher_.point(best)[0]);

@@ -27,9 +27,16 @@ class NearestCells {
   bool usable_ = false;
   std::array<double, 4> low_{}, width_{}, inverse_{};
   std::array<std::uint32_t, 4> bins_{};
-  std::vector<std::uint32_t> start_;  // per cell: where its list begins in `lists_`, or kUnmade
-  std::vector<std::uint16_t> count_;
+  struct Span {
+    std::uint32_t start = kUnmade;  // where the cell's list begins in `lists_`, or kUnmade
+    std::uint32_t count = 0;
+  };
+  std::vector<Span> spans_;  // per cell
+  // Each list in ascending index order, with the entries' points beside it so a query reads one run.
   std::vector<std::uint16_t> lists_;
+  std::vector<std::array<float, 4>> points_;
+  std::array<std::vector<double>, 4> coords_;  // the entries' coordinates, one array an axis
+  std::vector<double> reach_, far_;            // scratch for make_cell
 };
 
 }  // namespace vantolin::core

@@ -5,23 +5,23 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace vantolin::core {
 
-ColourBox box_stats(std::array<std::vector<std::uint32_t>, 4> orders, const ColourHistogram& h,
-                    double alpha_weight) {
-  ColourBox box;
-  box.orders = std::move(orders);
-  const auto& list = box.orders[0];
+namespace {
+
+// The statistics of one box from its colours in list order: `weight_of(i)` and `point_of(i)` give
+// the i-th colour's weight and metric point.
+template <class WeightOf, class PointOf>
+void fill_stats(ColourBox& box, std::size_t size, WeightOf weight_of, PointOf point_of, double alpha_weight) {
   double weight = 0;
   std::array<double, 4> sums{};
   std::array<double, 4> lo, hi;
   lo.fill(std::numeric_limits<double>::infinity());
   hi.fill(-std::numeric_limits<double>::infinity());
-  for (std::uint32_t c : list) {
-    const double w = h.weights[c];
-    const float* p = h.point(c);
+  for (std::size_t i = 0; i < size; ++i) {
+    const double w = weight_of(i);
+    const float* p = point_of(i);
     weight += w;
     for (int k = 0; k < 4; ++k) {
       sums[k] += w * double(p[k]);
@@ -33,14 +33,14 @@ ColourBox box_stats(std::array<std::vector<std::uint32_t>, 4> orders, const Colo
   for (int k = 0; k < 4; ++k) box.mean[k] = weight > 0 ? sums[k] / weight : sums[k];
   const auto& m = box.mean;
   double sse = 0;
-  for (std::uint32_t c : list) {
-    const float* p = h.point(c);
+  for (std::size_t i = 0; i < size; ++i) {
+    const float* p = point_of(i);
     const double d0 = p[0] - m[0], d1 = p[1] - m[1], d2 = p[2] - m[2], d3 = p[3] - m[3];
-    sse += h.weights[c] * (d0 * d0 + d1 * d1 + d2 * d2 + alpha_weight * (d3 * d3));
+    sse += weight_of(i) * (d0 * d0 + d1 * d1 + d2 * d2 + alpha_weight * (d3 * d3));
   }
   box.sse = sse;
   std::array<double, 4> e;
-  for (int k = 0; k < 4; ++k) e[k] = list.empty() ? -std::numeric_limits<double>::infinity() : hi[k] - lo[k];
+  for (int k = 0; k < 4; ++k) e[k] = size == 0 ? -std::numeric_limits<double>::infinity() : hi[k] - lo[k];
   int axis = 0;
   double r = std::max(e[0], -1.0);
   if (e[1] > r) axis = 1;
@@ -49,10 +49,30 @@ ColourBox box_stats(std::array<std::vector<std::uint32_t>, 4> orders, const Colo
   r = std::max(e[2], r);
   if (std::sqrt(alpha_weight) * e[3] > r) axis = 3;
   box.axis = axis;
-  return box;
 }
 
-namespace {
+// A colour in one of a box's sorted lists, with its weight and that list's coordinate beside it,
+// so the scans and partitions read their lists in order instead of gathering from the histogram.
+struct Entry {
+  std::uint32_t colour;
+  float p;
+  double w;
+};
+using Lists = std::array<std::vector<Entry>, 4>;
+
+struct Box {
+  Lists lists;
+  ColourBox stats;  // without orders
+};
+
+Box make_box(Lists lists, const ColourHistogram& h, double alpha_weight) {
+  Box box{std::move(lists), {}};
+  const std::vector<Entry>& list = box.lists[0];
+  fill_stats(
+      box.stats, list.size(), [&](std::size_t i) { return list[i].w; },
+      [&](std::size_t i) { return h.point(list[i].colour); }, alpha_weight);
+  return box;
+}
 
 struct Cut {
   int axis = 0;
@@ -60,27 +80,27 @@ struct Cut {
   bool found = false;
 };
 
-Cut median_cut(const ColourBox& box, const ColourHistogram& h) {
-  const auto& order = box.orders[std::size_t(box.axis)];
-  const std::size_t size = order.size();
-  const double half = 0.5 * box.weight;
+Cut median_cut(const Box& box) {
+  const auto& list = box.lists[std::size_t(box.stats.axis)];
+  const std::size_t size = list.size();
+  const double half = 0.5 * box.stats.weight;
   double acc = 0;
   for (std::size_t l = 1; l < size; ++l) {
-    acc += h.weights[order[l - 1]];
-    if (acc >= half) return {box.axis, l, true};
+    acc += list[l - 1].w;
+    if (acc >= half) return {box.stats.axis, l, true};
   }
-  return {box.axis, size / 2, true};
+  return {box.stats.axis, size / 2, true};
 }
 
-Cut variance_cut(const ColourBox& box, const ColourHistogram& h, double alpha_weight) {
+Cut variance_cut(const Box& box, double alpha_weight) {
   Cut best;
   double best_gain = -std::numeric_limits<double>::infinity();
-  const std::size_t size = box.orders[0].size();
+  const std::size_t size = box.lists[0].size();
   for (int j = 0; j < 4; ++j) {
-    const auto& order = box.orders[std::size_t(j)];
+    const auto& list = box.lists[std::size_t(j)];
     double W = 0, S = 0, Q = 0;
-    for (std::uint32_t c : order) {
-      const double w = h.weights[c], p = h.point(c)[j];
+    for (const Entry& e : list) {
+      const double w = e.w, p = e.p;
       W += w;
       S += w * p;
       Q += w * (p * p);
@@ -88,8 +108,7 @@ Cut variance_cut(const ColourBox& box, const ColourHistogram& h, double alpha_we
     const double base = W > 0 ? Q - S * S / W : 0;
     double Wl = 0, Sl = 0, Ql = 0;
     for (std::size_t l = 1; l < size; ++l) {
-      const std::uint32_t c = order[l - 1];
-      const double w = h.weights[c], p = h.point(c)[j];
+      const double w = list[l - 1].w, p = list[l - 1].p;
       Wl += w;
       Sl += w * p;
       Ql += w * (p * p);
@@ -106,7 +125,48 @@ Cut variance_cut(const ColourBox& box, const ColourHistogram& h, double alpha_we
   return best;
 }
 
+// The histogram's colours sorted by coordinate j, ties by colour index: a stable radix sort of
+// the coordinate's bits, made monotone in the float, from index order.
+std::vector<Entry> sorted_list(const ColourHistogram& h, int j) {
+  const std::size_t n = h.size();
+  std::vector<Entry> list(n), spare(n);
+  std::vector<std::uint32_t> keys(n), spare_keys(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float p = h.point(i)[j];
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(p + 0.0f);  // -0 sorts as +0
+    bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    keys[i] = bits;
+    list[i] = {std::uint32_t(i), p, h.weights[i]};
+  }
+  constexpr int kDigit = 11;
+  for (int shift = 0; shift < 32; shift += kDigit) {
+    std::vector<std::size_t> start((1u << kDigit) + 1, 0);
+    for (std::uint32_t k : keys) ++start[((k >> shift) & ((1u << kDigit) - 1)) + 1];
+    if (start[((keys[0] >> shift) & ((1u << kDigit) - 1)) + 1] == n) continue;  // one digit for all
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t at = start[(keys[i] >> shift) & ((1u << kDigit) - 1)]++;
+      spare[at] = list[i];
+      spare_keys[at] = keys[i];
+    }
+    list.swap(spare);
+    keys.swap(spare_keys);
+  }
+  return list;
+}
+
 }  // namespace
+
+ColourBox box_stats(std::array<std::vector<std::uint32_t>, 4> orders, const ColourHistogram& h,
+                    double alpha_weight) {
+  ColourBox box;
+  box.orders = std::move(orders);
+  const auto& list = box.orders[0];
+  fill_stats(
+      box, list.size(), [&](std::size_t i) { return h.weights[list[i]]; },
+      [&](std::size_t i) { return h.point(list[i]); }, alpha_weight);
+  return box;
+}
 
 std::vector<std::uint8_t> split_boxes(const ColourHistogram& h, std::size_t target, PaletteMethod method,
                                       PaletteSpace space, double alpha_weight) {
@@ -114,68 +174,66 @@ std::vector<std::uint8_t> split_boxes(const ColourHistogram& h, std::size_t targ
   if (n == 0) return {};
   if (n <= target) return h.colours;
 
-  std::array<std::vector<std::uint32_t>, 4> orders;
-  for (int j = 0; j < 4; ++j) {
-    auto& order = orders[std::size_t(j)];
-    order.resize(n);
-    std::iota(order.begin(), order.end(), 0u);
-    // Sort on (coordinate, index) packed into one 64-bit key: a total order.
-    std::vector<std::uint64_t> keys(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      std::uint32_t bits = std::bit_cast<std::uint32_t>(h.point(i)[j] + 0.0f);  // -0 sorts as +0
-      bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;              // monotone in the float
-      keys[i] = std::uint64_t(bits) << 32 | i;
-    }
-    std::sort(keys.begin(), keys.end());
-    for (std::size_t i = 0; i < n; ++i) order[i] = std::uint32_t(keys[i]);
-  }
-  std::vector<ColourBox> boxes;
-  boxes.push_back(box_stats(std::move(orders), h, alpha_weight));
+  Lists lists;
+  for (int j = 0; j < 4; ++j) lists[std::size_t(j)] = sorted_list(h, j);
+  std::vector<Box> boxes;
+  boxes.push_back(make_box(std::move(lists), h, alpha_weight));
   std::vector<std::uint8_t> low_mark(n, 0);
 
   while (boxes.size() < target) {
     std::size_t chosen = boxes.size();
     double best_key = 0;
     for (std::size_t b = 0; b < boxes.size(); ++b) {
-      if (boxes[b].orders[0].size() < 2) continue;
-      const double key = method == PaletteMethod::Variance ? boxes[b].sse : boxes[b].weight;
+      if (boxes[b].lists[0].size() < 2) continue;
+      const double key = method == PaletteMethod::Variance ? boxes[b].stats.sse : boxes[b].stats.weight;
       if (chosen == boxes.size() || key > best_key) {
         chosen = b;
         best_key = key;
       }
     }
     if (chosen == boxes.size() || !(best_key > 0)) break;
-    ColourBox& box = boxes[chosen];
+    Box& box = boxes[chosen];
 
-    const Cut cut = method == PaletteMethod::MedianCut ? median_cut(box, h) : variance_cut(box, h, alpha_weight);
+    const Cut cut = method == PaletteMethod::MedianCut ? median_cut(box) : variance_cut(box, alpha_weight);
     if (!cut.found) {
-      std::array<std::vector<std::uint32_t>, 4> single;
-      for (int j = 0; j < 4; ++j) single[std::size_t(j)] = {box.orders[std::size_t(j)][0]};
-      box = box_stats(std::move(single), h, alpha_weight);
+      Lists single;
+      for (int j = 0; j < 4; ++j) single[std::size_t(j)] = {box.lists[std::size_t(j)][0]};
+      box = make_box(std::move(single), h, alpha_weight);
       continue;
     }
 
-    const auto& split_order = box.orders[std::size_t(cut.axis)];
-    for (std::size_t i = 0; i < cut.count; ++i) low_mark[split_order[i]] = 1;
-    std::array<std::vector<std::uint32_t>, 4> low, high;
+    const auto& split_list = box.lists[std::size_t(cut.axis)];
+    for (std::size_t i = 0; i < cut.count; ++i) low_mark[split_list[i].colour] = 1;
+    Lists low, high;
     for (int j = 0; j < 4; ++j) {
-      const auto& order = box.orders[std::size_t(j)];
+      const auto& list = box.lists[std::size_t(j)];
       auto& lo = low[std::size_t(j)];
       auto& hi = high[std::size_t(j)];
-      lo.reserve(cut.count);
-      hi.reserve(order.size() - cut.count);
-      for (std::uint32_t c : order) (low_mark[c] ? lo : hi).push_back(c);
+      // Stable and branch-free: each entry is written to both, one slot past the end at most,
+      // and kept by the one it belongs to.
+      lo.resize(cut.count + 1);
+      hi.resize(list.size() - cut.count + 1);
+      std::size_t a = 0, b = 0;
+      for (const Entry& e : list) {
+        const std::size_t mark = low_mark[e.colour];
+        lo[a] = e;
+        hi[b] = e;
+        a += mark;
+        b += 1 - mark;
+      }
+      lo.pop_back();
+      hi.pop_back();
     }
-    for (std::uint32_t c : low[0]) low_mark[c] = 0;
-    ColourBox low_box = box_stats(std::move(low), h, alpha_weight);
-    ColourBox high_box = box_stats(std::move(high), h, alpha_weight);
+    for (const Entry& e : low[0]) low_mark[e.colour] = 0;
+    Box low_box = make_box(std::move(low), h, alpha_weight);
+    Box high_box = make_box(std::move(high), h, alpha_weight);
     boxes[chosen] = std::move(low_box);
     boxes.insert(boxes.begin() + std::ptrdiff_t(chosen) + 1, std::move(high_box));
   }
 
   std::vector<std::uint8_t> out(boxes.size() * 4);
   for (std::size_t b = 0; b < boxes.size(); ++b) {
-    const auto& m = boxes[b].mean;
+    const auto& m = boxes[b].stats.mean;
     const MetricPoint p{float(m[0]), float(m[1]), float(m[2]), float(m[3])};
     const std::uint32_t c = decode_metric_point(p, space);
     for (int k = 0; k < 4; ++k) out[b * 4 + std::size_t(k)] = std::uint8_t(c >> (8 * k));
