@@ -1,15 +1,18 @@
 // Resident memory of reading a scene.json of 100,000 nodes: read_manifest_text (the value,
 // its source records and the model) in a child process, beside node's JSON.parse of the
 // same file. Each figure is the peak resident size minus the size just before the read.
+// The time of the same read, and of writing it back, beside node's JSON.parse.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "benchmarks/scratch_dir.h"
+#include "vantolin-core/common/json/json_writer.h"
 #include "vantolin-core/model/scene/manifest.h"
 
 namespace {
@@ -107,5 +110,56 @@ void BM_NodeJsonParseResident(benchmark::State& state) {
   report(state, growth);
 }
 BENCHMARK(BM_NodeJsonParseResident)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+void BM_SceneJsonRead(benchmark::State& state) {
+  const std::string& text = scene_text();
+  for (auto _ : state) {
+    auto doc = read_manifest_text(text);
+    if (!doc) state.SkipWithError(doc.error().c_str());
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SceneJsonRead)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+
+// The untouched document written back: it must give the file again.
+void BM_SceneJsonWriteBack(benchmark::State& state) {
+  auto doc = read_manifest_text(scene_text());
+  if (!doc) {
+    state.SkipWithError(doc.error().c_str());
+    return;
+  }
+  const JsonValue root(doc->root);
+  for (auto _ : state) {
+    std::string out = json_to_string_preserving(root, &doc->source);
+    if (out != scene_text()) state.SkipWithError("the write-back differs from the file");
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_SceneJsonWriteBack)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+
+// node's JSON.parse of the same text, timed inside node.
+void BM_NodeJsonParseTime(benchmark::State& state) {
+  static const vantolin::bench::ScratchDir dir("vantolin-scene-time-bench");
+  const std::string file = (dir.path() / "scene.json").string();
+  std::ofstream(file) << scene_text();
+  const std::string script =
+      "const t=require('fs').readFileSync(process.argv[1],'utf8');for(let w=0;w<3;w++)JSON.parse(t);"
+      "const s=process.hrtime.bigint();const v=JSON.parse(t);"
+      "console.log(Number(process.hrtime.bigint()-s)/1e9, v.nodes.length);";
+  for (auto _ : state) {
+    double seconds = -1, nodes = 0;
+    if (FILE* p = ::popen(("node -e \"" + script + "\" '" + file + "'").c_str(), "r")) {
+      if (std::fscanf(p, "%lf %lf", &seconds, &nodes) != 2 || nodes != kNodes) seconds = -1;
+      if (::pclose(p) != 0) seconds = -1;
+    }
+    if (seconds < 0) {
+      state.SkipWithError("node did not run");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_NodeJsonParseTime)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
 }  // namespace

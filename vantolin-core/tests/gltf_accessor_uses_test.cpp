@@ -146,7 +146,7 @@ TEST(GltfAccessorUses, RetainRenumbersKeysThatHoldLoneSurrogates) {
   const JsonObject& attributes = *doc.root.get("meshes")->if_array()->at(0).get("primitives")->if_array()->at(0)
                                       .get("attributes")->if_object();
   ASSERT_EQ(attributes.size(), 1u);
-  EXPECT_TRUE(attributes.members()[0].key.utf16);
+  EXPECT_TRUE(attributes.members()[0].key.utf16());
   EXPECT_EQ(*attributes.members()[0].value.if_number(), 1);
 }
 

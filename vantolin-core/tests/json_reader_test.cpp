@@ -148,13 +148,13 @@ TEST(JsonReader, StringsEscapesAndSurrogates) {
   ASSERT_TRUE(r.ok()) << r.error();
   const JsonArray& a = *r->value.if_array();
   EXPECT_EQ(a[0].if_string()->text, "\xF0\x9F\x98\x80");
-  EXPECT_FALSE(a[0].if_string()->utf16);
+  EXPECT_FALSE(a[0].if_string()->utf16());
   EXPECT_EQ(a[1].if_string()->text, "\xEF\xBF\xBD");
-  EXPECT_EQ(*a[1].if_string()->utf16, u"\xD83D");
+  EXPECT_EQ(*a[1].if_string()->utf16(), u"\xD83D");
   EXPECT_EQ(a[2].if_string()->text, std::string(1, '\0'));
   EXPECT_EQ(a[3].if_string()->text, "a/b\"\\\b\f\n\r\t");
-  EXPECT_EQ(*a[4].if_string()->utf16, u"\xDE00\xD83D");
-  EXPECT_EQ(*a[5].if_string()->utf16, u"\u00E9\xD83D" u"x");
+  EXPECT_EQ(*a[4].if_string()->utf16(), u"\xDE00\xD83D");
+  EXPECT_EQ(*a[5].if_string()->utf16(), u"\u00E9\xD83D" u"x");
   EXPECT_EQ(a[5].if_string()->text, "\xC3\xA9\xEF\xBF\xBDx");
   const auto& nodes = r->source.if_array()->elements;
   EXPECT_EQ(nodes[0].if_scalar()->raw, R"("\ud83d\ude00")");
@@ -180,7 +180,7 @@ TEST(JsonReader, StringsEscapesAndSurrogates) {
   EXPECT_EQ(bad->source.if_scalar()->raw, "\"a\xFF\xE2\x82z\"");
   auto bad_units = parse_json("\"\\ud800\xFF\"");
   ASSERT_TRUE(bad_units.ok());
-  EXPECT_EQ(*bad_units->value.if_string()->utf16, u"\xD800\xFFFD");
+  EXPECT_EQ(*bad_units->value.if_string()->utf16(), u"\xD800\xFFFD");
 }
 
 TEST(JsonReader, ObjectOrderAndRepeatedKeys) {
@@ -194,7 +194,7 @@ TEST(JsonReader, ObjectOrderAndRepeatedKeys) {
   EXPECT_EQ(*r->value.get("a"), JsonValue(3));
   const JsonSource::Object* nodes = r->source.if_object();
   ASSERT_TRUE(nodes);
-  EXPECT_EQ(nodes->members.size(), 1u);  // "b" and its value are written alike
+  EXPECT_EQ(nodes->members().size(), 1u);  // "b" and its value are written alike
   EXPECT_EQ(nodes->find_key(JsString("a"))->raw, R"("\u0061")");
   EXPECT_TRUE(nodes->find_value(JsString("a"))->is_plain());
   EXPECT_FALSE(nodes->find_key(JsString("b")));
@@ -216,7 +216,7 @@ TEST(JsonReader, ObjectOrderAndRepeatedKeys) {
   const JsonObject& o = *r->value.if_object();
   ASSERT_EQ(o.size(), 42u);
   EXPECT_EQ(o.members()[40].value, JsonValue(3));
-  EXPECT_TRUE(o.members()[40].key.utf16);
+  EXPECT_TRUE(o.members()[40].key.utf16());
   EXPECT_EQ(*o.get("k3"), JsonValue(5));
   EXPECT_EQ(r->source.if_object()->find_key(JsString("k3"))->raw, "\"\\u006b3\"");
   EXPECT_EQ(json_to_string_preserving(r->value, nullptr).substr(0, 20), R"({"k0":0,"k1":1,"k2":)");
@@ -310,7 +310,7 @@ TEST(JsonReader, TextThatIsNotUtf8) {
     const JsonArray* a = read->value.if_array();
     ASSERT_TRUE(a && a->size() == 1 && (*a)[0].if_string()) << c.name;
     EXPECT_EQ((*a)[0].if_string()->text, c.detail) << c.name;
-    EXPECT_FALSE((*a)[0].if_string()->utf16) << c.name;
+    EXPECT_FALSE((*a)[0].if_string()->utf16()) << c.name;
     // Written back with its source the bytes stand as they were; without it, as U+FFFD.
     EXPECT_EQ(json_to_string_preserving(read->value, &read->source), c.text) << c.name;
     EXPECT_EQ(json_to_string_preserving(read->value, nullptr), "[\"" + c.detail + "\"]") << c.name;

@@ -68,7 +68,7 @@ TEST(JsonObject, InsertVariantsStoreTheirKinds) {
   o.insert_true("b");
   o.insert_number("n", 2.5);
   EXPECT_EQ(o.get("s")->if_string()->text, "x");
-  EXPECT_FALSE(o.get("s")->if_string()->utf16);
+  EXPECT_FALSE(o.get("s")->if_string()->utf16());
   EXPECT_EQ(o.get("t")->if_string()->text, "y");
   EXPECT_EQ(o.get("o")->get("k")->kind(), JsonKind::Bool);
   EXPECT_EQ(o.get("a")->if_array()->size(), 2u);
@@ -95,7 +95,7 @@ TEST(JsonObject, RemoveAndSetOrRemove) {
 
 TEST(JsonObject, KeysWithUnitsAreFoundOnlyAsTheSameKey) {
   JsString lone = JsString::from_utf16(u"\xD83D");
-  ASSERT_TRUE(lone.utf16);
+  ASSERT_TRUE(lone.utf16());
   JsonObject o;
   o.insert_key(lone, 1);
   EXPECT_FALSE(o.get(lone.text));
@@ -199,7 +199,7 @@ TEST(JsonValue, CloneIsDeep) {
   JsonValue b = a.clone();
   b.get("list")->if_array()->push_back(3);
   EXPECT_EQ(a.get("list")->if_array()->size(), 2u);
-  EXPECT_TRUE((*b.get("list")->if_array())[1].if_string()->utf16);
+  EXPECT_TRUE((*b.get("list")->if_array())[1].if_string()->utf16());
 }
 
 TEST(JsonValue, WalkVisitsObjectsDepthFirstAfterTheirEdits) {
@@ -228,15 +228,76 @@ TEST(JsonValue, JavaScriptStringCoercion) {
 TEST(JsString, FromUtf16) {
   JsString pair = JsString::from_utf16(u"\xD83D\xDE00");
   EXPECT_EQ(pair.text, "\xF0\x9F\x98\x80");
-  EXPECT_FALSE(pair.utf16);
+  EXPECT_FALSE(pair.utf16());
   JsString lone = JsString::from_utf16(u"\xD83D" u"A");
   EXPECT_EQ(lone.text, "\xEF\xBF\xBD" "A");
-  ASSERT_TRUE(lone.utf16);
-  EXPECT_EQ(*lone.utf16, u"\xD83D" u"A");
+  ASSERT_TRUE(lone.utf16());
+  EXPECT_EQ(*lone.utf16(), u"\xD83D" u"A");
   EXPECT_EQ(JsString::from_utf16(u"\xDC00\xD800").text, "\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(JsString::from_utf16(u"x\xD800").text, "x\xEF\xBF\xBD");
   EXPECT_EQ(JsString::from_utf16(u"\xD800\xD800\xDC00").text, "\xEF\xBF\xBD\xF0\x90\x80\x80");
   EXPECT_EQ(JsString::from_utf16(u"h\u00E9").text, "h\xC3\xA9");
+}
+
+// Texts of up to 14 bytes sit inline, longer ones (and any with units) in a block: every
+// operation must hold across that edge, with embedded NULs, and through self-assignment.
+TEST(JsString, TextsOnBothSidesOfTheInlineEdge) {
+  const std::string texts[] = {"", "a", std::string(13, 'b'), std::string(14, 'c'), std::string(15, 'd'),
+                               std::string("x\0y", 3), std::string(40, 'e') + std::string(1, '\0')};
+  for (const std::string& t : texts) {
+    JsString s(t);
+    EXPECT_EQ(s.text.size(), t.size());
+    EXPECT_EQ(s.text.view(), t);
+    EXPECT_EQ(s.text.c_str()[t.size()], '\0') << t.size();
+    JsString copy = s;
+    JsString moved = std::move(copy);
+    EXPECT_EQ(moved, s);
+    const JsString& same = moved;
+    moved = same;
+    EXPECT_EQ(moved.text.view(), t);
+    const std::size_t cut = t.empty() ? 0 : 1;
+    moved.text = moved.text.view().substr(cut);  // from its own characters
+    EXPECT_EQ(moved.text.view(), t.substr(cut));
+    moved.text += "tail";
+    EXPECT_EQ(moved.text.view(), t.substr(cut) + "tail");
+  }
+  // A short text with units keeps them through copies, and differs from the text alone.
+  JsString lone = JsString::from_utf16(u"\xD800");
+  JsString copy = lone;
+  ASSERT_TRUE(copy.utf16());
+  EXPECT_EQ(*copy.utf16(), u"\xD800");
+  EXPECT_EQ(copy, lone);
+  EXPECT_NE(JsString(lone.text), lone);
+  EXPECT_LT(JsString(lone.text), lone);
+}
+
+TEST(JsonValue, ArraysAndObjectsInOneBlockEditLikeVectors) {
+  JsonArray a{1, "two", JsonArray{3}};
+  for (int i = 0; i < 100; ++i) a.push_back(a[1]);  // an element of itself, while it grows
+  EXPECT_EQ(a.size(), 103u);
+  EXPECT_EQ(a.back(), JsonValue("two"));
+  a.insert(a.begin() + 1, a.begin(), a.begin() + 3);  // a range of itself
+  ASSERT_EQ(a.size(), 106u);
+  EXPECT_EQ(a[1], JsonValue(1));
+  EXPECT_EQ(a[3], (JsonValue(JsonArray{3})));
+  EXPECT_EQ(a[4], JsonValue("two"));
+  a.erase(a.begin() + 4, a.end() - 1);
+  ASSERT_EQ(a.size(), 5u);
+  EXPECT_EQ(erase_if(a, [](const JsonValue& v) { return v.if_string() != nullptr; }), 2u);
+  EXPECT_EQ(JsonValue(a), (JsonValue(JsonArray{1, 1, JsonArray{3}})));
+  a.resize(5);
+  EXPECT_TRUE(a[4].is_null());
+  a.shrink_to_fit();
+  EXPECT_EQ(a.capacity(), 5u);
+
+  // A value assigned from inside itself, and objects copied deeply.
+  JsonValue tree(JsonObject::from_pairs({{"list", JsonArray{JsonObject::from_pairs({{"k", "v"}})}}}));
+  JsonValue copy = tree;
+  tree = std::move((*tree.get("list")->if_array())[0]);
+  EXPECT_EQ(tree, JsonValue(JsonObject::from_pairs({{"k", "v"}})));
+  EXPECT_EQ(js_to_string(copy.get("list")), "[object Object]");
+  tree = *tree.get("k");
+  EXPECT_EQ(tree, JsonValue("v"));
 }
 
 TEST(JsComparators, StringOrderIsByUtf16Units) {

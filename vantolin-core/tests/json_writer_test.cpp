@@ -137,6 +137,20 @@ TEST(JsonWriter, WithoutASourceTree) {
 }
 
 // A glTF-like document read, edited in one place, and written back: only that place changes.
+// Objects written alike share one record: a change to one object's record leaves the others'.
+TEST(JsonWriter, ObjectsWrittenAlikeKeepTheirOwnRecords) {
+  const std::string text = R"([{"x":1.50,"t":[1.0,2.0]},{"x":1.50,"t":[1.0,2.0]},{"x":1.50,"t":[1.0,2.0]}])";
+  ParsedJson p = read(text);
+  ParsedJson kept = p;
+  auto& elements = p.source.if_array()->elements;
+  ASSERT_EQ(elements.size(), 3u);
+  elements[1].if_object()->value_record(JsString("x")) = JsonSource{ScalarSource{"2.500"}};
+  (*p.value.if_array())[1].if_object()->insert("x", 2.5);
+  (*p.value.if_array())[2].if_object()->insert("x", 3);
+  EXPECT_EQ(write_back(p), R"([{"x":1.50,"t":[1.0,2.0]},{"x":2.500,"t":[1.0,2.0]},{"x":3.0,"t":[1.0,2.0]}])");
+  EXPECT_EQ(write_back(kept), text);
+}
+
 TEST(JsonWriter, EditsChangeOnlyTheEditedPlaces) {
   const std::string doc =
       R"({"asset":{"version":"2.0","generator":"Tool \u00e9"},"scene":0,)"

@@ -3,30 +3,129 @@
 #include "vantolin-core/common/json/json.h"
 
 #include <cmath>
+#include <cstring>
+#include <ostream>
 
 #include "foundation/number_text.h"
 #include "foundation/utf8.h"
 
 namespace vantolin::core {
 
+// ---- JsText and JsString ----
+
+void JsText::assign(std::string_view text, const std::u16string* units) {
+  if (!units && text.size() <= kInline) {
+    std::memcpy(bytes_, text.data(), text.size());
+    set_inline_size(text.size());
+    return;
+  }
+  auto block = std::make_unique<Heap>();
+  block->text.assign(text);
+  if (units) {
+    block->units = *units;
+    block->has_units = true;
+  }
+  Heap* h = block.release();
+  std::memcpy(bytes_, &h, sizeof h);
+  bytes_[kInline] = kOnHeap;
+}
+
+JsText::JsText(std::string&& text) {
+  if (text.size() <= kInline) {
+    assign(text, nullptr);
+    return;
+  }
+  auto block = std::make_unique<Heap>();
+  block->text = std::move(text);
+  Heap* h = block.release();
+  std::memcpy(bytes_, &h, sizeof h);
+  bytes_[kInline] = kOnHeap;
+}
+
+void JsText::release() noexcept {
+  if (on_heap()) {
+    std::unique_ptr<Heap> owned(heap());
+    set_inline_size(0);
+  }
+}
+
+JsText::JsText(const JsText& other) {
+  if (other.on_heap()) {
+    assign(other.heap()->text, other.units());
+  } else {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+  }
+}
+
+JsText::JsText(JsText&& other) noexcept {
+  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+  other.set_inline_size(0);
+}
+
+JsText& JsText::operator=(const JsText& other) {
+  if (this != &other) {
+    JsText copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+JsText& JsText::operator=(JsText&& other) noexcept {
+  if (this != &other) {
+    release();
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.set_inline_size(0);
+  }
+  return *this;
+}
+
+JsText& JsText::operator=(std::string_view text) {
+  // The text may lie inside this one's own block.
+  JsText fresh(text);
+  return *this = std::move(fresh);
+}
+
+std::ostream& operator<<(std::ostream& out, const JsText& text) { return out << text.view(); }
+
 JsString JsString::from_utf16(std::u16string_view units) {
-  JsString out;
+  std::string text;
   bool lone = false;
   for (std::size_t i = 0; i < units.size(); ++i) {
     char16_t u = units[i];
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
         units[i + 1] <= 0xDFFF) {
-      append_utf8(out.text, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      append_utf8(text, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
-      append_utf8(out.text, 0xFFFD);
+      append_utf8(text, 0xFFFD);
       lone = true;
     } else {
-      append_utf8(out.text, u);
+      append_utf8(text, u);
     }
   }
-  if (lone) out.utf16 = std::u16string(units);
+  JsString out;
+  if (lone) {
+    const std::u16string kept(units);
+    out.text.assign(text, &kept);
+  } else {
+    out.text.assign(text, nullptr);
+  }
   return out;
+}
+
+bool operator==(const JsString& a, const JsString& b) {
+  if (a.text.view() != b.text.view()) return false;
+  const std::u16string* ua = a.utf16();
+  const std::u16string* ub = b.utf16();
+  return ua ? ub && *ua == *ub : !ub;
+}
+
+std::strong_ordering operator<=>(const JsString& a, const JsString& b) {
+  if (auto c = a.text.view() <=> b.text.view(); c != 0) return c;
+  const std::u16string* ua = a.utf16();
+  const std::u16string* ub = b.utf16();
+  if (!ua || !ub) return (ua != nullptr) <=> (ub != nullptr);
+  return *ua <=> *ub;
 }
 
 std::optional<std::uint32_t> array_index_of(std::string_view key) {
@@ -49,7 +148,7 @@ JsonObject JsonObject::from_pairs(std::initializer_list<std::pair<std::string_vi
   return out;
 }
 
-JsonObject JsonObject::adopt_ordered(std::vector<JsonMember> members) {
+JsonObject JsonObject::adopt_ordered(CompactVector<JsonMember> members) {
   JsonObject out;
   out.members_ = std::move(members);
   return out;
@@ -64,7 +163,7 @@ JsonObject::Found JsonObject::find_key(const JsString& key) const {
 
 const JsonValue* JsonObject::get(std::string_view name) const {
   for (const auto& m : members_) {
-    if (!m.key.utf16 && m.key.text == name) return &m.value;
+    if (!m.key.utf16() && m.key.text == name) return &m.value;
   }
   return nullptr;
 }
@@ -118,7 +217,7 @@ std::optional<JsonValue> JsonObject::insert_number(std::string_view key, double 
 
 std::optional<JsonValue> JsonObject::remove(std::string_view name) {
   for (auto it = members_.begin(); it != members_.end(); ++it) {
-    if (!it->key.utf16 && it->key.text == name) {
+    if (!it->key.utf16() && it->key.text == name) {
       std::optional<JsonValue> old(std::move(it->value));
       members_.erase(it);
       return old;
@@ -152,11 +251,62 @@ void JsonObject::remap_index(std::string_view key,
 
 // ---- JsonValue ----
 
-JsonValue::JsonValue(const JsonValue& other) = default;
-JsonValue::JsonValue(JsonValue&& other) noexcept = default;
-JsonValue& JsonValue::operator=(const JsonValue& other) = default;
-JsonValue& JsonValue::operator=(JsonValue&& other) noexcept = default;
-JsonValue::~JsonValue() = default;
+JsonValue::JsonValue(JsonArray a) : kind_(JsonKind::Array) { new (bytes_) JsonArray(std::move(a)); }
+
+JsonValue::JsonValue(JsonObject o) : kind_(JsonKind::Object) { new (bytes_) JsonObject(std::move(o)); }
+
+void JsonValue::reset() noexcept {
+  switch (kind_) {
+    case JsonKind::String: as<JsString>()->~JsString(); break;
+    case JsonKind::Array: as<JsonArray>()->~JsonArray(); break;
+    case JsonKind::Object: as<JsonObject>()->~JsonObject(); break;
+    default: break;
+  }
+  kind_ = JsonKind::Null;
+}
+
+// Every kind is moved by its bytes: a string's text, a number or a block's pointer; the source is left
+// null without running its destructor.
+void JsonValue::take(JsonValue&& other) noexcept {
+  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+  kind_ = other.kind_;
+  other.kind_ = JsonKind::Null;
+}
+
+void JsonValue::copy_from(const JsonValue& other) {
+  switch (other.kind_) {
+    case JsonKind::Null: break;
+    case JsonKind::Bool: new (bytes_) bool(*other.as<bool>()); break;
+    case JsonKind::Number: new (bytes_) double(*other.as<double>()); break;
+    case JsonKind::String: new (bytes_) JsString(*other.as<JsString>()); break;
+    case JsonKind::Array: new (bytes_) JsonArray(*other.if_array()); break;
+    case JsonKind::Object: new (bytes_) JsonObject(*other.if_object()); break;
+  }
+  kind_ = other.kind_;
+}
+
+JsonValue::JsonValue(const JsonValue& other) { copy_from(other); }
+JsonValue::JsonValue(JsonValue&& other) noexcept { take(std::move(other)); }
+
+JsonValue& JsonValue::operator=(const JsonValue& other) {
+  if (this != &other) {
+    // Copied first: `other` may live inside this value.
+    JsonValue copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+JsonValue& JsonValue::operator=(JsonValue&& other) noexcept {
+  if (this != &other) {
+    // Taken first: `other` may live inside this value, which reset() frees.
+    JsonValue held;
+    held.take(std::move(other));
+    reset();
+    take(std::move(held));
+  }
+  return *this;
+}
 
 const JsonValue* JsonValue::get(std::string_view name) const {
   const JsonObject* o = if_object();
@@ -169,7 +319,7 @@ JsonValue* JsonValue::get(std::string_view name) {
 }
 
 bool JsonValue::eq(const JsonValue& other) const {
-  if (v_.index() != other.v_.index()) return false;
+  if (kind_ != other.kind_) return false;
   switch (kind()) {
     case JsonKind::Null:
       return true;

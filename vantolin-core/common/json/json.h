@@ -3,6 +3,8 @@
 #pragma once
 
 #include <compare>
+#include <cstring>
+#include <iosfwd>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -11,66 +13,142 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <new>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "vantolin-core/common/json/compact_vector.h"
 
 namespace vantolin::core {
 
-// A string's exact UTF-16 units, when there are any, held apart: almost no string has them,
-// and a large document holds millions of strings. Used like an optional.
-class Utf16Units {
+// The text of a string or key in 15 bytes: up to 14 bytes inline, longer text (or text whose
+// exact UTF-16 units must be kept) in a block of its own. A large document holds millions of
+// short strings and keys; this keeps most of them free of any allocation. Reads like a
+// std::string; always NUL-terminated.
+class JsText {
  public:
-  Utf16Units() = default;
-  Utf16Units(std::nullopt_t) {}
-  Utf16Units(std::u16string units) : units_(std::make_unique<std::u16string>(std::move(units))) {}
-  Utf16Units(const Utf16Units& other) : units_(other ? std::make_unique<std::u16string>(*other) : nullptr) {}
-  Utf16Units(Utf16Units&&) noexcept = default;
-  Utf16Units& operator=(const Utf16Units& other) {
-    if (this != &other) units_ = other ? std::make_unique<std::u16string>(*other) : nullptr;
-    return *this;
-  }
-  Utf16Units& operator=(Utf16Units&&) noexcept = default;
+  JsText() noexcept { set_inline_size(0); }
+  JsText(std::string_view text) { assign(text, nullptr); }
+  JsText(const std::string& text) : JsText(std::string_view(text)) {}
+  JsText(std::string&& text);
+  JsText(const char* text) : JsText(std::string_view(text)) {}
+  JsText(const JsText& other);
+  JsText(JsText&& other) noexcept;
+  JsText& operator=(const JsText& other);
+  JsText& operator=(JsText&& other) noexcept;
+  JsText& operator=(std::string_view text);
+  JsText& operator=(const std::string& text) { return *this = std::string_view(text); }
+  JsText& operator=(const char* text) { return *this = std::string_view(text); }
+  ~JsText() { release(); }
 
-  explicit operator bool() const { return units_ != nullptr; }
-  bool has_value() const { return units_ != nullptr; }
-  const std::u16string& operator*() const { return *units_; }
-  const std::u16string* operator->() const { return units_.get(); }
-
-  friend bool operator==(const Utf16Units& a, const Utf16Units& b) { return a ? b && *a == *b : !b; }
-  // None first, as for an optional.
-  friend std::strong_ordering operator<=>(const Utf16Units& a, const Utf16Units& b) {
-    if (!a || !b) return a.has_value() <=> b.has_value();
-    return *a <=> *b;
+  std::string_view view() const {
+    return on_heap() ? std::string_view(heap()->text) : std::string_view(chars(), inline_size());
   }
+  operator std::string_view() const { return view(); }
+  operator std::string() const { return std::string(view()); }
+  std::string str() const { return std::string(view()); }
+
+  const char* data() const { return on_heap() ? heap()->text.c_str() : chars(); }
+  const char* c_str() const { return data(); }
+  std::size_t size() const { return on_heap() ? heap()->text.size() : inline_size(); }
+  std::size_t length() const { return size(); }
+  bool empty() const { return size() == 0; }
+  const char* begin() const { return data(); }
+  const char* end() const { return data() + size(); }
+  char operator[](std::size_t i) const { return data()[i]; }
+  char front() const { return data()[0]; }
+  char back() const { return data()[size() - 1]; }
+  std::string substr(std::size_t pos, std::size_t n = std::string::npos) const {
+    return std::string(view().substr(pos, n));
+  }
+  std::size_t find(std::string_view s, std::size_t pos = 0) const { return view().find(s, pos); }
+  std::size_t find(char c, std::size_t pos = 0) const { return view().find(c, pos); }
+  std::size_t rfind(std::string_view s, std::size_t pos = std::string::npos) const { return view().rfind(s, pos); }
+  std::size_t rfind(char c, std::size_t pos = std::string::npos) const { return view().rfind(c, pos); }
+  std::size_t find_first_of(std::string_view s, std::size_t pos = 0) const { return view().find_first_of(s, pos); }
+  bool starts_with(std::string_view s) const { return view().starts_with(s); }
+  bool starts_with(char c) const { return view().starts_with(c); }
+  bool ends_with(std::string_view s) const { return view().ends_with(s); }
+  bool ends_with(char c) const { return view().ends_with(c); }
+  int compare(std::string_view s) const { return view().compare(s); }
+  JsText& operator+=(std::string_view s) { return *this = std::string(view()) + std::string(s); }
+
+  friend bool operator==(const JsText& a, const JsText& b) { return a.view() == b.view(); }
+  friend bool operator==(const JsText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const JsText& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const JsText& a, const char* b) { return a.view() == b; }
+  friend std::strong_ordering operator<=>(const JsText& a, const JsText& b) { return a.view() <=> b.view(); }
+  friend std::strong_ordering operator<=>(const JsText& a, std::string_view b) { return a.view() <=> b; }
+  friend std::string operator+(const JsText& a, std::string_view b) { return std::string(a.view()) += b; }
+  friend std::string operator+(std::string_view a, const JsText& b) { return std::string(a) += b.view(); }
+  friend std::string operator+(const JsText& a, const std::string& b) { return std::string(a.view()) += b; }
+  friend std::string operator+(const std::string& a, const JsText& b) { return std::string(a) += b.view(); }
+  friend std::string operator+(const JsText& a, const char* b) { return std::string(a.view()) += b; }
+  friend std::string operator+(const char* a, const JsText& b) { return std::string(a) += b.view(); }
+  friend std::string operator+(std::string&& a, const JsText& b) { return std::move(a += b.view()); }
+  friend std::string& operator+=(std::string& a, const JsText& b) { return a += b.view(); }
+  friend std::ostream& operator<<(std::ostream& out, const JsText& text);
 
  private:
-  std::unique_ptr<std::u16string> units_;
+  friend struct JsString;
+  struct Heap {
+    std::string text;
+    std::u16string units;
+    bool has_units = false;
+  };
+  static constexpr std::size_t kInline = 14;
+  static constexpr unsigned char kOnHeap = 0xFF;
+
+  // Byte 14 holds 14 minus the inline length, so a full inline text ends in its NUL; or kOnHeap.
+  bool on_heap() const { return bytes_[kInline] == kOnHeap; }
+  std::size_t inline_size() const { return kInline - bytes_[kInline]; }
+  const char* chars() const { return reinterpret_cast<const char*>(bytes_); }
+  Heap* heap() const {
+    Heap* h;
+    std::memcpy(&h, bytes_, sizeof h);
+    return h;
+  }
+  void set_inline_size(std::size_t n) {
+    bytes_[n] = 0;
+    bytes_[kInline] = static_cast<unsigned char>(kInline - n);
+  }
+  void assign(std::string_view text, const std::u16string* units);
+  void release() noexcept;
+  const std::u16string* units() const { return on_heap() && heap()->has_units ? &heap()->units : nullptr; }
+
+  unsigned char bytes_[kInline + 1];
 };
 
-// A string of the tree or a key: UTF-8 text, and its exact UTF-16 units only when it
-// holds a lone surrogate (then `text` has U+FFFD in its place).
+// A string of the tree or a key: UTF-8 text, and its exact UTF-16 units only when it holds a
+// lone surrogate (then `text` has U+FFFD in its place).
 struct JsString {
-  std::string text;
-  Utf16Units utf16;
+  JsText text;
 
   JsString() = default;
-  explicit JsString(std::string t) : text(std::move(t)) {}
+  explicit JsString(std::string_view t) : text(t) {}
+  explicit JsString(const std::string& t) : text(t) {}
+  explicit JsString(std::string&& t) : text(std::move(t)) {}
+  // The characters only: units the text carries are not taken.
+  explicit JsString(const JsText& t) : text(t.view()) {}
+  explicit JsString(const char* t) : text(t) {}
 
   // Decodes UTF-16 units; the units are kept only when some surrogate is unpaired.
   static JsString from_utf16(std::u16string_view units);
 
+  // The exact units, or null when the text says it all.
+  const std::u16string* utf16() const { return text.units(); }
+
   // Key equality: same text bytes, and the same units or both without.
-  friend bool operator==(const JsString&, const JsString&) = default;
+  friend bool operator==(const JsString& a, const JsString& b);
   // Ordered by text bytes, then by units (a string without units first).
-  friend auto operator<=>(const JsString&, const JsString&) = default;
+  friend std::strong_ordering operator<=>(const JsString& a, const JsString& b);
 };
 
 enum class JsonKind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
 class JsonValue;
 struct JsonMember;
-using JsonArray = std::vector<JsonValue>;
+using JsonArray = CompactVector<JsonValue>;
 
 // A canonical array index key ("0" to "4294967294", no leading zero), or none.
 std::optional<std::uint32_t> array_index_of(std::string_view key);
@@ -96,16 +174,16 @@ class JsonObject {
   // Inserts the pairs in order: a repeated key keeps its first place and its last value.
   static JsonObject from_pairs(std::initializer_list<std::pair<std::string_view, JsonValue>> pairs);
   // Takes members that already have unique keys and stand in property order.
-  static JsonObject adopt_ordered(std::vector<JsonMember> members);
+  static JsonObject adopt_ordered(CompactVector<JsonMember> members);
 
   std::size_t size() const;
   bool empty() const;
   // Member access; keys must not be changed through it.
-  const std::vector<JsonMember>& members() const { return members_; }
-  std::vector<JsonMember>::iterator begin();
-  std::vector<JsonMember>::iterator end();
-  std::vector<JsonMember>::const_iterator begin() const;
-  std::vector<JsonMember>::const_iterator end() const;
+  const CompactVector<JsonMember>& members() const { return members_; }
+  JsonMember* begin();
+  JsonMember* end();
+  const JsonMember* begin() const;
+  const JsonMember* end() const;
 
   Found find_key(const JsString& key) const;
   // The value of the key given as plain text; a key carrying UTF-16 units never matches.
@@ -137,50 +215,56 @@ class JsonObject {
   }
 
  private:
-  std::vector<JsonMember> members_;
+  CompactVector<JsonMember> members_;
 };
 
-// A JSON value: null, boolean, number (any 64-bit float), string, array or object.
+// A JSON value: null, boolean, number (any 64-bit float), string, array or object, in 16
+// bytes: the scalar, the short string or the pointer to the elements or members inline.
 // Copies are deep; nothing is shared between trees.
 class JsonValue {
  public:
-  using Storage = std::variant<std::monostate, bool, double, JsString, JsonArray, JsonObject>;
-
-  JsonValue() = default;
-  // Out of line: inlined variant moves draw false "maybe uninitialized" warnings from g++.
+  JsonValue() noexcept = default;
   JsonValue(const JsonValue& other);
   JsonValue(JsonValue&& other) noexcept;
   JsonValue& operator=(const JsonValue& other);
   JsonValue& operator=(JsonValue&& other) noexcept;
-  ~JsonValue();
+  ~JsonValue() { reset(); }
 
-  JsonValue(std::nullptr_t) {}
-  JsonValue(bool b) : v_(b) {}
+  JsonValue(std::nullptr_t) noexcept {}
+  JsonValue(bool b) noexcept : kind_(JsonKind::Bool) { new (bytes_) bool(b); }
   template <class T>
     requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-  JsonValue(T n) : v_(static_cast<double>(n)) {}
-  JsonValue(JsString s) : v_(std::move(s)) {}
-  JsonValue(std::string s) : v_(JsString(std::move(s))) {}
-  JsonValue(std::string_view s) : v_(JsString(std::string(s))) {}
-  JsonValue(const char* s) : v_(JsString(std::string(s))) {}
-  JsonValue(JsonArray a) : v_(std::move(a)) {}
-  JsonValue(JsonObject o) : v_(std::move(o)) {}
+  JsonValue(T n) noexcept : kind_(JsonKind::Number) {
+    new (bytes_) double(static_cast<double>(n));
+  }
+  JsonValue(JsString s) noexcept : kind_(JsonKind::String) { new (bytes_) JsString(std::move(s)); }
+  JsonValue(const std::string& s) : JsonValue(JsString(s)) {}
+  JsonValue(std::string&& s) : JsonValue(JsString(std::move(s))) {}
+  JsonValue(std::string_view s) : JsonValue(JsString(s)) {}
+  JsonValue(const char* s) : JsonValue(JsString(s)) {}
+  JsonValue(JsonArray a);
+  JsonValue(JsonObject o);
 
-  JsonKind kind() const { return static_cast<JsonKind>(v_.index()); }
-  bool is_null() const { return kind() == JsonKind::Null; }
+  JsonKind kind() const { return kind_; }
+  bool is_null() const { return kind_ == JsonKind::Null; }
 
-  const bool* if_bool() const { return std::get_if<bool>(&v_); }
-  const double* if_number() const { return std::get_if<double>(&v_); }
-  double* if_number() { return std::get_if<double>(&v_); }
-  const JsString* if_string() const { return std::get_if<JsString>(&v_); }
-  JsString* if_string() { return std::get_if<JsString>(&v_); }
-  const JsonArray* if_array() const { return std::get_if<JsonArray>(&v_); }
-  JsonArray* if_array() { return std::get_if<JsonArray>(&v_); }
-  const JsonObject* if_object() const { return std::get_if<JsonObject>(&v_); }
-  JsonObject* if_object() { return std::get_if<JsonObject>(&v_); }
+  const bool* if_bool() const { return kind_ == JsonKind::Bool ? as<bool>() : nullptr; }
+  const double* if_number() const { return kind_ == JsonKind::Number ? as<double>() : nullptr; }
+  double* if_number() { return kind_ == JsonKind::Number ? as<double>() : nullptr; }
+  const JsString* if_string() const { return kind_ == JsonKind::String ? as<JsString>() : nullptr; }
+  JsString* if_string() { return kind_ == JsonKind::String ? as<JsString>() : nullptr; }
+  const JsonArray* if_array() const { return kind_ == JsonKind::Array ? as<JsonArray>() : nullptr; }
+  JsonArray* if_array() { return kind_ == JsonKind::Array ? as<JsonArray>() : nullptr; }
+  const JsonObject* if_object() const { return kind_ == JsonKind::Object ? as<JsonObject>() : nullptr; }
+  JsonObject* if_object() { return kind_ == JsonKind::Object ? as<JsonObject>() : nullptr; }
 
-  const Storage& storage() const { return v_; }
-  Storage& storage() { return v_; }
+  // The value as T (bool, double, JsString, JsonArray or JsonObject), or null.
+  template <class T>
+  const T* get_if() const;
+  template <class T>
+  T* get_if() {
+    return const_cast<T*>(std::as_const(*this).get_if<T>());
+  }
 
   // The member's value when this is an object.
   const JsonValue* get(std::string_view name) const;
@@ -192,8 +276,33 @@ class JsonValue {
   friend bool operator==(const JsonValue& a, const JsonValue& b) { return a.eq(b); }
 
  private:
-  Storage v_;
+  template <class T>
+  const T* as() const {
+    return std::launder(reinterpret_cast<const T*>(bytes_));
+  }
+  template <class T>
+  T* as() {
+    return std::launder(reinterpret_cast<T*>(bytes_));
+  }
+  void reset() noexcept;
+  void take(JsonValue&& other) noexcept;
+  void copy_from(const JsonValue& other);
+
+  alignas(8) unsigned char bytes_[15]{};
+  JsonKind kind_ = JsonKind::Null;
 };
+
+template <class T>
+const T* JsonValue::get_if() const {
+  if constexpr (std::is_same_v<T, bool>) return if_bool();
+  else if constexpr (std::is_same_v<T, double>) return if_number();
+  else if constexpr (std::is_same_v<T, JsString>) return if_string();
+  else if constexpr (std::is_same_v<T, JsonArray>) return if_array();
+  else if constexpr (std::is_same_v<T, JsonObject>) return if_object();
+  else static_assert(sizeof(T) == 0, "not a JSON value type");
+}
+
+static_assert(sizeof(JsonValue) == 16);
 
 struct JsonMember {
   JsString key;
@@ -208,10 +317,10 @@ inline JsonObject& JsonObject::operator=(JsonObject&&) noexcept = default;
 inline JsonObject::~JsonObject() = default;
 inline std::size_t JsonObject::size() const { return members_.size(); }
 inline bool JsonObject::empty() const { return members_.empty(); }
-inline std::vector<JsonMember>::iterator JsonObject::begin() { return members_.begin(); }
-inline std::vector<JsonMember>::iterator JsonObject::end() { return members_.end(); }
-inline std::vector<JsonMember>::const_iterator JsonObject::begin() const { return members_.begin(); }
-inline std::vector<JsonMember>::const_iterator JsonObject::end() const { return members_.end(); }
+inline JsonMember* JsonObject::begin() { return members_.begin(); }
+inline JsonMember* JsonObject::end() { return members_.end(); }
+inline const JsonMember* JsonObject::begin() const { return members_.begin(); }
+inline const JsonMember* JsonObject::end() const { return members_.end(); }
 
 // Calls `visit` on every object under `value`, depth first, parents before their members;
 // the walk descends into the members as the callback left them.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "foundation/ascii.h"
@@ -24,20 +25,33 @@ auto member_at(const std::vector<JsonSourceMember>& members, const JsString& key
 
 }  // namespace
 
+const std::vector<JsonSourceMember>& JsonSource::Object::members() const {
+  static const std::vector<JsonSourceMember> kNone;
+  return shared ? *shared : kNone;
+}
+
 const ScalarSource* JsonSource::Object::find_key(const JsString& key) const {
-  auto it = member_at(members, key);
-  return it != members.end() && it->key == key && !it->key_source.raw.empty() ? &it->key_source : nullptr;
+  const auto& list = members();
+  auto it = member_at(list, key);
+  return it != list.end() && it->key == key && !it->key_source.raw.empty() ? &it->key_source : nullptr;
 }
 
 const JsonSource* JsonSource::Object::find_value(const JsString& key) const {
-  auto it = member_at(members, key);
-  return it != members.end() && it->key == key ? &it->value : nullptr;
+  const auto& list = members();
+  auto it = member_at(list, key);
+  return it != list.end() && it->key == key ? &it->value : nullptr;
 }
 
 JsonSource& JsonSource::Object::value_record(const JsString& key) {
-  auto it = member_at(members, key);
-  if (it == members.end() || it->key != key) it = members.insert(it, JsonSourceMember{key, {}, {}});
-  return members[static_cast<std::size_t>(it - members.begin())].value;
+  if (!shared) {
+    shared = std::make_shared<std::vector<JsonSourceMember>>();
+  } else if (shared.use_count() > 1) {
+    shared = std::make_shared<std::vector<JsonSourceMember>>(*shared);
+  }
+  auto& list = *shared;
+  auto it = member_at(list, key);
+  if (it == list.end() || it->key != key) it = list.insert(it, JsonSourceMember{key, {}, {}});
+  return list[static_cast<std::size_t>(it - list.begin())].value;
 }
 
 std::size_t utf16_offset(std::string_view text, std::size_t byte_position) {
@@ -64,18 +78,18 @@ struct Parsed {
 struct JsStringHash {
   std::size_t operator()(const JsString& s) const {
     std::size_t h = std::hash<std::string_view>()(s.text);
-    if (s.utf16) h ^= std::hash<std::u16string_view>()(*s.utf16) * 31 + 1;
+    if (s.utf16()) h ^= std::hash<std::u16string_view>()(*s.utf16()) * 31 + 1;
     return h;
   }
 };
 
 // A member's key, looked up by its position in the members read so far.
 struct MemberHash {
-  const std::vector<JsonMember>* members;
+  const CompactVector<JsonMember>* members;
   std::size_t operator()(std::size_t i) const { return JsStringHash()((*members)[i].key); }
 };
 struct MemberEq {
-  const std::vector<JsonMember>* members;
+  const CompactVector<JsonMember>* members;
   bool operator()(std::size_t a, std::size_t b) const { return (*members)[a].key == (*members)[b].key; }
 };
 
@@ -408,8 +422,7 @@ class JsonParser {
 
   Result<Parsed> parse_object() {
     if (auto r = expect_char('{'); !r) return Failure{r.error()};
-    std::vector<JsonMember> members;
-    JsonSource::Object nodes;
+    CompactVector<JsonMember> members;
     skip_whitespace();
     if (!at_end() && text_[pos_] == '}') {
       ++pos_;
@@ -475,9 +488,10 @@ class JsonParser {
       if (!key_sources[i].raw.empty() || !value_sources[i].is_plain()) by_key.push_back(i);
     std::sort(by_key.begin(), by_key.end(),
               [&](std::size_t a, std::size_t b) { return members[a].key < members[b].key; });
-    nodes.members.reserve(by_key.size());
+    std::vector<JsonSourceMember> records;
+    records.reserve(by_key.size());
     for (std::size_t i : by_key)
-      nodes.members.push_back({members[i].key, std::move(key_sources[i]), std::move(value_sources[i])});
+      records.push_back({members[i].key, std::move(key_sources[i]), std::move(value_sources[i])});
     fit(members);
 
     if (has_index_key) {
@@ -489,17 +503,54 @@ class JsonParser {
       });
     }
     JsonSource source;
-    if (!nodes.members.empty()) source.node = std::move(nodes);
+    if (!records.empty()) source.node = JsonSource::Object{shared_records(std::move(records))};
     return Parsed{JsonValue(JsonObject::adopt_ordered(std::move(members))), std::move(source)};
   }
 
+  // The records of an object, shared with an earlier object's when both are flat (no
+  // nested object or array element has a record) and alike.
+  std::shared_ptr<std::vector<JsonSourceMember>> shared_records(std::vector<JsonSourceMember> records) {
+    std::size_t hash = records.size();
+    auto mix = [&hash](std::size_t h) { hash ^= h + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2); };
+    for (const JsonSourceMember& m : records) {
+      const JsonSource::Array* array = m.value.if_array();
+      const ScalarSource* scalar = m.value.if_scalar();
+      const bool flat = m.value.is_plain() || scalar || (array && array->elements.empty());
+      if (!flat) return std::make_shared<std::vector<JsonSourceMember>>(std::move(records));
+      mix(JsStringHash()(m.key));
+      mix(std::hash<std::string_view>()(m.key_source.raw));
+      mix(m.value.node.index());
+      if (scalar) mix(std::hash<std::string_view>()(scalar->raw));
+      if (array) mix(array->pointed);
+    }
+    auto alike = [](const std::vector<JsonSourceMember>& a, const std::vector<JsonSourceMember>& b) {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        const JsonSource& x = a[i].value;
+        const JsonSource& y = b[i].value;
+        if (a[i].key != b[i].key || a[i].key_source.raw != b[i].key_source.raw || x.node.index() != y.node.index())
+          return false;
+        if (x.if_scalar() && x.if_scalar()->raw != y.if_scalar()->raw) return false;
+        if (x.if_array() && x.if_array()->pointed != y.if_array()->pointed) return false;
+      }
+      return true;
+    };
+    auto [first, last] = flat_records_.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+      if (alike(*it->second, records)) return it->second;
+    auto made = std::make_shared<std::vector<JsonSourceMember>>(std::move(records));
+    flat_records_.emplace(hash, made);
+    return made;
+  }
+
   // Growth leaves up to half a vector unused: a large document keeps none of it.
-  template <class T>
-  static void fit(std::vector<T>& v) {
+  template <class Vector>
+  static void fit(Vector& v) {
     if (v.capacity() > v.size()) v.shrink_to_fit();
   }
 
   std::string_view text_;
+  std::unordered_multimap<std::size_t, std::shared_ptr<std::vector<JsonSourceMember>>> flat_records_;
   bool plain_string_ = true;  // the last string read had no escape and no ill-formed UTF-8
   std::size_t pos_ = 0;
   int depth_ = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -36,12 +37,16 @@ struct JsonSource {
   struct Object {
     // Sorted by key (text bytes, then units); a key read twice holds its last reading. Only
     // members whose key or value has a record are listed.
-    std::vector<JsonSourceMember> members;
+    const std::vector<JsonSourceMember>& members() const;
 
     const ScalarSource* find_key(const JsString& key) const;
     const JsonSource* find_value(const JsString& key) const;
     // The member's record, made (with plain key and value) when there is none.
     JsonSource& value_record(const JsString& key);
+
+    // The list, shared between objects written alike (a file of many nodes holds one record
+    // for them all) and copied before a change when shared.
+    std::shared_ptr<std::vector<JsonSourceMember>> shared;
   };
 
   std::variant<Plain, ScalarSource, Array, Object> node;

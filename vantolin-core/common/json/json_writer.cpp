@@ -67,8 +67,8 @@ void write_escaped_char(char32_t cp, std::string& out) {
 
 void escape_json_string(const JsString& string, std::string& out) {
   out.push_back('"');
-  if (string.utf16) {
-    const std::u16string& u = *string.utf16;
+  if (string.utf16()) {
+    const std::u16string& u = *string.utf16();
     for (std::size_t i = 0; i < u.size(); ++i) {
       char16_t c = u[i];
       if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
@@ -81,7 +81,7 @@ void escape_json_string(const JsString& string, std::string& out) {
       }
     }
   } else {
-    const std::string& t = string.text;
+    const std::string_view t = string.text;
     for (std::size_t i = 0; i < t.size();) {
       auto b = static_cast<unsigned char>(t[i]);
       if (b >= 0x20 && b < 0x80 && b != '"' && b != '\\') {

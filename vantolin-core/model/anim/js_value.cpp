@@ -68,7 +68,7 @@ bool json_truthy(const JsonValue& value) {
     }
     case JsonKind::String: {
       const JsString& s = *value.if_string();
-      return s.utf16 ? !s.utf16->empty() : !s.text.empty();
+      return s.utf16() ? !s.utf16()->empty() : !s.text.empty();
     }
     case JsonKind::Array:
     case JsonKind::Object:

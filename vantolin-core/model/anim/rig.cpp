@@ -14,7 +14,7 @@ namespace {
 const JsonArray* array_of(const JsonValue* v) { return v ? v->if_array() : nullptr; }
 
 // The non-empty string "name" of a node object.
-const std::string* node_name(const JsonValue& node) {
+const JsText* node_name(const JsonValue& node) {
   const JsonValue* name = node.get("name");
   const JsString* s = name ? name->if_string() : nullptr;
   return s && !s->text.empty() ? &s->text : nullptr;
@@ -61,7 +61,7 @@ std::vector<std::string> skin_joint_names(const JsonObject& root) {
     for (std::size_t j = 0; joints && j < joints->size(); ++j) {
       auto index = json_index(&(*joints)[j]);
       if (!index || !nodes || *index >= nodes->size()) continue;
-      const std::string* name = node_name((*nodes)[*index]);
+      const JsText* name = node_name((*nodes)[*index]);
       if (name && std::find(names.begin(), names.end(), *name) == names.end()) names.push_back(*name);
     }
   }
@@ -75,7 +75,7 @@ Rig read_rig(JsonObject root) {
   const JsonArray* nodes = array_of(root.get("nodes"));
   for (std::size_t i = 0; nodes && i < nodes->size(); ++i) {
     const JsonObject* node = (*nodes)[i].if_object();
-    const std::string* name = node ? node_name((*nodes)[i]) : nullptr;
+    const JsText* name = node ? node_name((*nodes)[i]) : nullptr;
     if (!name) continue;
     RestNode rest{*name, {}, {}, {}};
     const JsonValue* matrix = node->get("matrix");
@@ -113,7 +113,7 @@ std::vector<AnimChannel> bind_pose_channels(const Rig& rig, const JsonObject& cl
   std::map<std::string, std::uint64_t> clip_nodes;
   const JsonArray* nodes = array_of(clip_root.get("nodes"));
   for (std::size_t i = 0; nodes && i < nodes->size(); ++i) {
-    const std::string* name = (*nodes)[i].if_object() ? node_name((*nodes)[i]) : nullptr;
+    const JsText* name = (*nodes)[i].if_object() ? node_name((*nodes)[i]) : nullptr;
     if (name) clip_nodes.try_emplace(*name, i);
   }
   const std::vector<double> times{0.0, 1.0 / fps};

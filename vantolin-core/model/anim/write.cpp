@@ -83,8 +83,8 @@ void strip_geometry(JsonObject& root) {
   for (std::string_view key : {"extensionsUsed", "extensionsRequired"}) {
     JsonArray* names = array_member(root, key);
     if (!names) continue;
-    std::erase_if(*names, [](const JsonValue& v) {
-      return v.if_string() && !v.if_string()->utf16 && is_dropped_extension(v.if_string()->text);
+    erase_if(*names, [](const JsonValue& v) {
+      return v.if_string() && !v.if_string()->utf16() && is_dropped_extension(v.if_string()->text);
     });
     if (names->empty()) root.remove(key);
   }

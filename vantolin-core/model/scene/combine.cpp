@@ -24,7 +24,7 @@ struct Box {
 bool objects_equal(const JsonObject& a, const JsonObject& b) {
   if (a.size() != b.size()) return false;
   for (const auto& member : a) {
-    if (member.key.utf16) {
+    if (member.key.utf16()) {
       auto found = b.find_key(member.key);
       if (!found.found || !member.value.eq(b.members()[found.position].value)) return false;
       continue;

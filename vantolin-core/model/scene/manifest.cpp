@@ -13,14 +13,19 @@ namespace {
 
 const JsonArray kEmptyArray;
 
-const std::string* as_string(const JsonValue* value) {
+const JsText* as_string(const JsonValue* value) {
   const JsString* s = value ? value->if_string() : nullptr;
   return s ? &s->text : nullptr;
 }
 
 std::optional<std::string> as_optional_string(const JsonValue* value) {
-  const std::string* s = as_string(value);
+  const JsText* s = as_string(value);
   return s ? std::optional<std::string>(*s) : std::nullopt;
+}
+
+std::optional<JsText> as_optional_text(const JsonValue* value) {
+  const JsText* s = as_string(value);
+  return s ? std::optional<JsText>(*s) : std::nullopt;
 }
 
 std::optional<double> as_finite_number(const JsonValue* value) {
@@ -34,7 +39,7 @@ std::optional<bool> as_optional_bool(const JsonValue* value) {
   return b ? std::optional<bool>(*b) : std::nullopt;
 }
 
-const std::string* string_member(const JsonObject& object, std::string_view key) {
+const JsText* string_member(const JsonObject& object, std::string_view key) {
   return as_string(object.get(key));
 }
 
@@ -93,9 +98,9 @@ std::string non_empty_error(const std::string& label) { return label + " must be
 
 template <class Label>
 Result<std::string> required_id(const JsonObject& object, std::string_view key, const Label& label_of) {
-  const std::string* s = string_member(object, key);
+  const JsText* s = string_member(object, key);
   if (!s || s->empty()) return fail(non_empty_error(label_of() + "." + std::string(key)));
-  return *s;
+  return s->str();
 }
 
 std::string index_label(std::string_view list, std::size_t position) {
@@ -161,8 +166,8 @@ Result<void> read_materials(const JsonArray& list, SceneManifest& m) {
     const JsonArray& slots = array_member(*entry, "textureSlots");
     for (std::size_t s = 0; s < slots.size(); ++s) {
       const JsonObject* slot = slots[s].if_object();
-      const std::string* kind = slot ? string_member(*slot, "kind") : nullptr;
-      const std::string* texture = slot ? string_member(*slot, "texture") : nullptr;
+      const JsText* kind = slot ? string_member(*slot, "kind") : nullptr;
+      const JsText* texture = slot ? string_member(*slot, "texture") : nullptr;
       if (!kind || !texture) {
         m.warnings.push_back(label_of() + " ('" + mat.id + "').textureSlots[" + std::to_string(s) +
                              "] is malformed; skipped");
@@ -209,8 +214,8 @@ constexpr std::string_view kNodeKeyNames[kNodeKeys] = {"i", "n",  "type", "mesh"
 std::array<const JsonValue*, kNodeKeys> node_members(const JsonObject& object) {
   std::array<const JsonValue*, kNodeKeys> found{};
   for (const JsonMember& member : object.members()) {
-    if (member.key.utf16) continue;
-    const std::string& key = member.key.text;
+    if (member.key.utf16()) continue;
+    const std::string_view key = member.key.text;
     for (int k = 0; k < kNodeKeys; ++k) {
       if (key == kNodeKeyNames[k]) {
         if (!found[k]) found[k] = &member.value;
@@ -235,26 +240,26 @@ Result<void> read_nodes(const JsonArray& list, SceneManifest& m, std::vector<dou
       m.warnings.push_back(label_of() + ": declared index " + js_number_to_string(*i) +
                            " does not match its array position; using the position");
     }
-    if (const std::string* n = as_string(v[kN])) {
+    if (const JsText* n = as_string(v[kN])) {
       node.name = *n;
     } else {
       node.name = "node_" + std::to_string(k);
     }
-    if (const std::string* type = as_string(v[kType])) {
+    if (const JsText* type = as_string(v[kType])) {
       if (!is_known_node_type(*type)) {
         m.warnings.push_back(label_of() + ": unknown type '" + *type + "'; rendered as an empty");
       }
       node.node_type = *type;
     }
-    node.mesh = as_optional_string(v[kMesh]);
-    node.mat = as_optional_string(v[kMat]);
+    node.mesh = as_optional_text(v[kMesh]);
+    node.mat = as_optional_text(v[kMat]);
     node.mats = as_string_list(v[kMats]);
     if (node.mat && node.mats) {
       m.warnings.push_back(label_of() +
                            ": carries both `mat` and `mats` (the schema says one or the other); using `mats`");
       node.mat.reset();
     }
-    node.role = as_optional_string(v[kRole]);
+    node.role = as_optional_text(v[kRole]);
     node.translation = finite_tuple<3>(v[kT]).value_or(Vec3{0, 0, 0});
     node.rotation = finite_tuple<4>(v[kR]).value_or(std::array<double, 4>{0, 0, 0, 1});
     node.scale = finite_tuple<3>(v[kS]).value_or(Vec3{1, 1, 1});

@@ -77,13 +77,14 @@ struct ManifestMaterial {
   bool operator==(const ManifestMaterial&) const = default;
 };
 
+// A scene may hold a hundred thousand nodes: their texts are compact (inline when short).
 struct ManifestNode {
   std::size_t index = 0;
-  std::string name;
-  std::string node_type = "empty";  // as written, also when unknown
-  std::optional<std::string> mesh;
-  std::optional<std::string> mat;
-  std::optional<std::string> role;
+  JsText name;
+  JsText node_type = "empty";  // as written, also when unknown
+  std::optional<JsText> mesh;
+  std::optional<JsText> mat;
+  std::optional<JsText> role;
   std::optional<std::vector<std::string>> mats;  // absent when it would be empty
   Vec3 translation{0, 0, 0};
   std::array<double, 4> rotation{0, 0, 0, 1};  // x, y, z, w

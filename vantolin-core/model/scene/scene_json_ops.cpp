@@ -197,7 +197,7 @@ std::vector<JsonObject> drop_camera_light_nodes(std::vector<JsonObject> nodes, b
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     const JsonValue* type = nodes[k].get("type");
     const JsString* text = type ? type->if_string() : nullptr;
-    const bool target = text && !text->utf16 &&
+    const bool target = text && !text->utf16() &&
                         ((drop_cameras && text->text == "camera") || (drop_lights && text->text == "light"));
     if (!target) continue;
     if (parent[k]) {
@@ -217,7 +217,7 @@ void rename_string_member(JsonObject& object, std::string_view key, const Rename
   JsString* s = v ? v->if_string() : nullptr;
   if (!s) return;
   auto it = map->find(s->text);
-  if (it == map->end() || s->utf16) return;
+  if (it == map->end() || s->utf16()) return;
   *v = JsonValue(it->second);
 }
 
@@ -228,7 +228,7 @@ void rename_string_array_member(JsonObject& object, std::string_view key, const 
   if (!a) return;
   for (auto& element : *a) {
     JsString* s = element.if_string();
-    if (!s || s->utf16) continue;
+    if (!s || s->utf16()) continue;
     if (auto it = map->find(s->text); it != map->end()) element = JsonValue(it->second);
   }
 }
@@ -300,7 +300,7 @@ std::vector<std::string> string_list_member(const JsonObject& object, std::strin
 std::string string_member(const JsonObject& object, std::string_view key) {
   const JsonValue* v = object.get(key);
   const JsString* s = v ? v->if_string() : nullptr;
-  return s ? s->text : std::string();
+  return s ? s->text.str() : std::string();
 }
 
 std::string unique_suffixed_name(const std::string& name, const NameTaken& taken) {

@@ -20,10 +20,10 @@ T& entry_of_kind(JsonObject& object, std::string_view key) {
   if (!value) {
     object.insert(key, JsonValue(T{}));
     value = object.get(key);
-  } else if (!std::get_if<T>(&value->storage())) {
+  } else if (!value->get_if<T>()) {
     *value = JsonValue(T{});
   }
-  return std::get<T>(value->storage());
+  return *value->get_if<T>();
 }
 
 const ManifestMaterial* find_material(const SceneManifest& m, std::string_view id) {
@@ -123,7 +123,7 @@ Result<void> read_zorb_texture(LoadedBundle& bundle, std::string_view texture_id
 }
 
 std::vector<std::string_view> node_material_ids(const SceneManifest& manifest, std::optional<std::string_view> mesh_id,
-                                                const std::optional<std::string>& mat,
+                                                std::optional<std::string_view> mat,
                                                 const std::optional<std::vector<std::string>>& mats) {
   std::vector<std::string_view> out;
   if (mats) {

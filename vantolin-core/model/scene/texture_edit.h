@@ -38,7 +38,7 @@ Result<void> read_zorb_texture(LoadedBundle& bundle, std::string_view texture_id
 
 // The materials a mesh node draws with.
 std::vector<std::string_view> node_material_ids(const SceneManifest& manifest, std::optional<std::string_view> mesh_id,
-                                                const std::optional<std::string>& mat,
+                                                std::optional<std::string_view> mat,
                                                 const std::optional<std::vector<std::string>>& mats);
 std::optional<std::string_view> material_diffuse_texture(const SceneManifest& manifest, std::string_view material_id);
 

@@ -114,7 +114,7 @@ std::vector<hubo::HuboBone> bone_records(const JsonObject& root, const BoneTable
     hubo::HuboBone bone;
     const JsonValue* name = nodes[node].get("name");
     const JsString* text = name ? name->if_string() : nullptr;
-    bone.name = text ? text->text : "node_" + std::to_string(node);
+    bone.name = text ? text->text.str() : "node_" + std::to_string(node);
     if (walk.parent[node]) bone.parent = table.node_to_bone.at(*walk.parent[node]);
     const NodeTransform t = node_local_transform(nodes[node]);
     for (int i = 0; i < 3; ++i) {

@@ -259,7 +259,7 @@ void unlist_extension(JsonObject& root, std::string_view name) {
       continue;
     }
     const std::size_t before = list->size();
-    std::erase_if(*list, [&](const JsonValue& v) { return gltf_detail::is_string(v, name); });
+    erase_if(*list, [&](const JsonValue& v) { return gltf_detail::is_string(v, name); });
     if (list->size() != before && list->empty()) root.remove(key);
   }
 }

@@ -38,7 +38,7 @@ bool prune_animation(const std::vector<bool>& keep, JsonValue& animation) {
   JsonObject* object = animation.if_object();
   if (!object) return false;
   JsonArray* channels = array_member(*object, "channels");
-  if (channels) std::erase_if(*channels, [&](const JsonValue& c) { return !channel_target_kept(keep, c); });
+  if (channels) erase_if(*channels, [&](const JsonValue& c) { return !channel_target_kept(keep, c); });
 
   JsonArray samplers;
   if (JsonArray* old = array_member(*object, "samplers")) samplers = std::move(*old);
@@ -134,7 +134,7 @@ void retain_nodes(GltfDocument& document, const std::vector<bool>& keep) {
     }
 
     JsonArray animations = kind_items(root, ItemKind::Animations);
-    std::erase_if(animations, [&](JsonValue& a) { return !prune_animation(keep, a); });
+    erase_if(animations, [&](JsonValue& a) { return !prune_animation(keep, a); });
     set_kind_items(root, ItemKind::Animations, std::move(animations));
     unlist_extension(root, "KHR_animation_pointer");
 

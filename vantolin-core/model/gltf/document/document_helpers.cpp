@@ -29,7 +29,7 @@ auto* primitive_at(Obj& root, std::uint64_t mesh, std::uint64_t primitive) {
 }
 
 void remove_strings(JsonArray& array, std::string_view text) {
-  std::erase_if(array, [&](const JsonValue& v) { return is_string(v, text); });
+  erase_if(array, [&](const JsonValue& v) { return is_string(v, text); });
 }
 
 void set_member_attribute(JsonObject& attributes, std::string_view semantic, std::optional<std::uint64_t> accessor) {
@@ -91,7 +91,7 @@ std::vector<std::uint64_t> primitive_vertex_accessors(const JsonObject& primitiv
 std::string object_name(const JsonObject& object) {
   const JsonValue* name = object.get("name");
   const JsString* text = name ? name->if_string() : nullptr;
-  return text ? text->text : std::string();
+  return text ? text->text.str() : std::string();
 }
 
 std::optional<std::string> json_strings_next(JsonStringIter& iter) {

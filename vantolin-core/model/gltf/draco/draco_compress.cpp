@@ -164,7 +164,7 @@ JsonObject compressed_accessor_def(const Accessor& accessor, std::uint64_t count
   }
   if (accessor.normalized) def.insert_true("normalized");
   for (const JsonMember& member : accessor.members) {
-    const bool extensions = !member.key.utf16 && member.key.text == "extensions";
+    const bool extensions = !member.key.utf16() && member.key.text == "extensions";
     if (extensions || def.find_key(member.key).found) continue;
     def.insert_key(member.key, member.value.clone());
   }

@@ -24,7 +24,7 @@ using gltf_detail::object_member;
 
 constexpr std::string_view kExtension = "KHR_draco_mesh_compression";
 
-bool is_plain_key(const JsString& key, std::string_view name) { return !key.utf16 && key.text == name; }
+bool is_plain_key(const JsString& key, std::string_view name) { return !key.utf16() && key.text == name; }
 
 // The compressed accessor number of a working accessor in the encoding, if it has one.
 const std::uint64_t* remapped(const DracoEncoding& encoding, std::uint64_t accessor) {
@@ -86,7 +86,7 @@ JsonObject drop_empty_members(JsonObject object) {
   kept.reserve(object.size());
   for (JsonMember& member : object) {
     const JsonValue& v = member.value;
-    const bool empty = v.is_null() || (v.if_string() && v.if_string()->text.empty() && !v.if_string()->utf16) ||
+    const bool empty = v.is_null() || (v.if_string() && v.if_string()->text.empty() && !v.if_string()->utf16()) ||
                        (v.if_array() && v.if_array()->empty()) || (v.if_object() && v.if_object()->empty());
     if (!empty) kept.push_back(std::move(member));
   }

@@ -63,11 +63,11 @@ std::optional<std::uint64_t> image_of_texture(const JsonObject& root, std::uint6
 template <class T>
 T& member_as(JsonObject& parent, std::string_view key) {
   JsonValue* value = parent.get(key);
-  if (!value || !std::holds_alternative<T>(value->storage())) {
+  if (!value || !value->get_if<T>()) {
     parent.insert(key, JsonValue(T{}));
     value = parent.get(key);
   }
-  return std::get<T>(value->storage());
+  return *value->get_if<T>();
 }
 
 std::uint64_t append(JsonObject& root, std::string_view key, JsonObject object) {

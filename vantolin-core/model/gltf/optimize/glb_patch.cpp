@@ -68,7 +68,7 @@ struct Reserved {
 
 std::optional<std::uint64_t> element_bytes(const JsonValue* type, const JsonValue* code) {
   const JsString* name = type ? type->if_string() : nullptr;
-  const auto element = name && !name->utf16 ? element_type_from_name(name->text) : std::nullopt;
+  const auto element = name && !name->utf16() ? element_type_from_name(name->text) : std::nullopt;
   const auto component = code && code->if_number() ? component_type_from_code(*code->if_number()) : std::nullopt;
   if (!element || !component) return std::nullopt;
   return element_size(*element, *component);

@@ -71,7 +71,7 @@ JsonObject without_members(const JsonObject& object, std::initializer_list<std::
   std::vector<JsonMember> kept;
   kept.reserve(object.size());
   for (const JsonMember& member : object) {
-    const bool named = !member.key.utf16 && std::find(names.begin(), names.end(), member.key.text) != names.end();
+    const bool named = !member.key.utf16() && std::find(names.begin(), names.end(), member.key.text) != names.end();
     if (!named) kept.push_back(member);
   }
   return JsonObject::adopt_ordered(std::move(kept));
@@ -91,7 +91,7 @@ Result<void> check_version(const JsonObject& root) {
   };
   if (!version) return refuse("undefined", true);
   if (const JsString* text = version->if_string()) {
-    if (text->text == "2.0" && !text->utf16) return ok();
+    if (text->text == "2.0" && !text->utf16()) return ok();
     return refuse(text->text, true);
   }
   if (const double* number = version->if_number()) return refuse(js_number_to_string(*number), true);
@@ -179,7 +179,7 @@ Result<LoadedAccessors> load_accessors(const std::vector<JsonObject>& objects, c
     const JsonValue* type_member = object.get("type");
     const JsString* type_name = type_member ? type_member->if_string() : nullptr;
     std::optional<ElementType> element;
-    if (type_name && !type_name->utf16) element = element_type_from_name(type_name->text);
+    if (type_name && !type_name->utf16()) element = element_type_from_name(type_name->text);
     if (!element) return fail(context + ": unknown type " + json_or_undefined(type_member) + ".");
     const JsonValue* code = object.get("componentType");
     std::optional<ComponentType> component;

@@ -13,12 +13,12 @@ namespace {
 using gltf_detail::array_member;
 using gltf_detail::object_member;
 
-bool is_plain_key(const JsString& key, std::string_view text) { return !key.utf16 && key.text == text; }
+bool is_plain_key(const JsString& key, std::string_view text) { return !key.utf16() && key.text == text; }
 
 // The members in the new order, moved out of `members`; array-index keys still lead, as
 // they do in every object with JavaScript's property order.
-JsonObject reordered(std::vector<JsonMember> members, std::initializer_list<std::string_view> leading) {
-  std::vector<JsonMember> out;
+JsonObject reordered(CompactVector<JsonMember> members, std::initializer_list<std::string_view> leading) {
+  CompactVector<JsonMember> out;
   out.reserve(members.size());
   std::vector<bool> taken(members.size());
   for (std::string_view key : leading) {
@@ -46,7 +46,7 @@ JsonObject reordered(std::vector<JsonMember> members, std::initializer_list<std:
 }
 
 void reorder(JsonObject& object, std::initializer_list<std::string_view> leading) {
-  std::vector<JsonMember> members(std::make_move_iterator(object.begin()), std::make_move_iterator(object.end()));
+  CompactVector<JsonMember> members(std::make_move_iterator(object.begin()), std::make_move_iterator(object.end()));
   object = reordered(std::move(members), leading);
 }
 
@@ -187,7 +187,7 @@ void canonicalize_extension_list(JsonObject& root, std::string_view key) {
 bool holds_nothing(const JsonValue& value) {
   switch (value.kind()) {
     case JsonKind::Null: return true;
-    case JsonKind::String: return value.if_string()->text.empty() && !value.if_string()->utf16;
+    case JsonKind::String: return value.if_string()->text.empty() && !value.if_string()->utf16();
     case JsonKind::Array: return value.if_array()->empty();
     case JsonKind::Object: return value.if_object()->empty();
     default: return false;
@@ -231,7 +231,7 @@ JsonObject& canonicalize_gltf_json(JsonObject& root) {
   reorder(root, {"asset", "extras", "accessors", "bufferViews", "samplers", "textures", "images", "buffers",
                  "materials", "meshes", "cameras", "nodes", "skins", "animations", "scenes", "scene",
                  "extensionsUsed", "extensionsRequired"});
-  std::vector<JsonMember> kept;
+  CompactVector<JsonMember> kept;
   kept.reserve(root.size());
   for (JsonMember& member : root) {
     if (!holds_nothing(member.value)) kept.push_back(std::move(member));

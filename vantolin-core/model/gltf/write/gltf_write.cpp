@@ -311,7 +311,7 @@ class Writer {
     const JsonObject& own = document_.accessors[k].members;
     const JsonValue* extensions = nullptr;
     for (const JsonMember& member : own) {
-      if (!member.key.utf16 && member.key.text == "extensions") {
+      if (!member.key.utf16() && member.key.text == "extensions") {
         extensions = &member.value;
       } else if (!object.find_key(member.key).found) {
         object.insert_key(member.key, member.value);
