@@ -112,7 +112,7 @@ RigNodes gltf_rig_nodes(const core::GltfDocument& document) {
     const core::JsonObject* object = node.if_object();
     const core::JsonValue* name = object ? object->get("name") : nullptr;
     const core::JsString* text = name ? name->if_string() : nullptr;
-    out.names.push_back(text ? text->text : std::string());
+    out.names.push_back(text ? text->text.str() : std::string());
     out.locals.push_back(object ? gltf_node_matrix(*object) : core::kMat4Identity);
     out.rest.push_back(decompose_rest(out.locals.back()));
   }

@@ -17,11 +17,11 @@ const core::JsonObject* element_object(const core::JsonObject& root, std::string
   return (*elements)[index].if_object();
 }
 
-const std::string* string_member(const core::JsonObject* object, std::string_view key) {
-  if (!object) return nullptr;
+std::optional<std::string_view> string_member(const core::JsonObject* object, std::string_view key) {
+  if (!object) return std::nullopt;
   const core::JsonValue* value = object->get(key);
   const core::JsString* text = value ? value->if_string() : nullptr;
-  return text ? &text->text : nullptr;
+  return text ? std::optional<std::string_view>(text->text.view()) : std::nullopt;
 }
 
 // Without leading and trailing Unicode White_Space.
@@ -66,14 +66,14 @@ std::vector<PrimitiveSlot> primitive_slot_rows(const core::JsonObject& root, con
     const DrawPrimitive& record = records[i];
     std::optional<std::string> material_name;
     if (record.material) {
-      if (const std::string* name = string_member(element_object(root, "materials", *record.material), "name")) {
+      if (const auto name = string_member(element_object(root, "materials", *record.material), "name")) {
         std::string trimmed = trim_white_space(*name);
         if (!trimmed.empty()) material_name = std::move(trimmed);
       }
     }
     const core::JsonObject* mesh = element_object(root, "meshes", record.gltf_mesh);
     std::string base = "mesh_" + std::to_string(record.gltf_mesh);
-    if (const std::string* name = string_member(mesh, "name"); name && !name->empty()) base = *name;
+    if (const auto name = string_member(mesh, "name"); name && !name->empty()) base = std::string(*name);
     std::size_t primitive_count = 0;
     if (mesh)
       if (const core::JsonValue* primitives = mesh->get("primitives"))
@@ -82,7 +82,7 @@ std::vector<PrimitiveSlot> primitive_slot_rows(const core::JsonObject& root, con
     if (primitive_count != 1) {
       part = base + "_" + std::to_string(record.gltf_primitive);
     } else {
-      const std::string* node_name = string_member(element_object(root, "nodes", record.gltf_node), "name");
+      const auto node_name = string_member(element_object(root, "nodes", record.gltf_node), "name");
       part = node_name ? sanitised_node_name(*node_name) : std::string();
       if (part.empty()) part = base;
     }
