@@ -101,7 +101,9 @@ TEST(GltfMeshPassesInterop, WeldingUnweldedCopiesGivesGltfTransformsVertexCounts
   ASSERT_TRUE(fs::exists(kSamples)) << "assimp-testmodels is missing (scripts/install-deps.sh installs it)";
   const fs::path gltf_transform = tool("gltf-transform");
   const fs::path dir = testing::scratch_dir("mesh-passes-weld");
-  testing::write_file(dir / "grid.glb", testing::grid_glb(false));
+  // Past 65,536 vertices, so the welded indices need 32 bits, at an eighth of the full grid.
+  constexpr std::uint32_t kCells = 256;
+  testing::write_file(dir / "grid.glb", testing::grid_glb_of(kCells, false));
   const std::vector<fs::path> inputs = {kSamples / "BoxTextured-glTF-Binary" / "BoxTextured.glb",
                                         kSamples / "2CylinderEngine-glTF-Binary" / "2CylinderEngine.glb",
                                         dir / "grid.glb"};
@@ -124,7 +126,7 @@ TEST(GltfMeshPassesInterop, WeldingUnweldedCopiesGivesGltfTransformsVertexCounts
     save(document, out);
     ours.push_back(out);
   }
-  EXPECT_EQ(vertex_counts(load(ours.back())), (std::vector<std::uint64_t>{testing::grid_detail::kVertices}));
+  EXPECT_EQ(vertex_counts(load(ours.back())), (std::vector<std::uint64_t>{(kCells + 1) * (kCells + 1)}));
 
   for (const std::string& line : validator_errors(ours)) EXPECT_EQ(line, "0");
   // Against the original: Blender keeps the degenerate triangles of an unwelded file, whose
