@@ -175,13 +175,16 @@ class CookInterop : public ::testing::Test {
       HuboSettings s;
       s.rotations = {RotationPrecision::Degrees{0.5}};
       cooked_->push_back(cook_file(*dir_, "skin", copied_sample(*dir_, "simple_skin/simple_skin.gltf"), s));
-    } else if (name == "grid") {
-      cooked_->push_back(cook_file(*dir_, "grid", textured_grid_glb(kGridCells)));
     } else {
-      EXPECT_EQ(name, "grid2deg");
-      HuboSettings degrees;
-      degrees.normals = {NormalPrecision::Degrees{2}};
-      cooked_->push_back(cook_file(*dir_, "grid2deg", textured_grid_glb(kGridCells), degrees));
+      static const Bytes grid = textured_grid_glb(kGridCells);
+      if (name == "grid") {
+        cooked_->push_back(cook_file(*dir_, "grid", grid));
+      } else {
+        EXPECT_EQ(name, "grid2deg");
+        HuboSettings degrees;
+        degrees.normals = {NormalPrecision::Degrees{2}};
+        cooked_->push_back(cook_file(*dir_, "grid2deg", grid, degrees));
+      }
     }
     return cooked_->back();
   }
