@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -162,15 +164,27 @@ TEST_F(HttpTest, EachConnectionCarriesOneRequest) {
   EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
 }
 
-// The "mcp-request" threads alive now.
+// The "mcp-request" threads alive now. The folder is opened with open(), not opendir(): the
+// thread sanitizer does not see the sockets the HTTP library closes, and sees no descriptor made
+// by opendir(), so closing one that reuses a socket's number would look like a race with its
+// accept.
 int request_threads() {
+  const int fd = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* tasks = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!tasks) {
+    if (fd >= 0) ::close(fd);
+    ADD_FAILURE() << "cannot list /proc/self/task";
+    return 0;
+  }
   int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
+  while (const dirent* task = ::readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream comm(std::filesystem::path("/proc/self/task") / task->d_name / "comm");
     std::string name;
     std::getline(comm, name);
     count += name == "mcp-request";
   }
+  ::closedir(tasks);
   return count;
 }
 
