@@ -202,7 +202,9 @@ TEST(GltfMeshPassesInterop, GridAtHalfMatchesGltfpackAndImports) {
   const fs::path gltfpack = tool("gltfpack");
   const fs::path dir = testing::scratch_dir("mesh-passes-grid");
   const fs::path grid = dir / "grid.glb", peer = dir / "gltfpack.glb", ours = dir / "ours.glb";
-  testing::write_file(grid, testing::grid_glb(false));
+  // A quarter of the full grid's side: past 65,536 vertices, and quick in the sanitizer builds.
+  constexpr std::uint32_t kCells = 256;
+  testing::write_file(grid, testing::grid_glb_of(kCells, false));
   run_ok(quoted(gltfpack) + " -i " + quoted(grid) + " -o " + quoted(peer) + " -si 0.5 -se 0.01 -noq");
   GltfDocument document = load(grid);
   ASSERT_TRUE(weld_vertices(document).ok());
@@ -211,9 +213,9 @@ TEST(GltfMeshPassesInterop, GridAtHalfMatchesGltfpackAndImports) {
 
   const double mine = static_cast<double>(triangle_count(load(ours)));
   const double theirs = static_cast<double>(triangle_count(load(peer)));
-  EXPECT_GT(theirs, 400000);
+  EXPECT_GT(theirs, 0.4 * 2 * kCells * kCells);
   EXPECT_NEAR(mine, theirs, 0.01 * theirs);
-  EXPECT_LE(mine, 0.5 * 2 * testing::grid_detail::kCells * testing::grid_detail::kCells);
+  EXPECT_LE(mine, 0.5 * 2 * kCells * kCells);
 
   for (const std::string& line : validator_errors({ours})) EXPECT_EQ(line, "0");
   const auto polygons = blender_polygons({ours}, "mesh-passes-grid-blender");

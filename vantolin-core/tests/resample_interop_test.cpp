@@ -91,7 +91,7 @@ struct Resize {
 
 std::vector<Resize> resizes() {
   std::vector<Resize> out;
-  for (const auto& [from, to] : {std::pair{4096u, 1024u}, {1000u, 333u}, {512u, 1536u}}) {
+  for (const auto& [from, to] : {std::pair{2048u, 512u}, {1000u, 333u}, {512u, 1536u}}) {
     for (const Filter& f : kFilters) out.push_back({from, to, &f});
   }
   return out;
