@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -130,16 +131,23 @@ TEST_F(HttpTest, AChunkedBodyIsReadWhole) {
 // A body is read up to 64 MiB and parsed as far as that: past it, most bodies are no longer JSON
 // (a bare 413 would not be a JSON-RPC answer); a request with no length and no body has an empty
 // one, answered at once rather than after waiting for the client to close.
-TEST_F(HttpTest, BodiesAreCutAt64MiBAndAMissingBodyIsNotJson) {
-  const std::string parse_error = R"({"error":{"code":-32700,"message":"Parse error: Invalid JSON"},"id":null,"jsonrpc":"2.0"})";
+// Each 64 MiB body is a test of its own: parsing one is slow in the sanitizer builds.
+constexpr std::string_view kParseError =
+    R"({"error":{"code":-32700,"message":"Parse error: Invalid JSON"},"id":null,"jsonrpc":"2.0"})";
+
+TEST_F(HttpTest, BodiesAreCutAt64MiB) {
   HttpAnswer over = post_mcp(port, "[" + std::string(kMaxBodyBytes, ' ') + "]");
   EXPECT_EQ(over.status, 400);
-  EXPECT_EQ(over.body, parse_error);
-  // The cut leaves a whole value and white space: it is answered.
+  EXPECT_EQ(over.body, kParseError);
+}
+
+TEST_F(HttpTest, ABodyCutToAWholeValueAndWhiteSpaceIsAnswered) {
   HttpAnswer padded = post_mcp(port, kPing + std::string(kMaxBodyBytes, ' ') + "garbage");
   EXPECT_EQ(padded.status, 200);
   EXPECT_EQ(padded.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+}
 
+TEST_F(HttpTest, AMissingBodyIsNotJson) {
   // No Content-Length and no Transfer-Encoding, and the client keeps its side open.
   const auto start = std::chrono::steady_clock::now();
   HttpAnswer empty = raw_exchange(port, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
@@ -147,7 +155,7 @@ TEST_F(HttpTest, BodiesAreCutAt64MiBAndAMissingBodyIsNotJson) {
                                         "Content-Type: application/json\r\n\r\n");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(empty.status, 400);
-  EXPECT_EQ(empty.body, parse_error);
+  EXPECT_EQ(empty.body, kParseError);
 }
 
 TEST_F(HttpTest, EachConnectionCarriesOneRequest) {
