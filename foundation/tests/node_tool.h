@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 namespace vantolin::core::testing {
 
 // The tests' scratch folder (made on demand).
@@ -33,14 +35,20 @@ inline void write_file(const std::filesystem::path& path, std::string_view bytes
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Where run_script puts the input of the script called `name`: named per process, as test
+// programs run side by side and one's file must not be another's.
+inline std::filesystem::path script_input_path(std::string_view name) {
+  return test_tmp_dir() / (std::string(name) + "-" + std::to_string(::getpid()) + ".in");
+}
+
 // Runs `interpreter script input` once and gives its standard output; a missing tool or
-// a failing script fails the test. `name` keeps the files of parallel tests apart.
+// a failing script fails the test. `name` keeps the files of tests in one process apart.
 inline std::optional<std::string> run_script(std::string_view interpreter, std::string_view extension,
                                              std::string_view name, std::string_view script,
                                              std::string_view input) {
-  auto dir = test_tmp_dir();
-  auto script_path = dir / (std::string(name) + std::string(extension));
-  auto input_path = dir / (std::string(name) + ".in");
+  const auto input_path = script_input_path(name);
+  auto script_path = input_path;
+  script_path.replace_extension(extension);
   write_file(script_path, script);
   write_file(input_path, input);
   std::string command =
@@ -56,10 +64,12 @@ inline std::optional<std::string> run_script(std::string_view interpreter, std::
   while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
   int status = pclose(pipe);
   if (status != 0) {
-    ADD_FAILURE() << interpreter << " failed (status " << status << "); is it installed? "
-                  << "scripts/install-deps.sh installs it";
+    ADD_FAILURE() << interpreter << " failed (status " << status << ") on " << script_path
+                  << "; is it installed? scripts/install-deps.sh installs it";
     return std::nullopt;
   }
+  std::filesystem::remove(script_path);
+  std::filesystem::remove(input_path);
   return out;
 }
 

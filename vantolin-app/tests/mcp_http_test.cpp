@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -128,16 +131,23 @@ TEST_F(HttpTest, AChunkedBodyIsReadWhole) {
 // A body is read up to 64 MiB and parsed as far as that: past it, most bodies are no longer JSON
 // (a bare 413 would not be a JSON-RPC answer); a request with no length and no body has an empty
 // one, answered at once rather than after waiting for the client to close.
-TEST_F(HttpTest, BodiesAreCutAt64MiBAndAMissingBodyIsNotJson) {
-  const std::string parse_error = R"({"error":{"code":-32700,"message":"Parse error: Invalid JSON"},"id":null,"jsonrpc":"2.0"})";
+// Each 64 MiB body is a test of its own: parsing one is slow in the sanitizer builds.
+constexpr std::string_view kParseError =
+    R"({"error":{"code":-32700,"message":"Parse error: Invalid JSON"},"id":null,"jsonrpc":"2.0"})";
+
+TEST_F(HttpTest, BodiesAreCutAt64MiB) {
   HttpAnswer over = post_mcp(port, "[" + std::string(kMaxBodyBytes, ' ') + "]");
   EXPECT_EQ(over.status, 400);
-  EXPECT_EQ(over.body, parse_error);
-  // The cut leaves a whole value and white space: it is answered.
+  EXPECT_EQ(over.body, kParseError);
+}
+
+TEST_F(HttpTest, ABodyCutToAWholeValueAndWhiteSpaceIsAnswered) {
   HttpAnswer padded = post_mcp(port, kPing + std::string(kMaxBodyBytes, ' ') + "garbage");
   EXPECT_EQ(padded.status, 200);
   EXPECT_EQ(padded.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+}
 
+TEST_F(HttpTest, AMissingBodyIsNotJson) {
   // No Content-Length and no Transfer-Encoding, and the client keeps its side open.
   const auto start = std::chrono::steady_clock::now();
   HttpAnswer empty = raw_exchange(port, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
@@ -145,7 +155,7 @@ TEST_F(HttpTest, BodiesAreCutAt64MiBAndAMissingBodyIsNotJson) {
                                         "Content-Type: application/json\r\n\r\n");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(empty.status, 400);
-  EXPECT_EQ(empty.body, parse_error);
+  EXPECT_EQ(empty.body, kParseError);
 }
 
 TEST_F(HttpTest, EachConnectionCarriesOneRequest) {
@@ -162,15 +172,27 @@ TEST_F(HttpTest, EachConnectionCarriesOneRequest) {
   EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
 }
 
-// The "mcp-request" threads alive now.
+// The "mcp-request" threads alive now. The folder is opened with open(), not opendir(): the
+// thread sanitizer does not see the sockets the HTTP library closes, and sees no descriptor made
+// by opendir(), so closing one that reuses a socket's number would look like a race with its
+// accept.
 int request_threads() {
+  const int fd = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* tasks = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!tasks) {
+    if (fd >= 0) ::close(fd);
+    ADD_FAILURE() << "cannot list /proc/self/task";
+    return 0;
+  }
   int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
+  while (const dirent* task = ::readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream comm(std::filesystem::path("/proc/self/task") / task->d_name / "comm");
     std::string name;
     std::getline(comm, name);
     count += name == "mcp-request";
   }
+  ::closedir(tasks);
   return count;
 }
 

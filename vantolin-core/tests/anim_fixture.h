@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "vantolin-core/model/anim/clip.h"
 #include "vantolin-core/common/json/json.h"
 #include "vantolin-core/common/json/json_reader.h"
@@ -95,9 +97,12 @@ inline std::string glb_json_text(const std::vector<std::uint8_t>& glb) {
 // program fails the test (scripts/install-deps.sh installs every one used).
 inline std::vector<double> run_on_doubles(const std::string& program, const std::string& script_name,
                                           std::string_view script, const std::vector<double>& input) {
+  // Named per process: test programs run side by side.
   const std::filesystem::path dir = test_tmp_dir();
-  const std::filesystem::path script_path = dir / script_name, in = dir / (script_name + ".in"),
-                              out = dir / (script_name + ".out");
+  const std::filesystem::path name(script_name);
+  const std::string stem = name.stem().string() + "-" + std::to_string(::getpid());
+  const std::filesystem::path script_path = dir / (stem + name.extension().string()), in = dir / (stem + ".in"),
+                              out = dir / (stem + ".out");
   write_file(script_path, script);
   write_file(in, std::string_view(reinterpret_cast<const char*>(input.data()), input.size() * 8));
   std::filesystem::remove(out);
@@ -108,6 +113,9 @@ inline std::vector<double> run_on_doubles(const std::string& program, const std:
   const std::string bytes((std::istreambuf_iterator<char>(result)), {});
   std::vector<double> values(bytes.size() / 8);
   std::memcpy(values.data(), bytes.data(), values.size() * 8);
+  if (status == 0) {
+    for (const auto& file : {script_path, in, out}) std::filesystem::remove(file);
+  }
   return values;
 }
 

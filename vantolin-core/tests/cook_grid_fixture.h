@@ -1,5 +1,5 @@
-// The million-triangle grid with a 1024² PNG as its base colour, for the cook tests and the
-// cook benchmark.
+// The million-triangle grid (or a smaller one) with a 1024² PNG as its base colour, for the cook
+// tests and the cook benchmark.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,8 @@
 
 namespace vantolin::core::testing {
 
-inline std::vector<std::uint8_t> textured_grid_glb() {
-  auto document = load_gltf(grid_glb(false));
+inline std::vector<std::uint8_t> textured_grid_glb(std::uint32_t cells = grid_detail::kCells) {
+  auto document = load_gltf(grid_glb_of(cells, false));
   if (!document) return {};
   constexpr std::uint32_t kSize = 1024;
   std::vector<std::uint8_t> rgba(std::size_t{kSize} * kSize * 4);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <span>
 
 #include "hubo/helpers.h"
 
@@ -145,36 +146,55 @@ double largest_position_error(const CookReport& r) {
   return e;
 }
 
+// The grid's cells: past 65,536 vertices, so its indices need 32 bits as the full grid's do,
+// at an eighth of the full grid's triangles.
+constexpr std::uint32_t kGridCells = 256;
+
 class CookInterop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new fs::path(scratch_dir("cook_interop"));
-    auto* all = new std::vector<Cooked>;
-    all->push_back(cook_file(*dir_, "box", read_file(kSamples / "BoxTextured-glTF-Binary/BoxTextured.glb")));
-    all->push_back(cook_file(*dir_, "engine", read_file(kSamples / "2CylinderEngine-glTF-Binary/2CylinderEngine.glb")));
-    all->push_back(cook_file(*dir_, "skin", copied_sample(*dir_, "simple_skin/simple_skin.gltf"),
-                             [] {
-                               HuboSettings s;
-                               s.rotations = {RotationPrecision::Degrees{0.5}};
-                               return s;
-                             }()));
-    const Bytes grid = textured_grid_glb();
-    all->push_back(cook_file(*dir_, "grid", grid));
-    HuboSettings degrees;
-    degrees.normals = {NormalPrecision::Degrees{2}};
-    all->push_back(cook_file(*dir_, "grid2deg", grid, degrees));
-    cooked_ = all;
+    cooked_ = new std::vector<Cooked>;
   }
   static void TearDownTestSuite() {
     delete cooked_;
     delete dir_;
   }
+  // Each test runs in a process of its own, so a model is cooked when a test first asks for it.
   static const Cooked& get(std::string_view name) {
     for (const Cooked& c : *cooked_) {
       if (c.name == name) return c;
     }
-    return cooked_->front();
+    cooked_->reserve(std::size(kModels));  // the references handed out stay put
+    if (name == "box") {
+      cooked_->push_back(cook_file(*dir_, "box", read_file(kSamples / "BoxTextured-glTF-Binary/BoxTextured.glb")));
+    } else if (name == "engine") {
+      cooked_->push_back(
+          cook_file(*dir_, "engine", read_file(kSamples / "2CylinderEngine-glTF-Binary/2CylinderEngine.glb")));
+    } else if (name == "skin") {
+      HuboSettings s;
+      s.rotations = {RotationPrecision::Degrees{0.5}};
+      cooked_->push_back(cook_file(*dir_, "skin", copied_sample(*dir_, "simple_skin/simple_skin.gltf"), s));
+    } else {
+      static const Bytes grid = textured_grid_glb(kGridCells);
+      if (name == "grid") {
+        cooked_->push_back(cook_file(*dir_, "grid", grid));
+      } else {
+        EXPECT_EQ(name, "grid2deg");
+        HuboSettings degrees;
+        degrees.normals = {NormalPrecision::Degrees{2}};
+        cooked_->push_back(cook_file(*dir_, "grid2deg", grid, degrees));
+      }
+    }
+    return cooked_->back();
   }
+  // The models of `names`, in that order.
+  static std::vector<const Cooked*> models(std::span<const std::string_view> names = kModels) {
+    std::vector<const Cooked*> out;
+    for (std::string_view name : names) out.push_back(&get(name));
+    return out;
+  }
+  static constexpr std::string_view kModels[] = {"box", "engine", "skin", "grid", "grid2deg"};
   static fs::path* dir_;
   static std::vector<Cooked>* cooked_;
 };
@@ -182,22 +202,23 @@ fs::path* CookInterop::dir_ = nullptr;
 std::vector<Cooked>* CookInterop::cooked_ = nullptr;
 
 TEST_F(CookInterop, PreviewsValidateAndImportIntoBlenderAsTheReportSays) {
+  const auto cooked = models();
   std::vector<fs::path> previews, dumps;
   std::string input = kNpm.string() + "\n";
-  for (const Cooked& c : *cooked_) {
-    previews.push_back(c.preview);
-    input += c.source.string() + "\t" + (*dir_ / (c.name + ".src.bin")).string() + "\n";
+  for (const Cooked* c : cooked) {
+    previews.push_back(c->preview);
+    input += c->source.string() + "\t" + (*dir_ / (c->name + ".src.bin")).string() + "\n";
   }
   expect_valid_glb_files(previews, "cook_preview_validate");
 
   const auto hashes = run_node("cook_source_images", kDumpScript, input);
   ASSERT_TRUE(hashes);
   const auto source_images = split_lines(*hashes);
-  ASSERT_EQ(source_images.size(), cooked_->size());
+  ASSERT_EQ(source_images.size(), cooked.size());
   const auto report = blender_report(*dir_, kBlenderScript, previews);
   ASSERT_TRUE(report);
-  for (std::size_t i = 0; i < cooked_->size(); ++i) {
-    const Cooked& c = (*cooked_)[i];
+  for (std::size_t i = 0; i < cooked.size(); ++i) {
+    const Cooked& c = *cooked[i];
     const CookReport& r = c.result.report;
     const JsonValue& b = report->at(i);
     std::uint64_t triangles = 0, drawn = 0;
@@ -225,10 +246,11 @@ TEST_F(CookInterop, PreviewsValidateAndImportIntoBlenderAsTheReportSays) {
 
 TEST_F(CookInterop, PreviewVerticesLieWithinTheReportedErrorOfTheSource) {
   std::string node_input = kNpm.string() + "\n", pairs;
-  std::vector<const Cooked*> checked;
-  for (const Cooked& c : *cooked_) {
-    if (c.name == "skin") continue;  // bind-space vertices, not world space
-    checked.push_back(&c);
+  // Not the skin: its vertices are in bind space, not world space.
+  constexpr std::string_view kWorldSpace[] = {"box", "engine", "grid", "grid2deg"};
+  const std::vector<const Cooked*> checked = models(kWorldSpace);
+  for (const Cooked* model : checked) {
+    const Cooked& c = *model;
     const fs::path s = *dir_ / (c.name + ".s.bin"), p = *dir_ / (c.name + ".p.bin");
     node_input += c.source.string() + "\t" + s.string() + "\n" + c.preview.string() + "\t" + p.string() + "\n";
     pairs += s.string() + "\t" + p.string() + "\n";
@@ -264,7 +286,8 @@ TEST_F(CookInterop, PreviewVerticesLieWithinTheReportedErrorOfTheSource) {
 }
 
 TEST_F(CookInterop, GzippedSizeIsWithinOnePercentOfGzip) {
-  for (const Cooked& c : *cooked_) {
+  for (const Cooked* model : models()) {
+    const Cooked& c = *model;
     const fs::path out = *dir_ / (c.name + ".gzsize");
     ASSERT_EQ(run("gzip -9 -n < '" + c.hubo.string() + "' | wc -c > '" + out.string() + "'"), 0);
     const auto text = read_file(out);

@@ -97,46 +97,52 @@ std::vector<double> blender_polygons(const std::vector<fs::path>& files, const s
   return out;
 }
 
-TEST(GltfMeshPassesInterop, WeldingUnweldedCopiesGivesGltfTransformsVertexCounts) {
+// One model a case: the box, the engine and the grid, each unwelded, welded by both and
+// imported into Blender.
+class WeldInterop : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WeldInterop, WeldingUnweldedCopiesGivesGltfTransformsVertexCounts) {
   ASSERT_TRUE(fs::exists(kSamples)) << "assimp-testmodels is missing (scripts/install-deps.sh installs it)";
   const fs::path gltf_transform = tool("gltf-transform");
-  const fs::path dir = testing::scratch_dir("mesh-passes-weld");
-  testing::write_file(dir / "grid.glb", testing::grid_glb(false));
-  const std::vector<fs::path> inputs = {kSamples / "BoxTextured-glTF-Binary" / "BoxTextured.glb",
-                                        kSamples / "2CylinderEngine-glTF-Binary" / "2CylinderEngine.glb",
-                                        dir / "grid.glb"};
-  std::vector<fs::path> ours;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    const fs::path u = dir / ("unwelded-" + std::to_string(i) + ".glb");
-    const fs::path peer = dir / ("peer-" + std::to_string(i) + ".glb");
-    const fs::path out = dir / ("ours-" + std::to_string(i) + ".glb");
-    run_ok(quoted(gltf_transform) + " unweld " + quoted(inputs[i]) + " " + quoted(u));
-    run_ok(quoted(gltf_transform) + " weld " + quoted(u) + " " + quoted(peer));
-    GltfDocument document = load(u);
-    ASSERT_TRUE(weld_vertices(document).ok());
-    const auto counts = vertex_counts(document);
-    EXPECT_EQ(counts, vertex_counts(load(peer))) << inputs[i];
-    // The unwelded copy stores three vertices per triangle; welding must have merged some.
-    const auto unwelded = vertex_counts(load(u));
-    EXPECT_LT(std::accumulate(counts.begin(), counts.end(), std::uint64_t{0}),
-              std::accumulate(unwelded.begin(), unwelded.end(), std::uint64_t{0}))
-        << inputs[i];
-    save(document, out);
-    ours.push_back(out);
+  const std::string name = GetParam();
+  const fs::path dir = testing::scratch_dir("mesh-passes-weld-" + name);
+  // Past 65,536 vertices, so the welded indices need 32 bits, at an eighth of the full grid.
+  constexpr std::uint32_t kCells = 256;
+  fs::path input = dir / "grid.glb";
+  if (name == "box") {
+    input = kSamples / "BoxTextured-glTF-Binary" / "BoxTextured.glb";
+  } else if (name == "engine") {
+    input = kSamples / "2CylinderEngine-glTF-Binary" / "2CylinderEngine.glb";
+  } else {
+    testing::write_file(input, testing::grid_glb_of(kCells, false));
   }
-  EXPECT_EQ(vertex_counts(load(ours.back())), (std::vector<std::uint64_t>{testing::grid_detail::kVertices}));
+  const fs::path u = dir / "unwelded.glb", peer = dir / "peer.glb", ours = dir / "ours.glb";
+  run_ok(quoted(gltf_transform) + " unweld " + quoted(input) + " " + quoted(u));
+  run_ok(quoted(gltf_transform) + " weld " + quoted(u) + " " + quoted(peer));
+  GltfDocument document = load(u);
+  ASSERT_TRUE(weld_vertices(document).ok());
+  const auto counts = vertex_counts(document);
+  EXPECT_EQ(counts, vertex_counts(load(peer)));
+  // The unwelded copy stores three vertices per triangle; welding must have merged some.
+  const auto unwelded = vertex_counts(load(u));
+  EXPECT_LT(std::accumulate(counts.begin(), counts.end(), std::uint64_t{0}),
+            std::accumulate(unwelded.begin(), unwelded.end(), std::uint64_t{0}));
+  save(document, ours);
+  if (name == "grid") {
+    EXPECT_EQ(vertex_counts(load(ours)), (std::vector<std::uint64_t>{(kCells + 1) * (kCells + 1)}));
+  }
 
-  for (const std::string& line : validator_errors(ours)) EXPECT_EQ(line, "0");
+  for (const std::string& line : validator_errors({ours})) EXPECT_EQ(line, "0");
   // Against the original: Blender keeps the degenerate triangles of an unwelded file, whose
   // corners are distinct vertices, and drops them once the corners are one vertex.
-  std::vector<fs::path> both = inputs;
-  both.insert(both.end(), ours.begin(), ours.end());
-  const auto polygons = blender_polygons(both, "mesh-passes-weld-blender");
-  for (std::size_t i = 0; i < inputs.size() && polygons.size() == both.size(); ++i) {
-    EXPECT_GT(polygons[i], 0) << inputs[i];
-    EXPECT_EQ(polygons[inputs.size() + i], polygons[i]) << inputs[i];
-  }
+  const auto polygons = blender_polygons({input, ours}, "mesh-passes-weld-blender-" + name);
+  ASSERT_EQ(polygons.size(), 2u);
+  EXPECT_GT(polygons[0], 0);
+  EXPECT_EQ(polygons[1], polygons[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, WeldInterop, ::testing::Values("box", "engine", "grid"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GltfMeshPassesInterop, PrimitiveModeSamplesBecomeListsAtRatioOne) {
   const fs::path folder = kSamples / "glTF-Asset-Generator" / "Mesh_PrimitiveMode";
@@ -200,7 +206,9 @@ TEST(GltfMeshPassesInterop, GridAtHalfMatchesGltfpackAndImports) {
   const fs::path gltfpack = tool("gltfpack");
   const fs::path dir = testing::scratch_dir("mesh-passes-grid");
   const fs::path grid = dir / "grid.glb", peer = dir / "gltfpack.glb", ours = dir / "ours.glb";
-  testing::write_file(grid, testing::grid_glb(false));
+  // A quarter of the full grid's side: past 65,536 vertices, and quick in the sanitizer builds.
+  constexpr std::uint32_t kCells = 256;
+  testing::write_file(grid, testing::grid_glb_of(kCells, false));
   run_ok(quoted(gltfpack) + " -i " + quoted(grid) + " -o " + quoted(peer) + " -si 0.5 -se 0.01 -noq");
   GltfDocument document = load(grid);
   ASSERT_TRUE(weld_vertices(document).ok());
@@ -209,9 +217,9 @@ TEST(GltfMeshPassesInterop, GridAtHalfMatchesGltfpackAndImports) {
 
   const double mine = static_cast<double>(triangle_count(load(ours)));
   const double theirs = static_cast<double>(triangle_count(load(peer)));
-  EXPECT_GT(theirs, 400000);
+  EXPECT_GT(theirs, 0.4 * 2 * kCells * kCells);
   EXPECT_NEAR(mine, theirs, 0.01 * theirs);
-  EXPECT_LE(mine, 0.5 * 2 * testing::grid_detail::kCells * testing::grid_detail::kCells);
+  EXPECT_LE(mine, 0.5 * 2 * kCells * kCells);
 
   for (const std::string& line : validator_errors({ours})) EXPECT_EQ(line, "0");
   const auto polygons = blender_polygons({ours}, "mesh-passes-grid-blender");

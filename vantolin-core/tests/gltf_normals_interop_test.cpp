@@ -103,7 +103,7 @@ TEST(NormalsInterop, BadNormalsAreRepairedByEveryMethod) {
 TEST(NormalsInterop, FlatNormalsMatchGltfTransform) {
   const fs::path dir = testing::scratch_dir("normals_interop_flat");
   const fs::path grid = dir / "grid.glb";
-  write_file(grid, testing::grid_glb(false));
+  write_file(grid, testing::grid_glb_of(256, false));  // its shape matters here, not its size
   const fs::path samples[] = {kSamples / "BoxTextured-glTF-Binary" / "BoxTextured.glb",
                               kSamples / "2CylinderEngine-glTF-Binary" / "2CylinderEngine.glb", grid};
   std::string pairs = kNpm.string() + "\n", files = kNpm.string() + "\n";

@@ -107,7 +107,9 @@ std::map<std::string, PeerFile> peer_dump(const std::string& name, const std::ve
   for (const fs::path& f : files) input += f.string() + "\n";
   std::map<std::string, PeerFile> out;
   if (!testing::run_node(name + "_dump", kDumpScript, input)) return out;
-  const auto bytes = read_file(testing::test_tmp_dir() / (name + "_dump.in.out"));
+  const fs::path written = testing::script_input_path(name + "_dump").string() + ".out";
+  const auto bytes = read_file(written);
+  fs::remove(written);
   PeerFile* file = nullptr;
   for (const std::string& line : split_lines(std::string(bytes.begin(), bytes.end()))) {
     const auto f = fields(line);

@@ -135,7 +135,7 @@ std::vector<Written> write_models(const std::string& name) {
     }
   }
   candidates.push_back(dir / "grid.glb");
-  testing::write_file(candidates.back(), testing::grid_glb(false));
+  testing::write_file(candidates.back(), testing::grid_glb_of(256, false));  // the full grid is for the benchmarks
 
   std::vector<Written> out;
   for (const fs::path& input : candidates) {

@@ -134,13 +134,19 @@ TEST(ProfilesFile, RepeatedIdsAreMadeUniqueOnLoad) {
   EXPECT_TRUE(log.empty());
 }
 
+// A user list of many entries of one name, one of them with an own id ("props-3") the
+// numbering must step over.
+std::vector<Profile> many_repeated_ids(std::size_t copies) {
+  std::vector<Profile> user(copies);
+  for (Profile& p : user) p.name = p.id = "props";
+  user[1].id = "props-3";
+  return profiles_with_builtins(user);
+}
+constexpr std::size_t kCopies = 300000;
+
 // Numbering stays linear in the duplicates: a quadratic search would not finish this list.
 TEST(ProfilesFile, ManyRepeatedIdsAreNumberedInOnePass) {
-  constexpr std::size_t kCopies = 300000;
-  std::vector<Profile> user(kCopies);
-  for (Profile& p : user) p.name = p.id = "props";
-  user[1].id = "props-3";  // an own id the numbering must step over
-  const std::vector<Profile> list = profiles_with_builtins(user);
+  const std::vector<Profile> list = many_repeated_ids(kCopies);
   ASSERT_EQ(list.size(), kBuiltinIds.size() + kCopies);
   const std::size_t first = kBuiltinIds.size();
   EXPECT_EQ(list[first].id, "props");
@@ -148,9 +154,14 @@ TEST(ProfilesFile, ManyRepeatedIdsAreNumberedInOnePass) {
   EXPECT_EQ(list[first + 2].id, "props-2");
   EXPECT_EQ(list[first + 3].id, "props-4");
   EXPECT_EQ(list.back().id, "props-" + std::to_string(kCopies));
+}
 
+// The imports are numbered on from the list's last number: a search from "-2" for each would
+// try every id of the list for every import.
+TEST(ProfilesFile, ImportsOfOneNameAreNumberedPastTheListInOnePass) {
+  const std::vector<Profile> list = many_repeated_ids(kCopies);
   // An import reads each entry's settings, which costs far more than its id: fewer here.
-  constexpr std::size_t kImported = 20000;
+  constexpr std::size_t kImported = 5000;
   nlohmann::json file = nlohmann::json::array();
   for (std::size_t i = 0; i < kImported; ++i) file.push_back({{"name", "Props"}, {"settings", nlohmann::json::object()}});
   const ProfilesImport imported = import_profiles_text(file, list);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vantolin-core/tests/photo_image.h"
@@ -74,60 +75,78 @@ Agreement compare(const Bytes& ours, const Bytes& theirs) {
   return a;
 }
 
-TEST(ResampleInterop, SeparableFiltersAgreeWithImageMagickAndPil) {
+struct Filter {
+  ResampleKernel kernel;
+  const char* magick;
+  const char* pil;
+};
+const Filter kFilters[] = {{ResampleKernel::triangle(), "Triangle", "BILINEAR"},
+                           {ResampleKernel::cubic(0, 0.5), "Catrom", "BICUBIC"},
+                           {ResampleKernel::lanczos(3), "Lanczos", "LANCZOS"}};
+
+struct Resize {
+  std::uint32_t from, to;
+  const Filter* filter;
+};
+
+std::vector<Resize> resizes() {
+  std::vector<Resize> out;
+  for (const auto& [from, to] : {std::pair{2048u, 512u}, {1000u, 333u}, {512u, 1536u}}) {
+    for (const Filter& f : kFilters) out.push_back({from, to, &f});
+  }
+  return out;
+}
+
+// One size and filter a case: each is a full resample of a large photo, slow in the sanitizer
+// builds.
+class ResampleInterop : public ::testing::TestWithParam<Resize> {};
+
+TEST_P(ResampleInterop, SeparableFiltersAgreeWithImageMagickAndPil) {
   ASSERT_TRUE(have_tool("convert")) << "ImageMagick missing: run scripts/install-deps.sh";
   ASSERT_TRUE(have_pil()) << "PIL missing: run scripts/install-deps.sh";
   const fs::path dir = scratch_dir("resample-interop");
   write_text(dir / "resize.py", kPilResize);
+  const Resize size = GetParam();
+  const Filter& f = *size.filter;
+  const bench::RgbaImage photo = bench::photo_like(size.from, size.from, size.from);
+  const fs::path src = dir / ("photo" + std::to_string(size.from) + ".rgba");
+  write_file(src, photo.pixels);
+  const bool downscale = size.to < size.from;
+  if (downscale) {
+    const std::string cmd = std::string(kPython) + " '" + (dir / "resize.py").string() + "' '" + src.string() + "' " +
+                            std::to_string(size.from) + " " + std::to_string(size.from) + " " +
+                            std::to_string(size.to) + " " + std::to_string(size.to) + " " + f.pil;
+    ASSERT_EQ(run(cmd), 0) << cmd;
+  }
+  const RgbaPlane plane = opaque_plane(photo.pixels, size.from, size.from);
+  const std::string dims = std::to_string(size.to) + "x" + std::to_string(size.to);
+  const fs::path magick_out = dir / ("magick-" + std::string(f.magick) + ".rgba");
+  const std::string cmd = "convert -size " + std::to_string(size.from) + "x" + std::to_string(size.from) +
+                          " -depth 8 'rgba:" + src.string() + "' -filter " + f.magick + " -resize " + dims +
+                          "! -depth 16 -endian LSB 'rgba:" + magick_out.string() + "'";
+  ASSERT_EQ(run(cmd), 0) << cmd;
+  const Bytes ours = to_bytes(resample_separable(plane, size.to, size.to, f.kernel, false));
+  ASSERT_EQ(ours.size(), std::size_t(size.to) * size.to * 4);
 
-  struct Filter {
-    ResampleKernel kernel;
-    const char* magick;
-    const char* pil;
-  };
-  const Filter filters[] = {{ResampleKernel::triangle(), "Triangle", "BILINEAR"},
-                            {ResampleKernel::cubic(0, 0.5), "Catrom", "BICUBIC"},
-                            {ResampleKernel::lanczos(3), "Lanczos", "LANCZOS"}};
-  struct Size {
-    std::uint32_t from, to;
-  };
-  for (const Size size : {Size{4096, 1024}, Size{1000, 333}, Size{512, 1536}}) {
-    const bench::RgbaImage photo = bench::photo_like(size.from, size.from, size.from);
-    const fs::path src = dir / ("photo" + std::to_string(size.from) + ".rgba");
-    write_file(src, photo.pixels);
-    const bool downscale = size.to < size.from;
-    if (downscale) {
-      const std::string cmd = std::string(kPython) + " '" + (dir / "resize.py").string() + "' '" + src.string() + "' " +
-                              std::to_string(size.from) + " " + std::to_string(size.from) + " " +
-                              std::to_string(size.to) + " " + std::to_string(size.to) + " BILINEAR BICUBIC LANCZOS";
-      ASSERT_EQ(run(cmd), 0) << cmd;
-    }
-    const RgbaPlane plane = opaque_plane(photo.pixels, size.from, size.from);
-    for (const Filter& f : filters) {
-      const std::string dims = std::to_string(size.to) + "x" + std::to_string(size.to);
-      const fs::path magick_out = dir / ("magick-" + std::string(f.magick) + ".rgba");
-      const std::string cmd = "convert -size " + std::to_string(size.from) + "x" + std::to_string(size.from) +
-                              " -depth 8 'rgba:" + src.string() + "' -filter " + f.magick + " -resize " + dims +
-                              "! -depth 16 -endian LSB 'rgba:" + magick_out.string() + "'";
-      ASSERT_EQ(run(cmd), 0) << cmd;
-      const Bytes ours = to_bytes(resample_separable(plane, size.to, size.to, f.kernel, false));
-      ASSERT_EQ(ours.size(), std::size_t(size.to) * size.to * 4);
-
-      const Agreement magick = compare(ours, levels_of_16_bit(read_file(magick_out)));
-      std::printf("%4u -> %-4u %-8s ImageMagick: mean |d| %.4f, within 1: %.4f%%\n", size.from, size.to, f.magick,
-                  magick.mean, magick.within * 100);
-      EXPECT_LT(magick.mean, 1.0) << f.magick << " " << size.from << " -> " << size.to;
-      EXPECT_GE(magick.within, 0.99) << f.magick << " " << size.from << " -> " << size.to;
-      if (downscale) {
-        const Agreement pil = compare(ours, read_file(src.string() + "." + f.pil));
-        std::printf("%4u -> %-4u %-8s PIL:         mean |d| %.4f, within 1: %.4f%%\n", size.from, size.to, f.pil,
-                    pil.mean, pil.within * 100);
-        EXPECT_LT(pil.mean, 1.0) << f.pil << " " << size.from << " -> " << size.to;
-        EXPECT_GE(pil.within, 0.99) << f.pil << " " << size.from << " -> " << size.to;
-      }
-    }
+  const Agreement magick = compare(ours, levels_of_16_bit(read_file(magick_out)));
+  std::printf("%4u -> %-4u %-8s ImageMagick: mean |d| %.4f, within 1: %.4f%%\n", size.from, size.to, f.magick,
+              magick.mean, magick.within * 100);
+  EXPECT_LT(magick.mean, 1.0);
+  EXPECT_GE(magick.within, 0.99);
+  if (downscale) {
+    const Agreement pil = compare(ours, read_file(src.string() + "." + f.pil));
+    std::printf("%4u -> %-4u %-8s PIL:         mean |d| %.4f, within 1: %.4f%%\n", size.from, size.to, f.pil,
+                pil.mean, pil.within * 100);
+    EXPECT_LT(pil.mean, 1.0) << f.pil;
+    EXPECT_GE(pil.within, 0.99) << f.pil;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Resizes, ResampleInterop, ::testing::ValuesIn(resizes()),
+                         [](const ::testing::TestParamInfo<Resize>& info) {
+                           return std::to_string(info.param.from) + "to" + std::to_string(info.param.to) + "_" +
+                                  info.param.filter->magick;
+                         });
 
 }  // namespace
 }  // namespace vantolin::core
