@@ -6,15 +6,12 @@
 #include <string_view>
 
 #include "foundation/result.h"
+#include "vantolin-core/common/js_number.h"
 
 namespace vantolin::ui {
 
-// JavaScript's Number(text): NaN when the text is not a number.
-double parse_js_number(std::string_view text);
-
-// An unsigned decimal literal: digits with an optional fraction (or a fraction alone),
-// then an optional exponent.
-bool is_decimal_literal(std::string_view text);
+using core::is_decimal_literal;
+using core::parse_js_number;
 
 // One step over a text split at commas and Unicode white space, empty pieces skipped:
 // the Number() value of the next piece, or none after the last. `rest` moves past it.

@@ -18,7 +18,7 @@ using testing::clip_glb;
 using testing::ClipShape;
 using testing::first_nodes;
 
-AnimationsWorkspace workspace() { return AnimationsWorkspace(AnimationsRemote::run_inline(animations_runner(nullptr)), nullptr); }
+AnimationsWorkspace workspace() { return testing::inline_animations(); }
 
 std::uint64_t open(AnimationsWorkspace& w, const ClipShape& shape, const std::string& name = "walk.glb") {
   core::MessageLog log;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "vantolin-core/tests/anim_fixture.h"
+#include "vantolin-ui/animations/workspace.h"
+#include "vantolin-ui/animations/worker.h"
 
 namespace vantolin::ui::testing {
 
@@ -74,6 +76,11 @@ inline std::vector<std::uint32_t> first_nodes(std::uint32_t n, std::uint32_t fro
   std::vector<std::uint32_t> out;
   for (std::uint32_t i = from; i < from + n; ++i) out.push_back(i);
   return out;
+}
+
+// A workspace whose jobs run inline, without decoders.
+inline AnimationsWorkspace inline_animations() {
+  return AnimationsWorkspace(AnimationsRemote::run_inline(animations_runner(nullptr)), nullptr);
 }
 
 }  // namespace vantolin::ui::testing

@@ -1,60 +1,12 @@
 // JavaScript's readings of glTF JSON values: truthiness, Number(), index values, number lists.
 #include "vantolin-core/model/anim/js_value.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "vantolin-core/common/js_space.h"
+#include "vantolin-core/common/js_number.h"
 
 namespace vantolin::core {
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether a decimal text that from_chars found out of range lies beyond the largest double
-// (else it is below the smallest): the power of ten of its first significant digit decides.
-bool beyond_range(std::string_view body) {
-  std::size_t e = body.find_first_of("eE");
-  std::string_view mantissa = body.substr(0, e);
-  long long lead = 0;
-  std::size_t point = mantissa.find('.');
-  std::size_t whole = point == std::string_view::npos ? mantissa.size() : point;
-  std::size_t first = mantissa.find_first_not_of("0.");
-  if (first == std::string_view::npos) return false;
-  lead = first < whole ? static_cast<long long>(whole - first) - 1
-                       : -static_cast<long long>(first - whole);
-  long long exponent = 0;
-  if (e != std::string_view::npos) {
-    std::size_t j = e + 1;
-    bool negative = body[j] == '-';
-    if (body[j] == '-' || body[j] == '+') ++j;
-    for (; j < body.size(); ++j) exponent = std::min(exponent * 10 + (body[j] - '0'), 1000000000LL);
-    if (negative) exponent = -exponent;
-  }
-  return lead + exponent > 0;
-}
-
-// A JavaScript StrDecimalLiteral without its sign: digits with an optional point and exponent.
-bool is_decimal_literal(std::string_view s) {
-  std::size_t i = 0, digits = 0;
-  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t start = i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    if (i == start) return false;
-  }
-  return i == s.size();
-}
-
-}  // namespace
 
 bool json_truthy(const JsonValue& value) {
   switch (value.kind()) {
@@ -77,29 +29,6 @@ bool json_truthy(const JsonValue& value) {
   return false;
 }
 
-double js_text_to_number(std::string_view text) {
-  std::string_view s = js_trim(text);
-  if (s.empty()) return 0.0;
-  bool negative = false;
-  if (s[0] == '+' || s[0] == '-') {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  double value = 0.0;
-  if (s == "Infinity") {
-    value = std::numeric_limits<double>::infinity();
-  } else if (is_decimal_literal(s)) {
-    auto res = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range) {
-      value = beyond_range(s) ? std::numeric_limits<double>::infinity() : 0.0;
-    }
-  } else {
-    // Hexadecimal, octal and binary literals are JavaScript's too; they read as NaN here.
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  return negative ? -value : value;
-}
-
 double json_number_or(const JsonValue* value, double fallback) {
   if (!value || value->is_null()) return fallback;
   switch (value->kind()) {
@@ -108,7 +37,7 @@ double json_number_or(const JsonValue* value, double fallback) {
     case JsonKind::Number:
       return *value->if_number();
     case JsonKind::String:
-      return js_text_to_number(value->if_string()->text);
+      return parse_js_decimal_number(value->if_string()->text);
     default:
       return std::numeric_limits<double>::quiet_NaN();
   }

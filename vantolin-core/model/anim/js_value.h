@@ -21,9 +21,6 @@ inline bool json_truthy(const JsonValue* value) { return value && json_truthy(*v
 // JavaScript's Number(value ?? fallback); absent and null give the fallback.
 double json_number_or(const JsonValue* value, double fallback);
 
-// Number() of a text: trimmed of JavaScript white space, empty 0, a decimal number, or NaN.
-double js_text_to_number(std::string_view text);
-
 // A number that is not negative, whole and below 2^53 (-0 counts as 0); none otherwise.
 std::optional<std::uint64_t> index_value(double x);
 std::optional<std::uint64_t> json_index(const JsonValue* value);
