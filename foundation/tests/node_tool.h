@@ -13,17 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/tests/scratch.h"
+
 #include <unistd.h>
 
 namespace vantolin::core::testing {
-
-// The tests' scratch folder (made on demand).
-inline std::filesystem::path test_tmp_dir() {
-  const char* env = std::getenv("VANTOLIN_TEST_TMP");
-  std::filesystem::path dir = env && *env ? env : std::filesystem::temp_directory_path() / "vantolin-test-tmp";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 // The repository root, found from this header's own path.
 inline std::filesystem::path repo_root() {

@@ -11,6 +11,7 @@
 
 #include "sdf/distance_transforms.h"
 #include "sdf/tests/blob_mask.h"
+#include "foundation/tests/scratch.h"
 
 namespace sdf {
 namespace {
@@ -33,13 +34,7 @@ outside = -(ndimage.distance_transform_edt(~mask) - 0.5)
 np.where(mask, inside, outside).astype(np.float64).tofile(dst)
 )PY";
 
-fs::path scratch(const std::string& name) {
-  const char* root = std::getenv("VANTOLIN_TEST_TMP");
-  fs::path dir = (root ? fs::path(root) : fs::temp_directory_path() / "vantolin-test-tmp") / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratch(const std::string& name) { return vantolin::core::testing::scratch_dir(name); }
 
 TEST(SignedEdtScipy, EqualsScipyOnRandomMasks) {
   ASSERT_EQ(std::system((std::string(kPython) + " -c 'import scipy.ndimage' >/dev/null 2>&1").c_str()), 0)

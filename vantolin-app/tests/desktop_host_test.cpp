@@ -15,6 +15,7 @@
 
 #include "vantolin-app/disk_file_system.h"
 #include "vantolin-core/common/zip/zip.h"
+#include "foundation/tests/scratch.h"
 
 namespace vantolin::app {
 namespace {
@@ -24,10 +25,7 @@ namespace fs = std::filesystem;
 class TempDir {
  public:
   TempDir() {
-    const char* base = std::getenv("VANTOLIN_TEST_TMP");
-    fs::path root = base ? fs::path(base) : fs::temp_directory_path();
-    fs::create_directories(root);
-    std::string templ = (root / "host-XXXXXX").string();
+    std::string templ = (core::testing::test_tmp_dir() / "host-XXXXXX").string();
     path = ::mkdtemp(templ.data());
   }
   ~TempDir() {

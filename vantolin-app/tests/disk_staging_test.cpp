@@ -15,19 +15,14 @@
 #include <vector>
 
 #include "vantolin-app/desktop_host.h"
+#include "foundation/tests/scratch.h"
 
 namespace vantolin::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fresh_dir(const std::string& name) {
-  const char* root = std::getenv("VANTOLIN_TEST_TMP");
-  fs::path dir = (root ? fs::path(root) : fs::temp_directory_path() / "vantolin-test-tmp") / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path fresh_dir(const std::string& name) { return core::testing::scratch_dir(name); }
 
 ui::Bytes read_all(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

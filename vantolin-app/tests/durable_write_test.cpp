@@ -17,6 +17,7 @@
 
 #include "vantolin-app/disk_file_system.h"
 #include "vantolin-app/disk_staging.h"
+#include "foundation/tests/scratch.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fresh_dir(const std::string& name) {
-  const char* root = std::getenv("VANTOLIN_TEST_TMP");
-  fs::path dir = (root ? fs::path(root) : fs::temp_directory_path() / "vantolin-test-tmp") / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return fs::canonical(dir);
-}
+fs::path fresh_dir(const std::string& name) { return fs::canonical(core::testing::scratch_dir(name)); }
 
 std::vector<std::string> recorded(const std::function<void()>& work) {
   {

@@ -8,6 +8,7 @@
 
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "foundation/tests/scratch.h"
 
 namespace vantolin::app {
 namespace {
@@ -93,10 +94,7 @@ TEST(Script, BadArgumentsAndFailuresDoNotStopIt) {
 }
 
 TEST(Script, ImagesStayInsideTheOutputFolder) {
-  const char* base = std::getenv("VANTOLIN_TEST_TMP");
-  fs::path dir = (base ? fs::path(base) : fs::temp_directory_path()) / "script-images";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = core::testing::scratch_dir("script-images");
 
   ScriptRun run({"test.image", "test.image --name ../../escape.png", "test.image --name shot.png"});
   run.script.out_dir = dir;

@@ -22,6 +22,7 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/common/recipe/builtin_profiles.h"
 #include "vantolin-ui/tests/headless_imgui.h"
+#include "foundation/tests/scratch.h"
 
 namespace vantolin::app {
 namespace {
@@ -54,10 +55,7 @@ std::vector<std::uint8_t> read_all(const fs::path& path) {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("VANTOLIN_TEST_TMP");
-    const fs::path root = base ? fs::path(base) : fs::temp_directory_path();
-    fs::create_directories(root);
-    std::string templ = (root / "shell-XXXXXX").string();
+    std::string templ = (core::testing::test_tmp_dir() / "shell-XXXXXX").string();
     tmp = ::mkdtemp(templ.data());
     for (const char* name : kStartVariables) ::unsetenv(name);
     // The first frame reads the profiles file: keep it inside the test's folder.

@@ -24,6 +24,7 @@
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/lib.h"
+#include "foundation/tests/scratch.h"
 
 namespace vantolin::app {
 namespace {
@@ -46,8 +47,7 @@ TEST(WindowImages, AnImportedImageRunsOnTheWorkerThreadAndItsTextureHoldsTheResu
   ASSERT_TRUE(window.ok()) << window.error();
   glfwSwapInterval(0);
 
-  const fs::path dir = fs::temp_directory_path() / ("vantolin-window-images-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = vantolin::core::testing::scratch_dir("window-images");
   const std::vector<std::uint8_t> pixels = pattern(96, 64);
   const auto png = core::encodeRgba8(pixels, 96, 64, 6);
   ASSERT_TRUE(png.ok());

@@ -24,6 +24,7 @@
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/lib.h"
+#include "foundation/tests/scratch.h"
 
 namespace vantolin::app {
 namespace {
@@ -68,8 +69,7 @@ TEST_P(WindowRecipes, AnImportedImageTakesItsFolderRecipesAndItsOwn) {
   ASSERT_TRUE(window.ok()) << window.error();
   glfwSwapInterval(0);
 
-  const fs::path dir = fs::temp_directory_path() / ("vantolin-window-recipes-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const fs::path dir = vantolin::core::testing::scratch_dir("window-recipes");
   fs::path root = dir;
   if (archive) {
     std::vector<core::ZipEntry> entries;

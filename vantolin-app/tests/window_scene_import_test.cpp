@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "foundation/tests/scratch.h"
 
 namespace vantolin::app {
 namespace {
@@ -35,7 +36,7 @@ std::string run_program(const std::string& commands) {
 }
 
 TEST(WindowSceneImport, TheBundleAndItsArchiveOpenInScenes) {
-  const fs::path dir = fs::temp_directory_path() / ("vantolin-scene-import-" + std::to_string(::getpid()));
+  const fs::path dir = vantolin::core::testing::scratch_dir("scene-import");
   fs::create_directories(dir / "tiny");
   ui::testing::FakeHost memory;
   ui::testing::put_tiny_bundle(memory, "/tiny");

@@ -12,38 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/tests/scratch.h"
+
 namespace vantolin::core::testing {
 
 namespace fs = std::filesystem;
-
-namespace detail {
-// Folders made by scratch_dir go when the test program ends without a failure, so runs don't pile
-// up gigabytes; a failed run keeps its files to look at.
-struct ScratchFolders {
-  std::vector<fs::path> made;
-  ~ScratchFolders() {
-    if (::testing::UnitTest::GetInstance()->Failed()) return;
-    std::error_code ignored;
-    for (const auto& dir : made) fs::remove_all(dir, ignored);
-  }
-};
-inline ScratchFolders& scratch_folders() {
-  static ScratchFolders folders;
-  return folders;
-}
-}  // namespace detail
-
-// A fresh folder under the test build's scratch space, one per process: ctest runs tests that
-// ask for the same name side by side, and each empties its folder first.
-inline fs::path scratch_dir(const std::string& name) {
-  const char* root = std::getenv("VANTOLIN_TEST_TMP");
-  fs::path dir = (root ? fs::path(root) : fs::temp_directory_path() / "vantolin-test-tmp") /
-                 (name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  detail::scratch_folders().made.push_back(dir);
-  return dir;
-}
 
 inline int run(const std::string& command) {
   const int status = std::system(command.c_str());

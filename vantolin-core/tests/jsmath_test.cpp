@@ -1,5 +1,6 @@
 // Tests of the JavaScript-exact math functions against node's Math (and Java's StrictMath.pow where the two agree).
 #include "vantolin-core/common/jsmath/jsmath.h"
+#include "foundation/tests/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,8 @@ bool same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || bits(
 class Reference : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("VANTOLIN_TEST_TMP");
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
-           ("jsmath-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing::scratch_dir("jsmath-" + std::string(info->name()));
   }
   void TearDown() override { fs::remove_all(dir_); }
 

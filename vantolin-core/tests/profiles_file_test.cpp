@@ -12,6 +12,7 @@
 
 #include "vantolin-core/common/recipe/builtin_profiles.h"
 #include "vantolin-core/common/recipe/profile_notation.h"
+#include "foundation/tests/scratch.h"
 
 namespace vantolin::core {
 namespace {
@@ -351,15 +352,7 @@ struct FolderProfiles {
   }
 };
 
-std::filesystem::path temporary_folder(const char* name) {
-  const char* base = std::getenv("VANTOLIN_TEST_TMP");
-  std::filesystem::path folder =
-      std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
-      "profiles-file" / name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
+std::filesystem::path temporary_folder(const char* name) { return testing::scratch_dir(std::string("profiles-file-") + name); }
 
 TEST(ProfilesFile, InATemporaryFolder) {
   FolderProfiles json{temporary_folder("json")};

@@ -1,5 +1,6 @@
 // Tests of the ZIP reader and writer, against hand-made damage and against Info-ZIP and Python.
 #include "vantolin-core/common/zip/zip.h"
+#include "foundation/tests/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,8 @@ std::uint16_t get16(const Bytes& b, std::size_t at) {
 class ZipTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("VANTOLIN_TEST_TMP");
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
-           ("zip-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing::scratch_dir("zip-" + std::string(info->name()));
   }
   void TearDown() override { fs::remove_all(dir_); }
 
