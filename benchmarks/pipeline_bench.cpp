@@ -38,12 +38,9 @@ void BM_PipelineCold(benchmark::State& state) {
 }
 BENCHMARK(BM_PipelineCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Strength 0.35 (the default) to 0.5: the match and expand stages.
-void BM_PipelineDitherRerun(benchmark::State& state) {
+// Each iteration runs `before` untimed, then times the change to `after`.
+void time_change(benchmark::State& state, const core::Settings& before, const core::Settings& after) {
   core::PipelineCache cache = new_cache();
-  const core::Settings before;
-  core::Settings after = before;
-  after.dither.strength = 0.5;
   run(cache, before, state);
   for (auto _ : state) {
     state.PauseTiming();
@@ -51,42 +48,36 @@ void BM_PipelineDitherRerun(benchmark::State& state) {
     state.ResumeTiming();
     run(cache, after, state);
   }
+}
+
+// Strength 0.35 (the default) to 0.5: the match and expand stages.
+void BM_PipelineDitherRerun(benchmark::State& state) {
+  const core::Settings before;
+  core::Settings after = before;
+  after.dither.strength = 0.5;
+  time_change(state, before, after);
 }
 BENCHMARK(BM_PipelineDitherRerun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Resize off to 1024 × 1024 Lanczos, from a run without one: the resample stage and those after it
 // (the float plane of the source is made here, since a run at the source size keeps none).
 void BM_PipelineResizeOn(benchmark::State& state) {
-  core::PipelineCache cache = new_cache();
   const core::Settings before;
   core::Settings after = before;
   after.resize.enabled = true;
   after.resize.width = after.resize.height = 1024;
-  run(cache, before, state);
-  for (auto _ : state) {
-    state.PauseTiming();
-    run(cache, before, state);
-    state.ResumeTiming();
-    run(cache, after, state);
-  }
+  time_change(state, before, after);
 }
 BENCHMARK(BM_PipelineResizeOn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1024 to 1000 wide while resizing: the resample stage again, from the kept float plane.
 void BM_PipelineResizeRerun(benchmark::State& state) {
-  core::PipelineCache cache = new_cache();
   core::Settings before;
   before.resize.enabled = true;
   before.resize.width = before.resize.height = 1024;
   core::Settings after = before;
   after.resize.width = 1000;
-  run(cache, before, state);
-  for (auto _ : state) {
-    state.PauseTiming();
-    run(cache, before, state);
-    state.ResumeTiming();
-    run(cache, after, state);
-  }
+  time_change(state, before, after);
 }
 BENCHMARK(BM_PipelineResizeRerun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
