@@ -10,6 +10,7 @@
 #include "vantolin-ui/commands/app_commands.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/models/view_scenes.h"
 
 namespace vantolin::ui {
 
@@ -53,16 +54,12 @@ void scene_lines(const App& app, std::vector<std::string>& lines) {
   lines.push_back(std::string(kIndent) + scene.folder);
 }
 
-void model_lines(const ModelsWorkspace& models, std::vector<std::string>& lines) {
-  std::uint64_t bytes_before = 0, bytes_after = 0, tris_before = 0, tris_after = 0;
-  for (const ModelEntry& model : models.models) {
-    bytes_before += model.source ? model.source->size() : 0;
-    bytes_after += model.optimized ? model.optimized->output.size() : 0;
-    const std::uint64_t before = model.before_counts ? model.before_counts->triangles : 0;
-    tris_before += before;
-    // A model without a finished result counts with its before figures.
-    tris_after += model.after_counts ? model.after_counts->triangles : before;
-  }
+void model_lines(const ModelsWorkspace& models, const ImagesWorkspace& images, std::vector<std::string>& lines) {
+  std::uint64_t bytes_before = 0;
+  for (const ModelEntry& model : models.models) bytes_before += model.source ? model.source->size() : 0;
+  const std::uint64_t bytes_after = output_bytes(models, images);
+  const std::uint64_t tris_before = model_totals(models, false).value_or(ModelCounts{}).triangles;
+  const std::uint64_t tris_after = model_totals(models, true).value_or(ModelCounts{}).triangles;
   const std::size_t n = models.models.size();
   lines.push_back("models:  " + count(n) + " mesh" + (n == 1 ? "" : "es") + (models_busy(models) ? ", optimizing" : ""));
   lines.push_back(std::string(kIndent) + core::format_byte_size(bytes_before) + " → " +
@@ -126,7 +123,7 @@ std::string app_status_report(const App& app) {
     lines.push_back("active:  " + active->name + " — " + count(active->size.width) + "×" + count(active->size.height) + ", " +
                     core::format_byte_size(active->file_bytes ? active->file_bytes->size() : 0));
   if (app.scenes.scene) scene_lines(app, lines);
-  if (!app.models.models.empty()) model_lines(app.models, lines);
+  if (!app.models.models.empty()) model_lines(app.models, app.images, lines);
   if (!app.animations.clips.empty()) clip_lines(app.animations, lines);
   // After a failed run the result held is an older one: the failure is what the settings give now.
   if (active != nullptr && active->error)

@@ -5,6 +5,7 @@
 #include "vantolin-ui/images/paint_handback.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/models/bake_sources.h"
 #include "vantolin-ui/models/busy.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/update.h"
@@ -17,6 +18,7 @@ WorkspaceSeam models_seam() {
   seam.word = "Models";
   seam.update = [](App& app, Host&, double now) {
     update_models(app.models, now, app.images, app.log);
+    sync_model_bake_sources(app.models, app.images);
     app.models.handovers = collect_animation_handovers(app.animations);
     if (app.codecs) sync_painted_textures(app.models.paint, app.images, *app.codecs, app.log);
   };

@@ -88,6 +88,14 @@ struct ModelCounts {
 };
 
 using SharedDrawScene = std::shared_ptr<const DrawScene>;
+using SharedDrawAssets = std::shared_ptr<const DrawAssets>;
+
+// The merged viewer pair and the change hash it was built for.
+struct ViewerSceneCache {
+  std::uint64_t hash = 0;
+  SharedDrawAssets before;
+  SharedDrawAssets after;
+};
 using SharedFlatScene = std::shared_ptr<const core::FlatScene>;
 
 struct ModelEntry {
@@ -140,6 +148,8 @@ struct ModelsWorkspace {
   PaintHandback paint;  // the UV editor's painted textures, for Images
   std::uint64_t uv_revision = 1;
   std::set<std::uint64_t> known_images;
+  std::optional<ViewerSceneCache> scene_cache;
+  std::map<std::uint64_t, std::string> bake_source_keys;  // image id -> the key of the source it was given
   double now = 0;  // seconds of the application clock, set by every update
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -128,6 +129,7 @@ struct DrawPrimitive {
   std::uint64_t gltf_mesh = 0;
   std::uint64_t gltf_primitive = 0;
   bool has_uvs = false;
+  friend bool operator==(const DrawPrimitive&, const DrawPrimitive&) = default;
 };
 
 struct SkinInfluence {
@@ -160,6 +162,22 @@ struct DrawVertices {
   DrawVertices clone() const { return *this; }
 };
 
+// A number no other scene object ever had, for change checks: an address can come back once the
+// scene is freed, so copies and assignments take a new number too.
+struct SceneSerial {
+  std::uint64_t value = next();
+  SceneSerial() = default;
+  SceneSerial(const SceneSerial&) : value(next()) {}
+  SceneSerial& operator=(const SceneSerial&) {
+    value = next();
+    return *this;
+  }
+  static std::uint64_t next() {
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+};
+
 // One model as the 3D views draw it.
 struct DrawScene {
   DrawAssets assets;
@@ -171,6 +189,7 @@ struct DrawScene {
   double size = 1.0;  // the largest edge of the world box
   std::uint64_t triangle_count = 0;
   std::uint64_t vertex_count = 0;
+  SceneSerial serial;
 
   DrawScene clone() const { return *this; }
 };
