@@ -9,11 +9,16 @@
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/model/gltf/scene/bake_scene.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/model/gltf/write/write.h"
+#include "vantolin-core/tests/interop_tools.h"
+#include "vantolin-ui/images/bakes.h"
 #include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/update.h"
 #include "vantolin-ui/models/worker.h"
 #include "vantolin-ui/tests/models_fixture.h"
+#include "vantolin-ui/tests/draw_fixture.h"
 
 namespace vantolin::ui {
 namespace {
@@ -148,6 +153,77 @@ TEST(ModelBakeGeometry, SelectsByImageIndexOrByPrimitivePairs) {
     const BakeGeometry g = model_bake_geometry(bake, c.selector);
     EXPECT_EQ(g.bake_flags, c.flags);  // every triangle still occludes
   }
+}
+
+// A textured 2 × 2 floor in y = 0 (UVs over the whole texture) with a closed box standing on its
+// left half; the box has no texture.
+std::vector<std::uint8_t> floor_and_box_glb() {
+  const std::vector<double> floor{-1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1};
+  const std::vector<double> normals{0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
+  const std::vector<double> uvs{0, 0, 1, 0, 1, 1, 0, 1};
+  std::vector<double> box;
+  for (double y : {0.0, 0.6})
+    for (double z : {-0.3, 0.3})
+      for (double x : {-0.8, -0.2}) box.insert(box.end(), {x, y, z});
+  // Corners: bit 0 x, bit 1 z, bit 2 y.
+  const std::vector<double> box_indices{0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                        2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+  core::GltfDocument document = testing::document_of(
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],"nodes":[{"mesh":0},{"mesh":1}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},"indices":3,"material":0}]},)"
+      R"({"primitives":[{"attributes":{"POSITION":4},"indices":5,"material":1}]}],)"
+      R"("materials":[{"name":"Floor","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}},{"name":"Box"}],)"
+      R"("textures":[{"source":0}]})",
+      {testing::vec3(floor), testing::vec3(normals), testing::vec2(uvs), testing::scalar_u32({0, 2, 1, 0, 3, 2}),
+       testing::vec3(box), testing::scalar_u32(box_indices)});
+  document.images.push_back(core::GltfImage{.bytes = testing::png_image(16, 16), .mime_type = "image/png"});
+  auto glb = core::write_glb(document);
+  EXPECT_TRUE(glb) << glb.error();
+  return glb ? *glb : std::vector<std::uint8_t>{};
+}
+
+TEST(ModelBakeSources, ThroughImagesBakeTheFloorIsDarkerUnderTheBox) {
+  namespace tools = core::testing;
+  ASSERT_TRUE(tools::have_pil()) << "python3-pil comes from scripts/install-deps.sh";
+  Rig rig;
+  rig.models.next_model_id = 1;
+  ASSERT_TRUE(open_model_glb(rig.models, "floor.glb", std::nullopt, floor_and_box_glb(), rig.images,
+                             core::codecless_codecs(), rig.log));
+  for (int i = 0; i < 8; ++i) update_models(rig.models, rig.now += 0.3, rig.images, rig.log);
+  const ModelEntry& model = rig.models.models.at(0);
+  ASSERT_TRUE(model.flat);
+  const std::uint64_t id = *model.textures.at(0).image_id;
+  ImageEntry& image = *find_image(rig.images, id);
+  image.settings.adjust.enabled = true;
+  image.settings.adjust.ao = true;
+  image.settings.adjust.aoSamples = 64;
+  image.settings.adjust.aoDistance = 0.4;
+  for (double t = 0; t < 30 && !std::holds_alternative<BakeDone>(image.bake_status); t += 0.05) {
+    rig.images.now = t;
+    sync_model_bake_sources(rig.models, rig.images);
+    step_image_bakes(rig.images);
+  }
+  ASSERT_TRUE(std::holds_alternative<BakeDone>(image.bake_status));
+  ASSERT_TRUE(image.baked_maps);
+  const std::vector<std::uint8_t>& ao = image.baked_maps->ao;
+  ASSERT_EQ(ao.size(), 256u);
+  std::vector<std::uint8_t> rgba;
+  for (std::uint8_t v : ao) rgba.insert(rgba.end(), {v, v, v, 255});
+  auto png = core::encodeRgba8(rgba, 16, 16, 6);
+  ASSERT_TRUE(png);
+  const auto dir = tools::scratch_dir("models-floor-bake");
+  tools::write_file(dir / "ao.png", *png);
+  // The box covers u 0.1..0.4 around v 0.5; u 0.9 is open floor farther than the bake distance.
+  tools::write_text(dir / "check.py", R"(import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('L')
+under = sum(im.getpixel((x, y)) for x in (3, 4) for y in (7, 8)) / 4
+open_ = sum(im.getpixel((x, y)) for x in (14, 15) for y in (7, 8)) / 4
+print(under, open_)
+sys.exit(0 if under + 60 < open_ else 1)
+)");
+  EXPECT_EQ(tools::run(std::string(tools::kPython) + " " + (dir / "check.py").string() + " " + (dir / "ao.png").string()),
+            0);
 }
 
 }  // namespace
