@@ -26,7 +26,7 @@ GRAPHED = ('vantolin-core', 'vantolin-ui')
 # vantolin-ui's layers, lowest first: plumbing, workspace state, views, the application. The
 # plumbing are top-level files; the state is a workspace's folder but for its seam (which fills
 # in the application's hooks with views); views are their folders and a few top-level files.
-UI_PLUMBING = {'worker', 'remote', 'byte_form', 'channel', 'job_runner', 'job_key', 'kept_back', 'requests',
+UI_PLUMBING = {'worker', 'remote', 'byte_form', 'channel', 'job_runner', 'job_key', 'job_slot', 'kept_back', 'requests',
                'textures', 'texture_slot', 'host', 'dialog', 'file_system', 'zip_host', 'bundle_files'}
 UI_STATE_FOLDERS = {'images', 'scenes', 'models', 'animations'}
 UI_VIEW_FOLDERS = {'panels', 'stage', 'assets', 'top_bar', 'menu', 'inspector'}
