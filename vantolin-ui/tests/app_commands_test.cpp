@@ -189,6 +189,34 @@ TEST_F(AppCommandsTest, StatusOfModelsAndClips) {
                    "         2.0 KB → 2.2 KB (12.0%), 3,000 → 1,800 keys");
 }
 
+// The blocks keep the report's order whatever the tabs' order, and a workspace added through the
+// seam puts its lines where its place says, its closing lines after the active image's.
+TEST_F(AppCommandsTest, StatusBlocksFollowTheirPlacesNotTheTabs) {
+  ModelEntry model;
+  model.before_scene = std::make_shared<const DrawScene>();
+  model.before_counts = ModelCounts{10, 0};
+  app.models.models.push_back(model);
+  app.animations.clips.push_back(ClipEntry{});
+  ImageEntry image;
+  image.id = 3;
+  image.name = "a.png";
+  image.error = "bad settings";
+  app.images.entries.push_back(image);
+  app.images.selection = 3;
+  WorkspaceSeam extra;
+  extra.tab = Workspace{7};
+  extra.status = [](const App&, std::vector<std::string>& lines) { lines.push_back("extra:   between"); };
+  extra.status_place = 2;
+  extra.status_closing = [](const App&, std::vector<std::string>& lines) { lines.push_back("extra:   last"); };
+  app.workspaces.push_back(extra);  // after Models in the list: after its block at the same place
+  EXPECT_EQ(now("app.status").text,
+            "showing: Images\nimages:  1\nbusy:    no\nactive:  a.png — 0×0, 0 B\n"
+            "models:  1 mesh\n         0 B → 0 B (—), 10 → 10 tris\n"
+            "extra:   between\n"
+            "anims:   1 clip file, 0 animations, no rig\n         0 B → 0 B (—), 0 → 0 keys\n"
+            "error:   bad settings\nextra:   last");
+}
+
 TEST_F(AppCommandsTest, WaitAnswersOnTheSecondConsecutiveSettledPoll) {
   const std::uint64_t id = call("app.wait");
   // The queue polled it once at once: settled, but the first poll never answers.
