@@ -89,7 +89,7 @@ void BM_ImagesGroupKeyEdit(benchmark::State& state) {
   const std::string touched[] = {"palette.size"};
   std::vector<double> times;
   for (auto _ : state) {
-    for (ui::ImageEntry& e : rig.images.entries) e.busy = false;
+    for (ui::ImageEntry& e : rig.images.entries) e.job.busy = false;
     rig.drain();
     const core::Settings before = ui::shown_settings(rig.images);
     core::Settings after = before;

@@ -15,7 +15,7 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/pipeline_worker.h"
-#include "vantolin-ui/sheets.h"
+#include "vantolin-ui/sheets/workspace.h"
 
 namespace {
 

@@ -25,10 +25,11 @@ GRAPHED = ('vantolin-core', 'vantolin-ui')
 
 # vantolin-ui's layers, lowest first: plumbing, workspace state, views, the application. The
 # plumbing are top-level files; the state is a workspace's folder but for its seam (which fills
-# in the application's hooks with views); views are their folders and a few top-level files.
-UI_PLUMBING = {'worker', 'remote', 'byte_form', 'channel', 'job_runner', 'job_key', 'kept_back', 'requests',
+# in the application's hooks with views) and its panels (a view); views are their folders and a
+# few top-level files.
+UI_PLUMBING = {'worker', 'remote', 'byte_form', 'channel', 'job_runner', 'job_key', 'job_slot', 'kept_back', 'requests',
                'textures', 'texture_slot', 'host', 'dialog', 'file_system', 'zip_host', 'bundle_files'}
-UI_STATE_FOLDERS = {'images', 'scenes', 'models', 'animations'}
+UI_STATE_FOLDERS = {'images', 'scenes', 'models', 'animations', 'sheets', 'envmaps', 'sdf'}
 UI_VIEW_FOLDERS = {'panels', 'stage', 'assets', 'top_bar', 'menu', 'inspector'}
 UI_VIEW_FILES = {'console', 'layout', 'fonts', 'drawn_text', 'imgui_internals', 'about', 'cursor'}
 UI_APP_FILES = {'lib', 'app_update', 'dialog_routing', 'openers', 'open_paths', 'idle', 'workspaces'}
@@ -49,7 +50,11 @@ def ui_layer(rel):
             return 'application'
         return None
     if parts[1] in UI_STATE_FOLDERS:
-        return None if os.path.splitext(parts[-1])[0] == 'seam' else 'state'
+        stem = os.path.splitext(parts[-1])[0]
+        if stem == 'seam':
+            return None
+        # A workspace's own panels draw it: a view kept beside its state.
+        return 'view' if stem == 'panels' and len(parts) == 3 else 'state'
     if parts[1] in UI_VIEW_FOLDERS:
         return 'view'
     return None

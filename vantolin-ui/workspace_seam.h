@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -50,6 +51,12 @@ struct WorkspaceSeam {
   bool lays_out_whole_area = false;
   // While its tab is shown: the strip above its panels that compares before and after.
   std::function<void(App&)> compare;
+
+  // Its block of the app.status report. The blocks keep the report's own order, not the tabs':
+  // by `status_place`, then `status_closing` after every block.
+  std::function<void(const App&, std::vector<std::string>&)> status;
+  int status_place = 0;
+  std::function<void(const App&, std::vector<std::string>&)> status_closing;
 };
 
 // The built-in workspaces in tab order: the one list of them.

@@ -106,7 +106,7 @@ TEST_F(AnimationsFiles, BlenderFilesAndTheSampleSkinOpenAndFindTheirRigs) {
   EXPECT_EQ(pick.rig, (RigSource{RigSource::Kind::Clip, *character})) << "the animation-only clip finds the character";
   EXPECT_DOUBLE_EQ(pick.coverage, 1.0);
   for (const ClipEntry& clip : w.clips) {
-    EXPECT_FALSE(clip.busy) << clip.name;
+    EXPECT_FALSE(clip.job.busy) << clip.name;
     EXPECT_TRUE(clip.result) << clip.name << ": " << clip.last_error.value_or("");
   }
   for (const RigSource own : {RigSource{RigSource::Kind::Clip, *character}, RigSource{RigSource::Kind::Clip, *rig}}) {

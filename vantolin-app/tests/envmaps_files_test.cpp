@@ -10,7 +10,7 @@
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/tests/codec_fixtures.h"
 #include "vantolin-core/image/io/hdr.h"
-#include "vantolin-ui/envmaps.h"
+#include "vantolin-ui/envmaps/workspace.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/images/workspace.h"

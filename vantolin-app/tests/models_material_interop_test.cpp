@@ -133,7 +133,7 @@ TEST(ModelsMaterialInterop, EditedFactorsReachTheOptimisedFile) {
   settle();
   const ModelEntry& model = models.models[0];
   ASSERT_TRUE(model.optimized);
-  EXPECT_FALSE(model.optimizing);
+  EXPECT_FALSE(model.job.busy);
   EXPECT_EQ(*model.preview, file);  // Before stays the file
 
   const fs::path out = dir / "three.optimized.glb";

@@ -201,9 +201,9 @@ TEST_F(ShellTest, TheStartProfileActsOnWhatTheCommandLineOpened) {
   EXPECT_EQ(app.images.groups.at("images").settings, *texture);
   EXPECT_EQ(app.images.entries[0].settings, *texture);
   // The opening sent one Run; the profile asked for another with its settings.
-  EXPECT_TRUE((app.images.entries[0].busy && app.images.entries[0].rerun_pending) ||
-              app.images.entries[0].generation == 2)
-      << app.images.entries[0].generation;
+  EXPECT_TRUE((app.images.entries[0].job.busy && app.images.entries[0].job.rerun) ||
+              app.images.entries[0].job.generation == 2)
+      << app.images.entries[0].job.generation;
 
   // With a scene in view, the scene's own group takes the profile and the images keep theirs.
   app.images.groups["images"].settings = ui::group_default_settings();

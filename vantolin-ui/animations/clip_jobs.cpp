@@ -26,10 +26,10 @@ void accept_clip_reply(AnimationsWorkspace& animations, ClipReply reply) {
   auto& optimized = std::get<OptimizedReply>(reply);
   ClipEntry* clip = find_clip(animations, optimized.clip_id);
   if (!clip) return;
-  clip->busy = false;
+  const bool current = clip->job.answered(optimized.generation);
   std::optional<ClipRun> run = std::move(clip->in_flight);
   clip->in_flight.reset();
-  if (optimized.generation != clip->generation) return;  // an edit came after it was sent
+  if (!current) return;  // an edit came after it was sent
   if (!optimized.outcome) {
     clip->last_error = optimized.outcome.error();  // the last good result stays
     return;
@@ -72,16 +72,14 @@ void follow_rigs(AnimationsWorkspace& animations) {
 
 void send_due_clip_jobs(AnimationsWorkspace& animations) {
   for (ClipEntry& clip : animations.clips) {
-    if (!clip.rerun_at || animations.now < *clip.rerun_at || clip.busy) continue;
+    if (!clip.job.send_if_due(animations.now)) continue;
     const std::optional<RigSource> rig = clip_rig(animations, &clip).rig;
     OptimizeClipJob job;
     job.clip = clip.bytes;
     job.settings = std::make_shared<const core::AnimationOptimizeSettings>(clip.settings);
     job.clip_id = clip.id;
-    job.generation = clip.generation;
+    job.generation = clip.job.generation;
     if (rig) job.rig = rig_glb(animations, *rig);
-    clip.rerun_at.reset();
-    clip.busy = true;
     clip.in_flight = ClipRun{clip.settings, rig};
     animations.remote.send(std::move(job));
   }

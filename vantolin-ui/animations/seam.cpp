@@ -4,6 +4,7 @@
 #include "vantolin-ui/animations/busy.h"
 #include "vantolin-ui/animations/clip_jobs.h"
 #include "vantolin-ui/animations/open_clip.h"
+#include "vantolin-ui/animations/status.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/lib.h"
 
@@ -15,6 +16,10 @@ WorkspaceSeam animations_seam() {
   seam.word = "Animations";
   seam.update = [](App& app, Host&, double now) { animations_frame(app.animations, now, app.log); };
   seam.busy = [](const App& app) { return animations_busy(app.animations); };
+  seam.status = [](const App& app, std::vector<std::string>& lines) {
+    animations_status_lines(app.animations, lines);
+  };
+  seam.status_place = 3;  // after the models in the report
   seam.exporting = [](const App& app) { return animations_exporting(app.animations); };
   // Playback asks for the next frame at once, for smooth motion.
   seam.animating = [](const App& app) { return app.animations.selected && app.animations.playing; };

@@ -26,8 +26,7 @@ const ClipEntry* find_clip(const AnimationsWorkspace& animations, std::uint64_t 
 }
 
 void schedule_rerun(AnimationsWorkspace& animations, ClipEntry& clip) {
-  ++clip.generation;
-  clip.rerun_at = animations.now + kClipRerunDelay;
+  clip.job.schedule(animations.now + kClipRerunDelay);
 }
 
 void set_clip_settings(AnimationsWorkspace& animations, std::uint64_t id, core::AnimationOptimizeSettings settings) {

@@ -23,6 +23,7 @@
 #include "vantolin-ui/animations/preview_clips.h"
 #include "vantolin-ui/animations/rig_model.h"
 #include "vantolin-ui/animations/rig_source.h"
+#include "vantolin-ui/job_slot.h"
 #include "vantolin-ui/models/workspace.h"
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/view3d/viewer.h"
@@ -59,9 +60,7 @@ struct ClipEntry {
   std::set<std::string> node_names;
   std::uint64_t node_count = 0;
   core::AnimationOptimizeSettings settings;
-  std::optional<double> rerun_at;
-  std::uint64_t generation = 0;
-  bool busy = false;
+  JobSlot job;  // the optimise job: due a moment after the last edit
   // The rig resolved at the last frame: unset before the first, then none or a source.
   std::optional<std::optional<RigSource>> rig;
   std::optional<ClipRun> in_flight;

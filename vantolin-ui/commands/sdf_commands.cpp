@@ -13,6 +13,7 @@
 #include "foundation/number_text.h"
 #include "sdf/sdf.h"
 #include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/common/settings/sdf_fields.h"
 #include "vantolin-core/common/settings/sdf_settings.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/lib.h"
@@ -33,6 +34,20 @@ template <core::SettingsEnum E>
 void set_word(E& field, const CommandArgs& args, std::string_view key) {
   if (const auto word = arg_str(args, key))
     if (const std::optional<E> value = core::visit_variant_notation<E>(*word)) field = *value;
+}
+
+// A number argument clamped to its field's range; true when it was given.
+bool set_number(double& field, const CommandArgs& args, const core::SdfNumberField& number) {
+  const std::optional<double> v = arg_clamped(args, number.key, number.minimum, number.maximum);
+  if (v) field = *v;
+  return v.has_value();
+}
+
+// The same, truncated to a whole number.
+template <class Whole>
+void set_whole(Whole& field, const CommandArgs& args, const core::SdfNumberField& number) {
+  if (auto v = arg_clamped_u32(args, number.key, std::uint32_t(number.minimum), std::uint32_t(number.maximum)))
+    field = Whole(*v);
 }
 
 // The shortest text that reads back as the same 32-bit float.
@@ -97,19 +112,20 @@ CommandOutcome sdf_set_command(App& app, Host&, const CommandArgs& args) {
   set_word(s.channel, args, "channel");
   if (auto v = arg_bool(args, "invert")) s.invert = *v;
   set_word(s.mask, args, "mask");
-  if (auto v = arg_clamped(args, "threshold", 0, 1)) s.threshold = *v;
-  if (auto v = arg_clamped_u32(args, "upscale", 1, 16)) s.upscale = *v;
+  set_number(s.threshold, args, core::kSdfThreshold);
+  set_whole(s.upscale, args, core::kSdfUpscale);
   set_word(s.method, args, "method");
   set_word(s.downscale, args, "downscale");
-  if (auto v = arg_clamped(args, "spread", 0.05, 256)) s.inside = s.outside = *v;
-  if (auto v = arg_clamped(args, "inside", 0.05, 256)) s.inside = *v;
-  if (auto v = arg_clamped(args, "outside", 0.05, 256)) s.outside = *v;
-  if (auto v = arg_clamped(args, "edge", 0, 1)) s.edge = *v;
-  if (auto v = arg_clamped_u32(args, "levels", 0, 65536)) s.levels = *v;
-  if (auto v = arg_clamped_u32(args, "width", 0, 8192)) s.width = *v;
-  if (auto v = arg_clamped_u32(args, "height", 0, 8192)) s.height = *v;
-  if (auto v = arg_clamped_u32(args, "padding", 0, 1024)) s.padding = *v;
-  if (auto v = arg_clamped_u32(args, "planeBits", 1, 3)) s.plane_bits = std::uint8_t(*v);
+  // The spread first, so that an explicit side wins over it.
+  if (set_number(s.inside, args, core::kSdfSpread)) s.outside = s.inside;
+  set_number(s.inside, args, core::kSdfInside);
+  set_number(s.outside, args, core::kSdfOutside);
+  set_number(s.edge, args, core::kSdfEdge);
+  set_whole(s.levels, args, core::kSdfLevels);
+  set_whole(s.width, args, core::kSdfWidth);
+  set_whole(s.height, args, core::kSdfHeight);
+  set_whole(s.padding, args, core::kSdfPadding);
+  set_whole(s.plane_bits, args, core::kSdfPlaneBits);
   if (core::Result<void> applied = app.sdf.apply_to_image(app.images, s); !applied) return failed(applied.error());
   return report_outcome(app);
 }

@@ -1,7 +1,19 @@
 // The rows of the SDF commands: names, descriptions and arguments.
 #include "vantolin-ui/commands/sdf_commands.h"
 
+#include <string>
+
+#include "vantolin-core/common/settings/sdf_fields.h"
+
 namespace vantolin::ui {
+
+namespace {
+
+ArgSpec number_arg(const core::SdfNumberField& field) {
+  return ArgSpec{std::string(field.words), ArgKind::number(), std::string(field.key), false, false};
+}
+
+}  // namespace
 
 std::vector<CommandSpec> sdf_commands() {
   std::vector<CommandSpec> rows;
@@ -25,20 +37,20 @@ std::vector<CommandSpec> sdf_commands() {
                    false},
            ArgSpec{"The shape is where the channel is low.", ArgKind::boolean(), "invert", false, false},
            ArgSpec{"How the edge is read.", ArgKind::one_of({"hard", "smooth"}), "mask", false, false},
-           ArgSpec{"Coverage at or above this is inside, 0–1.", ArgKind::number(), "threshold", false, false},
-           ArgSpec{"High-resolution pixels per source pixel, 1–16.", ArgKind::number(), "upscale", false, false},
+           number_arg(core::kSdfThreshold),
+           number_arg(core::kSdfUpscale),
            ArgSpec{"How the distance is measured.", ArgKind::one_of({"exact", "antialiased"}), "method", false, false},
            ArgSpec{"How distances become one per texel.", ArgKind::one_of({"centre", "box", "tent"}), "downscale",
                    false, false},
-           ArgSpec{"Spread inside the edge, output texels.", ArgKind::number(), "inside", false, false},
-           ArgSpec{"Spread outside the edge, output texels.", ArgKind::number(), "outside", false, false},
-           ArgSpec{"Both spreads at once, output texels.", ArgKind::number(), "spread", false, false},
-           ArgSpec{"The value on the edge, 0–1.", ArgKind::number(), "edge", false, false},
-           ArgSpec{"Grey levels, 2 up to the format's; 0 for all.", ArgKind::number(), "levels", false, false},
-           ArgSpec{"Width in the field before padding, 0: auto.", ArgKind::number(), "width", false, false},
-           ArgSpec{"Height in the field before padding, 0: auto.", ArgKind::number(), "height", false, false},
-           ArgSpec{"Texels of outside round every side.", ArgKind::number(), "padding", false, false},
-           ArgSpec{"A ZORB plane's bits, 1–3.", ArgKind::number(), "planeBits", false, false},
+           number_arg(core::kSdfInside),
+           number_arg(core::kSdfOutside),
+           number_arg(core::kSdfSpread),
+           number_arg(core::kSdfEdge),
+           number_arg(core::kSdfLevels),
+           number_arg(core::kSdfWidth),
+           number_arg(core::kSdfHeight),
+           number_arg(core::kSdfPadding),
+           number_arg(core::kSdfPlaneBits),
            ArgSpec{"Every SDF setting to its default first.", ArgKind::boolean(), "reset", false, false},
        },
        "sdf.set",

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/envmaps.h"
+#include "vantolin-ui/envmaps/workspace.h"
 #include "vantolin-ui/texture_view.h"
 #include "vantolin-ui/textures.h"
 

@@ -5,7 +5,7 @@
 #include "foundation/siphash.h"
 #include "vantolin-core/image/colour/srgb.h"
 #include "vantolin-core/image/envmap/convert.h"
-#include "vantolin-ui/envmaps.h"
+#include "vantolin-ui/envmaps/workspace.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

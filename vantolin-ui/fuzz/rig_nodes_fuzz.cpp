@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ui::ClipEntry& clip = animations.clips[0];
     if (clip.summary.clips.empty() || !clip.preview_clips || clip.preview_clips->size() != clip.summary.clips.size())
       std::abort();
-    if (clip.generation != 1 || !clip.rerun_at) std::abort();
+    if (clip.job.generation != 1 || !clip.job.due) std::abort();
   }
   return 0;
 }

@@ -9,7 +9,7 @@ namespace vantolin::ui {
 
 bool images_busy(const ImagesWorkspace& images) {
   const bool entry_busy = std::any_of(images.entries.begin(), images.entries.end(), [](const ImageEntry& e) {
-    return e.busy || e.rerun_pending || e.pending_bake_key.has_value();
+    return e.job.pending() || e.pending_bake_key.has_value();
   });
   return entry_busy || images.running_bake.has_value() || images.pipeline.has_queued_jobs() ||
          images.pending_hdr_convert.has_value() || images.pending_channel_op.has_value();

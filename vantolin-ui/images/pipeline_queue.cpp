@@ -10,15 +10,9 @@ void queue_image_job(ImagesWorkspace& images, std::uint64_t id) {
   if (entry == nullptr) return;
   entry->summary_due.reset();
   entry->summary_request.reset();
-  if (entry->busy) {
-    // The newest settings go out when the answer to the running job arrives.
-    entry->rerun_pending = true;
-    return;
-  }
-  entry->busy = true;
-  entry->rerun_pending = false;
-  ++entry->generation;
-  send_image_job(images.pipeline, RunJob{entry->id, entry->generation, entry->settings, entry->source_info.format,
+  // While a Run is out, the newest settings go out when its answer arrives.
+  if (!entry->job.send_now()) return;
+  send_image_job(images.pipeline, RunJob{entry->id, entry->job.generation, entry->settings, entry->source_info.format,
                                          source_webp_lossless(*entry)});
 }
 

@@ -11,6 +11,7 @@
 #include "vantolin-ui/images/image_users.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/queries.h"
+#include "vantolin-ui/images/status.h"
 #include "vantolin-ui/inspector/inspector.h"
 #include "vantolin-ui/layout.h"
 #include "vantolin-ui/lib.h"
@@ -69,6 +70,12 @@ WorkspaceSeam images_seam() {
     if (app.images.update(now, app.textures.get(), host, app.log)) request_frame_within(app, kImagesPendingFrameMs);
   };
   seam.busy = [](const App& app) { return images_busy(app.images); };
+  // The report opens with Images and closes with the active image's result.
+  seam.status = [](const App& app, std::vector<std::string>& lines) { images_status_lines(app.images, lines); };
+  seam.status_place = 0;
+  seam.status_closing = [](const App& app, std::vector<std::string>& lines) {
+    image_result_status_lines(app.images, lines);
+  };
   seam.openers = [](Openers& openers) {
     openers.image = [](App& app, const std::string& name, const Path& path, std::shared_ptr<const Bytes> bytes) {
       const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();

@@ -39,8 +39,8 @@ void log_timings(const ImageEntry& entry, const PreviewOutput& preview, core::Me
 void apply_preview(ImagesWorkspace& images, PreviewAnswer& answer, TexturePort* textures, core::MessageLog& log) {
   ImageEntry* entry = find_image(images, answer.id);
   // A closed image, or an older run while a newer one is out: dropped, busy as it was.
-  if (entry == nullptr || answer.generation != entry->generation) return;
-  entry->busy = false;
+  if (entry == nullptr || !entry->job.current(answer.generation)) return;
+  entry->job.busy = false;
   if (!answer.outcome) {
     log.push(core::LogLevel::Error, entry->name + ": " + answer.outcome.error());
     entry->error = answer.outcome.error();
@@ -58,7 +58,7 @@ void apply_preview(ImagesWorkspace& images, PreviewAnswer& answer, TexturePort* 
     entry->error.reset();
     entry->encoded.reset();
   }
-  if (entry->rerun_pending) queue_image_job(images, entry->id);
+  if (entry->job.rerun) queue_image_job(images, entry->id);
 }
 
 bool same_file(const SharedBytes& file, const EncodedFile& encoded) {
@@ -105,7 +105,7 @@ void schedule_summaries(ImagesWorkspace& images) {
   const bool busy = images_busy(images);
   std::vector<std::uint64_t> due;
   for (ImageEntry& entry : images.entries) {
-    if (entry.encoded || entry.summary_request || entry.busy || entry.rerun_pending || !entry.result) continue;
+    if (entry.encoded || entry.summary_request || entry.job.busy || entry.job.rerun || !entry.result) continue;
     if (!entry.summary_due) entry.summary_due = images.now + kSummaryDelaySeconds;
     if (!busy && images.now >= *entry.summary_due) due.push_back(entry.id);
   }

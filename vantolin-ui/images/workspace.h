@@ -23,6 +23,7 @@
 #include "vantolin-ui/images/hdr_peak.h"
 #include "vantolin-ui/images/jobs.h"
 #include "vantolin-ui/images/sent_sheet.h"
+#include "vantolin-ui/job_slot.h"
 #include "vantolin-ui/remote.h"
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/textures.h"
@@ -102,9 +103,7 @@ struct ImageEntry {
   std::shared_ptr<const core::HdrImage> hdr;
   float exposure = 0;  // EV of the 8-bit view of a float source
   std::uint64_t source_revision = 0;
-  std::uint64_t generation = 0;  // +1 for every Run sent
-  bool busy = false;             // a Run is out
-  bool rerun_pending = false;    // the settings changed while it was out
+  JobSlot job;  // the preview Run: sent at once, run again when the settings changed while it was out
   std::optional<PreviewOutput> result;
   std::uint64_t result_version = 0;
   std::optional<std::string> error;  // the last failed Run's message

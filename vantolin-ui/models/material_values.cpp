@@ -16,8 +16,7 @@ bool set_material_values(ModelsWorkspace& models, std::uint64_t model_id, std::s
       at->second = values;
     }
   }
-  ++model->generation;
-  model->reoptimize_at = models.now + kReoptimizeDelay;
+  model->job.schedule(models.now + kReoptimizeDelay);
   return true;
 }
 

@@ -139,8 +139,7 @@ bool add_model(ModelsWorkspace& models, const std::string& name, std::optional<s
   }
   added.textures = std::move(textures);
   models.link.send(ModelPreviewJob{added.preview, id});
-  added.generation += 1;
-  added.reoptimize_at = models.now + kReoptimizeDelay;
+  added.job.schedule(models.now + kReoptimizeDelay);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "vantolin-ui/models/bake_sources.h"
 #include "vantolin-ui/models/busy.h"
 #include "vantolin-ui/models/open.h"
+#include "vantolin-ui/models/status.h"
 #include "vantolin-ui/models/update.h"
 
 namespace vantolin::ui {
@@ -23,6 +24,8 @@ WorkspaceSeam models_seam() {
     if (app.codecs) sync_painted_textures(app.models.paint, app.images, *app.codecs, app.log);
   };
   seam.busy = [](const App& app) { return models_busy(app.models); };
+  seam.status = [](const App& app, std::vector<std::string>& lines) { models_status_lines(app.models, app.images, lines); };
+  seam.status_place = 2;  // after the scene in the report
   seam.exporting = [](const App& app) { return app.models.export_in_progress; };
   seam.openers = [](Openers& openers) {
     openers.probe_glb = inspect_glb;

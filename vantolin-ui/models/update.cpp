@@ -40,8 +40,7 @@ PrimitiveSlot after_row(const std::vector<PrimitiveSlot>& before, const DrawPrim
 void apply(ModelsWorkspace& models, OptimizeReply& reply, core::MessageLog& log) {
   ModelEntry* model = find_model(models, reply.id);
   if (!model) return;
-  model->optimizing = false;
-  if (reply.generation != model->generation) return;
+  if (!model->job.answered(reply.generation)) return;
   if (!reply.result) {
     log.push(core::LogLevel::Error, reply.result.error());
     return;
@@ -104,18 +103,15 @@ void apply(ModelsWorkspace& models, WriteUvsReply& reply, core::MessageLog& log)
   model->uv_bytes = std::move(reply.result->bytes);
   model->uv_flat = std::move(reply.result->flat);
   model->uv_bytes_revision += 1;
-  model->generation += 1;
-  model->reoptimize_at = models.now + kReoptimizeDelay;
+  model->job.schedule(models.now + kReoptimizeDelay);
 }
 
 std::vector<ModelJob> due_jobs(ModelsWorkspace& models) {
   std::vector<ModelJob> jobs;
   for (ModelEntry& model : models.models) {
-    if (model.reoptimize_at && models.now >= *model.reoptimize_at && !model.optimizing) {
-      model.reoptimize_at.reset();
-      model.optimizing = true;
+    if (model.job.send_if_due(models.now)) {
       model.job_recipe = model.recipe;
-      jobs.push_back(ModelOptimizeJob{model_input_bytes(model), model.recipe, model.preview, model.id, model.generation});
+      jobs.push_back(ModelOptimizeJob{model_input_bytes(model), model.recipe, model.preview, model.id, model.job.generation});
     }
     auto* loaded = std::get_if<UvLoaded>(&model.uv);
     if (!loaded || !loaded->state.uvs_dirty || loaded->state.write_in_flight) continue;
@@ -131,8 +127,7 @@ std::vector<ModelJob> due_jobs(ModelsWorkspace& models) {
       model.uv_bytes = nullptr;
       model.uv_flat = nullptr;
       model.uv_bytes_revision += 1;
-      model.generation += 1;
-      model.reoptimize_at = models.now + kReoptimizeDelay;
+      model.job.schedule(models.now + kReoptimizeDelay);
     }
   }
   return jobs;

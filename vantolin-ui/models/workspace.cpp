@@ -34,8 +34,7 @@ std::size_t apply_recipe_to_all(ModelsWorkspace& models, const core::OptimizeSet
     ModelEntry* model = find_model(models, id);
     if (!model) continue;
     model->recipe = recipe;
-    model->generation += 1;
-    model->reoptimize_at = models.now + kReoptimizeDelay;
+    model->job.schedule(models.now + kReoptimizeDelay);
   }
   return ids.size();
 }
@@ -44,8 +43,7 @@ void decimate_all_models(ModelsWorkspace& models, double ratio) {
   for (ModelEntry& model : models.models) {
     model.recipe.ratio = ratio;
     model.recipe.decimate = true;
-    model.generation += 1;
-    model.reoptimize_at = models.now + kReoptimizeDelay;
+    model.job.schedule(models.now + kReoptimizeDelay);
   }
 }
 

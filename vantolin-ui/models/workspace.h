@@ -20,6 +20,7 @@
 #include "vantolin-core/model/gltf/scene/scene_flatten.h"
 #include "vantolin-core/model/qesh/uv_pixels.h"
 #include "vantolin-ui/images/paint_handback.h"
+#include "vantolin-ui/job_slot.h"
 #include "vantolin-ui/models/jobs.h"
 #include "vantolin-ui/models/slots.h"
 #include "vantolin-ui/requests.h"
@@ -101,7 +102,7 @@ using SharedFlatScene = std::shared_ptr<const core::FlatScene>;
 struct ModelEntry {
   std::optional<ModelCounts> before_counts;
   std::optional<ModelCounts> after_counts;  // equal to `before_counts` when nothing changed
-  std::optional<double> reoptimize_at;      // on the workspace's `now`
+  JobSlot job;  // the optimise job: due a moment after the last edit, on the workspace's `now`
   std::string name;
   std::string content_key;  // "{length}:{FNV-1a 32 of the source, 8 hex digits}"
   std::vector<PrimitiveSlot> before_slots;
@@ -126,9 +127,7 @@ struct ModelEntry {
   std::uint64_t uv_bytes_revision = 0;
   SharedDrawScene before_scene;
   SharedDrawScene after_scene;  // none: the same as before
-  std::uint64_t generation = 0;
   bool visible = true;
-  bool optimizing = false;
 };
 
 struct ModelsWorkspace {

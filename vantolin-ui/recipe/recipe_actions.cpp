@@ -257,8 +257,7 @@ core::Result<std::string> apply_asset_recipe(App& app, Host& host, const Path& a
     if (!has_path(model.path, asset)) continue;
     if (!(model.recipe == mesh)) {
       model.recipe = mesh;
-      ++model.generation;
-      model.reoptimize_at = app.models.now + kModelDelaySeconds;
+      model.job.schedule(app.models.now + kModelDelaySeconds);
     }
     went_to.emplace_back("mesh");
     if (!texture_image_ids(model).empty()) {

@@ -5,6 +5,7 @@
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/scenes/open.h"
+#include "vantolin-ui/scenes/status.h"
 
 namespace vantolin::ui {
 
@@ -20,6 +21,10 @@ WorkspaceSeam scenes_seam() {
   seam.word = "Scenes";
   seam.update = [](App& app, Host&, double now) { advance_scene_playback(app.scenes, now); };
   seam.busy = [](const App& app) { return scenes_busy(app.scenes); };
+  seam.status = [](const App& app, std::vector<std::string>& lines) {
+    scenes_status_lines(app.scenes, app.images, lines);
+  };
+  seam.status_place = 1;  // next after Images in the report
   seam.animating = [](const App& app) { return app.scenes.scene && app.scenes.playback && app.scenes.playback->playing; };
   seam.openers = [](Openers& openers) {
     openers.scene = [](App& app, Host& host, const Path& path) {

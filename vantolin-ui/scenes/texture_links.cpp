@@ -62,7 +62,7 @@ std::uint64_t texture_hash_of(const std::vector<SceneTextureLink>& links, const 
   std::uint64_t h = 1;
   for (const SceneTextureLink& link : links) {
     if (!(link.follows_image || remade) || !link.image) continue;
-    if (const ImageEntry* entry = find_image(images, *link.image)) h = h * 1000003u + entry->generation;
+    if (const ImageEntry* entry = find_image(images, *link.image)) h = h * 1000003u + entry->job.generation;
   }
   return h;
 }

@@ -4,7 +4,7 @@
 
 #include "sdf/sdf.h"
 #include "vantolin-core/common/settings/float_text.h"
-#include "vantolin-ui/sdf.h"
+#include "vantolin-ui/sdf/workspace.h"
 
 namespace vantolin::ui {
 

@@ -11,6 +11,7 @@
 #include "foundation/number_text.h"
 #include "foundation/siphash.h"
 #include "sdf/sdf.h"
+#include "vantolin-core/common/settings/sdf_fields.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/panels/image_choice.h"
@@ -87,7 +88,8 @@ void drag_real(const char* id, double& value, double lo, double hi, const char* 
   tooltip(hint);
 }
 
-void drag_whole(const char* id, std::uint32_t& value, std::uint32_t lo, std::uint32_t hi, const std::string& format) {
+void drag_whole(const char* id, std::uint32_t& value, const core::SdfNumberField& range, const std::string& format) {
+  std::uint32_t lo = std::uint32_t(range.slider_minimum), hi = std::uint32_t(range.maximum);
   std::uint32_t shown = std::clamp(value, lo, hi);
   if (ImGui::DragScalar(id, ImGuiDataType_U32, &shown, 0.25f, &lo, &hi, format.c_str(), ImGuiSliderFlags_AlwaysClamp))
     value = std::clamp(shown, lo, hi);
@@ -129,13 +131,13 @@ void settings_rows(SdfSettings& s) {
   label_then("Threshold");
   // Shown as the field is made with it, so a NaN from a recipe reads as the 1 it acts as.
   double threshold = ::sdf::threshold_used(s.threshold);
-  step_slider("##sdf-threshold", threshold, 0.01, 1, 0.01, "%.2f");
+  step_slider("##sdf-threshold", threshold, core::kSdfThreshold.slider_minimum, core::kSdfThreshold.maximum,
+              core::kSdfThreshold.step, "%.2f");
   if (threshold != ::sdf::threshold_used(s.threshold)) s.threshold = threshold;
-  tooltip("Coverage at or above this is inside.");
+  tooltip(core::kSdfThreshold.tip.data());
 
   section_heading("Distance");
-  label_then("Upscale", "High-resolution pixels per source pixel. Keeps a small glyph's corners: measured at 1×, a "
-                        "corner reads as rounded.");
+  label_then("Upscale", core::kSdfUpscale.tip.data());
   for (std::uint32_t n : {1u, 2u, 4u, 8u, 16u}) {
     if (n > 1) ImGui::SameLine();
     if (selectable_value(std::to_string(n) + "×", s.upscale == n)) s.upscale = n;
@@ -154,8 +156,9 @@ void settings_rows(SdfSettings& s) {
   section_heading("Range");
   if (s.output == SdfOutput::Plane) {
     label_then("Bits");
-    for (std::uint8_t bits = 1; bits <= 3; ++bits) {
-      if (bits > 1) ImGui::SameLine();
+    const auto lowest = std::uint8_t(core::kSdfPlaneBits.minimum), highest = std::uint8_t(core::kSdfPlaneBits.maximum);
+    for (std::uint8_t bits = lowest; bits <= highest; ++bits) {
+      if (bits > lowest) ImGui::SameLine();
       if (selectable_value(std::to_string(bits) + " (" + std::to_string(1u << bits) + " levels)", s.plane_bits == bits))
         s.plane_bits = bits;
     }
@@ -169,32 +172,35 @@ void settings_rows(SdfSettings& s) {
   const float field = std::max(
       (ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize("Outside").x - 3 * spacing) / 2, 48.0f);
   ImGui::SetNextItemWidth(field);
-  drag_real("##sdf-inside", s.inside, 0.05, 256, "%.2f texels", "This far in is white.");
+  drag_real("##sdf-inside", s.inside, core::kSdfInside.minimum, core::kSdfInside.maximum, "%.2f texels",
+            core::kSdfInside.tip.data());
   ImGui::SameLine();
   label_then("Outside");
   ImGui::SetNextItemWidth(field);
-  drag_real("##sdf-outside", s.outside, 0.05, 256, "%.2f texels", "This far out is black.");
+  drag_real("##sdf-outside", s.outside, core::kSdfOutside.minimum, core::kSdfOutside.maximum, "%.2f texels",
+            core::kSdfOutside.tip.data());
   label_then("Edge value");
-  step_slider("##sdf-edge-value", s.edge, 0, 1, 0.005, "%.3f");
-  tooltip("The value on the edge: 0.5 is grey 128 of 255.");
+  step_slider("##sdf-edge-value", s.edge, core::kSdfEdge.minimum, core::kSdfEdge.maximum, core::kSdfEdge.step,
+              "%.3f");
+  tooltip(core::kSdfEdge.tip.data());
   label_then("Levels");
-  drag_whole("##sdf-levels", s.levels, 0, 65536, literal(format_levels_value(s.levels)));
-  tooltip("Grey levels, spread over the full range: 0 for all the format has (256 or 65536).");
+  drag_whole("##sdf-levels", s.levels, core::kSdfLevels, literal(format_levels_value(s.levels)));
+  tooltip(core::kSdfLevels.tip.data());
 
   section_heading("Size");
   ImGui::BeginGroup();
   label_then("Width");
   ImGui::SetNextItemWidth(72);
-  drag_whole("##sdf-width", s.width, 0, 8192, literal(format_size_value(s.width)));
+  drag_whole("##sdf-width", s.width, core::kSdfWidth, literal(format_size_value(s.width)));
   ImGui::SameLine();
   label_then("Height");
   ImGui::SetNextItemWidth(72);
-  drag_whole("##sdf-height", s.height, 0, 8192, literal(format_size_value(s.height)));
+  drag_whole("##sdf-height", s.height, core::kSdfHeight, literal(format_size_value(s.height)));
   ImGui::EndGroup();
-  tooltip("The image's size in the field, before padding: auto is the source's, or keeps its aspect.");
+  tooltip(core::kSdfSizeTip.data());
   label_then("Padding");
-  drag_whole("##sdf-padding", s.padding, 0, 1024, "%u texels");
-  tooltip("Outside added round every side, so the field has room to fall off.");
+  drag_whole("##sdf-padding", s.padding, core::kSdfPadding, "%u texels");
+  tooltip(core::kSdfPadding.tip.data());
 }
 
 std::uint64_t source_key(const ImageEntry& image) {

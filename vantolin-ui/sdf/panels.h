@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/sdf.h"
+#include "vantolin-ui/sdf/workspace.h"
 #include "vantolin-ui/textures.h"
 
 namespace vantolin::ui {

@@ -3,7 +3,7 @@
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/images/source_file.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/sdf.h"
+#include "vantolin-ui/sdf/workspace.h"
 
 namespace vantolin::ui {
 

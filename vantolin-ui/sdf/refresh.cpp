@@ -10,7 +10,7 @@
 #include "vantolin-core/image/sdf/sdf_texture.h"
 #include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/sdf.h"
+#include "vantolin-ui/sdf/workspace.h"
 
 namespace vantolin::ui {
 

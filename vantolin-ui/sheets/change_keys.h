@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/sheets.h"
+#include "vantolin-ui/sheets/workspace.h"
 
 namespace vantolin::ui {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/sheets.h"
+#include "vantolin-ui/sheets/workspace.h"
 
 namespace vantolin::ui {
 

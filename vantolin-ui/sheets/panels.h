@@ -6,7 +6,7 @@
 
 #include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/sheets.h"
+#include "vantolin-ui/sheets/workspace.h"
 #include "vantolin-ui/textures.h"
 
 namespace vantolin::core {

@@ -7,7 +7,7 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/replace_content.h"
-#include "vantolin-ui/sheets.h"
+#include "vantolin-ui/sheets/workspace.h"
 #include "vantolin-ui/sheets/members.h"
 
 namespace vantolin::ui {

@@ -37,7 +37,7 @@ TEST(AnimationsState, EditsInABurstRaiseTheGenerationEachTimeAndLeaveOneDueTime)
   AnimationsWorkspace w = workspace();
   const std::uint64_t id = open(w, {.nodes = bones(2), .animated = {0, 1}});
   ClipEntry& clip = w.clips[0];
-  ASSERT_EQ(clip.generation, 1u);
+  ASSERT_EQ(clip.job.generation, 1u);
   w.now = 5.0;
   core::AnimationOptimizeSettings settings;
   settings.decimate = true;
@@ -45,13 +45,13 @@ TEST(AnimationsState, EditsInABurstRaiseTheGenerationEachTimeAndLeaveOneDueTime)
   w.now = 5.1;
   settings.rot_deg = 1;
   set_clip_settings(w, id, settings);
-  EXPECT_EQ(clip.generation, 3u);
-  ASSERT_TRUE(clip.rerun_at);
-  EXPECT_DOUBLE_EQ(*clip.rerun_at, 5.3);
+  EXPECT_EQ(clip.job.generation, 3u);
+  ASSERT_TRUE(clip.job.due);
+  EXPECT_DOUBLE_EQ(*clip.job.due, 5.3);
   EXPECT_EQ(clip.settings.rot_deg, 1);
 
   set_clip_settings(w, id + 7, core::AnimationOptimizeSettings{});
-  EXPECT_EQ(clip.generation, 3u);
+  EXPECT_EQ(clip.job.generation, 3u);
   EXPECT_TRUE(clip.settings.decimate);
 }
 
@@ -66,8 +66,8 @@ TEST(AnimationsState, ApplyingToAllClipsGivesEachACopyAndOneDueTime) {
   EXPECT_EQ(apply_settings_to_all_clips(w, settings), 2u);
   for (const ClipEntry& clip : w.clips) {
     EXPECT_TRUE(clip.settings.drop_scale);
-    EXPECT_EQ(clip.generation, 2u);
-    EXPECT_DOUBLE_EQ(*clip.rerun_at, 2.2);
+    EXPECT_EQ(clip.job.generation, 2u);
+    EXPECT_DOUBLE_EQ(*clip.job.due, 2.2);
   }
 }
 
@@ -328,7 +328,7 @@ TEST(AnimationsStartVariables, TheChosenAnimationAndADecimationForEveryClip) {
       EXPECT_EQ(clip.settings.decimate, c.rot_deg.has_value()) << c.text;
       EXPECT_EQ(clip.settings.quantize_rotations, c.rot_deg.has_value()) << c.text;
       EXPECT_EQ(clip.settings.rot_deg, c.rot_deg.value_or(0.5)) << c.text;
-      EXPECT_EQ(clip.generation, c.rot_deg ? 2u : 1u) << c.text;
+      EXPECT_EQ(clip.job.generation, c.rot_deg ? 2u : 1u) << c.text;
     }
   }
 }

@@ -50,7 +50,7 @@ TEST_F(AppCommandsTest, StatusWithNothingOpenHasThreeLines) {
   EXPECT_FALSE(out.image);
   EXPECT_EQ(out.text, "showing: Images\nimages:  0\nbusy:    no");
   app.workspace = Workspace::Sdf;
-  app.images.entries.push_back(ImageEntry{.id = 4, .busy = true});
+  app.images.entries.push_back(ImageEntry{.id = 4, .job = {.busy = true}});
   EXPECT_EQ(now("app.status").text, "showing: SDF\nimages:  1\nbusy:    yes");
 }
 
@@ -130,7 +130,7 @@ TEST_F(AppCommandsTest, StatusOfAScene) {
   app.scenes.pending_dialog = scene_dialog::ConfirmOpen{"/art/other", (1ULL << 40) + 1};
   ImageEntry texture;
   texture.id = 7;
-  texture.generation = 3;
+  texture.job.generation = 3;
   app.images.entries.push_back(texture);
   app.images.groups["scene:/art/bundle"].changed = true;
   app.scenes.texture_hash = 1000003u + 3u;  // as when the scene was opened
@@ -140,7 +140,7 @@ TEST_F(AppCommandsTest, StatusOfAScene) {
             std::string::npos)
       << text;
   // A new run since: the re-made textures are unsaved.
-  app.images.entries[0].generation = 4;
+  app.images.entries[0].job.generation = 4;
   text = now("app.status").text;
   EXPECT_NE(text.find("textures re-made in Images (unsaved), working"), std::string::npos) << text;
 }
@@ -179,7 +179,7 @@ TEST_F(AppCommandsTest, StatusOfModelsAndClips) {
   app.animations.clips.push_back(clip);
   EXPECT_EQ(now("app.status").text,
             head + "anims:   1 clip file, 1 animation, no rig\n         1000 B → 1.1 KB (12.0%), 1,500 → 900 keys");
-  clip.busy = true;
+  clip.job.busy = true;
   auto two = std::make_shared<core::AnimationGlbResult>(*output);
   two->clip_count = 2;
   clip.result->output = two;
@@ -187,6 +187,34 @@ TEST_F(AppCommandsTest, StatusOfModelsAndClips) {
   EXPECT_EQ(now("app.status").text,
             head + "anims:   2 clip files, 3 animations, no rig, optimizing\n"
                    "         2.0 KB → 2.2 KB (12.0%), 3,000 → 1,800 keys");
+}
+
+// The blocks keep the report's order whatever the tabs' order, and a workspace added through the
+// seam puts its lines where its place says, its closing lines after the active image's.
+TEST_F(AppCommandsTest, StatusBlocksFollowTheirPlacesNotTheTabs) {
+  ModelEntry model;
+  model.before_scene = std::make_shared<const DrawScene>();
+  model.before_counts = ModelCounts{10, 0};
+  app.models.models.push_back(model);
+  app.animations.clips.push_back(ClipEntry{});
+  ImageEntry image;
+  image.id = 3;
+  image.name = "a.png";
+  image.error = "bad settings";
+  app.images.entries.push_back(image);
+  app.images.selection = 3;
+  WorkspaceSeam extra;
+  extra.tab = Workspace{7};
+  extra.status = [](const App&, std::vector<std::string>& lines) { lines.push_back("extra:   between"); };
+  extra.status_place = 2;
+  extra.status_closing = [](const App&, std::vector<std::string>& lines) { lines.push_back("extra:   last"); };
+  app.workspaces.push_back(extra);  // after Models in the list: after its block at the same place
+  EXPECT_EQ(now("app.status").text,
+            "showing: Images\nimages:  1\nbusy:    no\nactive:  a.png — 0×0, 0 B\n"
+            "models:  1 mesh\n         0 B → 0 B (—), 10 → 10 tris\n"
+            "extra:   between\n"
+            "anims:   1 clip file, 0 animations, no rig\n         0 B → 0 B (—), 0 → 0 keys\n"
+            "error:   bad settings\nextra:   last");
 }
 
 TEST_F(AppCommandsTest, WaitAnswersOnTheSecondConsecutiveSettledPoll) {
@@ -204,7 +232,7 @@ TEST_F(AppCommandsTest, WaitAnswersOnTheSecondConsecutiveSettledPoll) {
 
 TEST_F(AppCommandsTest, AnUnsettledPollStartsTheCountAgain) {
   call("app.wait");  // settled poll 1
-  app.images.entries.push_back(ImageEntry{.id = 2, .rerun_pending = true});
+  app.images.entries.push_back(ImageEntry{.id = 2, .job = {.rerun = true}});
   EXPECT_TRUE(poll().empty());  // unsettled: back to 0
   app.images.entries.clear();
   EXPECT_TRUE(poll().empty());  // settled poll 1
@@ -353,7 +381,7 @@ TEST_F(AppCommandsTest, AnImportedImageShowsInImagesAndTheWaitEndsOnceItsResultI
   EXPECT_EQ(app.workspace, Workspace::Images);
   ASSERT_EQ(app.images.entries.size(), 1u);
   EXPECT_EQ(app.images.entries[0].path, "/art/p.png");
-  EXPECT_TRUE(app.images.entries[0].busy);
+  EXPECT_TRUE(app.images.entries[0].job.busy);
   // Opened into an empty selection, the image is the one shown.
   ASSERT_TRUE(app.images.selection);
   EXPECT_EQ(*app.images.selection, app.images.entries[0].id);

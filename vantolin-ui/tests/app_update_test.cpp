@@ -48,7 +48,7 @@ TEST_F(AppUpdateTest, AnIdleApplicationAsksForNoFrame) {
 }
 
 TEST_F(AppUpdateTest, PendingWorkAsksForAFrameWithin30Ms) {
-  app.images.entries.push_back(ImageEntry{.id = 2, .busy = true});
+  app.images.entries.push_back(ImageEntry{.id = 2, .job = {.busy = true}});
   frame();
   EXPECT_EQ(app.next_frame_ms, 30.0);
   app.images.entries.clear();

@@ -39,7 +39,7 @@ class BakesTest : public ::testing::Test {
   std::uint64_t texture(std::uint32_t side, std::shared_ptr<const BakeGeometry> geometry, std::string key) {
     const auto id = open_image_bytes(images, "t.png", std::nullopt, testing::png_file(side, side), codecs, log);
     ImageEntry& e = *find_image(images, *id);
-    e.busy = false;
+    e.job.busy = false;
     e.settings.adjust.enabled = true;
     e.settings.adjust.ao = true;
     e.settings.adjust.aoSamples = 64;

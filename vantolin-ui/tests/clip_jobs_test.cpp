@@ -55,21 +55,21 @@ TEST_F(Jobs, ABurstOfEditsSendsOneJobAfterTheLast) {
   const std::uint64_t id = open({.nodes = bones(3), .animated = {0, 1, 2}});
   ClipEntry& clip = w.clips[0];
   frame(0.1);
-  EXPECT_FALSE(clip.busy);
+  EXPECT_FALSE(clip.job.busy);
   core::AnimationOptimizeSettings settings;
   settings.collapse_constant = true;
   w.now = 0.1;
   set_clip_settings(w, id, settings);
   frame(0.25);
-  EXPECT_FALSE(clip.busy) << "the edit moved the due time";
+  EXPECT_FALSE(clip.job.busy) << "the edit moved the due time";
   frame(0.31);
-  EXPECT_TRUE(clip.busy);
-  EXPECT_FALSE(clip.rerun_at);
+  EXPECT_TRUE(clip.job.busy);
+  EXPECT_FALSE(clip.job.due);
   EXPECT_TRUE(w.remote.has_queued_jobs());
   ASSERT_TRUE(clip.in_flight);
   EXPECT_TRUE(clip.in_flight->settings.collapse_constant);
   frame(0.35);  // the inline remote runs the one job now
-  EXPECT_FALSE(clip.busy);
+  EXPECT_FALSE(clip.job.busy);
   EXPECT_FALSE(w.remote.has_queued_jobs());
   ASSERT_TRUE(clip.result);
   EXPECT_TRUE(clip.result->run.settings.collapse_constant);
@@ -82,15 +82,15 @@ TEST_F(Jobs, ABurstOfEditsSendsOneJobAfterTheLast) {
 TEST_F(Jobs, StaleAndClosedClipRepliesDrop) {
   const std::uint64_t id = open({.nodes = bones(2), .animated = {0, 1}});
   frame(0.2);
-  ASSERT_TRUE(w.clips[0].busy);
+  ASSERT_TRUE(w.clips[0].job.busy);
   w.now = 0.2;
   set_clip_settings(w, id, core::AnimationOptimizeSettings{});  // generation 2; job 1 is on its way
   frame(0.21);
-  EXPECT_FALSE(w.clips[0].busy) << "a stale reply still clears busy";
+  EXPECT_FALSE(w.clips[0].job.busy) << "a stale reply still clears busy";
   EXPECT_FALSE(w.clips[0].result) << "but is not stored";
-  EXPECT_TRUE(w.clips[0].rerun_at);
+  EXPECT_TRUE(w.clips[0].job.due);
   frame(0.4);
-  ASSERT_TRUE(w.clips[0].busy);
+  ASSERT_TRUE(w.clips[0].job.busy);
   close_clip(w, id);
   frame(0.5);  // the reply finds no clip
   EXPECT_TRUE(w.clips.empty());
@@ -104,9 +104,9 @@ TEST_F(Jobs, AFailureKeepsTheResult) {
   ClipEntry& clip = w.clips[0];
   ASSERT_TRUE(clip.result);
   const auto kept = clip.result->output;
-  clip.busy = true;
-  accept_clip_reply(w, OptimizedReply{id, clip.generation, core::fail("no animations in the file")});
-  EXPECT_FALSE(clip.busy);
+  clip.job.busy = true;
+  accept_clip_reply(w, OptimizedReply{id, clip.job.generation, core::fail("no animations in the file")});
+  EXPECT_FALSE(clip.job.busy);
   EXPECT_EQ(clip.last_error, "no animations in the file");
   ASSERT_TRUE(clip.result);
   EXPECT_EQ(clip.result->output, kept);
@@ -141,14 +141,14 @@ TEST_F(Jobs, OverBytesRepliesReadBackAndAGarbledOneFailsItsClip) {
   ASSERT_TRUE(clip.result) << clip.last_error.value_or("");
   EXPECT_EQ(clip.result->after_clips->size(), 1u);
   EXPECT_EQ(clip.result->after_clips->at(0).tracks.size(), 2u);
-  EXPECT_FALSE(clip.busy);
+  EXPECT_FALSE(clip.job.busy);
 
   garble_to = 5;  // the key reads, the rest does not
   w.now = 1;
   set_clip_settings(w, id, core::AnimationOptimizeSettings{});
   frame(1.2);
   frame(1.3);
-  EXPECT_FALSE(clip.busy);
+  EXPECT_FALSE(clip.job.busy);
   EXPECT_EQ(clip.last_error, "the worker's answer did not read back");
 }
 

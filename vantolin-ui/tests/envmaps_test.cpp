@@ -1,6 +1,6 @@
 // Tests of the EnvMaps workspace: the input projection read from proportions, when a conversion
 // runs again, the names it suggests, Send to Images and saving by extension and by dialog.
-#include "vantolin-ui/envmaps.h"
+#include "vantolin-ui/envmaps/workspace.h"
 
 #include <cmath>
 #include <string>

@@ -43,13 +43,13 @@ TEST(Idle, TableOfStates) {
       {"an image whose job runs",
        [](App& a) {
          a.images.entries.push_back(image(2));
-         a.images.entries.back().busy = true;
+         a.images.entries.back().job.busy = true;
        },
        false, false},
       {"an image with a re-run due",
        [](App& a) {
          a.images.entries.push_back(image(2));
-         a.images.entries.back().rerun_pending = true;
+         a.images.entries.back().job.rerun = true;
        },
        false, false},
       {"an image with a bake waiting for its time",
@@ -69,13 +69,13 @@ TEST(Idle, TableOfStates) {
       {"a model with a re-optimisation pending",
        [](App& a) {
          a.models.models.push_back(model(1));
-         a.models.models.back().reoptimize_at = 1.0;
+         a.models.models.back().job.due = 1.0;
        },
        false, false},
       {"a model being optimised",
        [](App& a) {
          a.models.models.push_back(model(1));
-         a.models.models.back().optimizing = true;
+         a.models.models.back().job.busy = true;
        },
        false, false},
       {"UV edits waiting",
@@ -100,13 +100,13 @@ TEST(Idle, TableOfStates) {
       {"a clip with a re-run due",
        [](App& a) {
          a.animations.clips.push_back(ClipEntry{});
-         a.animations.clips.back().rerun_at = 5.0;
+         a.animations.clips.back().job.due = 5.0;
        },
        false, false},
       {"a clip being optimised",
        [](App& a) {
          a.animations.clips.push_back(ClipEntry{});
-         a.animations.clips.back().busy = true;
+         a.animations.clips.back().job.busy = true;
        },
        false, false},
       {"a clip settled", [](App& a) { a.animations.clips.push_back(ClipEntry{}); }, true, true},
@@ -139,12 +139,12 @@ TEST(Idle, AnImageWithARerunStaysUnsettledUntilTheRerunsResultIsTaken) {
   App app = headless();
   app.images.entries.push_back(image(2));
   ImageEntry& entry = app.images.entries.back();
-  entry.busy = true;
-  entry.rerun_pending = true;
+  entry.job.busy = true;
+  entry.job.rerun = true;
   // The first result arrives: the re-run's job starts at once.
-  entry.rerun_pending = false;
+  entry.job.rerun = false;
   EXPECT_FALSE(is_settled(app));
-  entry.busy = false;
+  entry.job.busy = false;
   EXPECT_TRUE(is_settled(app));
 }
 

@@ -255,7 +255,7 @@ TEST_F(ImageCommandsTest, PaletteSetReachesTheSelectedGroupAndQueuesItsImages) {
   import("/w/a.png", testing::png_file(4, 4));
   import("/w/b.png", testing::png_file(4, 4));
   wait();
-  const std::uint64_t generation = app.images.entries[1].generation;
+  const std::uint64_t generation = app.images.entries[1].job.generation;
   text("palette.set", {{"source", "imported"}, {"method", "medianCut"}, {"space", "srgb"}, {"refine", true}});
   for (const ImageEntry& entry : app.images.entries) {
     EXPECT_EQ(entry.settings.palette.source, core::PaletteSource::Imported);
@@ -263,14 +263,14 @@ TEST_F(ImageCommandsTest, PaletteSetReachesTheSelectedGroupAndQueuesItsImages) {
     EXPECT_EQ(entry.settings.palette.space, core::PaletteSpace::Srgb);
     EXPECT_TRUE(entry.settings.palette.refine);
   }
-  EXPECT_GT(app.images.entries[1].generation, generation) << "every image of the group runs again";
+  EXPECT_GT(app.images.entries[1].job.generation, generation) << "every image of the group runs again";
 
   // Nothing recognised: nothing applied, no run queued.
   wait();
-  const std::uint64_t before = app.images.entries[1].generation;
+  const std::uint64_t before = app.images.entries[1].job.generation;
   EXPECT_EQ(text("palette.set"), "Nothing to change.");
-  EXPECT_EQ(app.images.entries[1].generation, before);
-  EXPECT_FALSE(app.images.entries[1].busy);
+  EXPECT_EQ(app.images.entries[1].job.generation, before);
+  EXPECT_FALSE(app.images.entries[1].job.busy);
 }
 
 TEST_F(ImageCommandsTest, ANumberThatIsNotANumberPassesTheClampsAndTheSettingsRefuseIt) {

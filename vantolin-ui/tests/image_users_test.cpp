@@ -160,7 +160,7 @@ TEST_F(ImageQueriesTest, FieldSettingsRunTheGroupOnlyWhenAFieldIsOrWasOn) {
   std::vector<std::uint64_t> ids;
   for (const char* name : {"a.png", "b.png"})
     ids.push_back(*open_image_bytes(images, name, std::nullopt, testing::png_file(4, 4), codecs, log));
-  for (ImageEntry& entry : images.entries) entry.busy = false;
+  for (ImageEntry& entry : images.entries) entry.job.busy = false;
   worker.take_jobs();
   const auto runs = [&] {
     std::size_t n = 0;
@@ -180,7 +180,7 @@ TEST_F(ImageQueriesTest, FieldSettingsRunTheGroupOnlyWhenAFieldIsOrWasOn) {
   set_group_sdf_settings(images, "images", on);
   EXPECT_EQ(runs(), 2u);
   EXPECT_TRUE(images.groups.at("images").changed);
-  for (ImageEntry& entry : images.entries) entry.busy = false;
+  for (ImageEntry& entry : images.entries) entry.job.busy = false;
   set_group_sdf_settings(images, "images", on);  // the same again
   set_group_sdf_settings(images, "nobody", off);
   EXPECT_EQ(runs(), 0u);

@@ -87,13 +87,13 @@ TEST_F(ImagesUpdateTest, AnswersAreAppliedInOrderAndTheirTexturesFreedAFrameLate
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(std::get<RunJob>(jobs[0]).generation, 2u);
   EXPECT_EQ(std::get<RunJob>(jobs[0]).settings.resize.width, 3);
-  EXPECT_TRUE(e.busy);
+  EXPECT_TRUE(e.job.busy);
 
   // An answer to the first generation, now stale, changes nothing and leaves busy set.
   worker.answer(PreviewAnswer{id, 1, preview(2, 2)});
   frame(1.1);
   EXPECT_EQ(port.loaded.size(), 1u);
-  EXPECT_TRUE(e.busy);
+  EXPECT_TRUE(e.job.busy);
 
   // Two answers in one frame: the second's texture replaces the first's, which is retired and
   // given back at the start of the next frame.
@@ -125,7 +125,7 @@ TEST_F(ImagesUpdateTest, AFailedRunKeepsTheLastGoodResult) {
   EXPECT_EQ(log_since(lines), std::vector<std::string>{"p.png: The image has no pixels."});
   EXPECT_EQ(log.entries().back().level, core::LogLevel::Error);
   EXPECT_EQ(e.error, "The image has no pixels.");
-  EXPECT_FALSE(e.busy);
+  EXPECT_FALSE(e.job.busy);
   ASSERT_TRUE(e.result && e.after_texture);
   EXPECT_EQ(e.after_texture->id, shown->id);
   EXPECT_TRUE(images.retired_textures.empty());

@@ -143,7 +143,7 @@ TEST_F(InspectorTest, ResizeSizesReachTheWholeGroup) {
   EXPECT_EQ(image(other).settings.resize.width, 300);
   EXPECT_EQ(image(other).settings.resize.height, 200);
   // Run again: at once, or once the run still out from the opening answers.
-  EXPECT_TRUE(jobs_sent() >= 1 || (image(id).rerun_pending && image(other).rerun_pending));
+  EXPECT_TRUE(jobs_sent() >= 1 || (image(id).job.rerun && image(other).job.rerun));
 
   struct Step {
     const char* what;

@@ -62,12 +62,12 @@ TEST(SetMaterialValues, KeepsOnlyDifferencesAndReRunsOnEveryChange) {
   Rig rig;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    const std::uint64_t generation = rig.model().generation;
-    rig.model().reoptimize_at.reset();
+    const std::uint64_t generation = rig.model().job.generation;
+    rig.model().job.due.reset();
     EXPECT_EQ(set_material_values(rig.models, s.model, s.index, s.values), s.answer);
     EXPECT_EQ(rig.model().material_values.contains(0), s.edited);
-    EXPECT_EQ(rig.model().generation, generation + (s.reruns ? 1 : 0));
-    EXPECT_EQ(rig.model().reoptimize_at, s.reruns ? std::optional<double>(10.25) : std::nullopt);
+    EXPECT_EQ(rig.model().job.generation, generation + (s.reruns ? 1 : 0));
+    EXPECT_EQ(rig.model().job.due, s.reruns ? std::optional<double>(10.25) : std::nullopt);
   }
   EXPECT_FALSE(rig.model().material_values.contains(3));
 }
@@ -122,12 +122,12 @@ TEST(MaterialPanel, RevertDropsTheEditAndCopyToAllGivesTheOthersTheValues) {
   panel.frame();
   ASSERT_TRUE(rig.model().material_values.contains(1));
   EXPECT_EQ(rig.model().material_values.at(1), blend);
-  const std::uint64_t generation = rig.model().generation;
+  const std::uint64_t generation = rig.model().job.generation;
   ASSERT_TRUE(panel.click(testing::PanelWindow::id({"material-grid-2-0", "Revert"})));
   panel.frame();
   EXPECT_FALSE(rig.model().material_values.contains(0));
   EXPECT_TRUE(rig.model().material_values.contains(1));
-  EXPECT_EQ(rig.model().generation, generation + 1);
+  EXPECT_EQ(rig.model().job.generation, generation + 1);
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ TEST(OpenModelGlb, ATexturedModelBecomesAnEntryWithItsSlots) {
   EXPECT_EQ(model.path, "/m/grid.glb");
   EXPECT_EQ(model.preview, model.source);  // no Draco: the same buffer
   EXPECT_EQ(model.content_key, content_key(glb));
-  EXPECT_EQ(model.generation, 1u);
-  EXPECT_EQ(model.reoptimize_at, 0.25);
+  EXPECT_EQ(model.job.generation, 1u);
+  EXPECT_EQ(model.job.due, 0.25);
   ASSERT_EQ(model.materials.size(), 1u);
   EXPECT_EQ(model.materials[0].name, "Paint");
   // The colour texture opens in Images under the model's group; the normal map stays locked.
@@ -166,9 +166,9 @@ TEST(ModelsUpdate, PreviewThenOneDebouncedOptimisation) {
   rig.update(0.1);
   EXPECT_EQ(rig.optimisations(), 0u);
   rig.update(0.25);  // due: the job goes out
-  EXPECT_TRUE(model.optimizing);
+  EXPECT_TRUE(model.job.busy);
   rig.update(0.26);  // and is answered: nothing changed, so no second scene
-  EXPECT_FALSE(model.optimizing);
+  EXPECT_FALSE(model.job.busy);
   EXPECT_EQ(rig.optimisations(), 1u);
   ASSERT_TRUE(model.optimized);
   EXPECT_FALSE(model.after_scene);
@@ -202,14 +202,14 @@ TEST(ModelsUpdate, AChangeDuringAJobDropsItsReplyAndStartsAnother) {
   ModelEntry& model = rig.models.models[0];
   rig.update(0.0);
   rig.update(0.3);  // sent
-  ASSERT_TRUE(model.optimizing);
+  ASSERT_TRUE(model.job.busy);
   core::OptimizeSettings recipe;
   recipe.decimate = true;
   recipe.ratio = 0.25;
   rig.models.now = 0.31;
   apply_recipe_to_all(rig.models, recipe);  // mid-job
   rig.update(0.32);  // the reply comes: stale
-  EXPECT_FALSE(model.optimizing);
+  EXPECT_FALSE(model.job.busy);
   EXPECT_FALSE(model.optimized);
   EXPECT_EQ(rig.optimisations(), 1u);
   rig.update(0.55);
@@ -230,10 +230,10 @@ TEST(ModelsUpdate, RepliesForRemovedModelsAndFailuresAreReported) {
   ASSERT_TRUE(rig.models.models[0].before_scene);
   EXPECT_TRUE(rig.models.models[0].before_scene->primitives.empty());
   // An optimisation that fails is logged as it is and clears the flag.
-  rig.models.models[0].optimizing = true;
+  rig.models.models[0].job.busy = true;
   apply_model_reply(rig.models, OptimizeReply{core::fail("optimize failed: no"), 1, 1}, rig.log);
   EXPECT_EQ(rig.lines().back(), "2 optimize failed: no");
-  EXPECT_FALSE(rig.models.models[0].optimizing);
+  EXPECT_FALSE(rig.models.models[0].job.busy);
   // A reply for a model that is gone is dropped.
   const std::size_t before = rig.log.size();
   apply_model_reply(rig.models, OptimizeReply{core::fail("x"), 9, 1}, rig.log);
@@ -299,9 +299,9 @@ TEST(ModelsUpdate, OverTheByteTransport) {
     ASSERT_TRUE(model.before_scene);
     rig.update(0.3);  // the optimisation is posted
     EXPECT_EQ(seen->posted, 1);
-    EXPECT_TRUE(model.optimizing);
+    EXPECT_TRUE(model.job.busy);
     rig.update(0.31);
-    EXPECT_FALSE(model.optimizing);
+    EXPECT_FALSE(model.job.busy);
     if (!garbled) {
       ASSERT_TRUE(model.after_scene);
       EXPECT_LT(model.after_counts->triangles, 32u);

@@ -47,8 +47,8 @@ TEST(OpenClip, LogsWhatTheFileHolds) {
     const ClipEntry& clip = w.clips.at(0);
     EXPECT_EQ(clip.id, *id);
     EXPECT_EQ(w.selected, *id);
-    EXPECT_EQ(clip.generation, 1u);
-    EXPECT_DOUBLE_EQ(*clip.rerun_at, 3.2);
+    EXPECT_EQ(clip.job.generation, 1u);
+    EXPECT_DOUBLE_EQ(*clip.job.due, 3.2);
     EXPECT_EQ(clip.settings, core::AnimationOptimizeSettings{});
     EXPECT_EQ(clip.preview_clips->size(), c.shape.animations);
     EXPECT_EQ(clip.node_count, c.shape.nodes.size());

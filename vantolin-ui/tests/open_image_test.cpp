@@ -93,8 +93,8 @@ TEST_F(OpenImageTest, AnOpenedImageHasItsEntryLogLineAndFirstTwoJobs) {
   EXPECT_EQ(entry.group, "images");
   EXPECT_EQ(entry.source_revision, 1u);
   EXPECT_EQ(images.entries[1].source_revision, 2u);
-  EXPECT_TRUE(entry.busy);
-  EXPECT_EQ(entry.generation, 1u);
+  EXPECT_TRUE(entry.job.busy);
+  EXPECT_EQ(entry.job.generation, 1u);
   EXPECT_TRUE(entry.float_kind.empty());
   // Resize is off in the group, so the image's resize size is its own; the group keeps its own.
   EXPECT_EQ(entry.settings.resize.width, 300);

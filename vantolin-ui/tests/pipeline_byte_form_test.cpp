@@ -221,7 +221,7 @@ TEST(PipelineByteForm, AWorkspaceServedOverBytesGetsItsPreview) {
   EXPECT_FALSE(images.pipeline.has_queued_jobs());
   images.update(1.0, nullptr, host, log);
   const ImageEntry& entry = *find_image(images, *id);
-  EXPECT_FALSE(entry.busy);
+  EXPECT_FALSE(entry.job.busy);
   ASSERT_TRUE(entry.result);
   EXPECT_EQ(*preview_facts(*entry.result).pixels, *entry.source_pixels);
 }

@@ -39,22 +39,22 @@ TEST(QueueImageJob, EditsDuringARunBecomeOneRerunWithTheLastSettings) {
     queue_image_job(images, 3);
   }
   EXPECT_TRUE(worker.take_jobs().empty());
-  EXPECT_TRUE(e.busy);
-  EXPECT_TRUE(e.rerun_pending);
-  EXPECT_EQ(e.generation, 1u);
+  EXPECT_TRUE(e.job.busy);
+  EXPECT_TRUE(e.job.rerun);
+  EXPECT_EQ(e.job.generation, 1u);
   // A new job is due: a summary asked for the old settings no longer counts.
   EXPECT_FALSE(e.summary_due);
   EXPECT_FALSE(e.summary_request);
 
   // The running job's answer is applied (busy cleared) and the rerun goes out once.
-  e.busy = false;
+  e.job.busy = false;
   queue_image_job(images, 3);
   jobs = worker.take_jobs();
   ASSERT_EQ(jobs.size(), 1u);
   const auto& rerun = std::get<RunJob>(jobs[0]);
   EXPECT_EQ(rerun.generation, 2u);
   EXPECT_EQ(rerun.settings.resize.width, 30);
-  EXPECT_FALSE(e.rerun_pending);
+  EXPECT_FALSE(e.job.rerun);
 
   // An id no image has is ignored.
   queue_image_job(images, 99);

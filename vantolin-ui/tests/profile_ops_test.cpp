@@ -149,9 +149,9 @@ TEST_F(ProfileOpsTest, ApplyingWithNoImageOpenReturnsZeroAndSetsTheGroup) {
   EXPECT_EQ(*changed, 0u);
   EXPECT_EQ(app.images.groups.at("images").settings.palette.size, 5);
   EXPECT_EQ(app.models.models[0].recipe.ratio, 0.25);
-  EXPECT_EQ(app.models.models[0].reoptimize_at, 10.25);
+  EXPECT_EQ(app.models.models[0].job.due, 10.25);
   EXPECT_TRUE(app.animations.clips[0].settings.decimate);
-  EXPECT_EQ(app.animations.clips[0].rerun_at, 20.2);
+  EXPECT_EQ(app.animations.clips[0].job.due, 20.2);
   EXPECT_EQ(host.profiles.value_or(""), file_before);
 
   // An image opened now, and one open already, take the group's settings.

@@ -93,13 +93,13 @@ TEST_P(RecipeActionsTest, OpeningAFileAppliesEveryLayerOfItsRecipe) {
   EXPECT_EQ(barrel.settings.palette.size, 8);
 
   // Applied again it reports the same and re-runs nothing.
-  const std::uint64_t generation = barrel.generation;
-  const bool rerun = barrel.rerun_pending;
+  const std::uint64_t generation = barrel.job.generation;
+  const bool rerun = barrel.job.rerun;
   auto again = apply_asset_recipe(app, host, at("art/props/barrel.png"));
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(*again, report);
-  EXPECT_EQ(barrel.generation, generation);
-  EXPECT_EQ(barrel.rerun_pending, rerun);
+  EXPECT_EQ(barrel.job.generation, generation);
+  EXPECT_EQ(barrel.job.rerun, rerun);
 }
 
 TEST_P(RecipeActionsTest, BothOwnFilesAddTheWarningToTheReport) {
@@ -249,30 +249,30 @@ TEST_F(RecipeOpenTest, ModelsAndClipsTakeTheMeshAndAnimationAfterTheirDelays) {
   const std::string report = "ship.glb: in its recipe, ship.glb.recipe.ron — mesh, textures, animation.";
   EXPECT_EQ(apply("/m/ship.glb"), report);
   EXPECT_EQ(ship.recipe.ratio, 0.25);
-  EXPECT_EQ(ship.generation, 1u);
-  EXPECT_EQ(ship.reoptimize_at, 10.25);
+  EXPECT_EQ(ship.job.generation, 1u);
+  EXPECT_EQ(ship.job.due, 10.25);
   // A recipe with a mesh gives the textures its image settings.
   EXPECT_EQ(app.images.groups.at("model:7").settings.palette.size, 16);
   ClipEntry& clip = app.animations.clips[0];
-  EXPECT_EQ(clip.generation, 0u);  // already at the defaults the recipe gives
-  EXPECT_FALSE(clip.rerun_at);
+  EXPECT_EQ(clip.job.generation, 0u);  // already at the defaults the recipe gives
+  EXPECT_FALSE(clip.job.due);
   // Equal settings: the same report, nothing started again.
   app.models.now = 11;
   EXPECT_EQ(apply("/m/ship.glb"), report);
-  EXPECT_EQ(ship.generation, 1u);
-  EXPECT_EQ(ship.reoptimize_at, 10.25);
+  EXPECT_EQ(ship.job.generation, 1u);
+  EXPECT_EQ(ship.job.due, 10.25);
 
   // Without a mesh section the model is back at a new model's settings and its textures at the
   // texture defaults.
   host.fs.files["/m/ship.glb.recipe.ron"] = text_file("(animation: (loop: blend))");
   EXPECT_EQ(apply("/m/ship.glb"), report);
   EXPECT_EQ(ship.recipe, core::OptimizeSettings{});
-  EXPECT_EQ(ship.generation, 2u);
-  EXPECT_EQ(ship.reoptimize_at, 11.25);
+  EXPECT_EQ(ship.job.generation, 2u);
+  EXPECT_EQ(ship.job.due, 11.25);
   EXPECT_EQ(app.images.groups.at("model:7").settings, group_default_settings());
   EXPECT_EQ(clip.settings.loop_fix, core::LoopFix::Blend);
-  EXPECT_EQ(clip.generation, 1u);
-  EXPECT_EQ(clip.rerun_at, 20.2);
+  EXPECT_EQ(clip.job.generation, 1u);
+  EXPECT_EQ(clip.job.due, 20.2);
 }
 
 TEST_F(RecipeOpenTest, OnlyNeighbouringRepeatsAreDropped) {

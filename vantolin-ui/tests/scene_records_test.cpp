@@ -134,7 +134,7 @@ TEST(SceneTextureLinks, RemadeTexturesAndTheirHash) {
   for (std::uint64_t id : {4, 5}) {
     ImageEntry entry;
     entry.id = id;
-    entry.generation = id * 10;
+    entry.job.generation = id * 10;
     app.images.entries.push_back(entry);
   }
   const std::vector<SceneTextureLink> links = {SceneTextureLink{.image = 4}, SceneTextureLink{.follows_image = true, .image = 5},

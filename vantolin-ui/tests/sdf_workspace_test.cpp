@@ -1,6 +1,6 @@
 // Tests of the SDF workspace: the description line, the working size, when the field and the
 // preview are made again, applying settings to the image's group, and the PNG and its save.
-#include "vantolin-ui/sdf.h"
+#include "vantolin-ui/sdf/workspace.h"
 
 #include <cmath>
 #include <limits>

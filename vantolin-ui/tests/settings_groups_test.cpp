@@ -35,7 +35,7 @@ class SettingsGroupsTest : public ::testing::Test {
     settle();
   }
   void settle() {
-    for (ImageEntry& e : images.entries) e.busy = false;
+    for (ImageEntry& e : images.entries) e.job.busy = false;
     worker.take_jobs();
   }
   // The ids of the Runs sent since the last call, in order.
@@ -77,7 +77,7 @@ TEST_F(SettingsGroupsTest, ReplacingAGroupSizesEachImageWhileResizeIsOff) {
     EXPECT_EQ(entry(id).settings.resize.height, 128);
   }
   EXPECT_TRUE(runs().empty());  // both Runs are still out: each reruns once it answers
-  EXPECT_TRUE(entry(wide).rerun_pending && entry(square).rerun_pending);
+  EXPECT_TRUE(entry(wide).job.rerun && entry(square).job.rerun);
 
   EXPECT_EQ(set_group_settings(images, "model:3", on), 0u);
   EXPECT_FALSE(images.groups.contains("model:3"));

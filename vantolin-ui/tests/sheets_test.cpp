@@ -1,6 +1,6 @@
 // Tests of the Sheets workspace: when the pack and the split run again, what the pack waits for,
 // the members' status lines, splitting a sheet into opened pieces, and the over-budget strip.
-#include "vantolin-ui/sheets.h"
+#include "vantolin-ui/sheets/workspace.h"
 
 #include <filesystem>
 #include <functional>

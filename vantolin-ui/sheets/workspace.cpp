@@ -1,5 +1,5 @@
 // The Sheets workspace's pack and split runs.
-#include "vantolin-ui/sheets.h"
+#include "vantolin-ui/sheets/workspace.h"
 
 #include <string>
 
