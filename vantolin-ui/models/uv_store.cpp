@@ -132,7 +132,7 @@ core::PaintGrid* ModelsUvStore::ensure_paint_grid(std::uint64_t image) {
       return &found->second;
     grids.erase(found);
     drop_image_from_uv_edits(models_.models, image);
-    if (models_.pending_pixels.image == image) models_.pending_pixels.pixels.reset();
+    forget_pending_pixels(models_.pending_pixels, image);
     models_.uv_revision += 1;
   }
   std::span<const std::uint8_t> rgba;
@@ -220,6 +220,8 @@ std::optional<UvSession> ModelsUvStore::session(std::string_view, std::optional<
 void ModelsUvStore::begin_step(std::string_view, std::optional<std::string_view> texture_key) {
   ModelEntry* model = selected_model();
   PendingPixels pending;
+  pending.spare = std::move(models_.pending_pixels.spare);
+  pending.spare_image = models_.pending_pixels.spare_image;
   if (model) pending.model = model->id;
   if (const core::UvMap* map = ready_map(model)) {
     UvEditState& state = *ready_state(model);
@@ -230,21 +232,29 @@ void ModelsUvStore::begin_step(std::string_view, std::optional<std::string_view>
   const std::optional<std::uint64_t> image = texture_key ? parse_uv_key(*texture_key) : std::nullopt;
   if (image)
     if (auto grid = models_.paint.paint_grids.find(*image); grid != models_.paint.paint_grids.end()) {
+      const core::PaintGrid& from = grid->second;
+      GridPixels copy = std::move(pending.spare);
+      copy.kind = from.kind;
+      copy.indices.assign(from.indices.begin(), from.indices.end());
+      copy.rgba.assign(from.rgba.begin(), from.rgba.end());
       pending.image = *image;
-      pending.pixels = GridPixels::of(grid->second);
+      pending.pixels = std::move(copy);
+      pending.spare = {};
     }
   models_.pending_pixels = std::move(pending);
 }
 
 core::Result<void> ModelsUvStore::end_step(std::string_view, std::optional<std::string_view>) {
   ModelEntry* model = step_model();
-  const PendingPixels pending = std::exchange(models_.pending_pixels, {});
+  PendingPixels pending = take_pending();
+  const std::uint64_t image = pending.image;
   std::optional<core::TexelPatch> patch;
   if (pending.pixels)
     if (auto grid = models_.paint.paint_grids.find(pending.image); grid != models_.paint.paint_grids.end()) {
       patch = core::changed_texels(pending.pixels->view(), core::texel_values(grid->second));
       if (patch && patch->positions.empty()) patch.reset();
     }
+  keep_spare(std::move(pending));
   const core::UvMap* map = ready_map(model);
   if (!map || ready_state(model)->undo.empty()) return core::ok();
   UvEditState& state = *ready_state(model);
@@ -255,9 +265,9 @@ core::Result<void> ModelsUvStore::end_step(std::string_view, std::optional<std::
     return core::ok();
   }
   if (patch) {
-    last.image = pending.image;
+    last.image = image;
     last.patch = std::move(patch);
-    models_.paint.pending_paint.insert(pending.image);
+    models_.paint.pending_paint.insert(image);
   }
   models_.uv_revision += 1;
   if (uvs_changed) state.uvs_dirty = true;
@@ -266,7 +276,7 @@ core::Result<void> ModelsUvStore::end_step(std::string_view, std::optional<std::
 
 void ModelsUvStore::cancel_step(std::string_view) {
   ModelEntry* model = step_model();
-  const PendingPixels pending = std::exchange(models_.pending_pixels, {});
+  PendingPixels pending = take_pending();
   if (UvEditState* state = ready_state(model); state && !state->undo.empty()) {
     UvStep step = std::move(state->undo.back());
     state->undo.pop_back();
@@ -278,7 +288,24 @@ void ModelsUvStore::cancel_step(std::string_view) {
   if (pending.pixels)
     if (auto grid = models_.paint.paint_grids.find(pending.image); grid != models_.paint.paint_grids.end())
       pending.pixels->put_back(grid->second);
+  keep_spare(std::move(pending));
   models_.uv_revision += 1;
+}
+
+PendingPixels ModelsUvStore::take_pending() {
+  PendingPixels pending = std::move(models_.pending_pixels);
+  models_.pending_pixels = {};
+  return pending;
+}
+
+void ModelsUvStore::keep_spare(PendingPixels pending) {
+  if (!pending.pixels) {
+    models_.pending_pixels.spare = std::move(pending.spare);
+    models_.pending_pixels.spare_image = pending.spare_image;
+    return;
+  }
+  models_.pending_pixels.spare = std::move(*pending.pixels);
+  models_.pending_pixels.spare_image = pending.image;
 }
 
 bool ModelsUvStore::can_undo() {

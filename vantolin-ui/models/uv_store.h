@@ -74,6 +74,8 @@ class ModelsUvStore final : public UvStore {
   ModelEntry* selected_model();
   ModelEntry* step_model();  // the model the open step was opened on
   core::PaintGrid* texture_grid(std::optional<std::string_view> texture_key);
+  PendingPixels take_pending();         // the open step's, leaving none open
+  void keep_spare(PendingPixels done);  // its copy's storage kept for the next step
 
   ModelsWorkspace& models_;
   const ImagesWorkspace& images_;

@@ -80,6 +80,11 @@ std::optional<std::string> find_model_using_image(const std::vector<ModelEntry>&
   return std::nullopt;
 }
 
+void forget_pending_pixels(PendingPixels& pending, std::uint64_t image) {
+  if (pending.image == image) pending.pixels.reset();
+  if (pending.spare_image == image) pending.spare = {};
+}
+
 void drop_image_from_uv_edits(std::vector<ModelEntry>& models, std::uint64_t image) {
   for (ModelEntry& model : models) {
     auto* ready = std::get_if<UvReady>(&model.uv);
@@ -93,7 +98,7 @@ void drop_image_from_uv_edits(std::vector<ModelEntry>& models, std::uint64_t ima
 void release_image(ModelsWorkspace& models, std::uint64_t image) {
   models.paint.paint_grids.erase(image);
   models.paint.pending_paint.erase(image);
-  if (models.pending_pixels.image == image) models.pending_pixels.pixels.reset();
+  forget_pending_pixels(models.pending_pixels, image);
   drop_image_from_uv_edits(models.models, image);
   models.uv_revision += 1;
 }

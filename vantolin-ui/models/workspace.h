@@ -84,11 +84,15 @@ struct UvFailed {
 };
 using UvReadState = std::variant<UvNotRead, UvReading, UvReady, UvFailed>;
 
-// The open UV step's starting pixels, and the model it was opened on.
+// The open UV step's starting pixels, and the model it was opened on. The last copy's storage
+// stays for the next step on that image, so that a step on a large grid copies into memory it
+// already has.
 struct PendingPixels {
   std::optional<std::uint64_t> model;
   std::uint64_t image = 0;
   std::optional<GridPixels> pixels;
+  GridPixels spare;
+  std::uint64_t spare_image = 0;
 };
 
 struct ModelCounts {
@@ -178,6 +182,9 @@ bool seed_slot_images(const std::vector<PrimitiveSlot>& rows, const std::vector<
 
 // The first model that one of its slots shows the image in (its own open textures aside).
 std::optional<std::string> find_model_using_image(const std::vector<ModelEntry>& models, std::uint64_t image);
+
+// Lets go of the image's pixels held for the open step and the storage kept for the next.
+void forget_pending_pixels(PendingPixels& pending, std::uint64_t image);
 
 // Removes the image's texel patches from every undo and redo step; their UVs stay.
 void drop_image_from_uv_edits(std::vector<ModelEntry>& models, std::uint64_t image);
