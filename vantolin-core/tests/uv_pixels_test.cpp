@@ -195,6 +195,18 @@ TEST(ChangedTexels, PositionsWhereTheBuffersDifferWithTheFirstValues) {
   EXPECT_FALSE(changed_texels({PaintKind::Indices, x, {}}, {PaintKind::Rgba, {}, a}));
   EXPECT_TRUE(changed_texels({PaintKind::Rgba, {}, a}, {PaintKind::Rgba, {}, a})->positions.empty());
 
+  // Large buffers: changes at block edges, and a second buffer that ends inside a block.
+  std::vector<std::uint32_t> big(20000, 7);
+  std::vector<std::uint32_t> changed = big;
+  for (std::size_t at : {0, 4095, 4096, 8191, 12345}) changed[at] = 8;
+  changed.resize(19000);
+  const auto far = changed_texels({PaintKind::Rgba, {}, big}, {PaintKind::Rgba, {}, changed});
+  ASSERT_TRUE(far);
+  EXPECT_EQ(far->positions.size(), 5u + 1000u);
+  EXPECT_EQ(std::vector<std::uint32_t>(far->positions.begin(), far->positions.begin() + 6),
+            (std::vector<std::uint32_t>{0, 4095, 4096, 8191, 12345, 19000}));
+  EXPECT_EQ(far->positions.back(), 19999u);
+
   // A step's patch undoes the step.
   PaintGrid paint = rgba_grid(iota_values(12), 4, 3);
   const PaintGrid start = paint;

@@ -13,18 +13,10 @@
 
 namespace vantolin::ui {
 
-// The UV edit state of one texture.
-struct UvTextureEdit {
-  std::optional<core::PaintGrid> grid;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::uint64_t source_revision = 0;  // what the last hand-back made in Images
-};
-
 // What the Models side keeps of its painting for Images.
 struct PaintHandback {
   std::set<std::uint64_t> pending_paint;  // image ids painted since the last hand-back
-  std::map<std::uint64_t, UvTextureEdit> paint_grids;
+  std::map<std::uint64_t, core::PaintGrid> paint_grids;  // its `source_revision`: Images' when built or handed back
   std::set<std::uint64_t> painted_images;  // image ids whose paint Images took
 };
 

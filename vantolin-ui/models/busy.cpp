@@ -8,7 +8,7 @@
 namespace vantolin::ui {
 
 bool model_busy(const ModelEntry& m) {
-  const auto* loaded = std::get_if<UvLoaded>(&m.uv);
+  const auto* loaded = std::get_if<UvReady>(&m.uv);
   const bool writing = loaded && (loaded->state.uvs_dirty || loaded->state.write_in_flight);
   return m.job.pending() || writing || !m.before_scene;
 }

@@ -84,14 +84,14 @@ void apply(ModelsWorkspace& models, ReadUvsReply& reply, core::MessageLog& log) 
   }
   for (const std::string& warning : state.uv_data.warnings)
     log.push(core::LogLevel::Warning, "  " + model->name + ": " + warning);
-  model->uv = UvLoaded{std::move(state)};
+  model->uv = UvReady{std::move(state)};
   models.uv_revision += 1;
 }
 
 void apply(ModelsWorkspace& models, WriteUvsReply& reply, core::MessageLog& log) {
   ModelEntry* model = find_model(models, reply.id);
   if (!model) return;
-  auto* loaded = std::get_if<UvLoaded>(&model->uv);
+  auto* loaded = std::get_if<UvReady>(&model->uv);
   if (!loaded) return;
   UvEditState& state = loaded->state;
   state.write_in_flight.reset();
@@ -113,7 +113,7 @@ std::vector<ModelJob> due_jobs(ModelsWorkspace& models) {
       model.job_recipe = model.recipe;
       jobs.push_back(ModelOptimizeJob{model_input_bytes(model), model.recipe, model.preview, model.id, model.job.generation});
     }
-    auto* loaded = std::get_if<UvLoaded>(&model.uv);
+    auto* loaded = std::get_if<UvReady>(&model.uv);
     if (!loaded || !loaded->state.uvs_dirty || loaded->state.write_in_flight) continue;
     UvEditState& state = loaded->state;
     state.uvs_dirty = false;
@@ -157,6 +157,7 @@ void check_removed_images(ModelsWorkspace& models, const ImagesWorkspace& images
                                                         "the file");
       texture.image_id.reset();
       texture.status = "removed from Images \xE2\x80\x94 written back as it is in the file";
+      texture.removed_from_images = true;
       released.push_back(id);
     }
     for (auto& [slot, image] : model.slot_images) {

@@ -78,16 +78,26 @@ std::optional<std::string> find_model_using_image(const std::vector<ModelEntry>&
   return std::nullopt;
 }
 
+void forget_pending_pixels(PendingPixels& pending, std::uint64_t image) {
+  if (pending.image == image) pending.pixels.reset();
+  if (pending.spare_image == image) pending.spare = {};
+}
+
+void drop_image_from_uv_edits(std::vector<ModelEntry>& models, std::uint64_t image) {
+  for (ModelEntry& model : models) {
+    auto* ready = std::get_if<UvReady>(&model.uv);
+    if (!ready) continue;
+    for (auto* steps : {&ready->state.undo, &ready->state.redo})
+      for (UvStep& step : *steps)
+        if (step.patch && step.image == image) step.patch.reset();
+  }
+}
+
 void release_image(ModelsWorkspace& models, std::uint64_t image) {
   models.paint.paint_grids.erase(image);
   models.paint.pending_paint.erase(image);
-  for (ModelEntry& model : models.models) {
-    auto* loaded = std::get_if<UvLoaded>(&model.uv);
-    if (!loaded) continue;
-    for (auto* steps : {&loaded->state.undo, &loaded->state.redo})
-      for (UvStep& step : *steps)
-        if (step.patch && step.patch->image_id == image) step.patch.reset();
-  }
+  forget_pending_pixels(models.pending_pixels, image);
+  drop_image_from_uv_edits(models.models, image);
   models.uv_revision += 1;
 }
 

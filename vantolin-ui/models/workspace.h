@@ -24,6 +24,7 @@
 #include "vantolin-ui/models/jobs.h"
 #include "vantolin-ui/models/slots.h"
 #include "vantolin-ui/requests.h"
+#include "vantolin-ui/uv/store.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace vantolin::core {
@@ -50,37 +51,50 @@ struct ModelTexture {
   std::optional<std::string> status;  // why it is not open in Images
   std::size_t image_index = 0;
   std::size_t embedded_size = 0;
+  bool removed_from_images = false;  // `status` then says so; it is no lock
 };
 
-// One edit step of the UV editor: the UV positions to restore and the texels it painted.
-struct UvStepPatch {
-  std::uint64_t image_id = 0;
-  core::TexelPatch texels;
-};
+// One undo or redo entry of the UV editor: the UVs to put back, and the texels to put back in
+// one image.
 struct UvStep {
-  std::vector<float> uvs;
-  std::optional<UvStepPatch> patch;
+  std::uint64_t image = 0;  // meaningful with `patch`
+  std::optional<core::TexelPatch> patch;
+  std::vector<float> corner_uvs;
+  std::vector<float> vertex_uvs;
 };
 
 struct UvEditState {
   std::optional<std::uint64_t> write_in_flight;  // the revision a WriteUvs job carries
-  core::GlbUvs uv_data;
-  std::vector<UvStep> undo;
+  core::GlbUvs uv_data;                          // the primitive table and the materials
+  std::vector<UvStep> undo;                      // newest last, at most kUvUndoSteps
   std::vector<UvStep> redo;
-  std::optional<core::GlbUvMesh> uv_mesh;
+  std::optional<core::GlbUvMesh> uv_mesh;  // the map and its slot materials
   std::uint64_t revision = 0;
   bool uvs_dirty = false;  // edits not yet written back
 };
 
-struct UvNotLoaded {};
+inline constexpr std::size_t kUvUndoSteps = 64;
+
+struct UvNotRead {};
 struct UvReading {};
-struct UvLoaded {
+struct UvReady {
   UvEditState state;
 };
 struct UvFailed {
   std::string message;
 };
-using UvReadState = std::variant<UvNotLoaded, UvReading, UvLoaded, UvFailed>;
+using UvReadState = std::variant<UvNotRead, UvReading, UvReady, UvFailed>;
+
+// The open UV step's starting pixels, and the model it was opened on. The last copy's storage
+// stays for the next step on that image, so that a step on a large grid copies into memory it
+// already has.
+struct PendingPixels {
+  std::optional<std::uint64_t> model;
+  std::uint64_t image = 0;
+  std::optional<GridPixels> pixels;
+  GridPixels spare;
+  std::uint64_t spare_image = 0;
+};
 
 struct ModelCounts {
   std::uint64_t triangles = 0;
@@ -144,7 +158,8 @@ struct ModelsWorkspace {
   std::uint64_t next_model_id = 1;
   std::uint64_t next_request_id = kModelsRequestStart;
   std::optional<std::uint64_t> pending_import;  // the "Import mesh" dialog's request
-  PaintHandback paint;  // the UV editor's painted textures, for Images
+  PaintHandback paint;  // the UV editor's paint grids and painted textures, for Images
+  PendingPixels pending_pixels;
   std::uint64_t uv_revision = 1;
   std::set<std::uint64_t> known_images;
   std::optional<ViewerSceneCache> scene_cache;
@@ -177,7 +192,14 @@ bool seed_slot_images(const std::vector<PrimitiveSlot>& rows, const std::vector<
 // The first model that one of its slots shows the image in (its own open textures aside).
 std::optional<std::string> find_model_using_image(const std::vector<ModelEntry>& models, std::uint64_t image);
 
-// Forgets an image leaving Images: its paint, its texel patches in every UV history.
+// Lets go of the image's pixels held for the open step and the storage kept for the next.
+void forget_pending_pixels(PendingPixels& pending, std::uint64_t image);
+
+// Removes the image's texel patches from every undo and redo step; their UVs stay.
+void drop_image_from_uv_edits(std::vector<ModelEntry>& models, std::uint64_t image);
+
+// Forgets an image leaving Images: its paint grid and pending pixels, its texel patches in every
+// UV history.
 void release_image(ModelsWorkspace& models, std::uint64_t image);
 
 // The delay between a change and the optimisation it asks for.

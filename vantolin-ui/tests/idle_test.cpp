@@ -81,7 +81,7 @@ TEST(Idle, TableOfStates) {
       {"UV edits waiting",
        [](App& a) {
          a.models.models.push_back(model(1));
-         UvLoaded loaded;
+         UvReady loaded;
          loaded.state.uvs_dirty = true;
          a.models.models.back().uv = std::move(loaded);
        },
@@ -89,7 +89,7 @@ TEST(Idle, TableOfStates) {
       {"a UV job in flight",
        [](App& a) {
          a.models.models.push_back(model(1));
-         UvLoaded loaded;
+         UvReady loaded;
          loaded.state.write_in_flight = 1;
          a.models.models.back().uv = std::move(loaded);
        },

@@ -22,7 +22,7 @@ TEST(PaintHandback, PaintReachesItsImageOnceAndRefusalsAreLogged) {
 
   PaintHandback paint;
   core::PaintGrid grid{core::PaintKind::Rgba, {}, std::vector<std::uint32_t>(4, 0xFF0000FFu), core::texture_grid(2, 2)};
-  paint.paint_grids[id] = UvTextureEdit{grid, 2, 2, 0};
+  paint.paint_grids[id] = grid;
   paint.pending_paint = {id, 77};  // 77 has no edit state (its model was closed): skipped quietly
   sync_painted_textures(paint, images, codecs, log);
   EXPECT_TRUE(paint.pending_paint.empty());

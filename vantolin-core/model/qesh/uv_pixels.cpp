@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vantolin::core {
@@ -236,10 +237,18 @@ std::uint64_t fill_uncovered(std::vector<T>& pixels, const Footprint& covered, T
 
 template <class T>
 void changed_values(std::span<const T> before, std::span<const T> after, TexelPatch& patch) {
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (i >= after.size() || before[i] != after[i]) {
-      patch.positions.push_back(static_cast<std::uint32_t>(i));
-      patch.values.push_back(before[i]);
+  // A step changes few texels of a large grid: equal blocks are passed over at memcmp's speed.
+  constexpr std::size_t kBlock = 4096;
+  const std::size_t common = std::min(before.size(), after.size());
+  for (std::size_t start = 0; start < before.size(); start += kBlock) {
+    const std::size_t end = std::min(before.size(), start + kBlock);
+    if (end <= common && std::memcmp(before.data() + start, after.data() + start, (end - start) * sizeof(T)) == 0)
+      continue;
+    for (std::size_t i = start; i < end; ++i) {
+      if (i >= after.size() || before[i] != after[i]) {
+        patch.positions.push_back(static_cast<std::uint32_t>(i));
+        patch.values.push_back(before[i]);
+      }
     }
   }
 }
