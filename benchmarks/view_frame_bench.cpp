@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,6 +40,12 @@ constexpr std::uint32_t kHeight = 720;
 double percentile(std::vector<double> values, double share) {
   std::sort(values.begin(), values.end());
   return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 fs::path scratch() {
@@ -112,14 +119,19 @@ void time_view(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> sc
     glFinish();
   };
   for (int i = 0; i < 3; ++i) frame();  // uploaded and warmed up
-  std::vector<double> ms;
+  std::vector<double> ms, work;
   for (auto _ : state) {
+    const double cpu = process_cpu_ms();
     const auto start = std::chrono::steady_clock::now();
     frame();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    work.push_back(process_cpu_ms() - cpu);
   }
   state.counters["p50_ms"] = percentile(ms, 0.5);
   state.counters["p95_ms"] = percentile(ms, 0.95);
+  // The processor time of all threads, llvmpipe's included: on a loaded machine the wall time
+  // mostly says how long its threads waited for a core.
+  state.counters["work_ms"] = percentile(work, 0.5);
   state.SetLabel((*gl)->renderer());
 }
 
@@ -149,11 +161,14 @@ void BM_ViewFrameEmptyScene(benchmark::State& state) { time_view(state, std::mak
 BENCHMARK(BM_ViewFrameEmptyScene)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // Blender's viewport: the 3D view made the whole window (panels hidden), Solid shading, the model framed, then
-// redraws of the region timed one by one after ten unmeasured ones.
+// redraws of the region timed one by one after ten unmeasured ones, the view turned 0.02 about the up axis
+// before each, as ours orbits. A view that stands still is only redrawn until its anti-aliasing samples
+// are gathered; after that a redraw copies the finished image, so "still_ms" (its median) draws no mesh.
+// "work_ms" is the processor time of all Blender's threads for an orbiting redraw.
 constexpr std::string_view kBlenderScript = R"(
 import sys, time, json, numpy
 numpy.bool = bool
-import bpy
+import bpy, mathutils
 args = sys.argv[sys.argv.index('--') + 1:]
 bpy.ops.wm.read_factory_settings(use_empty=True)
 bpy.ops.import_scene.gltf(filepath=args[0])
@@ -169,15 +184,24 @@ def run():
     space = area.spaces.active
     space.shading.type = 'SOLID'
     space.overlay.show_overlays = False
+    r3d = space.region_3d
     with bpy.context.temp_override(window=window, area=area, region=region):
         bpy.ops.view3d.view_all()
         bpy.ops.wm.redraw_timer(type='DRAW', iterations=10)
-        times = []
-        for i in range(60):
-            start = time.perf_counter()
-            bpy.ops.wm.redraw_timer(type='DRAW', iterations=1)
-            times.append((time.perf_counter() - start) * 1000)
-    json.dump({'ms': times, 'width': region.width, 'height': region.height}, open(args[1], 'w'))
+        def timed(orbit):
+            times, work = [], []
+            for i in range(60):
+                if orbit:
+                    r3d.view_rotation = mathutils.Quaternion((0, 0, 1), 0.02) @ r3d.view_rotation
+                start, cpu = time.perf_counter(), time.process_time()
+                bpy.ops.wm.redraw_timer(type='DRAW', iterations=1)
+                times.append((time.perf_counter() - start) * 1000)
+                work.append((time.process_time() - cpu) * 1000)
+            return times, sorted(work)[len(work) // 2]
+        still, _ = timed(False)
+        times, work = timed(True)
+    json.dump({'ms': times, 'still': sorted(still)[len(still) // 2], 'work': work,
+               'width': region.width, 'height': region.height}, open(args[1], 'w'))
     bpy.ops.wm.quit_blender()
 bpy.app.timers.register(run, first_interval=1.0)
 )";
@@ -201,7 +225,7 @@ void BM_ViewFrameBlenderWorkbench(benchmark::State& state) {
       state.SkipWithError("Blender's redraw timing did not run (scripts/install-deps.sh installs Blender)");
       return;
     }
-    // {"ms": [...], "width": w, "height": h}
+    // {"ms": [...], "still": s, "work": c, "width": w, "height": h}
     std::vector<double> ms;
     const auto open = json.find('['), close = json.find(']');
     std::stringstream list(json.substr(open + 1, close - open - 1));
@@ -210,7 +234,13 @@ void BM_ViewFrameBlenderWorkbench(benchmark::State& state) {
     state.SetIterationTime(median / 1000.0);
     state.counters["p50_ms"] = median;
     state.counters["p95_ms"] = percentile(ms, 0.95);
-    state.SetLabel(json.substr(close + 2));
+    for (const char* key : {"still", "work"}) {
+      const std::string field = std::string("\"") + key + "\": ";
+      const auto at = json.find(field);
+      if (at != std::string::npos) state.counters[std::string(key) + "_ms"] = std::stod(json.substr(at + field.size()));
+    }
+    const auto size = json.find("\"width\"");
+    state.SetLabel(size == std::string::npos ? "" : json.substr(size));
   }
 }
 BENCHMARK(BM_ViewFrameBlenderWorkbench)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

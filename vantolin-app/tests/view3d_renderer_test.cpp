@@ -145,6 +145,50 @@ TEST_F(View3dRendererTest, AMirroredCubeKeepsItsOutwardFaces) {
   EXPECT_LT(lit, 16);  // lines only: the diagonals and the edges of the front, back and sides
 }
 
+// Draws without a texture or vertex colours, textured ones and coloured ones take different
+// programs; each keeps the alpha test's answer.
+TEST_F(View3dRendererTest, TheAlphaTestDiscardsTheSameWhicheverProgramDraws) {
+  struct Case {
+    const char* name;
+    int texture_alpha;  // -1: no texture
+    bool colours;
+    std::uint8_t alpha_test;
+    float cutoff;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"plain, cutoff 0.5", -1, false, 1, 0.5f, true},
+      {"plain, cutoff past 1", -1, false, 1, 1.5f, false},
+      {"plain, no test", -1, false, 0, 1.5f, true},
+      {"coloured, cutoff past 1", -1, true, 1, 1.5f, false},
+      {"coloured, no test", -1, true, 0, 1.5f, true},
+      {"clear texel, tested", 0, false, 1, 0.5f, false},
+      {"clear texel, no test", 0, false, 0, 0.5f, true},
+      {"opaque texel, tested", 255, false, 1, 0.5f, true},
+  };
+  for (const Case& c : cases) {
+    auto cube = cube_mesh();
+    if (c.colours) cube->colors = std::vector<std::uint8_t>(24 * 4, 255);
+    ui::DrawMaterial m;
+    m.unlit = 1;
+    m.alpha_test = c.alpha_test;
+    m.alpha_cutoff = c.cutoff;
+    auto assets = assets_of({cube}, {mesh_node(0, core::kMat4Identity, m)});
+    if (c.texture_alpha >= 0) {
+      ui::DrawTexture t;
+      t.key = ui::next_draw_resource_id();
+      t.width = t.height = 1;
+      t.pixels = std::make_shared<const std::vector<std::uint8_t>>(
+          std::vector<std::uint8_t>{255, 255, 255, static_cast<std::uint8_t>(c.texture_alpha)});
+      assets->textures.push_back(t);
+      assets->nodes[0].materials[0].texture = 0;
+    }
+    state_.scene = assets;
+    const Image image = draw();
+    EXPECT_EQ(!image.clear_at(kW / 2, kH / 2), c.drawn) << c.name;
+  }
+}
+
 TEST_F(View3dRendererTest, PickingHitsExactlyTheCoveredPixels) {
   ui::DrawMaterial single_sided;
   ui::DrawMaterial both;

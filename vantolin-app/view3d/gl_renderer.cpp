@@ -52,6 +52,17 @@ class SavedState {
   GLboolean enabled_[5] = {};
 };
 
+// Which scene program a draw needs: 0 with the alpha test, 1 without it, 2 plain (no texture,
+// no vertex colours, nothing discarded). A plain draw's texel alpha is 1, so its alpha test can
+// only discard past a cutoff of 1; that rare draw keeps the test.
+int scene_variant(const ui::DrawCommand& command, bool colours, const std::vector<std::uint8_t>& records) {
+  ui::DrawUniform record;
+  std::memcpy(&record, records.data() + command.uniform_offset, sizeof record);
+  const bool alpha_test = record.p1[3] > 0.5f;
+  if (!command.texture && !colours && !(alpha_test && record.p1[0] > 1.0f)) return 2;
+  return alpha_test ? 0 : 1;
+}
+
 int round_pixel(float points, float scale) { return static_cast<int>(std::lround(static_cast<double>(points) * scale)); }
 
 }  // namespace
@@ -65,9 +76,15 @@ core::Result<std::unique_ptr<GlView3dRenderer>> GlView3dRenderer::create() {
   label(GL_PROGRAM, r->programs_.lines, "vantolin lines");
   label(GL_PROGRAM, r->programs_.blit, "vantolin blit");
   const GLenum culls[4] = {GL_BACK, GL_FRONT, 0, 0};
-  for (int i = 0; i < 4; ++i)
+  label(GL_PROGRAM, r->programs_.scene_opaque, "vantolin scene");
+  label(GL_PROGRAM, r->programs_.scene_plain, "vantolin scene");
+  for (int i = 0; i < 4; ++i) {
     r->scene_[i] = {r->programs_.scene, culls[i], static_cast<unsigned>(i == 3 ? GL_LINES : GL_TRIANGLES), true,
                     GL_LEQUAL};
+    r->scene_opaque_[i] = r->scene_plain_[i] = r->scene_[i];
+    r->scene_opaque_[i].program = r->programs_.scene_opaque;
+    r->scene_plain_[i].program = r->programs_.scene_plain;
+  }
   r->lines_ = {r->programs_.lines, 0, GL_LINES, true, GL_LEQUAL};
   r->overlay_lines_ = {r->programs_.lines, 0, GL_LINES, false, GL_ALWAYS};
   r->anisotropy_ = GLAD_GL_EXT_texture_filter_anisotropic != 0;
@@ -103,6 +120,8 @@ GlView3dRenderer::~GlView3dRenderer() {
   glDeleteTextures(1, &default_texture_);
   glDeleteVertexArrays(1, &empty_vao_);
   glDeleteProgram(programs_.scene);
+  glDeleteProgram(programs_.scene_opaque);
+  glDeleteProgram(programs_.scene_plain);
   glDeleteProgram(programs_.lines);
   glDeleteProgram(programs_.blit);
 }
@@ -232,23 +251,28 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
     glActiveTexture(GL_TEXTURE0);
     int current = -1;
     for (const ui::DrawCommand& command : v.draws) {
-      if (command.pipeline != current) {
-        apply(scene_[command.pipeline]);
-        current = command.pipeline;
+      const Mesh& mesh = v.meshes.at(command.mesh_id);
+      const int variant = scene_variant(command, mesh.colours, draws.records);
+      const bool plain = variant == 2;
+      if (3 * command.pipeline + variant != current) {
+        const Pipeline* pipelines[3] = {scene_, scene_opaque_, scene_plain_};
+        apply(pipelines[variant][command.pipeline]);
+        current = 3 * command.pipeline + variant;
       }
       glBindBufferRange(GL_UNIFORM_BUFFER, kDrawBinding, v.draw_buffer, command.uniform_offset,
                         sizeof(ui::DrawUniform));
-      GLuint texture = default_texture_, sampler = default_sampler_;
-      if (command.texture) {
-        auto found = v.textures.find(TextureKey{command.texture->key, pack_sampler(command.texture->sampler)});
-        if (found != v.textures.end()) {
-          texture = found->second.texture;
-          sampler = found->second.sampler;
+      if (!plain) {
+        GLuint texture = default_texture_, sampler = default_sampler_;
+        if (command.texture) {
+          auto found = v.textures.find(TextureKey{command.texture->key, pack_sampler(command.texture->sampler)});
+          if (found != v.textures.end()) {
+            texture = found->second.texture;
+            sampler = found->second.sampler;
+          }
         }
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindSampler(0, sampler);
       }
-      glBindTexture(GL_TEXTURE_2D, texture);
-      glBindSampler(0, sampler);
-      const Mesh& mesh = v.meshes.at(command.mesh_id);
       glBindVertexArray(mesh.vao);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, command.pipeline == 3 ? mesh.wireframe : mesh.triangles);
       glDrawElements(scene_[command.pipeline].primitive, static_cast<GLsizei>(command.index_count), GL_UNSIGNED_INT,

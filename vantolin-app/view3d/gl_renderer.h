@@ -72,6 +72,7 @@ class GlView3dRenderer final : public ui::View3dPort {
     unsigned wireframe = 0;
     std::vector<ui::MeshRun> runs;
     std::uint64_t vertex_count = 0;
+    bool colours = false;
   };
   struct Texture {
     unsigned texture = 0;
@@ -120,6 +121,9 @@ class GlView3dRenderer final : public ui::View3dPort {
 
   ShaderPrograms programs_;
   Pipeline scene_[4];
+  // The same with the scene's other programs: without the alpha test, and plain.
+  Pipeline scene_opaque_[4];
+  Pipeline scene_plain_[4];
   Pipeline lines_, overlay_lines_;
   unsigned default_sampler_ = 0;
   unsigned default_texture_ = 0;

@@ -10,49 +10,67 @@ namespace vantolin::app {
 
 namespace {
 
-constexpr const char* kSceneVertex = R"(#version 330 core
+constexpr const char* kVersion = "#version 330 core\n";
+// The scene's variants: without the alpha test no fragment is discarded, so depth can be tested
+// before shading.
+constexpr const char* kSceneHeads[3] = {"#version 330 core\n#define ALPHA_TEST 1\n", "#version 330 core\n",
+                                       "#version 330 core\n#define PLAIN 1\n"};
+
+// The scene stages' bodies. PLAIN builds the variant for draws with neither a texture nor vertex
+// colours, which hands on only the view position and normal: each value a vertex hands on costs
+// a software rasteriser set-up work for every triangle.
+constexpr const char* kSceneVertex = R"(
 layout(std140) uniform Frame { mat4 projection; mat4 view; vec4 light_dir; vec4 light_color; vec4 sky; vec4 ground; } frame;
 layout(std140) uniform Draw { mat4 model_view; mat4 normal_matrix; vec4 diffuse; vec4 specular; vec4 p0; vec4 p1; vec4 p2; } draw;
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
-layout(location = 2) in vec2 uv;
-layout(location = 3) in vec4 color;
 out vec3 v_view_position;
 out vec3 v_view_normal;
-out vec3 v_world_normal;
+#ifndef PLAIN
+layout(location = 2) in vec2 uv;
+layout(location = 3) in vec4 color;
 out vec2 v_uv;
 out vec4 v_color;
+#endif
 void main() {
   vec4 p = draw.model_view * vec4(position, 1.0);
   vec3 n = (draw.normal_matrix * vec4(normal, 0.0)).xyz;
   v_view_position = p.xyz;
   v_view_normal = n;
-  v_world_normal = vec3(dot(frame.view[0].xyz, n), dot(frame.view[1].xyz, n), dot(frame.view[2].xyz, n));
+#ifndef PLAIN
   v_uv = vec2(uv.x, 1.0 - uv.y);
   v_color = color;
+#endif
   gl_Position = frame.projection * p;
   gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;
 }
 )";
 
-constexpr const char* kSceneFragment = R"(#version 330 core
+constexpr const char* kSceneFragment = R"(
 layout(std140) uniform Frame { mat4 projection; mat4 view; vec4 light_dir; vec4 light_color; vec4 sky; vec4 ground; } frame;
 layout(std140) uniform Draw { mat4 model_view; mat4 normal_matrix; vec4 diffuse; vec4 specular; vec4 p0; vec4 p1; vec4 p2; } draw;
-uniform sampler2D map;
 in vec3 v_view_position;
 in vec3 v_view_normal;
-in vec3 v_world_normal;
+#ifndef PLAIN
+uniform sampler2D map;
 in vec2 v_uv;
 in vec4 v_color;
+#endif
 out vec4 out_color;
 void main() {
   vec3 N = normalize(v_view_normal);
   vec3 V = normalize(-v_view_position);
-  vec3 Nw = normalize(v_world_normal);
+  // The world normal is the view normal turned back by the view's rotation.
+  vec3 Nw = normalize(vec3(dot(frame.view[0].xyz, v_view_normal), dot(frame.view[1].xyz, v_view_normal),
+                           dot(frame.view[2].xyz, v_view_normal)));
+  vec3 surface = draw.diffuse.rgb;
+#ifdef PLAIN
+  const vec4 texel = vec4(1.0);
+  if (draw.p2.y > 0.5) surface = vec3(1.0);
+#else
   vec4 sampled = texture(map, v_uv);
   bool use_map = draw.p1.y > 0.5;
   vec4 texel = use_map ? sampled : vec4(1.0);
-  vec3 surface = draw.diffuse.rgb;
   if (use_map) surface *= texel.rgb;
   if (draw.p2.z > 0.5) {
     if (draw.p1.z > 0.5) surface *= v_color.rgb;
@@ -60,7 +78,10 @@ void main() {
   } else if (draw.p2.y > 0.5) {
     surface = vec3(1.0);
   }
+#endif
+#ifdef ALPHA_TEST
   if (draw.p1.w > 0.5 && texel.a < draw.p1.x) discard;
+#endif
   if (draw.p2.x > 0.5) {
     out_color = vec4(surface, 1.0);
     return;
@@ -74,20 +95,23 @@ void main() {
   float ndv = max(0.0, dot(N, V));
   float half_lambert = (raw * 0.5 + 0.5) * (raw * 0.5 + 0.5);
   float base = mix(ndl, half_lambert, draw.p0.y);
-  // Oren–Nayar with sigma squared 1.
-  const float A = 1.0 - 0.5 / (1.0 + 0.33);
-  const float B = 0.45 / (1.0 + 0.09);
-  float s = dot(L, V) - raw * ndv;
-  float t = s <= 0.0 ? 1.0 : max(ndl, ndv);
-  float oren = ndl * (A + B * s / max(t, 0.0001));
-  float diffuse = mix(base, oren, draw.p0.z);
+  float diffuse = base;
+  if (draw.p0.z != 0.0) {  // mixing in 0 of it is the base itself
+    // Oren–Nayar with sigma squared 1.
+    const float A = 1.0 - 0.5 / (1.0 + 0.33);
+    const float B = 0.45 / (1.0 + 0.09);
+    float s = dot(L, V) - raw * ndv;
+    float t = s <= 0.0 ? 1.0 : max(ndl, ndv);
+    float oren = ndl * (A + B * s / max(t, 0.0001));
+    diffuse = mix(base, oren, draw.p0.z);
+  }
   vec3 H = normalize(L + V);
   float specular_term = pow(max(0.0, dot(N, H)), draw.p0.x);
   out_color = vec4(ambient + surface * radiance * diffuse + effective_specular * radiance * specular_term, 1.0);
 }
 )";
 
-constexpr const char* kLinesVertex = R"(#version 330 core
+constexpr const char* kLinesVertex = R"(
 layout(std140) uniform LineFrame { mat4 view_projection; } line_frame;
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 color;
@@ -99,7 +123,7 @@ void main() {
 }
 )";
 
-constexpr const char* kLinesFragment = R"(#version 330 core
+constexpr const char* kLinesFragment = R"(
 in vec4 v_color;
 out vec4 out_color;
 void main() { out_color = v_color; }
@@ -107,7 +131,7 @@ void main() { out_color = v_color; }
 
 // One triangle over the viewport from the vertex index alone; uv (0, 0) is the top left, and
 // the resolved image's row 0 is its bottom.
-constexpr const char* kBlitVertex = R"(#version 330 core
+constexpr const char* kBlitVertex = R"(
 out vec2 v_uv;
 void main() {
   float x = float((gl_VertexID * 2) & 2);
@@ -117,7 +141,7 @@ void main() {
 }
 )";
 
-constexpr const char* kBlitEncodeFragment = R"(#version 330 core
+constexpr const char* kBlitEncodeFragment = R"(
 uniform sampler2D image;
 in vec2 v_uv;
 out vec4 out_color;
@@ -130,9 +154,11 @@ void main() {
 }
 )";
 
-core::Result<GLuint> compile(GLenum kind, const char* source, const char* name) {
+// `head` goes first: the version line, and any defines.
+core::Result<GLuint> compile(GLenum kind, const char* head, const char* source, const char* name) {
   GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[2] = {head, source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -147,10 +173,10 @@ core::Result<GLuint> compile(GLenum kind, const char* source, const char* name) 
   return shader;
 }
 
-core::Result<GLuint> link(const char* vertex, const char* fragment, const char* name) {
-  auto vs = compile(GL_VERTEX_SHADER, vertex, name);
+core::Result<GLuint> link(const char* vertex, const char* fragment, const char* name, const char* head = kVersion) {
+  auto vs = compile(GL_VERTEX_SHADER, head, vertex, name);
   if (!vs) return core::fail(vs.error());
-  auto fs = compile(GL_FRAGMENT_SHADER, fragment, name);
+  auto fs = compile(GL_FRAGMENT_SHADER, head, fragment, name);
   if (!fs) {
     glDeleteShader(*vs);
     return core::fail(fs.error());
@@ -190,25 +216,30 @@ void bind_sampler_unit(GLuint program, const char* sampler) {
 
 core::Result<ShaderPrograms> build_shader_programs() {
   ShaderPrograms programs;
-  auto scene = link(kSceneVertex, kSceneFragment, "scene");
-  if (!scene) return core::fail(scene.error());
-  auto lines = link(kLinesVertex, kLinesFragment, "lines");
-  if (!lines) {
-    glDeleteProgram(*scene);
-    return core::fail(lines.error());
+  struct Source {
+    unsigned* program;
+    const char *vertex, *fragment, *name, *head;
+  };
+  const Source sources[5] = {{&programs.scene, kSceneVertex, kSceneFragment, "scene", kSceneHeads[0]},
+                             {&programs.scene_opaque, kSceneVertex, kSceneFragment, "scene", kSceneHeads[1]},
+                             {&programs.scene_plain, kSceneVertex, kSceneFragment, "scene", kSceneHeads[2]},
+                             {&programs.lines, kLinesVertex, kLinesFragment, "lines", kVersion},
+                             {&programs.blit, kBlitVertex, kBlitEncodeFragment, "blit", kVersion}};
+  for (const Source& source : sources) {
+    auto program = link(source.vertex, source.fragment, source.name, source.head);
+    if (!program) {
+      for (const Source& made : sources)
+        if (*made.program != 0) glDeleteProgram(*made.program);
+      return core::fail(program.error());
+    }
+    *source.program = *program;
   }
-  auto blit = link(kBlitVertex, kBlitEncodeFragment, "blit");
-  if (!blit) {
-    glDeleteProgram(*scene);
-    glDeleteProgram(*lines);
-    return core::fail(blit.error());
+  for (unsigned scene : {programs.scene, programs.scene_opaque, programs.scene_plain}) {
+    bind_block(scene, "Frame", kFrameBinding);
+    bind_block(scene, "Draw", kDrawBinding);
   }
-  programs.scene = *scene;
-  programs.lines = *lines;
-  programs.blit = *blit;
-  bind_block(programs.scene, "Frame", kFrameBinding);
-  bind_block(programs.scene, "Draw", kDrawBinding);
   bind_sampler_unit(programs.scene, "map");
+  bind_sampler_unit(programs.scene_opaque, "map");
   bind_block(programs.lines, "LineFrame", kLineFrameBinding);
   bind_sampler_unit(programs.blit, "image");
   return programs;

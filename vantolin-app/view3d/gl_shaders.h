@@ -13,12 +13,14 @@ inline constexpr unsigned kDrawBinding = 1;
 inline constexpr unsigned kLineFrameBinding = 2;
 
 struct ShaderPrograms {
-  unsigned scene = 0;
+  unsigned scene = 0;         // with the alpha test
+  unsigned scene_opaque = 0;  // the same without it
+  unsigned scene_plain = 0;   // without it, for draws with neither a texture nor vertex colours
   unsigned lines = 0;
   unsigned blit = 0;  // encodes to sRGB: the window's target is not an sRGB one
 };
 
-// Compiles and links the three in the current context, blocks and samplers bound; the message
+// Compiles and links them in the current context, blocks and samplers bound; the message
 // names the program that failed.
 core::Result<ShaderPrograms> build_shader_programs();
 

@@ -136,6 +136,7 @@ GlView3dRenderer::Mesh GlView3dRenderer::make_mesh(const ui::DrawMesh& mesh) con
   Mesh m;
   const std::size_t n = mesh.positions.size() / 3;
   m.vertex_count = n;
+  m.colours = mesh.colors.has_value();
   m.runs = ui::mesh_runs(mesh);
   glGenVertexArrays(1, &m.vao);
   glBindVertexArray(m.vao);
