@@ -6,7 +6,10 @@
 
 #include <variant>
 
+#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/viewer.h"
+#include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/view3d/port.h"
 
@@ -183,6 +186,53 @@ TEST(CaptureTest, EncodesAPngWithTheDescription) {
   });
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), "encodeRgba8: got 2 bytes, need 24.");
+}
+
+// A capture command as the later ones will be: it pushes a job, then polls until its result is there.
+CommandOutcome capture_handler(App& app, Host&, const CommandArgs&) {
+  const std::uint64_t id = app.captures->push(ViewFrame{}, 2, 1);
+  return deferred([id](App& app, Host&) -> CommandOutcome {
+    if (!app.captures->is_done(id)) return pending();
+    auto result = app.captures->take(id);
+    if (auto* error = std::get_if<std::string>(&*result)) return failed(*error);
+    auto out = encode_capture_png(std::get<CaptureImage>(std::move(*result)), [](const CaptureImage& image) {
+      return std::pair<std::string, std::string>{"Captured " + std::to_string(image.width) + " wide.", "capture.png"};
+    });
+    if (!out) return failed(out.error());
+    return done(std::move(*out));
+  });
+}
+
+TEST(CaptureAppTest, TheFrameHandsACommandsJobToTheRendererAndTheCommandTakesItsImage) {
+  ImGuiContext* context = testing::create_headless_imgui(ImVec2(800, 600));
+  auto port = std::make_shared<FakePort>();
+  {
+    App app(AppStart{.spawn_workers = false, .view3d = port}, context);
+    app.commands = CommandQueue({{"d", {}, "cmd.capture", capture_handler, false}});
+    testing::FakeHost host;
+    const auto frame = [&] {
+      ImGui::NewFrame();
+      app.update(host);
+      ImGui::Render();
+    };
+    frame();
+    const std::uint64_t command = queue_command_json(app, host, "cmd.capture", nlohmann::json::object());
+    EXPECT_TRUE(take_finished_commands(app).empty());
+    frame();  // the pump hands the job over and asks for the next frame at once
+    ASSERT_EQ(port->callbacks.size(), 1u);
+    ASSERT_TRUE(app.next_frame_ms);
+    EXPECT_EQ(*app.next_frame_ms, 0);
+    port->prepare(*ImGui::GetDrawData());
+    frame();  // the continuation finds the result
+    const auto finished = take_finished_commands(app);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].id, command);
+    EXPECT_EQ(finished[0].output.text, "Captured 1 wide.");
+    ASSERT_TRUE(finished[0].output.image);
+    frame();
+    EXPECT_TRUE(port->callbacks.empty());  // nothing outstanding: no more capture paints
+  }
+  ImGui::DestroyContext(context);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "vantolin-ui/models/viewer.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <vector>
@@ -250,6 +251,10 @@ TEST_F(ModelViewerTest, HoldKeyInHoldModeOnly) {
   ImGui::GetIO().KeysDown[space] = true;
   frame(ImVec2(150, 100));
   EXPECT_EQ(state_.holding, 1);
+  // Typing into a text field never holds.
+  GImGui->WantTextInputNextFrame = 1;
+  frame(ImVec2(150, 100));
+  EXPECT_EQ(state_.holding, 0);
   ImGui::GetIO().KeysDown[space] = false;
   // No divider in hold mode: a press at the divider's place orbits.
   frame(ImVec2(300, 200));
