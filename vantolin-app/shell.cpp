@@ -12,6 +12,7 @@
 #include "vantolin-app/memory_probe.h"
 #include "vantolin-app/screenshot.h"
 #include "vantolin-app/start_settings.h"
+#include "vantolin-app/viewer_env.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/draco.h"
 #include "vantolin-core/image/io/png_writer.h"
@@ -200,6 +201,8 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
 
   if (auto profile = env_text("VANTOLIN_PROFILE")) apply_start_profile(*app, *profile);
   app->about_open = env_flag("VANTOLIN_ABOUT");
+  apply_viewer_env(app->models.viewer);
+  apply_viewer_env(app->animations.viewer);
   ui::apply_start_animation(app->animations, env_text("VANTOLIN_ANIMATION"));
   ui::apply_start_anim_decimate(app->animations, env_text("VANTOLIN_ANIM_DECIMATE"));
   if (env_flag("VANTOLIN_ON_MODEL"))

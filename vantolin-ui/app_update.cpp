@@ -80,6 +80,8 @@ void App::update(Host& host) {
   frame.screen = ScreenMetrics{io.DisplayFramebufferScale.x, round_to_32nd(io.DisplaySize.x),
                                round_to_32nd(io.DisplaySize.y)};
   update_app_state(*this, host, frame);
+  // Captures pushed by the commands go to this frame's paint.
+  if (pump_capture_queue(*ImGui::GetBackgroundDrawList(), captures, view3d.get())) request_frame_within(*this, 0);
 
   menu_bar_panel(*this, host);
   if (about_open) {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "vantolin-app/tests/blender_workbench.h"
 #include "vantolin-app/tests/egl_context.h"
 #include "vantolin-app/view3d/gl_renderer.h"
 #include "vantolin-codecs/codec_set.h"
@@ -28,50 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kW = 320;
 constexpr std::uint32_t kH = 240;
-
-// Arguments: the output folder, then per model "path sx s ex ey ez tx ty tz" (glTF axes): the model
-// scaled by (sx, s, s) about the origin, the camera at e looking at t.
-// Blender's importer turns glTF's +Y up into +Z up: (x, y, z) becomes (x, −z, y).
-constexpr std::string_view kRenderScript = R"(
-import sys, math, numpy
-numpy.bool = bool
-import bpy, mathutils
-args = sys.argv[sys.argv.index('--') + 1:]
-out = args[0]
-for i, line in enumerate(args[1:]):
-    f = line.split(' ')
-    path, sx, s = f[0], float(f[1]), float(f[2])
-    e = [float(v) for v in f[3:6]]
-    t = [float(v) for v in f[6:9]]
-    bpy.ops.wm.read_factory_settings(use_empty=True)
-    bpy.ops.import_scene.gltf(filepath=path)
-    scene = bpy.context.scene
-    pivot = bpy.data.objects.new('pivot', None)
-    scene.collection.objects.link(pivot)
-    for o in list(scene.objects):
-        if o is not pivot and o.parent is None:
-            o.parent = pivot
-    pivot.scale = (sx, s, s)  # glTF z is Blender's −y: a uniform s keeps it
-    data = bpy.data.cameras.new('camera')
-    camera = bpy.data.objects.new('camera', data)
-    scene.collection.objects.link(camera)
-    scene.camera = camera
-    data.sensor_fit = 'VERTICAL'
-    data.angle_y = math.radians(45)
-    data.clip_start = 0.01
-    data.clip_end = 1000
-    camera.location = (e[0], -e[2], e[1])
-    target = mathutils.Vector((t[0], -t[2], t[1]))
-    camera.rotation_euler = (target - camera.location).to_track_quat('-Z', 'Y').to_euler()
-    r = scene.render
-    r.engine = 'BLENDER_WORKBENCH'
-    r.resolution_x, r.resolution_y, r.resolution_percentage = 320, 240, 100
-    r.film_transparent = True
-    r.image_settings.file_format = 'PNG'
-    r.image_settings.color_mode = 'RGBA'
-    r.filepath = out + '/render-%d.png' % i
-    bpy.ops.render.render(write_still=True)
-)";
 
 struct Box {
   int min_x = 1 << 30, min_y = 1 << 30, max_x = -1, max_y = -1;
@@ -135,7 +92,7 @@ TEST(View3dBlender, CoverageMatchesWorkbenchRenders) {
     lines += " '" + line.str() + "'";
   }
   const fs::path script = dir / "render.py";
-  core::testing::write_text(script, std::string(kRenderScript));
+  core::testing::write_text(script, std::string(testing::kWorkbenchRenderScript));
   const std::string command = std::string(VANTOLIN_SOURCE_DIR) + "/scripts/with-xvfb.sh blender -b --factory-startup " +
                               "--python-exit-code 3 --python '" + script.string() + "' -- '" + dir.string() + "'" + lines +
                               " >'" + (dir / "blender.log").string() + "' 2>&1";

@@ -111,6 +111,7 @@ core::Result<std::unique_ptr<GlView3dRenderer>> GlView3dRenderer::create() {
   r->draw_stride_ = ui::draw_stride(static_cast<std::uint64_t>(std::max(alignment, 1)));
   r->largest_side_ = static_cast<std::uint32_t>(std::max(largest, 1));
   r->samples_ = std::clamp(samples, 0, 4);
+  if (auto compare = r->make_compare_kit(); !compare) return core::fail(compare.error());
   return r;
 }
 
@@ -136,6 +137,8 @@ void GlView3dRenderer::add_view(ImDrawList& list, ui::SingleViewFrame frame) {
 }
 
 void GlView3dRenderer::prepare(const ImDrawData& draw_data) {
+  prepare_captures();
+  prepare_compares(draw_data);
   // The paints of the frame drawn last are done with; this frame's are drawn now.
   painting_ = std::move(pending_);
   pending_.clear();

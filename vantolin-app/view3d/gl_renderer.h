@@ -25,7 +25,16 @@ class GlView3dRenderer final : public ui::View3dPort {
   ~GlView3dRenderer() override;
 
   void add_view(ImDrawList& list, ui::SingleViewFrame frame) override;
+  void add_compare(ImDrawList& list, ui::CompareDraw draw) override;
+  void add_capture(ImDrawList& list, std::shared_ptr<ui::CaptureCallback> callback) override;
   void prepare(const ImDrawData& draw_data) override;
+
+  // Both sides of a before/after view from one camera into the view's targets.
+  void draw_compare_view(const ui::CompareDraw& draw, std::uint32_t width, std::uint32_t height);
+  // Draws the callback's jobs off screen and finishes those whose pixels are back.
+  void capture_prepare(ui::CaptureCallback& callback);
+  std::size_t readback_count() const;
+  std::size_t compare_pipeline_count() const;
 
   // Brings the view's resources in step with its scene and draws it into its targets.
   void draw_view(const ui::SingleViewFrame& frame, std::uint32_t width, std::uint32_t height);
@@ -106,7 +115,19 @@ class GlView3dRenderer final : public ui::View3dPort {
     int left = 0, top = 0, width = 0, height = 0;  // pixels, top-left origin
   };
 
+  struct CompareKit;
+  struct CompareKitDeleter {
+    void operator()(CompareKit* kit) const;
+  };
+  struct Readback;
+  static void free_readback(Readback& readback);
+
   GlView3dRenderer() = default;
+  void prepare_compares(const ImDrawData& draw_data);
+  void prepare_captures();
+  bool read_back_capture(ui::CaptureQueue& queue, Readback& readback);
+  void drop_view(std::uint64_t viewer_id);
+  core::Result<bool> make_compare_kit();
   View& view(std::uint64_t viewer_id);
   unsigned sampler_for(const ui::SamplerKey& key);
   void upload_draw_texture(View& view, std::uint32_t width, std::uint32_t height, const ui::DrawAssets& scene,
@@ -136,6 +157,7 @@ class GlView3dRenderer final : public ui::View3dPort {
   bool anisotropy_ = false;
   std::vector<std::unique_ptr<Paint>> pending_;   // added in the frame being built
   std::vector<std::unique_ptr<Paint>> painting_;  // the frame being drawn
+  std::unique_ptr<CompareKit, CompareKitDeleter> compare_;  // the before/after views and captures
 };
 
 }  // namespace vantolin::app

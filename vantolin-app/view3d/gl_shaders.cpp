@@ -214,6 +214,10 @@ void bind_sampler_unit(GLuint program, const char* sampler) {
 
 }  // namespace
 
+core::Result<unsigned> link_program(const char* vertex, const char* fragment, const char* name) {
+  return link(vertex, fragment, name);
+}
+
 core::Result<ShaderPrograms> build_shader_programs() {
   ShaderPrograms programs;
   struct Source {

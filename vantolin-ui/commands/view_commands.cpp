@@ -45,8 +45,8 @@ std::string rounded(float v) {
 CommandOutcome view_get_command(App& app, Host&, const CommandArgs&) {
   if (const ViewerState* viewer = shown_viewer(app)) {
     if (!viewer_ready(app)) return failed(std::string(kNoModel));
-    return done("shading: " + std::string(kShadingWords[std::size_t(viewer->shading)]) + "\nmode:    " +
-                std::string(kModeWords[viewer->toggle_compare ? 1 : 0]) + "\nsplit:   " + fixed(viewer->split, 3) +
+    return done("shading: " + std::string(kShadingWords[std::size_t(viewer->render_mode)]) + "\nmode:    " +
+                std::string(kModeWords[viewer->hold_mode ? 1 : 0]) + "\nsplit:   " + fixed(viewer->split, 3) +
                 "\ngrey:    " + (viewer->grey ? "on" : "off"));
   }
   const ImagesWorkspace& images = app.images;
@@ -113,7 +113,7 @@ CommandOutcome view_mode_command(App& app, Host&, const CommandArgs& args) {
   const bool toggle = *word == "toggle";
   // The 3D viewer takes the mode even before anything is open in it.
   if (ViewerState* viewer = shown_viewer(app)) {
-    viewer->toggle_compare = toggle;
+    viewer->hold_mode = toggle ? 1 : 0;
   } else {
     if (app.images.entries.empty()) return failed(std::string(kNoImage));
     app.images.toggle_compare = toggle;

@@ -10,13 +10,12 @@
 #include <imgui.h>
 
 #include "vantolin-core/image/pipeline/cache.h"
+#include "vantolin-ui/view3d/captions.h"
 
 namespace vantolin::ui {
 
 inline constexpr float kMinViewZoom = 0.02f;
 inline constexpr float kMaxViewZoom = 64.0f;
-// A drag that starts this close to the divider moves it.
-inline constexpr float kDividerReach = 12.0f;
 // The grid shows from this many points a pixel.
 inline constexpr float kGridFromZoom = 12.0f;
 

@@ -133,7 +133,7 @@ TEST_F(ViewCommandsTest, ThreeDWorkspacesUseTheirOwnViewer) {
     // The mode is set even with nothing open, on the 3D viewer and not the stage.
     EXPECT_EQ(now("view.mode", {{"mode", "toggle"}}).text, "Mode toggle.");
     const ViewerState& viewer = workspace == Workspace::Models ? app.models.viewer : app.animations.viewer;
-    EXPECT_TRUE(viewer.toggle_compare);
+    EXPECT_EQ(viewer.hold_mode, 1);
     EXPECT_FALSE(app.images.toggle_compare);
     // The zoom always acts on the stage.
     EXPECT_EQ(now("view.zoom", {{"zoom", 2}}).text, "Zoom 200.0%.");
@@ -144,8 +144,8 @@ TEST_F(ViewCommandsTest, ThreeDWorkspacesUseTheirOwnViewer) {
   EXPECT_EQ(app.models.viewer.split, 0.98f);
   EXPECT_EQ(now("view.split", {{"fraction", 0}}).text, "Divider at 0.000.");
   EXPECT_EQ(app.models.viewer.split, 0.02f);
-  app.models.viewer.grey = true;
-  app.models.viewer.shading = Shading::Wireframe;
+  app.models.viewer.grey = 1;
+  app.models.viewer.render_mode = RenderMode::Wireframe;
   EXPECT_EQ(now("view.get").text, "shading: wireframe\nmode:    toggle\nsplit:   0.020\ngrey:    on");
   EXPECT_EQ(app.images.split, 0.5f);
 }

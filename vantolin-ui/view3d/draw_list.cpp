@@ -89,6 +89,8 @@ DrawMaterial default_view_material() {
   return m;
 }
 
+Mat4f normal_matrix_of(const Mat4& model_view) { return normal_matrix(model_view); }
+
 bool mirrored(const Mat4& world) {
   const double det = det3(world);
   return std::isfinite(det) && det < 0;

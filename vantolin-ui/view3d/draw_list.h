@@ -55,4 +55,7 @@ ViewDraws build_view_draws(const SingleViewFrame& frame, const UploadedRuns& run
 // The determinant of the upper 3 × 3 is negative (zero or not finite: not mirrored).
 bool mirrored(const Mat4& world);
 
+// The inverse-transpose of the upper 3 × 3 in a 4 × 4 with (0, 0, 0, 1) last, as f32.
+Mat4f normal_matrix_of(const Mat4& model_view);
+
 }  // namespace vantolin::ui

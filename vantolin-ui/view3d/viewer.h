@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
-#include <optional>
+
+#include "vantolin-ui/models/viewer.h"
+#include "vantolin-ui/view3d/capture.h"
 
 namespace vantolin::ui {
 
@@ -19,23 +20,6 @@ struct OnModelView {
   OnModelView();
   bool enabled = false;
   std::uint64_t viewer_id = 0;
-};
-
-// How a 3D viewer draws its model.
-enum class Shading : std::uint8_t { Shaded, Unlit, Wireframe, Overlay };
-
-// What the view commands read and write of one 3D viewer.
-struct ViewerState {
-  float split = 0.5f;           // the before/after divider, kept in 0.02 ..= 0.98
-  bool toggle_compare = false;  // false: swipe with a divider; true: hold H for before
-  bool grey = false;            // the neutral-grey material in place of the model's own
-  Shading shading = Shading::Shaded;
-};
-
-// Capture jobs and their results, shared with command continuations and the paint callback.
-struct CaptureQueue {
-  std::mutex mutex;
-  std::uint64_t next_id = 1;
 };
 
 }  // namespace vantolin::ui
