@@ -72,11 +72,16 @@ double scaled_length(double x, double y, double z) {
   return std::sqrt(a * a + b * b + c * c) * big;
 }
 
-// floor(v × scale), plus 1 when the fraction is at least one half.
-inline double quantize(double v, double scale) {
+// The key of floor(v × scale), plus 1 when the fraction is at least one half: the bits, with
+// −0 as +0 and every NaN as one NaN, so that those compare equal. Without branches, since the
+// fractions fall either way at random; adding 0 rather than keeping the floor changes only the
+// sign of a zero, which the key drops anyway.
+inline std::uint64_t quantized_key(double v, double scale) {
   const double x = v * scale;
   const double r = std::floor(x);
-  return x - r >= 0.5 ? r + 1 : r;
+  const double q = r + (x - r >= 0.5 ? 1.0 : 0.0) + 0.0;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
+  return q != q ? 0x7FF8000000000000ull : bits;
 }
 
 // The bits of a key value, with −0 as +0 and every NaN as one NaN, so that those compare equal.
@@ -100,7 +105,12 @@ struct VertexKey {
   std::array<std::uint64_t, 3> normal{};
   std::array<std::uint64_t, 2> uv{};
   std::array<std::uint64_t, 4> color{};
-  bool operator==(const VertexKey&) const = default;
+  // Field by field: the normal, where vertices of one corner mostly differ, first.
+  bool operator==(const VertexKey& o) const {
+    return normal[0] == o.normal[0] && normal[1] == o.normal[1] && normal[2] == o.normal[2] && corner == o.corner &&
+           uv[0] == o.uv[0] && uv[1] == o.uv[1] && colorPresent == o.colorPresent && color[0] == o.color[0] &&
+           color[1] == o.color[1] && color[2] == o.color[2] && color[3] == o.color[3];
+  }
 };
 
 inline std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
@@ -196,6 +206,13 @@ class LoopNormals {
       for (std::uint32_t l = m_.sideEdgeOffsets[s]; l < m_.sideEdgeOffsets[s + 1]; ++l)
         std::copy_n(&face_[3ull * s], 3, &out[3ull * l]);
     if (!smooth_.present()) return out;
+    // The flags once, rather than a typed read per look.
+    smoothFlag_.resize(m_.sideCount);
+    for (std::uint32_t s = 0; s < m_.sideCount; ++s) smoothFlag_[s] = smooth_.is_one(s);
+    sharpFlag_.assign(m_.edgeCount, 0);
+    if (sharp_.present())
+      for (std::uint32_t e = 0; e < m_.edgeCount; ++e) sharpFlag_[e] = sharp_.is_one(e);
+    cornerOfSide_.assign(m_.sideCount, 0);
     index_sides();
     flag_mixed_twins();
     fanOf_.assign(m_.sideCount, 0);
@@ -205,37 +222,49 @@ class LoopNormals {
     for (std::uint32_t c = 0; c < m_.cornerCount; ++c) {
       // Walked loop by loop only at a few loops: many coincident sides would make it cubic.
       const bool exact = cornerExact_[c] != 0 && cornerStart_[c + 1] - cornerStart_[c] <= kLoopWalkLimit;
-      fanSums_.clear();
+      fanNormals_.clear();
+      for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) cornerOfSide_[loopSide_[cornerLoops_[i]]] = c + 1;
       for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) {
         const std::uint32_t l = cornerLoops_[i], s = loopSide_[l];
         if (!is_smooth(s)) continue;
-        std::array<double, 3> sum;
-        if (exact) {
-          sum = walk_fan(c, s);
-        } else {
+        if (!exact) {
           if (fanStamp_[s] != c + 1) fan_once(c, s);
-          sum = fanSums_[fanOf_[s]];
+          const FanNormal& f = fanNormals_[fanOf_[s]];
+          if (f.usable) std::copy_n(f.normal.data(), 3, &out[3ull * l]);
+          continue;
         }
-        const double len = scaled_length(sum[0], sum[1], sum[2]);
-        if (len > 0)
-          for (int k = 0; k < 3; ++k) out[3ull * l + k] = static_cast<float>(sum[k] / len);
+        const FanNormal f = fan_normal(walk_fan(c, s));
+        if (f.usable) std::copy_n(f.normal.data(), 3, &out[3ull * l]);
       }
     }
     return out;
   }
 
  private:
-  bool is_smooth(std::uint32_t s) const { return smooth_.is_one(s); }
-  bool is_sharp(std::uint32_t e) const { return sharp_.is_one(e); }
+  // A fan's normal, worked out once for all its loops; a sum of no usable length leaves each
+  // loop its face normal.
+  struct FanNormal {
+    std::array<float, 3> normal{};
+    bool usable = false;
+  };
+  static FanNormal fan_normal(const std::array<double, 3>& sum) {
+    FanNormal f;
+    const double len = scaled_length(sum[0], sum[1], sum[2]);
+    if (len > 0) {
+      f.usable = true;
+      for (int k = 0; k < 3; ++k) f.normal[k] = static_cast<float>(sum[k] / len);
+    }
+    return f;
+  }
+
+  bool is_smooth(std::uint32_t s) const { return smoothFlag_[s] != 0; }
+  bool is_sharp(std::uint32_t e) const { return sharpFlag_[e] != 0; }
 
   std::uint32_t first_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s]; }
   std::uint32_t end_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s + 1]; }
 
-  bool uses_corner(std::uint32_t s, std::uint32_t c) const {
-    for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l)
-      if (loopCorner_[l] == c) return true;
-    return false;
-  }
+  // Asked only while corner c is the one being worked on, whose sides are stamped.
+  bool uses_corner(std::uint32_t s, std::uint32_t c) const { return cornerOfSide_[s] == c + 1; }
   bool has_edge(std::uint32_t s, std::uint32_t e) const {
     for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l)
       if (m_.sideEdges[l] == e) return true;
@@ -344,7 +373,7 @@ class LoopNormals {
   // smooth sides joined through plain shared edges, whichever side it is walked from: walked
   // once, each edge's sides looked at once, for all the fan's loops.
   void fan_once(std::uint32_t c, std::uint32_t s) {
-    const std::uint32_t fan = static_cast<std::uint32_t>(fanSums_.size());
+    const std::uint32_t fan = static_cast<std::uint32_t>(fanNormals_.size());
     const std::uint32_t walk = ++walkCount_;
     std::array<double, 3> sum{0, 0, 0};
     stack_.assign(1, s);
@@ -366,7 +395,7 @@ class LoopNormals {
         });
       }
     }
-    fanSums_.push_back(sum);
+    fanNormals_.push_back(fan_normal(sum));
   }
 
   // The fan of side s around corner c walked from s: from each side taken, the sides of the
@@ -406,9 +435,10 @@ class LoopNormals {
   QeshValues smooth_, sharp_;
   std::vector<float> face_;
   std::vector<std::uint32_t> loopSide_, cornerStart_, cornerLoops_, edgeStart_, edgeSides_;
-  std::vector<std::uint8_t> cornerExact_;
+  std::vector<std::uint8_t> cornerExact_, smoothFlag_, sharpFlag_;
+  std::vector<std::uint32_t> cornerOfSide_;  // c + 1 while corner c is worked on and the side uses it
   std::vector<std::uint32_t> fanOf_, fanStamp_, edgeStamp_, visited_, stack_, candidates_;
-  std::vector<std::array<double, 3>> fanSums_;
+  std::vector<FanNormal> fanNormals_;
   std::uint32_t walkCount_ = 0;
 };
 
@@ -473,42 +503,50 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
   if (mesh.uvs) mesh.uvs->reserve(2ull * m.loopCount);
   if (mesh.colors) mesh.colors->reserve(4ull * m.loopCount);
   std::array<std::uint32_t, 4> side_vertices{};
+  const bool has_uv = uv.present(), has_color = color.present();
   for (std::uint32_t s = 0; s < m.sideCount; ++s) {
     const std::uint32_t o = m.sideEdgeOffsets[s], k = m.sideKinds[s];
     for (std::uint32_t j = 0; j < k; ++j) {
       const std::uint32_t l = o + j, c = loop_corners[l];
-      const double n[3] = {loop_normals[3ull * l], loop_normals[3ull * l + 1], loop_normals[3ull * l + 2]};
-      const double u = uv.present() ? uv.at_or(2ull * l, kNaN) : 0;
-      const double v = uv.present() ? uv.at_or(2ull * l + 1, kNaN) : 0;
+      const float* n = &loop_normals[3ull * l];
+      const double u = has_uv ? uv.at_or(2ull * l, kNaN) : 0;
+      const double v = has_uv ? uv.at_or(2ull * l + 1, kNaN) : 0;
       VertexKey key;
       key.corner = c;
-      for (int i = 0; i < 3; ++i) key.normal[i] = key_bits(quantize(n[i], 1024));
-      key.uv = {key_bits(quantize(u, 65536)), key_bits(quantize(v, 65536))};
-      std::array<std::optional<double>, 4> channels;
-      if (color.present())
-        for (int i = 0; i < 4; ++i) {
-          channels[i] = color.at(4ull * l + i);
-          if (channels[i]) key.colorPresent |= 1u << i, key.color[i] = key_bits(*channels[i]);
-        }
+      for (int i = 0; i < 3; ++i) key.normal[i] = quantized_key(n[i], 1024);
+      key.uv = {quantized_key(u, 65536), quantized_key(v, 65536)};
+      double channels[4] = {0, 0, 0, 0};
+      if (has_color)
+        for (int i = 0; i < 4; ++i)
+          if (4ull * l + i < color.size) {
+            channels[i] = color.get(4ull * l + i);
+            key.colorPresent |= 1u << i, key.color[i] = key_bits(channels[i]);
+          }
       if (const std::optional<std::uint32_t> found = vertices.find_or_add(key)) {
         side_vertices[j] = *found;
         continue;
       }
       side_vertices[j] = static_cast<std::uint32_t>(mesh.vertexCorners.size());
-      mesh.positions.insert(mesh.positions.end(), &m.corners[3ull * c], &m.corners[3ull * c] + 3);
+      const float* p = &m.corners[3ull * c];
+      mesh.positions.push_back(p[0]), mesh.positions.push_back(p[1]), mesh.positions.push_back(p[2]);
       mesh.vertexCorners.push_back(c);
-      mesh.normals.insert(mesh.normals.end(), &loop_normals[3ull * l], &loop_normals[3ull * l] + 3);
-      if (mesh.uvs) mesh.uvs->insert(mesh.uvs->end(), {static_cast<float>(u), static_cast<float>(v)});
+      mesh.normals.push_back(n[0]), mesh.normals.push_back(n[1]), mesh.normals.push_back(n[2]);
+      if (mesh.uvs) mesh.uvs->push_back(static_cast<float>(u)), mesh.uvs->push_back(static_cast<float>(v));
       if (mesh.colors)
-        for (const std::optional<double>& ch : channels)
-          mesh.colors->push_back(ch && std::isfinite(*ch) ? static_cast<std::uint8_t>(low_bits(*ch, 256)) : 0);
+        for (int i = 0; i < 4; ++i)
+          mesh.colors->push_back((key.colorPresent >> i & 1) && std::isfinite(channels[i])
+                                     ? static_cast<std::uint8_t>(low_bits(channels[i], 256))
+                                     : 0);
     }
     const std::optional<double> mat = material.at(s);
     const std::uint16_t mat_index = mat && std::isfinite(*mat) ? static_cast<std::uint16_t>(low_bits(*mat, 65536)) : 0;
-    mesh.indices.insert(mesh.indices.end(), {side_vertices[0], side_vertices[1], side_vertices[2]});
+    const std::size_t at = mesh.indices.size();
+    mesh.indices.resize(at + 3ull * (k - 2));
+    std::uint32_t* tri = mesh.indices.data() + at;
+    tri[0] = side_vertices[0], tri[1] = side_vertices[1], tri[2] = side_vertices[2];
     mesh.triangleMaterials.push_back(mat_index);
     if (k == 4) {
-      mesh.indices.insert(mesh.indices.end(), {side_vertices[0], side_vertices[2], side_vertices[3]});
+      tri[3] = side_vertices[0], tri[4] = side_vertices[2], tri[5] = side_vertices[3];
       mesh.triangleMaterials.push_back(mat_index);
     }
   }
