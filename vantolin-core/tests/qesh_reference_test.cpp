@@ -132,5 +132,68 @@ TEST(QeshReference, TriangleMeshAsFirstWritten) {
   }
 }
 
+TEST(QeshReference, SkinningAsFirstWritten) {
+  std::mt19937 rng(78);
+  const auto unit = [&] { return static_cast<double>(rng() % 20001) / 10000 - 1; };
+  for (int round = 0; round < 300; ++round) {
+    QeshBuilder b;
+    const std::uint32_t corners = 1 + rng() % 30;
+    for (std::uint32_t i = 0; i < corners; ++i) b.corner(awkward(rng), awkward(rng), awkward(rng));
+    QeshTriangleMesh mesh;
+    // Vertices of any corner, a few past the last one, normals of any length (zero too).
+    const std::uint32_t vertices = 1 + rng() % 40;
+    for (std::uint32_t v = 0; v < vertices; ++v) {
+      mesh.vertexCorners.push_back(rng() % 10 == 0 ? corners + rng() % 3 : rng() % corners);
+      for (int k = 0; k < 3; ++k) mesh.positions.push_back(static_cast<float>(unit() * 5));
+      for (int k = 0; k < 3; ++k) mesh.normals.push_back(rng() % 9 == 0 ? 0.0f : awkward(rng));
+    }
+    mesh.vertexCount = vertices;
+    // Bytes as stored, or floats and words with fractions, huge and negative values; sometimes short.
+    const std::uint32_t bones = rng() % 6;
+    const std::size_t entries = rng() % 6 == 0 ? rng() % (4 * corners + 1) : 4 * corners;
+    switch (rng() % 3) {
+      case 0: {
+        std::vector<std::uint8_t> w(entries), i(rng() % 6 == 0 ? rng() % (4 * corners + 1) : 4 * corners);
+        for (auto& x : w) x = rng() % 4 == 0 ? 0 : static_cast<std::uint8_t>(rng());
+        for (auto& x : i) x = static_cast<std::uint8_t>(rng() % (bones + 2));
+        b.add(AttributeDomain::Corner, "Bone Weights", 12, 4, w);
+        b.add(AttributeDomain::Corner, "Bone Indices", 13, 4, i);
+        break;
+      }
+      case 1: {
+        std::vector<float> w(entries), i(4 * corners);
+        for (auto& x : w) x = rng() % 5 == 0 ? awkward(rng) : static_cast<float>(rng() % 256);
+        for (auto& x : i) x = rng() % 5 == 0 ? awkward(rng) : static_cast<float>(rng() % (bones + 2)) + 0.5f;
+        b.add(AttributeDomain::Corner, "Bone Weights", 12, 4, w);
+        b.add(AttributeDomain::Corner, "Bone Indices", 13, 4, i);
+        break;
+      }
+      default: {
+        std::vector<std::uint8_t> w(entries);
+        std::vector<std::uint32_t> i(4 * corners);
+        for (auto& x : w) x = static_cast<std::uint8_t>(rng());
+        for (auto& x : i) x = rng() % 5 == 0 ? static_cast<std::uint32_t>(rng()) : rng() % (bones + 2);
+        b.add(AttributeDomain::Corner, "Bone Weights", 12, 4, w);
+        b.add(AttributeDomain::Corner, "Bone Indices", 13, 4, i);
+        break;
+      }
+    }
+    std::vector<QeshTransform> skins(bones);
+    for (QeshTransform& t : skins) {
+      t.rotation = {unit(), unit(), unit(), unit()};
+      const double len = std::sqrt(t.rotation[0] * t.rotation[0] + t.rotation[1] * t.rotation[1] +
+                                   t.rotation[2] * t.rotation[2] + t.rotation[3] * t.rotation[3]);
+      if (len > 0)
+        for (double& c : t.rotation) c /= len;
+      t.translation = {unit() * 3, unit() * 3, unit() * 3};
+    }
+    const std::optional<SkinnedVertices> got = skin_qesh_mesh(b.m, mesh, skins);
+    const std::optional<SkinnedVertices> want = testing::reference_skinned_mesh(b.m, mesh, skins);
+    ASSERT_TRUE(got && want) << round;
+    EXPECT_TRUE(same_bits(got->positions, want->positions)) << round;
+    EXPECT_TRUE(same_bits(got->normals, want->normals)) << round;
+  }
+}
+
 }  // namespace
 }  // namespace vantolin::core
