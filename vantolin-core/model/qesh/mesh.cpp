@@ -212,23 +212,25 @@ class LoopNormals {
     sharpFlag_.assign(m_.edgeCount, 0);
     if (sharp_.present())
       for (std::uint32_t e = 0; e < m_.edgeCount; ++e) sharpFlag_[e] = sharp_.is_one(e);
-    cornerOfSide_.assign(m_.sideCount, 0);
+    mark_.assign(m_.sideCount, 0);
     index_sides();
     flag_mixed_twins();
     fanOf_.assign(m_.sideCount, 0);
-    fanStamp_.assign(m_.sideCount, 0);
     edgeStamp_.assign(m_.edgeCount, 0);
     visited_.assign(m_.sideCount, 0);
     for (std::uint32_t c = 0; c < m_.cornerCount; ++c) {
       // Walked loop by loop only at a few loops: many coincident sides would make it cubic.
       const bool exact = cornerExact_[c] != 0 && cornerStart_[c + 1] - cornerStart_[c] <= kLoopWalkLimit;
       fanNormals_.clear();
-      for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) cornerOfSide_[loopSide_[cornerLoops_[i]]] = c + 1;
+      for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) {
+        const std::uint32_t s = loopSide_[cornerLoops_[i]];
+        if (is_smooth(s)) mark_[s] = at_corner(c);
+      }
       for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) {
         const std::uint32_t l = cornerLoops_[i], s = loopSide_[l];
         if (!is_smooth(s)) continue;
         if (!exact) {
-          if (fanStamp_[s] != c + 1) fan_once(c, s);
+          if (mark_[s] != in_fan(c)) fan_once(c, s);
           const FanNormal& f = fanNormals_[fanOf_[s]];
           if (f.usable) std::copy_n(f.normal.data(), 3, &out[3ull * l]);
           continue;
@@ -263,8 +265,12 @@ class LoopNormals {
   std::uint32_t first_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s]; }
   std::uint32_t end_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s + 1]; }
 
-  // Asked only while corner c is the one being worked on, whose sides are stamped.
-  bool uses_corner(std::uint32_t s, std::uint32_t c) const { return cornerOfSide_[s] == c + 1; }
+  // While corner c is worked on, its smooth sides are marked as at the corner, and then as in
+  // a fan once a walk takes them; marks of earlier corners are lower.
+  static std::uint32_t at_corner(std::uint32_t c) { return 2 * c + 2; }
+  static std::uint32_t in_fan(std::uint32_t c) { return 2 * c + 3; }
+  // Only smooth sides answer, which is all the walks look for.
+  bool smooth_at_corner(std::uint32_t s, std::uint32_t c) const { return mark_[s] >= at_corner(c); }
   bool has_edge(std::uint32_t s, std::uint32_t e) const {
     for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l)
       if (m_.sideEdges[l] == e) return true;
@@ -346,8 +352,8 @@ class LoopNormals {
     for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) cornerExact_[loopCorner_[l]] = 1;
   }
 
-  // Calls visit(u) for every side u of corner c that holds edge e (some more than once),
-  // from whichever of the two lists is shorter.
+  // Calls visit(u) for every smooth side u of corner c that holds edge e (some more than once,
+  // and perhaps sides that are not smooth too), from whichever of the two lists is shorter.
   template <class Visit>
   void sides_of_corner_on_edge(std::uint32_t c, std::uint32_t e, Visit visit) const {
     const std::uint32_t onEdge = edgeStart_[e + 1] - edgeStart_[e];
@@ -361,7 +367,7 @@ class LoopNormals {
     }
     for (std::uint32_t i = edgeStart_[e]; i < edgeStart_[e + 1]; ++i) {
       const std::uint32_t u = edgeSides_[i];
-      if (uses_corner(u, c)) visit(u);
+      if (smooth_at_corner(u, c)) visit(u);
     }
   }
 
@@ -372,27 +378,46 @@ class LoopNormals {
   // Where no two sides of the corner share a sharp and a plain edge, the fan is the set of
   // smooth sides joined through plain shared edges, whichever side it is walked from: walked
   // once, each edge's sides looked at once, for all the fan's loops.
+  // Sides a second look at an edge would find are in the fan already, so edges need no
+  // stamps where their sides are read; there the choices are made without branches, which
+  // would go either way (a grid's far edges lead to sides of other corners).
   void fan_once(std::uint32_t c, std::uint32_t s) {
     const std::uint32_t fan = static_cast<std::uint32_t>(fanNormals_.size());
     const std::uint32_t walk = ++walkCount_;
+    const std::uint32_t atCorner = cornerStart_[c + 1] - cornerStart_[c];
     std::array<double, 3> sum{0, 0, 0};
-    stack_.assign(1, s);
-    fanStamp_[s] = c + 1;
+    // Each side goes on at most once, and one slot past the top takes the side looked at.
+    if (fanStack_.size() < m_.sideCount + 1ull) fanStack_.resize(m_.sideCount + 1ull);
+    std::uint32_t* stack = fanStack_.data();
+    std::size_t top = 0;
+    stack[top++] = s;
+    mark_[s] = in_fan(c);
     fanOf_[s] = fan;
-    while (!stack_.empty()) {
-      const std::uint32_t t = stack_.back();
-      stack_.pop_back();
+    while (top > 0) {
+      const std::uint32_t t = stack[--top];
       add_face(sum, t);
       for (std::uint32_t l = first_loop(t); l < end_loop(t); ++l) {
         const std::uint32_t e = m_.sideEdges[l];
-        if (edgeStamp_[e] == walk || is_sharp(e)) continue;
-        edgeStamp_[e] = walk;
-        sides_of_corner_on_edge(c, e, [&](std::uint32_t u) {
-          if (fanStamp_[u] == c + 1 || !is_smooth(u)) return;
-          fanStamp_[u] = c + 1;
-          fanOf_[u] = fan;
-          stack_.push_back(u);
-        });
+        if (atCorner < edgeStart_[e + 1] - edgeStart_[e]) {
+          if (edgeStamp_[e] == walk || is_sharp(e)) continue;
+          edgeStamp_[e] = walk;
+          sides_of_corner_on_edge(c, e, [&](std::uint32_t u) {
+            if (mark_[u] != at_corner(c)) return;
+            mark_[u] = in_fan(c);
+            fanOf_[u] = fan;
+            stack[top++] = u;
+          });
+          continue;
+        }
+        const bool plain = !is_sharp(e);
+        for (std::uint32_t i = edgeStart_[e]; i < edgeStart_[e + 1]; ++i) {
+          const std::uint32_t u = edgeSides_[i];
+          const bool take = plain & (mark_[u] == at_corner(c));
+          mark_[u] = take ? in_fan(c) : mark_[u];
+          fanOf_[u] = take ? fan : fanOf_[u];
+          stack[top] = u;
+          top += take;
+        }
       }
     }
     fanNormals_.push_back(fan_normal(sum));
@@ -436,8 +461,9 @@ class LoopNormals {
   std::vector<float> face_;
   std::vector<std::uint32_t> loopSide_, cornerStart_, cornerLoops_, edgeStart_, edgeSides_;
   std::vector<std::uint8_t> cornerExact_, smoothFlag_, sharpFlag_;
-  std::vector<std::uint32_t> cornerOfSide_;  // c + 1 while corner c is worked on and the side uses it
-  std::vector<std::uint32_t> fanOf_, fanStamp_, edgeStamp_, visited_, stack_, candidates_;
+  std::vector<std::uint32_t> mark_;  // at_corner(c) or in_fan(c), as above
+  std::vector<std::uint32_t> fanStack_;
+  std::vector<std::uint32_t> fanOf_, edgeStamp_, visited_, stack_, candidates_;
   std::vector<FanNormal> fanNormals_;
   std::uint32_t walkCount_ = 0;
 };

@@ -60,6 +60,63 @@ std::uint64_t bone_index(double v) {
   return static_cast<std::uint64_t>(v);
 }
 
+// x, y, z and a spare lane in one register, where the processor has AVX.
+using Quad = double __attribute__((vector_size(32), aligned(8)));  // held in plain vectors
+struct SkinQuad {
+  Quad column[3];
+  Quad move;
+};
+
+// Skinning with byte weights and indices (weights and indices hold every corner's four), on
+// four lanes: the same operations lane by lane as two lanes and one, so the same values.
+[[gnu::target("avx")]] void skin_bytes_avx(const SkinLanes* lanes, std::size_t skin_count, const std::uint8_t* weights,
+                                           const std::uint8_t* indices, std::uint64_t corner_count,
+                                           const double* byte_weight, const QeshTriangleMesh& mesh,
+                                           SkinnedVertices& out) {
+  std::vector<SkinQuad> quads(skin_count);
+  for (std::size_t i = 0; i < skin_count; ++i) {
+    for (int col = 0; col < 3; ++col) {
+      const Lanes& l = lanes[i].column[col];
+      quads[i].column[col] = Quad{l.xy[0], l.xy[1], l.z, 0};
+    }
+    quads[i].move = Quad{lanes[i].move.xy[0], lanes[i].move.xy[1], lanes[i].move.z, 0};
+  }
+  const std::size_t vertices = mesh.vertexCorners.size();
+  for (std::size_t v = 0; v < vertices; ++v) {
+    const double p0 = mesh.positions[3 * v], p1 = mesh.positions[3 * v + 1], p2 = mesh.positions[3 * v + 2];
+    const double n0 = mesh.normals[3 * v], n1 = mesh.normals[3 * v + 1], n2 = mesh.normals[3 * v + 2];
+    const std::uint64_t c = mesh.vertexCorners[v];
+    Quad P = {0, 0, 0, 0}, N = {0, 0, 0, 0};
+    if (c < corner_count) {
+      for (std::uint64_t k = 0; k < 4; ++k) {
+        const double w = byte_weight[weights[4 * c + k]];
+        if (w == 0) continue;
+        const std::uint64_t bone = indices[4 * c + k];
+        if (bone >= skin_count) continue;
+        const SkinQuad& s = quads[bone];
+        P += w * (((s.column[0] * p0) + (s.column[1] * p1)) + (s.column[2] * p2) + s.move);
+        N += w * (((s.column[0] * n0) + (s.column[1] * n1)) + (s.column[2] * n2));
+      }
+    } else if (skin_count > 0) {
+      const SkinQuad& s = quads[0];
+      P = ((s.column[0] * p0) + (s.column[1] * p1)) + (s.column[2] * p2) + s.move;
+      N = ((s.column[0] * n0) + (s.column[1] * n1)) + (s.column[2] * n2);
+    } else {
+      P = Quad{p0, p1, p2, 0}, N = Quad{n0, n1, n2, 0};
+    }
+    const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
+    if (len > 1e-12) {
+      N /= len;
+    } else {
+      N = Quad{n0, n1, n2, 0};
+    }
+    float* to = &out.positions[3 * v];
+    to[0] = static_cast<float>(P[0]), to[1] = static_cast<float>(P[1]), to[2] = static_cast<float>(P[2]);
+    to = &out.normals[3 * v];
+    to[0] = static_cast<float>(N[0]), to[1] = static_cast<float>(N[1]), to[2] = static_cast<float>(N[2]);
+  }
+}
+
 }  // namespace
 
 std::array<double, 3> rotate(const std::array<double, 4>& q, const std::array<double, 3>& v) {
@@ -190,6 +247,10 @@ std::optional<SkinnedVertices> skin_qesh_mesh(const qesh::QeshModel& model, cons
   SkinnedVertices out;
   out.positions.resize(3 * vertices);
   out.normals.resize(3 * vertices);
+  if (bytes && __builtin_cpu_supports("avx")) {
+    skin_bytes_avx(lanes.data(), lanes.size(), weights.u8, indices.u8, model.cornerCount, byte_weight, mesh, out);
+    return out;
+  }
   for (std::size_t v = 0; v < vertices; ++v) {
     const double p[3] = {mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]};
     const double n[3] = {mesh.normals[3 * v], mesh.normals[3 * v + 1], mesh.normals[3 * v + 2]};
