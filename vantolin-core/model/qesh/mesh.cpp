@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 
+#include <emmintrin.h>
+
 #include "vantolin-core/model/qesh/attribute_values.h"
 
 namespace vantolin::core {
@@ -62,7 +64,7 @@ inline std::optional<std::uint32_t> shared_corner(const QeshModel& m, std::uint3
 }
 
 // Euclidean length scaled by the largest magnitude, so that huge components do not overflow.
-double scaled_length(double x, double y, double z) {
+inline double scaled_length(double x, double y, double z) {
   const double ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
   if (std::isinf(ax) || std::isinf(ay) || std::isinf(az)) return std::numeric_limits<double>::infinity();
   if (std::isnan(x) || std::isnan(y) || std::isnan(z)) return kNaN;
@@ -82,6 +84,25 @@ inline std::uint64_t quantized_key(double v, double scale) {
   const double q = r + (x - r >= 0.5 ? 1.0 : 0.0) + 0.0;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
   return q != q ? 0x7FF8000000000000ull : bits;
+}
+
+// quantized_key of two values at once. The floor is the sum with 2^52 of the value's sign
+// and back (exact below 2^52 in magnitude, where a value may have a fraction), less 1 where
+// that rounded up; larger values and NaN are whole already and taken as they are.
+inline void quantized_keys(double a, double b, double scale_a, double scale_b, std::uint64_t* out) {
+  const __m128d sign = _mm_set1_pd(-0.0), two52 = _mm_set1_pd(4503599627370496.0), one = _mm_set1_pd(1.0);
+  const __m128d x = _mm_mul_pd(_mm_set_pd(b, a), _mm_set_pd(scale_b, scale_a));
+  const __m128d magic = _mm_or_pd(_mm_and_pd(x, sign), two52);
+  __m128d r = _mm_sub_pd(_mm_add_pd(x, magic), magic);
+  r = _mm_sub_pd(r, _mm_and_pd(_mm_cmpgt_pd(r, x), one));
+  const __m128d small = _mm_cmplt_pd(_mm_andnot_pd(sign, x), two52);
+  r = _mm_or_pd(_mm_and_pd(small, r), _mm_andnot_pd(small, x));
+  const __m128d up = _mm_and_pd(_mm_cmpge_pd(_mm_sub_pd(x, r), _mm_set1_pd(0.5)), one);
+  const __m128d q = _mm_add_pd(_mm_add_pd(r, up), _mm_setzero_pd());
+  const __m128d nan = _mm_cmpunord_pd(q, q);
+  const __m128d canonical = _mm_castsi128_pd(_mm_set1_epi64x(0x7FF8000000000000ll));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_castpd_si128(_mm_or_pd(_mm_and_pd(nan, canonical), _mm_andnot_pd(nan, q))));
 }
 
 // The bits of a key value, with −0 as +0 and every NaN as one NaN, so that those compare equal.
@@ -308,16 +329,19 @@ class LoopNormals {
     loopSide_.resize(m_.loopCount);
     for (std::uint32_t s = 0; s < m_.sideCount; ++s)
       for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) loopSide_[l] = s;
+    // Whether a loop's edge is the first of its kind in its side, found once for both passes.
+    std::vector<std::uint8_t> first(m_.loopCount);
+    for (std::uint32_t l = 0; l < m_.loopCount; ++l) first[l] = !repeated_edge(loopSide_[l], l);
     auto build = [&](std::uint32_t keys, auto key_of, std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& list,
                      bool distinct_edges) {
       start.assign(keys + 1ull, 0);
       for (std::uint32_t l = 0; l < m_.loopCount; ++l)
-        if (!distinct_edges || !repeated_edge(loopSide_[l], l)) ++start[key_of(l) + 1];
+        if (!distinct_edges || first[l]) ++start[key_of(l) + 1];
       for (std::uint32_t k = 0; k < keys; ++k) start[k + 1] += start[k];
       list.resize(start[keys]);
       std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
       for (std::uint32_t l = 0; l < m_.loopCount; ++l)
-        if (!distinct_edges || !repeated_edge(loopSide_[l], l)) list[fill[key_of(l)]++] = distinct_edges ? loopSide_[l] : l;
+        if (!distinct_edges || first[l]) list[fill[key_of(l)]++] = distinct_edges ? loopSide_[l] : l;
     };
     build(m_.cornerCount, [&](std::uint32_t l) { return loopCorner_[l]; }, cornerStart_, cornerLoops_, false);
     build(m_.edgeCount, [&](std::uint32_t l) { return std::uint32_t{m_.sideEdges[l]}; }, edgeStart_, edgeSides_, true);
@@ -539,8 +563,12 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
       const double v = has_uv ? uv.at_or(2ull * l + 1, kNaN) : 0;
       VertexKey key;
       key.corner = c;
-      for (int i = 0; i < 3; ++i) key.normal[i] = quantized_key(n[i], 1024);
-      key.uv = {quantized_key(u, 65536), quantized_key(v, 65536)};
+      quantized_keys(n[0], n[1], 1024, 1024, &key.normal[0]);
+      std::uint64_t zu[2];
+      quantized_keys(n[2], u, 1024, 65536, zu);
+      key.normal[2] = zu[0];
+      key.uv[0] = zu[1];
+      key.uv[1] = quantized_key(v, 65536);
       double channels[4] = {0, 0, 0, 0};
       if (has_color)
         for (int i = 0; i < 4; ++i)
