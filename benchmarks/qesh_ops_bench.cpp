@@ -1,6 +1,7 @@
 // Benchmarks of the QESH operations: keyframe reduction of 255 bones × 3,000 frames beside
 // gltf-transform's resample of the same animation as a .glb (node, one process), the triangle
-// mesh of quad grids with smooth, sharp, UV and colour, and posing and skinning a frame.
+// mesh of quad grids with smooth, sharp, UV and colour, and posing and skinning a frame (each
+// also at three sizes).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -261,40 +262,42 @@ void BM_QeshTriangleMesh65160Quads(benchmark::State& state) {
 }
 BENCHMARK(BM_QeshTriangleMesh65160Quads)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRuns);
 
-// 65,535 corners, a vertex each, four bones a corner out of 255 in a tree; each iteration is
-// one played frame: time to frame, pose, skin transforms, skinned vertices.
-void BM_QeshPoseAndSkin65535Corners255Bones(benchmark::State& state) {
-  static const auto setup = [] {
-    struct Setup {
-      qesh::QeshModel model;
-      qesh::QeshSkeleton skeleton;
-      vantolin::core::QeshTriangleMesh mesh;
-    } s;
-    for (int b = 0; b < kBones; ++b) {
-      qesh::QeshBone bone;
-      bone.name = "bone" + std::to_string(b);
-      bone.parentIndex = b == 0 ? 0xFF : std::uint8_t((b - 1) / 2);
-      bone.translation = {0.01 * b, 0.1, 0};
-      s.skeleton.bones.push_back(bone);
-    }
-    constexpr std::uint32_t kCorners = 65535;
-    s.model.cornerCount = kCorners;
-    std::vector<std::uint8_t> weights, indices;
-    for (std::uint32_t c = 0; c < kCorners; ++c) {
-      s.mesh.positions.insert(s.mesh.positions.end(), {float(c % 256) / 64, float(c / 256) / 64, 0});
-      s.mesh.normals.insert(s.mesh.normals.end(), {0, 0, 1});
-      s.mesh.vertexCorners.push_back(c);
-      weights.insert(weights.end(), {128, 64, 48, 15});
-      for (int k = 0; k < 4; ++k) indices.push_back(std::uint8_t((c / 64 + 37 * k) % kBones));
-    }
-    s.mesh.vertexCount = kCorners;
-    qesh::QeshAttribute w, i;
-    w.name = "Bone Weights", w.typeTag = 12, w.components = 4, w.values = weights;
-    i.name = "Bone Indices", i.typeTag = 13, i.components = 4, i.values = indices;
-    s.model.cornerAttributes.insert("Bone Weights", w);
-    s.model.cornerAttributes.insert("Bone Indices", i);
-    return s;
-  }();
+// Corners on a 256-wide sheet, a vertex each, four bones a corner out of 255 in a tree.
+struct SkinSetup {
+  qesh::QeshModel model;
+  qesh::QeshSkeleton skeleton;
+  vantolin::core::QeshTriangleMesh mesh;
+};
+
+SkinSetup skin_setup(std::uint32_t corners) {
+  SkinSetup s;
+  for (int b = 0; b < kBones; ++b) {
+    qesh::QeshBone bone;
+    bone.name = "bone" + std::to_string(b);
+    bone.parentIndex = b == 0 ? 0xFF : std::uint8_t((b - 1) / 2);
+    bone.translation = {0.01 * b, 0.1, 0};
+    s.skeleton.bones.push_back(bone);
+  }
+  s.model.cornerCount = corners;
+  std::vector<std::uint8_t> weights, indices;
+  for (std::uint32_t c = 0; c < corners; ++c) {
+    s.mesh.positions.insert(s.mesh.positions.end(), {float(c % 256) / 64, float(c / 256) / 64, 0});
+    s.mesh.normals.insert(s.mesh.normals.end(), {0, 0, 1});
+    s.mesh.vertexCorners.push_back(c);
+    weights.insert(weights.end(), {128, 64, 48, 15});
+    for (int k = 0; k < 4; ++k) indices.push_back(std::uint8_t((c / 64 + 37 * k) % kBones));
+  }
+  s.mesh.vertexCount = corners;
+  qesh::QeshAttribute w, i;
+  w.name = "Bone Weights", w.typeTag = 12, w.components = 4, w.values = weights;
+  i.name = "Bone Indices", i.typeTag = 13, i.components = 4, i.values = indices;
+  s.model.cornerAttributes.insert("Bone Weights", w);
+  s.model.cornerAttributes.insert("Bone Indices", i);
+  return s;
+}
+
+// Each iteration is one played frame: time to frame, pose, skin transforms, skinned vertices.
+void pose_and_skin(benchmark::State& state, const SkinSetup& setup) {
   const qesh::QeshAnimation& a = animation();
   double seconds = 0;
   for (auto _ : state) {
@@ -305,7 +308,40 @@ void BM_QeshPoseAndSkin65535Corners255Bones(benchmark::State& state) {
     benchmark::DoNotOptimize(skinned);
     seconds += 1.0 / 60;
   }
+  state.counters["corners"] = double(setup.model.cornerCount);
+  state.counters["ns_per_vertex"] = benchmark::Counter(double(setup.model.cornerCount),
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+
+// 65,535 corners: as many as a model holds.
+void BM_QeshPoseAndSkin65535Corners255Bones(benchmark::State& state) {
+  static const SkinSetup setup = skin_setup(65535);
+  pose_and_skin(state, setup);
 }
 BENCHMARK(BM_QeshPoseAndSkin65535Corners255Bones)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRuns);
+
+// 4,096, 16,384 and 65,535 corners, to show how the cost grows.
+void BM_QeshPoseAndSkinSizes(benchmark::State& state) {
+  const SkinSetup setup = skin_setup(std::uint32_t(state.range(0)));
+  pose_and_skin(state, setup);
+}
+BENCHMARK(BM_QeshPoseAndSkinSizes)->Arg(4096)->Arg(16384)->Arg(65535)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Two grids of 45 × 46, 90 × 91 and 180 × 181 quads: 4,140, 16,380 and 65,160 quads.
+void BM_QeshTriangleMeshSizes(benchmark::State& state) {
+  const int cols = int(state.range(0));
+  const std::vector<qesh::QeshModel> grids = {quad_grid(cols, cols + 1, 1), quad_grid(cols, cols + 1, 2)};
+  for (auto _ : state)
+    for (const qesh::QeshModel& g : grids) {
+      auto mesh = vantolin::core::qesh_to_triangle_mesh(g);
+      benchmark::DoNotOptimize(mesh);
+    }
+  const double quads = double(grids[0].sideCount + grids[1].sideCount);
+  state.counters["quads"] = quads;
+  state.counters["ns_per_quad"] =
+      benchmark::Counter(quads, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_QeshTriangleMeshSizes)->Arg(45)->Arg(90)->Arg(180)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

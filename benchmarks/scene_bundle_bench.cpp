@@ -1,10 +1,13 @@
 // A generated 1M-triangle glTF scene (200 nodes in three levels, each its own 5,000-triangle
 // mesh, 16 materials on 8 textures) read, flattened and made into a scene bundle (its read-back
 // included); the bundle opened and exported as .glb; the whole round trip from the .glb file to
-// the exported file; beside `gltf-transform copy` of the same .glb.
+// the exported file; beside `gltf-transform copy` of the same .glb (a whole process, against
+// which the in-process round trip flatters us) and beside its reader and writer inside node.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -165,5 +168,35 @@ void BM_GltfToBundlePeerGltfTransformCopy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GltfToBundlePeerGltfTransformCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer inside one node process, beside the in-process round trip above: glTF-Transform's
+// reader on the file's bytes and its writer back to .glb bytes, timed by node (no start-up,
+// no file reads or writes); each repetition reports node's next read plus write.
+void BM_GltfToGlbPeerGltfTransformInProcess(benchmark::State& state) {
+  static const std::vector<double> seconds = [] {
+    std::vector<double> read, write, out;
+    const fs::path root = VANTOLIN_SOURCE_DIR;
+    const std::string command = "node '" + (root / "benchmarks/qesh_gltf_transform.mjs").string() + "' '" +
+                                (root / ".deps/npm").string() + "' '" + scratch().input.string() + "' 5";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char word[32];
+    double value;
+    while (std::fscanf(p, "%31s %lf", word, &value) == 2) {
+      if (std::strcmp(word, "read") == 0) read.push_back(value);
+      if (std::strcmp(word, "write") == 0) write.push_back(value);
+    }
+    if (pclose(p) != 0 || read.size() != write.size()) return out;
+    for (std::size_t i = 0; i < read.size(); ++i) out.push_back(read[i] + write[i]);
+    return out;
+  }();
+  if (seconds.empty()) {
+    state.SkipWithError("node with @gltf-transform/core (scripts/install-deps.sh) did not run");
+    return;
+  }
+  static std::size_t next = 0;
+  for (auto _ : state) state.SetIterationTime(seconds[next++ % seconds.size()]);
+}
+BENCHMARK(BM_GltfToGlbPeerGltfTransformInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
 }  // namespace

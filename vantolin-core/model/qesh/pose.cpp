@@ -42,11 +42,79 @@ bool is_root(const qesh::QeshSkeleton& skeleton, std::size_t bone) {
   return parent == 0xFF || parent >= skeleton.bones.size() || parent == bone;
 }
 
+// x and y together, z on its own.
+using Pair = double __attribute__((vector_size(16)));
+struct Lanes {
+  Pair xy;
+  double z;
+};
+struct SkinLanes {
+  Lanes column[3];
+  Lanes move;
+};
+
 // Saturating truncation toward zero; negative and NaN give 0.
 std::uint64_t bone_index(double v) {
   if (!(v > 0)) return 0;
   if (v >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
   return static_cast<std::uint64_t>(v);
+}
+
+// x, y, z and a spare lane in one register, where the processor has AVX.
+using Quad = double __attribute__((vector_size(32), aligned(8)));  // held in plain vectors
+struct SkinQuad {
+  Quad column[3];
+  Quad move;
+};
+
+// Skinning with byte weights and indices (weights and indices hold every corner's four), on
+// four lanes: the same operations lane by lane as two lanes and one, so the same values.
+[[gnu::target("avx")]] void skin_bytes_avx(const SkinLanes* lanes, std::size_t skin_count, const std::uint8_t* weights,
+                                           const std::uint8_t* indices, std::uint64_t corner_count,
+                                           const double* byte_weight, const QeshTriangleMesh& mesh,
+                                           SkinnedVertices& out) {
+  std::vector<SkinQuad> quads(skin_count);
+  for (std::size_t i = 0; i < skin_count; ++i) {
+    for (int col = 0; col < 3; ++col) {
+      const Lanes& l = lanes[i].column[col];
+      quads[i].column[col] = Quad{l.xy[0], l.xy[1], l.z, 0};
+    }
+    quads[i].move = Quad{lanes[i].move.xy[0], lanes[i].move.xy[1], lanes[i].move.z, 0};
+  }
+  const std::size_t vertices = mesh.vertexCorners.size();
+  for (std::size_t v = 0; v < vertices; ++v) {
+    const double p0 = mesh.positions[3 * v], p1 = mesh.positions[3 * v + 1], p2 = mesh.positions[3 * v + 2];
+    const double n0 = mesh.normals[3 * v], n1 = mesh.normals[3 * v + 1], n2 = mesh.normals[3 * v + 2];
+    const std::uint64_t c = mesh.vertexCorners[v];
+    Quad P = {0, 0, 0, 0}, N = {0, 0, 0, 0};
+    if (c < corner_count) {
+      for (std::uint64_t k = 0; k < 4; ++k) {
+        const double w = byte_weight[weights[4 * c + k]];
+        if (w == 0) continue;
+        const std::uint64_t bone = indices[4 * c + k];
+        if (bone >= skin_count) continue;
+        const SkinQuad& s = quads[bone];
+        P += w * (((s.column[0] * p0) + (s.column[1] * p1)) + (s.column[2] * p2) + s.move);
+        N += w * (((s.column[0] * n0) + (s.column[1] * n1)) + (s.column[2] * n2));
+      }
+    } else if (skin_count > 0) {
+      const SkinQuad& s = quads[0];
+      P = ((s.column[0] * p0) + (s.column[1] * p1)) + (s.column[2] * p2) + s.move;
+      N = ((s.column[0] * n0) + (s.column[1] * n1)) + (s.column[2] * n2);
+    } else {
+      P = Quad{p0, p1, p2, 0}, N = Quad{n0, n1, n2, 0};
+    }
+    const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
+    if (len > 1e-12) {
+      N /= len;
+    } else {
+      N = Quad{n0, n1, n2, 0};
+    }
+    float* to = &out.positions[3 * v];
+    to[0] = static_cast<float>(P[0]), to[1] = static_cast<float>(P[1]), to[2] = static_cast<float>(P[2]);
+    to = &out.normals[3 * v];
+    to[0] = static_cast<float>(N[0]), to[1] = static_cast<float>(N[1]), to[2] = static_cast<float>(N[2]);
+  }
 }
 
 }  // namespace
@@ -151,62 +219,85 @@ std::optional<SkinnedVertices> skin_qesh_mesh(const qesh::QeshModel& model, cons
   const std::size_t vertices = mesh.positions.size() / 3;
   if (mesh.vertexCorners.size() != vertices || mesh.normals.size() != 3 * vertices) return std::nullopt;
   const QeshValues weights = qesh_values(weights_attr), indices = qesh_values(indices_attr);
-  // Each skin's rotation as a matrix: the same rotation (for unit quaternions) at a third of
-  // the work per vertex.
-  std::vector<std::array<double, 9>> matrices(skins.size());
+  // Each skin's rotation as a matrix (the same rotation, for unit quaternions, at a third of
+  // the work per vertex), held by columns beside its translation so that the three components
+  // go through together, each summed in the same order as one at a time.
+  std::vector<SkinLanes> lanes(skins.size());
   for (std::size_t i = 0; i < skins.size(); ++i) {
     const Quat& q = skins[i].rotation;
     for (int col = 0; col < 3; ++col) {
       const Vec3 axis = {col == 0 ? 1.0 : 0.0, col == 1 ? 1.0 : 0.0, col == 2 ? 1.0 : 0.0};
       const Vec3 image = rotate(q, axis);
-      for (int row = 0; row < 3; ++row) matrices[i][3 * row + col] = image[row];
+      lanes[i].column[col] = Lanes{Pair{image[0], image[1]}, image[2]};
     }
+    lanes[i].move = Lanes{Pair{skins[i].translation[0], skins[i].translation[1]}, skins[i].translation[2]};
   }
-  const auto turn = [](const std::array<double, 9>& m, const Vec3& v) {
-    return Vec3{m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
-                m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
+  const auto turn_xy = [](const SkinLanes& s, const double* v) {
+    return s.column[0].xy * v[0] + s.column[1].xy * v[1] + s.column[2].xy * v[2];
   };
+  const auto turn_z = [](const SkinLanes& s, const double* v) {
+    return s.column[0].z * v[0] + s.column[1].z * v[1] + s.column[2].z * v[2];
+  };
+  // Stored bytes (the usual form) read straight; anything else through the typed reads.
+  const bool bytes = weights.u8 && indices.u8 && weights.size >= 4ull * model.cornerCount &&
+                     indices.size >= 4ull * model.cornerCount;
+  double byte_weight[256];
+  for (int i = 0; i < 256; ++i) byte_weight[i] = static_cast<double>(i) / 255;
 
   SkinnedVertices out;
   out.positions.resize(3 * vertices);
   out.normals.resize(3 * vertices);
+  if (bytes && __builtin_cpu_supports("avx")) {
+    skin_bytes_avx(lanes.data(), lanes.size(), weights.u8, indices.u8, model.cornerCount, byte_weight, mesh, out);
+    return out;
+  }
   for (std::size_t v = 0; v < vertices; ++v) {
-    const Vec3 p = {mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]};
-    const Vec3 n = {mesh.normals[3 * v], mesh.normals[3 * v + 1], mesh.normals[3 * v + 2]};
+    const double p[3] = {mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]};
+    const double n[3] = {mesh.normals[3 * v], mesh.normals[3 * v + 1], mesh.normals[3 * v + 2]};
     const std::uint64_t c = mesh.vertexCorners[v];
-    Vec3 P{0, 0, 0}, N{0, 0, 0};
+    Pair Pxy = {0, 0}, Nxy = {0, 0};
+    double Pz = 0, Nz = 0;
     if (c < model.cornerCount) {
       for (std::uint64_t k = 0; k < 4; ++k) {
-        const double w = weights.at_or(4 * c + k, 0) / 255;
-        if (w == 0) continue;
-        const std::optional<double> stored = indices.at(4 * c + k);
-        if (!stored) continue;
-        const std::uint64_t bone = bone_index(*stored);
-        if (bone >= skins.size()) continue;
-        const QeshTransform& s = skins[bone];
-        const Vec3 rp = turn(matrices[bone], p), rn = turn(matrices[bone], n);
-        for (int i = 0; i < 3; ++i) {
-          P[i] += w * (rp[i] + s.translation[i]);
-          N[i] += w * rn[i];
+        double w;
+        std::uint64_t bone;
+        if (bytes) {
+          w = byte_weight[weights.u8[4 * c + k]];
+          if (w == 0) continue;
+          bone = indices.u8[4 * c + k];
+        } else {
+          w = weights.at_or(4 * c + k, 0) / 255;
+          if (w == 0) continue;
+          const std::optional<double> stored = indices.at(4 * c + k);
+          if (!stored) continue;
+          bone = bone_index(*stored);
         }
+        if (bone >= lanes.size()) continue;
+        const SkinLanes& s = lanes[bone];
+        Pxy += w * (turn_xy(s, p) + s.move.xy);
+        Pz += w * (turn_z(s, p) + s.move.z);
+        Nxy += w * turn_xy(s, n);
+        Nz += w * turn_z(s, n);
       }
     } else if (!skins.empty()) {
-      P = turn(matrices[0], p);
-      for (int i = 0; i < 3; ++i) P[i] += skins[0].translation[i];
-      N = turn(matrices[0], n);
+      Pxy = turn_xy(lanes[0], p) + lanes[0].move.xy;
+      Pz = turn_z(lanes[0], p) + lanes[0].move.z;
+      Nxy = turn_xy(lanes[0], n);
+      Nz = turn_z(lanes[0], n);
     } else {
-      P = p, N = n;
+      Pxy = Pair{p[0], p[1]}, Pz = p[2];
+      Nxy = Pair{n[0], n[1]}, Nz = n[2];
     }
-    const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
+    const double len = std::sqrt(Nxy[0] * Nxy[0] + Nxy[1] * Nxy[1] + Nz * Nz);
     if (len > 1e-12) {
-      for (double& x : N) x /= len;
+      Nxy /= len, Nz /= len;
     } else {
-      N = n;
+      Nxy = Pair{n[0], n[1]}, Nz = n[2];
     }
-    for (int i = 0; i < 3; ++i) {
-      out.positions[3 * v + i] = static_cast<float>(P[i]);
-      out.normals[3 * v + i] = static_cast<float>(N[i]);
-    }
+    float* to = &out.positions[3 * v];
+    to[0] = static_cast<float>(Pxy[0]), to[1] = static_cast<float>(Pxy[1]), to[2] = static_cast<float>(Pz);
+    to = &out.normals[3 * v];
+    to[0] = static_cast<float>(Nxy[0]), to[1] = static_cast<float>(Nxy[1]), to[2] = static_cast<float>(Nz);
   }
   return out;
 }
