@@ -1,5 +1,5 @@
 // The Models workspace state: its model entries with their bytes, recipes, slots, scenes and UV
-// states, the models remote, exports and animation hand-overs.
+// states, the models remote, exports, packs and the clips an export carries.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,9 @@
 #include "vantolin-core/model/gltf/scene/scene_flatten.h"
 #include "vantolin-core/model/qesh/uv_pixels.h"
 #include "vantolin-ui/images/paint_handback.h"
+#include "vantolin-ui/models/export_state.h"
 #include "vantolin-ui/models/jobs.h"
+#include "vantolin-ui/models/pack_state.h"
 #include "vantolin-ui/models/slots.h"
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/view3d/viewer.h"
@@ -30,13 +32,6 @@ class DracoCodec;
 }
 
 namespace vantolin::ui {
-
-// One Animations clip whose settings the Models export applies to the same file.
-struct AnimationHandover {
-  std::string source;  // identifies the file the clip was opened from
-  std::string name;
-  core::AnimationOptimizeSettings settings;
-};
 
 // One embedded texture of a model, as its material slots use it. The bytes are not kept: an open
 // texture's bytes are in Images, a locked one's stay in the file.
@@ -132,11 +127,15 @@ struct ModelsWorkspace {
   std::vector<std::pair<core::LogLevel, std::string>> log_queue;
   ModelsRemote link;
   std::shared_ptr<const core::DracoCodec> draco;
-  std::vector<AnimationHandover> handovers;  // rebuilt every frame
-  bool export_in_progress = false;
+  std::vector<AnimationSource> animation_sources;  // rebuilt every frame
+  ModelExportState export_state;
+  std::optional<ModelExportReport> export_report;  // of the last export
+  PackRequest pack_request;  // run after the workspace was drawn
+  CombineSettings pack_settings;
   std::uint64_t next_model_id = 1;
   std::uint64_t next_request_id = kModelsRequestStart;
   std::optional<std::uint64_t> pending_import;  // the "Import mesh" dialog's request
+  SharedRequests requests;  // the application's registry; none for a workspace made on its own
   PaintHandback paint;  // the UV editor's painted textures, for Images
   std::uint64_t uv_revision = 1;
   std::set<std::uint64_t> known_images;
