@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "hubo/read.h"
 #include "qesh/reader.h"
+#include "vantolin-ui/batch/batch_file.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-ui/images/pipeline_worker.h"
@@ -27,20 +29,6 @@ namespace vantolin::ui {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Two parts of one grid mesh, named as given, side by side.
-Bytes two_part_glb(const std::string& first, const std::string& second) {
-  std::vector<double> positions{0, 0, 0, 1, 0, 0, 0, 1, 0}, uvs{0, 0, 1, 0, 0, 1}, indices{0, 1, 2};
-  core::GltfDocument document = testing::document_of(
-      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],"nodes":[{"mesh":0,"name":")" + first +
-          R"("},{"mesh":0,"name":")" + second + R"(","translation":[2,0,0]}],)"
-          R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],)"
-          R"("materials":[{"name":"Plain"}]})",
-      {testing::vec3(positions), testing::vec2(uvs), testing::scalar_u32(indices)});
-  auto glb = core::write_glb(document);
-  EXPECT_TRUE(glb) << glb.error();
-  return glb ? *glb : Bytes{};
-}
 
 struct ExportRig {
   ExportRig() : models(ModelsRemote::run_inline(models_runner(ModelsWorkerContext{nullptr, nullptr})), nullptr) {}
@@ -204,6 +192,37 @@ TEST(ModelsExport, ChangedTexturesAreReencodedAndReported) {
   EXPECT_EQ(glb_texture_format(texture), core::ImageFormat::Jpeg);
 }
 
+// FNV-1a 64 as its definition gives it, for checking the hash a re-cook carries.
+std::uint64_t fnv(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ull) {
+  for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3ull;
+  return hash;
+}
+
+TEST(ModelsExport, AHuboWithAClipIsCookedAgainWithTheSourceHash) {
+  ExportRig rig;
+  ASSERT_TRUE(rig.open("rig.glb", testing::textured_grid_glb(2, false)));
+  ModelEntry& model = rig.models.models[0];
+  model.recipe.format = core::ModelFormat::Hubo;
+  AnimationSource clip{model.content_key, "walk", nullptr, {}};
+  clip.settings.decimate = true;
+  rig.models.animation_sources = {AnimationSource{"0:00000000", "other", nullptr, {}}, clip};
+  rig.frames();
+  rig.models.export_state = model_export::ExportAll{};
+  rig.frames(1);
+  const auto* awaiting = std::get_if<model_export::AwaitingExportFolder>(&rig.models.export_state);
+  ASSERT_TRUE(awaiting);
+  ASSERT_EQ(awaiting->files.size(), 1u);
+  EXPECT_EQ(awaiting->files[0].name, "rig.optimized.hubo");
+  auto hubo = hubo::read_hubo(awaiting->files[0].bytes);
+  ASSERT_TRUE(hubo) << hubo.error();
+  const Bytes& input = *rig.models.models[0].source;
+  const std::uint64_t expected =
+      fnv(batch_cook_settings_text(rig.models.models[0].recipe, clip.settings),
+          fnv(std::string_view(reinterpret_cast<const char*>(input.data()), input.size())));
+  EXPECT_EQ(hubo->recipe, expected);
+  EXPECT_NE(hubo->recipe, core::settings_fingerprint(input, rig.models.models[0].recipe));
+}
+
 TEST(ModelsExport, IslandsOutsideTheUnitSquare) {
   ModelEntry model;
   EXPECT_EQ(uv_islands_outside(model), 0u);
@@ -334,12 +353,12 @@ TEST(ModelsPack, NamesAndStems) {
 
 TEST(ModelsPack, SplitAndPackOpenNewModels) {
   ExportRig rig;
-  ASSERT_TRUE(rig.open("car.glb", two_part_glb("Wheel", "wheel")));
+  ASSERT_TRUE(rig.open("car.glb", testing::two_part_glb("Wheel", "wheel")));
   const std::uint64_t car = rig.models.models[0].id;
   auto early = split_model(rig.models, car, rig.images, rig.codecs(), rig.log);
   ASSERT_FALSE(early);
   EXPECT_EQ(early.error(), "Wait for the model to finish optimizing.");
-  ASSERT_TRUE(rig.open("x.glb", two_part_glb("a/b:c", "d")));
+  ASSERT_TRUE(rig.open("x.glb", testing::two_part_glb("a/b:c", "d")));
   rig.frames();
   auto waiting = rig.open("late.glb", testing::textured_grid_glb(1, false));
   ASSERT_TRUE(waiting);
@@ -394,8 +413,8 @@ TEST(ModelsPack, SplitAndPackOpenNewModels) {
 
 TEST(ModelsPack, HuboModelsPackAndSplit) {
   ExportRig rig;
-  ASSERT_TRUE(rig.open("a.glb", two_part_glb("one", "two")));
-  ASSERT_TRUE(rig.open("b.glb", two_part_glb("three", "four")));
+  ASSERT_TRUE(rig.open("a.glb", testing::two_part_glb("one", "two")));
+  ASSERT_TRUE(rig.open("b.glb", testing::two_part_glb("three", "four")));
   for (ModelEntry& m : rig.models.models) {
     m.recipe.format = core::ModelFormat::Hubo;
     m.reoptimize_at = 0;
