@@ -4,11 +4,14 @@
 // holding separators write only inside the chosen folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/tests/node_tool.h"
+#include "vantolin-codecs/codec_set.h"
+#include "vantolin-codecs/draco.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/pipeline/pipeline.h"
 #include "vantolin-core/model/gltf/read/read.h"
@@ -153,6 +156,56 @@ TEST(ModelsExportInterop, ExportPackAndSplitFilesValidateAndImport) {
       "models-export-pixels", kPixelsScript, (dir / "texture.png").string() + "\n" + (dir / "pipeline.rgba").string());
   ASSERT_TRUE(same);
   EXPECT_EQ(*same, "same\n");
+}
+
+// Draco geometry and a WebP texture: what export and pack write for them still validates.
+TEST(ModelsExportInterop, DracoAndWebpOutputsValidate) {
+  const fs::path dir = core::testing::scratch_dir("models-export-draco");
+  auto draco = std::make_shared<const codecs::DracoBridgeCodec>();
+  const codecs::CodecSet codecs;
+  testing::FakeHost host;
+  ImagesWorkspace images{PipelineRemote::run_inline(pipeline_runner(nullptr, [] { return 0.0; }))};
+  ModelsWorkspace models(ModelsRemote::run_inline(models_runner(ModelsWorkerContext{nullptr, draco})), draco);
+  core::MessageLog log;
+  ASSERT_TRUE(open_model_glb(models, "grid.glb", std::nullopt, testing::textured_grid_glb(4), images, codecs, log));
+  ASSERT_TRUE(open_model_glb(models, "parts.glb", std::nullopt, testing::two_part_glb("a", "b"), images, codecs, log));
+  models.models[1].recipe.draco.enabled = true;
+  models.models[1].reoptimize_at = 0;
+  ++models.models[1].generation;
+  double now = 0;
+  auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      now += 0.1;
+      images.update(now, nullptr, host, log);
+      update_models(models, now, images, log);
+      run_models_export(models, images, codecs, host, log);
+    }
+  };
+  frames(30);
+  ImageEntry& texture = images.entries.at(0);
+  texture.settings.output.format = core::OutputFormat::Webp;
+  images.groups[texture.group].changed = true;
+  auto packed = pack_models(models, pack_ids(models), "both.glb", images, codecs, log);
+  ASSERT_TRUE(packed) << packed.error();
+  frames(30);
+  models.export_state = model_export::ExportAll{};
+  frames(1);
+  const auto* asked = std::get_if<dialog::PickFolder>(&host.requests.back());
+  ASSERT_TRUE(asked);
+  on_export_folder(models, asked->id, fs::path("/out"), host, log);
+  std::vector<fs::path> files;
+  for (const auto& [path, bytes] : host.fs.files) {
+    files.push_back(dir / fs::path(path).filename());
+    core::testing::write_file(files.back(), bytes);
+  }
+  ASSERT_EQ(files.size(), 3u);
+  auto grid = core::load_gltf(host.fs.files.at("/out/grid.optimized.glb"));
+  ASSERT_TRUE(grid) << grid.error();
+  EXPECT_EQ(grid->images.at(0).mime_type, "image/webp");
+  const std::vector<std::uint8_t>& parts = host.fs.files.at("/out/parts.optimized.glb");
+  const std::string_view draco_name = "KHR_draco_mesh_compression";
+  EXPECT_NE(std::search(parts.begin(), parts.end(), draco_name.begin(), draco_name.end()), parts.end());
+  core::testing::expect_valid_glb_files(files, "models-export-draco");
 }
 
 }  // namespace

@@ -155,6 +155,9 @@ std::optional<ExportBytes> export_model_glb(const ModelsWorkspace& models, const
       sink("WARN  " + model.name + ": " + std::to_string(outside) +
            " UV island(s) are parked outside the texture — their pixels are not in it");
   }
+  // The edits are not in the bytes the export starts from.
+  if (const auto* loaded = std::get_if<UvLoaded>(&model.uv); loaded && loaded->state.write_error)
+    sink("WARN  " + model.name + ": its UV edits could not be written — " + *loaded->state.write_error);
   const bool model_group = group_changed(images, "model:" + std::to_string(model.id));
 
   std::vector<core::EditedImage> edited;

@@ -4,6 +4,7 @@
 #include "foundation/ascii.h"
 #include "vantolin-core/model/gltf/combine/combine.h"
 #include "vantolin-core/model/gltf/combine/split.h"
+#include "vantolin-core/model/gltf/document/document_helpers.h"
 #include "vantolin-core/model/gltf/document/glb.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/model/gltf/write/write.h"
@@ -30,7 +31,10 @@ core::Result<core::GltfDocument> read_document(std::span<const std::uint8_t> glb
   core::Result<core::JsonObject> root = core::parse_gltf_json(chunks->json);
   if (!root) return core::fail(root.error());
   const core::DracoDecoder* decoder = draco ? &draco->decoder() : nullptr;
-  return core::read_gltf(std::move(*root), chunks->bin, decoder);
+  core::Result<core::GltfDocument> document = core::read_gltf(std::move(*root), chunks->bin, decoder);
+  // The reader decoded every compressed primitive; a declaration left behind would stop the writer.
+  if (document) core::remove_extension(document->root, "KHR_draco_mesh_compression");
+  return document;
 }
 
 // The new model is the last one when the opener took it.

@@ -64,6 +64,7 @@ struct UvEditState {
   std::optional<core::GlbUvMesh> uv_mesh;
   std::uint64_t revision = 0;
   bool uvs_dirty = false;  // edits not yet written back
+  std::optional<std::string> write_error;  // why the last write of the edits failed
 };
 
 struct UvNotLoaded {};

@@ -223,6 +223,19 @@ TEST(ModelsExport, AHuboWithAClipIsCookedAgainWithTheSourceHash) {
   EXPECT_NE(hubo->recipe, core::settings_fingerprint(input, rig.models.models[0].recipe));
 }
 
+TEST(ModelsExport, UvEditsThatCouldNotBeWrittenAreNamed) {
+  ExportRig rig;
+  ASSERT_TRUE(rig.open("grid.glb", testing::textured_grid_glb(2, false)));
+  rig.frames();
+  UvLoaded loaded;
+  loaded.state.write_error = "no such primitive";
+  rig.models.models[0].uv = loaded;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(export_model_glb(rig.models, rig.models.models[0], rig.images, rig.codecs(),
+                               [&](std::string line) { lines.push_back(std::move(line)); }));
+  EXPECT_EQ(lines, std::vector<std::string>{"WARN  grid.glb: its UV edits could not be written — no such primitive"});
+}
+
 TEST(ModelsExport, IslandsOutsideTheUnitSquare) {
   ModelEntry model;
   EXPECT_EQ(uv_islands_outside(model), 0u);
@@ -297,6 +310,20 @@ TEST(ModelsBundle, AFilledFolderAsksFirst) {
   on_overwrite_answer(rig.models, rig.last_request(), true, rig.host, rig.log);
   EXPECT_TRUE(rig.host.fs.files.count("/full/scene.json"));
   EXPECT_TRUE(rig.host.fs.files.count("/full/f03"));
+
+  // A write that fails after "Write Here" leaves every file as it was.
+  rig.host.fs.files.clear();
+  rig.host.fs.dirs = {"/full"};
+  rig.host.fs.files["/full/f00"] = {9, 9};
+  rig.host.fs.files["/full/scene.json/inside"] = {7};
+  rig.host.fs.dirs.insert("/full/scene.json");
+  const auto before = rig.host.fs.files;
+  rig.models.export_state = model_export::Bundle{rig.models.models[0].id};
+  rig.frames(1);
+  on_export_folder(rig.models, rig.last_request(), std::filesystem::path("/full"), rig.host, rig.log);
+  on_overwrite_answer(rig.models, rig.last_request(), true, rig.host, rig.log);
+  EXPECT_TRUE(rig.log.entries().back().text.starts_with("Not saved as a bundle: ")) << rig.log.entries().back().text;
+  EXPECT_EQ(rig.host.fs.files, before);
 }
 
 TEST(ModelsBundle, RefusalsNameTheirCause) {
