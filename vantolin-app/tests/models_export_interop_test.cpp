@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "foundation/tests/node_tool.h"
+#include "vantolin-app/desktop_host.h"
+#include "vantolin-codecs/tests/codec_fixtures.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/draco.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
@@ -156,6 +158,25 @@ TEST(ModelsExportInterop, ExportPackAndSplitFilesValidateAndImport) {
       "models-export-pixels", kPixelsScript, (dir / "texture.png").string() + "\n" + (dir / "pipeline.rgba").string());
   ASSERT_TRUE(same);
   EXPECT_EQ(*same, "same\n");
+
+  // On disk, into the folder of a source named like an output: one level of files, the source kept.
+  const fs::path disk = dir / "disk";
+  fs::create_directories(disk);
+  const fs::path source = disk / "grid.optimized.glb";
+  core::testing::write_file(source, *rig.models.models[0].source);
+  rig.models.models[0].path = source.string();
+  const std::string sha = "sha256sum '" + source.string() + "'";
+  const std::string before = codecs::testing::output_of(sha);
+  rig.models.export_state = model_export::ExportAll{};
+  rig.frames(1);
+  asked = std::get_if<dialog::PickFolder>(&rig.host.requests.back());
+  ASSERT_TRUE(asked);
+  app::DesktopHost desktop;
+  on_export_folder(rig.models, asked->id, disk, desktop, rig.log);
+  EXPECT_EQ(codecs::testing::output_of(sha), before);
+  EXPECT_EQ(codecs::testing::output_of("find '" + disk.string() + "' -mindepth 2 | wc -l"), "0\n");
+  EXPECT_EQ(codecs::testing::output_of("find '" + disk.string() + "' -type f | wc -l"), "6\n");
+  EXPECT_TRUE(fs::exists(disk / "grid.optimized-2.glb"));
 }
 
 // Draco geometry and a WebP texture: what export and pack write for them still validates.
