@@ -97,7 +97,7 @@ App::App(const AppStart& start, Remotes remotes)
       textures(start.textures),
       view3d(start.view3d) {
   images.requests = sdf.requests = envmaps.requests = scenes.requests = dialogs.requests = requests;
-  animations.requests = requests;
+  animations.requests = models.requests = requests;
 }
 
 }  // namespace vantolin::ui

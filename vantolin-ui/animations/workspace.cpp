@@ -159,11 +159,15 @@ bool hands_over(const core::AnimationOptimizeSettings& s) {
 }
 }  // namespace
 
-std::vector<AnimationHandover> collect_animation_handovers(const AnimationsWorkspace& animations) {
-  std::vector<AnimationHandover> out;
-  for (const ClipEntry& clip : animations.clips)
-    if (clip.summary.has_meshes && hands_over(clip.settings))
-      out.push_back({clip.path.generic_string(), clip.name, clip.settings});
+std::vector<AnimationSource> collect_animation_sources(const AnimationsWorkspace& animations) {
+  std::vector<AnimationSource> out;
+  for (const ClipEntry& clip : animations.clips) {
+    if (!clip.summary.has_meshes || !hands_over(clip.settings)) continue;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    if (clip.result && clip.result->output)
+      bytes = std::shared_ptr<const std::vector<std::uint8_t>>(clip.result->output, &clip.result->output->animation_bytes);
+    out.push_back({clip.content_key, clip.name, std::move(bytes), clip.settings});
+  }
   return out;
 }
 

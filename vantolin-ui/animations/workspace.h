@@ -193,6 +193,6 @@ SelectedClips selected_clip_results(const AnimationsWorkspace& animations);
 ClipTotals clip_totals(const AnimationsWorkspace& animations);
 
 // One record per clip that carries its own mesh and has a reduction pass or fix switched on.
-std::vector<AnimationHandover> collect_animation_handovers(const AnimationsWorkspace& animations);
+std::vector<AnimationSource> collect_animation_sources(const AnimationsWorkspace& animations);
 
 }  // namespace vantolin::ui

@@ -1,4 +1,4 @@
-// The Models workspace's seam: its frame update, busy test, opener and answers.
+// The Models workspace's seam: its frame update and export step, busy test, opener and answers.
 #include "vantolin-ui/models/seam.h"
 
 #include "vantolin-ui/dialog_routing.h"
@@ -7,7 +7,9 @@
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/models/bake_sources.h"
 #include "vantolin-ui/models/busy.h"
+#include "vantolin-ui/models/export.h"
 #include "vantolin-ui/models/open.h"
+#include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/models/status.h"
 #include "vantolin-ui/models/update.h"
 
@@ -17,16 +19,20 @@ WorkspaceSeam models_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Models;
   seam.word = "Models";
-  seam.update = [](App& app, Host&, double now) {
+  seam.update = [](App& app, Host& host, double now) {
+    const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
     update_models(app.models, now, app.images, app.log);
+    run_models_export(app.models, app.images, codecs, host, app.log);
     sync_model_bake_sources(app.models, app.images);
-    app.models.handovers = collect_animation_handovers(app.animations);
+    app.models.animation_sources = collect_animation_sources(app.animations);
     if (app.codecs) sync_painted_textures(app.models.paint, app.images, *app.codecs, app.log);
+    // Until the combine panel is drawn, a request it stored runs here.
+    run_pending_pack(app.models, app.images, codecs, app.log);
   };
   seam.busy = [](const App& app) { return models_busy(app.models); };
   seam.status = [](const App& app, std::vector<std::string>& lines) { models_status_lines(app.models, app.images, lines); };
   seam.status_place = 2;  // after the scene in the report
-  seam.exporting = [](const App& app) { return app.models.export_in_progress; };
+  seam.exporting = [](const App& app) { return !std::holds_alternative<model_export::Idle>(app.models.export_state); };
   seam.openers = [](Openers& openers) {
     openers.probe_glb = inspect_glb;
     openers.model = [](App& app, Bytes bytes, const std::string& name, const Path& path, core::MessageLog& log) {
@@ -34,6 +40,14 @@ WorkspaceSeam models_seam() {
       std::optional<std::string> where;
       if (!path.empty()) where = path.string();
       return open_model_glb(app.models, name, std::move(where), std::move(bytes), app.images, codecs, log);
+    };
+  };
+  seam.reply_handlers = [](ReplyHandlers& handlers) {
+    handlers.model_export_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
+      on_export_folder(app.models, id, folder, host, app.log);
+    };
+    handlers.model_export_confirm = [](App& app, Host& host, std::uint64_t id, bool yes) {
+      on_overwrite_answer(app.models, id, yes, host, app.log);
     };
   };
   seam.asker = RequestOwner::Models;

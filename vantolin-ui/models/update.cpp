@@ -98,8 +98,10 @@ void apply(ModelsWorkspace& models, WriteUvsReply& reply, core::MessageLog& log)
   if (reply.revision != state.revision || state.uvs_dirty) return;
   if (!reply.result) {
     log.push(core::LogLevel::Error, model->name + ": writing the UV edits failed: " + reply.result.error());
+    state.write_error = reply.result.error();
     return;
   }
+  state.write_error.reset();
   model->uv_bytes = std::move(reply.result->bytes);
   model->uv_flat = std::move(reply.result->flat);
   model->uv_bytes_revision += 1;

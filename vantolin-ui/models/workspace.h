@@ -1,5 +1,5 @@
 // The Models workspace state: its model entries with their bytes, recipes, slots, scenes and UV
-// states, the models remote, exports and animation hand-overs.
+// states, the models remote, exports, packs and the clips an export carries.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,9 @@
 #include "vantolin-core/model/qesh/uv_pixels.h"
 #include "vantolin-ui/images/paint_handback.h"
 #include "vantolin-ui/job_slot.h"
+#include "vantolin-ui/models/export_state.h"
 #include "vantolin-ui/models/jobs.h"
+#include "vantolin-ui/models/pack_state.h"
 #include "vantolin-ui/models/slots.h"
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/uv/store.h"
@@ -32,13 +34,6 @@ class DracoCodec;
 }
 
 namespace vantolin::ui {
-
-// One Animations clip whose settings the Models export applies to the same file.
-struct AnimationHandover {
-  std::string source;  // identifies the file the clip was opened from
-  std::string name;
-  core::AnimationOptimizeSettings settings;
-};
 
 // One embedded texture of a model, as its material slots use it. The bytes are not kept: an open
 // texture's bytes are in Images, a locked one's stay in the file.
@@ -71,6 +66,7 @@ struct UvEditState {
   std::optional<core::GlbUvMesh> uv_mesh;  // the map and its slot materials
   std::uint64_t revision = 0;
   bool uvs_dirty = false;  // edits not yet written back
+  std::optional<std::string> write_error;  // why the last write of the edits failed
 };
 
 inline constexpr std::size_t kUvUndoSteps = 64;
@@ -153,11 +149,15 @@ struct ModelsWorkspace {
   std::vector<std::pair<core::LogLevel, std::string>> log_queue;
   ModelsRemote link;
   std::shared_ptr<const core::DracoCodec> draco;
-  std::vector<AnimationHandover> handovers;  // rebuilt every frame
-  bool export_in_progress = false;
+  std::vector<AnimationSource> animation_sources;  // rebuilt every frame
+  ModelExportState export_state;
+  std::optional<ModelExportReport> export_report;  // of the last export
+  PackRequest pack_request;  // run after the workspace was drawn
+  CombineSettings pack_settings;
   std::uint64_t next_model_id = 1;
   std::uint64_t next_request_id = kModelsRequestStart;
   std::optional<std::uint64_t> pending_import;  // the "Import mesh" dialog's request
+  SharedRequests requests;  // the application's registry; none for a workspace made on its own
   PaintHandback paint;  // the UV editor's paint grids and painted textures, for Images
   PendingPixels pending_pixels;
   std::uint64_t uv_revision = 1;

@@ -242,7 +242,7 @@ TEST_F(AppCommandsTest, AnUnsettledPollStartsTheCountAgain) {
 }
 
 TEST_F(AppCommandsTest, WaitReturnsDuringAnExportThatKeepsTheAppBusy) {
-  app.models.export_in_progress = true;
+  app.models.export_state = model_export::ExportAll{};
   call("app.wait");
   const auto results = poll();
   ASSERT_EQ(results.size(), 1u);

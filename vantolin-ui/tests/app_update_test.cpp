@@ -186,10 +186,12 @@ TEST_F(AppUpdateTest, HandOversAreRebuiltFromTheClipsEveryFrame) {
   reduced.id = 2;
   reduced.name = "run";
   reduced.path = "/a/run.glb";
+  reduced.content_key = "9:0badf00d";
   reduced.settings.decimate = true;
   ClipEntry looped = plain;
   looped.id = 3;
   looped.path = "/a/loop.glb";
+  looped.content_key = "7:0000beef";
   looped.settings.loop_fix = core::LoopFix::Blend;
   ClipEntry stripped = plain;
   stripped.id = 4;
@@ -198,16 +200,16 @@ TEST_F(AppUpdateTest, HandOversAreRebuiltFromTheClipsEveryFrame) {
   meshless.id = 5;
   meshless.summary.has_meshes = false;
   app.animations.clips = {plain, reduced, looped, stripped, meshless};
-  app.models.handovers.push_back(AnimationHandover{"/old.glb", "old", {}});
+  app.models.animation_sources.push_back(AnimationSource{"1:00000000", "old", nullptr, {}});
   frame();
-  ASSERT_EQ(app.models.handovers.size(), 2u);
-  EXPECT_EQ(app.models.handovers[0].source, "/a/run.glb");
-  EXPECT_EQ(app.models.handovers[0].name, "run");
-  EXPECT_TRUE(app.models.handovers[0].settings.decimate);
-  EXPECT_EQ(app.models.handovers[1].source, "/a/loop.glb");
+  ASSERT_EQ(app.models.animation_sources.size(), 2u);
+  EXPECT_EQ(app.models.animation_sources[0].content_key, "9:0badf00d");
+  EXPECT_EQ(app.models.animation_sources[0].name, "run");
+  EXPECT_TRUE(app.models.animation_sources[0].settings.decimate);
+  EXPECT_EQ(app.models.animation_sources[1].content_key, "7:0000beef");
   app.animations.clips.clear();
   frame();
-  EXPECT_TRUE(app.models.handovers.empty());
+  EXPECT_TRUE(app.models.animation_sources.empty());
 }
 
 TEST(ScreenMetricsRounding, ToTheNearest32nd) {

@@ -167,6 +167,11 @@ class FakeHost final : public Host {
     return write_staged_files(MemoryStaging(fs), folder, files);
   }
 
+  // One file under two names is not modelled: the same clean path of an existing file.
+  bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) const override {
+    return MemoryFileSystem::clean(a) == MemoryFileSystem::clean(b) && fs.files.count(MemoryFileSystem::clean(a));
+  }
+
   std::vector<DialogReply> take_replies() { return std::exchange(replies, {}); }
 
   MemoryFileSystem fs;

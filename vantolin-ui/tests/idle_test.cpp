@@ -96,7 +96,7 @@ TEST(Idle, TableOfStates) {
        false, false},
       {"a job in the inline models queue", [](App& a) { a.models.link.send(ModelPreviewJob{}); }, false, false},
       {"painted textures waiting for Images", [](App& a) { a.models.paint.pending_paint.insert(1); }, false, false},
-      {"a models export in progress", [](App& a) { a.models.export_in_progress = true; }, true, false},
+      {"a models export in progress", [](App& a) { a.models.export_state = model_export::ExportAll{}; }, true, false},
       {"a clip with a re-run due",
        [](App& a) {
          a.animations.clips.push_back(ClipEntry{});
@@ -122,7 +122,7 @@ TEST(Idle, TableOfStates) {
       {"a clips export in progress", [](App& a) { a.animations.pending = pending_op::ExportRequested{}; }, true, false},
       {"both exports in progress",
        [](App& a) {
-         a.models.export_in_progress = true;
+         a.models.export_state = model_export::ExportAll{};
          a.animations.pending = pending_op::SaveRequested{1};
        },
        true, false},

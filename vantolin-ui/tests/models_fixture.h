@@ -1,5 +1,5 @@
 // Models made in code for the Models workspace tests: a textured grid with a colour texture and a
-// normal map, written as a GLB.
+// normal map, and a model of two parts, written as GLBs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,6 +37,20 @@ inline std::vector<std::uint8_t> textured_grid_glb(std::uint32_t n, bool normal_
       {vec3(positions), vec2(uvs), scalar_u32(indices)});
   document.images.push_back(core::GltfImage{.bytes = png_image(4, 4), .mime_type = "image/png"});
   if (normal_map) document.images.push_back(core::GltfImage{.bytes = png_image(2, 2), .mime_type = "image/png"});
+  auto glb = core::write_glb(document);
+  EXPECT_TRUE(glb) << glb.error();
+  return glb ? *glb : std::vector<std::uint8_t>{};
+}
+
+// Two parts drawing one triangle mesh with material "Plain", named as given, side by side.
+inline std::vector<std::uint8_t> two_part_glb(const std::string& first, const std::string& second) {
+  std::vector<double> positions{0, 0, 0, 1, 0, 0, 0, 1, 0}, uvs{0, 0, 1, 0, 0, 1}, indices{0, 1, 2};
+  core::GltfDocument document = document_of(
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],"nodes":[{"mesh":0,"name":")" + first +
+          R"("},{"mesh":0,"name":")" + second + R"(","translation":[2,0,0]}],)"
+          R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],)"
+          R"("materials":[{"name":"Plain"}]})",
+      {vec3(positions), vec2(uvs), scalar_u32(indices)});
   auto glb = core::write_glb(document);
   EXPECT_TRUE(glb) << glb.error();
   return glb ? *glb : std::vector<std::uint8_t>{};
