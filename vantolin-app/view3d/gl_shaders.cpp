@@ -215,7 +215,7 @@ void bind_sampler_unit(GLuint program, const char* sampler) {
 }  // namespace
 
 core::Result<unsigned> link_program(const char* vertex, const char* fragment, const char* name) {
-  return link(vertex, fragment, name);
+  return link(vertex, fragment, name, "");
 }
 
 core::Result<ShaderPrograms> build_shader_programs() {

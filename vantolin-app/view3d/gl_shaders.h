@@ -24,7 +24,7 @@ struct ShaderPrograms {
 // names the program that failed.
 core::Result<ShaderPrograms> build_shader_programs();
 
-// One program from its two stages; the message names it.
+// One program from its two stages, each with its own version line; the message names it.
 core::Result<unsigned> link_program(const char* vertex, const char* fragment, const char* name);
 
 }  // namespace vantolin::app
