@@ -199,6 +199,11 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   if (!paths.empty()) ui::open_paths(*app, *host, paths);
 
   if (auto profile = env_text("VANTOLIN_PROFILE")) apply_start_profile(*app, *profile);
+  // Always written: unset or any other word is the 3D viewer.
+  {
+    const auto view = env_text("VANTOLIN_VIEW");
+    app->models.view.view_mode = view == "uv" ? 1 : view == "split" ? 2 : 0;
+  }
   app->about_open = env_flag("VANTOLIN_ABOUT");
   ui::apply_start_animation(app->animations, env_text("VANTOLIN_ANIMATION"));
   ui::apply_start_anim_decimate(app->animations, env_text("VANTOLIN_ANIM_DECIMATE"));
