@@ -19,6 +19,7 @@
 #include "vantolin-ui/panels/models_settings_panel.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/text/number_texts.h"
+#include "vantolin-ui/top_bar/row_flow.h"
 
 namespace vantolin::ui {
 
@@ -37,14 +38,25 @@ void hover_text(std::string_view text) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", drawable_text(text).c_str());
 }
 
-bool selectable_label(const char* label, bool current) {
-  return ImGui::Selectable(label, current, 0, ImVec2(ImGui::CalcTextSize(label).x, 0)) && !current;
+constexpr float kComboWidth = 170;
+
+// Places the next item on the top bar's row, or beside the last one when drawn on its own.
+void next_item(RowFlow* flow, float width, bool first) {
+  if (flow) flow->place(width);
+  else if (!first) ImGui::SameLine();
 }
 
-void separator_gap() {
+void place_separator(RowFlow* flow) {
+  if (flow) {
+    flow->separator();
+    return;
+  }
   ImGui::SameLine(0, 6);
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
-  ImGui::SameLine(0, 6);
+}
+
+bool selectable_label(const char* label, bool current) {
+  return ImGui::Selectable(label, current, 0, ImVec2(ImGui::CalcTextSize(label).x, 0)) && !current;
 }
 
 struct CameraPreset {
@@ -121,7 +133,7 @@ void totals_column(const char* caption, const std::string& line) {
 
 }  // namespace
 
-void models_view_mode_buttons(bool enabled, std::uint8_t& view_mode) {
+void models_view_mode_buttons(bool enabled, std::uint8_t& view_mode, RowFlow* flow) {
   ImGui::BeginDisabled(!enabled);
   const struct {
     const char* label;
@@ -130,7 +142,7 @@ void models_view_mode_buttons(bool enabled, std::uint8_t& view_mode) {
                {"UV", "The selected model's UV map over its texture"},
                {"Split", "The viewer and the UV map side by side"}};
   for (std::uint8_t i = 0; i < 3; ++i) {
-    if (i > 0) ImGui::SameLine();
+    next_item(flow, RowFlow::label_width(modes[i].label), i == 0);
     if (selectable_label(modes[i].label, view_mode == i)) view_mode = i;
     hover_text(modes[i].hover);
   }
@@ -143,27 +155,31 @@ void apply_camera_preset(ModelsViewOptions& view, std::size_t preset) {
   view.camera_serial += 1;
 }
 
-void models_view_options(bool enabled, ViewerState& viewer, ModelsViewOptions& view) {
+void models_view_options(bool enabled, ViewerState& viewer, ModelsViewOptions& view, RowFlow* flow) {
   ImGui::BeginDisabled(!enabled);
   ImGui::PushID("models_view_options");
   constexpr const char* kShading[] = {"Shaded", "Unlit", "Wireframe", "Overlay"};
   for (std::size_t i = 0; i < 4; ++i) {
-    if (i > 0) ImGui::SameLine();
+    next_item(flow, RowFlow::label_width(kShading[i]), i == 0);
     if (selectable_label(kShading[i], std::size_t(viewer.shading) == i)) viewer.shading = Shading(i);
   }
-  separator_gap();
+  place_separator(flow);
+  ImGui::PushItemWidth(kComboWidth);
+  next_item(flow, RowFlow::label_width("Shader") + kComboWidth, false);
   shading_model_combo("models-shader", view.shading_model);
-  ImGui::SameLine();
+  next_item(flow, RowFlow::label_width("Filtering") + kComboWidth, false);
   texture_filtering_combo("models-filtering", view.filtering);
-  separator_gap();
+  ImGui::PopItemWidth();
+  place_separator(flow);
+  next_item(flow, RowFlow::label_width("Swipe"), false);
   if (selectable_label("Swipe", !viewer.toggle_compare)) viewer.toggle_compare = false;
   hover_text("Before and after either side of a divider you drag");
-  ImGui::SameLine();
+  next_item(flow, RowFlow::label_width("Toggle"), false);
   if (selectable_label("Toggle", viewer.toggle_compare)) viewer.toggle_compare = true;
   hover_text("After full-frame; hold H (or Space) to see before");
-  separator_gap();
+  place_separator(flow);
   for (std::size_t i = 0; i < kPresets.size(); ++i) {
-    if (i > 0) ImGui::SameLine();
+    next_item(flow, RowFlow::button_width(kPresets[i].label), false);
     if (ImGui::Button(kPresets[i].label)) apply_camera_preset(view, i);
     hover_text(std::string("Camera: ") + kPresets[i].word);
   }
@@ -253,46 +269,51 @@ void request_models_bundle(ModelsWorkspace& models, std::uint64_t id, core::Mess
   log.push(core::LogLevel::Info, "Saving as a scene bundle…");
 }
 
-void models_top_bar(ModelsWorkspace& models, core::MessageLog& log) {
+void models_top_bar(ModelsWorkspace& models, core::MessageLog& log, RowFlow& flow) {
   const bool any = !models.models.empty();
   const bool idle = !models.export_in_progress && models_export_ready(models);
   const bool optimized =
       std::any_of(models.models.begin(), models.models.end(), [](const ModelEntry& m) { return m.optimized.has_value(); });
+  const std::string export_all = drawable_text("Export all…");
+  const std::string bundle = drawable_text("Save as bundle…");
   ImGui::BeginDisabled(!(optimized && idle));
-  if (ImGui::Button(drawable_text("Export all…").c_str())) request_models_export_all(models);
+  flow.place(RowFlow::button_width(export_all.c_str()));
+  if (ImGui::Button(export_all.c_str())) request_models_export_all(models);
   ImGui::EndDisabled();
-  ImGui::SameLine();
   ImGui::BeginDisabled(!(models.selected && idle));
-  if (ImGui::Button(drawable_text("Save as bundle…").c_str()) && models.selected)
-    request_models_bundle(models, *models.selected, log);
+  flow.place(RowFlow::button_width(bundle.c_str()));
+  if (ImGui::Button(bundle.c_str()) && models.selected) request_models_bundle(models, *models.selected, log);
   ImGui::EndDisabled();
   hover_text("Save the selected model as a Blender Palvane scene bundle — QESH mesh, ZORB textures, scene.json");
-  separator_gap();
-  models_view_mode_buttons(any, models.view.view_mode);
-  separator_gap();
-  models_view_options(any && models.view.view_mode != 1, models.viewer, models.view);
-  ImGui::SameLine();
+  flow.separator();
+  models_view_mode_buttons(any, models.view.view_mode, &flow);
+  flow.separator();
+  models_view_options(any && models.view.view_mode != 1, models.viewer, models.view, &flow);
   ImGui::BeginDisabled(!any);
+  flow.place(RowFlow::label_width("Debug grey") + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x);
   ImGui::Checkbox("Debug grey", &models.viewer.grey);
   ImGui::EndDisabled();
   if (models_badge_busy(models)) {
-    ImGui::SameLine();
     FontScope font(FontFace::Sans, 11.0f);
-    const char* badge = " optimizing… ";
-    const std::string shown = drawable_text(badge);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const std::string shown = drawable_text(" optimizing… ");
     const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
-    ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y + 4),
+    flow.place(size.x);
+    ImGui::AlignTextToFramePadding();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float pad = ImGui::GetStyle().FramePadding.y;
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + pad - 2), ImVec2(at.x + size.x, at.y + pad + size.y + 2),
                                               ImGui::GetColorU32(rgb(42, 53, 80)), 3);
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(207, 224, 255));
-    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + 2));
     ImGui::TextUnformatted(shown.c_str());
     ImGui::PopStyleColor();
   }
   if (!any) {
-    ImGui::SameLine();
+    FontScope font(FontFace::Sans, 12.0f);
+    flow.place(ImGui::CalcTextSize("No models").x);
     ImGui::AlignTextToFramePadding();
-    sized_text("No models", rgb(154, 160, 171), 12.0f);
+    ImGui::PushStyleColor(ImGuiCol_Text, rgb(154, 160, 171));
+    ImGui::TextUnformatted("No models");
+    ImGui::PopStyleColor();
   }
 }
 

@@ -12,11 +12,13 @@ class MessageLog;
 namespace vantolin::ui {
 
 class Host;
+class RowFlow;
 struct App;
 struct ImagesWorkspace;
 
-void models_view_mode_buttons(bool enabled, std::uint8_t& view_mode);
-void models_view_options(bool enabled, ViewerState& viewer, ModelsViewOptions& view);
+// Without a flow the items are laid side by side.
+void models_view_mode_buttons(bool enabled, std::uint8_t& view_mode, RowFlow* flow = nullptr);
+void models_view_options(bool enabled, ViewerState& viewer, ModelsViewOptions& view, RowFlow* flow = nullptr);
 
 // The camera of a preset button: position from the table, target the origin, orbit and pan reset.
 void apply_camera_preset(ModelsViewOptions& view, std::size_t preset);
@@ -48,7 +50,7 @@ bool models_export_ready(const ModelsWorkspace& models);
 void request_models_export_all(ModelsWorkspace& models);
 void request_models_bundle(ModelsWorkspace& models, std::uint64_t id, core::MessageLog& log);
 
-void models_top_bar(ModelsWorkspace& models, core::MessageLog& log);
+void models_top_bar(ModelsWorkspace& models, core::MessageLog& log, RowFlow& flow);
 
 // The totals strip as a top panel, then the side panels and the centre.
 void models_compare_strip(App& app);

@@ -82,6 +82,9 @@ void draco_body(ModelsPanelContext& c) {
   c.changed |= labelled_slider_f64("##draco_level", d.compression_level, 0, 10, 1);
   draw_text("Quantization (bits)");
   if (ImGui::BeginTable("##draco_bits", 4)) {
+    for (int column = 0; column < 4; ++column)
+      ImGui::TableSetupColumn(nullptr, column % 2 ? ImGuiTableColumnFlags_WidthFixed : ImGuiTableColumnFlags_WidthStretch,
+                              column % 2 ? 52.0f : 0.0f);
     for (std::size_t i = 0; i < kBitsFields.size(); ++i) {
       ImGui::TableNextColumn();
       ImGui::AlignTextToFramePadding();

@@ -407,5 +407,56 @@ TEST(ModelsSettingsPanel, ResetButtonsReportChangesTheHostFindsEqual) {
   EXPECT_EQ(changed, 1);
 }
 
+TEST(ModelsViewControls, PresetsAndGreyedGroups) {
+  ViewerState viewer;
+  ModelsViewOptions view;
+  std::uint8_t mode = 0;
+  bool modes_enabled = false;
+  bool options_enabled = false;
+  testing::PanelWindow panel([&] {
+    models_view_mode_buttons(modes_enabled, mode);
+    models_view_options(options_enabled, viewer, view);
+  }, ImVec2(1400, 200));
+  panel.frame();
+  const ImGuiID top_far = testing::PanelWindow::id({"models_view_options", "Top far"});
+  const ImGuiID split = testing::PanelWindow::id({"Split"});
+  // Greyed: clicks do nothing.
+  panel.click(top_far);
+  panel.click(split);
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(view.camera_serial, 0u);
+  // The first group alone usable, as in UV mode.
+  modes_enabled = true;
+  panel.frame();
+  ASSERT_TRUE(panel.click(split));
+  EXPECT_EQ(mode, 2);
+  panel.click(top_far);
+  EXPECT_EQ(view.camera_serial, 0u);
+  // Twice "Top far": the same camera, and each click resets whatever moved it in between.
+  options_enabled = true;
+  panel.frame();
+  ASSERT_TRUE(panel.click(top_far));
+  EXPECT_EQ(view.camera_position, (std::array<double, 3>{0, 3.2, 1.6}));
+  view.camera_target = {1, 2, 3};
+  ASSERT_TRUE(panel.click(top_far));
+  EXPECT_EQ(view.camera_position, (std::array<double, 3>{0, 3.2, 1.6}));
+  EXPECT_EQ(view.camera_target, (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(view.camera_serial, 2u);
+  ASSERT_TRUE(panel.click(testing::PanelWindow::id({"models_view_options", "Wireframe"})));
+  EXPECT_EQ(viewer.shading, Shading::Wireframe);
+  ASSERT_TRUE(panel.click(testing::PanelWindow::id({"models_view_options", "Toggle"})));
+  EXPECT_TRUE(viewer.toggle_compare);
+}
+
+TEST(ModelsViewControls, LightRangesFollowTheShadingModel) {
+  const LightRange phong = light_range(ShadingModel::BlinnPhong);
+  const LightRange pbr = light_range(ShadingModel::Pbr);
+  EXPECT_EQ(phong.ambient_max, 4);
+  EXPECT_EQ(phong.ambient_step, 0.05);
+  EXPECT_EQ(pbr.ambient_max, 1);
+  EXPECT_EQ(pbr.ambient_step, 0.02);
+  EXPECT_EQ(pbr.sun_max, 4);
+}
+
 }  // namespace
 }  // namespace vantolin::ui

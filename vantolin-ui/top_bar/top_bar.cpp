@@ -145,10 +145,7 @@ void top_bar(App& app, Host& host) {
   // The Models, Animations and Scenes groups join their slot with those workspaces' bars; until
   // then the slot draws nothing.
   if (app.workspace == Workspace::Images) images_group(app, host, flow);
-  if (app.workspace == Workspace::Models) {
-    models_top_bar(app.models, app.log);
-    ImGui::SameLine();
-  }
+  if (app.workspace == Workspace::Models) models_top_bar(app.models, app.log, flow);
 
   // The menus end the bar at its right edge, or begin a line of their own when they do not fit.
   const float menus = profile_and_recipe_menus_width(app);
