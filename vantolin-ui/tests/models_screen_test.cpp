@@ -407,6 +407,49 @@ TEST(ModelsSettingsPanel, ResetButtonsReportChangesTheHostFindsEqual) {
   EXPECT_EQ(changed, 1);
 }
 
+TEST(ModelsSettingsPanel, HuboReportIsTheOptimizedOutputsCookStatistics) {
+  ModelsWorkspace models = make_models();
+  ModelEntry m;
+  m.id = 1;
+  m.recipe.format = core::ModelFormat::Hubo;
+  core::CookReport report;
+  report.hubo_size = 2048;
+  report.gzipped_size = 1024;
+  report.vertex_cache_order = true;
+  core::MeshCookStats mesh;
+  mesh.name = "Rock";
+  mesh.triangles = 12;
+  mesh.source_vertices = 8;
+  mesh.stored_vertices = 8;
+  mesh.drawn_vertices = 8;
+  mesh.position_bits = 14;
+  mesh.position_error = 0.0000005;
+  mesh.normal_mode = 2;
+  mesh.crease = 45;
+  report.meshes.push_back(mesh);
+  report.warnings.push_back("a note of the cook");
+  m.optimized = core::OptimizeOutput{};
+  m.optimized->cook = report;
+  models.models.push_back(m);
+  models.selected = 1;
+  testing::PanelWindow panel([&] { models_settings_host(models); });
+  panel.frame();
+  std::string shown = panel.texts();
+  for (const std::string& line : {format_size_or_dash(2048) + " · " + format_size_or_dash(1024) + " gzipped",
+                                  std::string("1 mesh · vertex-cache order"), std::string("Rock"), std::string("14b"),
+                                  std::string("5.0e-4 mm"), std::string("rebuilt 45°"),
+                                  std::string("12 tris · 8 verts → 8 stored"), std::string("a note of the cook")})
+    EXPECT_NE(shown.find(line), std::string::npos) << line;
+  // Without cook statistics there is no report; as .glb there is none either.
+  models.models[0].optimized->cook.reset();
+  shown = panel.texts();
+  EXPECT_EQ(shown.find("gzipped"), std::string::npos);
+  models.models[0].optimized->cook = report;
+  models.models[0].recipe.format = core::ModelFormat::Glb;
+  shown = panel.texts();
+  EXPECT_EQ(shown.find("gzipped"), std::string::npos);
+}
+
 TEST(ModelsViewControls, PresetsAndGreyedGroups) {
   ViewerState viewer;
   ModelsViewOptions view;
