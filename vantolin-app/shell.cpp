@@ -200,6 +200,11 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   if (!paths.empty()) ui::open_paths(*app, *host, paths);
 
   if (auto profile = env_text("VANTOLIN_PROFILE")) apply_start_profile(*app, *profile);
+  // Always written: unset or any other word is the 3D viewer.
+  {
+    const auto view = env_text("VANTOLIN_VIEW");
+    app->models.view.view_mode = view == "uv" ? 1 : view == "split" ? 2 : 0;
+  }
   app->about_open = env_flag("VANTOLIN_ABOUT");
   apply_viewer_env(app->models.viewer);
   apply_viewer_env(app->animations.viewer);

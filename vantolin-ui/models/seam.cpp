@@ -12,6 +12,7 @@
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/models/status.h"
 #include "vantolin-ui/models/update.h"
+#include "vantolin-ui/panels/models_screen.h"
 
 namespace vantolin::ui {
 
@@ -64,6 +65,9 @@ WorkspaceSeam models_seam() {
     if (auto* confirmed = std::get_if<dialog::Confirmed>(&reply))
       return call_handler(to.model_export_confirm, app, host, id, confirmed->yes);
   };
+  seam.compare = models_compare_strip;
+  seam.panels = models_workspace_ui;
+  seam.lays_out_whole_area = true;
   return seam;
 }
 

@@ -25,6 +25,7 @@
 #include "vantolin-ui/models/jobs.h"
 #include "vantolin-ui/models/pack_state.h"
 #include "vantolin-ui/models/slots.h"
+#include "vantolin-ui/models/view_options.h"
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/uv/store.h"
 #include "vantolin-ui/view3d/viewer.h"
@@ -146,6 +147,8 @@ struct ModelsWorkspace {
   std::optional<std::uint64_t> selected;  // the model shown in the inspector and the settings panel
   std::vector<ModelEntry> models;
   ViewerState viewer;
+  ModelsViewOptions view;  // view mode, shading model, filtering, camera presets, lights
+  std::map<std::string, std::string> draco_bits_text;  // a quantisation field's text while it has the focus
   std::vector<std::pair<core::LogLevel, std::string>> log_queue;
   ModelsRemote link;
   std::shared_ptr<const core::DracoCodec> draco;

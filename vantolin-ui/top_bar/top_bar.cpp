@@ -15,6 +15,7 @@
 #include "vantolin-ui/images/save_format.h"
 #include "vantolin-ui/images/save_image.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/panels/models_screen.h"
 #include "vantolin-ui/top_bar/compare_control.h"
 #include "vantolin-ui/top_bar/profile_and_recipe_menus.h"
 #include "vantolin-ui/top_bar/row_flow.h"
@@ -144,6 +145,7 @@ void top_bar(App& app, Host& host) {
   // The Models, Animations and Scenes groups join their slot with those workspaces' bars; until
   // then the slot draws nothing.
   if (app.workspace == Workspace::Images) images_group(app, host, flow);
+  if (app.workspace == Workspace::Models) models_top_bar(app.models, app.log, flow);
 
   // The menus end the bar at its right edge, or begin a line of their own when they do not fit.
   const float menus = profile_and_recipe_menus_width(app);
