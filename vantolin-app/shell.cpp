@@ -203,7 +203,7 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   // Always written: unset or any other word is the 3D viewer.
   {
     const auto view = env_text("VANTOLIN_VIEW");
-    app->models.view.view_mode = view == "uv" ? 1 : view == "split" ? 2 : 0;
+    app->models.view_mode = view == "uv" ? 1 : view == "split" ? 2 : 0;
   }
   app->about_open = env_flag("VANTOLIN_ABOUT");
   apply_viewer_env(app->models.viewer);

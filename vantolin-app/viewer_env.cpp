@@ -11,22 +11,6 @@
 
 namespace vantolin::app {
 
-namespace {
-
-struct CameraPreset {
-  std::string_view name;
-  std::array<double, 3> eye;
-};
-
-constexpr std::array<CameraPreset, 4> kCameraPresets{{
-    {"top-far", {0, 3.2, 1.6}},
-    {"top-near", {0, 1.8, 0.9}},
-    {"front-far", {0, 0.5, 3.2}},
-    {"front-near", {0, 0.35, 1.5}},
-}};
-
-}  // namespace
-
 void apply_viewer_env(ui::ViewerState& viewer, const EnvReader& given) {
   const EnvReader read = given ? given : EnvReader([](const char* name) { return env_text(name); });
   if (auto shader = read("VANTOLIN_SHADER")) {
@@ -49,12 +33,8 @@ void apply_viewer_env(ui::ViewerState& viewer, const EnvReader& given) {
     }
   }
   if (auto camera = read("VANTOLIN_CAMERA")) {
-    for (const CameraPreset& preset : kCameraPresets) {
-      if (*camera != preset.name) continue;
-      viewer.camera = ui::CompareCamera{};
-      viewer.camera.eye = preset.eye;
-      viewer.camera.target = {0, 0, 0};
-    }
+    for (const ui::CameraPreset& preset : ui::kCameraPresets)
+      if (*camera == preset.word) viewer.set_camera(preset.eye);
   }
   if (auto compare = read("VANTOLIN_COMPARE"))
     if (*compare == "toggle") viewer.hold_mode = 1;

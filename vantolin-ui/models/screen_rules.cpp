@@ -254,14 +254,13 @@ std::vector<SummaryRun> model_summary_runs(const ModelEntry& model) {
   return runs;
 }
 
-bool models_badge_busy(const ModelsWorkspace& models) { return models_busy(models) || models.export_in_progress; }
+bool models_badge_busy(const ModelsWorkspace& models) { return models_busy(models) || !std::holds_alternative<model_export::Idle>(models.export_state); }
 
 bool store_model_recipe(ModelsWorkspace& models, std::uint64_t id, const core::OptimizeSettings& recipe) {
   ModelEntry* model = find_model(models, id);
   if (!model || model->recipe == recipe) return false;
   model->recipe = recipe;
-  model->generation += 1;
-  model->reoptimize_at = models.now + kReoptimizeDelay;
+  model->job.schedule(models.now + kReoptimizeDelay);
   return true;
 }
 

@@ -27,8 +27,6 @@ WorkspaceSeam models_seam() {
     sync_model_bake_sources(app.models, app.images);
     app.models.animation_sources = collect_animation_sources(app.animations);
     if (app.codecs) sync_painted_textures(app.models.paint, app.images, *app.codecs, app.log);
-    // Until the combine panel is drawn, a request it stored runs here.
-    run_pending_pack(app.models, app.images, codecs, app.log);
   };
   seam.busy = [](const App& app) { return models_busy(app.models); };
   seam.status = [](const App& app, std::vector<std::string>& lines) { models_status_lines(app.models, app.images, lines); };

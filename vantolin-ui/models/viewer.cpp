@@ -56,6 +56,12 @@ void CompareCamera::pan(double dx, double dy, double height) {
 
 ViewerState::ViewerState() : viewer_id(next_viewer_id()) {}
 
+void ViewerState::set_camera(std::array<double, 3> eye) {
+  camera = CompareCamera{};
+  camera.eye = eye;
+  camera.target = {0, 0, 0};
+}
+
 ViewFrame ViewerState::view_frame(std::array<float, 4> rect, std::shared_ptr<const DrawAssets> before,
                                   std::shared_ptr<const DrawAssets> after) const {
   ViewFrame f;

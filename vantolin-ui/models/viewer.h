@@ -31,6 +31,19 @@ struct CompareCamera {
   void pan(double dx, double dy, double height);
 };
 
+// The camera presets: the button's label, its word (the hover text and `VANTOLIN_CAMERA`) and the eye.
+struct CameraPreset {
+  const char* label;
+  std::string_view word;
+  std::array<double, 3> eye;
+};
+inline constexpr std::array<CameraPreset, 4> kCameraPresets{{
+    {"Front", "front-near", {0, 0.35, 1.5}},
+    {"Front far", "front-far", {0, 0.5, 3.2}},
+    {"Top", "top-near", {0, 1.8, 0.9}},
+    {"Top far", "top-far", {0, 3.2, 1.6}},
+}};
+
 struct ViewerState {
   ViewerState();
 
@@ -47,6 +60,9 @@ struct ViewerState {
   std::uint8_t holding = 0;
   RenderMode render_mode = RenderMode::Shaded;
   std::uint8_t drag_mode = 255;  // 0 orbit, 1 pan, 2 zoom, 3 divider, 255 none
+
+  // The eye at `eye`, looking at the origin; orbit, pan and zoom in motion are dropped, as every camera change does.
+  void set_camera(std::array<double, 3> eye);
 
   // The frame for a view over `rect` (min x, min y, max x, max y), without lines.
   ViewFrame view_frame(std::array<float, 4> rect, std::shared_ptr<const DrawAssets> before,

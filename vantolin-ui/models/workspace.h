@@ -25,7 +25,6 @@
 #include "vantolin-ui/models/jobs.h"
 #include "vantolin-ui/models/pack_state.h"
 #include "vantolin-ui/models/slots.h"
-#include "vantolin-ui/models/view_options.h"
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/uv/store.h"
 #include "vantolin-ui/view3d/viewer.h"
@@ -147,7 +146,7 @@ struct ModelsWorkspace {
   std::optional<std::uint64_t> selected;  // the model shown in the inspector and the settings panel
   std::vector<ModelEntry> models;
   ViewerState viewer;
-  ModelsViewOptions view;  // view mode, shading model, filtering, camera presets, lights
+  std::uint8_t view_mode = 0;  // 0 3D, 1 UV, 2 Split
   std::map<std::string, std::string> draco_bits_text;  // a quantisation field's text while it has the focus
   std::vector<std::pair<core::LogLevel, std::string>> log_queue;
   ModelsRemote link;

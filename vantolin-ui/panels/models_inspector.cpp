@@ -10,6 +10,7 @@
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/inspector/model_combine.h"
 #include "vantolin-ui/models/screen_rules.h"
 #include "vantolin-ui/panels/material_panel.h"
 #include "vantolin-ui/panels/models_settings_panel.h"
@@ -187,7 +188,7 @@ void apply_model_rows(ModelsWorkspace& models, const VisibilityChanges& visibili
 }
 
 // The pack and split controls land with their own state; until then nothing is drawn here.
-void models_combine_panel_slot(ModelsWorkspace&) {}
+void models_combine_panel_slot(ModelsWorkspace& models) { combine_panel(models); }
 
 void models_inspector(ModelsWorkspace& models, Host& host, ImagesWorkspace& images, Workspace& current) {
   section_heading("Meshes");

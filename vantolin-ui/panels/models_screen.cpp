@@ -4,15 +4,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <variant>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "foundation/number_text.h"
 #include "vantolin-core/common/log.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/models/screen_rules.h"
 #include "vantolin-ui/models/view_scenes.h"
 #include "vantolin-ui/panels/models_inspector.h"
@@ -59,18 +62,6 @@ bool selectable_label(const char* label, bool current) {
   return ImGui::Selectable(label, current, 0, ImVec2(ImGui::CalcTextSize(label).x, 0)) && !current;
 }
 
-struct CameraPreset {
-  const char* label;
-  const char* word;
-  std::array<double, 3> position;
-};
-constexpr std::array<CameraPreset, 4> kPresets{{
-    {"Front", "front-near", {0, 0.35, 1.5}},
-    {"Front far", "front-far", {0, 0.5, 3.2}},
-    {"Top", "top-near", {0, 1.8, 0.9}},
-    {"Top far", "top-far", {0, 3.2, 1.6}},
-}};
-
 // "Sun" or "Ambient", a 110 px slider over the pair, then the value.
 void light_slider_row(const char* label, double& value, double maximum, double step) {
   ImGui::PushID(label);
@@ -92,7 +83,7 @@ void light_slider_row(const char* label, double& value, double maximum, double s
   ImGui::PopID();
 }
 
-void lighting_overlay(ModelsViewOptions& view, PanelRect viewer) {
+void lighting_overlay(ViewerState& viewer_state, PanelRect viewer) {
   ImGui::SetNextWindowPos(ImVec2(viewer.min.x + 10, viewer.min.y + 42));
   ImGui::SetNextWindowBgAlpha(209 / 255.0f);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, rgb(17, 18, 21, 209));
@@ -103,10 +94,10 @@ void lighting_overlay(ModelsViewOptions& view, PanelRect viewer) {
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoFocusOnAppearing;
   if (ImGui::Begin("##models_lighting", nullptr, flags)) {
-    const LightRange range = light_range(view.shading_model);
-    LightPair& pair = view.lights[std::size_t(view.shading_model)];
-    light_slider_row("Sun", pair.sun, range.sun_max, range.sun_step);
-    light_slider_row("Ambient", pair.ambient, range.ambient_max, range.ambient_step);
+    const LightRange range = light_range(viewer_state.shading);
+    std::array<double, 2>& pair = viewer_state.lights[std::size_t(viewer_state.shading)];  // (sun, ambient)
+    light_slider_row("Sun", pair[0], range.sun_max, range.sun_step);
+    light_slider_row("Ambient", pair[1], range.ambient_max, range.ambient_step);
   }
   ImGui::End();
   ImGui::PopStyleVar(2);
@@ -149,39 +140,33 @@ void models_view_mode_buttons(bool enabled, std::uint8_t& view_mode, RowFlow* fl
   ImGui::EndDisabled();
 }
 
-void apply_camera_preset(ModelsViewOptions& view, std::size_t preset) {
-  view.camera_position = kPresets[preset].position;
-  view.camera_target = {0, 0, 0};
-  view.camera_serial += 1;
-}
-
-void models_view_options(bool enabled, ViewerState& viewer, ModelsViewOptions& view, RowFlow* flow) {
+void models_view_options(bool enabled, ViewerState& viewer, RowFlow* flow) {
   ImGui::BeginDisabled(!enabled);
   ImGui::PushID("models_view_options");
   constexpr const char* kShading[] = {"Shaded", "Unlit", "Wireframe", "Overlay"};
   for (std::size_t i = 0; i < 4; ++i) {
     next_item(flow, RowFlow::label_width(kShading[i]), i == 0);
-    if (selectable_label(kShading[i], std::size_t(viewer.shading) == i)) viewer.shading = Shading(i);
+    if (selectable_label(kShading[i], std::size_t(viewer.render_mode) == i)) viewer.render_mode = RenderMode(i);
   }
   place_separator(flow);
   ImGui::PushItemWidth(kComboWidth);
   next_item(flow, RowFlow::label_width("Shader") + kComboWidth, false);
-  shading_model_combo("models-shader", view.shading_model);
+  shading_model_combo("models-shader", viewer.shading);
   next_item(flow, RowFlow::label_width("Filtering") + kComboWidth, false);
-  texture_filtering_combo("models-filtering", view.filtering);
+  texture_filtering_combo("models-filtering", viewer.filtering);
   ImGui::PopItemWidth();
   place_separator(flow);
   next_item(flow, RowFlow::label_width("Swipe"), false);
-  if (selectable_label("Swipe", !viewer.toggle_compare)) viewer.toggle_compare = false;
+  if (selectable_label("Swipe", viewer.hold_mode == 0)) viewer.hold_mode = 0;
   hover_text("Before and after either side of a divider you drag");
   next_item(flow, RowFlow::label_width("Toggle"), false);
-  if (selectable_label("Toggle", viewer.toggle_compare)) viewer.toggle_compare = true;
+  if (selectable_label("Toggle", viewer.hold_mode == 1)) viewer.hold_mode = 1;
   hover_text("After full-frame; hold H (or Space) to see before");
   place_separator(flow);
-  for (std::size_t i = 0; i < kPresets.size(); ++i) {
-    next_item(flow, RowFlow::button_width(kPresets[i].label), false);
-    if (ImGui::Button(kPresets[i].label)) apply_camera_preset(view, i);
-    hover_text(std::string("Camera: ") + kPresets[i].word);
+  for (const CameraPreset& preset : kCameraPresets) {
+    next_item(flow, RowFlow::button_width(preset.label), false);
+    if (ImGui::Button(preset.label)) viewer.set_camera(preset.eye);
+    hover_text("Camera: " + std::string(preset.word));
   }
   ImGui::PopID();
   ImGui::EndDisabled();
@@ -228,10 +213,15 @@ void models_settings_host(ModelsWorkspace& models) {
   if (model && context.changed) store_model_recipe(models, model->id, context.settings);
 }
 
-void models_viewer_slot(ModelsWorkspace&, PanelRect) {}
+void models_viewer_slot(App& app, PanelRect rect) {
+  auto [before, after] = viewer_scenes(app.models, app.images);
+  model_viewer("##models_viewer", app.models.viewer, rect.min, rect.max, std::move(before), std::move(after), nullptr,
+               nullptr, app.view3d.get());
+}
 void models_uv_slot(ModelsWorkspace&, PanelRect) {}
 
-void models_central_view(ModelsWorkspace& models, PanelRect r) {
+void models_central_view(App& app, PanelRect r) {
+  ModelsWorkspace& models = app.models;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   if (models.models.empty()) {
     FontScope font(FontFace::Sans, 15.0f);
@@ -242,36 +232,38 @@ void models_central_view(ModelsWorkspace& models, PanelRect r) {
     return;
   }
   PanelRect viewer = r;
-  switch (models.view.view_mode) {
+  switch (models.view_mode) {
     case 1:
       models_uv_slot(models, r);
       return;
     case 2: {
       const SplitColumns columns = split_columns(r.min.x, r.max.x);
       viewer.max.x = columns.viewer_right;
-      models_viewer_slot(models, viewer);
-      lighting_overlay(models.view, viewer);
+      models_viewer_slot(app, viewer);
+      lighting_overlay(models.viewer, viewer);
       draw->AddLine(ImVec2(columns.divider_x, r.min.y), ImVec2(columns.divider_x, r.max.y),
                     ImGui::GetColorU32(rgb(42, 44, 51)), 1);
       models_uv_slot(models, PanelRect{ImVec2(columns.uv_left, r.min.y), r.max});
       return;
     }
     default:
-      models_viewer_slot(models, viewer);
-      lighting_overlay(models.view, viewer);
+      models_viewer_slot(app, viewer);
+      lighting_overlay(models.viewer, viewer);
   }
 }
 
-bool models_export_ready(const ModelsWorkspace&) { return false; }
-void request_models_export_all(ModelsWorkspace&) {}
+void request_models_export_all(ModelsWorkspace& models) {
+  if (std::holds_alternative<model_export::Idle>(models.export_state)) models.export_state = model_export::ExportAll{};
+}
 void request_models_bundle(ModelsWorkspace& models, std::uint64_t id, core::MessageLog& log) {
-  if (!find_model(models, id)) return;
+  if (!find_model(models, id) || !std::holds_alternative<model_export::Idle>(models.export_state)) return;
   log.push(core::LogLevel::Info, "Saving as a scene bundle…");
+  models.export_state = model_export::Bundle{id};
 }
 
 void models_top_bar(ModelsWorkspace& models, core::MessageLog& log, RowFlow& flow) {
   const bool any = !models.models.empty();
-  const bool idle = !models.export_in_progress && models_export_ready(models);
+  const bool idle = std::holds_alternative<model_export::Idle>(models.export_state);
   const bool optimized =
       std::any_of(models.models.begin(), models.models.end(), [](const ModelEntry& m) { return m.optimized.has_value(); });
   const std::string export_all = drawable_text("Export all…");
@@ -286,12 +278,13 @@ void models_top_bar(ModelsWorkspace& models, core::MessageLog& log, RowFlow& flo
   ImGui::EndDisabled();
   hover_text("Save the selected model as a Blender Palvane scene bundle — QESH mesh, ZORB textures, scene.json");
   flow.separator();
-  models_view_mode_buttons(any, models.view.view_mode, &flow);
+  models_view_mode_buttons(any, models.view_mode, &flow);
   flow.separator();
-  models_view_options(any && models.view.view_mode != 1, models.viewer, models.view, &flow);
+  models_view_options(any && models.view_mode != 1, models.viewer, &flow);
   ImGui::BeginDisabled(!any);
   flow.place(RowFlow::label_width("Debug grey") + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x);
-  ImGui::Checkbox("Debug grey", &models.viewer.grey);
+  bool grey = models.viewer.grey != 0;
+  if (ImGui::Checkbox("Debug grey", &grey)) models.viewer.grey = grey ? 1 : 0;
   ImGui::EndDisabled();
   if (models_badge_busy(models)) {
     FontScope font(FontFace::Sans, 11.0f);
@@ -335,9 +328,11 @@ void models_workspace_ui(App& app, Host& host) {
   begin_panel("##models_centre", layout.centre, ImVec2(0, 0),
               ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::GetWindowDrawList()->AddRectFilled(layout.centre.min, layout.centre.max, ImGui::GetColorU32(rgb(20, 22, 27)));
-  models_central_view(models, layout.centre);
+  models_central_view(app, layout.centre);
   end_panel();
   side_panel_splitters("##models", layout);
+  // A pack or split the combine panel asked for runs once the frame's panels are drawn.
+  run_pending_pack(models, app.images, app.codecs ? *app.codecs : core::codecless_codecs(), app.log);
 }
 
 }  // namespace vantolin::ui

@@ -18,10 +18,7 @@ struct ImagesWorkspace;
 
 // Without a flow the items are laid side by side.
 void models_view_mode_buttons(bool enabled, std::uint8_t& view_mode, RowFlow* flow = nullptr);
-void models_view_options(bool enabled, ViewerState& viewer, ModelsViewOptions& view, RowFlow* flow = nullptr);
-
-// The camera of a preset button: position from the table, target the origin, orbit and pan reset.
-void apply_camera_preset(ModelsViewOptions& view, std::size_t preset);
+void models_view_options(bool enabled, ViewerState& viewer, RowFlow* flow = nullptr);
 
 // Sun and Ambient ranges and steps of a shading model.
 struct LightRange {
@@ -36,17 +33,14 @@ double snap_light(double value, double step);
 
 void models_totals_strip(const ModelsWorkspace& models, const ImagesWorkspace& images);
 void models_settings_host(ModelsWorkspace& models);
-void models_central_view(ModelsWorkspace& models, PanelRect rect);
+void models_central_view(App& app, PanelRect rect);
 
-// The before/after viewer over the rectangle; waits for the viewer widget of the Models pair.
-void models_viewer_slot(ModelsWorkspace& models, PanelRect rect);
+// The before/after viewer of the Models pair over the rectangle.
+void models_viewer_slot(App& app, PanelRect rect);
 // The UV editor over the rectangle; empty until the UV host lands.
 void models_uv_slot(ModelsWorkspace& models, PanelRect rect);
 
-// Whether the export buttons can start anything yet; they stay disabled until the export action
-// of the Models workspace is joined to them.
-bool models_export_ready(const ModelsWorkspace& models);
-// Starts the export of every model; nothing until the export action is joined.
+// Asks for "Export all…" or "Save as bundle…" of `id`; the workspace's update carries it out.
 void request_models_export_all(ModelsWorkspace& models);
 void request_models_bundle(ModelsWorkspace& models, std::uint64_t id, core::MessageLog& log);
 

@@ -176,22 +176,22 @@ TEST(ModelsScreenRules, BusyBadgeAndRecipeStoring) {
   models.models.push_back(m);
   models.now = 3;
   EXPECT_FALSE(models_badge_busy(models));
-  models.export_in_progress = true;
+  models.export_state = model_export::ExportAll{};
   EXPECT_TRUE(models_badge_busy(models));
-  models.export_in_progress = false;
+  models.export_state = model_export::Idle{};
   models.models[0].before_scene.reset();
   EXPECT_TRUE(models_badge_busy(models));  // no preview yet
   models.models[0].before_scene = std::make_shared<DrawScene>();
 
   core::OptimizeSettings same = models.models[0].recipe;
   EXPECT_FALSE(store_model_recipe(models, 4, same));
-  EXPECT_EQ(models.models[0].generation, 0u);
-  EXPECT_FALSE(models.models[0].reoptimize_at);
+  EXPECT_EQ(models.models[0].job.generation, 0u);
+  EXPECT_FALSE(models.models[0].job.due);
   core::OptimizeSettings other = same;
   other.decimate = true;
   EXPECT_TRUE(store_model_recipe(models, 4, other));
-  EXPECT_EQ(models.models[0].generation, 1u);
-  EXPECT_EQ(models.models[0].reoptimize_at, 3.25);
+  EXPECT_EQ(models.models[0].job.generation, 1u);
+  EXPECT_EQ(models.models[0].job.due, 3.25);
   EXPECT_TRUE(models_badge_busy(models));
   EXPECT_FALSE(store_model_recipe(models, 9, other));
 }
@@ -373,8 +373,8 @@ TEST(ModelsSettingsPanel, ResetButtonsReportChangesTheHostFindsEqual) {
       const char* scope = std::string(reset).ends_with("draco") ? "draco_body" : "normals_body";
       ASSERT_TRUE(panel.click(testing::PanelWindow::id({scope, reset}))) << reset;
       panel.frame();
-      EXPECT_EQ(models.models[0].generation, 0u) << reset;
-      EXPECT_FALSE(models.models[0].reoptimize_at) << reset;
+      EXPECT_EQ(models.models[0].job.generation, 0u) << reset;
+      EXPECT_FALSE(models.models[0].job.due) << reset;
     }
   }
   {
@@ -452,13 +452,13 @@ TEST(ModelsSettingsPanel, HuboReportIsTheOptimizedOutputsCookStatistics) {
 
 TEST(ModelsViewControls, PresetsAndGreyedGroups) {
   ViewerState viewer;
-  ModelsViewOptions view;
+  const CompareCamera start = viewer.camera;
   std::uint8_t mode = 0;
   bool modes_enabled = false;
   bool options_enabled = false;
   testing::PanelWindow panel([&] {
     models_view_mode_buttons(modes_enabled, mode);
-    models_view_options(options_enabled, viewer, view);
+    models_view_options(options_enabled, viewer);
   }, ImVec2(1400, 200));
   panel.frame();
   const ImGuiID top_far = testing::PanelWindow::id({"models_view_options", "Top far"});
@@ -467,28 +467,34 @@ TEST(ModelsViewControls, PresetsAndGreyedGroups) {
   panel.click(top_far);
   panel.click(split);
   EXPECT_EQ(mode, 0);
-  EXPECT_EQ(view.camera_serial, 0u);
+  EXPECT_EQ(viewer.camera.eye, start.eye);
   // The first group alone usable, as in UV mode.
   modes_enabled = true;
   panel.frame();
   ASSERT_TRUE(panel.click(split));
   EXPECT_EQ(mode, 2);
   panel.click(top_far);
-  EXPECT_EQ(view.camera_serial, 0u);
+  EXPECT_EQ(viewer.camera.eye, start.eye);
   // Twice "Top far": the same camera, and each click resets whatever moved it in between.
   options_enabled = true;
   panel.frame();
   ASSERT_TRUE(panel.click(top_far));
-  EXPECT_EQ(view.camera_position, (std::array<double, 3>{0, 3.2, 1.6}));
-  view.camera_target = {1, 2, 3};
+  EXPECT_EQ(viewer.camera.eye, (std::array<double, 3>{0, 3.2, 1.6}));
+  // An orbit and a pan in motion between the clicks are dropped by the second.
+  viewer.camera.target = {1, 2, 3};
+  viewer.camera.yaw_velocity = 0.5;
+  viewer.camera.pan_velocity = {0.1, 0, 0};
+  viewer.camera.zoom = 0.5;
   ASSERT_TRUE(panel.click(top_far));
-  EXPECT_EQ(view.camera_position, (std::array<double, 3>{0, 3.2, 1.6}));
-  EXPECT_EQ(view.camera_target, (std::array<double, 3>{0, 0, 0}));
-  EXPECT_EQ(view.camera_serial, 2u);
+  EXPECT_EQ(viewer.camera.eye, (std::array<double, 3>{0, 3.2, 1.6}));
+  EXPECT_EQ(viewer.camera.target, (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(viewer.camera.yaw_velocity, 0);
+  EXPECT_EQ(viewer.camera.pan_velocity, (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(viewer.camera.zoom, 1.0);
   ASSERT_TRUE(panel.click(testing::PanelWindow::id({"models_view_options", "Wireframe"})));
-  EXPECT_EQ(viewer.shading, Shading::Wireframe);
+  EXPECT_EQ(viewer.render_mode, RenderMode::Wireframe);
   ASSERT_TRUE(panel.click(testing::PanelWindow::id({"models_view_options", "Toggle"})));
-  EXPECT_TRUE(viewer.toggle_compare);
+  EXPECT_EQ(viewer.hold_mode, 1);
 }
 
 TEST(ModelsViewControls, LightRangesFollowTheShadingModel) {

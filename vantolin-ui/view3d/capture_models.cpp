@@ -4,11 +4,13 @@
 
 namespace vantolin::ui {
 
-ViewerModels current_viewer_models(const App&) {
-  // Neither workspace builds its viewer's scenes yet: both sides are empty until they do.
+ViewerModels current_viewer_models(const App& app) {
+  // The Models pair as its viewer last drew it; the other viewers build no scenes yet.
   ViewerModels out;
-  out.before = std::make_shared<const DrawAssets>();
-  out.after = std::make_shared<const DrawAssets>();
+  const auto& cache = app.models.scene_cache;
+  const bool models = app.workspace == Workspace::Models && cache && cache->before;
+  out.before = models ? cache->before : std::make_shared<const DrawAssets>();
+  out.after = models ? (cache->after ? cache->after : cache->before) : std::make_shared<const DrawAssets>();
   out.before_lines = std::make_shared<const std::vector<LineVertex>>();
   out.after_lines = std::make_shared<const std::vector<LineVertex>>();
   return out;
