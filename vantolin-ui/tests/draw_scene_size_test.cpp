@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/memory_limit.h"
@@ -75,32 +77,40 @@ constexpr double kMostSeconds = 20;
 constexpr double kMostSeconds = 120;
 #endif
 
-TEST(DrawSceneSize, CraftedModelsStopWithTheWarningInTimeAndMemory) {
-  for (const Case& c : cases()) {
-    ASSERT_LT(c.json.size(), 15u << 20) << c.what;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const auto start = std::chrono::steady_clock::now();
-      auto document = core::load_gltf(std::span(reinterpret_cast<const std::uint8_t*>(c.json.data()), c.json.size()));
-      if (!document) ::_exit(2);
-      const DrawScene scene = build_draw_scene(*document, {.keep_pose_data = c.pose});
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      const bool warned = !scene.warnings.empty() &&
-                          scene.warnings.back().rfind("the model is too large to draw whole: ", 0) == 0;
-      std::fprintf(stderr, "%s: %.1f s, %s\n", c.what, seconds, scene.warnings.empty() ? "" : scene.warnings.back().c_str());
-      ::_exit(!warned ? 3 : seconds > kMostSeconds ? 4 : 0);
-    }
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-    ASSERT_TRUE(WIFEXITED(status)) << c.what;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << ": 2 unreadable, 3 no size warning, 4 too slow";
-    if (!core::testing::kSanitized) {
-      EXPECT_LT(usage.ru_maxrss, 2l << 20) << c.what << " (KiB resident)";
-    }
+// One model a case, each in a child process of its own, so that its peak resident size is its own.
+class CraftedModel : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CraftedModel, StopsWithTheWarningInTimeAndMemory) {
+  const std::vector<Case> all = cases();
+  const auto found = std::find_if(all.begin(), all.end(), [](const Case& c) { return c.what == GetParam(); });
+  ASSERT_NE(found, all.end());
+  const Case& c = *found;
+  ASSERT_LT(c.json.size(), 15u << 20) << c.what;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const auto start = std::chrono::steady_clock::now();
+    auto document = core::load_gltf(std::span(reinterpret_cast<const std::uint8_t*>(c.json.data()), c.json.size()));
+    if (!document) ::_exit(2);
+    const DrawScene scene = build_draw_scene(*document, {.keep_pose_data = c.pose});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool warned = !scene.warnings.empty() &&
+                        scene.warnings.back().rfind("the model is too large to draw whole: ", 0) == 0;
+    std::fprintf(stderr, "%s: %.1f s, %s\n", c.what, seconds, scene.warnings.empty() ? "" : scene.warnings.back().c_str());
+    ::_exit(!warned ? 3 : seconds > kMostSeconds ? 4 : 0);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status)) << c.what;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << ": 2 unreadable, 3 no size warning, 4 too slow";
+  if (!core::testing::kSanitized) {
+    EXPECT_LT(usage.ru_maxrss, 2l << 20) << c.what << " (KiB resident)";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(DrawSceneSize, CraftedModel, ::testing::Values("instances", "skins", "morphs"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // What the warning says: the nodes drawn of those with a mesh.
 TEST(DrawSceneSize, TheWarningCountsTheNodesDrawn) {
