@@ -193,6 +193,8 @@ struct SampleSet {
   std::size_t least_compared, least_separate, least_sparse_accessors;
 };
 
+void PrintTo(const SampleSet& set, std::ostream* out) { *out << set.name; }
+
 class SampleFiles : public ::testing::TestWithParam<SampleSet> {};
 
 TEST_P(SampleFiles, MatchGltfTransform) {
