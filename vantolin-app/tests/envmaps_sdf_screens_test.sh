@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The EnvMaps and SDF workspaces in the real window: a 2048 × 1024 Radiance HDR that ImageMagick
+# The EnvMaps and SDF workspaces in the real window: a 1024 × 512 Radiance HDR that ImageMagick
 # made, imported by the script, shows in EnvMaps as a 6:1 row of cube faces with its result line,
 # and in SDF as its 2:1 alpha-tested preview (an opaque map is all inside). The second argument
 # picks one workspace, so that each runs as a test of its own; with none, both run.
@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 command -v convert >/dev/null || fail "ImageMagick's convert is needed (scripts/install-deps.sh)"
 "$python" -c 'import PIL' || fail "Debian's python3 with PIL is needed (scripts/install-deps.sh)"
-convert -size 2048x1024 gradient:'#ffe0a0-#1030a0' "$work/sky.hdr" || fail "could not write the fixture"
+convert -size 1024x512 gradient:'#ffe0a0-#1030a0' "$work/sky.hdr" || fail "could not write the fixture"
 
 for ws in $workspaces; do
   out=$(cd "$work" && VANTOLIN_COMMANDS="app.import $work/sky.hdr; image.select 1; app.workspace $ws; app.wait" \
