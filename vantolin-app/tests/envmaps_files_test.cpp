@@ -39,7 +39,7 @@ class EnvMapsFilesTest : public ::testing::Test {
   void SetUp() override {
     dir = scratch_dir("envmaps-files");
     source = dir / "sky.hdr";
-    const std::vector<std::uint8_t> bytes = core::write_hdr(sky(2048, 1024));
+    const std::vector<std::uint8_t> bytes = core::write_hdr(sky(1024, 512));
     ASSERT_TRUE(host.write_file(source, bytes));
     auto id = ui::open_image_bytes(images, "sky.hdr", source.string(),
                                    std::make_shared<const std::vector<std::uint8_t>>(bytes), *codecs, log);
@@ -63,13 +63,13 @@ TEST_F(EnvMapsFilesTest, TheHdrAndExrResultsReadBackInTheirOwnTools) {
   const fs::path hdr = dir / "out.HDR", exr = dir / "out.exr";
   ASSERT_TRUE(env.save_to(hdr.string(), host, images, *codecs, log));
   EXPECT_EQ(env.settings.to, ui::Projection::Cube);
-  EXPECT_EQ(output_of("identify -format '%m %w %h' '" + hdr.string() + "'"), "HDR 3072 512");
+  EXPECT_EQ(output_of("identify -format '%m %w %h' '" + hdr.string() + "'"), "HDR 1536 256");
 
   const auto saved = env.save_to(exr.string(), host, images, *codecs, log);
   ASSERT_TRUE(saved) << saved.error();
   const std::string header = output_of("exrheader '" + exr.string() + "'");
   EXPECT_NE(header.find("compression (type compression): zip"), std::string::npos) << header;
-  EXPECT_NE(header.find("dataWindow (type box2i): (0 0) - (3071 511)"), std::string::npos) << header;
+  EXPECT_NE(header.find("dataWindow (type box2i): (0 0) - (1535 255)"), std::string::npos) << header;
   for (const char* channel : {"A, 16-bit floating-point", "B, 16-bit floating-point", "G, 16-bit floating-point",
                               "R, 16-bit floating-point"})
     EXPECT_NE(header.find(channel), std::string::npos) << channel << "\n" << header;
@@ -102,7 +102,7 @@ TEST_F(EnvMapsFilesTest, SendingTwiceKeepsOneImageWithTheFloatResult) {
   ASSERT_NE(sent, nullptr);
   EXPECT_EQ(sent->name, "sky_cube.png");
   EXPECT_EQ(sent->float_kind, "converted HDR");
-  EXPECT_EQ(sent->size.width, 3072u);
+  EXPECT_EQ(sent->size.width, 1536u);
   EXPECT_EQ(env.source, input);
 }
 

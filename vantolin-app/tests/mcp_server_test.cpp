@@ -1,9 +1,11 @@
 // The server's lifecycle over real loopback sockets: switching on and off, status lines,
 // the port freed on stop, address in use, and calls in flight when it stops or goes away.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <optional>
 #include <string>
@@ -34,6 +36,44 @@ std::vector<std::string> texts(const core::MessageLog& log) {
   return out;
 }
 
+// What is written to stderr between start() and take(), through descriptors made when this is
+// made, before the server serves anything. gtest's capture makes its file as it starts; once a
+// request has been served, that can reuse the number of a socket the HTTP library closed out of
+// the thread sanitizer's sight, which then reports the reuse as a race with the accept.
+class StderrCapture {
+ public:
+  StderrCapture() : file_(std::tmpfile()), saved_(::dup(2)) {}
+  ~StderrCapture() {
+    if (file_) std::fclose(file_);
+    if (saved_ >= 0) ::close(saved_);
+  }
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+
+  void start() {
+    ASSERT_TRUE(file_ && saved_ >= 0);
+    std::fflush(stderr);
+    ASSERT_GE(::dup2(::fileno(file_), 2), 0);
+  }
+  std::string take() {
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    std::string out;
+    char buffer[4096];
+    std::size_t n;
+    std::rewind(file_);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) out.append(buffer, n);
+    // Emptied for the next capture.
+    std::rewind(file_);
+    if (::ftruncate(::fileno(file_), 0) != 0) ADD_FAILURE() << "cannot empty the capture file";
+    return out;
+  }
+
+ private:
+  std::FILE* file_;
+  int saved_;
+};
+
 constexpr const char* kCall =
     R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"app_status"}})";
 
@@ -54,13 +94,14 @@ struct ServerTest : ::testing::Test {
 };
 
 TEST_F(ServerTest, EnablingLogsWhereItListensAndHowToConnect) {
+  StderrCapture captured;
   make({"127.0.0.1", 0});
   EXPECT_FALSE(server->is_running());
   EXPECT_EQ(server->connect_command(), "claude mcp add --transport http vantolin http://127.0.0.1:0/mcp");
 
-  ::testing::internal::CaptureStderr();
+  captured.start();
   server->set_enabled(true, log);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = captured.take();
   ASSERT_TRUE(server->is_running());
   const std::uint16_t port = port_of(*server);
   ASSERT_NE(port, 0);
@@ -79,9 +120,9 @@ TEST_F(ServerTest, EnablingLogsWhereItListensAndHowToConnect) {
   EXPECT_EQ(pong.status, 200);
   EXPECT_EQ(pong.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
 
-  ::testing::internal::CaptureStderr();
+  captured.start();
   server->set_enabled(false, log);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[mcp] MCP server stopped.\n");
+  EXPECT_EQ(captured.take(), "[mcp] MCP server stopped.\n");
   EXPECT_FALSE(server->is_running());
   server->set_enabled(false, log);
   EXPECT_EQ(texts(log).back(), "MCP server stopped.");

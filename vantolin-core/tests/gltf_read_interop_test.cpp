@@ -184,20 +184,36 @@ class ReplayDecoder : public DracoDecoder {
   mutable std::size_t calls_ = 0;
 };
 
-TEST(GltfReadInterop, SamplesAndTheirCopiesMatchGltfTransform) {
+// The samples as they are, their GLB copies and their sparse copies: one set a case, each read by
+// the peer in a run of its own.
+struct SampleSet {
+  const char* name;
+  const char* make;  // the make script's job for each sample, or none for the samples themselves
+  // Not counts to meet: guards that the files were really there and read.
+  std::size_t least_compared, least_separate, least_sparse_accessors;
+};
+
+void PrintTo(const SampleSet& set, std::ostream* out) { *out << set.name; }
+
+class SampleFiles : public ::testing::TestWithParam<SampleSet> {};
+
+TEST_P(SampleFiles, MatchGltfTransform) {
+  const SampleSet& set = GetParam();
   ASSERT_TRUE(fs::exists(kSamples)) << "assimp-testmodels is missing (scripts/install-deps.sh installs it)";
   ASSERT_TRUE(fs::exists(kNpm / "@gltf-transform" / "core")) << "run scripts/install-deps.sh";
-  const fs::path dir = testing::scratch_dir("gltf-read-interop");
+  const std::string name = std::string("gltf_read_") + set.name;
   const std::vector<fs::path> samples = sample_files();
-  std::vector<std::array<std::string, 3>> jobs;
-  for (const fs::path& sample : samples) {
-    jobs.push_back({"copy", sample.string(), (dir / (flat_name(sample) + ".glb")).string()});
-    jobs.push_back({"sparse", sample.string(), (dir / (flat_name(sample) + "-sparse.glb")).string()});
-  }
   std::vector<fs::path> files = samples;
-  const std::vector<fs::path> made = peer_make("gltf_read_samples", jobs);
-  files.insert(files.end(), made.begin(), made.end());
-  const auto peer = peer_dump("gltf_read_samples", files);
+  if (set.make) {
+    const fs::path dir = testing::scratch_dir("gltf-read-interop");
+    std::vector<std::array<std::string, 3>> jobs;
+    for (const fs::path& sample : samples) {
+      jobs.push_back({set.make, sample.string(), (dir / (flat_name(sample) + "-" + set.make + ".glb")).string()});
+    }
+    files = peer_make(name, jobs);
+    ASSERT_FALSE(files.empty()) << "gltf-transform made no " << set.name;
+  }
+  const auto peer = peer_dump(name, files);
 
   std::size_t compared = 0, separate = 0, sparse_accessors = 0;
   for (const fs::path& file : files) {
@@ -222,11 +238,15 @@ TEST(GltfReadInterop, SamplesAndTheirCopiesMatchGltfTransform) {
     for (const Accessor& a : ours->accessors) sparse_accessors += a.sparse;
     ++compared;
   }
-  // Not a count to meet: a guard that the samples and the copies were really there.
-  EXPECT_GE(compared, 60u);
-  EXPECT_GE(separate, 20u);
-  EXPECT_GE(sparse_accessors, 50u);
+  EXPECT_GE(compared, set.least_compared);
+  EXPECT_GE(separate, set.least_separate);
+  EXPECT_GE(sparse_accessors, set.least_sparse_accessors);
 }
+
+INSTANTIATE_TEST_SUITE_P(GltfReadInterop, SampleFiles,
+                         ::testing::Values(SampleSet{"samples", nullptr, 8, 20, 0}, SampleSet{"copies", "copy", 30, 0, 0},
+                                           SampleSet{"sparse", "sparse", 30, 0, 50}),
+                         [](const ::testing::TestParamInfo<SampleSet>& info) { return std::string(info.param.name); });
 
 TEST(GltfReadInterop, RefusalsOfRealFiles) {
   ASSERT_TRUE(fs::exists(kSamples)) << "assimp-testmodels is missing (scripts/install-deps.sh installs it)";

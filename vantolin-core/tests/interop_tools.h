@@ -30,9 +30,16 @@ inline const char* kPython = "/usr/bin/python3";
 
 inline bool have_pil() { return run(std::string(kPython) + " -c 'import PIL' >/dev/null 2>&1") == 0; }
 
+// In one read where the size is known: a byte at a time is slow in the sanitizer builds.
 inline std::vector<uint8_t> read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  std::ifstream in(p, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  if (size < 0) return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 inline void write_file(const fs::path& p, const std::vector<uint8_t>& bytes) {

@@ -161,8 +161,9 @@ TEST(ProfilesFile, ManyRepeatedIdsAreNumberedInOnePass) {
 // try every id of the list for every import.
 TEST(ProfilesFile, ImportsOfOneNameAreNumberedPastTheListInOnePass) {
   const std::vector<Profile> list = many_repeated_ids(kCopies);
-  // An import reads each entry's settings, which costs far more than its id: fewer here.
-  constexpr std::size_t kImported = 5000;
+  // An import reads each entry's settings, which costs far more than its id: fewer here, and a
+  // search from "-2" would still try 750 million ids.
+  constexpr std::size_t kImported = 2500;
   nlohmann::json file = nlohmann::json::array();
   for (std::size_t i = 0; i < kImported; ++i) file.push_back({{"name", "Props"}, {"settings", nlohmann::json::object()}});
   const ProfilesImport imported = import_profiles_text(file, list);

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/memory_limit.h"
@@ -38,6 +40,7 @@ struct Case {
   const char* what;
   std::string json;
   bool pose;
+  bool by_bytes;  // stops at the byte budget, after drawing some of its nodes
 };
 
 std::vector<Case> cases() {
@@ -49,21 +52,21 @@ std::vector<Case> cases() {
            R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],
               "nodes":[{"mesh":0,"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"TRANSLATION":1}}}}],
               "scenes":[{"nodes":[0]}]})",
-       false},
+       false, false},
       // A million flat triangles built again for each of 64 skinned nodes: 108 MB each.
       {"skins",
        asset + R"("accessors":[)" + zeros("VEC3", 5126, 3) + "," + zeros("SCALAR", 5121, 3000000) +
            R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],"skins":[{"joints":[0]}],
               "nodes":[)" + repeated(R"({"mesh":0,"skin":0})", 64) + R"(],"scenes":[{"nodes":[)" + indices(64) + "]}]}",
-       false},
-      // 100 morph targets on 100,000 vertices, per node for 64 nodes, and kept for posing.
+       false, true},
+      // 100 morph targets on 30,000 vertices, per node for 64 nodes, and kept for posing.
       {"morphs",
-       asset + R"("accessors":[)" + zeros("VEC3", 5126, 100000) + "," + zeros("VEC3", 5120, 100000) +
+       asset + R"("accessors":[)" + zeros("VEC3", 5126, 30000) + "," + zeros("VEC3", 5120, 30000) +
            R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"targets":[)" +
            repeated(R"({"POSITION":1,"NORMAL":1})", 100) + R"(]}]}],
               "nodes":[)" + repeated(R"({"mesh":0,"weights":[1]})", 64) + R"(],"scenes":[{"nodes":[)" + indices(64) +
            "]}]}",
-       true},
+       true, true},
   };
 }
 
@@ -75,32 +78,49 @@ constexpr double kMostSeconds = 20;
 constexpr double kMostSeconds = 120;
 #endif
 
-TEST(DrawSceneSize, CraftedModelsStopWithTheWarningInTimeAndMemory) {
-  for (const Case& c : cases()) {
-    ASSERT_LT(c.json.size(), 15u << 20) << c.what;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const auto start = std::chrono::steady_clock::now();
-      auto document = core::load_gltf(std::span(reinterpret_cast<const std::uint8_t*>(c.json.data()), c.json.size()));
-      if (!document) ::_exit(2);
-      const DrawScene scene = build_draw_scene(*document, {.keep_pose_data = c.pose});
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      const bool warned = !scene.warnings.empty() &&
-                          scene.warnings.back().rfind("the model is too large to draw whole: ", 0) == 0;
-      std::fprintf(stderr, "%s: %.1f s, %s\n", c.what, seconds, scene.warnings.empty() ? "" : scene.warnings.back().c_str());
-      ::_exit(!warned ? 3 : seconds > kMostSeconds ? 4 : 0);
-    }
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-    ASSERT_TRUE(WIFEXITED(status)) << c.what;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << ": 2 unreadable, 3 no size warning, 4 too slow";
-    if (!core::testing::kSanitized) {
-      EXPECT_LT(usage.ru_maxrss, 2l << 20) << c.what << " (KiB resident)";
-    }
+// The sanitizers make each byte built cost many times more, and the time goes on the nodes that
+// fit: there the models that stop at the byte budget get a quarter of it, still far past.
+DrawSceneLimits limits_for(const Case& c) {
+  DrawSceneLimits limits;
+  if (core::testing::kSanitized && c.by_bytes) limits.max_bytes /= 4;
+  return limits;
+}
+
+// One model a case, each in a child process of its own, so that its peak resident size is its own.
+class CraftedModel : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CraftedModel, StopsWithTheWarningInTimeAndMemory) {
+  const std::vector<Case> all = cases();
+  const auto found = std::find_if(all.begin(), all.end(), [](const Case& c) { return c.what == GetParam(); });
+  ASSERT_NE(found, all.end());
+  const Case& c = *found;
+  ASSERT_LT(c.json.size(), 15u << 20) << c.what;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const auto start = std::chrono::steady_clock::now();
+    auto document = core::load_gltf(std::span(reinterpret_cast<const std::uint8_t*>(c.json.data()), c.json.size()));
+    if (!document) ::_exit(2);
+    const DrawScene scene = build_draw_scene(*document, {.keep_pose_data = c.pose}, limits_for(c));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool warned = !scene.warnings.empty() &&
+                        scene.warnings.back().rfind("the model is too large to draw whole: ", 0) == 0;
+    const bool drew_some = !warned || scene.warnings.back().find(": 0 of ") == std::string::npos;
+    std::fprintf(stderr, "%s: %.1f s, %s\n", c.what, seconds, scene.warnings.empty() ? "" : scene.warnings.back().c_str());
+    ::_exit(!warned ? 3 : seconds > kMostSeconds ? 4 : c.by_bytes && !drew_some ? 5 : 0);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status)) << c.what;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << ": 2 unreadable, 3 no size warning, 4 too slow, 5 nothing drawn";
+  if (!core::testing::kSanitized) {
+    EXPECT_LT(usage.ru_maxrss, 2l << 20) << c.what << " (KiB resident)";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(DrawSceneSize, CraftedModel, ::testing::Values("instances", "skins", "morphs"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // What the warning says: the nodes drawn of those with a mesh.
 TEST(DrawSceneSize, TheWarningCountsTheNodesDrawn) {
