@@ -86,7 +86,7 @@ void GlView3dRenderer::prepare_compares(const ImDrawData& draw_data) {
 }
 
 void GlView3dRenderer::draw_compare_view(const ui::CompareDraw& draw, std::uint32_t width, std::uint32_t height) {
-  OffscreenState saved;
+  SavedGlState saved;
   const ui::ViewFrame& f = draw.frame;
   // 1. Both scenes' meshes and textures in the view's caches.
   ui::DrawAssets both;

@@ -1,6 +1,6 @@
 // What the before/after views and the captures keep beside the renderer: the compare programs
 // and pipelines, each compare view's grid and draws, the paints of the frame, the read-backs
-// under way, and the GL state their passes change.
+// under way.
 #pragma once
 
 #include <glad/gl.h>
@@ -12,6 +12,7 @@
 
 #include "vantolin-app/view3d/gl_compare_shaders.h"
 #include "vantolin-app/view3d/gl_renderer.h"
+#include "vantolin-app/view3d/gl_saved_state.h"
 
 namespace vantolin::app {
 
@@ -39,24 +40,6 @@ struct GlView3dRenderer::CompareKit {
   std::vector<std::unique_ptr<ComparePaint>> pending, painting;
   std::vector<std::shared_ptr<ui::CaptureCallback>> captures;
   std::vector<std::unique_ptr<Readback>> readbacks;
-};
-
-// The state the off-screen passes change, put back when it goes.
-class OffscreenState {
- public:
-  OffscreenState();
-  ~OffscreenState();
-  OffscreenState(const OffscreenState&) = delete;
-  OffscreenState& operator=(const OffscreenState&) = delete;
-
- private:
-  static constexpr GLenum kCaps[6] = {GL_DEPTH_TEST,     GL_CULL_FACE,        GL_BLEND,
-                                      GL_SCISSOR_TEST,   GL_FRAMEBUFFER_SRGB, GL_POLYGON_OFFSET_FILL};
-  GLint draw_fbo_ = 0, read_fbo_ = 0, pack_buffer_ = 0;
-  GLint viewport_[4] = {0, 0, 0, 0};
-  GLint scissor_[4] = {0, 0, 0, 0};
-  GLboolean depth_mask_ = GL_TRUE;
-  GLboolean enabled_[6] = {};
 };
 
 }  // namespace vantolin::app

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "vantolin-app/view3d/gl_saved_state.h"
+
 namespace vantolin::app {
 
 namespace {
@@ -16,41 +18,6 @@ namespace {
 void label(GLenum kind, GLuint name, const char* text) {
   if (GLAD_GL_KHR_debug) glObjectLabel(kind, name, -1, text);
 }
-
-// The GL state the prepare step changes and the window's own drawing relies on.
-class SavedState {
- public:
-  SavedState() {
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_fbo_);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_fbo_);
-    glGetIntegerv(GL_VIEWPORT, viewport_);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask_);
-    for (int i = 0; i < 5; ++i) enabled_[i] = glIsEnabled(kCaps[i]);
-  }
-  ~SavedState() {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_fbo_));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_fbo_));
-    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
-    glDepthMask(depth_mask_);
-    for (int i = 0; i < 5; ++i) {
-      if (enabled_[i]) glEnable(kCaps[i]);
-      else glDisable(kCaps[i]);
-    }
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glBindSampler(0, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
-  SavedState(const SavedState&) = delete;
-  SavedState& operator=(const SavedState&) = delete;
-
- private:
-  static constexpr GLenum kCaps[5] = {GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND, GL_SCISSOR_TEST, GL_FRAMEBUFFER_SRGB};
-  GLint draw_fbo_ = 0, read_fbo_ = 0;
-  GLint viewport_[4] = {0, 0, 0, 0};
-  GLboolean depth_mask_ = GL_TRUE;
-  GLboolean enabled_[5] = {};
-};
 
 // Which scene program a draw needs: 0 with the alpha test, 1 without it, 2 plain (no texture,
 // no vertex colours, nothing discarded). A plain draw's texel alpha is 1, so its alpha test can
@@ -145,7 +112,7 @@ void GlView3dRenderer::prepare(const ImDrawData& draw_data) {
   if (painting_.empty()) return;
   const float sx = draw_data.FramebufferScale.x, sy = draw_data.FramebufferScale.y;
   const int screen_w = round_pixel(draw_data.DisplaySize.x, sx), screen_h = round_pixel(draw_data.DisplaySize.y, sy);
-  SavedState saved;
+  SavedGlState saved;
   for (auto& paint : painting_) {
     const auto& rect = paint->frame.rect;
     const ImVec2 origin = draw_data.DisplayPos;

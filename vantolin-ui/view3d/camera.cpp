@@ -1,5 +1,6 @@
 // The orbit camera: eye, view and projection, the Frame uniform and rays back through the view.
 #include "vantolin-ui/view3d/camera.h"
+#include "vantolin-ui/view3d/vec_math.h"
 
 #include <cmath>
 
@@ -7,19 +8,13 @@ namespace vantolin::ui {
 
 namespace {
 
-using Vec3 = std::array<double, 3>;
+using vec::Vec3;
+using vec::sub;
+using vec::dot;
+using vec::cross;
+using vec::normalize;
 
 constexpr double kFocal = 2.414213562373095;  // 1 / tan 22.5°
-
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec3 normalize(const Vec3& v) {
-  const double length = std::sqrt(dot(v, v));
-  return {v[0] / length, v[1] / length, v[2] / length};
-}
 
 struct Basis {
   Vec3 s, u, f;

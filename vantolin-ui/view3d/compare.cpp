@@ -1,6 +1,7 @@
 // The compare view's uniforms and draw list: both sides from one camera, each kept to its part
 // of the view by a scissor, opaque draws first and the blended ones far to near.
 #include "vantolin-ui/view3d/compare.h"
+#include "vantolin-ui/view3d/vec_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,23 +12,12 @@ namespace vantolin::ui {
 
 namespace {
 
-using Vec3 = std::array<double, 3>;
-
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec3 normalize(const Vec3& v) {
-  const double length = std::sqrt(dot(v, v));
-  return {v[0] / length, v[1] / length, v[2] / length};
-}
-
-Mat4f to_f32(const Mat4& m) {
-  Mat4f out{};
-  for (int i = 0; i < 16; ++i) out[i] = static_cast<float>(m[i]);
-  return out;
-}
+using vec::Vec3;
+using vec::sub;
+using vec::dot;
+using vec::cross;
+using vec::normalize;
+using vec::to_f32;
 
 // sRGB (158, 203, 255) at 0.6, linear.
 constexpr Vec4f kOverlayColour{0.34191441535949707f, 0.5972017645835876f, 1.0f, 0.6f};

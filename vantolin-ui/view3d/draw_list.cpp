@@ -1,5 +1,6 @@
 // The draws of a single-scene view: per node and instance, one Blinn–Phong record per material run.
 #include "vantolin-ui/view3d/draw_list.h"
+#include "vantolin-ui/view3d/vec_math.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,15 +9,12 @@ namespace vantolin::ui {
 
 namespace {
 
-using Vec3 = std::array<double, 3>;
+using vec::Vec3;
+using vec::cross;
+using vec::dot;
+using vec::to_f32;
 
 Vec3 column3(const Mat4& m, int c) { return {m[4 * c], m[4 * c + 1], m[4 * c + 2]}; }
-
-Vec3 cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 double det3(const Mat4& m) { return dot(column3(m, 0), cross(column3(m, 1), column3(m, 2))); }
 
@@ -29,12 +27,6 @@ Mat4f normal_matrix(const Mat4& m) {
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) out[4 * c + r] = static_cast<float>(columns[c][r] / det);
   out[15] = 1.0f;
-  return out;
-}
-
-Mat4f to_f32(const Mat4& m) {
-  Mat4f out{};
-  for (int i = 0; i < 16; ++i) out[i] = static_cast<float>(m[i]);
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Picking by ray casting, with the Möller–Trumbore ray–triangle test (Möller and Trumbore, "Fast,
 // Minimum Storage Ray/Triangle Intersection", 1997), per node and instance in mesh space.
 #include "vantolin-ui/view3d/picking.h"
+#include "vantolin-ui/view3d/vec_math.h"
 
 #include <cmath>
 
@@ -8,13 +9,10 @@ namespace vantolin::ui {
 
 namespace {
 
-using Vec3 = std::array<double, 3>;
-
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
+using vec::Vec3;
+using vec::sub;
+using vec::dot;
+using vec::cross;
 
 Vec3 point(const Mat4& m, const Vec3& p) {
   return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
