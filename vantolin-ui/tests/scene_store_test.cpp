@@ -9,6 +9,8 @@
 #include "vantolin-core/model/scene/bundle.h"
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/tests/interop_tools.h"
 
 namespace vantolin::ui {
 namespace {
@@ -333,6 +335,54 @@ TEST(SceneStore, ChangedTexturesAreTakenSortedAndIslandsOutsideCounted) {
   EXPECT_TRUE(islands_outside_texture(scene).empty());
   drag_vertex(store, 1.5);
   EXPECT_EQ(islands_outside_texture(scene), (std::vector<std::pair<std::string, std::uint64_t>>{{"quad", 1}}));
+}
+
+}  // namespace
+}  // namespace vantolin::ui
+
+namespace vantolin::ui {
+namespace {
+
+// A quarter turn of a 16 × 16 island's texels is numpy's rot90 of that region (clockwise on the
+// texture as it is shown, rows top-down), checked on PNGs read back with PIL.
+TEST(SceneStoreInterop, AQuarterTurnOfAnIslandsTexelsIsNumpysRot90) {
+  OpenScene scene = tiny_scene();
+  std::vector<std::uint8_t> rgba(64 * 64 * 4);
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& b : rgba) b = std::uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  auto pixels = std::make_shared<const std::vector<std::uint8_t>>(rgba);
+  scene.paint_sources["tex"] = ImagePaintSource{pixels, 1, 1, 64, 64};
+  SceneStore store(std::nullopt, scene, 1);
+  // The island covers texels x 16..32, y 32..48 (v runs up).
+  store.begin_step("quad", std::nullopt);
+  core::UvMap& map = *store.session("quad", std::nullopt)->map;
+  for (std::uint64_t v = 0; v < map.vertex_count; ++v)
+    map.set_vertex_uv(v, 0.25 + map.vertex_uvs[2 * v] * 0.25, 0.25 + map.vertex_uvs[2 * v + 1] * 0.25);
+  ASSERT_TRUE(store.end_step("quad", std::nullopt));
+
+  const std::vector<std::uint64_t> all{0, 1, 2, 3};
+  auto moved = store.transform("quad", all, core::TurnKind::Clockwise, "tex", true, 0);
+  ASSERT_TRUE(moved && *moved) << (moved ? moved->error() : "nothing");
+  const std::optional<std::vector<std::uint8_t>> after = core::painted_texture_rgba(scene.paint_grids.at("tex"));
+  ASSERT_TRUE(after);
+  ASSERT_NE(*after, rgba);
+
+  const auto dir = core::testing::scratch_dir("scene-store-rot90");
+  core::testing::write_file(dir / "before.png", core::encodeRgba8(rgba, 64, 64, 6).value());
+  core::testing::write_file(dir / "after.png", core::encodeRgba8(*after, 64, 64, 6).value());
+  core::testing::write_text(dir / "check.py", R"(
+import sys
+import numpy as np
+from PIL import Image
+b = np.array(Image.open(sys.argv[1]).convert("RGBA"))
+a = np.array(Image.open(sys.argv[2]).convert("RGBA"))
+sys.exit(0 if np.array_equal(a[32:48, 16:32], np.rot90(b[32:48, 16:32], k=-1)) else 3)
+)");
+  EXPECT_EQ(core::testing::run(std::string(core::testing::kPython) + " " + (dir / "check.py").string() + " " +
+                               (dir / "before.png").string() + " " + (dir / "after.png").string()),
+            0)
+      << "the turned region differs from numpy.rot90 (or Debian's python3 with numpy and PIL is missing)";
 }
 
 }  // namespace
