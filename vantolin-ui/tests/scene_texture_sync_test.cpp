@@ -6,6 +6,7 @@
 
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
+#include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/scenes/store.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
@@ -50,10 +51,12 @@ TEST(SceneTextureSync, TwoPaintedTexturesReachImagesInOrderAndAFailureStopsNothi
                                             core::texture_grid(2, 2), 1};
   }
   scene.painted_textures = {"b", "a"};
+  EXPECT_TRUE(scenes_busy(rig.scenes));  // painted pixels still to hand over
   close_image(rig.images, a);
   rig.log.clear();
   sync_scene_textures(rig.scenes, rig.images, rig.codecs, rig.log);
   EXPECT_TRUE(scene.painted_textures.empty());
+  EXPECT_FALSE(scenes_busy(rig.scenes));
   ASSERT_EQ(rig.log.size(), 1u);
   EXPECT_EQ(rig.log.begin()->text, "Images could not take the painted pixels: that image is no longer open in Images");
   EXPECT_EQ(rig.log.begin()->level, core::LogLevel::Warning);
