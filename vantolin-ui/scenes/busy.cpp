@@ -6,6 +6,7 @@
 namespace vantolin::ui {
 
 bool scenes_busy(const ScenesWorkspace& scenes) {
+  if (scenes.scene && !scenes.scene->painted_textures.empty()) return true;
   return !std::holds_alternative<std::monostate>(scenes.pending_dialog);
 }
 

@@ -6,6 +6,7 @@
 #include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/scenes/open.h"
 #include "vantolin-ui/scenes/status.h"
+#include "vantolin-ui/scenes/texture_sync.h"
 
 namespace vantolin::ui {
 
@@ -19,7 +20,12 @@ WorkspaceSeam scenes_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Scenes;
   seam.word = "Scenes";
-  seam.update = [](App& app, Host&, double now) { advance_scene_playback(app.scenes, now); };
+  seam.update = [](App& app, Host&, double now) {
+    advance_scene_playback(app.scenes, now);
+    // After the Images and Models updates: the paint state first, then this frame's hand-back.
+    refresh_scene_texture_views(app.scenes, app.images);
+    if (app.codecs) sync_scene_textures(app.scenes, app.images, *app.codecs, app.log);
+  };
   seam.busy = [](const App& app) { return scenes_busy(app.scenes); };
   seam.status = [](const App& app, std::vector<std::string>& lines) {
     scenes_status_lines(app.scenes, app.images, lines);

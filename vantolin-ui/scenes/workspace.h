@@ -13,7 +13,9 @@
 
 #include "vantolin-core/model/qesh/mesh.h"
 #include "vantolin-core/model/scene/bundle.h"
+#include "vantolin-core/model/qesh/uv.h"
 #include "vantolin-ui/requests.h"
+#include "vantolin-ui/scenes/scene_edit.h"
 #include "vantolin-ui/scenes/texture_links.h"
 
 namespace vantolin::ui {
@@ -42,6 +44,8 @@ struct SceneEdits {
   std::set<std::string> unsaved_textures;
   std::set<std::string> edited_indexed_textures;
   std::set<std::string> edited_meshes;
+  std::vector<SceneEdit> undo;  // newest last
+  std::vector<SceneEdit> redo;
 };
 
 struct OpenScene {
@@ -57,6 +61,10 @@ struct OpenScene {
   std::set<std::string> texel_changed_textures;
   std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> result_sizes;
   std::map<std::string, std::string> paint_notes;
+  std::map<std::string, std::optional<core::UvMap>> uv_maps;  // by mesh name; none: no usable UVs
+  std::map<std::string, core::PaintGrid> paint_grids;         // by texture id; stamp 0 for ZORB indices
+  std::optional<StepSnapshot> step_snapshot;                   // only while a step is open
+  std::map<std::string, ImagePaintSource> paint_sources;
   std::map<std::string, std::optional<qesh::QeshAnimation>> animations_as_opened;
   bool unsaved_material_edits = false;
   bool material_edits = false;

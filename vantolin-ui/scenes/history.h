@@ -1,0 +1,25 @@
+// The open scene's undo and redo lists: recording a change, and stepping back and forth.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vantolin-ui/scenes/workspace.h"
+
+namespace vantolin::ui {
+
+// Appends to the undo list (at most 64 kept, the oldest dropped) and empties the redo list.
+void record_scene_edit(OpenScene& scene, SceneEdit entry);
+
+// For a material field already changed: one entry per series under the same token, material
+// and key; marks the scene's material edits.
+void record_material_edit(OpenScene& scene, std::optional<std::uint64_t> merge_token, const std::string& material,
+                          const std::string& key, core::MaterialValue previous);
+
+// Undoes the newest entry (or redoes the newest undone one) and leaves its inverse on the other
+// list; the name of the material or mesh that changed, or none.
+std::optional<std::string> step_scene_history(OpenScene& scene, bool undo);
+
+}  // namespace vantolin::ui
