@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "vantolin-ui/tests/fake_textures.h"
 #include "vantolin-ui/tests/fake_uv_store.h"
 
 namespace vantolin::ui {
@@ -144,6 +145,35 @@ TEST(UvViewLookups, GridWindowReadsThroughThePaletteAndGivesClearPastIt) {
   rgba.grid = {2, 1, 2, 1, 0, 0};
   rgba.rgba = {0x11223344, 0x55667788};
   EXPECT_EQ(grid_window_rgba(rgba, {}, 1, 0, 1, 1), (std::vector<std::uint32_t>{0x55667788}));
+}
+
+TEST(UvViewLookups, GridRegionsReachTheTextureClippedToTheGrid) {
+  core::PaintGrid grid;
+  grid.kind = core::PaintKind::Indices;
+  grid.grid = {4, 3, 2, 1, 1, 1};
+  grid.indices = {0, 1, 0, 1, 1, 0, 1, 0, 0, 0, 1, 7};
+  const std::vector<std::uint8_t> palette{1, 2, 3, 4, 5, 6, 7, 8};
+  testing::FakeTexturePort port;
+  UvViewState view;
+  view.workspace_texture = Texture{testing::FakeTexturePort::id_of(0), 4, 3};
+  view.workspace_key = {"tex", 1, 4, 3};
+
+  upload_grid_region(&port, view, grid, palette, -2, 1, 4, 9);
+  ASSERT_EQ(port.regions.size(), 1u);
+  const auto& r = port.regions[0];
+  EXPECT_EQ((std::array<std::uint32_t, 4>{r.x, r.y, r.width, r.height}), (std::array<std::uint32_t, 4>{0, 1, 2, 2}));
+  EXPECT_EQ(r.rgba, (std::vector<std::uint8_t>{5, 6, 7, 8, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}));
+
+  // Empty after clipping, no texture, or a texture of another grid size: nothing.
+  upload_grid_region(&port, view, grid, palette, 4, 0, 3, 3);
+  upload_grid_region(&port, view, grid, palette, 0, 0, 0, 3);
+  upload_grid_region(&port, view, grid, palette, std::numeric_limits<std::int64_t>::max(), 0, 9, 3);
+  view.workspace_key.grid_width = 5;
+  upload_grid_region(&port, view, grid, palette, 0, 0, 4, 3);
+  view.workspace_key.grid_width = 4;
+  view.workspace_texture.reset();
+  upload_grid_region(&port, view, grid, palette, 0, 0, 4, 3);
+  EXPECT_EQ(port.regions.size(), 1u);
 }
 
 TEST(UvViewState, IslandToolsWidenTheSelectionAndVertexKeepsIt) {

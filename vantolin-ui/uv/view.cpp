@@ -124,6 +124,32 @@ std::vector<std::uint32_t> grid_window_rgba(const core::PaintGrid& grid, std::sp
   return out;
 }
 
+void upload_grid_region(TexturePort* port, const UvViewState& view, const core::PaintGrid& grid,
+                        std::span<const std::uint8_t> palette, std::int64_t x, std::int64_t y, std::int64_t width,
+                        std::int64_t height) {
+  if (port == nullptr || !view.workspace_texture) return;
+  const std::uint64_t gw = grid.grid.grid_width, gh = grid.grid.grid_height;
+  if (view.workspace_key.grid_width != gw || view.workspace_key.grid_height != gh) return;
+  if (width <= 0 || height <= 0) return;
+  const std::int64_t x1 = x > std::numeric_limits<std::int64_t>::max() - width ? std::numeric_limits<std::int64_t>::max()
+                                                                                : x + width;
+  const std::int64_t y1 = y > std::numeric_limits<std::int64_t>::max() - height
+                              ? std::numeric_limits<std::int64_t>::max()
+                              : y + height;
+  const std::uint64_t cx0 = std::uint64_t(std::max<std::int64_t>(x, 0));
+  const std::uint64_t cy0 = std::uint64_t(std::max<std::int64_t>(y, 0));
+  const std::uint64_t cx1 = std::min<std::uint64_t>(gw, std::uint64_t(std::max<std::int64_t>(x1, 0)));
+  const std::uint64_t cy1 = std::min<std::uint64_t>(gh, std::uint64_t(std::max<std::int64_t>(y1, 0)));
+  if (cx0 >= cx1 || cy0 >= cy1 || cx1 > 0xFFFFFFFFu || cy1 > 0xFFFFFFFFu) return;
+  const std::vector<std::uint32_t> values =
+      grid_window_rgba(grid, palette, std::int64_t(cx0), std::int64_t(cy0), cx1 - cx0, cy1 - cy0);
+  std::vector<std::uint8_t> rgba(values.size() * 4);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    for (int c = 0; c < 4; ++c) rgba[i * 4 + c] = std::uint8_t(values[i] >> (8 * c));
+  port->replace_region(view.workspace_texture->id, std::uint32_t(cx0), std::uint32_t(cy0), std::uint32_t(cx1 - cx0),
+                       std::uint32_t(cy1 - cy0), rgba);
+}
+
 std::array<std::uint8_t, 4> wire_colour(const UvViewState& view, double factor) {
   const double opacity = std::clamp(double(view.wire_opacity), 0.0, 1.0);
   const double r = std::floor(opacity * factor * 1000 + 0.5) / 1000;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -161,6 +162,12 @@ std::set<std::uint64_t> vertices_in_uv_rect(const core::UvMap& map, std::array<d
 std::vector<std::uint32_t> grid_window_rgba(const core::PaintGrid& grid, std::span<const std::uint8_t> palette,
                                             std::int64_t x, std::int64_t y, std::uint64_t width,
                                             std::uint64_t height);
+
+// Replaces a rectangle of grid texels (clipped to the grid) in the workspace texture, when the
+// texture was built from a grid of this size.
+void upload_grid_region(TexturePort* port, const UvViewState& view, const core::PaintGrid& grid,
+                        std::span<const std::uint8_t> palette, std::int64_t x, std::int64_t y, std::int64_t width,
+                        std::int64_t height);
 
 // The wireframe colour at the view's opacity times `factor`, as straight-alpha bytes.
 std::array<std::uint8_t, 4> wire_colour(const UvViewState& view, double factor);
