@@ -39,7 +39,28 @@ ImTextureID GlTexturePort::load(std::string_view, std::uint32_t width, std::uint
   }
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   textures_.push_back(texture);
+  sizes_.push_back({width, height});
   return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
+}
+
+bool GlTexturePort::replace_region(ImTextureID id, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                                   std::uint32_t height, std::span<const std::uint8_t> rgba) {
+  const auto texture = static_cast<unsigned>(reinterpret_cast<std::intptr_t>(id));
+  const auto at = std::find(textures_.begin(), textures_.end(), texture);
+  if (at == textures_.end()) return false;
+  const Size size = sizes_[static_cast<std::size_t>(at - textures_.begin())];
+  if (std::uint64_t{x} + width > size.width || std::uint64_t{y} + height > size.height) return false;
+  if (rgba.size() < std::uint64_t{width} * height * 4) return false;
+  if (width == 0 || height == 0) return true;
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
+                  static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  return true;
 }
 
 void GlTexturePort::release(ImTextureID id) {
@@ -52,7 +73,11 @@ void GlTexturePort::release(ImTextureID id) {
 void GlTexturePort::frame_rendered() {
   if (released_.empty()) return;
   glDeleteTextures(static_cast<GLsizei>(released_.size()), released_.data());
-  for (unsigned texture : released_) textures_.erase(std::find(textures_.begin(), textures_.end(), texture));
+  for (unsigned texture : released_) {
+    const auto at = std::find(textures_.begin(), textures_.end(), texture);
+    sizes_.erase(sizes_.begin() + (at - textures_.begin()));
+    textures_.erase(at);
+  }
   released_.clear();
 }
 

@@ -18,6 +18,8 @@ class GlTexturePort final : public ui::TexturePort {
 
   ImTextureID load(std::string_view name, std::uint32_t width, std::uint32_t height,
                    std::span<const std::uint8_t> rgba, ui::TextureSampling sampling) override;
+  bool replace_region(ImTextureID id, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                      std::span<const std::uint8_t> rgba) override;
   void release(ImTextureID id) override;
   // Deletes the released textures: the draw data that named them has been rendered.
   void frame_rendered() override;
@@ -25,7 +27,11 @@ class GlTexturePort final : public ui::TexturePort {
   std::uint32_t max_side() const override;
 
  private:
+  struct Size {
+    std::uint32_t width = 0, height = 0;
+  };
   std::vector<unsigned> textures_;
+  std::vector<Size> sizes_;  // beside textures_
   std::vector<unsigned> released_;
   mutable std::uint32_t max_side_ = 0;
 };

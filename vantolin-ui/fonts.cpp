@@ -29,6 +29,7 @@ bool readable(const std::string& path) {
 
 const ImWchar kGlyphRanges[] = {
     0x0020, 0x00FF,  // Latin-1, with ×
+    0x0394, 0x0394,  // Δ
     0x03B1, 0x03B1,  // α
     0x2013, 0x2026,  // dashes, bullet, ellipsis
     0x2190, 0x2195,  // arrows
@@ -36,6 +37,7 @@ const ImWchar kGlyphRanges[] = {
     0x2264, 0x2264,  // less-than or equal
     0x2713, 0x2717,  // check and cross marks
     0x270E, 0x270E,  // pencil
+    0x27F2, 0x27F3,  // turn arrows
     0,
 };
 

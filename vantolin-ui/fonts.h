@@ -23,7 +23,7 @@ struct FontFiles {
   std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 };
 
-// Adds every face at every size, with the symbols the interface writes (✕ ✎ ↔ → ← − — … • × α ≤).
+// Adds every face at every size, with the symbols the interface writes (✕ ✎ ↔ → ← − — … • × α ≤ Δ ⟲ ⟳).
 // A face whose file cannot be read is left out; with no Sans the atlas gets Dear ImGui's own font
 // first, so text still shows. False when anything was left out.
 bool add_app_fonts(ImFontAtlas& atlas, const FontFiles& files = {});

@@ -33,6 +33,10 @@ class TexturePort {
   // until it is released, or as long as the port.
   virtual ImTextureID load(std::string_view name, std::uint32_t width, std::uint32_t height,
                            std::span<const std::uint8_t> rgba, TextureSampling sampling) = 0;
+  // Replaces a width × height rectangle of a texture at (x, y) with straight-alpha RGBA rows; false
+  // for a texture it does not hold, a short buffer or a rectangle that leaves the texture.
+  virtual bool replace_region(ImTextureID id, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                              std::uint32_t height, std::span<const std::uint8_t> rgba) = 0;
   // Gives a texture back. The frame being built may still draw it, so it is freed only once
   // that frame has been rendered (`frame_rendered`).
   virtual void release(ImTextureID id) = 0;

@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,6 +73,26 @@ TEST_F(GlTexturesTest, ATextureReleasedInTheFrameThatDrawsItRendersWithoutError)
   });
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_FALSE(glIsTexture(name));  // freed once the frame was rendered
+}
+
+TEST_F(GlTexturesTest, ARegionReplacesOnlyItsTexels) {
+  const std::vector<std::uint8_t> pixels(4 * 3 * 4, 10);
+  const ImTextureID id = port_->load("grid", 4, 3, pixels, ui::TextureSampling{.linear = false});
+  ASSERT_NE(id, nullptr);
+  const std::vector<std::uint8_t> patch{1, 2, 3, 4, 5, 6, 7, 8};  // 2 × 1 texels
+  EXPECT_TRUE(port_->replace_region(id, 1, 2, 2, 1, patch));
+  EXPECT_FALSE(port_->replace_region(id, 3, 2, 2, 1, patch));  // leaves the texture
+  EXPECT_FALSE(port_->replace_region(id, 0, 0, 3, 1, patch));  // short buffer
+  EXPECT_FALSE(port_->replace_region(reinterpret_cast<ImTextureID>(std::intptr_t{99999}), 0, 0, 1, 1, patch));
+  std::vector<std::uint8_t> back(pixels.size());
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(id)));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  std::vector<std::uint8_t> want = pixels;
+  std::copy(patch.begin(), patch.end(), want.begin() + (2 * 4 + 1) * 4);
+  EXPECT_EQ(back, want);
 }
 
 TEST_F(GlTexturesTest, SamplingSetsTheFiltersBothWays) {
