@@ -180,6 +180,8 @@ struct AnimationsWorkspace {
   std::optional<ClipExportReport> export_report;
   std::optional<ViewKey> last_view_key;  // what the playhead step saw last
   const void* last_after_clips = nullptr;  // identity of the after clips it saw
+  // Seamless-loop variants by source clip, emptied past 64 entries.
+  std::vector<std::pair<std::shared_ptr<const PreviewClip>, std::shared_ptr<const PreviewClip>>> loop_cache;
 };
 
 ClipEntry* find_clip(AnimationsWorkspace& animations, std::uint64_t id);
