@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/model/mat4.h"
+#include "vantolin-ui/animations/clip_jobs.h"
+#include "vantolin-ui/animations/open_clip.h"
 #include "vantolin-ui/animations/preview_draw.h"
+#include "vantolin-ui/animations/worker.h"
+#include "vantolin-ui/tests/clip_fixture.h"
 
 namespace vantolin::ui {
 namespace {
@@ -60,6 +64,31 @@ TEST(PreviewDraw, RootMatrixAndJointLines) {
   EXPECT_FLOAT_EQ(lines[0].color[1], 0.4507858f);
   rig.joints = {2};
   EXPECT_TRUE(joint_lines(rig, world, core::kMat4Identity).empty()) << "a single joint";
+}
+
+TEST(PreviewDraw, BothSidesArePosedOnceTheRigIsLoaded) {
+  AnimationsWorkspace w{AnimationsRemote::run_inline(animations_runner(nullptr)), nullptr};
+  core::MessageLog log;
+  auto id = open_clip_glb(w, "walk.glb", "/c/walk.glb",
+                          testing::clip_glb({.nodes = testing::bones(3), .animated = {1, 2}, .mesh = true,
+                                             .skin_joints = {1, 2}}),
+                          log);
+  ASSERT_TRUE(id.ok()) << id.error();
+  EXPECT_FALSE(prepare_clip_draw(w)) << "no rig resolved yet";
+  animations_frame(w, 0.0, log);
+  EXPECT_FALSE(prepare_clip_draw(w)) << "the rig is still loading";
+  animations_frame(w, 0.05, log);
+  w.show_joints = true;
+  const auto draw = prepare_clip_draw(w);
+  ASSERT_TRUE(draw);
+  const RigModel& rig = *w.rig_models.at({RigSource::Kind::Clip, *id}).model;
+  ASSERT_FALSE(rig.scene.vertices.empty());
+  ASSERT_EQ(draw->before->posed.size(), rig.scene.vertices.size());
+  ASSERT_EQ(draw->after->posed.size(), rig.scene.vertices.size());
+  EXPECT_NE(draw->before->posed[0].mesh_id, draw->after->posed[0].mesh_id) << "the sides never share a mesh copy";
+  EXPECT_EQ(draw->after->posed[0].mesh_id, rig.meshes[rig.scene.vertices[0].mesh]->id);
+  EXPECT_EQ(draw->before->posed[0].positions.size(), rig.scene.vertices[0].positions.size());
+  EXPECT_TRUE(draw->before_lines->empty()) << "the fixture's joints are all roots: no parent links";
 }
 
 }  // namespace
