@@ -58,14 +58,21 @@ void follow_rigs(AnimationsWorkspace& animations) {
   }
 }
 
-void load_preview_rig(AnimationsWorkspace& animations) {
-  const ClipEntry* clip = animations.selected ? find_clip(animations, *animations.selected) : nullptr;
-  const std::optional<RigSource> rig = clip_rig(animations, clip).rig;
+void load_rig(AnimationsWorkspace& animations, const std::optional<RigSource>& rig) {
   if (!rig || animations.rig_models.count(*rig)) return;
   SharedBytes glb = drawable_rig_glb(animations, *rig);
   if (!glb) return;
   animations.rig_models[*rig] = RigLoad{};
   animations.remote.send(LoadRigJob{*rig, std::move(glb)});
+}
+
+// The preview's rig first; every other clip's resolved rig is loaded too, so switching clips
+// shows its rig at once.
+void load_preview_rigs(AnimationsWorkspace& animations) {
+  const ClipEntry* selected = animations.selected ? find_clip(animations, *animations.selected) : nullptr;
+  load_rig(animations, clip_rig(animations, selected).rig);
+  for (const ClipEntry& clip : animations.clips)
+    if (clip.rig) load_rig(animations, *clip.rig);
 }
 
 double longer_duration(const SelectedClips& sides) {
@@ -149,7 +156,7 @@ void animations_update(AnimationsWorkspace& animations, double now, const Animat
   flush_lines(animations, log);
   follow_rigs(animations);
   send_due_clip_jobs(animations);
-  load_preview_rig(animations);
+  load_preview_rigs(animations);
   if (around.host && everything_settled(animations, around)) {
     if (std::holds_alternative<pending_op::ExportRequested>(animations.pending)) {
       animations.pending = pending_op::Idle{};
