@@ -16,8 +16,7 @@ bool animations_busy(const AnimationsWorkspace& animations) {
 }
 
 bool animations_exporting(const AnimationsWorkspace& animations) {
-  return std::holds_alternative<pending_op::ExportRequested>(animations.pending) ||
-         std::holds_alternative<pending_op::SaveRequested>(animations.pending);
+  return !std::holds_alternative<pending_op::Idle>(animations.pending);
 }
 
 }  // namespace vantolin::ui

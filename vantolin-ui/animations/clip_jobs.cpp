@@ -31,6 +31,7 @@ void accept_clip_reply(AnimationsWorkspace& animations, ClipReply reply) {
   clip->in_flight.reset();
   if (!current) return;  // an edit came after it was sent
   if (!optimized.outcome) {
+    animations.log_lines.push_back({clip->name + ": " + optimized.outcome.error(), core::LogLevel::Error});
     clip->last_error = optimized.outcome.error();  // the last good result stays
     return;
   }
@@ -43,32 +44,6 @@ void accept_clip_reply(AnimationsWorkspace& animations, ClipReply reply) {
   clip->result = std::move(result);
   clip->last_error.reset();
 }
-
-namespace {
-
-// A clip rig is loaded from the file's drawable GLB (Draco decoded), a model from its GLB.
-SharedBytes drawable_rig_glb(const AnimationsWorkspace& animations, const RigSource& source) {
-  if (source.kind == RigSource::Kind::Clip) {
-    const ClipEntry* clip = find_clip(animations, source.id);
-    return clip ? clip->mesh_glb : nullptr;
-  }
-  return rig_glb(animations, source);
-}
-
-void follow_rigs(AnimationsWorkspace& animations) {
-  for (ClipEntry& clip : animations.clips) {
-    const std::optional<RigSource> rig = clip_rig(animations, &clip).rig;
-    if (clip.rig && *clip.rig != rig) schedule_rerun(animations, clip);
-    clip.rig = rig;
-    if (!rig || animations.rig_models.count(*rig)) continue;
-    SharedBytes glb = drawable_rig_glb(animations, *rig);
-    if (!glb) continue;
-    animations.rig_models[*rig] = RigLoad{};
-    animations.remote.send(LoadRigJob{*rig, std::move(glb)});
-  }
-}
-
-}  // namespace
 
 void send_due_clip_jobs(AnimationsWorkspace& animations) {
   for (ClipEntry& clip : animations.clips) {
@@ -83,17 +58,6 @@ void send_due_clip_jobs(AnimationsWorkspace& animations) {
     clip.in_flight = ClipRun{clip.settings, rig};
     animations.remote.send(std::move(job));
   }
-}
-
-void animations_frame(AnimationsWorkspace& animations, double now, core::MessageLog& log) {
-  animations.now = now;
-  for (core::LogEntry& line : animations.log_lines) log.push(line.level, std::move(line.text));
-  animations.log_lines.clear();
-  for (ClipReply& reply : take_clip_replies(animations.remote)) accept_clip_reply(animations, std::move(reply));
-  for (core::LogEntry& line : animations.log_lines) log.push(line.level, std::move(line.text));
-  animations.log_lines.clear();
-  follow_rigs(animations);
-  send_due_clip_jobs(animations);
 }
 
 void on_clip_save_reply(AnimationsWorkspace& animations, std::uint64_t id, const std::optional<std::filesystem::path>& path,

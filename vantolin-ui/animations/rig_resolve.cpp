@@ -98,10 +98,12 @@ bool clip_result_ready(const AnimationsWorkspace& animations, const ClipEntry& c
   return clip_settings_leave_unchanged(animations, clip) || clip.result.has_value();
 }
 
-std::optional<std::vector<std::uint8_t>> clip_export_bytes(const ClipEntry& clip, bool rig_found) {
-  if (settings_leave_unchanged(clip.settings, rig_found, clip.summary.has_meshes))
+std::optional<std::vector<std::uint8_t>> clip_export_bytes(const ClipEntry& clip, const std::optional<RigSource>& rig) {
+  if (settings_leave_unchanged(clip.settings, rig.has_value(), clip.summary.has_meshes))
     return clip.bytes ? *clip.bytes : std::vector<std::uint8_t>{};
   if (!clip.result || !clip.result->output) return std::nullopt;
+  // An older result (say, before a failed re-run) would be written under the wrong settings.
+  if (!(clip.result->run == ClipRun{clip.settings, rig})) return std::nullopt;
   return clip.result->output->bytes;
 }
 

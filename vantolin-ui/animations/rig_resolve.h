@@ -39,8 +39,9 @@ bool clip_settings_leave_unchanged(const AnimationsWorkspace& animations, const 
 // The settings leave it unchanged, or its result exists.
 bool clip_result_ready(const AnimationsWorkspace& animations, const ClipEntry& clip);
 
-// What writing the clip would write; none while a needed result is missing.
-std::optional<std::vector<std::uint8_t>> clip_export_bytes(const ClipEntry& clip, bool rig_found);
+// What writing the clip would write: its own bytes when the settings leave it unchanged, else the
+// result made with exactly its current settings and rig; none otherwise.
+std::optional<std::vector<std::uint8_t>> clip_export_bytes(const ClipEntry& clip, const std::optional<RigSource>& rig);
 
 // The bytes of a rig candidate: the clip file's for a clip, the Models GLB for a model.
 SharedBytes rig_glb(const AnimationsWorkspace& animations, const RigSource& source);

@@ -3,6 +3,8 @@
 
 #include "vantolin-ui/animations/busy.h"
 #include "vantolin-ui/animations/clip_jobs.h"
+#include "vantolin-ui/animations/export.h"
+#include "vantolin-ui/animations/update.h"
 #include "vantolin-ui/animations/open_clip.h"
 #include "vantolin-ui/animations/status.h"
 #include "vantolin-ui/dialog_routing.h"
@@ -14,7 +16,9 @@ WorkspaceSeam animations_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Animations;
   seam.word = "Animations";
-  seam.update = [](App& app, Host&, double now) { animations_frame(app.animations, now, app.log); };
+  seam.update = [](App& app, Host& host, double now) {
+    animations_update(app.animations, now, AnimationsAround{&app.models, &app.images, app.codecs.get(), &host}, app.log);
+  };
   seam.busy = [](const App& app) { return animations_busy(app.animations); };
   seam.status = [](const App& app, std::vector<std::string>& lines) {
     animations_status_lines(app.animations, lines);
@@ -35,6 +39,12 @@ WorkspaceSeam animations_seam() {
   seam.reply_handlers = [](ReplyHandlers& handlers) {
     handlers.clip_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
       on_clip_save_reply(app.animations, id, path, host, app.log);
+    };
+    handlers.clips_export_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
+      std::vector<std::filesystem::path> models;
+      for (const ModelEntry& model : app.models.models)
+        if (model.path) models.emplace_back(*model.path);
+      on_clips_export_folder(app.animations, id, folder, models, host, app.log);
     };
   };
   seam.asker = RequestOwner::Animations;

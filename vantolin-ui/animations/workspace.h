@@ -40,6 +40,7 @@ inline constexpr double kClipRerunDelay = 0.2;
 struct ClipRun {
   core::AnimationOptimizeSettings settings;
   std::optional<RigSource> rig;
+  bool operator==(const ClipRun&) const = default;
 };
 
 struct ClipResult {
@@ -126,6 +127,20 @@ using PendingClipOp = std::variant<pending_op::Idle, pending_op::SaveRequested, 
                                    pending_op::ExportRequested, pending_op::AwaitingFolder,
                                    pending_op::AwaitingBindPoseSave>;
 
+// The outcome of the last export of every clip into a folder.
+struct ClipExportReport {
+  std::vector<std::string> lines;
+  std::optional<std::filesystem::path> folder;  // none: cancelled, or nothing to export
+  std::uint64_t written = 0;
+};
+
+struct ViewKey {
+  std::uint64_t clip = 0;
+  std::uint64_t animation = 0;
+  bool seamless = false;
+  bool operator==(const ViewKey&) const = default;
+};
+
 struct ClipTotals {
   std::uint64_t clips = 0;
   std::uint64_t bytes_before = 0;
@@ -162,6 +177,11 @@ struct AnimationsWorkspace {
   bool seamless = false;
   bool changed_only = false;
   SharedRequests requests;  // where its dialogs are recorded; none for a workspace on its own
+  std::optional<ClipExportReport> export_report;
+  std::optional<ViewKey> last_view_key;  // what the playhead step saw last
+  const void* last_after_clips = nullptr;  // identity of the after clips it saw
+  // Seamless-loop variants by source clip, emptied past 64 entries.
+  std::vector<std::pair<std::shared_ptr<const PreviewClip>, std::shared_ptr<const PreviewClip>>> loop_cache;
 };
 
 ClipEntry* find_clip(AnimationsWorkspace& animations, std::uint64_t id);

@@ -284,16 +284,20 @@ TEST(RigResolution, ReadyAndExportBytesFollowTheRule) {
   open(w, {.nodes = bones(2), .animated = {0, 1}, .mesh = true});
   ClipEntry& clip = w.clips[0];
   EXPECT_TRUE(clip_result_ready(w, clip));
-  EXPECT_EQ(clip_export_bytes(clip, true), *clip.bytes);
+  const std::optional<RigSource> own = RigSource{RigSource::Kind::Clip, clip.id};
+  EXPECT_EQ(clip_export_bytes(clip, own), *clip.bytes);
   clip.settings.strip_geometry = true;
   EXPECT_FALSE(clip_result_ready(w, clip));
-  EXPECT_FALSE(clip_export_bytes(clip, true));
+  EXPECT_FALSE(clip_export_bytes(clip, own));
   auto output = std::make_shared<core::AnimationGlbResult>();
   output->bytes = {1, 2, 3};
   output->animation_bytes = {9};
   clip.result = ClipResult{{}, output, nullptr};
   EXPECT_TRUE(clip_result_ready(w, clip));
-  EXPECT_EQ(clip_export_bytes(clip, true), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(clip_export_bytes(clip, own)) << "made with other settings";
+  clip.result->run = ClipRun{clip.settings, own};
+  EXPECT_EQ(clip_export_bytes(clip, own), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(clip_export_bytes(clip, std::nullopt)) << "made on another rig";
 }
 
 TEST(AnimationsStartVariables, TheChosenAnimationAndADecimationForEveryClip) {

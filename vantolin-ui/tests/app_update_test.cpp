@@ -52,7 +52,7 @@ TEST_F(AppUpdateTest, PendingWorkAsksForAFrameWithin30Ms) {
   frame();
   EXPECT_EQ(app.next_frame_ms, 30.0);
   app.images.entries.clear();
-  app.animations.pending = pending_op::ExportRequested{};  // settled, not idle: frames still come
+  app.animations.pending = pending_op::AwaitingFolder{};  // settled, not idle: frames still come
   frame();
   EXPECT_EQ(app.next_frame_ms, 30.0);
   app.animations.pending = pending_op::Idle{};

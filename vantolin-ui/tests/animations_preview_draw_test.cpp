@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "vantolin-core/model/mat4.h"
+#include "vantolin-ui/animations/clip_jobs.h"
+#include "vantolin-ui/animations/open_clip.h"
+#include "vantolin-ui/animations/preview_draw.h"
+#include "vantolin-ui/animations/worker.h"
+#include "vantolin-ui/tests/clip_fixture.h"
+
+namespace vantolin::ui {
+namespace {
+
+PreviewClip ramp(double duration) {
+  PreviewTrack t;
+  t.node_name = "a";
+  t.path = "translation";
+  t.components = 3;
+  t.times = {0, duration};
+  t.values = {0, 0, 0, duration, 0, 0};  // x = time
+  return PreviewClip{"walk", {t}, duration};
+}
+
+TEST(PreviewDraw, SeamlessLoopClips) {
+  struct Case {
+    double duration, length;
+    std::size_t times;
+  };
+  for (const Case& c : {Case{1, 0.8, 49}, Case{10, 9.5, 571}}) {
+    const PreviewClip loop = seamless_loop_clip(ramp(c.duration));
+    EXPECT_EQ(loop.name, "walk_loop");
+    EXPECT_DOUBLE_EQ(loop.duration, c.length);
+    ASSERT_EQ(loop.tracks.size(), 1u);
+    ASSERT_EQ(loop.tracks[0].times.size(), c.times) << c.duration;
+    const auto& v = loop.tracks[0].values;
+    EXPECT_NEAR(v[0], c.length, 1e-6) << "starts where the tail is";
+    EXPECT_NEAR(v[v.size() - 3], c.length, 1e-5) << "and ends there";
+  }
+  for (double d : {0.0, 1e9}) {
+    const PreviewClip same = seamless_loop_clip(ramp(d));
+    EXPECT_EQ(same.name, "walk") << d;
+    EXPECT_EQ(same.tracks[0].times.size(), 2u) << d;
+  }
+}
+
+TEST(PreviewDraw, RootMatrixAndJointLines) {
+  const Mat4 root = preview_root_matrix({0, 1, 0}, 2);
+  Mat4 top = core::kMat4Identity;
+  top[13] = 3;
+  const Mat4 framed = core::mat4_mul(root, top);
+  EXPECT_DOUBLE_EQ(framed[13], 1) << "(0, 3, 0) is one radius above the centre";
+  EXPECT_DOUBLE_EQ(framed[0], 0.5);
+
+  RigNodes rig;
+  rig.names = {"root", "hip", "knee", "prop"};
+  rig.parents = {std::nullopt, 0, 1, 2};
+  rig.joints = {1, 2, 3};
+  std::vector<Mat4> world(4, core::kMat4Identity);
+  for (int i = 0; i < 4; ++i) world[i][12] = i;
+  const std::vector<LineVertex> lines = joint_lines(rig, world, core::kMat4Identity);
+  ASSERT_EQ(lines.size(), 4u) << "hip's parent is not a joint";
+  EXPECT_EQ(lines[0].position[0], 1);
+  EXPECT_EQ(lines[1].position[0], 2);
+  EXPECT_EQ(lines[3].position[0], 3);
+  EXPECT_FLOAT_EQ(lines[0].color[1], 0.4507858f);
+  rig.joints = {2};
+  EXPECT_TRUE(joint_lines(rig, world, core::kMat4Identity).empty()) << "a single joint";
+}
+
+TEST(PreviewDraw, BothSidesArePosedOnceTheRigIsLoaded) {
+  AnimationsWorkspace w{AnimationsRemote::run_inline(animations_runner(nullptr)), nullptr};
+  core::MessageLog log;
+  auto id = open_clip_glb(w, "walk.glb", "/c/walk.glb",
+                          testing::clip_glb({.nodes = testing::bones(3), .animated = {1, 2}, .mesh = true,
+                                             .skin_joints = {1, 2}}),
+                          log);
+  ASSERT_TRUE(id.ok()) << id.error();
+  EXPECT_FALSE(prepare_clip_draw(w)) << "no rig resolved yet";
+  animations_frame(w, 0.0, log);
+  EXPECT_FALSE(prepare_clip_draw(w)) << "the rig is still loading";
+  animations_frame(w, 0.05, log);
+  w.show_joints = true;
+  const auto draw = prepare_clip_draw(w);
+  ASSERT_TRUE(draw);
+  const RigModel& rig = *w.rig_models.at({RigSource::Kind::Clip, *id}).model;
+  ASSERT_FALSE(rig.scene.vertices.empty());
+  ASSERT_EQ(draw->before->posed.size(), rig.scene.vertices.size());
+  ASSERT_EQ(draw->after->posed.size(), rig.scene.vertices.size());
+  EXPECT_NE(draw->before->posed[0].mesh_id, draw->after->posed[0].mesh_id) << "the sides never share a mesh copy";
+  EXPECT_EQ(draw->after->posed[0].mesh_id, rig.meshes[rig.scene.vertices[0].mesh]->id);
+  EXPECT_EQ(draw->before->posed[0].positions.size(), rig.scene.vertices[0].positions.size());
+  EXPECT_TRUE(draw->before_lines->empty()) << "the fixture's joints are all roots: no parent links";
+}
+
+}  // namespace
+}  // namespace vantolin::ui
