@@ -1,0 +1,235 @@
+// Whole frames of the program in a real window (GLFW under a virtual X server, Mesa's llvmpipe,
+// the 3D renderer and the worker threads as the program has them) while the million-triangle
+// grid is open in Models: 120 idle frames, then the ratio is changed (decimate to half) and
+// frames run back to back until the After mesh is on screen. Counters: idle and busy frame times
+// (p50, p95, max; the frame that uploads the After mesh aside) and their parts (the program's
+// update; all before the wait for the GPU), the upload frame, the change-to-After time, whether
+// an idle frame asks for another, and the process's CPU time over a second of waiting once idle.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <glad/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "benchmarks/scratch_dir.h"
+#include "vantolin-app/desktop_host.h"
+#include "vantolin-app/gl_textures.h"
+#include "vantolin-app/gl_window.h"
+#include "vantolin-app/view3d/gl_renderer.h"
+#include "vantolin-codecs/codec_set.h"
+#include "vantolin-core/tests/grid_glb.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/models/busy.h"
+#include "vantolin-ui/models/workspace.h"
+#include "vantolin-ui/open_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vantolin;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kIdleFrames = 120;
+
+const fs::path& scratch() {
+  static const bench::ScratchDir dir("vantolin-models-frame-bench");
+  return dir.path();
+}
+
+// The wavy grid as a .glb file, written once.
+const fs::path& grid_file() {
+  static const fs::path path = [] {
+    const std::vector<std::uint8_t> glb = core::testing::grid_glb(false, true);
+    const fs::path p = scratch() / "grid.glb";
+    FILE* f = std::fopen(p.c_str(), "wb");
+    if (f != nullptr) {
+      std::fwrite(glb.data(), 1, glb.size(), f);
+      std::fclose(f);
+    }
+    return p;
+  }();
+  return path;
+}
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+// User plus system CPU time of the whole process (every thread), in milliseconds.
+double process_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The program's window, application (with the 3D renderer) and desktop host, one per run.
+class WindowRig {
+ public:
+  static std::optional<app::GlWindow>& window() {
+    static std::optional<app::GlWindow> made;
+    return made;
+  }
+
+  explicit WindowRig(std::shared_ptr<app::GlView3dRenderer> renderer) {
+    app::DesktopHostOptions options;
+    options.places = app::ProfilesPlaces{.exe_dir = scratch()};
+    host_ = std::make_unique<app::DesktopHost>(std::move(options));
+    ui::AppStart start;
+    start.codecs = std::make_shared<const codecs::CodecSet>();
+    const auto began = Clock::now();
+    start.clock = [began] { return ms_since(began); };
+    start.textures = std::make_shared<app::GlTexturePort>();
+    start.view3d = std::move(renderer);
+    app_ = std::make_unique<ui::App>(std::move(start), ImGui::GetCurrentContext());
+  }
+  ~WindowRig() {
+    app_.reset();  // its textures and meshes go while the context is current
+  }
+
+  ui::App& app() { return *app_; }
+  ui::Host& host() { return *host_; }
+  double update_ms = 0;
+  double submit_ms = 0;
+
+  // One whole frame, until the GPU is done with it; its time in milliseconds. `update_ms` is the
+  // program's own work, `submit_ms` all before the wait for the GPU (the 3D views drawn included).
+  double frame() {
+    app::GlWindow& w = *window();
+    const auto start = Clock::now();
+    glfwPollEvents();
+    w.begin_frame();
+    app_->update(*host_);
+    update_ms = ms_since(start);
+    w.end_frame(0, 0, 0, [this] {
+      if (const ImDrawData* data = ImGui::GetDrawData()) app_->view3d->prepare(*data);
+    });
+    app_->textures->frame_rendered();
+    submit_ms = ms_since(start);
+    glFinish();
+    w.swap();
+    return ms_since(start);
+  }
+
+ private:
+  std::unique_ptr<app::DesktopHost> host_;
+  std::unique_ptr<ui::App> app_;
+};
+
+bool open_window(benchmark::State& state) {
+  auto& window = WindowRig::window();
+  if (window) return true;
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("no display: run under scripts/with-xvfb.sh (make bench does)");
+    return false;
+  }
+  app::WindowOptions options;
+  options.width = 1280;
+  options.height = 800;
+  auto opened = app::GlWindow::open(options);
+  if (!opened) {
+    state.SkipWithError(opened.error().c_str());
+    return false;
+  }
+  window.emplace(std::move(*opened));
+  glfwSwapInterval(0);  // frames back to back, not at the display's pace
+  return true;
+}
+
+void BM_ModelsFrames(benchmark::State& state) {
+  if (!open_window(state)) return;
+  auto made = app::GlView3dRenderer::create();
+  if (!made) {
+    state.SkipWithError(made.error().c_str());
+    return;
+  }
+  const std::shared_ptr<app::GlView3dRenderer> renderer(std::move(*made));
+  const fs::path file = grid_file();
+  std::vector<double> idle, busy, upload, change, idle_cpu, idle_submit, busy_submit, idle_update, busy_update;
+  double wants_frames = 0;
+  for (auto _ : state) {
+    WindowRig rig(renderer);
+    ui::App& app = rig.app();
+    const fs::path paths[] = {file};
+    if (ui::open_paths(app, rig.host(), paths) != 1 || app.models.models.empty()) {
+      state.SkipWithError("the grid did not open");
+      return;
+    }
+    // The first result and the Before mesh on screen, untimed.
+    const auto opened = Clock::now();
+    while (!app.models.models.front().optimized || ui::models_busy(app.models) || !app.is_idle()) {
+      rig.frame();
+      if (ms_since(opened) > 120e3) {
+        state.SkipWithError("the grid's first result did not settle in two minutes");
+        return;
+      }
+    }
+    for (int i = 0; i < 3; ++i) rig.frame();
+    for (int i = 0; i < kIdleFrames; ++i) {
+      idle.push_back(rig.frame());
+      idle_submit.push_back(rig.submit_ms);
+      idle_update.push_back(rig.update_ms);
+      if (app.next_frame_ms) ++wants_frames;
+    }
+    // Settled, the program waits for events: what the process spends over a second of that.
+    const double cpu_before = process_cpu_ms();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    idle_cpu.push_back(process_cpu_ms() - cpu_before);
+
+    const ui::SharedDrawScene before = app.models.models.front().after_scene;
+    const auto changed = Clock::now();
+    ui::decimate_all_models(app.models, 0.5);
+    for (;;) {
+      const double ms = rig.frame();
+      if (ms_since(changed) > 120e3) {
+        state.SkipWithError("the After mesh did not show in two minutes");
+        return;
+      }
+      const ui::ModelEntry& model = app.models.models.front();
+      if (model.after_scene && model.after_scene != before) {
+        upload.push_back(ms);
+        change.push_back(ms_since(changed));
+        break;
+      }
+      busy.push_back(ms);
+      busy_submit.push_back(rig.submit_ms);
+      busy_update.push_back(rig.update_ms);
+    }
+  }
+  state.counters["idle_p50_ms"] = percentile(idle, 0.5);
+  state.counters["idle_p95_ms"] = percentile(idle, 0.95);
+  state.counters["idle_max_ms"] = percentile(idle, 1.0);
+  state.counters["idle_frames_asking_more"] = wants_frames;
+  state.counters["idle_cpu_ms_per_s"] = percentile(idle_cpu, 0.5);
+  state.counters["busy_p50_ms"] = percentile(busy, 0.5);
+  state.counters["busy_p95_ms"] = percentile(busy, 0.95);
+  state.counters["busy_max_ms"] = percentile(busy, 1.0);
+  state.counters["idle_submit_p50_ms"] = percentile(idle_submit, 0.5);
+  state.counters["busy_submit_p95_ms"] = percentile(busy_submit, 0.95);
+  state.counters["idle_update_p50_ms"] = percentile(idle_update, 0.5);
+  state.counters["busy_update_p95_ms"] = percentile(busy_update, 0.95);
+  state.counters["busy_frames"] = static_cast<double>(busy.size());
+  state.counters["upload_ms"] = percentile(upload, 0.5);
+  state.counters["change_to_after_ms"] = percentile(change, 0.5);
+  state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+BENCHMARK(BM_ModelsFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+}  // namespace
