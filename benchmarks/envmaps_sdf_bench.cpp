@@ -49,6 +49,10 @@ class CountingTextures final : public ui::TexturePort {
                    ui::TextureSampling) override {
     return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(++loads));
   }
+  bool replace_region(ImTextureID, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                      std::span<const std::uint8_t>) override {
+    return true;
+  }
   void release(ImTextureID) override {}
   void frame_rendered() override {}
   std::uint32_t max_side() const override { return 16384; }

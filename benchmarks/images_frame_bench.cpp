@@ -21,6 +21,7 @@
 
 #include "benchmarks/run_tool.h"
 #include "benchmarks/scratch_dir.h"
+#include "benchmarks/window_rig.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-app/gl_window.h"
@@ -35,7 +36,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vantolin;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms_since;
+using bench::open_window;
+using bench::percentile;
+using bench::WindowRig;
 
 constexpr std::uint32_t kSide = 4096;
 constexpr int kIdleFrames = 120;
@@ -61,87 +66,12 @@ const fs::path& photo_png() {
   return path;
 }
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
-}
-
-// The program's window, application and desktop host, one per run.
-class WindowRig {
- public:
-  static std::optional<app::GlWindow>& window() {
-    static std::optional<app::GlWindow> made;
-    return made;
-  }
-
-  WindowRig() {
-    app::DesktopHostOptions options;
-    options.places = app::ProfilesPlaces{.exe_dir = scratch()};
-    host_ = std::make_unique<app::DesktopHost>(std::move(options));
-    ui::AppStart start;
-    start.codecs = std::make_shared<const codecs::CodecSet>();
-    const auto began = Clock::now();
-    start.clock = [began] { return ms_since(began); };
-    start.textures = std::make_shared<app::GlTexturePort>();
-    app_ = std::make_unique<ui::App>(std::move(start), ImGui::GetCurrentContext());
-  }
-  ~WindowRig() {
-    app_.reset();  // its textures go while the context is current
-  }
-
-  ui::App& app() { return *app_; }
-  ui::Host& host() { return *host_; }
-
-  // One whole frame, until the GPU is done with it; its time in milliseconds.
-  double frame() {
-    app::GlWindow& w = *window();
-    const auto start = Clock::now();
-    glfwPollEvents();
-    w.begin_frame();
-    app_->update(*host_);
-    w.end_frame(0, 0, 0);
-    app_->textures->frame_rendered();
-    glFinish();
-    w.swap();
-    return ms_since(start);
-  }
-
- private:
-  std::unique_ptr<app::DesktopHost> host_;
-  std::unique_ptr<ui::App> app_;
-};
-
-bool open_window(benchmark::State& state) {
-  auto& window = WindowRig::window();
-  if (window) return true;
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("no display: run under scripts/with-xvfb.sh (make bench does)");
-    return false;
-  }
-  app::WindowOptions options;
-  options.width = 1280;
-  options.height = 800;
-  auto opened = app::GlWindow::open(options);
-  if (!opened) {
-    state.SkipWithError(opened.error().c_str());
-    return false;
-  }
-  window.emplace(std::move(*opened));
-  glfwSwapInterval(0);  // frames back to back, not at the display's pace
-  return true;
-}
-
 void BM_ImagesFrames(benchmark::State& state) {
   if (!open_window(state)) return;
   const fs::path file = photo_png();
   std::vector<double> idle, busy, upload, change;
   for (auto _ : state) {
-    WindowRig rig;
+    WindowRig rig(scratch());
     ui::App& app = rig.app();
     const fs::path paths[] = {file};
     if (ui::open_paths(app, rig.host(), paths) != 1) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "benchmarks/scratch_dir.h"
+#include "benchmarks/window_rig.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-app/gl_window.h"
@@ -38,7 +39,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vantolin;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms_since;
+using bench::open_window;
+using bench::percentile;
+using bench::WindowRig;
 
 constexpr int kIdleFrames = 120;
 
@@ -62,95 +67,12 @@ const fs::path& grid_file() {
   return path;
 }
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
-}
-
 // User plus system CPU time of the whole process (every thread), in milliseconds.
 double process_cpu_ms() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// The program's window, application (with the 3D renderer) and desktop host, one per run.
-class WindowRig {
- public:
-  static std::optional<app::GlWindow>& window() {
-    static std::optional<app::GlWindow> made;
-    return made;
-  }
-
-  explicit WindowRig(std::shared_ptr<app::GlView3dRenderer> renderer) {
-    app::DesktopHostOptions options;
-    options.places = app::ProfilesPlaces{.exe_dir = scratch()};
-    host_ = std::make_unique<app::DesktopHost>(std::move(options));
-    ui::AppStart start;
-    start.codecs = std::make_shared<const codecs::CodecSet>();
-    const auto began = Clock::now();
-    start.clock = [began] { return ms_since(began); };
-    start.textures = std::make_shared<app::GlTexturePort>();
-    start.view3d = std::move(renderer);
-    app_ = std::make_unique<ui::App>(std::move(start), ImGui::GetCurrentContext());
-  }
-  ~WindowRig() {
-    app_.reset();  // its textures and meshes go while the context is current
-  }
-
-  ui::App& app() { return *app_; }
-  ui::Host& host() { return *host_; }
-  double update_ms = 0;
-  double submit_ms = 0;
-
-  // One whole frame, until the GPU is done with it; its time in milliseconds. `update_ms` is the
-  // program's own work, `submit_ms` all before the wait for the GPU (the 3D views drawn included).
-  double frame() {
-    app::GlWindow& w = *window();
-    const auto start = Clock::now();
-    glfwPollEvents();
-    w.begin_frame();
-    app_->update(*host_);
-    update_ms = ms_since(start);
-    w.end_frame(0, 0, 0, [this] {
-      if (const ImDrawData* data = ImGui::GetDrawData()) app_->view3d->prepare(*data);
-    });
-    app_->textures->frame_rendered();
-    submit_ms = ms_since(start);
-    glFinish();
-    w.swap();
-    return ms_since(start);
-  }
-
- private:
-  std::unique_ptr<app::DesktopHost> host_;
-  std::unique_ptr<ui::App> app_;
-};
-
-bool open_window(benchmark::State& state) {
-  auto& window = WindowRig::window();
-  if (window) return true;
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("no display: run under scripts/with-xvfb.sh (make bench does)");
-    return false;
-  }
-  app::WindowOptions options;
-  options.width = 1280;
-  options.height = 800;
-  auto opened = app::GlWindow::open(options);
-  if (!opened) {
-    state.SkipWithError(opened.error().c_str());
-    return false;
-  }
-  window.emplace(std::move(*opened));
-  glfwSwapInterval(0);  // frames back to back, not at the display's pace
-  return true;
 }
 
 void BM_ModelsFrames(benchmark::State& state) {
@@ -165,7 +87,7 @@ void BM_ModelsFrames(benchmark::State& state) {
   std::vector<double> idle, busy, upload, change, idle_cpu, idle_submit, busy_submit, idle_update, busy_update;
   double wants_frames = 0;
   for (auto _ : state) {
-    WindowRig rig(renderer);
+    WindowRig rig(scratch(), renderer);
     ui::App& app = rig.app();
     const fs::path paths[] = {file};
     if (ui::open_paths(app, rig.host(), paths) != 1 || app.models.models.empty()) {
