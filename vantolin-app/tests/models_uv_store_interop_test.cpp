@@ -12,6 +12,7 @@
 #include "vantolin-core/tests/gltf_interop_runs.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
+#include "vantolin-core/tests/memory_limit.h"
 #include "vantolin-ui/images/paint_handback.h"
 #include "vantolin-ui/tests/uv_store_rig.h"
 
@@ -160,8 +161,9 @@ TEST(ModelsUvStoreInterop, AnOversizedTextureStaysSmallInMemory) {
   const std::size_t at = times.find("Maximum resident set size (kbytes): ");
   ASSERT_NE(at, std::string::npos) << times;
   const double peak_mb = std::stod(times.substr(at + 36)) / 1024;
-  // The texture itself is 256 MB; its grid alone would add 1 GiB.
-  EXPECT_LT(peak_mb, 700) << peak_mb << " MB";
+  // The texture itself is 256 MB; its grid alone would add 1 GiB. The sanitizers' shadow and
+  // red zones add a few hundred MB of their own, still far below a grid.
+  EXPECT_LT(peak_mb, core::testing::kSanitized ? 1100 : 700) << peak_mb << " MB";
   std::cout << "peak resident size with an 8193x8192 texture: " << peak_mb << " MB\n";
 }
 

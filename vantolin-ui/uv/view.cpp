@@ -184,7 +184,7 @@ void frame_uvs(UvViewState& view, const core::UvMap* map) {
   const double zv = view.view_size[1] / (high[1] - low[1]);
   if (!std::isnan(zu)) zoom = std::min(zoom, zu);
   if (!std::isnan(zv)) zoom = std::min(zoom, zv);
-  view.zoom = std::clamp(zoom * 0.88, kMinZoom, kMaxZoom);
+  view.zoom = std::clamp(zoom * 0.88, kUvMinZoom, kUvMaxZoom);
   view.fit_pending = false;
 }
 

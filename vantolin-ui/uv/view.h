@@ -87,8 +87,9 @@ struct UvViewTransform {
   std::array<double, 2> origin{0, 0};  // the canvas's top-left corner
 };
 
-inline constexpr double kMinZoom = 8;
-inline constexpr double kMaxZoom = 60000;
+// Named apart from the image view's zoom range: two inline variables of one name would be one symbol.
+inline constexpr double kUvMinZoom = 8;
+inline constexpr double kUvMaxZoom = 60000;
 
 struct UvViewState {
   std::array<double, 2> centre{0.5, 0.5};
