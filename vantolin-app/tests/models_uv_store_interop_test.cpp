@@ -12,7 +12,6 @@
 #include "vantolin-core/tests/gltf_interop_runs.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
-#include "vantolin-core/tests/memory_limit.h"
 #include "vantolin-ui/images/paint_handback.h"
 #include "vantolin-ui/tests/uv_store_rig.h"
 
@@ -147,6 +146,14 @@ TEST(ModelsUvStoreInterop, DISABLED_OversizedTextureChild) {
   EXPECT_FALSE(rig.store.transform("1", std::vector<std::uint64_t>{0}, core::TurnKind::Clockwise, rig.key(), true, 0));
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr double kPeakBoundMb = 2500;  // about 1.3 GB without a grid: the shadow is several times what is touched
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr double kPeakBoundMb = 1100;  // about 0.8 GB without a grid
+#else
+constexpr double kPeakBoundMb = 700;
+#endif
+
 TEST(ModelsUvStoreInterop, AnOversizedTextureStaysSmallInMemory) {
   ASSERT_TRUE(fs::exists("/usr/bin/time")) << "GNU time comes with scripts/install-deps.sh";
   const fs::path dir = core::testing::scratch_dir("uv-store-memory");
@@ -161,9 +168,9 @@ TEST(ModelsUvStoreInterop, AnOversizedTextureStaysSmallInMemory) {
   const std::size_t at = times.find("Maximum resident set size (kbytes): ");
   ASSERT_NE(at, std::string::npos) << times;
   const double peak_mb = std::stod(times.substr(at + 36)) / 1024;
-  // The texture itself is 256 MB; its grid alone would add 1 GiB. The sanitizers' shadow and
-  // red zones add a few hundred MB of their own, still far below a grid.
-  EXPECT_LT(peak_mb, core::testing::kSanitized ? 1100 : 700) << peak_mb << " MB";
+  // The texture itself is 256 MB; its grid alone would add 1 GiB, and more again in a sanitizer's
+  // shadow. Each bound sits between the build's peak without a grid and with one.
+  EXPECT_LT(peak_mb, kPeakBoundMb) << peak_mb << " MB";
   std::cout << "peak resident size with an 8193x8192 texture: " << peak_mb << " MB\n";
 }
 
