@@ -10,8 +10,6 @@
 #include <limits>
 #include <string>
 
-#include <emmintrin.h>
-
 #include "vantolin-core/model/qesh/attribute_values.h"
 
 namespace vantolin::core {
@@ -64,7 +62,7 @@ inline std::optional<std::uint32_t> shared_corner(const QeshModel& m, std::uint3
 }
 
 // Euclidean length scaled by the largest magnitude, so that huge components do not overflow.
-inline double scaled_length(double x, double y, double z) {
+double scaled_length(double x, double y, double z) {
   const double ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
   if (std::isinf(ax) || std::isinf(ay) || std::isinf(az)) return std::numeric_limits<double>::infinity();
   if (std::isnan(x) || std::isnan(y) || std::isnan(z)) return kNaN;
@@ -74,35 +72,11 @@ inline double scaled_length(double x, double y, double z) {
   return std::sqrt(a * a + b * b + c * c) * big;
 }
 
-// The key of floor(v × scale), plus 1 when the fraction is at least one half: the bits, with
-// −0 as +0 and every NaN as one NaN, so that those compare equal. Without branches, since the
-// fractions fall either way at random; adding 0 rather than keeping the floor changes only the
-// sign of a zero, which the key drops anyway.
-inline std::uint64_t quantized_key(double v, double scale) {
+// floor(v × scale), plus 1 when the fraction is at least one half.
+inline double quantize(double v, double scale) {
   const double x = v * scale;
   const double r = std::floor(x);
-  const double q = r + (x - r >= 0.5 ? 1.0 : 0.0) + 0.0;
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
-  return q != q ? 0x7FF8000000000000ull : bits;
-}
-
-// quantized_key of two values at once. The floor is the sum with 2^52 of the value's sign
-// and back (exact below 2^52 in magnitude, where a value may have a fraction), less 1 where
-// that rounded up; larger values and NaN are whole already and taken as they are.
-inline void quantized_keys(double a, double b, double scale_a, double scale_b, std::uint64_t* out) {
-  const __m128d sign = _mm_set1_pd(-0.0), two52 = _mm_set1_pd(4503599627370496.0), one = _mm_set1_pd(1.0);
-  const __m128d x = _mm_mul_pd(_mm_set_pd(b, a), _mm_set_pd(scale_b, scale_a));
-  const __m128d magic = _mm_or_pd(_mm_and_pd(x, sign), two52);
-  __m128d r = _mm_sub_pd(_mm_add_pd(x, magic), magic);
-  r = _mm_sub_pd(r, _mm_and_pd(_mm_cmpgt_pd(r, x), one));
-  const __m128d small = _mm_cmplt_pd(_mm_andnot_pd(sign, x), two52);
-  r = _mm_or_pd(_mm_and_pd(small, r), _mm_andnot_pd(small, x));
-  const __m128d up = _mm_and_pd(_mm_cmpge_pd(_mm_sub_pd(x, r), _mm_set1_pd(0.5)), one);
-  const __m128d q = _mm_add_pd(_mm_add_pd(r, up), _mm_setzero_pd());
-  const __m128d nan = _mm_cmpunord_pd(q, q);
-  const __m128d canonical = _mm_castsi128_pd(_mm_set1_epi64x(0x7FF8000000000000ll));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   _mm_castpd_si128(_mm_or_pd(_mm_and_pd(nan, canonical), _mm_andnot_pd(nan, q))));
+  return x - r >= 0.5 ? r + 1 : r;
 }
 
 // The bits of a key value, with −0 as +0 and every NaN as one NaN, so that those compare equal.
@@ -126,12 +100,7 @@ struct VertexKey {
   std::array<std::uint64_t, 3> normal{};
   std::array<std::uint64_t, 2> uv{};
   std::array<std::uint64_t, 4> color{};
-  // Field by field: the normal, where vertices of one corner mostly differ, first.
-  bool operator==(const VertexKey& o) const {
-    return normal[0] == o.normal[0] && normal[1] == o.normal[1] && normal[2] == o.normal[2] && corner == o.corner &&
-           uv[0] == o.uv[0] && uv[1] == o.uv[1] && colorPresent == o.colorPresent && color[0] == o.color[0] &&
-           color[1] == o.color[1] && color[2] == o.color[2] && color[3] == o.color[3];
-  }
+  bool operator==(const VertexKey&) const = default;
 };
 
 inline std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
@@ -227,71 +196,46 @@ class LoopNormals {
       for (std::uint32_t l = m_.sideEdgeOffsets[s]; l < m_.sideEdgeOffsets[s + 1]; ++l)
         std::copy_n(&face_[3ull * s], 3, &out[3ull * l]);
     if (!smooth_.present()) return out;
-    // The flags once, rather than a typed read per look.
-    smoothFlag_.resize(m_.sideCount);
-    for (std::uint32_t s = 0; s < m_.sideCount; ++s) smoothFlag_[s] = smooth_.is_one(s);
-    sharpFlag_.assign(m_.edgeCount, 0);
-    if (sharp_.present())
-      for (std::uint32_t e = 0; e < m_.edgeCount; ++e) sharpFlag_[e] = sharp_.is_one(e);
-    mark_.assign(m_.sideCount, 0);
     index_sides();
     flag_mixed_twins();
     fanOf_.assign(m_.sideCount, 0);
+    fanStamp_.assign(m_.sideCount, 0);
     edgeStamp_.assign(m_.edgeCount, 0);
     visited_.assign(m_.sideCount, 0);
     for (std::uint32_t c = 0; c < m_.cornerCount; ++c) {
       // Walked loop by loop only at a few loops: many coincident sides would make it cubic.
       const bool exact = cornerExact_[c] != 0 && cornerStart_[c + 1] - cornerStart_[c] <= kLoopWalkLimit;
-      fanNormals_.clear();
-      for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) {
-        const std::uint32_t s = loopSide_[cornerLoops_[i]];
-        if (is_smooth(s)) mark_[s] = at_corner(c);
-      }
+      fanSums_.clear();
       for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) {
         const std::uint32_t l = cornerLoops_[i], s = loopSide_[l];
         if (!is_smooth(s)) continue;
-        if (!exact) {
-          if (mark_[s] != in_fan(c)) fan_once(c, s);
-          const FanNormal& f = fanNormals_[fanOf_[s]];
-          if (f.usable) std::copy_n(f.normal.data(), 3, &out[3ull * l]);
-          continue;
+        std::array<double, 3> sum;
+        if (exact) {
+          sum = walk_fan(c, s);
+        } else {
+          if (fanStamp_[s] != c + 1) fan_once(c, s);
+          sum = fanSums_[fanOf_[s]];
         }
-        const FanNormal f = fan_normal(walk_fan(c, s));
-        if (f.usable) std::copy_n(f.normal.data(), 3, &out[3ull * l]);
+        const double len = scaled_length(sum[0], sum[1], sum[2]);
+        if (len > 0)
+          for (int k = 0; k < 3; ++k) out[3ull * l + k] = static_cast<float>(sum[k] / len);
       }
     }
     return out;
   }
 
  private:
-  // A fan's normal, worked out once for all its loops; a sum of no usable length leaves each
-  // loop its face normal.
-  struct FanNormal {
-    std::array<float, 3> normal{};
-    bool usable = false;
-  };
-  static FanNormal fan_normal(const std::array<double, 3>& sum) {
-    FanNormal f;
-    const double len = scaled_length(sum[0], sum[1], sum[2]);
-    if (len > 0) {
-      f.usable = true;
-      for (int k = 0; k < 3; ++k) f.normal[k] = static_cast<float>(sum[k] / len);
-    }
-    return f;
-  }
-
-  bool is_smooth(std::uint32_t s) const { return smoothFlag_[s] != 0; }
-  bool is_sharp(std::uint32_t e) const { return sharpFlag_[e] != 0; }
+  bool is_smooth(std::uint32_t s) const { return smooth_.is_one(s); }
+  bool is_sharp(std::uint32_t e) const { return sharp_.is_one(e); }
 
   std::uint32_t first_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s]; }
   std::uint32_t end_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s + 1]; }
 
-  // While corner c is worked on, its smooth sides are marked as at the corner, and then as in
-  // a fan once a walk takes them; marks of earlier corners are lower.
-  static std::uint32_t at_corner(std::uint32_t c) { return 2 * c + 2; }
-  static std::uint32_t in_fan(std::uint32_t c) { return 2 * c + 3; }
-  // Only smooth sides answer, which is all the walks look for.
-  bool smooth_at_corner(std::uint32_t s, std::uint32_t c) const { return mark_[s] >= at_corner(c); }
+  bool uses_corner(std::uint32_t s, std::uint32_t c) const {
+    for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l)
+      if (loopCorner_[l] == c) return true;
+    return false;
+  }
   bool has_edge(std::uint32_t s, std::uint32_t e) const {
     for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l)
       if (m_.sideEdges[l] == e) return true;
@@ -329,19 +273,16 @@ class LoopNormals {
     loopSide_.resize(m_.loopCount);
     for (std::uint32_t s = 0; s < m_.sideCount; ++s)
       for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) loopSide_[l] = s;
-    // Whether a loop's edge is the first of its kind in its side, found once for both passes.
-    std::vector<std::uint8_t> first(m_.loopCount);
-    for (std::uint32_t l = 0; l < m_.loopCount; ++l) first[l] = !repeated_edge(loopSide_[l], l);
     auto build = [&](std::uint32_t keys, auto key_of, std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& list,
                      bool distinct_edges) {
       start.assign(keys + 1ull, 0);
       for (std::uint32_t l = 0; l < m_.loopCount; ++l)
-        if (!distinct_edges || first[l]) ++start[key_of(l) + 1];
+        if (!distinct_edges || !repeated_edge(loopSide_[l], l)) ++start[key_of(l) + 1];
       for (std::uint32_t k = 0; k < keys; ++k) start[k + 1] += start[k];
       list.resize(start[keys]);
       std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
       for (std::uint32_t l = 0; l < m_.loopCount; ++l)
-        if (!distinct_edges || first[l]) list[fill[key_of(l)]++] = distinct_edges ? loopSide_[l] : l;
+        if (!distinct_edges || !repeated_edge(loopSide_[l], l)) list[fill[key_of(l)]++] = distinct_edges ? loopSide_[l] : l;
     };
     build(m_.cornerCount, [&](std::uint32_t l) { return loopCorner_[l]; }, cornerStart_, cornerLoops_, false);
     build(m_.edgeCount, [&](std::uint32_t l) { return std::uint32_t{m_.sideEdges[l]}; }, edgeStart_, edgeSides_, true);
@@ -376,8 +317,8 @@ class LoopNormals {
     for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) cornerExact_[loopCorner_[l]] = 1;
   }
 
-  // Calls visit(u) for every smooth side u of corner c that holds edge e (some more than once,
-  // and perhaps sides that are not smooth too), from whichever of the two lists is shorter.
+  // Calls visit(u) for every side u of corner c that holds edge e (some more than once),
+  // from whichever of the two lists is shorter.
   template <class Visit>
   void sides_of_corner_on_edge(std::uint32_t c, std::uint32_t e, Visit visit) const {
     const std::uint32_t onEdge = edgeStart_[e + 1] - edgeStart_[e];
@@ -391,7 +332,7 @@ class LoopNormals {
     }
     for (std::uint32_t i = edgeStart_[e]; i < edgeStart_[e + 1]; ++i) {
       const std::uint32_t u = edgeSides_[i];
-      if (smooth_at_corner(u, c)) visit(u);
+      if (uses_corner(u, c)) visit(u);
     }
   }
 
@@ -402,49 +343,30 @@ class LoopNormals {
   // Where no two sides of the corner share a sharp and a plain edge, the fan is the set of
   // smooth sides joined through plain shared edges, whichever side it is walked from: walked
   // once, each edge's sides looked at once, for all the fan's loops.
-  // Sides a second look at an edge would find are in the fan already, so edges need no
-  // stamps where their sides are read; there the choices are made without branches, which
-  // would go either way (a grid's far edges lead to sides of other corners).
   void fan_once(std::uint32_t c, std::uint32_t s) {
-    const std::uint32_t fan = static_cast<std::uint32_t>(fanNormals_.size());
+    const std::uint32_t fan = static_cast<std::uint32_t>(fanSums_.size());
     const std::uint32_t walk = ++walkCount_;
-    const std::uint32_t atCorner = cornerStart_[c + 1] - cornerStart_[c];
     std::array<double, 3> sum{0, 0, 0};
-    // Each side goes on at most once, and one slot past the top takes the side looked at.
-    if (fanStack_.size() < m_.sideCount + 1ull) fanStack_.resize(m_.sideCount + 1ull);
-    std::uint32_t* stack = fanStack_.data();
-    std::size_t top = 0;
-    stack[top++] = s;
-    mark_[s] = in_fan(c);
+    stack_.assign(1, s);
+    fanStamp_[s] = c + 1;
     fanOf_[s] = fan;
-    while (top > 0) {
-      const std::uint32_t t = stack[--top];
+    while (!stack_.empty()) {
+      const std::uint32_t t = stack_.back();
+      stack_.pop_back();
       add_face(sum, t);
       for (std::uint32_t l = first_loop(t); l < end_loop(t); ++l) {
         const std::uint32_t e = m_.sideEdges[l];
-        if (atCorner < edgeStart_[e + 1] - edgeStart_[e]) {
-          if (edgeStamp_[e] == walk || is_sharp(e)) continue;
-          edgeStamp_[e] = walk;
-          sides_of_corner_on_edge(c, e, [&](std::uint32_t u) {
-            if (mark_[u] != at_corner(c)) return;
-            mark_[u] = in_fan(c);
-            fanOf_[u] = fan;
-            stack[top++] = u;
-          });
-          continue;
-        }
-        const bool plain = !is_sharp(e);
-        for (std::uint32_t i = edgeStart_[e]; i < edgeStart_[e + 1]; ++i) {
-          const std::uint32_t u = edgeSides_[i];
-          const bool take = plain & (mark_[u] == at_corner(c));
-          mark_[u] = take ? in_fan(c) : mark_[u];
-          fanOf_[u] = take ? fan : fanOf_[u];
-          stack[top] = u;
-          top += take;
-        }
+        if (edgeStamp_[e] == walk || is_sharp(e)) continue;
+        edgeStamp_[e] = walk;
+        sides_of_corner_on_edge(c, e, [&](std::uint32_t u) {
+          if (fanStamp_[u] == c + 1 || !is_smooth(u)) return;
+          fanStamp_[u] = c + 1;
+          fanOf_[u] = fan;
+          stack_.push_back(u);
+        });
       }
     }
-    fanNormals_.push_back(fan_normal(sum));
+    fanSums_.push_back(sum);
   }
 
   // The fan of side s around corner c walked from s: from each side taken, the sides of the
@@ -484,11 +406,9 @@ class LoopNormals {
   QeshValues smooth_, sharp_;
   std::vector<float> face_;
   std::vector<std::uint32_t> loopSide_, cornerStart_, cornerLoops_, edgeStart_, edgeSides_;
-  std::vector<std::uint8_t> cornerExact_, smoothFlag_, sharpFlag_;
-  std::vector<std::uint32_t> mark_;  // at_corner(c) or in_fan(c), as above
-  std::vector<std::uint32_t> fanStack_;
-  std::vector<std::uint32_t> fanOf_, edgeStamp_, visited_, stack_, candidates_;
-  std::vector<FanNormal> fanNormals_;
+  std::vector<std::uint8_t> cornerExact_;
+  std::vector<std::uint32_t> fanOf_, fanStamp_, edgeStamp_, visited_, stack_, candidates_;
+  std::vector<std::array<double, 3>> fanSums_;
   std::uint32_t walkCount_ = 0;
 };
 
@@ -553,54 +473,42 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
   if (mesh.uvs) mesh.uvs->reserve(2ull * m.loopCount);
   if (mesh.colors) mesh.colors->reserve(4ull * m.loopCount);
   std::array<std::uint32_t, 4> side_vertices{};
-  const bool has_uv = uv.present(), has_color = color.present();
   for (std::uint32_t s = 0; s < m.sideCount; ++s) {
     const std::uint32_t o = m.sideEdgeOffsets[s], k = m.sideKinds[s];
     for (std::uint32_t j = 0; j < k; ++j) {
       const std::uint32_t l = o + j, c = loop_corners[l];
-      const float* n = &loop_normals[3ull * l];
-      const double u = has_uv ? uv.at_or(2ull * l, kNaN) : 0;
-      const double v = has_uv ? uv.at_or(2ull * l + 1, kNaN) : 0;
+      const double n[3] = {loop_normals[3ull * l], loop_normals[3ull * l + 1], loop_normals[3ull * l + 2]};
+      const double u = uv.present() ? uv.at_or(2ull * l, kNaN) : 0;
+      const double v = uv.present() ? uv.at_or(2ull * l + 1, kNaN) : 0;
       VertexKey key;
       key.corner = c;
-      quantized_keys(n[0], n[1], 1024, 1024, &key.normal[0]);
-      std::uint64_t zu[2];
-      quantized_keys(n[2], u, 1024, 65536, zu);
-      key.normal[2] = zu[0];
-      key.uv[0] = zu[1];
-      key.uv[1] = quantized_key(v, 65536);
-      double channels[4] = {0, 0, 0, 0};
-      if (has_color)
-        for (int i = 0; i < 4; ++i)
-          if (4ull * l + i < color.size) {
-            channels[i] = color.get(4ull * l + i);
-            key.colorPresent |= 1u << i, key.color[i] = key_bits(channels[i]);
-          }
+      for (int i = 0; i < 3; ++i) key.normal[i] = key_bits(quantize(n[i], 1024));
+      key.uv = {key_bits(quantize(u, 65536)), key_bits(quantize(v, 65536))};
+      std::array<std::optional<double>, 4> channels;
+      if (color.present())
+        for (int i = 0; i < 4; ++i) {
+          channels[i] = color.at(4ull * l + i);
+          if (channels[i]) key.colorPresent |= 1u << i, key.color[i] = key_bits(*channels[i]);
+        }
       if (const std::optional<std::uint32_t> found = vertices.find_or_add(key)) {
         side_vertices[j] = *found;
         continue;
       }
       side_vertices[j] = static_cast<std::uint32_t>(mesh.vertexCorners.size());
-      const float* p = &m.corners[3ull * c];
-      mesh.positions.push_back(p[0]), mesh.positions.push_back(p[1]), mesh.positions.push_back(p[2]);
+      mesh.positions.insert(mesh.positions.end(), &m.corners[3ull * c], &m.corners[3ull * c] + 3);
       mesh.vertexCorners.push_back(c);
-      mesh.normals.push_back(n[0]), mesh.normals.push_back(n[1]), mesh.normals.push_back(n[2]);
-      if (mesh.uvs) mesh.uvs->push_back(static_cast<float>(u)), mesh.uvs->push_back(static_cast<float>(v));
+      mesh.normals.insert(mesh.normals.end(), &loop_normals[3ull * l], &loop_normals[3ull * l] + 3);
+      if (mesh.uvs) mesh.uvs->insert(mesh.uvs->end(), {static_cast<float>(u), static_cast<float>(v)});
       if (mesh.colors)
-        for (int i = 0; i < 4; ++i)
-          mesh.colors->push_back((key.colorPresent >> i & 1) && std::isfinite(channels[i])
-                                     ? static_cast<std::uint8_t>(low_bits(channels[i], 256))
-                                     : 0);
+        for (const std::optional<double>& ch : channels)
+          mesh.colors->push_back(ch && std::isfinite(*ch) ? static_cast<std::uint8_t>(low_bits(*ch, 256)) : 0);
     }
     const std::optional<double> mat = material.at(s);
     const std::uint16_t mat_index = mat && std::isfinite(*mat) ? static_cast<std::uint16_t>(low_bits(*mat, 65536)) : 0;
-    const std::size_t at = mesh.indices.size();
-    mesh.indices.resize(at + 3ull * (k - 2));
-    std::uint32_t* tri = mesh.indices.data() + at;
-    tri[0] = side_vertices[0], tri[1] = side_vertices[1], tri[2] = side_vertices[2];
+    mesh.indices.insert(mesh.indices.end(), {side_vertices[0], side_vertices[1], side_vertices[2]});
     mesh.triangleMaterials.push_back(mat_index);
     if (k == 4) {
-      tri[3] = side_vertices[0], tri[4] = side_vertices[2], tri[5] = side_vertices[3];
+      mesh.indices.insert(mesh.indices.end(), {side_vertices[0], side_vertices[2], side_vertices[3]});
       mesh.triangleMaterials.push_back(mat_index);
     }
   }
