@@ -64,7 +64,7 @@ std::optional<double> parse_decimal_float(std::string_view text) {
 
 }  // namespace
 
-core::Result<std::array<double, 3>> parse_unit_rgb(std::string_view text) {
+core::Result<std::vector<double>> parse_unit_list(std::string_view text, std::string_view name, std::size_t count) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
   while (true) {
@@ -73,17 +73,25 @@ core::Result<std::array<double, 3>> parse_unit_rgb(std::string_view text) {
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  if (pieces.size() != 3) return core::fail("--emissive takes 3 numbers separated by commas, 0\u20131 each");
-  std::array<double, 3> rgb{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::optional<double> value = parse_decimal_float(pieces[i]);
-    if (!value) return core::fail("--emissive: \"" + std::string(pieces[i]) + "\" is not a number");
+  const std::string arg(name);
+  if (pieces.size() != count)
+    return core::fail("--" + arg + " takes " + std::to_string(count) + " numbers separated by commas, 0\u20131 each");
+  std::vector<double> values;
+  for (const std::string_view piece : pieces) {
+    const std::optional<double> value = parse_decimal_float(piece);
+    if (!value) return core::fail("--" + arg + ": \"" + std::string(piece) + "\" is not a number");
     if (!(*value >= 0.0 && *value <= 1.0)) {
-      return core::fail("--emissive: " + std::string(pieces[i]) + " is outside 0\u20131");
+      return core::fail("--" + arg + ": " + std::string(piece) + " is outside 0\u20131");
     }
-    rgb[i] = *value;
+    values.push_back(*value);
   }
-  return rgb;
+  return values;
+}
+
+core::Result<std::array<double, 3>> parse_unit_rgb(std::string_view text) {
+  core::Result<std::vector<double>> values = parse_unit_list(text, "emissive", 3);
+  if (!values) return core::fail(values.error());
+  return std::array<double, 3>{(*values)[0], (*values)[1], (*values)[2]};
 }
 
 }  // namespace vantolin::ui

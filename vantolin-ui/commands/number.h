@@ -3,6 +3,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 #include <string_view>
 
 #include "foundation/result.h"
@@ -16,6 +17,9 @@ using core::parse_js_number;
 // One step over a text split at commas and Unicode white space, empty pieces skipped:
 // the Number() value of the next piece, or none after the last. `rest` moves past it.
 std::optional<double> split_number_list_next(std::string_view& rest);
+
+// The argument `name`: `count` numbers 0–1 separated by commas.
+core::Result<std::vector<double>> parse_unit_list(std::string_view text, std::string_view name, std::size_t count);
 
 // The "emissive" argument: three numbers 0–1 separated by commas.
 core::Result<std::array<double, 3>> parse_unit_rgb(std::string_view text);

@@ -7,6 +7,7 @@
 #include "vantolin-ui/commands/batch_recipe_commands.h"
 #include "vantolin-ui/commands/console_commands.h"
 #include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/model_commands.h"
 #include "vantolin-ui/commands/profile_commands.h"
 #include "vantolin-ui/commands/sdf_commands.h"
 
@@ -26,6 +27,8 @@ std::vector<CommandSpec> build_command_table() {
   append(table, register_image_commands());
   append(table, profile_commands());
   append(table, batch_recipe_commands());
+  append(table, model_commands());
+  append(table, model_file_commands());
   append(table, sdf_commands());
   std::stable_sort(table.begin(), table.end(),
                    [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
