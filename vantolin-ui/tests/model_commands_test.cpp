@@ -1,6 +1,7 @@
 // The model and mesh commands on a headless App with real models opened and optimised inline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -38,6 +39,7 @@ class ModelCommands : public testing::CommandRig {
       update_app_state(app, host, FrameInput{.now = clock_base});
       for (DialogReply& reply : host.take_replies()) {
         if (auto* picked = std::get_if<dialog::FolderPicked>(&reply); picked && folder) picked->path = *folder;
+        if (auto* confirmed = std::get_if<dialog::Confirmed>(&reply)) confirmed->yes = confirm;
         route_dialog_reply(app, host, std::move(reply));
       }
     }
@@ -45,6 +47,7 @@ class ModelCommands : public testing::CommandRig {
     return {};
   }
   std::optional<std::filesystem::path> folder;  // none: the folder dialog is cancelled
+  bool confirm = false;                          // the answer to a question
 };
 
 TEST_F(ModelCommands, PackStoresTheOptionsBeforeResolvingTheList) {
@@ -461,6 +464,23 @@ TEST_F(ModelCommands, BundleWritesIntoAnEmptyFolderAndCanOpenIt) {
   ASSERT_TRUE(opened.ok) << opened.text;
   EXPECT_TRUE(opened.text.ends_with("\nOpened /c in Scenes.")) << opened.text;
   EXPECT_TRUE(app.scenes.scene);
+}
+
+TEST_F(ModelCommands, BundleWaitsForTheQuestionBeforeAnotherSceneOpens) {
+  open("parts.glb", testing::two_part_glb("First", "Second"));
+  ASSERT_TRUE(run("model.bundle", {{"dir", "/c"}, {"open", true}}).ok);
+  app.scenes.scene->unsaved_material_edits = true;
+  const CommandOutput kept = run("model.bundle", {{"dir", "/d"}, {"open", true}});
+  ASSERT_TRUE(kept.ok) << kept.text;
+  EXPECT_TRUE(kept.text.ends_with("\nWritten, but /d did not open in Scenes — the console says why.")) << kept.text;
+  EXPECT_TRUE(host.fs.files.contains("/d/scene.json"));
+  confirm = true;
+  const CommandOutput opened = run("model.bundle", {{"dir", "/e"}, {"open", true}});
+  ASSERT_TRUE(opened.ok) << opened.text;
+  EXPECT_TRUE(opened.text.ends_with("\nOpened /e in Scenes.")) << opened.text;
+  EXPECT_EQ(std::count_if(host.requests.begin(), host.requests.end(),
+                          [](const DialogRequest& r) { return std::holds_alternative<dialog::Confirm>(r); }),
+            2);
 }
 
 TEST_F(ModelCommands, BundleOfAModelThatDidNotOptimizeFails) {
