@@ -60,6 +60,47 @@ TEST(MoveTexturePixels, ATranslationClearsWhatItLeavesButOtherIslandsSkirts) {
   EXPECT_EQ(*dropped, (PixelMoveCounts{6, 0}));
 }
 
+TEST(MoveTexturePixels, OnTheGridItselfAgreesWithTheCopyingMoveForEveryTransform) {
+  // Three islands on a 12 × 10 grid; the first two move, the third is protected by its skirt.
+  const TexelGrid grid = texture_grid(12, 10);
+  const UvMap map =
+      map_of_grid_faces({grid_rect(2, 2, 5, 4), grid_rect(6, 2, 7, 6), grid_rect(8, 7, 11, 9)}, grid);
+  const std::uint64_t moving[] = {0, 4};
+  const PaintGrid before = rgba_grid(iota_values(120), 12, 10);
+  struct Case {
+    const char* name;
+    TexelTransform t;
+  };
+  const Case cases[] = {
+      {"identity", {1, 0, 0, 1, 0, 0}},          {"shift", {1, 0, 0, 1, 2, 3}},
+      {"quarter turn", {0, -1, 1, 0, 10, 0}},    {"half turn", {-1, 0, 0, -1, 11, 9}},
+      {"mirror", {-1, 0, 0, 1, 11, 0}},          {"partly off the grid", {1, 0, 0, 1, 7, -3}},
+      {"wholly off the grid", {1, 0, 0, 1, 40, 0}}, {"large whole offsets", {1, 0, 0, 1, -3e12, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PixelMovePlan plan = selection_footprint(map, moving, grid, c.t, 5);
+    auto copied = move_texel_values(PixelMoveRequest<std::uint32_t>{FootprintBox{}, std::nullopt, before.rgba,
+                                                                   plan.selected, 12, 10,
+                                                                   std::span<const std::uint8_t>(plan.others), c.t, 5});
+    ASSERT_TRUE(copied);
+    std::uint64_t overlap = 0;
+    for (std::uint64_t y = 0; y < 10; ++y)
+      for (std::uint64_t x = 0; x < 12; ++x) {
+        if (!plan.selected[y * 12 + x]) continue;
+        const double nx = c.t.a * double(x) + c.t.b * double(y) + c.t.tx;
+        const double ny = c.t.c * double(x) + c.t.d * double(y) + c.t.ty;
+        if (nx >= 0 && nx < 12 && ny >= 0 && ny < 10 && plan.others_core[std::size_t(ny) * 12 + std::size_t(nx)])
+          ++overlap;
+      }
+    PaintGrid paint = before;
+    auto moved = move_texture_pixels(plan, paint);
+    ASSERT_TRUE(moved) << moved.error();
+    EXPECT_EQ(paint.rgba, copied->pixels);
+    EXPECT_EQ(*moved, (PixelMoveCounts{copied->dropped, overlap}));
+  }
+}
+
 TEST(MoveTexelValues, RefusesFractionsAndDisagreeingSizes) {
   const TexelGrid grid = texture_grid(4, 2);
   const UvMap map = map_of_grid_faces({grid_rect(1, 0, 2, 1)}, grid);

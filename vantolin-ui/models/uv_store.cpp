@@ -232,13 +232,8 @@ void ModelsUvStore::begin_step(std::string_view, std::optional<std::string_view>
   const std::optional<std::uint64_t> image = texture_key ? parse_uv_key(*texture_key) : std::nullopt;
   if (image)
     if (auto grid = models_.paint.paint_grids.find(*image); grid != models_.paint.paint_grids.end()) {
-      const core::PaintGrid& from = grid->second;
-      GridPixels copy = std::move(pending.spare);
-      copy.kind = from.kind;
-      copy.indices.assign(from.indices.begin(), from.indices.end());
-      copy.rgba.assign(from.rgba.begin(), from.rgba.end());
       pending.image = *image;
-      pending.pixels = std::move(copy);
+      pending.pixels = GridPixels::of(grid->second, std::move(pending.spare));
       pending.spare = {};
     }
   models_.pending_pixels = std::move(pending);

@@ -167,10 +167,20 @@ void begin_uv_step(OpenScene& scene, std::string_view mesh, std::optional<std::s
   scene.step_snapshot.reset();
   if (texture)
     if (auto grid = scene.paint_grids.find(std::string(*texture)); grid != scene.paint_grids.end())
-      scene.step_snapshot = StepSnapshot{std::string(*texture), GridPixels::of(grid->second)};
+      scene.step_snapshot =
+          StepSnapshot{std::string(*texture), GridPixels::of(grid->second, std::move(scene.spare_pixels))};
 }
 
 namespace {
+
+// Hands a finished step's copy back as storage for the next one, on every way out.
+struct KeepSpare {
+  OpenScene& scene;
+  std::optional<StepSnapshot>& snapshot;
+  ~KeepSpare() {
+    if (snapshot) scene.spare_pixels = std::move(snapshot->pixels);
+  }
+};
 
 scene_edit::Uv* own_entry(OpenScene& scene, std::string_view mesh) {
   if (scene.edits.undo.empty()) return nullptr;
@@ -183,6 +193,7 @@ scene_edit::Uv* own_entry(OpenScene& scene, std::string_view mesh) {
 std::optional<std::string> end_uv_step(OpenScene& scene, std::string_view mesh) {
   std::optional<StepSnapshot> snapshot = std::move(scene.step_snapshot);
   scene.step_snapshot.reset();
+  const KeepSpare keep{scene, snapshot};
   core::UvMap* map = ensure_uv_map(scene, mesh);
   auto found = std::find_if(scene.bundle.meshes.begin(), scene.bundle.meshes.end(),
                             [&](const core::BundleMesh& m) { return m.id == mesh; });
@@ -230,6 +241,7 @@ std::optional<std::string> end_uv_step(OpenScene& scene, std::string_view mesh) 
 void cancel_uv_step(OpenScene& scene, std::string_view mesh) {
   std::optional<StepSnapshot> snapshot = std::move(scene.step_snapshot);
   scene.step_snapshot.reset();
+  const KeepSpare keep{scene, snapshot};
   if (scene_edit::Uv* entry = own_entry(scene, mesh)) {
     scene_edit::Uv taken = std::move(*entry);
     scene.edits.undo.pop_back();

@@ -64,6 +64,7 @@ struct OpenScene {
   std::map<std::string, std::optional<core::UvMap>> uv_maps;  // by mesh name; none: no usable UVs
   std::map<std::string, core::PaintGrid> paint_grids;         // by texture id; stamp 0 for ZORB indices
   std::optional<StepSnapshot> step_snapshot;                   // only while a step is open
+  GridPixels spare_pixels;                                     // the last step's copy, kept for its storage
   std::map<std::string, ImagePaintSource> paint_sources;
   std::map<std::string, std::optional<qesh::QeshAnimation>> animations_as_opened;
   bool unsaved_material_edits = false;

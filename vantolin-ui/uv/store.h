@@ -75,6 +75,13 @@ struct GridPixels {
   std::vector<std::uint32_t> rgba;
 
   static GridPixels of(const core::PaintGrid& grid) { return {grid.kind, grid.indices, grid.rgba}; }
+  // A copy into storage kept from an earlier step: a large grid costs no fresh pages.
+  static GridPixels of(const core::PaintGrid& grid, GridPixels&& storage) {
+    storage.kind = grid.kind;
+    storage.indices.assign(grid.indices.begin(), grid.indices.end());
+    storage.rgba.assign(grid.rgba.begin(), grid.rgba.end());
+    return std::move(storage);
+  }
   core::TexelValues view() const { return {kind, indices, rgba}; }
   void put_back(core::PaintGrid& grid) const {
     grid.kind = kind;

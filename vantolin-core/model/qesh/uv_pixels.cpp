@@ -39,20 +39,35 @@ IntBox clip_box(const TexelBox& box, std::uint64_t width, std::uint64_t height) 
   return out;
 }
 
+// Rows are tested eight bytes at a time: footprints are mostly empty.
+bool row_empty(const std::uint8_t* row, std::uint64_t width) {
+  std::uint64_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, row + x, 8);
+    if (word != 0) return false;
+  }
+  for (; x < width; ++x)
+    if (row[x] != 0) return false;
+  return true;
+}
+
 std::optional<IntBox> footprint_bounds(std::span<const std::uint8_t> footprint, std::uint64_t width,
                                        std::uint64_t height) {
   std::optional<IntBox> box;
   for (std::uint64_t y = 0; y < height; ++y) {
     const std::uint8_t* row = footprint.data() + y * width;
-    for (std::uint64_t x = 0; x < width; ++x) {
-      if (row[x] == 0) continue;
-      if (!box) {
-        box = IntBox{x, y, x + 1, y + 1};
-      } else {
-        box->x0 = std::min(box->x0, x);
-        box->x1 = std::max(box->x1, x + 1);
-        box->y1 = y + 1;
-      }
+    if (row_empty(row, width)) continue;
+    std::uint64_t first = 0;
+    while (row[first] == 0) ++first;
+    std::uint64_t last = width;
+    while (row[last - 1] == 0) --last;
+    if (!box) {
+      box = IntBox{first, y, last, y + 1};
+    } else {
+      box->x0 = std::min(box->x0, first);
+      box->x1 = std::max(box->x1, last);
+      box->y1 = y + 1;
     }
   }
   return box;
@@ -265,6 +280,80 @@ void swap_values(std::vector<T>& pixels, const TexelPatch& patch, TexelPatch& in
   }
 }
 
+// move_values on the grid itself: only the footprint's box of source values is copied aside,
+// so a step over a large grid touches no more memory than the islands it moves. The overlap
+// count (moved texels landing on other islands' own texels) comes from the same walk.
+template <class T>
+Result<PixelMoveCounts> move_in_place(const PixelMovePlan& plan, std::vector<T>& pixels, T fill, std::uint64_t width,
+                                      std::uint64_t height) {
+  const TexelTransform& t = plan.transform;
+  if (!whole(t.a) || !whole(t.b) || !whole(t.c) || !whole(t.d) || !whole(t.tx) || !whole(t.ty)) {
+    return fail("pixels only go to whole texels; the map has a fraction in it");
+  }
+  const bool overflow = width != 0 && height > std::numeric_limits<std::uint64_t>::max() / width;
+  const std::uint64_t texels = overflow ? 0 : width * height;
+  if (overflow || plan.selected.size() != texels || pixels.size() < texels) {
+    return fail("texture, grid and footprint disagree about the size");
+  }
+  PixelMoveCounts counts;
+  const std::optional<IntBox> box = footprint_bounds(plan.selected, width, height);
+  if (!box) return counts;
+  const std::uint64_t box_w = box->x1 - box->x0;
+  std::vector<T> source(box_w * (box->y1 - box->y0));
+  for (std::uint64_t y = box->y0; y < box->y1; ++y)
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * width + box->x0), box_w,
+                source.begin() + static_cast<std::ptrdiff_t>((y - box->y0) * box_w));
+  const std::span<const std::uint8_t> protect(plan.others);
+  for (std::uint64_t y = box->y0; y < box->y1; ++y) {
+    for (std::uint64_t x = box->x0; x < box->x1; ++x) {
+      const std::uint64_t i = y * width + x;
+      if (plan.selected[i] == 0) continue;
+      if (i < protect.size() && protect[i] != 0) continue;
+      pixels[i] = fill;
+    }
+  }
+  const auto place = [&](std::uint64_t x, std::uint64_t y, std::uint64_t at) {
+    pixels[at] = source[(y - box->y0) * box_w + (x - box->x0)];
+    if (at < plan.others_core.size() && plan.others_core[at]) ++counts.overlap;
+  };
+  // Small whole coefficients step in integers, where every product is exact either way.
+  const auto small = [](double v, double limit) { return std::fabs(v) <= limit; };
+  constexpr double kCoefficient = 1 << 20, kOffset = 1e12;
+  if (small(t.a, kCoefficient) && small(t.b, kCoefficient) && small(t.c, kCoefficient) && small(t.d, kCoefficient) &&
+      small(t.tx, kOffset) && small(t.ty, kOffset) && width < (1u << 30) && height < (1u << 30)) {
+    const auto a = static_cast<std::int64_t>(t.a), b = static_cast<std::int64_t>(t.b);
+    const auto c = static_cast<std::int64_t>(t.c), d = static_cast<std::int64_t>(t.d);
+    const auto tx = static_cast<std::int64_t>(t.tx), ty = static_cast<std::int64_t>(t.ty);
+    const auto w = static_cast<std::int64_t>(width), h = static_cast<std::int64_t>(height);
+    for (std::uint64_t y = box->y0; y < box->y1; ++y) {
+      const auto fy = static_cast<std::int64_t>(y);
+      std::int64_t nx = a * static_cast<std::int64_t>(box->x0) + b * fy + tx;
+      std::int64_t ny = c * static_cast<std::int64_t>(box->x0) + d * fy + ty;
+      for (std::uint64_t x = box->x0; x < box->x1; ++x, nx += a, ny += c) {
+        if (plan.selected[y * width + x] == 0) continue;
+        if (nx < 0 || nx >= w || ny < 0 || ny >= h) {
+          ++counts.dropped;
+          continue;
+        }
+        place(x, y, static_cast<std::uint64_t>(ny * w + nx));
+      }
+    }
+    return counts;
+  }
+  for (std::uint64_t y = box->y0; y < box->y1; ++y) {
+    for (std::uint64_t x = box->x0; x < box->x1; ++x) {
+      if (plan.selected[y * width + x] == 0) continue;
+      const auto at = target_index(t, x, y, width, height);
+      if (!at) {
+        ++counts.dropped;
+        continue;
+      }
+      place(x, y, *at);
+    }
+  }
+  return counts;
+}
+
 }  // namespace
 
 PixelMovePlan selection_footprint(const UvMap& map, std::span<const std::uint64_t> selection, const TexelGrid& grid,
@@ -291,30 +380,9 @@ Result<PixelMoveOutcome<std::uint32_t>> move_texel_values(PixelMoveRequest<std::
 Result<PixelMoveCounts> move_texture_pixels(const PixelMovePlan& plan, PaintGrid& grid) {
   const std::uint64_t w = grid.grid.grid_width;
   const std::uint64_t h = grid.grid.grid_height;
-  PixelMoveCounts counts;
-  if (grid.kind == PaintKind::Indices) {
-    auto moved = move_texel_values(PixelMoveRequest<std::uint8_t>{
-        FootprintBox{}, std::nullopt, grid.indices, plan.selected, w, h,
-        std::span<const std::uint8_t>(plan.others), plan.transform, static_cast<std::uint8_t>(plan.fill)});
-    if (!moved) return fail(moved.error());
-    grid.indices = std::move(moved->pixels);
-    counts.dropped = moved->dropped;
-  } else {
-    auto moved = move_texel_values(PixelMoveRequest<std::uint32_t>{
-        FootprintBox{}, std::nullopt, grid.rgba, plan.selected, w, h, std::span<const std::uint8_t>(plan.others),
-        plan.transform, plan.fill});
-    if (!moved) return fail(moved.error());
-    grid.rgba = std::move(moved->pixels);
-    counts.dropped = moved->dropped;
-  }
-  for (std::uint64_t y = 0; y < h; ++y) {
-    for (std::uint64_t x = 0; x < w; ++x) {
-      if (plan.selected[y * w + x] == 0) continue;
-      const auto at = target_index(plan.transform, x, y, w, h);
-      if (at && *at < plan.others_core.size() && plan.others_core[*at]) ++counts.overlap;
-    }
-  }
-  return counts;
+  if (grid.kind == PaintKind::Indices)
+    return move_in_place(plan, grid.indices, static_cast<std::uint8_t>(plan.fill), w, h);
+  return move_in_place(plan, grid.rgba, plan.fill, w, h);
 }
 
 void copy_texel_rect(std::span<const std::uint8_t> source, std::span<std::uint8_t> target, std::uint64_t width,

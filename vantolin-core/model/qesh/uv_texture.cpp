@@ -32,7 +32,19 @@ bool texel_range(double lo, double hi, std::uint64_t size, std::uint64_t& first,
   return true;
 }
 
-void rasterize_triangle(const Point (&p)[3], const TexelGrid& grid, Footprint& out) {
+// Texels x0 ≤ x < x1, y0 ≤ y < y1 that may be set; empty while x1 is 0.
+struct TouchedBox {
+  std::uint64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  void add(std::uint64_t xa, std::uint64_t ya, std::uint64_t xb, std::uint64_t yb) {
+    if (x1 == 0) {
+      *this = {xa, ya, xb, yb};
+      return;
+    }
+    x0 = std::min(x0, xa), y0 = std::min(y0, ya), x1 = std::max(x1, xb), y1 = std::max(y1, yb);
+  }
+};
+
+void rasterize_triangle(const Point (&p)[3], const TexelGrid& grid, Footprint& out, TouchedBox& touched) {
   for (const Point& q : p) {
     if (std::isnan(q.x) || std::isnan(q.y)) return;
   }
@@ -43,6 +55,7 @@ void rasterize_triangle(const Point (&p)[3], const TexelGrid& grid, Footprint& o
   std::uint64_t x_first, x_last, y_first, y_last;
   if (!texel_range(min_x, max_x, grid.grid_width, x_first, x_last)) return;
   if (!texel_range(min_y, max_y, grid.grid_height, y_first, y_last)) return;
+  touched.add(x_first, y_first, x_last + 1, y_last + 1);
 
   // Per edge: its direction and the range of the triangle's values ex·py − ey·px.
   struct Axis {
@@ -66,50 +79,63 @@ void rasterize_triangle(const Point (&p)[3], const TexelGrid& grid, Footprint& o
     axes[axis_count++] = {ex, ey, lo, hi};
   }
 
+  const auto overlaps = [&](std::uint64_t x, double fy) {
+    const double fx = static_cast<double>(x);
+    if (!(fx < max_x && fx + 1 > min_x)) return false;
+    for (int a = 0; a < axis_count; ++a) {
+      const Axis& ax = axes[a];
+      const double c00 = ax.ex * fy - ax.ey * fx;
+      const double c10 = ax.ex * fy - ax.ey * (fx + 1);
+      const double c01 = ax.ex * (fy + 1) - ax.ey * fx;
+      const double c11 = ax.ex * (fy + 1) - ax.ey * (fx + 1);
+      const double lo = std::min({c00, c10, c01, c11});
+      const double hi = std::max({c00, c10, c01, c11});
+      if (!(lo < ax.hi && hi > ax.lo)) return false;
+    }
+    return true;
+  };
+  // Along a row every test is monotone in x, so the covered texels are one run: find its two
+  // ends and fill between.
   for (std::uint64_t y = y_first; y <= y_last; ++y) {
     const double fy = static_cast<double>(y);
     if (!(fy < max_y && fy + 1 > min_y)) continue;
+    std::uint64_t first = x_first;
+    while (first <= x_last && !overlaps(first, fy)) ++first;
+    if (first > x_last) continue;
+    std::uint64_t last = x_last;
+    while (last > first && !overlaps(last, fy)) --last;
     std::uint8_t* row = out.data() + y * grid.grid_width;
-    for (std::uint64_t x = x_first; x <= x_last; ++x) {
-      if (row[x] != 0) continue;
-      const double fx = static_cast<double>(x);
-      if (!(fx < max_x && fx + 1 > min_x)) continue;
-      bool overlap = true;
-      for (int a = 0; a < axis_count && overlap; ++a) {
-        const Axis& ax = axes[a];
-        const double c00 = ax.ex * fy - ax.ey * fx;
-        const double c10 = ax.ex * fy - ax.ey * (fx + 1);
-        const double c01 = ax.ex * (fy + 1) - ax.ey * fx;
-        const double c11 = ax.ex * (fy + 1) - ax.ey * (fx + 1);
-        const double lo = std::min({c00, c10, c01, c11});
-        const double hi = std::max({c00, c10, c01, c11});
-        overlap = lo < ax.hi && hi > ax.lo;
-      }
-      if (overlap) row[x] = 1;
-    }
+    std::fill(row + first, row + last + 1, std::uint8_t{1});
   }
 }
 
 // One ring of neighbours per pass (the 3 × 3 dilation, as a row pass then a column pass).
-void grow_skirt(Footprint& mask, std::uint64_t width, std::uint64_t height, std::uint64_t passes) {
-  if (width == 0 || height == 0) return;
+// Only the touched box grown by the passes can change: the rest of a large grid is left alone.
+void grow_skirt(Footprint& mask, std::uint64_t width, std::uint64_t height, std::uint64_t passes,
+                const TouchedBox& touched) {
+  if (width == 0 || height == 0 || touched.x1 == 0 || passes == 0) return;
   passes = std::min(passes, std::max(width, height));
-  Footprint rows(mask.size());
+  const std::uint64_t x0 = touched.x0 > passes ? touched.x0 - passes : 0;
+  const std::uint64_t y0 = touched.y0 > passes ? touched.y0 - passes : 0;
+  const std::uint64_t x1 = std::min(width, touched.x1 + passes);
+  const std::uint64_t y1 = std::min(height, touched.y1 + passes);
+  const std::uint64_t w = x1 - x0;
+  Footprint rows(w * (y1 - y0));
   for (std::uint64_t pass = 0; pass < passes; ++pass) {
-    for (std::uint64_t y = 0; y < height; ++y) {
+    for (std::uint64_t y = y0; y < y1; ++y) {
       const std::uint8_t* in = mask.data() + y * width;
-      std::uint8_t* out = rows.data() + y * width;
-      for (std::uint64_t x = 0; x < width; ++x) {
-        out[x] = in[x] | (x > 0 ? in[x - 1] : 0) | (x + 1 < width ? in[x + 1] : 0);
+      std::uint8_t* out = rows.data() + (y - y0) * w;
+      for (std::uint64_t x = x0; x < x1; ++x) {
+        out[x - x0] = in[x] | (x > 0 ? in[x - 1] : 0) | (x + 1 < width ? in[x + 1] : 0);
       }
     }
-    for (std::uint64_t y = 0; y < height; ++y) {
-      const std::uint8_t* mid = rows.data() + y * width;
-      const std::uint8_t* up = y > 0 ? mid - width : nullptr;
-      const std::uint8_t* down = y + 1 < height ? mid + width : nullptr;
-      std::uint8_t* out = mask.data() + y * width;
-      for (std::uint64_t x = 0; x < width; ++x) {
-        out[x] = mid[x] | (up ? up[x] : 0) | (down ? down[x] : 0);
+    for (std::uint64_t y = y0; y < y1; ++y) {
+      const std::uint8_t* mid = rows.data() + (y - y0) * w;
+      const std::uint8_t* up = y > y0 ? mid - w : nullptr;
+      const std::uint8_t* down = y + 1 < y1 ? mid + w : nullptr;
+      std::uint8_t* out = mask.data() + y * width + x0;
+      for (std::uint64_t i = 0; i < w; ++i) {
+        out[i] = mid[i] | (up ? up[i] : 0) | (down ? down[i] : 0);
       }
     }
   }
@@ -119,6 +145,7 @@ Footprint rasterize_where(const UvMap& map, const std::vector<bool>& drawn, cons
                           std::uint64_t skirt) {
   Footprint out(grid.grid_width * grid.grid_height, 0);
   const std::size_t faces = map.face_offsets.empty() ? 0 : map.face_offsets.size() - 1;
+  TouchedBox touched;
   for (std::size_t f = 0; f < faces; ++f) {
     const std::uint32_t begin = map.face_offsets[f];
     const std::uint32_t end = map.face_offsets[f + 1];
@@ -128,10 +155,10 @@ Footprint rasterize_where(const UvMap& map, const std::vector<bool>& drawn, cons
     const Point first = grid_point(map, begin, grid);
     for (std::uint32_t m = begin + 1; m + 1 < end; ++m) {
       const Point tri[3] = {first, grid_point(map, m, grid), grid_point(map, m + 1, grid)};
-      rasterize_triangle(tri, grid, out);
+      rasterize_triangle(tri, grid, out, touched);
     }
   }
-  grow_skirt(out, grid.grid_width, grid.grid_height, skirt);
+  grow_skirt(out, grid.grid_width, grid.grid_height, skirt, touched);
   return out;
 }
 
