@@ -13,6 +13,13 @@ namespace vantolin::core {
 
 inline constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
+// One of the six hue family fields: the family's shared description under its own key and argument.
+constexpr NumberField hue_field(NumberField shared, std::string_view key, std::string_view argument) {
+  shared.key = key;
+  shared.argument = argument;
+  return shared;
+}
+
 // Resize. A command keeps a size at least 1 and sets no top; the panel's fields stop at 65535.
 inline constexpr NumberField kResizeWidth{.key = "resize.width",
                                           .minimum = 1,
@@ -30,8 +37,9 @@ inline constexpr NumberField kResizeBlend{
     .key = "resize.blend",
     .minimum = 0,
     .maximum = 1,
-    .words = "Lanczos only, 0–1. Interpolates between the separable and non-separable results; the "
-             "non-separable end over-sharpens, which is the retro look.",
+    .words =
+        "Lanczos only, 0–1. Interpolates between the separable and non-separable results; the "
+        "non-separable end over-sharpens, which is the retro look.",
     .step = 0.01};
 inline constexpr NumberField kResizeLobes{
     .key = "resize.lobes", .minimum = 2, .maximum = 4, .words = "Lanczos lobe count (2–4).", .rounded = true};
@@ -48,8 +56,9 @@ inline constexpr NumberField kCropAlphaThreshold{
     .key = "crop.alphaThreshold",
     .minimum = 0,
     .maximum = 254,
-    .words = "Auto: a pixel counts as artwork above this alpha (0–254). 0 keeps anything not fully transparent; "
-             "raise it to ignore near-invisible dust outside the silhouette."};
+    .words =
+        "Auto: a pixel counts as artwork above this alpha (0–254). 0 keeps anything not fully transparent; "
+        "raise it to ignore near-invisible dust outside the silhouette."};
 inline constexpr NumberField kCropLeft{.key = "crop.left",
                                        .minimum = 0,
                                        .maximum = 8192,
@@ -95,8 +104,9 @@ inline constexpr NumberField kAdjustAoDistance{
     .key = "adjust.aoDistance",
     .minimum = 0.01,
     .maximum = 0.5,
-    .words = "How far AO rays look, as a fraction of the model’s size, 0.01..0.5. Small finds creases, large "
-             "darkens regions.",
+    .words =
+        "How far AO rays look, as a fraction of the model’s size, 0.01..0.5. Small finds creases, large "
+        "darkens regions.",
     .step = 0.01};
 inline constexpr NumberField kAdjustAoSamples{.key = "adjust.aoSamples",
                                               .minimum = 8,
@@ -112,8 +122,9 @@ inline constexpr NumberField kAdjustZenithReach{
     .key = "adjust.zenithReach",
     .minimum = -0.9,
     .maximum = 1,
-    .words = "The normal up-component where the gradient fades out, -0.9..1: 1 runs it over the whole sphere, 0 "
-             "darkens only what faces down.",
+    .words =
+        "The normal up-component where the gradient fades out, -0.9..1: 1 runs it over the whole sphere, 0 "
+        "darkens only what faces down.",
     .step = 0.01};
 
 // Palette.
@@ -121,30 +132,34 @@ inline constexpr NumberField kPaletteSize{
     .key = "palette.size",
     .minimum = 2,
     .maximum = 256,
-    .words = "Total entries, 2–256 (includes any reserved transparent entry). Applies to every source: a fixed or "
-             "imported list longer than this is cut down to that many of its own colours, never added to or nudged.",
+    .words =
+        "Total entries, 2–256 (includes any reserved transparent entry). Applies to every source: a fixed or "
+        "imported list longer than this is cut down to that many of its own colours, never added to or nudged.",
     .step = 1,
     .rounded = true};
 inline constexpr NumberField kPaletteAlphaWeight{
     .key = "palette.alphaWeight",
     .minimum = 0,
     .maximum = 8,
-    .words = "How much matching opacity matters vs matching colour (0–8). Raise it when soft edges band; lower it "
-             "when a gradient eats the palette.",
+    .words =
+        "How much matching opacity matters vs matching colour (0–8). Raise it when soft edges band; lower it "
+        "when a gradient eats the palette.",
     .step = 0.1};
 inline constexpr NumberField kPaletteEvenness{
     .key = "palette.evenness",
     .minimum = 0,
     .maximum = 1,
-    .words = "0–1. Entries are allocated on count^(1−evenness). 0 weights by pixel area as usual; 1 gives every "
-             "distinct colour an equal say, so a large flat background stops outvoting a small colourful subject.",
+    .words =
+        "0–1. Entries are allocated on count^(1−evenness). 0 weights by pixel area as usual; 1 gives every "
+        "distinct colour an equal say, so a large flat background stops outvoting a small colourful subject.",
     .step = 0.05};
 inline constexpr NumberField kPaletteChromaBias{
     .key = "palette.chromaBias",
     .minimum = -3,
     .maximum = 3,
-    .words = "−3 to 3. Positive spends more entries on saturated colours and fewer on near-greys; negative does the "
-             "reverse. Each step doubles the weight a fully saturated colour carries.",
+    .words =
+        "−3 to 3. Positive spends more entries on saturated colours and fewer on near-greys; negative does the "
+        "reverse. Each step doubles the weight a fully saturated colour carries.",
     .step = 0.1,
     .argument = "saturation"};
 
@@ -152,45 +167,36 @@ inline constexpr NumberField kPaletteChromaBias{
 inline constexpr std::string_view kHueWeightWords =
     "Multiplier for the {} hue family, 0.125–16 (1 = neutral). Skin sits between red and yellow, so raise both; ×4 "
     "is a clear improvement and ×16 is about where it stops helping.";
+inline constexpr NumberField kHueWeight{.minimum = 0.125, .maximum = 16, .words = kHueWeightWords, .step = 0.25};
 inline constexpr std::array<NumberField, 6> kPaletteHueWeights{{
-    {.key = "palette.hueRed", .minimum = 0.125, .maximum = 16, .words = kHueWeightWords, .step = 0.25,
-     .argument = "red"},
-    {.key = "palette.hueYellow", .minimum = 0.125, .maximum = 16, .words = kHueWeightWords, .step = 0.25,
-     .argument = "yellow"},
-    {.key = "palette.hueGreen", .minimum = 0.125, .maximum = 16, .words = kHueWeightWords, .step = 0.25,
-     .argument = "green"},
-    {.key = "palette.hueCyan", .minimum = 0.125, .maximum = 16, .words = kHueWeightWords, .step = 0.25,
-     .argument = "cyan"},
-    {.key = "palette.hueBlue", .minimum = 0.125, .maximum = 16, .words = kHueWeightWords, .step = 0.25,
-     .argument = "blue"},
-    {.key = "palette.hueMagenta", .minimum = 0.125, .maximum = 16, .words = kHueWeightWords, .step = 0.25,
-     .argument = "magenta"},
+    hue_field(kHueWeight, "palette.hueRed", "red"),
+    hue_field(kHueWeight, "palette.hueYellow", "yellow"),
+    hue_field(kHueWeight, "palette.hueGreen", "green"),
+    hue_field(kHueWeight, "palette.hueCyan", "cyan"),
+    hue_field(kHueWeight, "palette.hueBlue", "blue"),
+    hue_field(kHueWeight, "palette.hueMagenta", "magenta"),
 }};
 
 inline constexpr NumberField kPaletteSaturate{
     .key = "palette.saturate",
     .minimum = 0.5,
     .maximum = 1.5,
-    .words = "0.5–1.5. Multiplies every entry’s chroma, on top of the per-family multipliers. 1 is neutral, 1.1 is "
-             "a visible lift — this is a direct multiplier on a small quantity, so the useful moves are small.",
+    .words =
+        "0.5–1.5. Multiplies every entry’s chroma, on top of the per-family multipliers. 1 is neutral, 1.1 is "
+        "a visible lift — this is a direct multiplier on a small quantity, so the useful moves are small.",
     .step = 0.01,
     .argument = "amount"};
 inline constexpr std::string_view kHueSaturationWords =
     "Chroma multiplier for the {} hue family, 0.5–1.5 (1 = neutral). Families are OKLab hue bands, so olive and "
     "khaki are dark YELLOWS rather than greens — check with palette_get if a slider seems inert.";
+inline constexpr NumberField kHueSaturation{.minimum = 0.5, .maximum = 1.5, .words = kHueSaturationWords, .step = 0.01};
 inline constexpr std::array<NumberField, 6> kPaletteHueSaturations{{
-    {.key = "palette.satRed", .minimum = 0.5, .maximum = 1.5, .words = kHueSaturationWords, .step = 0.01,
-     .argument = "red"},
-    {.key = "palette.satYellow", .minimum = 0.5, .maximum = 1.5, .words = kHueSaturationWords, .step = 0.01,
-     .argument = "yellow"},
-    {.key = "palette.satGreen", .minimum = 0.5, .maximum = 1.5, .words = kHueSaturationWords, .step = 0.01,
-     .argument = "green"},
-    {.key = "palette.satCyan", .minimum = 0.5, .maximum = 1.5, .words = kHueSaturationWords, .step = 0.01,
-     .argument = "cyan"},
-    {.key = "palette.satBlue", .minimum = 0.5, .maximum = 1.5, .words = kHueSaturationWords, .step = 0.01,
-     .argument = "blue"},
-    {.key = "palette.satMagenta", .minimum = 0.5, .maximum = 1.5, .words = kHueSaturationWords, .step = 0.01,
-     .argument = "magenta"},
+    hue_field(kHueSaturation, "palette.satRed", "red"),
+    hue_field(kHueSaturation, "palette.satYellow", "yellow"),
+    hue_field(kHueSaturation, "palette.satGreen", "green"),
+    hue_field(kHueSaturation, "palette.satCyan", "cyan"),
+    hue_field(kHueSaturation, "palette.satBlue", "blue"),
+    hue_field(kHueSaturation, "palette.satMagenta", "magenta"),
 }};
 
 // Alpha.
@@ -213,15 +219,17 @@ inline constexpr NumberField kDitherStrength{
     .key = "dither.strength",
     .minimum = 0,
     .maximum = 1,
-    .words = "Colour dither amount, 0–1. Means the same thing at any palette size: the ordered amplitude is measured "
-             "from the palette itself.",
+    .words =
+        "Colour dither amount, 0–1. Means the same thing at any palette size: the ordered amplitude is measured "
+        "from the palette itself.",
     .step = 0.01};
 inline constexpr NumberField kDitherAlphaStrength{
     .key = "dither.alphaStrength",
     .minimum = 0,
     .maximum = 1,
-    .words = "Alpha dither amount, 0–1. Setting this unlinks it from strength. Heavy alpha dithering fringes a soft "
-             "edge against whatever is behind it.",
+    .words =
+        "Alpha dither amount, 0–1. Setting this unlinks it from strength. Heavy alpha dithering fringes a soft "
+        "edge against whatever is behind it.",
     .step = 0.01};
 
 // Output.
@@ -229,9 +237,10 @@ inline constexpr NumberField kOutputPngLevel{
     .key = "output.pngLevel",
     .minimum = 0,
     .maximum = 9,
-    .words = "Deflate level, 0–9. Measured on a 2048² texture at 64 entries: level 1 is 67 ms for 409 kB, level 9 is "
-             "325 ms for 240 kB. Ship at 9; drop it while iterating on a large batch. Truecolor output gains only a "
-             "few percent across the whole range.",
+    .words =
+        "Deflate level, 0–9. Measured on a 2048² texture at 64 entries: level 1 is 67 ms for 409 kB, level 9 is "
+        "325 ms for 240 kB. Ship at 9; drop it while iterating on a large batch. Truecolor output gains only a "
+        "few percent across the whole range.",
     .step = 1,
     .rounded = true};
 inline constexpr NumberField kOutputJpegQuality{.key = "output.jpegQuality",

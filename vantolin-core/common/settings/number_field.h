@@ -7,11 +7,11 @@
 namespace vantolin::core {
 
 struct NumberField {
-  std::string_view key;        // as in JSON, after the section's key and a dot where there is one ("palette.size")
-  double minimum = 0;          // a command clamps to minimum..maximum
+  std::string_view key;  // as in JSON, after the section's key and a dot where there is one ("palette.size")
+  double minimum = 0;    // a command clamps to minimum..maximum
   double maximum = 0;
-  std::string_view words;      // the command argument's description; "{}" stands for the argument's name
-  std::string_view tip = {};   // the panel row's hover
+  std::string_view words;           // the command argument's description; "{}" stands for the argument's name
+  std::string_view tip = {};        // the panel row's hover
   double slider_minimum = minimum;  // where the panel's control starts
   double step = 0;                  // the panel slider's step; 0: not a slider
   double slider_maximum = maximum;  // where the panel's control ends
