@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "vantolin-core/common/settings/image_number_fields.h"
 #include "vantolin-ui/commands/image_summaries.h"
 
 namespace vantolin::ui {
@@ -21,10 +22,12 @@ ArgSpec boolean_spec(std::string name, std::string description) {
   return ArgSpec{std::move(description), ArgKind::boolean(), std::move(name), false, false};
 }
 
-// One number argument per hue family, each description the template with the family's word.
-void add_hue_specs(std::vector<ArgSpec>& args, std::string_view before, std::string_view after) {
-  for (const std::string_view hue : HUE_FAMILY_NAMES)
-    args.push_back(number_spec(std::string(hue), std::string(before) + std::string(hue) + std::string(after)));
+// A described setting's argument: its name, and its words with the name for "{}".
+ArgSpec number_spec(const core::NumberField& field) {
+  const std::string name(field.argument_name());
+  std::string words(field.words);
+  if (const std::size_t at = words.find("{}"); at != std::string::npos) words.replace(at, 2, name);
+  return number_spec(name, std::move(words));
 }
 
 std::vector<CommandSpec> image_list_rows() {
@@ -54,15 +57,14 @@ std::vector<CommandSpec> resize_crop_rows() {
       {"Set resize options for every loaded image. --blend is the headline control: 0 = Lanczos separable (smooth), "
        "1 = non-separable (sharper, more retro).",
        {boolean_spec("enabled", "Resize at all. Off = keep each image’s source size."),
-        number_spec("width", "Target width in pixels."), number_spec("height", "Target height in pixels."),
+        number_spec(core::kResizeWidth), number_spec(core::kResizeHeight),
         number_spec("scale", "Target size as a fraction of the SELECTED image (0.01–4). Sets both axes, to one "
                              "absolute size — a fraction cannot mean per-image here, since the target is one number "
                              "for every image."),
         boolean_spec("lockAspect", "Keep the source aspect ratio when one axis is set."),
         choice_arg("filter", {"nearest", "bilinear", "bicubic", "lanczos"}, "Resample filter."),
-        number_spec("blend", "Lanczos only, 0–1. Interpolates between the separable and non-separable results; the "
-                             "non-separable end over-sharpens, which is the retro look."),
-        number_spec("lobes", "Lanczos lobe count (2–4)."),
+        number_spec(core::kResizeBlend),
+        number_spec(core::kResizeLobes),
         choice_arg("edge", {"clamp", "wrap"}, "clamp, or wrap for tiling textures."),
         boolean_spec("linearLight", "Filter in linear light. Off matches Affinity."),
         boolean_spec("prefilter", "Allow the box prefilter on large downscales."),
@@ -78,14 +80,12 @@ std::vector<CommandSpec> resize_crop_rows() {
        "edge. Every number is in OUTPUT pixels — after the resize, which is what you are shipping.",
        {boolean_spec("enabled", "Crop at all. Off = keep the whole image."),
         choice_arg("mode", {"auto", "manual"}, "auto (to the artwork) or manual (by the edges)."),
-        number_spec("margin", "Auto: output pixels of margin around the artwork, clamped to the image edge."),
-        number_spec("alphaThreshold", "Auto: a pixel counts as artwork above this alpha (0–254). 0 keeps anything "
-                                      "not fully transparent; raise it to ignore near-invisible dust outside the "
-                                      "silhouette."),
-        number_spec("left", "Manual: output pixels off the left edge."),
-        number_spec("top", "Manual: output pixels off the top edge."),
-        number_spec("right", "Manual: output pixels off the right edge."),
-        number_spec("bottom", "Manual: output pixels off the bottom edge.")},
+        number_spec(core::kCropMargin),
+        number_spec(core::kCropAlphaThreshold),
+        number_spec(core::kCropLeft),
+        number_spec(core::kCropTop),
+        number_spec(core::kCropRight),
+        number_spec(core::kCropBottom)},
        "crop.set",
        crop_set_command});
   return rows;
@@ -100,25 +100,23 @@ std::vector<CommandSpec> stage_settings_rows() {
        "multiplied in. Applied before the palette is built — or, for an image keeping its own palette (a ZORB, an "
        "indexed PNG), to that palette’s entries, so no index changes.",
        {boolean_spec("enabled", "Adjust at all. Off = colours as they are."),
-        number_spec("brightness", "Offset on every channel, -1..1. 0 is off."),
-        number_spec("contrast", "-1 (flat grey) .. 0 (off) .. 1 (4x about mid-grey)."),
-        number_spec("saturation", "Colourfulness multiplier, 0..2. 1 is off, 0 is greyscale."),
+        number_spec(core::kAdjustBrightness),
+        number_spec(core::kAdjustContrast),
+        number_spec(core::kAdjustSaturation),
         string_spec("tint", "Tint colour as #rrggbb. White is no tint."),
-        number_spec("tintStrength", "How much of the tint, 0..1."),
+        number_spec(core::kAdjustTintStrength),
         boolean_spec("ao", "Bake ambient occlusion from the geometry that uses the image — the model or scene it "
                            "came out of, or a Models material slot or Scenes material it was given — and darken the "
                            "image with it. An image nothing uses ignores it. The bake runs in the background; "
                            "app.wait waits for it."),
-        number_spec("aoStrength", "How dark the AO goes, 0..1."),
-        number_spec("aoDistance", "How far AO rays look, as a fraction of the model’s size, 0.01..0.5. Small finds "
-                                  "creases, large darkens regions."),
-        number_spec("aoSamples", "Rays per texel, 8..256. 32 is the default."),
+        number_spec(core::kAdjustAoStrength),
+        number_spec(core::kAdjustAoDistance),
+        number_spec(core::kAdjustAoSamples),
         boolean_spec("zenith", "Bake a zenithal gradient from the geometry that uses the image (as for ao): darken by "
                                "how much each surface faces the ground rather than the sky. No rays, so it bakes "
                                "almost instantly."),
-        number_spec("zenithStrength", "How dark straight-down surfaces go, 0..1."),
-        number_spec("zenithReach", "The normal up-component where the gradient fades out, -0.9..1: 1 runs it over "
-                                   "the whole sphere, 0 darkens only what faces down."),
+        number_spec(core::kAdjustZenithStrength),
+        number_spec(core::kAdjustZenithReach),
         boolean_spec("reset", "Put every grade value back to neutral first (AO settings are kept).")},
        "adjust.set",
        adjust_set_command});
@@ -126,9 +124,8 @@ std::vector<CommandSpec> stage_settings_rows() {
       {"Set the alpha mode for every loaded image. full = many levels in the palette (PNG default); binary = 1-bit "
        "with a reserved index (what ZORB needs); opaque = composite over a matte.",
        {choice_arg("mode", {"full", "binary", "opaque"}, "full, binary or opaque."),
-        number_spec("threshold", "Binary mode: alpha at or above this is opaque (1–255)."),
-        number_spec("levels", "Full mode: cap the number of distinct alpha steps (2–256) so a gradient cannot eat "
-                              "the colour budget."),
+        number_spec(core::kAlphaThreshold),
+        number_spec(core::kAlphaLevels),
         string_spec("matte", "Opaque mode: hex colour to composite over.")},
        "alpha.set",
        alpha_set_command});
@@ -138,10 +135,8 @@ std::vector<CommandSpec> stage_settings_rows() {
       {"Set the dither method and strength for every loaded image. Bayer is stable and the right choice for tiling "
        "or animated textures; error diffusion crawls between frames.",
        {choice_arg("method", {"none", "bayer", "floyd", "atkinson"}, "none, bayer, floyd or atkinson."),
-        number_spec("strength", "Colour dither amount, 0–1. Means the same thing at any palette size: the ordered "
-                                "amplitude is measured from the palette itself."),
-        number_spec("alphaStrength", "Alpha dither amount, 0–1. Setting this unlinks it from strength. Heavy alpha "
-                                     "dithering fringes a soft edge against whatever is behind it."),
+        number_spec(core::kDitherStrength),
+        number_spec(core::kDitherAlphaStrength),
         boolean_spec("linkAlpha", "Make alphaStrength follow strength."),
         number_spec("matrix", "Bayer matrix size: 2, 4, 8 or 16."),
         boolean_spec("serpentine", "Alternate row direction for error diffusion.")},
@@ -155,14 +150,12 @@ std::vector<CommandSpec> stage_settings_rows() {
        {format_choice_arg(output_format_choices(),
                           "source (default) keeps each image in the format it was opened in; png, tga, jpeg, webp or "
                           "zorb writes every image in that one."),
-        number_spec("pngLevel", "Deflate level, 0–9. Measured on a 2048² texture at 64 entries: level 1 is 67 ms for "
-                                "409 kB, level 9 is 325 ms for 240 kB. Ship at 9; drop it while iterating on a large "
-                                "batch. Truecolor output gains only a few percent across the whole range."),
+        number_spec(core::kOutputPngLevel),
         boolean_spec("tgaRle", "TGA run-length encoding — its only compression, on or off."),
         boolean_spec("tgaColorMapped", "Write an indexed result as a colour-mapped TGA (keeps the palette). Off "
                                        "expands to true colour, for readers that need it."),
-        number_spec("jpegQuality", "JPEG quality, 1–100."),
-        number_spec("webpQuality", "WebP quality, 1–100, when not lossless."),
+        number_spec(core::kOutputJpegQuality),
+        number_spec(core::kOutputWebpQuality),
         boolean_spec("webpLossless", "Lossless WebP: exact for opaque pixels, and it keeps the palette and dither."),
         boolean_spec("webpSmallest", "Encode WebP both ways — lossless, and lossy at webpQuality — and keep the "
                                      "smaller file (a tie keeps lossless). Flat colour and smooth gradients are often "
@@ -226,28 +219,19 @@ std::vector<CommandSpec> palette_rows() {
       {"Set palette options for every loaded image: size, source, method, metric space and alpha weight. Each image "
        "still derives its own entries from its own pixels.",
        {boolean_spec("enabled", "Reduce to a palette at all."),
-        number_spec("size", "Total entries, 2–256 (includes any reserved transparent entry). Applies to every source: "
-                            "a fixed or imported list longer than this is cut down to that many of its own colours, "
-                            "never added to or nudged."),
+        number_spec(core::kPaletteSize),
         choice_arg("source", {"auto", "fixed", "imported"}, "auto, fixed, or imported."),
         choice_arg("method", {"medianCut", "variance"}, "variance (better) or medianCut (classic)."),
         choice_arg("space", {"oklab", "srgb"}, "oklab (perceptual) or srgb (classic)."),
-        number_spec("alphaWeight", "How much matching opacity matters vs matching colour (0–8). Raise it when soft "
-                                   "edges band; lower it when a gradient eats the palette."),
+        number_spec(core::kPaletteAlphaWeight),
         boolean_spec("refine", "Run a few k-means passes after the split.")},
        "palette.set",
        palette_set_command});
 
   std::vector<ArgSpec> weight{
-      number_spec("evenness", "0–1. Entries are allocated on count^(1−evenness). 0 weights by pixel area as usual; 1 "
-                              "gives every distinct colour an equal say, so a large flat background stops outvoting a "
-                              "small colourful subject."),
-      number_spec("saturation", "−3 to 3. Positive spends more entries on saturated colours and fewer on near-greys; "
-                                "negative does the reverse. Each step doubles the weight a fully saturated colour "
-                                "carries.")};
-  add_hue_specs(weight, "Multiplier for the ",
-                " hue family, 0.125–16 (1 = neutral). Skin sits between red and yellow, so raise both; ×4 is a clear "
-                "improvement and ×16 is about where it stops helping.");
+      number_spec(core::kPaletteEvenness),
+      number_spec(core::kPaletteChromaBias)};
+  for (const core::NumberField& hue : core::kPaletteHueWeights) weight.push_back(number_spec(hue));
   weight.push_back(boolean_spec("reset", "Put every weighting knob back to neutral."));
   rows.push_back({"Steer WHERE the palette spends its entries, for every loaded image: evenly rather than by area, "
                   "toward saturated colours, or toward particular hue families.",
@@ -255,12 +239,8 @@ std::vector<CommandSpec> palette_rows() {
 
   std::vector<ArgSpec> saturate{
       boolean_spec("enabled", "Grade the entries at all. Off by default; setting any value below turns it on."),
-      number_spec("amount", "0.5–1.5. Multiplies every entry’s chroma, on top of the per-family multipliers. 1 is "
-                            "neutral, 1.1 is a visible lift — this is a direct multiplier on a small quantity, so the "
-                            "useful moves are small.")};
-  add_hue_specs(saturate, "Chroma multiplier for the ",
-                " hue family, 0.5–1.5 (1 = neutral). Families are OKLab hue bands, so olive and khaki are dark "
-                "YELLOWS rather than greens — check with palette_get if a slider seems inert.");
+      number_spec(core::kPaletteSaturate)};
+  for (const core::NumberField& hue : core::kPaletteHueSaturations) saturate.push_back(number_spec(hue));
   saturate.push_back(boolean_spec("reset", "Put every saturation knob back to neutral, and turn the grade off."));
   rows.push_back({"Put chroma back into the finished entries, per hue family, for every loaded image. Quantising "
                   "averages colours together and averaging desaturates, which costs skin tones most; this grades the "

@@ -8,6 +8,7 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/image/quantize/palette_text.h"
 #include "vantolin-core/common/settings/enum_text.h"
+#include "vantolin-core/common/settings/image_number_fields.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"
@@ -34,9 +35,6 @@ const core::StagePalette* built_palette(const ImageEntry& entry) {
 std::string not_a_colour(const std::string& piece) {
   return "\"" + piece + "\" is not a hex colour (expected #rrggbb or #rrggbbaa)";
 }
-
-const char* const kHueKeys[] = {"hueRed", "hueYellow", "hueGreen", "hueCyan", "hueBlue", "hueMagenta"};
-const char* const kSatKeys[] = {"satRed", "satYellow", "satGreen", "satCyan", "satBlue", "satMagenta"};
 
 }  // namespace
 
@@ -117,13 +115,13 @@ CommandOutcome palette_set_command(App& app, Host&, const CommandArgs& args) {
   nlohmann::json map = nlohmann::json::object();
   const std::optional<bool> enabled = arg_bool(args, "enabled");
   if (enabled) map["enabled"] = *enabled;
-  if (const std::optional<double> size = arg_number(args, "size")) {
-    map["size"] = js_round(js_clamp(*size, 2, 256));
+  if (const std::optional<double> size = arg_number(args, core::kPaletteSize.argument_name())) {
+    map["size"] = clamp_to(core::kPaletteSize, *size);
     map["enabled"] = enabled.value_or(true);
   }
   for (const char* key : {"source", "method", "space"})
     if (const std::optional<std::string_view> word = arg_str(args, key)) map[key] = std::string(*word);
-  if (const std::optional<double> weight = arg_number(args, "alphaWeight")) map["alphaWeight"] = js_clamp(*weight, 0, 8);
+  put_clamped(map, args, {&core::kPaletteAlphaWeight});
   if (const std::optional<bool> refine = arg_bool(args, "refine")) map["refine"] = *refine;
   if (map.empty()) return done("Nothing to change.");
   apply_settings_map(app.images, map, "palette");
@@ -135,13 +133,10 @@ CommandOutcome palette_weight_command(App& app, Host&, const CommandArgs& args) 
   if (arg_bool(args, "reset") == true) {
     map["evenness"] = 0.0;
     map["chromaBias"] = 0.0;
-    for (const char* key : kHueKeys) map[key] = 1.0;
+    for (const core::NumberField& hue : core::kPaletteHueWeights) map[std::string(hue.name())] = 1.0;
   }
-  if (const std::optional<double> evenness = arg_number(args, "evenness")) map["evenness"] = js_clamp(*evenness, 0, 1);
-  if (const std::optional<double> bias = arg_number(args, "saturation")) map["chromaBias"] = js_clamp(*bias, -3, 3);
-  for (std::size_t i = 0; i < HUE_FAMILY_NAMES.size(); ++i)
-    if (const std::optional<double> weight = arg_number(args, HUE_FAMILY_NAMES[i]))
-      map[kHueKeys[i]] = js_clamp(*weight, 0.125, 16);
+  put_clamped(map, args, {&core::kPaletteEvenness, &core::kPaletteChromaBias});
+  for (const core::NumberField& hue : core::kPaletteHueWeights) put_clamped(map, args, {&hue});
   if (!map.empty()) {
     apply_settings_map(app.images, map, "palette");
     return done("Palette weighting updated. Call app.wait before reading the result.");
@@ -157,12 +152,10 @@ CommandOutcome palette_saturate_command(App& app, Host&, const CommandArgs& args
   if (reset) {
     map["saturateEnabled"] = false;
     map["saturate"] = 1.0;
-    for (const char* key : kSatKeys) map[key] = 1.0;
+    for (const core::NumberField& hue : core::kPaletteHueSaturations) map[std::string(hue.name())] = 1.0;
   }
-  if (const std::optional<double> amount = arg_number(args, "amount")) map["saturate"] = js_clamp(*amount, 0.5, 1.5);
-  for (std::size_t i = 0; i < HUE_FAMILY_NAMES.size(); ++i)
-    if (const std::optional<double> value = arg_number(args, HUE_FAMILY_NAMES[i]))
-      map[kSatKeys[i]] = js_clamp(*value, 0.5, 1.5);
+  put_clamped(map, args, {&core::kPaletteSaturate});
+  for (const core::NumberField& hue : core::kPaletteHueSaturations) put_clamped(map, args, {&hue});
   if (!map.empty() && !reset) map["saturateEnabled"] = true;
   if (const std::optional<bool> enabled = arg_bool(args, "enabled")) map["saturateEnabled"] = *enabled;
   if (!map.empty()) {

@@ -7,6 +7,7 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/image/pipeline/cache.h"
 #include "vantolin-core/common/settings/enum_text.h"
+#include "vantolin-core/common/settings/image_number_fields.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"
@@ -89,10 +90,11 @@ CommandOutcome resize_set_command(App& app, Host&, const CommandArgs& args) {
     patch["height"] = at_least_one(js_round(reference->height * s));
     size_set = true;
   }
-  const std::optional<double> width = arg_number(args, "width");
-  const std::optional<double> height = arg_number(args, "height");
-  if (width) patch["width"] = at_least_one(js_round(*width));
-  if (height) patch["height"] = at_least_one(js_round(*height));
+  const std::optional<double> width = arg_number(args, core::kResizeWidth.argument_name());
+  const std::optional<double> height = arg_number(args, core::kResizeHeight.argument_name());
+  // Clamped at 1 with no top, then rounded: the same as rounding first, since 1 is whole.
+  if (width) patch["width"] = clamp_to(core::kResizeWidth, *width);
+  if (height) patch["height"] = clamp_to(core::kResizeHeight, *height);
   size_set = size_set || width || height;
 
   const std::optional<bool> lock = arg_bool(args, "lockAspect");
@@ -109,8 +111,7 @@ CommandOutcome resize_set_command(App& app, Host&, const CommandArgs& args) {
   if (lock) patch["lockAspect"] = *lock;
   for (const char* key : {"filter", "edge"})
     if (const std::optional<std::string_view> word = arg_str(args, key)) patch[key] = std::string(*word);
-  if (const std::optional<double> blend = arg_number(args, "blend")) patch["blend"] = js_clamp(*blend, 0, 1);
-  if (const std::optional<double> lobes = arg_number(args, "lobes")) patch["lobes"] = js_round(js_clamp(*lobes, 2, 4));
+  put_clamped(patch, args, {&core::kResizeBlend, &core::kResizeLobes});
   for (const char* key : {"linearLight", "prefilter", "deringAlpha"})
     if (const std::optional<bool> flag = arg_bool(args, key)) patch[key] = *flag;
 
@@ -151,11 +152,9 @@ CommandOutcome crop_set_command(App& app, Host&, const CommandArgs& args) {
   nlohmann::json patch = nlohmann::json::object();
   const std::optional<std::string_view> mode = arg_str(args, "mode");
   if (mode) patch["mode"] = std::string(*mode);
-  if (const std::optional<double> margin = arg_number(args, "margin")) patch["margin"] = js_clamp(*margin, 0, 8192);
-  if (const std::optional<double> threshold = arg_number(args, "alphaThreshold"))
-    patch["alphaThreshold"] = js_clamp(*threshold, 0, 254);
-  for (const char* key : {"left", "top", "right", "bottom"})
-    if (const std::optional<double> inset = arg_number(args, key)) patch[key] = js_clamp(*inset, 0, 8192);
+  put_clamped(patch, args,
+              {&core::kCropMargin, &core::kCropAlphaThreshold, &core::kCropLeft, &core::kCropTop, &core::kCropRight,
+               &core::kCropBottom});
 
   const bool auto_hint = has_number(args, "margin") || has_number(args, "alphaThreshold");
   const bool manual_hint = has_number(args, "left") || has_number(args, "top") || has_number(args, "right") ||

@@ -3,11 +3,13 @@
 // section its answer describes.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "vantolin-core/common/settings/number_field.h"
 #include "vantolin-ui/commands/records.h"
 #include "vantolin-ui/commands/settings_edits.h"
 #include "vantolin-ui/images/workspace.h"
@@ -21,6 +23,11 @@ std::optional<double> arg_number(const CommandArgs& args, std::string_view key);
 double js_clamp(double x, double lo, double hi);
 // Math.max(1, x), NaN kept.
 double at_least_one(double x);
+
+// The number clamped to the field's range, then rounded half up where the field says so; NaN kept.
+double clamp_to(const core::NumberField& field, double x);
+// Each field whose argument is a number, clamped into the patch under the field's key.
+void put_clamped(nlohmann::json& patch, const CommandArgs& args, std::initializer_list<const core::NumberField*> fields);
 
 // The section with every patch key set in its JSON form and read back; the section as it was
 // when the reader refuses (a NaN or an infinity among them always is refused).

@@ -9,6 +9,7 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/common/js_space.h"
 #include "vantolin-core/common/settings/enum_text.h"
+#include "vantolin-core/common/settings/image_number_fields.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"
@@ -34,20 +35,6 @@ bool six_hex_digits(std::string_view text) {
   for (const char c : text)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
   return true;
-}
-
-// Each present number argument clamped into the patch under its own name.
-struct Range {
-  const char* key;
-  double lo, hi;
-  bool rounded;
-};
-void put_clamped(nlohmann::json& patch, const CommandArgs& args, std::initializer_list<Range> ranges) {
-  for (const Range& r : ranges)
-    if (const std::optional<double> x = arg_number(args, r.key)) {
-      const double clamped = js_clamp(*x, r.lo, r.hi);
-      patch[r.key] = r.rounded ? js_round(clamped) : clamped;
-    }
 }
 
 void put_flags(nlohmann::json& patch, const CommandArgs& args, std::initializer_list<const char*> keys) {
@@ -93,15 +80,9 @@ CommandOutcome adjust_set_command(App& app, Host&, const CommandArgs& args) {
     patch["tintStrength"] = 0.5;
   }
   put_clamped(patch, args,
-              {{"brightness", -1, 1, false},
-               {"contrast", -1, 1, false},
-               {"saturation", 0, 2, false},
-               {"tintStrength", 0, 1, false},
-               {"aoStrength", 0, 1, false},
-               {"aoDistance", 0.01, 0.5, false},
-               {"zenithStrength", 0, 1, false},
-               {"zenithReach", -0.9, 1, false},
-               {"aoSamples", 8, 256, true}});
+              {&core::kAdjustBrightness, &core::kAdjustContrast, &core::kAdjustSaturation, &core::kAdjustTintStrength,
+               &core::kAdjustAoStrength, &core::kAdjustAoDistance, &core::kAdjustZenithStrength,
+               &core::kAdjustZenithReach, &core::kAdjustAoSamples});
   put_flags(patch, args, {"ao", "zenith"});
   if (const std::optional<std::string_view> tint = arg_str(args, "tint")) {
     const std::string_view trimmed = core::js_trim(*tint);
@@ -127,7 +108,7 @@ CommandOutcome alpha_set_command(App& app, Host&, const CommandArgs& args) {
   const core::AlphaSettings before = current_image_settings(app.images).alpha;
   nlohmann::json patch = nlohmann::json::object();
   if (const std::optional<std::string_view> mode = arg_str(args, "mode")) patch["mode"] = std::string(*mode);
-  put_clamped(patch, args, {{"threshold", 1, 255, true}, {"levels", 2, 256, true}});
+  put_clamped(patch, args, {&core::kAlphaThreshold, &core::kAlphaLevels});
   if (const std::optional<std::string_view> matte = arg_str(args, "matte")) {
     const std::string_view trimmed = core::js_trim(*matte);
     const bool hashed = trimmed.starts_with('#');
@@ -160,7 +141,7 @@ CommandOutcome dither_set_command(App& app, Host&, const CommandArgs& args) {
   const core::DitherSettings before = current_image_settings(app.images).dither;
   nlohmann::json patch = nlohmann::json::object();
   if (const std::optional<std::string_view> method = arg_str(args, "method")) patch["method"] = std::string(*method);
-  put_clamped(patch, args, {{"strength", 0, 1, false}, {"alphaStrength", 0, 1, false}});
+  put_clamped(patch, args, {&core::kDitherStrength, &core::kDitherAlphaStrength});
   if (patch.contains("alphaStrength") && !(args.is_object() && args.contains("linkAlpha"))) patch["linkAlpha"] = false;
   put_flags(patch, args, {"linkAlpha"});
   if (const std::optional<double> matrix = arg_number(args, "matrix")) {
@@ -178,7 +159,7 @@ CommandOutcome output_set_command(App& app, Host&, const CommandArgs& args) {
   const core::OutputSettings before = current_image_settings(app.images).output;
   nlohmann::json patch = nlohmann::json::object();
   if (const std::optional<std::string_view> format = arg_str(args, "format")) patch["format"] = std::string(*format);
-  put_clamped(patch, args, {{"pngLevel", 0, 9, true}, {"jpegQuality", 1, 100, true}, {"webpQuality", 1, 100, true}});
+  put_clamped(patch, args, {&core::kOutputPngLevel, &core::kOutputJpegQuality, &core::kOutputWebpQuality});
   put_flags(patch, args, {"tgaRle", "tgaColorMapped", "webpLossless", "webpSmallest"});
   const std::optional<core::OutputSettings> merged = apply_section_patch(app.images, before, patch, "output");
   if (!merged) return done(output_report(before));

@@ -11,6 +11,7 @@
 #include <imgui_stdlib.h>
 
 #include "foundation/number_text.h"
+#include "vantolin-core/common/settings/image_number_fields.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/hdr_peak.h"
@@ -25,6 +26,11 @@ constexpr double kQuickPixels = 1e9;
 constexpr float kSmallFontSize = 12.0f;
 constexpr float kTintFieldWidth = 70.0f;
 const ImVec4 kWarningColour{216 / 255.0f, 166 / 255.0f, 87 / 255.0f, 1.0f};
+
+// A number field over the panel's range of a described setting.
+bool number_field(std::string_view id, double& value, const core::NumberField& field) {
+  return ui::number_field(id, value, field.slider_minimum, field.slider_maximum);
+}
 
 double round_half_up(double x) {
   const double f = std::floor(x);
@@ -179,13 +185,13 @@ void hdr_block(ImagesWorkspace& images, const ImageEntry& image) {
 void resize_size_rows(core::ResizeSettings& resize, SourceSize source, std::vector<std::string>& touched) {
   const double aspect = source_aspect(source);
   label("W");
-  if (number_field("resize-width", resize.width, 1, 65535)) {
+  if (number_field("resize-width", resize.width, core::kResizeWidth)) {
     if (resize.lockAspect) resize.height = at_least_one(resize.width * aspect);
     touch_size(touched);
   }
   ImGui::SameLine();
   label("H");
-  if (number_field("resize-height", resize.height, 1, 65535)) {
+  if (number_field("resize-height", resize.height, core::kResizeHeight)) {
     if (resize.lockAspect) resize.width = at_least_one(resize.height / aspect);
     touch_size(touched);
   }
@@ -258,24 +264,24 @@ void cubic_row(core::ResizeSettings& resize) {
 void crop_rows(core::CropSettings& crop, const CropOutcome& outcome) {
   if (crop.mode == core::CropMode::Auto) {
     label("Margin");
-    number_field("crop-margin", crop.margin, 0, 4096);
+    number_field("crop-margin", crop.margin, core::kCropMargin);
     ImGui::SameLine();
     label("Threshold");
-    number_field("crop-threshold", crop.alphaThreshold, 0, 254);
+    number_field("crop-threshold", crop.alphaThreshold, core::kCropAlphaThreshold);
     ImGui::PushTextWrapPos(0.0f);
     small_weak("A pixel is artwork when its alpha is above the threshold. The margin is in output pixels.");
     ImGui::PopTextWrapPos();
   } else {
     label("L");
-    number_field("crop-left", crop.left, 0, 65535);
+    number_field("crop-left", crop.left, core::kCropLeft);
     ImGui::SameLine();
     label("R");
-    number_field("crop-right", crop.right, 0, 65535);
+    number_field("crop-right", crop.right, core::kCropRight);
     label("T");
-    number_field("crop-top", crop.top, 0, 65535);
+    number_field("crop-top", crop.top, core::kCropTop);
     ImGui::SameLine();
     label("B");
-    number_field("crop-bottom", crop.bottom, 0, 65535);
+    number_field("crop-bottom", crop.bottom, core::kCropBottom);
     if (ImGui::Button("reset")) crop.left = crop.top = crop.right = crop.bottom = 0;
     if (outcome.kind == 0) {
       ImGui::SameLine();

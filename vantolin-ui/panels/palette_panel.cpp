@@ -13,6 +13,7 @@
 #include <imgui_stdlib.h>
 
 #include "foundation/number_text.h"
+#include "vantolin-core/common/settings/image_number_fields.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
@@ -23,6 +24,8 @@ namespace vantolin::ui {
 namespace {
 
 constexpr float kSmallFontSize = 12.0f;
+// Every hue weight shares one range and step.
+constexpr const core::NumberField& kHueWeightRange = core::kPaletteHueWeights[0];
 
 struct Hue {
   std::string_view name;
@@ -114,10 +117,11 @@ void hue_weight_row(const Hue& hue, double& weight) {
   ImGui::SameLine();
   line_label(hue.name);
   ImGui::SameLine();
-  // log2 of a weight of 0 or less is not a number; such a weight shows at the left end.
-  double v = weight > 0 && std::isfinite(std::log2(weight)) ? std::log2(weight) : -3.0;
-  const double lo = -3;
-  const double hi = 4;
+  // The slider moves log2 of the weight over the weight's range. log2 of a weight of 0 or less is
+  // not a number; such a weight shows at the left end.
+  const double lo = std::log2(kHueWeightRange.minimum);
+  const double hi = std::log2(kHueWeightRange.maximum);
+  double v = weight > 0 && std::isfinite(std::log2(weight)) ? std::log2(weight) : lo;
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 52.0f, 40.0f));
   bool changed = ImGui::SliderScalar("##weight", ImGuiDataType_Double, &v, &lo, &hi, "", ImGuiSliderFlags_NoInput);
   if (v < lo || v > hi) {
@@ -189,7 +193,7 @@ std::string hue_weight_text(double weight) {
   return "\xC3\x97" + text;
 }
 
-double hue_weight_from_slider(double v) { return std::exp2(round_to_step(v, 0.25)); }
+double hue_weight_from_slider(double v) { return std::exp2(round_to_step(v, kHueWeightRange.step)); }
 
 void palette_panel(core::PaletteSettings& p, const ImagesWorkspace& images) {
   ImGui::PushID("palette");

@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "foundation/number_text.h"
+#include "vantolin-core/common/settings/image_number_fields.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/text/number_texts.h"
@@ -85,56 +86,54 @@ bool webp_quality_shown(const RowScope& s) {
 }
 bool tga_written(const RowScope& s) { return s.written == core::OutputFormat::Tga; }
 
-constexpr double kUnit = 0.01;
 constexpr std::string_view kWebpSmallestHover =
     "Encode lossless and lossy at the quality below, and keep the smaller file. Flat colour and smooth "
     "gradients often come out smaller lossless \xE2\x80\x94 with every pixel kept.";
 
+// A row's default is not written here: it is read from a new record once the table is made.
 SettingRow row(std::string_view section, std::string_view label, RowShape shape, std::string_view key,
-               RowDefault def, bool (*shown)(const RowScope&) = nullptr) {
+               bool (*shown)(const RowScope&) = nullptr) {
   SettingRow r;
   r.section = section;
   r.label = label;
   r.shape = shape;
   r.key = key;
-  r.default_value = def;
   r.shown = shown;
   return r;
 }
 
-SettingRow slider(std::string_view section, std::string_view label, RowShape shape, std::string_view key,
-                  double minimum, double maximum, double step, ValueText text, double def,
-                  bool (*shown)(const RowScope&) = nullptr, std::optional<HintPair> hints = std::nullopt,
-                  std::span<const PresetButton> presets = {}) {
-  SettingRow r = row(section, label, shape, key, def, shown);
-  r.minimum = minimum;
-  r.maximum = maximum;
-  r.step = step;
+// A slider over a described number: its key, the panel's range and its step.
+SettingRow slider(std::string_view section, std::string_view label, RowShape shape, const core::NumberField& field,
+                  ValueText text, bool (*shown)(const RowScope&) = nullptr,
+                  std::optional<HintPair> hints = std::nullopt, std::span<const PresetButton> presets = {}) {
+  SettingRow r = row(section, label, shape, field.key, shown);
+  r.minimum = field.slider_minimum;
+  r.maximum = field.slider_maximum;
+  r.step = field.step;
   r.text = text;
   r.hints = hints;
   r.presets = presets;
   return r;
 }
 
-SettingRow checkbox(std::string_view section, std::string_view label, std::string_view key, bool def,
+SettingRow checkbox(std::string_view section, std::string_view label, std::string_view key,
                     bool (*shown)(const RowScope&) = nullptr, std::string_view note = {}, bool while_off = false) {
-  SettingRow r = row(section, label, RowShape::Checkbox, key, def, shown);
+  SettingRow r = row(section, label, RowShape::Checkbox, key, shown);
   r.note = note;
   r.note_while_off = while_off;
   return r;
 }
 
 SettingRow choice(std::string_view section, std::string_view label, std::string_view key,
-                  std::span<const Choice> choices, std::uint8_t def, bool (*shown)(const RowScope&) = nullptr) {
-  SettingRow r = row(section, label, RowShape::Choice, key, def, shown);
+                  std::span<const Choice> choices, bool (*shown)(const RowScope&) = nullptr) {
+  SettingRow r = row(section, label, RowShape::Choice, key, shown);
   r.choices = choices;
   return r;
 }
 
 SettingRow preset_choice(std::string_view section, std::string_view label, std::string_view key,
-                         std::span<const PresetChoice> presets, std::string_view id, double def,
-                         bool (*shown)(const RowScope&)) {
-  SettingRow r = row(section, label, RowShape::PresetChoice, key, def, shown);
+                         std::span<const PresetChoice> presets, std::string_view id, bool (*shown)(const RowScope&)) {
+  SettingRow r = row(section, label, RowShape::PresetChoice, key, shown);
   r.preset_choices = presets;
   r.id = id;
   return r;
@@ -145,110 +144,97 @@ std::vector<SettingRow> make_rows() {
   using V = ValueText;
   std::vector<SettingRow> t;
   // Resize
-  t.push_back(checkbox("Resize", "Resize", "resize.enabled", false, nullptr, "source size", true));
-  t.push_back(choice("Resize", "Filter", "resize.filter", kFilters, 3, resize_on));
-  t.push_back(row("Resize", "Cubic", S::Special, "resize.cubicB", 0.0, bicubic));
-  t.push_back(slider("Resize", "Blend", S::UnitSlider, "resize.blend", 0, 1, kUnit, V::Percent, 0.45, lanczos,
+  t.push_back(checkbox("Resize", "Resize", "resize.enabled", nullptr, "source size", true));
+  t.push_back(choice("Resize", "Filter", "resize.filter", kFilters, resize_on));
+  t.push_back(row("Resize", "Cubic", S::Special, "resize.cubicB", bicubic));
+  t.push_back(slider("Resize", "Blend", S::UnitSlider, core::kResizeBlend, V::Percent, lanczos,
                      HintPair{"separable", "non-separable"}));
-  t.push_back(preset_choice("Resize", "Lobes", "resize.lobes", kLobes, "resize-lobes", 3, lanczos));
-  t.push_back(choice("Resize", "Edges", "resize.edge", kEdges, 0, resize_on));
-  t.push_back(checkbox("Resize", "Linear-light", "resize.linearLight", false, resize_on, "off matches Affinity"));
-  t.push_back(checkbox("Resize", "Fast large downscale", "resize.prefilter", true, resize_on));
-  t.push_back(checkbox("Resize", "De-ring alpha", "resize.deringAlpha", true, resize_on,
+  t.push_back(preset_choice("Resize", "Lobes", core::kResizeLobes.key, kLobes, "resize-lobes", lanczos));
+  t.push_back(choice("Resize", "Edges", "resize.edge", kEdges, resize_on));
+  t.push_back(checkbox("Resize", "Linear-light", "resize.linearLight", resize_on, "off matches Affinity"));
+  t.push_back(checkbox("Resize", "Fast large downscale", "resize.prefilter", resize_on));
+  t.push_back(checkbox("Resize", "De-ring alpha", "resize.deringAlpha", resize_on,
                        "keeps edges from outlining in 1-bit"));
   // Crop
-  t.push_back(checkbox("Crop", "Crop", "crop.enabled", false, nullptr, "whole image", true));
-  t.push_back(choice("Crop", "", "crop.mode", kCropModes, 0, crop_on));
+  t.push_back(checkbox("Crop", "Crop", "crop.enabled", nullptr, "whole image", true));
+  t.push_back(choice("Crop", "", "crop.mode", kCropModes, crop_on));
   // Adjust
-  t.push_back(checkbox("Adjust", "Adjust colours", "adjust.enabled", false, nullptr, "as it is", true));
-  t.push_back(slider("Adjust", "Brightness", S::SignedUnitSlider, "adjust.brightness", -1, 1, kUnit, V::SignedPercent,
-                     0, adjust_on, HintPair{"darker", "brighter"}));
-  t.push_back(slider("Adjust", "Contrast", S::SignedUnitSlider, "adjust.contrast", -1, 1, kUnit, V::SignedPercent, 0,
-                     adjust_on, HintPair{"flat", "punchy"}));
-  t.push_back(slider("Adjust", "Saturation", S::UnitSlider, "adjust.saturation", 0, 2, kUnit, V::Percent, 1,
-                     adjust_on, HintPair{"grey", "vivid"}));
-  t.push_back(row("Adjust", "Tint", S::Special, "adjust.tint", std::string_view("#ffffff"), adjust_on));
-  t.push_back(slider("Adjust", "Strength", S::UnitSlider, "adjust.tintStrength", 0, 1, kUnit, V::Percent, 0.5,
-                     adjust_on));
-  t.push_back(checkbox("Adjust", "Bake ambient occlusion", "adjust.ao", false, bakes_shown));
-  t.push_back(slider("Adjust", "Strength", S::UnitSlider, "adjust.aoStrength", 0, 1, kUnit, V::Percent, 1, ao_on));
-  t.push_back(slider("Adjust", "Distance", S::Slider, "adjust.aoDistance", 0.01, 0.5, kUnit, V::ShareOfModel, 0.1,
-                     ao_on, HintPair{"creases", "broad"}));
-  t.push_back(checkbox("Adjust", "Bake zenithal gradient", "adjust.zenith", false, bakes_shown));
-  t.push_back(slider("Adjust", "Strength", S::UnitSlider, "adjust.zenithStrength", 0, 1, kUnit, V::Percent, 0.5,
-                     zenith_on));
-  t.push_back(slider("Adjust", "Reaches up to", S::Slider, "adjust.zenithReach", -0.9, 1, kUnit, V::AngleFromUp, 1,
-                     zenith_on));
-  SettingRow rays = preset_choice("Adjust", "Rays per texel", "adjust.aoSamples", kAoSamples, "ao-samples", 32,
-                                  ao_on);
+  t.push_back(checkbox("Adjust", "Adjust colours", "adjust.enabled", nullptr, "as it is", true));
+  t.push_back(slider("Adjust", "Brightness", S::SignedUnitSlider, core::kAdjustBrightness, V::SignedPercent,
+                     adjust_on, HintPair{"darker", "brighter"}));
+  t.push_back(slider("Adjust", "Contrast", S::SignedUnitSlider, core::kAdjustContrast, V::SignedPercent, adjust_on,
+                     HintPair{"flat", "punchy"}));
+  t.push_back(slider("Adjust", "Saturation", S::UnitSlider, core::kAdjustSaturation, V::Percent, adjust_on,
+                     HintPair{"grey", "vivid"}));
+  t.push_back(row("Adjust", "Tint", S::Special, "adjust.tint", adjust_on));
+  t.push_back(slider("Adjust", "Strength", S::UnitSlider, core::kAdjustTintStrength, V::Percent, adjust_on));
+  t.push_back(checkbox("Adjust", "Bake ambient occlusion", "adjust.ao", bakes_shown));
+  t.push_back(slider("Adjust", "Strength", S::UnitSlider, core::kAdjustAoStrength, V::Percent, ao_on));
+  t.push_back(slider("Adjust", "Distance", S::Slider, core::kAdjustAoDistance, V::ShareOfModel, ao_on,
+                     HintPair{"creases", "broad"}));
+  t.push_back(checkbox("Adjust", "Bake zenithal gradient", "adjust.zenith", bakes_shown));
+  t.push_back(slider("Adjust", "Strength", S::UnitSlider, core::kAdjustZenithStrength, V::Percent, zenith_on));
+  t.push_back(slider("Adjust", "Reaches up to", S::Slider, core::kAdjustZenithReach, V::AngleFromUp, zenith_on));
+  SettingRow rays =
+      preset_choice("Adjust", "Rays per texel", core::kAdjustAoSamples.key, kAoSamples, "ao-samples", ao_on);
   rays.label_inline = true;
   t.push_back(rays);
   // Colour
-  t.push_back(checkbox("Colour", "Reduce to a palette", "palette.enabled", true, nullptr, "RGBA8 out", true));
-  t.push_back(slider("Colour", "Colours", S::Slider, "palette.size", 2, 256, 1, V::Plain, 256, palette_on,
-                     std::nullopt, kPowersOfTwo));
-  t.push_back(choice("Colour", "Source", "palette.source", kPaletteSources, 0, palette_on));
-  t.push_back(row("Colour", "Colours (hex, comma separated)", S::Special, "palette.fixedColors",
-                  std::string_view(""), supplied));
-  t.push_back(choice("Colour", "Method", "palette.method", kPaletteMethods, 1, method_shown));
-  t.push_back(checkbox("Colour", "Refine (k-means)", "palette.refine", false, auto_palette));
-  t.push_back(slider("Colour", "Even spread", S::UnitSlider, "palette.evenness", 0, 1, 0.05, V::Percent, 0,
-                     auto_palette, HintPair{"by area", "by colour"}));
-  t.push_back(slider("Colour", "Saturation bias", S::Slider, "palette.chromaBias", -3, 3, 0.1, V::SignedOneDecimal, 0,
+  t.push_back(checkbox("Colour", "Reduce to a palette", "palette.enabled", nullptr, "RGBA8 out", true));
+  t.push_back(slider("Colour", "Colours", S::Slider, core::kPaletteSize, V::Plain, palette_on, std::nullopt,
+                     kPowersOfTwo));
+  t.push_back(choice("Colour", "Source", "palette.source", kPaletteSources, palette_on));
+  t.push_back(row("Colour", "Colours (hex, comma separated)", S::Special, "palette.fixedColors", supplied));
+  t.push_back(choice("Colour", "Method", "palette.method", kPaletteMethods, method_shown));
+  t.push_back(checkbox("Colour", "Refine (k-means)", "palette.refine", auto_palette));
+  t.push_back(slider("Colour", "Even spread", S::UnitSlider, core::kPaletteEvenness, V::Percent, auto_palette,
+                     HintPair{"by area", "by colour"}));
+  t.push_back(slider("Colour", "Saturation bias", S::Slider, core::kPaletteChromaBias, V::SignedOneDecimal,
                      auto_palette));
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kHueWeights{{
-      {"red", "palette.hueRed"}, {"yellow", "palette.hueYellow"}, {"green", "palette.hueGreen"},
-      {"cyan", "palette.hueCyan"}, {"blue", "palette.hueBlue"}, {"magenta", "palette.hueMagenta"}}};
-  for (const auto& [hue, key] : kHueWeights) {
-    SettingRow weight = row("Colour", hue, S::Special, key, 1.0, auto_palette);
-    weight.minimum = -3;  // the slider moves log2 of the weight
-    weight.maximum = 4;
-    weight.step = 0.25;
+  for (const core::NumberField& hue : core::kPaletteHueWeights) {
+    SettingRow weight = row("Colour", hue.argument_name(), S::Special, hue.key, auto_palette);
+    weight.minimum = std::log2(hue.minimum);  // the slider moves log2 of the weight
+    weight.maximum = std::log2(hue.maximum);
+    weight.step = hue.step;
     t.push_back(weight);
   }
-  t.push_back(checkbox("Colour", "Boost saturation", "palette.saturateEnabled", false, auto_palette));
-  t.push_back(slider("Colour", "Overall", S::Slider, "palette.saturate", 0.5, 1.5, kUnit, V::FactorPercent, 1,
-                     boosting));
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kHueSaturations{{
-      {"red", "palette.satRed"}, {"yellow", "palette.satYellow"}, {"green", "palette.satGreen"},
-      {"cyan", "palette.satCyan"}, {"blue", "palette.satBlue"}, {"magenta", "palette.satMagenta"}}};
-  for (const auto& [hue, key] : kHueSaturations)
-    t.push_back(slider("Colour", hue, S::Slider, key, 0.5, 1.5, kUnit, V::FactorPercent, 1, boosting));
-  t.push_back(choice("Colour", "Measure in", "palette.space", kPaletteSpaces, 0, palette_on));
+  t.push_back(checkbox("Colour", "Boost saturation", "palette.saturateEnabled", auto_palette));
+  t.push_back(slider("Colour", "Overall", S::Slider, core::kPaletteSaturate, V::FactorPercent, boosting));
+  for (const core::NumberField& hue : core::kPaletteHueSaturations)
+    t.push_back(slider("Colour", hue.argument_name(), S::Slider, hue, V::FactorPercent, boosting));
+  t.push_back(choice("Colour", "Measure in", "palette.space", kPaletteSpaces, palette_on));
   // Alpha
-  t.push_back(choice("Alpha", "", "alpha.mode", kAlphaModes, 0));
-  t.push_back(slider("Alpha", "Levels", S::Slider, "alpha.levels", 2, 256, 1, V::Levels, 256, alpha_full,
-                     std::nullopt, kPowersOfTwo));
-  t.push_back(slider("Alpha", "Threshold", S::Slider, "alpha.threshold", 1, 255, 1, V::Plain, 128, alpha_binary));
-  t.push_back(row("Alpha", "Matte", S::Special, "alpha.matte", std::string_view("#000000"), alpha_opaque));
-  t.push_back(slider("Alpha", "Opacity weight", S::Slider, "palette.alphaWeight", 0, 8, 0.1, V::OneDecimal, 0.5,
-                     opacity_weight, HintPair{"colour matters", "opacity matters"}));
+  t.push_back(choice("Alpha", "", "alpha.mode", kAlphaModes));
+  t.push_back(slider("Alpha", "Levels", S::Slider, core::kAlphaLevels, V::Levels, alpha_full, std::nullopt,
+                     kPowersOfTwo));
+  t.push_back(slider("Alpha", "Threshold", S::Slider, core::kAlphaThreshold, V::Plain, alpha_binary));
+  t.push_back(row("Alpha", "Matte", S::Special, "alpha.matte", alpha_opaque));
+  t.push_back(slider("Alpha", "Opacity weight", S::Slider, core::kPaletteAlphaWeight, V::OneDecimal, opacity_weight,
+                     HintPair{"colour matters", "opacity matters"}));
   // Dither
-  t.push_back(choice("Dither", "", "dither.method", kDitherMethods, 2));
-  t.push_back(slider("Dither", "Strength", S::UnitSlider, "dither.strength", 0, 1, kUnit, V::Percent, 0.35, dithering));
-  SettingRow alpha_strength = slider("Dither", "Alpha strength", S::Special, "dither.alphaStrength", 0, 1, kUnit,
-                                     V::Percent, 0.35, dithering);
-  t.push_back(alpha_strength);
-  t.push_back(checkbox("Dither", "Link to Strength", "dither.linkAlpha", true, dithering, "alpha follows colour"));
-  t.push_back(checkbox("Dither", "Serpentine", "dither.serpentine", true, diffusing, "breaks up worming"));
-  t.push_back(choice("Dither", "Matrix", "dither.matrix", kMatrices, 1, ordered));
+  t.push_back(choice("Dither", "", "dither.method", kDitherMethods));
+  t.push_back(slider("Dither", "Strength", S::UnitSlider, core::kDitherStrength, V::Percent, dithering));
+  t.push_back(slider("Dither", "Alpha strength", S::Special, core::kDitherAlphaStrength, V::Percent, dithering));
+  t.push_back(checkbox("Dither", "Link to Strength", "dither.linkAlpha", dithering, "alpha follows colour"));
+  t.push_back(checkbox("Dither", "Serpentine", "dither.serpentine", diffusing, "breaks up worming"));
+  t.push_back(choice("Dither", "Matrix", "dither.matrix", kMatrices, ordered));
   // Channels
-  t.push_back(checkbox("Channels", "Swizzle", "channels.enabled", false, nullptr, "each channel from any channel"));
-  t.push_back(choice("Channels", "Alpha storage", "channels.storage", kStorages, 0, swizzle_on));
+  t.push_back(checkbox("Channels", "Swizzle", "channels.enabled", nullptr, "each channel from any channel"));
+  t.push_back(choice("Channels", "Alpha storage", "channels.storage", kStorages, swizzle_on));
   // Output
-  t.push_back(choice("Output", "", "output.format", kFormats, 0));
-  t.push_back(slider("Output", "PNG level", S::Slider, "output.pngLevel", 0, 9, 1, V::Plain, 9, png_written,
+  t.push_back(choice("Output", "", "output.format", kFormats));
+  t.push_back(slider("Output", "PNG level", S::Slider, core::kOutputPngLevel, V::Plain, png_written,
                      HintPair{"fast", "small"}, kPngLevels));
-  t.push_back(slider("Output", "JPEG quality", S::Slider, "output.jpegQuality", 1, 100, 1, V::Plain, 85, jpeg_written,
+  t.push_back(slider("Output", "JPEG quality", S::Slider, core::kOutputJpegQuality, V::Plain, jpeg_written,
                      HintPair{"small", "faithful"}, kJpegQualities));
-  SettingRow smallest = checkbox("Output", "WebP smallest", "output.webpSmallest", false, webp_written);
+  SettingRow smallest = checkbox("Output", "WebP smallest", "output.webpSmallest", webp_written);
   smallest.hover = kWebpSmallestHover;
   t.push_back(smallest);
-  t.push_back(checkbox("Output", "WebP lossless", "output.webpLossless", false, webp_lossless_shown));
-  t.push_back(slider("Output", "WebP quality", S::Slider, "output.webpQuality", 1, 100, 1, V::Plain, 85,
-                     webp_quality_shown, HintPair{"small", "faithful"}));
-  t.push_back(checkbox("Output", "TGA run-length encoding", "output.tgaRle", true, tga_written));
-  t.push_back(checkbox("Output", "TGA colour-mapped", "output.tgaColorMapped", true, tga_written));
+  t.push_back(checkbox("Output", "WebP lossless", "output.webpLossless", webp_lossless_shown));
+  t.push_back(slider("Output", "WebP quality", S::Slider, core::kOutputWebpQuality, V::Plain, webp_quality_shown,
+                     HintPair{"small", "faithful"}));
+  t.push_back(checkbox("Output", "TGA run-length encoding", "output.tgaRle", tga_written));
+  t.push_back(checkbox("Output", "TGA colour-mapped", "output.tgaColorMapped", tga_written));
   return t;
 }
 
@@ -358,6 +344,16 @@ const std::vector<std::pair<std::string_view, FieldOf>>& field_table() {
   return table;
 }
 
+// The value a new record holds for a key; a colour list's is the empty text.
+RowDefault record_default(Settings& defaults, std::string_view key) {
+  const SettingField field = setting_field(defaults, key);
+  if (bool* const* b = std::get_if<bool*>(&field)) return **b;
+  if (double* const* d = std::get_if<double*>(&field)) return **d;
+  if (std::uint8_t* const* byte = std::get_if<std::uint8_t*>(&field)) return **byte;
+  if (std::string* const* text = std::get_if<std::string*>(&field)) return std::string_view(**text);
+  return std::string_view();
+}
+
 void hover_text(std::string_view text) {
   if (!text.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
     ImGui::SetTooltip("%s", drawable_text(text).c_str());
@@ -397,7 +393,12 @@ std::string value_text(ValueText kind, double v) {
 }
 
 std::span<const SettingRow> setting_rows() {
-  static const std::vector<SettingRow> rows = make_rows();
+  static const std::vector<SettingRow> rows = [] {
+    std::vector<SettingRow> made = make_rows();
+    static Settings defaults;  // the texts the rows' defaults view
+    for (SettingRow& r : made) r.default_value = record_default(defaults, r.key);
+    return made;
+  }();
   return rows;
 }
 

@@ -4,19 +4,12 @@
 
 #include <string_view>
 
+#include "vantolin-core/common/settings/number_field.h"
 #include "vantolin-core/common/settings/sdf_settings.h"
 
 namespace vantolin::core {
 
-struct SdfNumberField {
-  std::string_view key;        // as in JSON and on the command line
-  double minimum = 0;          // a command clamps to minimum..maximum (a whole field is then truncated)
-  double maximum = 0;
-  std::string_view words;      // the command argument's description
-  std::string_view tip = {};   // the panel row's hover
-  double slider_minimum = minimum;  // where the panel's control starts
-  double step = 0;                  // the panel slider's step; 0: not a slider
-};
+using SdfNumberField = NumberField;
 
 inline constexpr SdfNumberField kSdfThreshold{
     .key = "threshold",
