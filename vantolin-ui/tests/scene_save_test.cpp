@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/tests/interop_tools.h"
+#include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/busy.h"
@@ -179,6 +184,50 @@ TEST_F(SceneSaveTest, PaintedPixelsDeferTheSaveUntilTheyAreHandedOver) {
   scene_texture_chooser(app.scenes, host, app.images, codecs(), app.log);
   EXPECT_EQ(files_under("/out/later"), files_under("/b/tiny"));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(app.scenes.pending_dialog));
+}
+
+TEST_F(SceneSaveTest, TexturesReMadeInImagesAreWrittenAsZorbAsImagesMadeThemUnlessTheirOutputIsAnother) {
+  namespace t = core::testing;
+  ASSERT_TRUE(t::have_tool("compare")) << "ImageMagick comes from scripts/install-deps.sh";
+  const std::string group = scene_group_key(*app.scenes.scene);
+  core::Settings settings = app.images.groups.at(group).settings;
+  settings.palette.enabled = true;
+  settings.palette.size = 2;
+  settings.dither.method = core::DitherMethod::None;
+  set_group_settings(app.images, group, settings);
+  frames(5);
+  ASSERT_TRUE(scene_textures_remade(app.scenes, app.images));
+  ImageEntry* tex = find_image(app.images, *app.scenes.texture_links[0].image);
+  ASSERT_TRUE(tex && tex->result && !tex->job.busy);
+  auto& preview = std::get<ImagePreview>(*tex->result);
+  ASSERT_EQ(preview.format, core::ImageFormat::Zorb);
+
+  preview.format = core::ImageFormat::Png;
+  const auto kept = save_command("/out/png");
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(kept->lines.front(),
+            "tex.zorb kept as it was \xE2\x80\x94 a bundle's textures are ZORB, and its output format is PNG; set it to "
+            "Same as source or ZORB in Images");
+  EXPECT_EQ(files_under("/out/png"), files_under("/b/tiny"));
+
+  preview.format = core::ImageFormat::Zorb;
+  const auto remade = save_command("/out/zorb");
+  ASSERT_TRUE(remade) << remade.error();
+  EXPECT_TRUE(remade->lines.front().starts_with("tex.zorb from Images: 0.0 KB \xE2\x86\x92 ")) << remade->lines.front();
+  const auto saved = zorb::decode_zorb(host.fs.files.at("/out/zorb/tex.zorb"));
+  ASSERT_TRUE(saved);
+  const PreviewFacts facts = preview_facts(*tex->result);
+  ASSERT_EQ(saved->width, facts.width);
+  const auto dir = t::scratch_dir("scene-save-remade");
+  t::write_file(dir / "images.png", core::encodeRgba8(*facts.pixels, facts.width, facts.height, 6).value());
+  t::write_file(dir / "saved.png", core::encodeRgba8(saved->to_rgba(), saved->width, saved->height, 6).value());
+  const auto out = dir / "ae.txt";
+  t::run("compare -metric AE '" + (dir / "images.png").string() + "' '" + (dir / "saved.png").string() +
+         "' null: 2> '" + out.string() + "'");
+  std::string ae;
+  std::ifstream(out) >> ae;
+  EXPECT_EQ(ae, "0");
+  EXPECT_NE(saved->to_rgba(), zorb::decode_zorb(host.fs.files.at("/b/tiny/tex.zorb"))->to_rgba());
 }
 
 TEST(SceneZorbFit, SidesAboveTheLimitAreScaledSoTheLongerIs256) {
