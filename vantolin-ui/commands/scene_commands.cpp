@@ -271,7 +271,10 @@ CommandOutcome scene_diffuse(App& app, Host& host, const CommandArgs& args) {
   return deferred([material, id = *image](App& app, Host&) -> CommandOutcome {
     const ImageEntry* entry = find_image(app.images, id);
     if (!entry) return failed("no image " + image_id_text(id) + " open in Images");
-    if (!entry->result || entry->job.busy || entry->job.rerun) return pending();
+    if (entry->job.pending()) return pending();
+    // Settled without a result: Images failed to make it, and waiting longer would never end.
+    if (!entry->result)
+      return failed(entry->name + " has no result \xE2\x80\x94 Images could not make it; the console says why");
     for (const SceneTextureLink& link : app.scenes.texture_links)
       if (link.image == id) {
         const std::string texture = link.id;

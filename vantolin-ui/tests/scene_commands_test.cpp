@@ -136,6 +136,20 @@ TEST_F(SceneCommandsTest, DiffuseTakesABundleTextureAnImageOrAPathAndWaitsForThe
   EXPECT_EQ(answer->text,
             "stone: diffuse texture is now brick_wall.zorb (tex_brick_wall), following Brick Wall.png in Images. "
             "scene.save writes it.");
+  // An image that settled without a result fails the command instead of waiting for ever.
+  ImageEntry& made = app.images.entries.back();
+  made.result.reset();
+  const std::uint64_t stuck = queue_command_json(app, host, "scene.diffuse", {{"material", "1"}, {"source", "Brick Wall.png"}});
+  std::optional<CommandOutput> refused;
+  for (int frame = 0; frame < 5 && !refused; ++frame) {
+    update_app_state(app, host, FrameInput{.now = 60 + frame * 0.1});
+    for (const CommandResult& r : take_finished_commands(app))
+      if (r.id == stuck) refused = r.output;
+  }
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(refused->ok);
+  EXPECT_EQ(refused->text,
+            "scene.diffuse: Brick Wall.png has no result \xE2\x80\x94 Images could not make it; the console says why");
   // The image by its id text, exactly so; a different case is taken as a name.
   const std::string img = image_id_text(app.images.entries.back().id);
   std::string upper = img;
