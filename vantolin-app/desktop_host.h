@@ -43,6 +43,8 @@ class DesktopHost final : public ui::Host {
   explicit DesktopHost(DesktopHostOptions options = {});
 
   core::Result<ui::Bytes> read_file(const std::filesystem::path& path) const override;
+  core::Result<std::variant<ui::Bytes, ui::FileTooLarge>> read_file_limited(const std::filesystem::path& path,
+                                                                            std::uint64_t limit) const override;
   core::Result<void> write_file(const std::filesystem::path& path,
                                 std::span<const std::uint8_t> bytes) const override;
   bool exists(const std::filesystem::path& path) const override;

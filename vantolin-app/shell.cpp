@@ -15,6 +15,7 @@
 #include "vantolin-app/viewer_env.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/draco.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/common/recipe/builtin_profiles.h"
 #include "vantolin-ui/animations/start_env.h"
@@ -25,6 +26,7 @@
 #include "vantolin-ui/images/image_users.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/open_paths.h"
+#include "vantolin-ui/scenes/picked_files.h"
 #include "vantolin-ui/scenes/workspace.h"
 
 namespace vantolin::app {
@@ -205,6 +207,9 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
     const auto view = env_text("VANTOLIN_VIEW");
     app->models.view_mode = view == "uv" ? 1 : view == "split" ? 2 : 0;
   }
+  if (auto overlay = env_text("VANTOLIN_UV_OVERLAY"))
+    ui::set_scene_uv_overlay(app->scenes, *host, fs::path(*overlay), app->codecs ? *app->codecs : core::codecless_codecs(),
+                             app->log);
   app->about_open = env_flag("VANTOLIN_ABOUT");
   apply_viewer_env(app->models.viewer);
   apply_viewer_env(app->animations.viewer);

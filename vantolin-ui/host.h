@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "foundation/result.h"
@@ -27,6 +28,11 @@ struct FolderEntry {
   std::string bytes;  // the name as the file system has it, when that is not `name`; for access
   bool operator==(const FolderEntry&) const = default;
   const std::string& access_name() const { return bytes.empty() ? name : bytes; }
+};
+
+// A file refused by its size.
+struct FileTooLarge {
+  std::uint64_t size = 0;
 };
 
 // One file of a bundle: a path relative to the bundle folder, and its bytes.
@@ -70,6 +76,15 @@ class Host {
   // Writes every file into `folder` whole or not at all (the paths are checked by the caller).
   virtual core::Result<void> write_bundle_files(const std::filesystem::path& folder,
                                                 std::span<const BundleFile> files) const = 0;
+  // The whole file when it holds at most `limit` bytes, else its size; a host that can tell the
+  // size first refuses without reading.
+  virtual core::Result<std::variant<Bytes, FileTooLarge>> read_file_limited(const std::filesystem::path& path,
+                                                                            std::uint64_t limit) const {
+    core::Result<Bytes> bytes = read_file(path);
+    if (!bytes) return core::fail(bytes.error());
+    if (bytes->size() > limit) return std::variant<Bytes, FileTooLarge>(FileTooLarge{bytes->size()});
+    return std::variant<Bytes, FileTooLarge>(std::move(*bytes));
+  }
   // The path with ".", ".." and links resolved; none when this host cannot tell.
   virtual std::optional<std::filesystem::path> resolved_path(const std::filesystem::path&) const { return {}; }
   // Both paths name one existing file (a hard link, a linked file); false when unknown.

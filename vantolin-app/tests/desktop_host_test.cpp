@@ -240,6 +240,44 @@ TEST(DiskFileSystem, ReadsOnlyRegularFilesOfBoundedSize) {
 
 // Archive failures on a real disk: the messages made here, and the system's own once an
 // archive does not open and its paths are plain paths.
+TEST(DesktopHost, LimitedReadsRefuseLargeFilesByTheirSize) {
+  TempDir tmp;
+  DesktopHost host;
+  put(tmp.path / "ten.txt", "0123456789");
+  // A sparse file past the 4 GiB read cap: refused by its size, never read.
+  const fs::path huge = tmp.path / "huge.bin";
+  { std::ofstream(huge) << ""; }
+  fs::resize_file(huge, std::uintmax_t{5} << 30);
+  auto entry = core::ZipEntry::create("ten.txt", bytes_of("0123456789"), 0, 33);
+  put(tmp.path / "x.zip", [&] {
+    auto archive = core::write_zip(std::vector{*entry});
+    return std::string(archive->begin(), archive->end());
+  }());
+  const struct {
+    fs::path path;
+    std::uint64_t limit;
+    std::optional<std::uint64_t> refused;  // the size reported; none: read
+  } cases[] = {
+      {tmp.path / "ten.txt", 10, std::nullopt},
+      {tmp.path / "ten.txt", 9, 10},
+      {huge, 67108864, std::uint64_t{5} << 30},
+      {tmp.path / "x.zip" / "ten.txt", 10, std::nullopt},
+      {tmp.path / "x.zip" / "ten.txt", 9, 10},
+  };
+  for (const auto& c : cases) {
+    auto read = host.read_file_limited(c.path, c.limit);
+    ASSERT_TRUE(read.ok()) << c.path << ": " << read.error();
+    if (c.refused) {
+      ASSERT_TRUE(std::holds_alternative<ui::FileTooLarge>(*read)) << c.path;
+      EXPECT_EQ(std::get<ui::FileTooLarge>(*read).size, *c.refused) << c.path;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<ui::Bytes>(*read)) << c.path;
+      EXPECT_EQ(std::get<ui::Bytes>(*read), bytes_of("0123456789")) << c.path;
+    }
+  }
+  EXPECT_FALSE(host.read_file_limited(tmp.path / "missing.txt", 10).ok());
+}
+
 TEST(DesktopHost, ArchiveFailuresOnDisk) {
   TempDir tmp;
   auto good = core::ZipEntry::create("a.png", bytes_of("A"), 0, 33);

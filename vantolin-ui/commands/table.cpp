@@ -9,6 +9,7 @@
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/model_commands.h"
 #include "vantolin-ui/commands/profile_commands.h"
+#include "vantolin-ui/commands/scene_commands.h"
 #include "vantolin-ui/commands/sdf_commands.h"
 
 namespace vantolin::ui {
@@ -30,6 +31,7 @@ std::vector<CommandSpec> build_command_table() {
   append(table, model_commands());
   append(table, model_file_commands());
   append(table, sdf_commands());
+  append(table, scene_commands());
   std::stable_sort(table.begin(), table.end(),
                    [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
   return table;

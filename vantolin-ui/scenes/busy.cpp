@@ -7,6 +7,8 @@ namespace vantolin::ui {
 
 bool scenes_busy(const ScenesWorkspace& scenes) {
   if (scenes.scene && !scenes.scene->painted_textures.empty()) return true;
+  // The diffuse chooser's queued choice and its wait for Images count too.
+  if (scenes.texture_choice || scenes.diffuse_from_image || scenes.texture_dialog) return true;
   return !std::holds_alternative<std::monostate>(scenes.pending_dialog);
 }
 

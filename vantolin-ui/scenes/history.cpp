@@ -33,17 +33,24 @@ void record_material_edit(OpenScene& scene, std::optional<std::uint64_t> merge_t
 
 namespace {
 
-std::optional<std::string> step_material(OpenScene& scene, scene_edit::Material entry, std::vector<SceneEdit>& to) {
+std::optional<std::string> step_material(OpenScene& scene, scene_edit::Material entry, std::vector<SceneEdit>& from,
+                                         std::vector<SceneEdit>& to) {
   const core::MaterialField* field = core::material_field_by_key(entry.key);
   const auto& manifest = scene.bundle.document.manifest;
   const auto found = std::find_if(manifest.materials.begin(), manifest.materials.end(),
                                   [&](const core::ManifestMaterial& m) { return m.id == entry.material; });
-  if (!field || found == manifest.materials.end()) return std::nullopt;
+  // An entry that cannot be applied stays where it was rather than being lost.
+  if (!field || found == manifest.materials.end()) {
+    from.push_back(std::move(entry));
+    return std::nullopt;
+  }
   scene_edit::Material inverse{std::nullopt, entry.material, entry.key, core::material_field_value(*found, *field)};
   if (core::Result<bool> applied =
           core::apply_material_edits(scene.bundle.document, entry.material, entry.key, entry.previous);
-      !applied)
+      !applied) {
+    from.push_back(std::move(entry));
     return std::nullopt;
+  }
   to.push_back(std::move(inverse));
   scene.unsaved_material_edits = true;
   scene.material_edits = true;
@@ -94,7 +101,7 @@ std::optional<std::string> step_scene_history(OpenScene& scene, bool undo) {
   if (from.empty()) return std::nullopt;
   SceneEdit entry = std::move(from.back());
   from.pop_back();
-  if (auto* material = std::get_if<scene_edit::Material>(&entry)) return step_material(scene, std::move(*material), to);
+  if (auto* material = std::get_if<scene_edit::Material>(&entry)) return step_material(scene, std::move(*material), from, to);
   return step_uv(scene, std::move(std::get<scene_edit::Uv>(entry)), from, to);
 }
 

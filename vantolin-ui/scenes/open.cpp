@@ -16,6 +16,7 @@
 #include "vantolin-ui/folder_files.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/images/settings_groups.h"
+#include "vantolin-ui/scenes/save.h"
 #include "vantolin-ui/scenes/workspace.h"
 
 namespace vantolin::ui {
@@ -154,6 +155,10 @@ void on_scene_confirm_reply(ScenesWorkspace& scenes, std::uint64_t id, bool yes,
   PendingSceneDialog pending = std::exchange(scenes.pending_dialog, std::monostate{});
   if (auto* open = std::get_if<scene_dialog::ConfirmOpen>(&pending); open && open->id == id) {
     if (yes) open_scene(scenes, host, open->path, images, codecs, log);
+    return;
+  }
+  if (auto* overwrite = std::get_if<scene_dialog::ConfirmOverwrite>(&pending); overwrite && overwrite->id == id) {
+    if (yes) save_scene(scenes, host, overwrite->folder, overwrite->original, images, codecs, log);
     return;
   }
   scenes.pending_dialog = std::move(pending);

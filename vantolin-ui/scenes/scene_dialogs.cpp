@@ -2,11 +2,13 @@
 #include "vantolin-ui/scenes/scene_dialogs.h"
 
 #include "vantolin-ui/host.h"
+#include "vantolin-ui/scenes/save.h"
 
 namespace vantolin::ui {
 
 void save_scene_as_dialog(ScenesWorkspace& scenes, Host& host) {
   if (!scenes.scene || !std::holds_alternative<std::monostate>(scenes.pending_dialog)) return;
+  queue_island_warnings(scenes);
   const std::uint64_t id = ++scenes.next_request_id;
   scenes.pending_dialog = scene_dialog::ChooseSaveFolder{id};
   record_request(scenes.requests, id, RequestOwner::Scenes);

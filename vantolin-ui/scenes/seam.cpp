@@ -4,7 +4,10 @@
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/busy.h"
+#include "vantolin-ui/scenes/diffuse.h"
 #include "vantolin-ui/scenes/open.h"
+#include "vantolin-ui/scenes/picked_files.h"
+#include "vantolin-ui/scenes/save.h"
 #include "vantolin-ui/scenes/status.h"
 #include "vantolin-ui/scenes/texture_sync.h"
 
@@ -20,10 +23,10 @@ WorkspaceSeam scenes_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Scenes;
   seam.word = "Scenes";
-  seam.update = [](App& app, Host&, double now) {
+  seam.update = [](App& app, Host& host, double now) {
     advance_scene_playback(app.scenes, now);
-    // After the Images and Models updates: the paint state first, then this frame's hand-back.
-    refresh_scene_texture_views(app.scenes, app.images);
+    // After the Images and Models updates: the diffuse choices and the paint state first, then this frame's hand-back.
+    scene_texture_chooser(app.scenes, host, app.images, codecs_of(app), app.log);
     if (app.codecs) sync_scene_textures(app.scenes, app.images, *app.codecs, app.log);
   };
   seam.busy = [](const App& app) { return scenes_busy(app.scenes); };
@@ -40,6 +43,12 @@ WorkspaceSeam scenes_seam() {
     };
   };
   seam.reply_handlers = [](ReplyHandlers& to) {
+    to.scene_save_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
+      confirm_overwrite_original(app.scenes, id, folder, host, app.images, codecs_of(app), app.log);
+    };
+    to.scene_overlay = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+      on_scene_overlay_reply(app.scenes, id, path, host, app.images, codecs_of(app), app.log);
+    };
     to.scene_confirm = [](App& app, Host& host, std::uint64_t id, bool yes) {
       on_scene_confirm_reply(app.scenes, id, yes, host, app.images, codecs_of(app), app.log);
     };

@@ -17,6 +17,7 @@
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/scenes/scene_edit.h"
 #include "vantolin-ui/scenes/texture_links.h"
+#include "vantolin-ui/uv/view.h"
 
 namespace vantolin::ui {
 
@@ -125,6 +126,25 @@ struct DeferredSave {
 using PendingSceneDialog = std::variant<std::monostate, scene_dialog::ChooseSaveFolder, scene_dialog::ConfirmOverwrite,
                                         scene_dialog::ConfirmOpen, scene_dialog::DeferredSave>;
 
+// A material's diffuse texture as chosen in the inspector: a bundle texture, an Images image, or a file to pick.
+namespace texture_choice {
+struct Texture {
+  std::string id;
+};
+struct Image {
+  std::uint64_t id = 0;
+};
+struct Browse {};
+}  // namespace texture_choice
+using TextureChoice = std::variant<texture_choice::Texture, texture_choice::Image, texture_choice::Browse>;
+
+// A diffuse-from-image request waiting for Images to make the image.
+struct PendingDiffuseFromImage {
+  std::string material;
+  std::uint64_t image = 0;
+  std::uint32_t frames_waited = 0;  // given up after 120
+};
+
 struct ScenesWorkspace {
   std::optional<std::size_t> selected_node;
   std::optional<std::uint64_t> export_request;  // the export file dialog's request id
@@ -140,6 +160,11 @@ struct ScenesWorkspace {
   std::uint64_t texture_hash = 0;
   SharedRequests requests;  // the application's registry; none for a workspace made on its own
   std::optional<std::uint64_t> pack_split_pending;  // the Pack/Split panel's folder or files dialog
+  std::optional<std::pair<std::string, TextureChoice>> texture_choice;  // by material, carried out next frame
+  std::optional<PendingDiffuseFromImage> diffuse_from_image;
+  std::optional<std::pair<std::uint64_t, std::string>> texture_dialog;  // request id, material
+  std::optional<std::uint64_t> overlay_request;                         // the overlay file dialog's request id
+  UvViewState uv_editor;
   // The 3D view.
   std::uint64_t viewer_id = 0;
   double camera_distance = 4.0;

@@ -34,6 +34,10 @@ class MemoryFileSystem final : public FileSystem {
     const std::string p = clean(path);
     if (dirs.count(p)) return core::fail("Is a directory");
     if (auto made = create_dirs(std::filesystem::path(p).parent_path()); !made) return made;
+    if (fail_at_write != 0 && writes + 1 == fail_at_write) {
+      ++writes;
+      return core::fail("No space left on device");
+    }
     files[p] = Bytes(bytes.begin(), bytes.end());
     ++writes;
     return core::ok();
@@ -70,6 +74,7 @@ class MemoryFileSystem final : public FileSystem {
   mutable std::map<std::string, Bytes> files;
   mutable std::set<std::string> dirs;
   mutable int writes = 0;
+  int fail_at_write = 0;  // the number of the write that fails as a full disk would; 0: none
 };
 
 // The staged bundle write over the memory file system.

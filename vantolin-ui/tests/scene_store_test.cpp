@@ -164,7 +164,7 @@ TEST(SceneStore, AFailedWriteBackRestoresTheStepAndNamesTheCause) {
   EXPECT_TRUE(scene.edits.unsaved_meshes.empty());
 }
 
-TEST(SceneHistory, MaterialEditsMergeUnderOneTokenAndVanishedMaterialsAreDropped) {
+TEST(SceneHistory, MaterialEditsMergeUnderOneTokenAndVanishedMaterialsStayListed) {
   OpenScene scene = tiny_scene();
   auto& document = scene.bundle.document;
   const auto shininess = [&] { return *document.manifest.materials.at(0).shininess; };
@@ -185,11 +185,11 @@ TEST(SceneHistory, MaterialEditsMergeUnderOneTokenAndVanishedMaterialsAreDropped
   EXPECT_EQ(shininess(), 60.0);
   EXPECT_EQ(step_scene_history(scene, true), "paint");
 
-  // Without a token every change is its own step; an entry naming a gone material is dropped.
+  // Without a token every change is its own step; an entry naming a gone material stays where it was.
   record_scene_edit(scene, scene_edit::Material{std::nullopt, "gone", "shininess", core::MaterialValue::number(1)});
   EXPECT_TRUE(scene.edits.redo.empty());
   EXPECT_EQ(step_scene_history(scene, true), std::nullopt);
-  EXPECT_TRUE(scene.edits.undo.empty());
+  EXPECT_EQ(scene.edits.undo.size(), 1u);
   EXPECT_TRUE(scene.edits.redo.empty());
   EXPECT_EQ(step_scene_history(scene, false), std::nullopt);
 }
