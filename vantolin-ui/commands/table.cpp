@@ -8,6 +8,7 @@
 #include "vantolin-ui/commands/console_commands.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/profile_commands.h"
+#include "vantolin-ui/commands/scene_pack_commands.h"
 #include "vantolin-ui/commands/sdf_commands.h"
 
 namespace vantolin::ui {
@@ -27,6 +28,7 @@ std::vector<CommandSpec> build_command_table() {
   append(table, profile_commands());
   append(table, batch_recipe_commands());
   append(table, sdf_commands());
+  append(table, scene_pack_commands());
   std::stable_sort(table.begin(), table.end(),
                    [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
   return table;

@@ -7,6 +7,7 @@ namespace vantolin::ui {
 
 bool scenes_busy(const ScenesWorkspace& scenes) {
   if (scenes.scene && !scenes.scene->painted_textures.empty()) return true;
+  if (scenes.pack_request) return true;
   return !std::holds_alternative<std::monostate>(scenes.pending_dialog);
 }
 
