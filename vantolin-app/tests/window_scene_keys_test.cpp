@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,9 +30,10 @@ void copy_out(const ui::testing::FakeHost& memory, const std::string& from, cons
 }
 
 // The program's standard output for the script; the program sits beside this test.
-std::string run_program(const std::string& commands) {
+std::string run_program(const std::string& commands, const fs::path& screenshot = {}) {
   const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "vantolin";
   ::setenv("VANTOLIN_COMMANDS", commands.c_str(), 1);
+  if (!screenshot.empty()) ::setenv("VANTOLIN_SCREENSHOT", screenshot.c_str(), 1);
   std::string out;
   if (FILE* pipe = ::popen(("timeout 60 '" + exe.string() + "' 2>/dev/null").c_str(), "r")) {
     char buffer[4096];
@@ -39,6 +41,7 @@ std::string run_program(const std::string& commands) {
     ::pclose(pipe);
   }
   ::unsetenv("VANTOLIN_COMMANDS");
+  ::unsetenv("VANTOLIN_SCREENSHOT");
   return out;
 }
 
@@ -60,7 +63,8 @@ TEST(WindowSceneKeys, ReducePlayAndKeysOfASkinnedMesh) {
   copy_out(memory, "/rig", dir / "rig");
   const std::string out = run_program("app.import " + (dir / "rig").string() +
                                       "; scene.reduce --translation 80; scene.keys; scene.play --clip 99;"
-                                      " scene.play --clip walk --frame 10; app.status");
+                                      " scene.play --clip walk --frame 10; app.status",
+                                      dir / "shot.png");
   EXPECT_NE(out.find("> scene.reduce --translation 80\nWithin 50 mm and 0.25°:\n  strip: 300 → "), std::string::npos)
       << out;
   EXPECT_NE(out.find("scene.undo takes it back; scene.save writes it.\n> scene.keys\nrig — 1 animated mesh(es):\n"
@@ -72,6 +76,9 @@ TEST(WindowSceneKeys, ReducePlayAndKeysOfASkinnedMesh) {
   EXPECT_NE(out.find("Paused strip on frame 30 of walk (20–39, loops), the reduced animation."), std::string::npos)
       << out;
   EXPECT_NE(out.find("showing: Scenes"), std::string::npos) << out;
+  // The window with the paused clip, kept for a look when asked.
+  EXPECT_TRUE(fs::is_regular_file(dir / "shot.png"));
+  if (const char* keep = std::getenv("VANTOLIN_KEEP_SHOT")) fs::copy_file(dir / "shot.png", keep, fs::copy_options::overwrite_existing);
   fs::remove_all(dir);
 }
 
