@@ -281,3 +281,84 @@ TEST_F(ScenePackTest, CombineSectionListsAsksAndSplits) {
 
 }  // namespace
 }  // namespace vantolin::ui
+
+namespace vantolin::ui {
+namespace {
+
+// The fake host's disk, whose writes fail from the given one on.
+class FailingStaging final : public testing::MemoryStaging {
+ public:
+  FailingStaging(const testing::MemoryFileSystem& fs, int& writes_left) : MemoryStaging(fs), left_(writes_left) {}
+  core::Result<void> write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override {
+    if (left_-- <= 0) return core::fail("No space left on device");
+    return MemoryStaging::write(path, bytes);
+  }
+
+ private:
+  int& left_;
+};
+
+// The fake host but for its bundle writes.
+class FailingHost final : public Host {
+ public:
+  explicit FailingHost(testing::FakeHost& inner) : in_(inner) {}
+  core::Result<Bytes> read_file(const std::filesystem::path& p) const override { return in_.read_file(p); }
+  core::Result<void> write_file(const std::filesystem::path& p, std::span<const std::uint8_t> b) const override {
+    return in_.write_file(p, b);
+  }
+  bool exists(const std::filesystem::path& p) const override { return in_.exists(p); }
+  void show_dialog(const DialogRequest& r) override { in_.show_dialog(r); }
+  core::Result<std::optional<std::string>> read_profiles() const override { return in_.read_profiles(); }
+  core::Result<void> write_profiles(std::string_view t) const override { return in_.write_profiles(t); }
+  core::Result<std::vector<FolderEntry>> read_dir(const std::filesystem::path& p) const override {
+    return in_.read_dir(p);
+  }
+  bool is_dir(const std::filesystem::path& p) const override { return in_.is_dir(p); }
+  std::optional<std::filesystem::path> recipe_root(const std::filesystem::path& p) const override {
+    return in_.recipe_root(p);
+  }
+  std::optional<std::string> stored_recipe(const std::filesystem::path& p) const override {
+    return in_.stored_recipe(p);
+  }
+  std::optional<std::string> archive_error(const std::filesystem::path& p) const override {
+    return in_.archive_error(p);
+  }
+  std::string now() const override { return in_.now(); }
+  bool can_quit() const override { return false; }
+  void quit() override {}
+  McpControl* mcp() override { return nullptr; }
+  core::Result<void> write_bundle_files(const std::filesystem::path& folder,
+                                        std::span<const BundleFile> files) const override {
+    return write_staged_files(FailingStaging(in_.fs, writes_left), folder, files);
+  }
+  mutable int writes_left = 0;
+
+ private:
+  testing::FakeHost& in_;
+};
+
+TEST_F(ScenePackTest, AWriteFailingPartWayLeavesNoHalfFolder) {
+  testing::put_tiny_bundle(host, "/art/four", four_roots());
+  open("/art/four");
+  ASSERT_TRUE(app.scenes.scene);
+  FailingHost failing(host);
+  failing.writes_left = 5;  // the first part's three files, then two of the second's
+  const auto split = split_scene_bundle(app.scenes, failing, "/split", app.log);
+  ASSERT_FALSE(split.ok());
+  EXPECT_TRUE(split.error().starts_with("could not write ")) << split.error();
+  // The part written before stays whole; nothing of the one that failed is left, not even its stage.
+  std::vector<std::string> left = files_under("/split");
+  EXPECT_EQ(left, (std::vector<std::string>{"Arm/quad.qesh", "Arm/scene.json", "Arm/tex.zorb"}));
+  for (const std::string& dir : host.fs.dirs) EXPECT_EQ(dir.find("staging"), std::string::npos) << dir;
+
+  app.scenes.pack_list = {"/art/four/scene.json"};
+  failing.writes_left = 2;
+  const auto packed = pack_scenes(app.scenes, failing, "/packed", app.log,
+                                  SceneOpening{app.images, core::codecless_codecs()});
+  ASSERT_FALSE(packed.ok());
+  EXPECT_TRUE(files_under("/packed").empty());
+  EXPECT_EQ(app.scenes.scene->folder, "/art/four");  // nothing opened
+}
+
+}  // namespace
+}  // namespace vantolin::ui
