@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "foundation/number_text.h"
 #include "vantolin-ui/commands/scene_pack_commands.h"
