@@ -10,6 +10,7 @@
 #include "vantolin-ui/commands/model_commands.h"
 #include "vantolin-ui/commands/profile_commands.h"
 #include "vantolin-ui/commands/scene_commands.h"
+#include "vantolin-ui/commands/scene_pack_commands.h"
 #include "vantolin-ui/commands/sdf_commands.h"
 
 namespace vantolin::ui {
@@ -32,6 +33,7 @@ std::vector<CommandSpec> build_command_table() {
   append(table, model_file_commands());
   append(table, sdf_commands());
   append(table, scene_commands());
+  append(table, scene_pack_commands());
   std::stable_sort(table.begin(), table.end(),
                    [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
   return table;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vantolin-core/model/qesh/mesh.h"
+#include "vantolin-ui/scenes/keys.h"
 #include "vantolin-ui/scenes/store.h"
 
 namespace vantolin::ui {
@@ -102,6 +103,15 @@ std::optional<std::string> step_scene_history(OpenScene& scene, bool undo) {
   SceneEdit entry = std::move(from.back());
   from.pop_back();
   if (auto* material = std::get_if<scene_edit::Material>(&entry)) return step_material(scene, std::move(*material), from, to);
+  if (auto* keys = std::get_if<scene_edit::Keys>(&entry)) {
+    // A mesh that is gone takes nothing back; the entry is dropped as a vanished material's is.
+    bool found = false;
+    scene_edit::Keys inverse = swap_scene_animation(scene, std::move(*keys), found);
+    if (!found) return std::nullopt;
+    std::string mesh = inverse.mesh;
+    to.push_back(std::move(inverse));
+    return mesh;
+  }
   return step_uv(scene, std::move(std::get<scene_edit::Uv>(entry)), from, to);
 }
 

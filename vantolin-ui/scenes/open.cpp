@@ -248,6 +248,7 @@ void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, Image
          "readable");
   scenes.scene = std::move(scene);
   scenes.playback.reset();
+  scenes.last_key_reduction.reset();
   open_textures_in_images(scenes, host, images, codecs, log);
 }
 

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "qesh/model.h"
 #include "vantolin-core/model/qesh/uv_pixels.h"
 #include "vantolin-core/model/scene/material_edit.h"
 #include "vantolin-ui/uv/store.h"
@@ -28,9 +29,14 @@ struct Uv {
   std::vector<float> corner_uvs;
   std::vector<float> vertex_uvs;
 };
+// A mesh's animation as it was before a key reduction (none: it had none).
+struct Keys {
+  std::string mesh;
+  std::optional<qesh::QeshAnimation> animation;
+};
 }  // namespace scene_edit
 
-using SceneEdit = std::variant<scene_edit::Material, scene_edit::Uv>;
+using SceneEdit = std::variant<scene_edit::Material, scene_edit::Uv, scene_edit::Keys>;
 
 inline constexpr std::size_t kSceneUndoSteps = 64;
 

@@ -6,6 +6,7 @@
 #include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/scenes/diffuse.h"
 #include "vantolin-ui/scenes/open.h"
+#include "vantolin-ui/scenes/pack_split.h"
 #include "vantolin-ui/scenes/picked_files.h"
 #include "vantolin-ui/scenes/save.h"
 #include "vantolin-ui/scenes/status.h"
@@ -52,11 +53,14 @@ WorkspaceSeam scenes_seam() {
     to.scene_confirm = [](App& app, Host& host, std::uint64_t id, bool yes) {
       on_scene_confirm_reply(app.scenes, id, yes, host, app.images, codecs_of(app), app.log);
     };
+    to.scene_pack = [](App& app, Host& host, std::uint64_t id, const std::vector<Path>& paths) {
+      on_scene_pack_reply(app.scenes, id, paths, host, app.log, SceneOpening{app.images, codecs_of(app)});
+    };
   };
   seam.asker = RequestOwner::Scenes;
   seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
     const ReplyHandlers& to = app.reply_handlers;
-    const bool pack_split = app.scenes.pack_split_pending == id;
+    const bool pack_split = app.scenes.pack_request && app.scenes.pack_request->id == id;
     if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
       return call_handler(to.scene_export, app, host, id, saved->path);
     if (auto* folder = std::get_if<dialog::FolderPicked>(&reply)) {

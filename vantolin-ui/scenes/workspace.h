@@ -11,7 +11,10 @@
 #include <variant>
 #include <vector>
 
+#include "vantolin-core/model/qesh/anim_reduce.h"
 #include "vantolin-core/model/qesh/mesh.h"
+#include "vantolin-core/model/scene/combine.h"
+#include "vantolin-core/model/scene/split_scene.h"
 #include "vantolin-core/model/scene/bundle.h"
 #include "vantolin-core/model/qesh/uv.h"
 #include "vantolin-ui/requests.h"
@@ -145,6 +148,32 @@ struct PendingDiffuseFromImage {
   std::uint32_t frames_waited = 0;  // given up after 120
 };
 
+enum class SceneCombineMode { Pack, Split };
+enum class ScenePackKind { Add, Pack, Split };
+
+// The one Combine scenes dialog waiting for its answer.
+struct ScenePackRequest {
+  std::uint64_t id = 0;
+  ScenePackKind kind = ScenePackKind::Add;
+};
+
+// The part names of a scene.json as last read, or why it has none.
+struct ScenePartsCache {
+  std::string path;
+  std::uint64_t generation = 0;
+  std::variant<std::vector<std::string>, std::string> result;
+};
+
+inline core::ScenePackOptions default_pack_options() {
+  core::ScenePackOptions options;
+  options.gap = 0.1;
+  options.side_by_side = true;
+  return options;
+}
+
+inline constexpr double kKeyTranslationMaxMm = 50;
+inline constexpr double kKeyRotationMaxDeg = 10;
+
 struct ScenesWorkspace {
   std::optional<std::size_t> selected_node;
   std::optional<std::uint64_t> export_request;  // the export file dialog's request id
@@ -159,12 +188,22 @@ struct ScenesWorkspace {
   std::uint64_t next_request_id = kScenesRequestStart;
   std::uint64_t texture_hash = 0;
   SharedRequests requests;  // the application's registry; none for a workspace made on its own
-  std::optional<std::uint64_t> pack_split_pending;  // the Pack/Split panel's folder or files dialog
   std::optional<std::pair<std::string, TextureChoice>> texture_choice;  // by material, carried out next frame
   std::optional<PendingDiffuseFromImage> diffuse_from_image;
   std::optional<std::pair<std::uint64_t, std::string>> texture_dialog;  // request id, material
   std::optional<std::uint64_t> overlay_request;                         // the overlay file dialog's request id
   UvViewState uv_editor;
+  // Combine scenes: packing saved bundles into one, splitting the open one.
+  SceneCombineMode combine_mode = SceneCombineMode::Pack;
+  std::vector<std::string> pack_list;  // scene.json paths, in the order added
+  core::ScenePackOptions pack_options = default_pack_options();
+  core::SceneSplitOptions split_options;
+  std::optional<ScenePackRequest> pack_request;
+  std::optional<ScenePartsCache> parts_cache;
+  // Key reduction.
+  double key_translation_mm = 0.5;
+  double key_rotation_deg = 0.25;
+  std::optional<std::pair<std::string, core::KeyReductionStats>> last_key_reduction;
   // The 3D view.
   std::uint64_t viewer_id = 0;
   double camera_distance = 4.0;

@@ -111,7 +111,7 @@ TEST_F(WorkspaceRepliesTest, EachAnswerReachesItsAsker) {
   const std::filesystem::path p("/out/x");
   app.sdf.pending_save = app.sdf.next_request_id + 1;
   app.envmaps.pending_save = app.envmaps.next_request_id + 1;
-  app.scenes.pack_split_pending = k40 + 9;
+  app.scenes.pack_request = ScenePackRequest{k40 + 9, ScenePackKind::Pack};
   const std::uint64_t sdf = *app.sdf.pending_save, env = *app.envmaps.pending_save;
   EXPECT_EQ(sdf, 0xA000000001u);
   EXPECT_EQ(env, (std::uint64_t{1} << 39) + 1);

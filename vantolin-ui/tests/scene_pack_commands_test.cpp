@@ -1,0 +1,164 @@
+// scene.keys, scene.reduce and scene.play on the skinned strip; scene.pack, scene.parts and scene.split on
+// bundles of a fake host, through their handlers.
+#include "vantolin-ui/commands/scene_pack_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/scenes/history.h"
+#include "vantolin-ui/scenes/store.h"
+#include "vantolin-ui/tests/scene_anim_fixture.h"
+
+namespace vantolin::ui {
+namespace {
+
+class SceneCommandsTest : public ::testing::Test {
+ protected:
+  void open(const std::string& path) { app.openers.scene(app, host, path); }
+  // The answer, or "error: " and the failure.
+  std::string run(CommandHandler handler, const nlohmann::json& args = nlohmann::json::object()) {
+    CommandOutcome outcome = handler(app, host, args);
+    if (auto* ok = std::get_if<CommandOutcome::Done>(&outcome.value)) return ok->output.text;
+    if (auto* no = std::get_if<CommandOutcome::Failed>(&outcome.value)) return "error: " + no->message;
+    return "not finished";
+  }
+  std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+  App app{AppStart{.spawn_workers = false}};
+  testing::FakeHost host;
+};
+
+TEST_F(SceneCommandsTest, WithoutAScene) {
+  const std::string none = "error: no scene is open — app.import a bundle's scene.json or its folder first";
+  for (CommandHandler h : {scene_keys_command, scene_reduce_command, scene_play_command}) EXPECT_EQ(run(h), none);
+  const std::string needs = "error: Open a scene bundle (with its scene.json) to split it.";
+  EXPECT_EQ(run(scene_parts_command), needs);
+  EXPECT_EQ(run(scene_split_command, {{"dir", "/out"}}), needs);
+}
+
+TEST_F(SceneCommandsTest, KeysReduceAndUndo) {
+  testing::put_anim_bundle(host, "/b/rig");
+  open("/b/rig");
+  const std::string keys = run(scene_keys_command);
+  EXPECT_EQ(keys, "rig — 1 animated mesh(es):\n  strip — 3 bones, 60 frames, 3 clip(s); 300 keys, 2.9 KB");
+
+  const std::string reduced = run(scene_reduce_command, {{"translation", 80}});
+  EXPECT_EQ(first_line(reduced), "Within 50 mm and 0.25°:");
+  EXPECT_TRUE(reduced.ends_with("\nscene.undo takes it back; scene.save writes it.")) << reduced;
+  EXPECT_NE(reduced.find("\n  strip: 300 → "), std::string::npos) << reduced;
+  EXPECT_EQ(app.scenes.key_translation_mm, 50);
+  ASSERT_TRUE(app.scenes.last_key_reduction);
+  EXPECT_EQ(app.scenes.last_key_reduction->first, "strip");
+  EXPECT_NE(run(scene_keys_command).find("(300 as opened)"), std::string::npos);
+  // The same tolerances again: the same answer and still one step.
+  EXPECT_EQ(run(scene_reduce_command), reduced);
+  EXPECT_EQ(app.scenes.scene->edits.undo.size(), 1u);
+  ASSERT_TRUE(step_scene_history(*app.scenes.scene, true));
+  EXPECT_EQ(run(scene_keys_command), keys);
+
+  // Tolerances are stored before the mesh is checked; a still mesh is no animated mesh.
+  EXPECT_EQ(run(scene_reduce_command, {{"rotation", -3}, {"mesh", "quad"}}),
+            "error: no animated mesh \"quad\" — scene.keys lists them");
+  EXPECT_EQ(app.scenes.key_rotation_deg, 0);
+  EXPECT_EQ(run(scene_reduce_command, {{"rotation", 99}, {"translation", "5"}}).substr(0, 27), "Within 50 mm and 10°:\n  st");
+}
+
+TEST_F(SceneCommandsTest, PlayPicksMeshClipAndFrame) {
+  testing::put_anim_bundle(host, "/b/rig");
+  open("/b/rig");
+  app.workspace = Workspace::Images;
+  struct Case {
+    nlohmann::json args;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {{}, "Playing strip: idle (0–19, loops), 0.667 s, its animation."},
+      {{{"clip", "all"}}, "Playing strip: whole timeline (0–59, loops), 2 s, its animation."},
+      {{{"clip", "+1"}}, "Playing strip: walk (20–39, loops), 0.667 s, its animation."},
+      {{{"clip", "walk"}, {"frame", 10}}, "Paused strip on frame 30 of walk (20–39, loops), its animation."},
+      {{{"clip", "walk"}, {"frame", 25}}, "Paused strip on frame 25 of walk (20–39, loops), its animation."},
+      {{{"clip", "walk"}, {"frame", -5}}, "Paused strip on frame 20 of walk (20–39, loops), its animation."},
+      {{{"clip", "wave"}, {"frame", 2.5}}, "Paused strip on frame 42.5 of wave (40–59, holds), its animation."},
+      {{{"clip", "99"}}, "error: strip has no clip \"99\" — its clips: idle, walk, wave"},
+      {{{"mesh", "quad"}}, "error: no animated mesh \"quad\" — scene.keys lists them"},
+      {{{"stop", true}, {"mesh", "nothing"}}, "Stopped: every mesh is at rest."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(scene_play_command, c.args), c.answer) << c.args.dump();
+  EXPECT_FALSE(app.scenes.playback);  // stopped last
+  EXPECT_EQ(app.workspace, Workspace::Scenes);
+
+  ASSERT_EQ(run(scene_play_command, {{"clip", "walk"}, {"frame", 10}}).substr(0, 6), "Paused");
+  EXPECT_FALSE(app.scenes.playback->playing);
+  run(scene_reduce_command, {{"translation", 5}, {"rotation", 2}});
+  EXPECT_TRUE(run(scene_play_command).ends_with(", the reduced animation."));
+  EXPECT_TRUE(run(scene_play_command, {{"asOpened", true}}).ends_with(", the animation as opened."));
+  EXPECT_TRUE(app.scenes.playback->as_opened);
+  EXPECT_TRUE(app.scenes.playback->playing);
+
+  // A failure leaves the playback and the tab alone.
+  app.workspace = Workspace::Images;
+  core::BundleMesh& strip = const_cast<core::BundleMesh&>(*find_scene_mesh(*app.scenes.scene, "strip"));
+  strip.model.cornerAttributes = {};
+  EXPECT_EQ(run(scene_play_command),
+            "error: strip can't play: it has no bone weights, so the game draws it unskinned");
+  strip.model.skeleton.reset();
+  EXPECT_EQ(run(scene_play_command), "error: strip can't play: it has no skeleton");
+  EXPECT_TRUE(app.scenes.playback->as_opened);
+  EXPECT_EQ(app.workspace, Workspace::Images);
+  strip.model.clips.clear();
+  strip.model.animation.reset();
+  EXPECT_EQ(run(scene_play_command), "error: rig has no animated meshes");
+  EXPECT_EQ(run(scene_keys_command), "rig has no animated meshes.");
+  EXPECT_EQ(run(scene_reduce_command), "error: this scene has no animated meshes");
+}
+
+TEST_F(SceneCommandsTest, PackPartsAndSplit) {
+  testing::put_tiny_bundle(host, "/art/a");
+  testing::put_tiny_bundle(host, "/art/b", testing::tiny_manifest("b"));
+  testing::put_tiny_bundle(host, "/art/c", testing::tiny_manifest("c"));
+  EXPECT_EQ(run(scene_pack_command, {{"dir", "/out"}}), "error: Add scenes to pack first.");
+  app.scenes.pack_list = {"/old/scene.json"};
+  // The list given replaces the panel's; options are stored even when the pack then fails.
+  testing::put_file(host, "/full/x", testing::text_bytes("x"));
+  EXPECT_EQ(run(scene_pack_command, {{"dir", "/full"}, {"scenes", " /art/a ;| \u3000 |/art/b/scene.json;/art/c"},
+                                     {"gap", 25}, {"sideBySide", false}, {"dropLights", true}}),
+            "error: /full already has files: pick an empty folder (nothing is overwritten).");
+  EXPECT_EQ(app.scenes.pack_list,
+            (std::vector<std::string>{"/art/a/scene.json", "/art/b/scene.json", "/art/c/scene.json"}));
+  EXPECT_EQ(app.scenes.pack_options.gap, 10);
+  EXPECT_FALSE(app.scenes.pack_options.side_by_side);
+  EXPECT_TRUE(app.scenes.pack_options.drop_lights);
+  run(scene_pack_command, {{"dir", "/full"}, {"gap", -1}, {"sideBySide", "yes"}});
+  EXPECT_EQ(app.scenes.pack_options.gap, 0);
+  EXPECT_FALSE(app.scenes.pack_options.side_by_side);  // a string is no boolean
+
+  app.scenes.pack_list.pop_back();
+  const std::string packed = run(scene_pack_command, {{"dir", "/out/ab"}});
+  EXPECT_TRUE(packed.starts_with("Packed 2 scene(s) into /out/ab (")) << packed;
+  EXPECT_TRUE(packed.ends_with(" file(s)), and opened it.")) << packed;
+  EXPECT_EQ(run(scene_parts_command), "2 part(s)\n  a\n  b");
+
+  // Over unsaved changes the opening asks first, and the answer says so.
+  app.scenes.scene->edits.unsaved_meshes.insert("quad");
+  EXPECT_TRUE(run(scene_pack_command, {{"dir", "/out/again"}}).ends_with("; it opens once the question in the window is answered."));
+  app.scenes.pending_dialog = std::monostate{};
+
+  EXPECT_EQ(run(scene_split_command, {{"dir", "/parts"}, {"resetTransform", true}}), "Split into 2 scene(s) under /parts: a, b.");
+  EXPECT_TRUE(app.scenes.split_options.reset_transform);
+  EXPECT_TRUE(host.fs.files.contains("/parts/b/scene.json"));
+  EXPECT_EQ(run(scene_split_command, {{"dir", "relative/parts"}}), "error: \"relative/parts\" is not an absolute path");
+}
+
+TEST(SceneCommandRows, SixRowsInOrder) {
+  std::vector<std::string> names;
+  for (const CommandSpec& row : scene_pack_commands()) {
+    names.push_back(row.name);
+    EXPECT_FALSE(row.console_only);
+    for (const ArgSpec& a : row.args) EXPECT_EQ(a.required, a.name == "dir") << row.name << " " << a.name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"scene.keys", "scene.reduce", "scene.play", "scene.pack", "scene.parts",
+                                             "scene.split"}));
+}
+
+}  // namespace
+}  // namespace vantolin::ui
