@@ -12,7 +12,7 @@
 namespace vantolin::ui {
 namespace {
 
-class SceneCommandsTest : public ::testing::Test {
+class ScenePackCommandsTest : public ::testing::Test {
  protected:
   void open(const std::string& path) { app.openers.scene(app, host, path); }
   // The answer, or "error: " and the failure.
@@ -28,7 +28,7 @@ class SceneCommandsTest : public ::testing::Test {
   testing::FakeHost host;
 };
 
-TEST_F(SceneCommandsTest, WithoutAScene) {
+TEST_F(ScenePackCommandsTest, WithoutAScene) {
   const std::string none = "error: no scene is open — app.import a bundle's scene.json or its folder first";
   for (CommandHandler h : {scene_keys_command, scene_reduce_command, scene_play_command}) EXPECT_EQ(run(h), none);
   const std::string needs = "error: Open a scene bundle (with its scene.json) to split it.";
@@ -36,7 +36,7 @@ TEST_F(SceneCommandsTest, WithoutAScene) {
   EXPECT_EQ(run(scene_split_command, {{"dir", "/out"}}), needs);
 }
 
-TEST_F(SceneCommandsTest, KeysReduceAndUndo) {
+TEST_F(ScenePackCommandsTest, KeysReduceAndUndo) {
   testing::put_anim_bundle(host, "/b/rig");
   open("/b/rig");
   const std::string keys = run(scene_keys_command);
@@ -63,7 +63,7 @@ TEST_F(SceneCommandsTest, KeysReduceAndUndo) {
   EXPECT_EQ(run(scene_reduce_command, {{"rotation", 99}, {"translation", "5"}}).substr(0, 27), "Within 50 mm and 10°:\n  st");
 }
 
-TEST_F(SceneCommandsTest, PlayPicksMeshClipAndFrame) {
+TEST_F(ScenePackCommandsTest, PlayPicksMeshClipAndFrame) {
   testing::put_anim_bundle(host, "/b/rig");
   open("/b/rig");
   app.workspace = Workspace::Images;
@@ -112,7 +112,7 @@ TEST_F(SceneCommandsTest, PlayPicksMeshClipAndFrame) {
   EXPECT_EQ(run(scene_reduce_command), "error: this scene has no animated meshes");
 }
 
-TEST_F(SceneCommandsTest, PackPartsAndSplit) {
+TEST_F(ScenePackCommandsTest, PackPartsAndSplit) {
   testing::put_tiny_bundle(host, "/art/a");
   testing::put_tiny_bundle(host, "/art/b", testing::tiny_manifest("b"));
   testing::put_tiny_bundle(host, "/art/c", testing::tiny_manifest("c"));
