@@ -73,7 +73,7 @@ void texture_choices(AnimationsWorkspace& animations, const ImagesWorkspace& ima
     if (click->second) map[click->first] = *click->second;
     else map.erase(click->first);
   }
-  anim_draw::sized_text("Preview only: the rig is drawn with the image chosen here, as Images makes it. Nothing is "
+  anim_draw::wrapped_text("Preview only: the rig is drawn with the image chosen here, as Images makes it. Nothing is "
                         "written with it — give a model its textures in Models.",
                         anim_draw::kNote, 11.0f);
 }
@@ -111,7 +111,7 @@ void rig_section(AnimationsWorkspace& animations, const ImagesWorkspace& images,
   ImGui::EndDisabled();
   hover_text("Write a standalone one-frame clip of the rig standing in its bind pose.");
   if (pick.rig) texture_choices(animations, images, *pick.rig, rig_name(animations, *pick.rig).value_or(""));
-  anim_draw::sized_text(
+  anim_draw::wrapped_text(
       "A clip file that carries its mesh is its own rig. An animation-only clip plays on the model open in Models (or "
       "clip file here) that has most of its bones — never less than 60% — unless one is chosen. The rig gives the "
       "dead-track pass its bind pose and the position budget its size.",

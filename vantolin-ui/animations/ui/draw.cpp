@@ -18,6 +18,15 @@ void sized_text(std::string_view text, ImVec4 colour, float size, bool strong) {
   ImGui::PopStyleColor();
 }
 
+void wrapped_text(std::string_view text, ImVec4 colour, float size) {
+  FontScope font(FontFace::Sans, size);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushTextWrapPos(0.0f);
+  draw_text(text);
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
 void hover_text(std::string_view text) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", drawable_text(text).c_str());
 }

@@ -20,6 +20,8 @@ inline const ImVec4 kWarning = rgb(216, 166, 87);
 
 // One line of text at that size and colour.
 void sized_text(std::string_view text, ImVec4 colour, float size, bool strong = false);
+// The same, wrapped at the window's right edge.
+void wrapped_text(std::string_view text, ImVec4 colour, float size);
 // The hover text of the last item, shown on a disabled one too.
 void hover_text(std::string_view text);
 // The text at 11 points with every "→" in the monospace font, all in one colour.

@@ -24,7 +24,7 @@ void result_section(AnimationsWorkspace& animations, const ClipEntry* clip) {
     weak_label("Select a clip.");
     return;
   }
-  if (clip->last_error) anim_draw::sized_text("The last run failed: " + *clip->last_error, anim_draw::kWarning, 11.0f);
+  if (clip->last_error) anim_draw::wrapped_text("The last run failed: " + *clip->last_error, anim_draw::kWarning, 11.0f);
   if (!clip->result || !clip->result->output) {
     weak_label("Optimizing…");
     return;
@@ -43,7 +43,7 @@ void result_section(AnimationsWorkspace& animations, const ClipEntry* clip) {
   const ImVec2 bottom(ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x, ImGui::GetCursorScreenPos().y);
   ImGui::GetWindowDrawList()->AddRect(top, bottom, ImGui::GetColorU32(rgb(33, 35, 42)), 0, 0, 1);
   for (const ResultNote& note : result_notes(*clip))
-    anim_draw::sized_text(note.text, note.warning ? anim_draw::kWarning : anim_draw::kNote, 11.0f);
+    anim_draw::wrapped_text(note.text, note.warning ? anim_draw::kWarning : anim_draw::kNote, 11.0f);
 }
 
 }  // namespace
