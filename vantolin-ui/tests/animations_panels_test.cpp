@@ -7,6 +7,9 @@
 #include "vantolin-ui/animations/open_clip.h"
 #include "vantolin-ui/animations/ui/clips_panel.h"
 #include "vantolin-ui/animations/ui/fixes_panel.h"
+#include "vantolin-ui/animations/ui/layout.h"
+#include "vantolin-ui/animations/ui/menu.h"
+#include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/animations/ui/settings_panel.h"
 #include "vantolin-ui/animations/ui/tracks_panel.h"
 #include "vantolin-ui/animations/worker.h"
@@ -259,6 +262,42 @@ TEST_F(AnimationPanels, ARemovalBeatsTheSelectionItsClickMade) {
   EXPECT_EQ(w.playhead, 0);
   EXPECT_TRUE(w.playing);
   EXPECT_EQ(w.animation_index, 0u);
+}
+
+TEST_F(AnimationPanels, TopPutsAPannedCameraBackAboveTheOriginOnlyOnceTheRigIsReady) {
+  ViewerState viewer;
+  bool ready = false;
+  PanelWindow panel([&] { animations_view_controls(ready, viewer); }, ImVec2(1400, 200));
+  panel.frame();
+  viewer.camera.pan(40, 25, 400);
+  viewer.camera.step();
+  const CompareCamera panned = viewer.camera;
+  ASSERT_NE(panned.target, (std::array<double, 3>{0, 0, 0}));
+  const ImGuiID top = PanelWindow::id({"animations_view_controls", "Top"});
+  panel.click(top);  // disabled until the rig is ready
+  EXPECT_EQ(viewer.camera.target, panned.target);
+  ready = true;
+  panel.frame();
+  EXPECT_TRUE(panel.click(top));
+  EXPECT_EQ(viewer.camera.eye, (std::array<double, 3>{0, 1.8, 0.9}));
+  EXPECT_EQ(viewer.camera.target, (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(viewer.camera.pan_velocity, (std::array<double, 3>{0, 0, 0}));
+  EXPECT_TRUE(panel.click(PanelWindow::id({"animations_view_controls", "Toggle"})));
+  EXPECT_EQ(viewer.hold_mode, 1);
+  EXPECT_TRUE(panel.click(PanelWindow::id({"animations_view_controls", "Wireframe"})));
+  EXPECT_EQ(viewer.render_mode, RenderMode::Wireframe);
+}
+
+TEST_F(AnimationPanels, ThePlaybackStripWithoutAClip) {
+  PanelWindow panel([&] { playback_strip(w); }, ImVec2(800, 60));
+  panel.frame();
+  EXPECT_TRUE(has(panel.texts(), "0.00 / 0.00 s"));
+  const std::uint64_t a = open("a.glb");
+  w.selected = a;
+  const std::string texts = panel.texts();
+  EXPECT_TRUE(has(texts, "0.00 / 1.00 s")) << "[" << texts << "] " << playback_length(w) << " " << bool(w.clips[0].preview_clips);
+  EXPECT_TRUE(panel.click(PanelWindow::id({"##anim_play"})));
+  EXPECT_FALSE(w.playing);
 }
 
 }  // namespace
