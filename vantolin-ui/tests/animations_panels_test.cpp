@@ -9,6 +9,7 @@
 #include "vantolin-ui/animations/ui/fixes_panel.h"
 #include "vantolin-ui/animations/ui/layout.h"
 #include "vantolin-ui/animations/ui/menu.h"
+#include "vantolin-ui/animations/rig_model.h"
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/animations/ui/settings_panel.h"
 #include "vantolin-ui/animations/ui/tracks_panel.h"
@@ -262,6 +263,27 @@ TEST_F(AnimationPanels, ARemovalBeatsTheSelectionItsClickMade) {
   EXPECT_EQ(w.playhead, 0);
   EXPECT_TRUE(w.playing);
   EXPECT_EQ(w.animation_index, 0u);
+}
+
+TEST_F(AnimationPanels, AClosedImageShowsTheDefaultAndKeepsTheChoice) {
+  const RigSource rig{RigSource::Kind::Model, 3};
+  w.rigs.push_back(indexed_rig(rig, "hero.glb", {"bone0"}, true));
+  w.rig_choice = rig;  // no clip selected: the chosen rig is still resolved
+  auto model = std::make_shared<RigModel>();
+  model->texture_slots = {"baseColor"};
+  w.rig_models[rig] = RigLoad{RigLoad::State::Loaded, model};
+  images.entries.push_back(ImageEntry{.id = 5, .name = "skin.png"});
+  w.texture_choices[rig]["baseColor"] = 5;
+  PanelWindow panel([&] { clips_panel(w, images, host); });
+  std::string texts = panel.texts();
+  EXPECT_TRUE(has(texts, "Textures · hero.glb"));
+  EXPECT_TRUE(has(texts, "skin.png"));
+  EXPECT_TRUE(has(texts, "Preview only:"));
+  images.entries.clear();
+  texts = panel.texts();
+  EXPECT_FALSE(has(texts, "skin.png"));
+  EXPECT_TRUE(has(texts, "As in Models"));
+  EXPECT_EQ(w.texture_choices[rig].at("baseColor"), 5u) << "the choice stays";
 }
 
 TEST_F(AnimationPanels, TopPutsAPannedCameraBackAboveTheOriginOnlyOnceTheRigIsReady) {
