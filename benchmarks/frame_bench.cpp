@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-app/view3d/gl_renderer.h"
 #include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
@@ -183,6 +185,104 @@ void profiles_popup(FrameRig& rig) {
   ImGui::EndPopup();
 }
 
+// A skinned strip of `triangles` triangles on a chain of `bones` joints, with one animation turning
+// every joint over 31 keys: a file that carries its own rig.
+fs::path write_skinned_clip(FrameRig& rig, const char* name, std::uint32_t bones, std::uint32_t triangles) {
+  std::vector<std::uint8_t> bin;
+  auto put = [&](const auto& value) {
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(&value);
+    bin.insert(bin.end(), raw, raw + sizeof value);
+  };
+  std::string views, accessors;
+  auto view = [&](std::size_t from, const char* type, int component, std::size_t count, const std::string& extra = "") {
+    const std::size_t index = views.empty() ? 0 : std::count(views.begin(), views.end(), '{');
+    views += std::string(views.empty() ? "" : ",") + "{\"buffer\":0,\"byteOffset\":" + std::to_string(from) +
+             ",\"byteLength\":" + std::to_string(bin.size() - from) + "}";
+    accessors += std::string(accessors.empty() ? "" : ",") + "{\"bufferView\":" + std::to_string(index) +
+                 ",\"componentType\":" + std::to_string(component) + ",\"count\":" + std::to_string(count) +
+                 ",\"type\":\"" + type + "\"" + extra + "}";
+  };
+  const std::uint32_t cols = 100, rows = triangles / (2 * cols);
+  const float height = 2.0f, step = height / float(bones);
+  std::size_t from = bin.size();
+  for (std::uint32_t r = 0; r <= rows; ++r)
+    for (std::uint32_t c = 0; c <= cols; ++c) {
+      put(float(c) / cols - 0.5f);
+      put(height * float(r) / float(rows));
+      put(0.0f);
+    }
+  const std::size_t vertices = std::size_t{rows + 1} * (cols + 1);
+  view(from, "VEC3", 5126, vertices, ",\"min\":[-0.5,0,0],\"max\":[0.5," + std::to_string(height) + ",0]");
+  from = bin.size();
+  for (std::uint32_t r = 0; r <= rows; ++r)
+    for (std::uint32_t c = 0; c <= cols; ++c) {
+      put(std::uint16_t(std::min<std::uint32_t>(bones - 1, r * bones / (rows + 1))));
+      put(std::uint16_t(0)), put(std::uint16_t(0)), put(std::uint16_t(0));
+    }
+  view(from, "VEC4", 5123, vertices);
+  from = bin.size();
+  for (std::size_t v = 0; v < vertices; ++v) put(1.0f), put(0.0f), put(0.0f), put(0.0f);
+  view(from, "VEC4", 5126, vertices);
+  from = bin.size();
+  for (std::uint32_t r = 0; r < rows; ++r)
+    for (std::uint32_t c = 0; c < cols; ++c) {
+      const std::uint32_t a = r * (cols + 1) + c, b = a + 1, d = a + cols + 1, e = d + 1;
+      put(a), put(b), put(e), put(a), put(e), put(d);
+    }
+  view(from, "SCALAR", 5125, std::size_t{rows} * cols * 6);
+  from = bin.size();
+  for (std::uint32_t j = 0; j < bones; ++j) {
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -step * float(j), 0, 1};
+    for (float x : m) put(x);
+  }
+  view(from, "MAT4", 5126, bones);
+  from = bin.size();
+  for (int k = 0; k <= 30; ++k) put(float(k) / 30.0f);
+  view(from, "SCALAR", 5126, 31, ",\"min\":[0],\"max\":[1]");
+  std::string nodes, joints, samplers, channels;
+  for (std::uint32_t j = 0; j < bones; ++j) {
+    from = bin.size();
+    for (int k = 0; k <= 30; ++k) {
+      const float half = 0.02f * std::sin(float(k) / 30.0f * 6.2831853f + float(j) * 0.1f);
+      put(0.0f), put(0.0f), put(std::sin(half)), put(std::cos(half));
+    }
+    view(from, "VEC4", 5126, 31);
+    const std::string sep = j ? "," : "";
+    nodes += sep + "{\"name\":\"bone" + std::to_string(j) + "\",\"translation\":[0," +
+             std::to_string(j ? step : 0.0f) + ",0]" + (j + 1 < bones ? ",\"children\":[" + std::to_string(j + 1) + "]" : "") + "}";
+    joints += sep + std::to_string(j);
+    samplers += sep + "{\"input\":5,\"output\":" + std::to_string(6 + j) + "}";
+    channels += sep + "{\"sampler\":" + std::to_string(j) + ",\"target\":{\"node\":" + std::to_string(j) +
+                ",\"path\":\"rotation\"}}";
+  }
+  const std::string mesh_node = std::to_string(bones);
+  const std::string json =
+      "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0," + mesh_node + "]}],\"nodes\":[" +
+      nodes + ",{\"name\":\"body\",\"mesh\":0,\"skin\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":{" +
+      "\"POSITION\":0,\"JOINTS_0\":1,\"WEIGHTS_0\":2},\"indices\":3}]}],\"skins\":[{\"joints\":[" + joints +
+      "],\"inverseBindMatrices\":4}],\"animations\":[{\"name\":\"sway\",\"samplers\":[" + samplers +
+      "],\"channels\":[" + channels + "]}],\"accessors\":[" + accessors + "],\"bufferViews\":[" + views +
+      "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.size()) + "}]}";
+  std::vector<std::uint8_t> glb{'g', 'l', 'T', 'F'};
+  auto le32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) glb.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  std::string text = json;
+  while (text.size() % 4) text.push_back(' ');
+  while (bin.size() % 4) bin.push_back(0);
+  le32(2);
+  le32(std::uint32_t(12 + 8 + text.size() + 8 + bin.size()));
+  le32(std::uint32_t(text.size()));
+  le32(0x4E4F534A);
+  glb.insert(glb.end(), text.begin(), text.end());
+  le32(std::uint32_t(bin.size()));
+  le32(0x004E4942);
+  glb.insert(glb.end(), bin.begin(), bin.end());
+  fs::path path = rig.scratch() / name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), static_cast<std::streamsize>(glb.size()));
+  return path;
+}
+
 const FrameScene kScenes[] = {
     {.name = "NothingOpen"},
     {.name = "AboutAndFileMenu",
@@ -211,6 +311,22 @@ const FrameScene kScenes[] = {
              rig.frame();
          }},
     {.name = "DemoWindowReference", .with_app = false, .extra = [](FrameRig&) { ImGui::ShowDemoWindow(); }},
+    // The Animations tab playing a 100-bone clip on its own 100k-triangle skinned mesh, both sides
+    // posed, the joint lines on and the tracks table showing its 100 rows; a second clip open.
+    {.name = "AnimationsPlaying100BonesOn100kTriangles",
+     .prepare =
+         [](FrameRig& rig) {
+           const fs::path clip = write_skinned_clip(rig, "sway.glb", 100, 100000);
+           const fs::path other = write_skinned_clip(rig, "other.glb", 100, 2000);
+           open_and_settle(rig, {clip, other});
+           ui::AnimationsWorkspace& animations = rig.app().animations;
+           rig.app().workspace = ui::Workspace::Animations;
+           animations.selected = animations.clips.front().id;
+           animations.animation_index = 0;
+           animations.playing = true;
+           animations.show_joints = true;
+           for (int i = 0; i < 2000 && !(rig.app().is_idle() && ui::preview_rig_ready(animations)); ++i) rig.frame();
+         }},
     // The Images stage showing a 4096 × 4096 image among 200 open images, the pointer over it:
     // at zoom 64 with the pixel grid, and fitted.
     {.name = "Stage4096AtZoom64WithGridAnd200Assets",

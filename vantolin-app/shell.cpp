@@ -157,6 +157,22 @@ void Shell::screenshot_hook(const FrameInput& input, WindowControl& window) {
     return;
   }
   const bool ready = app_->is_idle() && !ui::images_follow_up_unsent(app_->images);
+  if (ready && rig_name && shot_frames >= kScreenshotDelayFrames) {
+    // A name no candidate has leaves the rig to be found by its bones.
+    ui::AnimationsWorkspace& animations = app_->animations;
+    animations.rig_choice.reset();
+    for (const ui::RigEntry& rig : animations.rigs)
+      if (rig.name == *rig_name) animations.rig_choice = rig.source;
+    rig_name.reset();
+    shot_frames = 20;
+    window.request_repaint(0);
+    return;
+  }
+  if (ready && time_seconds && shot_frames >= kScreenshotDelayFrames) {
+    ui::seek_preview(app_->animations, *time_seconds);
+    time_seconds.reset();
+    shot_frames = 20;
+  }
   if (ready && !shot_requested && shot_frames >= kScreenshotDelayFrames && !script) {
     shot_requested = true;
     window.request_picture();
@@ -215,6 +231,8 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   apply_viewer_env(app->animations.viewer);
   ui::apply_start_animation(app->animations, env_text("VANTOLIN_ANIMATION"));
   ui::apply_start_anim_decimate(app->animations, env_text("VANTOLIN_ANIM_DECIMATE"));
+  app->animations.show_joints = env_flag("VANTOLIN_BONES");
+  app->animations.seamless = env_flag("VANTOLIN_SEAMLESS");
   if (env_flag("VANTOLIN_ON_MODEL"))
     apply_on_model_images(*app, env_text("VANTOLIN_IMAGE"), env_text("VANTOLIN_PROFILE"));
   if (auto text = env_text("VANTOLIN_DECIMATE"))
@@ -223,6 +241,8 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   auto shell = std::make_unique<Shell>(std::move(mcp), std::move(host), std::move(app));
   if (start.err) shell->err = start.err;
   if (auto shot = env_path("VANTOLIN_SCREENSHOT")) shell->screenshot_path = fs::path(*shot);
+  if (auto text = env_text("VANTOLIN_TIME")) shell->time_seconds = parse_number(*text);
+  shell->rig_name = env_text("VANTOLIN_RIG");
   if (auto commands = env_path("VANTOLIN_COMMANDS")) {
     if (!core::is_valid_utf8(*commands)) {
       // No script runs; an unattended run must end, and not as a success.

@@ -47,6 +47,9 @@ class Shell final : public WindowApp {
   DesktopHost& host() { return *host_; }
 
   std::optional<std::filesystem::path> screenshot_path;
+  // Before the screenshot: the Animations rig to choose by name, and the preview time to seek to.
+  std::optional<std::string> rig_name;
+  std::optional<double> time_seconds;
   std::optional<UnattendedScript> script;
   std::uint64_t shot_frames = 0;
   bool shot_requested = false;

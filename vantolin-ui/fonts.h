@@ -11,7 +11,7 @@ namespace vantolin::ui {
 enum class FontFace : std::uint8_t { Sans, Bold, Mono };
 
 // Every face is baked at each of these sizes (Dear ImGui 1.86 blurs scaled text).
-inline constexpr float kFontSizes[] = {11.0f, 11.5f, 12.0f, 13.0f, 15.0f, 20.0f};
+inline constexpr float kFontSizes[] = {10.0f, 11.0f, 11.5f, 12.0f, 13.0f, 14.0f, 15.0f, 20.0f};
 // Plain text: Sans at this size, the atlas's first font and so the default one.
 inline constexpr float kBodyFontSize = 15.0f;
 // The monospace text style of read-outs.

@@ -30,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kStartVariables[] = {"VANTOLIN_COMMANDS", "VANTOLIN_COMMANDS_OUT", "VANTOLIN_SCREENSHOT",
-                                           "VANTOLIN_PROFILE", "VANTOLIN_ABOUT"};
+                                           "VANTOLIN_PROFILE", "VANTOLIN_ABOUT", "VANTOLIN_BONES",
+                                           "VANTOLIN_SEAMLESS", "VANTOLIN_TIME", "VANTOLIN_RIG"};
 
 // What a frame asked of the window.
 struct FakeWindow final : WindowControl {
@@ -376,6 +377,46 @@ TEST_F(ShellTest, TheScreenshotAloneIsAskedForInFrame31AndTheScriptAloneCloses) 
   EXPECT_EQ(frame().closes, 1);
   EXPECT_FALSE(shell->script.has_value());
   EXPECT_EQ(out.str(), "");
+}
+
+// Before the picture the rig named by VANTOLIN_RIG is chosen and the preview seeks VANTOLIN_TIME,
+// each step giving the window 11 more ready frames; the bones and seamless switches are read at start.
+TEST_F(ShellTest, TheScreenshotChoosesTheRigThenSeeksThenAsks) {
+  ::setenv("VANTOLIN_SCREENSHOT", (tmp / "shot.png").c_str(), 1);
+  ::setenv("VANTOLIN_RIG", "hero.glb", 1);
+  ::setenv("VANTOLIN_TIME", "0.75", 1);
+  ::setenv("VANTOLIN_BONES", "1", 1);
+  start();
+  ui::AnimationsWorkspace& animations = shell->app().animations;
+  EXPECT_TRUE(animations.show_joints);
+  EXPECT_FALSE(animations.seamless);
+  const ui::RigSource hero{ui::RigSource::Kind::Model, 4};
+  animations.rigs.push_back(ui::indexed_rig(hero, "hero.glb", {"hips"}, true));
+  animations.rig_choice = ui::RigSource{ui::RigSource::Kind::Clip, 9};
+  animations.playing = true;
+  int asked_in = 0;
+  for (int n = 1; n <= 60 && !asked_in; ++n) {
+    if (frame().pictures) asked_in = n;
+    if (n == 30) EXPECT_EQ(animations.rig_choice, std::optional(ui::RigSource{ui::RigSource::Kind::Clip, 9}));
+    if (n == 31) {
+      EXPECT_EQ(animations.rig_choice, std::optional(hero));
+      EXPECT_TRUE(animations.playing) << "the time waits for the next ready frames";
+    }
+  }
+  EXPECT_EQ(asked_in, 53) << "31, then 11 frames for the rig and 11 for the time";
+  EXPECT_FALSE(animations.playing) << "seeking pauses";
+  EXPECT_EQ(animations.playhead, 0.75) << "no clip: nothing to wrap over";
+  EXPECT_FALSE(shell->rig_name);
+  EXPECT_FALSE(shell->time_seconds);
+
+  // A name no candidate has leaves the rig to be found by its bones.
+  shell.reset();
+  ::setenv("VANTOLIN_RIG", "nobody.glb", 1);
+  ::unsetenv("VANTOLIN_TIME");
+  start();
+  shell->app().animations.rig_choice = hero;
+  for (int n = 1; n <= 31; ++n) frame();
+  EXPECT_FALSE(shell->app().animations.rig_choice);
 }
 
 // A picture that cannot be written is said on the standard error stream and makes the exit

@@ -4,6 +4,7 @@
 #include "vantolin-ui/animations/busy.h"
 #include "vantolin-ui/animations/clip_jobs.h"
 #include "vantolin-ui/animations/export.h"
+#include "vantolin-ui/animations/ui/layout.h"
 #include "vantolin-ui/animations/update.h"
 #include "vantolin-ui/animations/open_clip.h"
 #include "vantolin-ui/animations/status.h"
@@ -47,6 +48,9 @@ WorkspaceSeam animations_seam() {
       on_clips_export_folder(app.animations, id, folder, models, host, app.log);
     };
   };
+  seam.compare = animations_top_strip;
+  seam.panels = animations_workspace_ui;
+  seam.lays_out_whole_area = true;
   seam.asker = RequestOwner::Animations;
   seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
     const ReplyHandlers& to = app.reply_handlers;

@@ -176,6 +176,8 @@ struct AnimationsWorkspace {
   bool show_joints = false;
   bool seamless = false;
   bool changed_only = false;
+  // Per rig, a texture slot's image open in Images; the preview's only, nothing is written with it.
+  std::map<RigSource, std::map<std::string, std::uint64_t>> texture_choices;
   SharedRequests requests;  // where its dialogs are recorded; none for a workspace on its own
   std::optional<ClipExportReport> export_report;
   std::optional<ViewKey> last_view_key;  // what the playhead step saw last

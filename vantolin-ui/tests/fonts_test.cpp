@@ -15,7 +15,7 @@ TEST(Fonts, EveryFaceIsBakedAtEverySizeWithTheSymbols) {
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  EXPECT_EQ(io.Fonts->Fonts.size(), 18);
+  EXPECT_EQ(io.Fonts->Fonts.size(), int(3 * std::size(kFontSizes)));  // each face once at each size
   EXPECT_EQ(io.Fonts->Fonts[0], app_font(FontFace::Sans, kBodyFontSize));  // the default font
   const char32_t symbols[] = {U'✕', U'✎', U'↔', U'→', U'←', U'−', U'—', U'…', U'•', U'×', U'α', U'↑', U'↓', U'≤'};
   for (const FontFace face : {FontFace::Sans, FontFace::Bold, FontFace::Mono}) {

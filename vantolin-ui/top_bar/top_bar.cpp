@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "vantolin-core/image/image_source.h"
+#include "vantolin-ui/animations/ui/menu.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/images/export_images.h"
@@ -146,6 +147,7 @@ void top_bar(App& app, Host& host) {
   // then the slot draws nothing.
   if (app.workspace == Workspace::Images) images_group(app, host, flow);
   if (app.workspace == Workspace::Models) models_top_bar(app.models, app.log, flow);
+  if (app.workspace == Workspace::Animations) animations_menu(app.animations, flow);
 
   // The menus end the bar at its right edge, or begin a line of their own when they do not fit.
   const float menus = profile_and_recipe_menus_width(app);

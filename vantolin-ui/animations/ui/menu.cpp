@@ -1,0 +1,128 @@
+// The Animations entries of the top bar.
+#include "vantolin-ui/animations/ui/menu.h"
+
+#include <variant>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "vantolin-ui/animations/ui/draw.h"
+#include "vantolin-ui/animations/ui/texts.h"
+#include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/fonts.h"
+#include "vantolin-ui/top_bar/row_flow.h"
+#include "vantolin-ui/view3d/filtering.h"
+
+namespace vantolin::ui {
+
+using anim_draw::hover_text;
+using anim_draw::rgb;
+
+namespace {
+
+constexpr float kComboWidth = 170;
+
+void next_item(RowFlow* flow, float width, bool first) {
+  if (flow) flow->place(width);
+  else if (!first) ImGui::SameLine();
+}
+
+void place_separator(RowFlow* flow) {
+  if (flow) {
+    flow->separator();
+    return;
+  }
+  ImGui::SameLine(0, 6);
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+}
+
+bool selectable_label(const char* label, bool current) {
+  return ImGui::Selectable(label, current, 0, ImVec2(ImGui::CalcTextSize(label).x, 0)) && !current;
+}
+
+}  // namespace
+
+void animations_view_controls(bool rig_ready, ViewerState& viewer, RowFlow* flow) {
+  ImGui::BeginDisabled(!rig_ready);
+  ImGui::PushID("animations_view_controls");
+  constexpr const char* kModes[] = {"Shaded", "Unlit", "Wireframe", "Overlay"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    next_item(flow, RowFlow::label_width(kModes[i]), i == 0);
+    if (selectable_label(kModes[i], std::size_t(viewer.render_mode) == i)) viewer.render_mode = RenderMode(i);
+  }
+  place_separator(flow);
+  ImGui::PushItemWidth(kComboWidth);
+  next_item(flow, RowFlow::label_width("Shader") + kComboWidth, false);
+  shading_model_combo("anim-shader", viewer.shading);
+  next_item(flow, RowFlow::label_width("Filtering") + kComboWidth, false);
+  texture_filtering_combo("anim-filtering", viewer.filtering);
+  ImGui::PopItemWidth();
+  place_separator(flow);
+  next_item(flow, RowFlow::label_width("Swipe"), false);
+  if (selectable_label("Swipe", viewer.hold_mode == 0)) viewer.hold_mode = 0;
+  hover_text("Before and after either side of a divider you drag");
+  next_item(flow, RowFlow::label_width("Toggle"), false);
+  if (selectable_label("Toggle", viewer.hold_mode == 1)) viewer.hold_mode = 1;
+  hover_text("After full-frame; hold H (or Space) to see before");
+  place_separator(flow);
+  for (const CameraPreset& preset : kCameraPresets) {
+    next_item(flow, RowFlow::button_width(preset.label), false);
+    if (ImGui::Button(preset.label)) viewer.set_camera(preset.eye);
+    hover_text("Camera: " + std::string(preset.word));
+  }
+  next_item(flow, RowFlow::label_width("Debug grey") + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x,
+            false);
+  bool grey = viewer.grey != 0;
+  if (ImGui::Checkbox("Debug grey", &grey)) viewer.grey = grey ? 1 : 0;
+  ImGui::PopID();
+  ImGui::EndDisabled();
+}
+
+void animations_menu(AnimationsWorkspace& animations, RowFlow& flow) {
+  const std::string export_all = drawable_text("Export all…");
+  const std::string save_clip = drawable_text("Save clip…");
+  ImGui::BeginDisabled(!export_all_enabled(animations));
+  flow.place(RowFlow::button_width(export_all.c_str()));
+  if (ImGui::Button(export_all.c_str()) && export_all_enabled(animations))
+    animations.pending = pending_op::ExportRequested{};
+  ImGui::EndDisabled();
+  ImGui::BeginDisabled(!save_clip_enabled(animations));
+  flow.place(RowFlow::button_width(save_clip.c_str()));
+  if (ImGui::Button(save_clip.c_str()) && save_clip_enabled(animations))
+    animations.pending = pending_op::SaveRequested{*animations.selected};
+  ImGui::EndDisabled();
+  hover_text("Write the selected clip file, optimized, where you say");
+  flow.separator();
+  const bool ready = preview_rig_ready(animations);
+  animations_view_controls(ready, animations.viewer, &flow);
+  ImGui::BeginDisabled(!ready);
+  flow.place(RowFlow::label_width("Bones") + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x);
+  ImGui::Checkbox("Bones", &animations.show_joints);
+  hover_text("Lines from each joint to its children, over the mesh");
+  ImGui::EndDisabled();
+  if (animations_badge_busy(animations)) {
+    FontScope font(FontFace::Sans, 11.0f);
+    const std::string shown = drawable_text(" optimizing… ");
+    const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
+    flow.place(size.x);
+    ImGui::AlignTextToFramePadding();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float pad = ImGui::GetStyle().FramePadding.y;
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + pad - 2),
+                                              ImVec2(at.x + size.x, at.y + pad + size.y + 2),
+                                              ImGui::GetColorU32(rgb(42, 53, 80)), 3);
+    ImGui::PushStyleColor(ImGuiCol_Text, rgb(207, 224, 255));
+    ImGui::TextUnformatted(shown.c_str());
+    ImGui::PopStyleColor();
+  }
+  if (animations.clips.empty()) {
+    FontScope font(FontFace::Sans, 12.0f);
+    flow.place(ImGui::CalcTextSize("No clips").x);
+    ImGui::AlignTextToFramePadding();
+    ImGui::PushStyleColor(ImGuiCol_Text, rgb(154, 160, 171));
+    ImGui::TextUnformatted("No clips");
+    ImGui::PopStyleColor();
+  }
+}
+
+}  // namespace vantolin::ui
