@@ -11,22 +11,12 @@
 #include <imgui.h>
 
 #include "vantolin-core/common/log.h"
+#include "vantolin-ui/pointer_events.h"
 #include "vantolin-ui/textures.h"
 #include "vantolin-ui/uv/store.h"
 #include "vantolin-ui/uv/view.h"
 
 namespace vantolin::ui {
-
-enum class PointerEventKind : std::uint8_t { Moved = 0, Button = 1, Gone = 2 };
-
-// One pointer event of the frame, in screen pixels.
-struct PointerEvent {
-  PointerEventKind kind = PointerEventKind::Moved;
-  std::array<float, 2> pos{0, 0};
-  ImGuiMouseButton button = ImGuiMouseButton_Left;
-  bool pressed = false;
-  bool shift = false, ctrl = false, alt = false;  // held at the event
-};
 
 // What the editor reads of one frame's input: the events in order, the keys held now, the
 // wheel, the pointer now and the test whether another window lies above a point.
