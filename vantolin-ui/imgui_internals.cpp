@@ -84,7 +84,11 @@ bool other_window_above(ImVec2 point) {
   const ImVector<ImGuiWindow*>& windows = GImGui->Windows;
   for (int i = windows.Size - 1; i >= 0; --i) {
     const ImGuiWindow* window = windows[i];
-    if (!(window->Active || window->WasActive) || window->Hidden || (window->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
+    // As the toolkit's own hover test: last frame's windows, never the implicit fallback window
+    // (begun every frame, shown only when something is drawn into it).
+    if (!window->WasActive || window->Hidden || window->IsFallbackWindow ||
+        (window->Flags & ImGuiWindowFlags_NoMouseInputs))
+      continue;
     if (!window->OuterRectClipped.Contains(point)) continue;
     return current == nullptr || window->RootWindow != current->RootWindow;
   }

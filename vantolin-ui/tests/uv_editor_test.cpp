@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/models/uv_host.h"
+#include "vantolin-ui/requests.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/fake_uv_store.h"
 #include "vantolin-ui/tests/uv_store_rig.h"
@@ -225,6 +226,7 @@ TEST(ModelsUvHost, OverlayDialogAndItsAnswers) {
   EditorRig rig;
   rig.open("barrel.glb", testing::islands_glb());
   testing::FakeHost host;
+  rig.models.requests = std::make_shared<RequestRegistry>();
   rig.models.uv_view.host_requests.push_back(ChooseOverlay{});
   models_uv_host(rig.models, {0, 0, 0, 0}, rig.images, host, rig.log, nullptr);
   EXPECT_TRUE(rig.models.uv_view.host_requests.empty());
@@ -236,6 +238,7 @@ TEST(ModelsUvHost, OverlayDialogAndItsAnswers) {
   EXPECT_EQ(pick.filters[0].extensions, (std::vector<std::string>{"png", "tga", "zorb", "jpg", "jpeg", "webp"}));
   const std::uint64_t id = pick.id;
   EXPECT_EQ(rig.models.overlay_request, id);
+  EXPECT_EQ(rig.models.requests->owner_of(id), RequestOwner::Models);  // so the answer is routed back
 
   host.fs.files["/t/trace.png"] = testing::png_image(4, 4);
   host.fs.files["/t/photo.jpg"] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0};
@@ -274,12 +277,14 @@ TEST(ModelsUvHost, LayoutSaveDialogAndItsAnswer) {
   rig.open("barrel.glb", testing::islands_glb());
   rig.models.selected = rig.models.models[0].id;
   testing::FakeHost host;
+  rig.models.requests = std::make_shared<RequestRegistry>();
   const std::vector<std::uint8_t> png(1536, 7);
   rig.models.uv_view.host_requests.push_back(SaveLayout{"1_uv.png", png});
   models_uv_host(rig.models, {0, 0, 0, 0}, rig.images, host, rig.log, nullptr);
   ASSERT_EQ(host.requests.size(), 1u);
   const auto& save = std::get<dialog::SaveFile>(host.requests[0]);
   EXPECT_EQ(save.file_name, "barrel_uv.png");
+  EXPECT_EQ(rig.models.requests->owner_of(save.id), RequestOwner::Models);
   EXPECT_FALSE(on_save_file(rig.models, save.id + 1, std::filesystem::path("/out/a.png"), host, rig.log));
   EXPECT_TRUE(on_save_file(rig.models, save.id, std::filesystem::path("/out/a.png"), host, rig.log));
   EXPECT_EQ(host.fs.files.at("/out/a.png"), png);
