@@ -223,6 +223,38 @@ TEST(UvEdits, PencilStrokesAndSamples) {
   EXPECT_EQ(rig.view.sample_request, SampleRequest::Pencil);
 }
 
+TEST(UvEdits, TheCanvasTextureFollowsAMoveThroughItsRegions) {
+  EditRig rig;
+  rig.view.tool = Tool::IslandTexture;
+  const core::PaintGrid& grid = rig.grid();
+  const std::uint64_t gw = grid.grid.grid_width;
+  rig.view.workspace_texture = Texture{testing::FakeTexturePort::id_of(0), std::uint32_t(gw),
+                                       std::uint32_t(grid.grid.grid_height)};
+  rig.view.workspace_key = {*rig.d.texture_key, 1, gw, grid.grid.grid_height};
+  // What the texture holds: the grid as it was, with every region sent since written over it.
+  std::vector<std::uint32_t> shown = grid.rgba;
+  std::size_t applied = 0;
+  const auto follow = [&] {
+    for (; applied < rig.port.regions.size(); ++applied) {
+      const auto& r = rig.port.regions[applied];
+      for (std::uint32_t y = 0; y < r.height; ++y)
+        for (std::uint32_t x = 0; x < r.width; ++x) {
+          const std::uint8_t* p = &r.rgba[(std::size_t(y) * r.width + x) * 4];
+          shown[(r.y + y) * gw + r.x + x] = p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
+        }
+    }
+    return shown == rig.grid().rgba;
+  };
+  const std::array<float, 2> from = rig.vertex(first_of_island(rig.map(), 0));
+  rig.run({pressed(from)});
+  // Texel by texel (32 pixels a texel here), then in jumps far enough that the places part.
+  for (float dx : {32.f, 64.f, 96.f, 96.f + 12 * 32.f, 32.f, -64.f}) {
+    rig.run({moved(plus(from, dx, dx / 2))});
+    EXPECT_TRUE(follow()) << dx;
+  }
+  rig.run({released(plus(from, -64, -32))});
+}
+
 // A fake store with an 8 × 8 grid and no margin, for the pencil line itself.
 struct LineRig {
   LineRig() {

@@ -166,9 +166,22 @@ void move_pixels(UvViewState& view, MoveDrag& move, const UvSession& session, co
   move.has_offset = true;
   move.offset = {dx, dy};
   if (move.pixels == DragPixels::Box) {
-    upload_box(port, view, grid, d, move.box, 0, 0);
-    if (had) upload_box(port, view, grid, d, move.box, previous[0], previous[1]);
-    upload_box(port, view, grid, d, move.box, dx, dy);
+    // The old place, the previous and the new position; while they overlap (a drag goes a little
+    // each frame) one rectangle around them sends fewer texels than three.
+    const std::array<double, 2> offsets[3] = {{0, 0}, had ? previous : std::array<double, 2>{0, 0}, {dx, dy}};
+    std::array<double, 4> around{move.box[0], move.box[1], move.box[2], move.box[3]};
+    for (const auto& o : offsets) {
+      around[0] = std::min(around[0], move.box[0] + o[0]), around[1] = std::min(around[1], move.box[1] + o[1]);
+      around[2] = std::max(around[2], move.box[2] + o[0]), around[3] = std::max(around[3], move.box[3] + o[1]);
+    }
+    const double area = (move.box[2] - move.box[0]) * (move.box[3] - move.box[1]);
+    if ((around[2] - around[0]) * (around[3] - around[1]) <= (had ? 3 : 2) * area) {
+      upload_box(port, view, grid, d, around, 0, 0);
+    } else {
+      upload_box(port, view, grid, d, move.box, 0, 0);
+      if (had) upload_box(port, view, grid, d, move.box, previous[0], previous[1]);
+      upload_box(port, view, grid, d, move.box, dx, dy);
+    }
   } else {
     discard_workspace_texture(view, port);
   }
