@@ -255,6 +255,30 @@ TEST(UvEdits, TheCanvasTextureFollowsAMoveThroughItsRegions) {
   rig.run({released(plus(from, -64, -32))});
 }
 
+TEST(UvEdits, AMoveWarnsOfTexelsLostAndWrittenOver) {
+  struct Case {
+    float dx, dy;  // pixels, 512 a UV unit
+    const char* ending;
+  };
+  // Onto the other textured island; then far off the grid's left edge.
+  const Case cases[] = {{256, 192, " texel(s) were written over another island's pixels"},
+                        {-1024, 0, " texel(s) moved off the edge of the workspace and were lost"}};
+  for (const Case& c : cases) {
+    EditRig rig;
+    rig.view.tool = Tool::IslandTexture;
+    const std::size_t before = rig.log.size();
+    const std::array<float, 2> from = rig.vertex(first_of_island(rig.map(), 0));
+    rig.run({pressed(from), moved(plus(from, c.dx / 2, c.dy / 2)), moved(plus(from, c.dx, c.dy)),
+             released(plus(from, c.dx, c.dy))});
+    ASSERT_EQ(rig.log.size(), before + 1) << c.ending;
+    const core::LogEntry& entry = rig.log.entries().back();
+    EXPECT_EQ(entry.level, core::LogLevel::Warning);
+    EXPECT_TRUE(entry.text.ends_with(c.ending)) << entry.text;
+    EXPECT_GT(std::stoull(entry.text), 0u) << entry.text;
+    EXPECT_TRUE(rig.store.can_undo());
+  }
+}
+
 // A fake store with an 8 × 8 grid and no margin, for the pencil line itself.
 struct LineRig {
   LineRig() {
@@ -304,6 +328,24 @@ TEST(UvEdits, APencilLineVisitsEveryTexelAndUploadsOnce) {
   rig.view.stroke_last = {lo, lo};
   paint_texel_line(rig.view, hi, hi, rig.store, rig.d, &rig.port);
   EXPECT_EQ(rig.view.stroke_last, (std::array<std::int64_t, 2>{hi, hi}));
+}
+
+TEST(UvEdits, ARefusedStrokeIsLoggedAndClosed) {
+  LineRig rig;
+  rig.view.stroke_open = false;
+  rig.view.tool = Tool::Pencil;
+  rig.view.view_size = {800, 800};
+  rig.view.zoom = 800;
+  rig.store.end_result = core::fail("the texture is locked");
+  core::MessageLog log;
+  UvFrameInput input;
+  const std::array<float, 2> at = uv_to_canvas(rig.view.transform(), {0.3, 0.3});
+  input.events = {pressed(at), moved(plus(at, 40, 0)), released(plus(at, 40, 0))};
+  apply_uv_edits(rig.view, input, {0, 0, 800, 800}, rig.store, rig.d, log, &rig.port);
+  EXPECT_FALSE(rig.view.stroke_open);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log.entries()[0].level, core::LogLevel::Error);
+  EXPECT_EQ(log.entries()[0].text, "Edit refused: the texture is locked");
 }
 
 TEST(UvEdits, PanZoomAndTheWindowAbove) {
