@@ -18,6 +18,7 @@
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/models/screen_rules.h"
 #include "vantolin-ui/models/uv_host.h"
+#include "vantolin-ui/uv/editor.h"
 #include "vantolin-ui/models/view_scenes.h"
 #include "vantolin-ui/panels/models_inspector.h"
 #include "vantolin-ui/panels/models_settings_panel.h"
@@ -224,20 +225,11 @@ void models_uv_slot(App& app, Host& host, PanelRect rect) {
                  app.textures.get());
 }
 
-// The editor's keys while it is shown and no text field has the keyboard: redo before undo.
+// The editor's keys while it is shown.
 void models_uv_key_frame(App& app) {
-  const ModelsWorkspace& models = app.models;
-  if (models.view_mode == 0 || models.models.empty()) return;
-  const ImGuiIO& io = ImGui::GetIO();
-  if (io.WantTextInput) return;
-  const auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); };
-  const bool ctrl = io.KeyCtrl, shift = io.KeyShift, alt = io.KeyAlt;
-  const bool z = ctrl && pressed(ImGuiKey_Z);
-  const bool redo = (z && shift) || (ctrl && pressed(ImGuiKey_Y));
-  const bool undo = z && !shift;
-  const bool all = ctrl && pressed(ImGuiKey_A);
-  const bool escape = !ctrl && !shift && !alt && !io.KeySuper && pressed(ImGuiKey_Escape);
-  models_uv_keys(app.models, undo && !redo, redo, all, escape, app.images);
+  if (app.models.view_mode == 0 || app.models.models.empty()) return;
+  const UvKeys keys = uv_editor_keys();
+  models_uv_keys(app.models, keys.undo, keys.redo, keys.select_all, keys.escape, app.images);
 }
 
 void models_central_view(App& app, Host& host, PanelRect r) {

@@ -8,6 +8,8 @@
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/fake_uv_store.h"
+#include "vantolin-ui/tests/headless_imgui.h"
+#include "vantolin-ui/tests/imgui_driver.h"
 #include "vantolin-ui/tests/uv_store_rig.h"
 #include "vantolin-ui/uv/edit.h"
 
@@ -119,6 +121,53 @@ TEST(UvEditorKeys, UndoRedoSelectAllAndWhenTheyAreIgnored) {
   EXPECT_EQ(view.selection, (std::set<std::uint64_t>{0, 1, 2, 3}));
   EXPECT_TRUE(uv_editor_view(view, false, false, false, true, store));
   EXPECT_TRUE(view.selection.empty());
+}
+
+TEST(UvEditorKeys, TheKeysOfAFrame) {
+  ImGuiContext* context = testing::create_headless_imgui(ImVec2(400, 300));
+  ImGuiIO& io = ImGui::GetIO();
+  for (ImGuiKey k : {ImGuiKey_A, ImGuiKey_Y, ImGuiKey_Z, ImGuiKey_Escape}) io.KeyMap[k] = int(k);
+  UvKeys seen;
+  bool typing = false;
+  testing::UiDriver driver([&] {
+    ImGui::Begin("w");
+    if (typing) {
+      static char text[8] = "";
+      ImGui::SetKeyboardFocusHere();
+      ImGui::InputText("##t", text, sizeof text);
+    }
+    const UvKeys k = uv_editor_keys();
+    seen.undo |= k.undo, seen.redo |= k.redo, seen.select_all |= k.select_all, seen.escape |= k.escape;
+    ImGui::End();
+  });
+  struct Case {
+    ImGuiKey key;
+    bool ctrl, shift;
+    UvKeys want;
+  };
+  const Case cases[] = {
+      {ImGuiKey_Z, true, false, {true, false, false, false}},  {ImGuiKey_Z, true, true, {false, true, false, false}},
+      {ImGuiKey_Y, true, false, {false, true, false, false}},  {ImGuiKey_A, true, false, {false, false, true, false}},
+      {ImGuiKey_Escape, false, false, {false, false, false, true}}, {ImGuiKey_Escape, true, false, {}},
+      {ImGuiKey_Z, false, false, {}},
+  };
+  driver.frame();
+  for (const Case& c : cases) {
+    seen = {};
+    driver.press_key(int(c.key), c.ctrl, c.shift);
+    EXPECT_EQ(seen.undo, c.want.undo) << int(c.key) << c.ctrl << c.shift;
+    EXPECT_EQ(seen.redo, c.want.redo) << int(c.key) << c.ctrl << c.shift;
+    EXPECT_EQ(seen.select_all, c.want.select_all) << int(c.key);
+    EXPECT_EQ(seen.escape, c.want.escape) << int(c.key) << c.ctrl;
+  }
+  // A text field holding the keyboard keeps them.
+  typing = true;
+  driver.frame();
+  driver.frame();
+  seen = {};
+  driver.press_key(int(ImGuiKey_Z), true, false);
+  EXPECT_FALSE(seen.undo);
+  ImGui::DestroyContext(context);
 }
 
 TEST(UvEditorKeys, CtrlAWhileTheUvsAreReadSelectsNothing) {

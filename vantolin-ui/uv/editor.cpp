@@ -68,6 +68,24 @@ UvDescription describe_uv_subject(UvViewState& view, UvStore& store) {
   return d;
 }
 
+UvKeys uv_editor_keys() {
+  UvKeys keys;
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.WantTextInput) return keys;
+  const auto pressed = [](ImGuiKey key) {
+    const int index = ImGui::GetKeyIndex(key);
+    return index >= 0 && ImGui::IsKeyPressed(index, false);
+  };
+  const bool ctrl = io.KeyCtrl || io.KeySuper;
+  const bool z = ctrl && pressed(ImGuiKey_Z);
+  // The redo keys are taken first, so Ctrl+Shift+Z never undoes as well.
+  keys.redo = (z && io.KeyShift) || (ctrl && pressed(ImGuiKey_Y));
+  keys.undo = z && !io.KeyShift;
+  keys.select_all = ctrl && pressed(ImGuiKey_A);
+  keys.escape = !ctrl && !io.KeyShift && !io.KeyAlt && pressed(ImGuiKey_Escape);
+  return keys;
+}
+
 bool uv_editor_view(UvViewState& view, bool undo, bool redo, bool select_all, bool escape, UvStore& store) {
   const UvDescription d = describe_uv_subject(view, store);
   const bool dragging = !std::holds_alternative<std::monostate>(view.drag);

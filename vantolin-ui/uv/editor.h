@@ -22,6 +22,14 @@ UvDescription describe_uv_subject(UvViewState& view, UvStore& store);
 // Brings the view in line with the description; true when the slot index was reset.
 bool sync_uv_view(UvViewState& view, const UvDescription& description, UvStore& store);
 
+struct UvKeys {
+  bool undo = false, redo = false, select_all = false, escape = false;
+};
+
+// This frame's editor keys: redo for Ctrl+Shift+Z or else Ctrl+Y, undo for Ctrl+Z, select all
+// for Ctrl+A, escape for Escape alone; none while a text field has the keyboard.
+UvKeys uv_editor_keys();
+
 // Undo, redo, select all and escape; whether any was given.
 bool uv_editor_view(UvViewState& view, bool undo, bool redo, bool select_all, bool escape, UvStore& store);
 
