@@ -15,6 +15,7 @@
 #include "vantolin-app/gl_driver_pin.h"
 #include "vantolin-app/start_settings.h"
 #include "vantolin-ui/fonts.h"
+#include "vantolin-ui/pointer_events.h"
 
 namespace vantolin::app {
 
@@ -33,6 +34,45 @@ std::optional<WindowExtent> display_work_area() {
   if (width > 0 && height > 0) return WindowExtent{width, height};
   if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) return WindowExtent{mode->width, mode->height};
   return std::nullopt;
+}
+
+ui::PointerEvent pointer_event(GLFWwindow* window, ui::PointerEventKind kind) {
+  ui::PointerEvent event;
+  event.kind = kind;
+  double x = 0, y = 0;
+  glfwGetCursorPos(window, &x, &y);
+  event.pos = {float(x), float(y)};
+  const auto held = [window](int a, int b) {
+    return glfwGetKey(window, a) == GLFW_PRESS || glfwGetKey(window, b) == GLFW_PRESS;
+  };
+  event.shift = held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT);
+  event.ctrl = held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL) || held(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER);
+  event.alt = held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT);
+  return event;
+}
+
+// The frame's pointer events in order, for views that need more than the state at the frame's end.
+// Set before the toolkit's backend installs its own, which calls these first.
+void record_pointer_events(GLFWwindow* window) {
+  ui::start_recording_pointer_events();
+  glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
+    ui::PointerEvent event = pointer_event(w, ui::PointerEventKind::Moved);
+    event.pos = {float(x), float(y)};
+    ui::record_pointer_event(event);
+  });
+  glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int mods) {
+    if (button > 2 || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
+    ui::PointerEvent event = pointer_event(w, ui::PointerEventKind::Button);
+    event.button = button;  // GLFW's left, right and middle are the toolkit's 0, 1 and 2
+    event.pressed = action == GLFW_PRESS;
+    event.shift = (mods & GLFW_MOD_SHIFT) != 0;
+    event.ctrl = (mods & (GLFW_MOD_CONTROL | GLFW_MOD_SUPER)) != 0;
+    event.alt = (mods & GLFW_MOD_ALT) != 0;
+    ui::record_pointer_event(event);
+  });
+  glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) {
+    if (!entered) ui::record_pointer_event(pointer_event(w, ui::PointerEventKind::Gone));
+  });
 }
 
 }  // namespace
@@ -71,6 +111,7 @@ core::Result<GlWindow> GlWindow::open(const WindowOptions& options) {
   ImGui::GetIO().IniFilename = nullptr;  // no ini file: layout is not persisted
   // DejaVu, read at run time; a missing face falls back to Dear ImGui's own font.
   ui::add_app_fonts(*ImGui::GetIO().Fonts);
+  record_pointer_events(window);
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   return GlWindow(window);
@@ -107,6 +148,7 @@ void GlWindow::begin_frame() {
 
 void GlWindow::end_frame(float r, float g, float b, const std::function<void()>& prepare) {
   ImGui::Render();
+  ui::clear_pointer_events();
   if (prepare) prepare();
   int w = 0, h = 0;
   glfwGetFramebufferSize(window_, &w, &h);

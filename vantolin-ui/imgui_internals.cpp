@@ -79,6 +79,22 @@ bool invisible_button_under_items(const char* id, ImVec2 size) {
   return ImGui::InvisibleButton(id, size, ImGuiButtonFlags_AllowItemOverlap);
 }
 
+bool other_window_above(ImVec2 point) {
+  const ImGuiWindow* current = ImGui::GetCurrentWindowRead();
+  const ImVector<ImGuiWindow*>& windows = GImGui->Windows;
+  for (int i = windows.Size - 1; i >= 0; --i) {
+    const ImGuiWindow* window = windows[i];
+    // As the toolkit's own hover test: last frame's windows, never the implicit fallback window
+    // (begun every frame, shown only when something is drawn into it).
+    if (!window->WasActive || window->Hidden || window->IsFallbackWindow ||
+        (window->Flags & ImGuiWindowFlags_NoMouseInputs))
+      continue;
+    if (!window->OuterRectClipped.Contains(point)) continue;
+    return current == nullptr || window->RootWindow != current->RootWindow;
+  }
+  return false;
+}
+
 }  // namespace vantolin::ui::imgui_internals
 
 namespace vantolin::ui {

@@ -62,4 +62,8 @@ void render_text(ImVec2 at, const char* begin, const char* end);
 // An invisible button that lets an item drawn over it later take the pointer.
 bool invisible_button_under_items(const char* id, ImVec2 size);
 
+// Whether the front-most window holding the point belongs to another window tree than the
+// current window's (a popup or a floating window above it).
+bool other_window_above(ImVec2 point);
+
 }  // namespace vantolin::ui::imgui_internals

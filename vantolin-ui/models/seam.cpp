@@ -12,6 +12,7 @@
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/models/status.h"
 #include "vantolin-ui/models/update.h"
+#include "vantolin-ui/models/uv_host.h"
 #include "vantolin-ui/panels/models_screen.h"
 
 namespace vantolin::ui {
@@ -47,6 +48,12 @@ WorkspaceSeam models_seam() {
     };
     handlers.model_export_confirm = [](App& app, Host& host, std::uint64_t id, bool yes) {
       on_overwrite_answer(app.models, id, yes, host, app.log);
+    };
+    handlers.model_overlay = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+      on_overlay_image(app.models, id, path, host, app.log);
+    };
+    handlers.model_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+      on_save_file(app.models, id, path, host, app.log);
     };
   };
   seam.asker = RequestOwner::Models;

@@ -27,6 +27,7 @@
 #include "vantolin-ui/models/slots.h"
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/uv/store.h"
+#include "vantolin-ui/uv/view.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace vantolin::core {
@@ -140,6 +141,12 @@ struct ModelEntry {
   bool visible = true;
 };
 
+// A layout PNG waiting for its save dialog's answer.
+struct PendingLayoutSave {
+  std::uint64_t request = 0;
+  std::vector<std::uint8_t> png;
+};
+
 struct ModelsWorkspace {
   ModelsWorkspace(ModelsRemote models, std::shared_ptr<const core::DracoCodec> draco);
 
@@ -163,6 +170,13 @@ struct ModelsWorkspace {
   PaintHandback paint;  // the UV editor's paint grids and painted textures, for Images
   PendingPixels pending_pixels;
   std::uint64_t uv_revision = 1;
+  UvViewState uv_view = [] {
+    UvViewState view;
+    view.overlay_picker = true;
+    return view;
+  }();
+  std::optional<std::uint64_t> overlay_request;  // the open overlay dialog's request
+  std::optional<PendingLayoutSave> pending_save;
   std::set<std::uint64_t> known_images;
   std::optional<ViewerSceneCache> scene_cache;
   std::map<std::uint64_t, std::string> bake_source_keys;  // image id -> the key of the source it was given

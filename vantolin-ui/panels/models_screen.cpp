@@ -17,6 +17,8 @@
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/models/screen_rules.h"
+#include "vantolin-ui/models/uv_host.h"
+#include "vantolin-ui/uv/editor.h"
 #include "vantolin-ui/models/view_scenes.h"
 #include "vantolin-ui/panels/models_inspector.h"
 #include "vantolin-ui/panels/models_settings_panel.h"
@@ -218,9 +220,19 @@ void models_viewer_slot(App& app, PanelRect rect) {
   model_viewer("##models_viewer", app.models.viewer, rect.min, rect.max, std::move(before), std::move(after), nullptr,
                nullptr, app.view3d.get());
 }
-void models_uv_slot(ModelsWorkspace&, PanelRect) {}
+void models_uv_slot(App& app, Host& host, PanelRect rect) {
+  models_uv_host(app.models, {rect.min.x, rect.min.y, rect.max.x, rect.max.y}, app.images, host, app.log,
+                 app.textures.get());
+}
 
-void models_central_view(App& app, PanelRect r) {
+// The editor's keys while it is shown.
+void models_uv_key_frame(App& app) {
+  if (app.models.view_mode == 0 || app.models.models.empty()) return;
+  const UvKeys keys = uv_editor_keys();
+  models_uv_keys(app.models, keys.undo, keys.redo, keys.select_all, keys.escape, app.images);
+}
+
+void models_central_view(App& app, Host& host, PanelRect r) {
   ModelsWorkspace& models = app.models;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   if (models.models.empty()) {
@@ -234,7 +246,7 @@ void models_central_view(App& app, PanelRect r) {
   PanelRect viewer = r;
   switch (models.view_mode) {
     case 1:
-      models_uv_slot(models, r);
+      models_uv_slot(app, host, r);
       return;
     case 2: {
       const SplitColumns columns = split_columns(r.min.x, r.max.x);
@@ -243,7 +255,7 @@ void models_central_view(App& app, PanelRect r) {
       lighting_overlay(models.viewer, viewer);
       draw->AddLine(ImVec2(columns.divider_x, r.min.y), ImVec2(columns.divider_x, r.max.y),
                     ImGui::GetColorU32(rgb(42, 44, 51)), 1);
-      models_uv_slot(models, PanelRect{ImVec2(columns.uv_left, r.min.y), r.max});
+      models_uv_slot(app, host, PanelRect{ImVec2(columns.uv_left, r.min.y), r.max});
       return;
     }
     default:
@@ -318,6 +330,7 @@ void models_compare_strip(App& app) {
 
 void models_workspace_ui(App& app, Host& host) {
   ModelsWorkspace& models = app.models;
+  models_uv_key_frame(app);
   const SidePanelLayout layout = side_panels("##models", work_area(app.console.height));
   begin_panel("##models_settings", layout.left, ImVec2(8, 8));
   models_settings_host(models);
@@ -328,7 +341,7 @@ void models_workspace_ui(App& app, Host& host) {
   begin_panel("##models_centre", layout.centre, ImVec2(0, 0),
               ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::GetWindowDrawList()->AddRectFilled(layout.centre.min, layout.centre.max, ImGui::GetColorU32(rgb(20, 22, 27)));
-  models_central_view(app, layout.centre);
+  models_central_view(app, host, layout.centre);
   end_panel();
   side_panel_splitters("##models", layout);
   // A pack or split the combine panel asked for runs once the frame's panels are drawn.

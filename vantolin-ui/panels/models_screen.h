@@ -33,12 +33,14 @@ double snap_light(double value, double step);
 
 void models_totals_strip(const ModelsWorkspace& models, const ImagesWorkspace& images);
 void models_settings_host(ModelsWorkspace& models);
-void models_central_view(App& app, PanelRect rect);
+void models_central_view(App& app, Host& host, PanelRect rect);
 
 // The before/after viewer of the Models pair over the rectangle.
 void models_viewer_slot(App& app, PanelRect rect);
-// The UV editor over the rectangle; empty until the UV host lands.
-void models_uv_slot(ModelsWorkspace& models, PanelRect rect);
+// The UV editor over the rectangle.
+void models_uv_slot(App& app, Host& host, PanelRect rect);
+// The UV editor's keys of this frame, while it is shown.
+void models_uv_key_frame(App& app);
 
 // Asks for "Export all…" or "Save as bundle…" of `id`; the workspace's update carries it out.
 void request_models_export_all(ModelsWorkspace& models);

@@ -49,6 +49,7 @@ class FakeUvStore : public UvStore {
   std::optional<core::Result<TransformReport>> transform_result = TransformReport{};
   bool undo_ok = true, redo_ok = true;
   bool has_session = true;
+  core::Result<void> end_result = core::ok();
 
   UvDescription describe(std::uint64_t) override { return description; }
   std::optional<UvSession> session(std::string_view, std::optional<std::string_view> texture) override {
@@ -58,7 +59,7 @@ class FakeUvStore : public UvStore {
   }
   std::uint64_t revision() override { return 1; }
   void begin_step(std::string_view, std::optional<std::string_view>) override {}
-  core::Result<void> end_step(std::string_view, std::optional<std::string_view>) override { return {}; }
+  core::Result<void> end_step(std::string_view, std::optional<std::string_view>) override { return end_result; }
   void cancel_step(std::string_view) override {}
   bool can_undo() override { return undo_ok; }
   bool can_redo() override { return redo_ok; }

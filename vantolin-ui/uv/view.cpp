@@ -130,6 +130,8 @@ void upload_grid_region(TexturePort* port, const UvViewState& view, const core::
   if (port == nullptr || !view.workspace_texture) return;
   const std::uint64_t gw = grid.grid.grid_width, gh = grid.grid.grid_height;
   if (view.workspace_key.grid_width != gw || view.workspace_key.grid_height != gh) return;
+  // A grid larger than the renderer takes is drawn shrunk; its regions do not map onto it.
+  if (view.workspace_texture->width != gw || view.workspace_texture->height != gh) return;
   if (width <= 0 || height <= 0) return;
   const std::int64_t x1 = x > std::numeric_limits<std::int64_t>::max() - width ? std::numeric_limits<std::int64_t>::max()
                                                                                 : x + width;

@@ -133,6 +133,7 @@ struct UvViewState {
   bool overlay_open = false;
   bool export_open = false;
   std::vector<UvHostRequest> host_requests;
+  std::vector<ImTextureID> stale_textures;  // dropped where no port was at hand; the canvas gives them back
   std::optional<std::string> seen_subject;
   std::optional<std::string> seen_paint_key;
 
@@ -140,6 +141,12 @@ struct UvViewState {
 
   // Stores the tool; moving onto an island tool with a map widens the selection to whole islands.
   void set_tool(Tool next, const core::UvMap* map = nullptr);
+
+  // Drops a texture; the canvas gives it back to the port on its next frame.
+  void drop_texture(std::optional<Texture>& texture) {
+    if (texture) stale_textures.push_back(texture->id);
+    texture.reset();
+  }
 };
 
 std::array<float, 2> uv_to_canvas(const UvViewTransform& view, std::array<double, 2> uv);
