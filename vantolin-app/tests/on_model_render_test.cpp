@@ -44,10 +44,12 @@ std::vector<std::uint8_t> textured_quad_glb() {
   std::vector<std::uint8_t> rgba;
   for (std::uint32_t y = 0; y < kTexture; ++y)
     for (std::uint32_t x = 0; x < kTexture; ++x)
-      rgba.insert(rgba.end(), {std::uint8_t(x * 16 + 8), std::uint8_t(y * 16 + 8), std::uint8_t(255 - x * 8 - y * 7), 255});
+      rgba.insert(rgba.end(),
+                  {std::uint8_t(x * 16 + 8), std::uint8_t(y * 16 + 8), std::uint8_t(255 - x * 8 - y * 7), 255});
   auto png = core::encodeRgba8(rgba, kTexture, kTexture, 6);
   EXPECT_TRUE(png.ok());
-  document.images.push_back(core::GltfImage{.bytes = png.ok() ? *png : std::vector<std::uint8_t>{}, .mime_type = "image/png"});
+  document.images.push_back(
+      core::GltfImage{.bytes = png.ok() ? *png : std::vector<std::uint8_t>{}, .mime_type = "image/png"});
   auto glb = core::write_glb(document);
   EXPECT_TRUE(glb) << glb.error();
   return glb ? *glb : std::vector<std::uint8_t>{};
@@ -64,15 +66,16 @@ TEST(OnModelRender, APaletteReducedTextureShowsOnTheModelAndHeldTheSourceShows) 
 
   // The model opened as the Models workspace opens it, its texture in Images.
   ui::ImagesWorkspace images{ui::PipelineRemote::run_inline(ui::pipeline_runner(nullptr, [] { return 0.0; }))};
-  ui::ModelsWorkspace models(ui::ModelsRemote::run_inline(ui::make_runner<ui::ModelJob, ui::ModelReply>([](ui::ModelJob job) {
-                               return ui::run_models_job(ui::ModelsWorkerContext{nullptr, nullptr}, std::move(job));
-                             })),
-                             nullptr);
+  ui::ModelsWorkspace models(
+      ui::ModelsRemote::run_inline(ui::make_runner<ui::ModelJob, ui::ModelReply>([](ui::ModelJob job) {
+        return ui::run_models_job(ui::ModelsWorkerContext{nullptr, nullptr}, std::move(job));
+      })),
+      nullptr);
   ui::ScenesWorkspace scenes;
   core::MessageLog log;
   ui::testing::FakeHost host;
-  ASSERT_TRUE(ui::open_model_glb(models, "quad.glb", std::nullopt, textured_quad_glb(), images,
-                                 core::codecless_codecs(), log));
+  ASSERT_TRUE(
+      ui::open_model_glb(models, "quad.glb", std::nullopt, textured_quad_glb(), images, core::codecless_codecs(), log));
   double now = 0;
   for (int i = 0; i < 8; ++i) ui::update_models(models, now += 0.3, images, log);
   ui::ModelEntry& model = models.models.back();
@@ -161,7 +164,7 @@ result_colours = {tuple(p) for p in r[rsame & quad]}
 assert result_colours <= texture, sorted(result_colours - texture)[:5]
 print(len(held_colours), len(result_colours), len(texture))
 )",
-                                                         dir.string());
+                                                        dir.string());
   ASSERT_TRUE(verdict);
   int held_colours = 0, result_colours = 0, palette = 0;
   ASSERT_EQ(std::sscanf(verdict->c_str(), "%d %d %d", &held_colours, &result_colours, &palette), 3) << *verdict;

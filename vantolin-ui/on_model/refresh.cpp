@@ -80,9 +80,8 @@ bool refresh_on_model_view(OnModelView& view, std::uint32_t kind, std::uint64_t 
 std::optional<DrawTexture> resolve_scene_source_texture(const ScenesWorkspace& scenes, const ImagesWorkspace& images,
                                                         std::string_view texture_id) {
   const auto& links = scenes.texture_links;
-  const auto link = std::find_if(links.begin(), links.end(), [&](const SceneTextureLink& l) {
-    return l.id == texture_id && l.follows_image;
-  });
+  const auto link = std::find_if(links.begin(), links.end(),
+                                 [&](const SceneTextureLink& l) { return l.id == texture_id && l.follows_image; });
   if (link == links.end()) return std::nullopt;
   const ImageEntry* image = linked_image(*link, images);
   if (image == nullptr || !image->source_pixels) return std::nullopt;

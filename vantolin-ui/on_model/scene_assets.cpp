@@ -44,7 +44,8 @@ DrawMaterial draw_material_of(const SceneSlotMaterial& slot) {
 
 }  // namespace
 
-DrawAssets scene_draw_assets(const SceneDrawList& list, std::map<std::uint64_t, std::weak_ptr<const DrawMesh>>& meshes) {
+DrawAssets scene_draw_assets(const SceneDrawList& list,
+                             std::map<std::uint64_t, std::weak_ptr<const DrawMesh>>& meshes) {
   DrawAssets assets;
   if (list.ambient) {
     const auto& a = *list.ambient;

@@ -27,7 +27,8 @@ OnModelView::OnModelView() {
   viewer.set_camera(kFrontNear);
   viewer.hold_mode = 1;
   view.viewer_id = next_viewer_id();
-  view.camera = OrbitCamera{.target = {0, 0, 0}, .distance = 4.0, .yaw = std::numbers::pi / 4, .pitch = std::numbers::pi / 5};
+  view.camera =
+      OrbitCamera{.target = {0, 0, 0}, .distance = 4.0, .yaw = std::numbers::pi / 4, .pitch = std::numbers::pi / 5};
   view.ambient = 0.3;
   view.sun = 1.0;
   view.grid_scale = 1.0;

@@ -49,7 +49,10 @@ struct OnModelView {
 
   // Switching on: the compare camera back to the front preset and the scene view framed again.
   void reset_cameras();
-  void forget_target() { target_kind = kOwnerNoneKind; target_id = 0; }
+  void forget_target() {
+    target_kind = kOwnerNoneKind;
+    target_id = 0;
+  }
 };
 
 // The scene camera framed on `bounds`: its centre, far enough back for the largest edge to fit;

@@ -47,8 +47,8 @@ TEST(OnModelViewStart, TwoViewsTakeFourIdsTheComparerFirstAndStartAsTheDefaultsS
   const OnModelView b;
   EXPECT_EQ(a.view.viewer_id, a.viewer.viewer_id + 1);
   EXPECT_EQ(b.view.viewer_id, b.viewer.viewer_id + 1);
-  EXPECT_EQ((std::set<std::uint64_t>{a.viewer.viewer_id, a.view.viewer_id, b.viewer.viewer_id, b.view.viewer_id}).size(),
-            4u);
+  EXPECT_EQ(
+      (std::set<std::uint64_t>{a.viewer.viewer_id, a.view.viewer_id, b.viewer.viewer_id, b.view.viewer_id}).size(), 4u);
 
   EXPECT_FALSE(a.on || a.showing_original);
   EXPECT_FALSE(a.triangles || a.scene_counter_seen);
@@ -103,8 +103,10 @@ TEST(FrameSceneCamera, TheBoxCentreFromFarEnoughForItsLargestEdge) {
     view.camera.pitch = -0.2;
     frame_scene_camera(view, c.bounds);
     for (int i = 0; i < 3; ++i) {
-      if (std::isnan(c.target[i])) EXPECT_TRUE(std::isnan(view.camera.target[i])) << c.what;
-      else EXPECT_NEAR(view.camera.target[i], c.target[i], 1e-12) << c.what;
+      if (std::isnan(c.target[i]))
+        EXPECT_TRUE(std::isnan(view.camera.target[i])) << c.what;
+      else
+        EXPECT_NEAR(view.camera.target[i], c.target[i], 1e-12) << c.what;
     }
     EXPECT_NEAR(view.camera.distance, c.distance, 1e-12) << c.what;
     EXPECT_NEAR(view.grid_scale, c.grid, 1e-12) << c.what;
@@ -153,10 +155,11 @@ struct LinkedScene {
 
 TEST(SceneResolvers, TheSourceSideFollowsImagesWithItsKeysAndBothSampleNearestClamped) {
   LinkedScene s;
-  const SamplerKey nearest{.anisotropy = 1, .mip_mode = 2, .address_u = 0, .address_v = 0, .mag_filter = 0,
-                           .min_filter = 0};
+  const SamplerKey nearest{
+      .anisotropy = 1, .mip_mode = 2, .address_u = 0, .address_v = 0, .mag_filter = 0, .min_filter = 0};
   // A texture of the name that does not follow Images is passed over.
-  s.scenes.texture_links = {SceneTextureLink{.id = "tex", .image = 4}, SceneTextureLink{.id = "tex", .follows_image = true, .image = 3},
+  s.scenes.texture_links = {SceneTextureLink{.id = "tex", .image = 4},
+                            SceneTextureLink{.id = "tex", .follows_image = true, .image = 3},
                             SceneTextureLink{.id = "loose", .follows_image = true},
                             SceneTextureLink{.id = "closed", .follows_image = true, .image = 99}};
   std::optional<DrawTexture> t = resolve_scene_source_texture(s.scenes, s.images, "tex");
@@ -247,7 +250,7 @@ TEST(RefreshOnModelView, AModelIsBuiltOnceAndRebuiltOnlyWhenItsHashMovesKeepingI
   ModelEntry& model = rig.open_grid("grid.glb");
   const std::uint64_t id = model.id;
   EXPECT_FALSE(rig.refresh(kOwnerModelKind, id + 100));  // no such model
-  EXPECT_FALSE(rig.refresh(kOwnerSceneKind, 0));          // no scene open
+  EXPECT_FALSE(rig.refresh(kOwnerSceneKind, 0));         // no scene open
   EXPECT_FALSE(rig.refresh(kOwnerNoneKind, 0));
 
   ASSERT_TRUE(rig.refresh(kOwnerModelKind, id));
@@ -310,7 +313,9 @@ TEST(RefreshOnModelView, ASceneDrawsItsOwnTexturesUntilImagesReMakesThem) {
   ASSERT_TRUE(rig.app.scenes.scene);
   ASSERT_EQ(rig.app.scenes.texture_links.size(), 1u);
   ASSERT_TRUE(rig.refresh());
-  const auto texture_key = [](const DrawAssets& a) { return a.textures.at(*a.nodes.at(0).materials.at(0).texture).key; };
+  const auto texture_key = [](const DrawAssets& a) {
+    return a.textures.at(*a.nodes.at(0).materials.at(0).texture).key;
+  };
   const std::uint64_t own = rig.app.scenes.scene->draw_textures.at("tex").id;
   ASSERT_EQ(rig.view.after->nodes.size(), 1u);
   EXPECT_EQ(texture_key(*rig.view.after), own);
@@ -340,9 +345,8 @@ TEST(RefreshOnModelView, ASceneDrawsItsOwnTexturesUntilImagesReMakesThem) {
 struct ViewInPanel {
   ViewInPanel(OnModelView& view, OwnerTarget owner, const ImagesWorkspace& images, const ModelsWorkspace& models,
               const ScenesWorkspace& scenes)
-      : window([this, &view, owner, &images, &models, &scenes] {
-                 on_model_view(view, owner, images, models, scenes, &port);
-               },
+      : window([this, &view, owner, &images, &models,
+                &scenes] { on_model_view(view, owner, images, models, scenes, &port); },
                ImVec2(600, 400)) {
     ImGui::GetIO().KeyMap[ImGuiKey_Space] = 32;  // as the window's key codes have it
   }
@@ -410,8 +414,10 @@ TEST(OnModelViewDraw, ASceneOwnerIsFramedOnceAndHoldingShowsTheOriginalUnlessTyp
     bool h, space, typing, original;
   };
   const Hold holds[] = {
-      {"nothing", false, false, false, false}, {"H", true, false, false, true},
-      {"Space", false, true, false, true},     {"both", true, true, false, true},
+      {"nothing", false, false, false, false},
+      {"H", true, false, false, true},
+      {"Space", false, true, false, true},
+      {"both", true, true, false, true},
       {"H into a text field", true, false, true, false},
   };
   for (const Hold& h : holds) {
