@@ -10,6 +10,7 @@
 #include <imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,8 @@
 #include "vantolin-app/view3d/gl_renderer.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/animations/ui/texts.h"
+#include "vantolin-core/tests/grid_glb.h"
+#include "vantolin-ui/images/update.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
@@ -116,6 +119,7 @@ struct FrameScene {
   bool with_app = true;
   std::function<void(FrameRig&)> prepare;
   std::function<void(FrameRig&)> extra;
+  std::function<void(FrameRig&, benchmark::State&)> report;  // counters of its own, after the timed frames
 };
 
 double percentile(std::vector<double> values, double share) {
@@ -142,6 +146,7 @@ void time_frames(benchmark::State& state, const FrameScene& scene) {
   state.counters["p50_ms"] = percentile(ms, 0.50);
   state.counters["p95_ms"] = percentile(ms, 0.95);
   state.SetLabel((*gl)->renderer());
+  if (scene.report) scene.report(rig, state);
 }
 
 // A square PNG of a pattern in the scratch folder.
@@ -172,6 +177,74 @@ void open_stage_scene(FrameRig& rig, bool fitted) {
     images.view_pan = ImVec2(-2048 * 64 + images.stage_size.x / 2, -2048 * 64 + images.stage_size.y / 2);
   }
   rig.frame();
+}
+
+// The On model view over a grid of 25,088 triangles whose 256 × 256 texture is selected in Images;
+// each frame a new result of the image lands, as a re-tune on the pipeline worker gives one.
+struct OnModelRetune {
+  std::array<ui::ImagePreview, 2> results;
+  std::uint64_t image = 0;
+  std::uint64_t frames = 0, rebuilds = 0, meshes_replaced = 0;
+  std::shared_ptr<const ui::DrawAssets> last;
+};
+OnModelRetune& on_model_retune() {
+  static OnModelRetune state;
+  return state;
+}
+
+void open_on_model_scene(FrameRig& rig) {
+  OnModelRetune& r = on_model_retune();
+  r = {};
+  std::vector<std::uint8_t> rgba(256 * 256 * 4);
+  for (std::size_t p = 0; p < rgba.size(); ++p) rgba[p] = static_cast<std::uint8_t>((p >> 2) * 29 + (p & 3) * 91);
+  for (std::size_t p = 3; p < rgba.size(); p += 4) rgba[p] = 255;
+  auto png = core::encodeRgba8(rgba, 256, 256, 1);
+  const fs::path path = rig.scratch() / "grid.glb";
+  const std::vector<std::uint8_t> glb = core::testing::grid_glb_of(112, false, false, *png);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(glb.data()), static_cast<std::streamsize>(glb.size()));
+  open_and_settle(rig, {path});
+  ui::App& app = rig.app();
+  const ui::ModelEntry& model = app.models.models.back();
+  r.image = *model.textures.at(0).image_id;
+  app.images.selection = r.image;
+  app.workspace = ui::Workspace::Images;
+  app.on_model.on = true;
+  ui::ImageEntry* entry = ui::find_image(app.images, r.image);
+  app.images.groups[entry->group].changed = true;
+  for (int i = 0; i < 2; ++i) {
+    r.results[i].output.width = 256;
+    r.results[i].output.height = 256;
+    std::vector<std::uint8_t> pixels = rgba;
+    for (std::size_t p = 0; p < pixels.size(); p += 4)
+      pixels[p] = static_cast<std::uint8_t>(pixels[p] / (2 + i) * (2 + i));
+    r.results[i].output.image = std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels));
+  }
+  for (int i = 0; i < 3; ++i) rig.frame();
+  r.last = app.on_model.after;
+}
+
+void land_on_model_result(FrameRig& rig) {
+  OnModelRetune& r = on_model_retune();
+  ui::ImageEntry* entry = ui::find_image(rig.app().images, r.image);
+  if (entry == nullptr) return;
+  entry->result = r.results[r.frames % 2];
+  entry->result_version = ui::take_result_version();
+  const auto& after = rig.app().on_model.after;
+  if (after != r.last) {
+    r.rebuilds += 1;
+    if (r.last && after && after->meshes != r.last->meshes) r.meshes_replaced += 1;
+    r.last = after;
+  }
+  r.frames += 1;
+}
+
+void report_on_model(FrameRig& rig, benchmark::State& state) {
+  const OnModelRetune& r = on_model_retune();
+  state.counters["results"] = static_cast<double>(r.frames);
+  state.counters["rebuilds"] = static_cast<double>(r.rebuilds);
+  state.counters["meshes_replaced"] = static_cast<double>(r.meshes_replaced);
+  state.counters["triangles"] = static_cast<double>(rig.app().on_model.triangles.value_or(0));
 }
 
 // The Profiles menu body in its popup, kept open; requests are dropped.
@@ -350,6 +423,12 @@ const FrameScene kScenes[] = {
            rig.frame(profiles_popup);
          },
      .extra = profiles_popup},
+    // The same view with no new result: what the re-tune adds to the frame.
+    {.name = "OnModel25kTrianglesStill", .prepare = open_on_model_scene, .report = report_on_model},
+    {.name = "OnModel25kTrianglesWhileRetuned",
+     .prepare = open_on_model_scene,
+     .extra = land_on_model_result,
+     .report = report_on_model},
 };
 
 const bool kRegistered = [] {

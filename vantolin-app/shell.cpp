@@ -61,7 +61,7 @@ void apply_start_profile(ui::App& app, std::string_view id) {
 }
 
 void apply_on_model_images(ui::App& app, const std::optional<std::string>& image,
-                           const std::optional<std::string>& profile) {
+                           const std::optional<std::string>& profile, const EnvReader& given) {
   const std::optional<std::uint64_t> index = image ? parse_index(*image) : std::nullopt;
   const std::uint64_t start = index && *index > 0 ? *index - 1 : 0;
   for (std::size_t i = start; i < app.images.entries.size(); ++i) {
@@ -71,6 +71,12 @@ void apply_on_model_images(ui::App& app, const std::optional<std::string>& image
       break;
   }
   app.workspace = ui::Workspace::Images;
+  if (!app.on_model.on) app.on_model.reset_cameras();
+  app.on_model.on = true;
+  const EnvReader read = given ? given : EnvReader([](const char* name) { return env_text(name); });
+  apply_viewer_env(app.on_model.viewer, read);
+  if (auto word = read("VANTOLIN_FILTERING"))
+    if (auto filtering = ui::TextureFiltering::parse(*word)) app.on_model.view.filtering = *filtering;
   const ui::ImageEntry* selected = app.images.selection ? ui::find_image(app.images, *app.images.selection) : nullptr;
   if (selected == nullptr || !profile) return;
   const auto& profiles = core::builtin_profiles();

@@ -14,6 +14,7 @@
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-app/script.h"
+#include "vantolin-app/viewer_env.h"
 #include "vantolin-app/window_loop.h"
 #include "vantolin-ui/lib.h"
 
@@ -90,10 +91,11 @@ double elapsed_ms();
 // computed again. An id no built-in profile has does nothing.
 void apply_start_profile(ui::App& app, std::string_view id);
 
-// The Images steps of the On model start-up: from the 1-based `image` on, the first image a model
-// or the scene uses is selected (else the last walked), Images becomes current, and the profile
+// The On model start-up: from the 1-based `image` on, the first image a model or the scene uses is
+// selected (else the last walked), Images becomes current, the view is switched on (its camera at
+// the front preset when it was off) with the viewer variables read through `read`, and the profile
 // goes to the selection's group.
 void apply_on_model_images(ui::App& app, const std::optional<std::string>& image,
-                           const std::optional<std::string>& profile);
+                           const std::optional<std::string>& profile, const EnvReader& read = {});
 
 }  // namespace vantolin::app

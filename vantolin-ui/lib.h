@@ -24,6 +24,7 @@
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/batch_port.h"
 #include "vantolin-ui/models/workspace.h"
+#include "vantolin-ui/on_model/state.h"
 #include "vantolin-ui/openers.h"
 #include "vantolin-ui/scenes/workspace.h"
 #include "vantolin-ui/sdf/workspace.h"

@@ -1,5 +1,7 @@
-// The Images steps of the On model start-up: the walk to the first image a model or the scene
-// uses, Images made current, and the profile given to that image's group.
+// The On model start-up: the walk to the first image a model or the scene uses, Images made
+// current, the view switched on with the viewer variables, and the profile given to that image's group.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "vantolin-app/shell.h"
@@ -30,6 +32,12 @@ class OnModelStartTest : public ::testing::Test {
   }
 
   ui::App app{ui::AppStart{.spawn_workers = false}};
+  std::map<std::string, std::string> env;
+  EnvReader read = [this](const char* name) -> std::optional<std::string> {
+    auto found = env.find(name);
+    if (found == env.end()) return std::nullopt;
+    return found->second;
+  };
 };
 
 TEST_F(OnModelStartTest, TheWalkStopsAtTheFirstImageInUse) {
@@ -45,7 +53,7 @@ TEST_F(OnModelStartTest, TheWalkStopsAtTheFirstImageInUse) {
   for (const Case& c : cases) {
     app.images.selection.reset();
     app.workspace = ui::Workspace::Models;
-    apply_on_model_images(app, c.image, std::nullopt);
+    apply_on_model_images(app, c.image, std::nullopt, read);
     EXPECT_EQ(app.images.selection, c.selected) << c.image.value_or("unset");
     EXPECT_EQ(app.workspace, ui::Workspace::Images);
   }
@@ -56,11 +64,37 @@ TEST_F(OnModelStartTest, TheProfileGoesToTheSelectedImagesGroup) {
   for (const auto& profile : core::builtin_profiles())
     if (profile.id == "texture-256") texture = profile.settings;
   ASSERT_TRUE(texture);
-  apply_on_model_images(app, std::nullopt, std::string("texture-256"));
+  apply_on_model_images(app, std::nullopt, std::string("texture-256"), read);
   EXPECT_EQ(app.images.groups.at("model:3").settings, *texture);
   EXPECT_EQ(app.images.groups.at("images").settings, ui::group_default_settings());
-  apply_on_model_images(app, std::nullopt, std::string("no-such-profile"));
+  apply_on_model_images(app, std::nullopt, std::string("no-such-profile"), read);
   EXPECT_EQ(app.images.groups.at("images").settings, ui::group_default_settings());
+}
+
+TEST_F(OnModelStartTest, TheViewIsSwitchedOnWithTheViewerVariablesAndTheSceneFiltering) {
+  app.images.entries.clear();  // with no images the view still switches on
+  app.on_model.viewer.camera.eye = {4, 4, 4};
+  app.on_model.scene_counter_seen = 3;
+  env = {{"VANTOLIN_SHADER", "pbr"}, {"VANTOLIN_FILTERING", "point"}, {"VANTOLIN_MODELS_MODE", "unlit"}};
+  apply_on_model_images(app, std::string("0"), std::nullopt, read);
+  EXPECT_EQ(app.workspace, ui::Workspace::Images);
+  EXPECT_TRUE(app.on_model.on);
+  EXPECT_EQ(app.on_model.viewer.camera.eye, (std::array<double, 3>{0, 0.35, 1.5}));
+  EXPECT_FALSE(app.on_model.scene_counter_seen);
+  EXPECT_EQ(app.on_model.viewer.shading, ui::ShadingModel::Pbr);
+  EXPECT_EQ(app.on_model.viewer.render_mode, ui::RenderMode::Unlit);
+  EXPECT_TRUE(ui::same_choice(app.on_model.viewer.filtering, {ui::TextureFiltering::Point}));
+  EXPECT_TRUE(ui::same_choice(app.on_model.view.filtering, {ui::TextureFiltering::Point}));
+
+  // Already on: the camera is kept unless a preset is asked for; an unknown word leaves the filtering.
+  app.on_model.viewer.camera.eye = {4, 4, 4};
+  env = {{"VANTOLIN_FILTERING", "sharp"}};
+  apply_on_model_images(app, std::nullopt, std::nullopt, read);
+  EXPECT_EQ(app.on_model.viewer.camera.eye, (std::array<double, 3>{4, 4, 4}));
+  EXPECT_TRUE(ui::same_choice(app.on_model.view.filtering, {ui::TextureFiltering::Point}));
+  env = {{"VANTOLIN_CAMERA", "top-far"}};
+  apply_on_model_images(app, std::nullopt, std::nullopt, read);
+  EXPECT_EQ(app.on_model.viewer.camera.eye, (std::array<double, 3>{0, 3.2, 1.6}));
 }
 
 }  // namespace

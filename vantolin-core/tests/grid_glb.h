@@ -42,14 +42,18 @@ inline std::string float_text(float v) {
 // The grid of `cells` × `cells` squares as a .glb, written here byte by byte (not by the
 // system's writer). Interleaved: the vertex attributes share one bufferView with a stride of 32,
 // as exporters often write them; otherwise each has a bufferView of its own. Wavy: the heights are two crossed
-// waves with their normals, so a simplifier has curvature to keep; otherwise it is flat.
-inline std::vector<std::uint8_t> grid_glb_of(std::uint32_t cells, bool interleaved, bool wavy = false) {
+// waves with their normals, so a simplifier has curvature to keep; otherwise it is flat. A given
+// PNG becomes the base colour texture of the grid's one material.
+inline std::vector<std::uint8_t> grid_glb_of(std::uint32_t cells, bool interleaved, bool wavy = false,
+                                             const std::vector<std::uint8_t>& base_colour_png = {}) {
   using grid_detail::put_f32;
   using grid_detail::put_u32;
   using grid_detail::float_text;
   const std::uint32_t side = cells + 1, vertices = side * side, index_count = 6 * cells * cells;
   const std::size_t vertex_bytes = std::size_t{vertices} * 32;
-  std::vector<std::uint8_t> bin(vertex_bytes + std::size_t{index_count} * 4);
+  const std::size_t image_offset = vertex_bytes + std::size_t{index_count} * 4;
+  std::vector<std::uint8_t> bin(image_offset + ((base_colour_png.size() + 3) & ~std::size_t{3}));
+  std::copy(base_colour_png.begin(), base_colour_png.end(), bin.begin() + static_cast<std::ptrdiff_t>(image_offset));
   float low = 0, high = 0;
   for (std::uint32_t y = 0; y < side; ++y) {
     for (std::uint32_t x = 0; x < side; ++x) {
@@ -105,12 +109,21 @@ inline std::vector<std::uint8_t> grid_glb_of(std::uint32_t cells, bool interleav
   // POSITION must carry its bounds.
   const std::string bounds = R"(,"min":[0,)" + float_text(low) + ",0],\"max\":[" + std::to_string(cells) + "," +
                              float_text(high) + "," + std::to_string(cells) + "]";
+  std::string image_view, material, textured;
+  if (!base_colour_png.empty()) {
+    image_view = R"(,{"buffer":0,"byteOffset":)" + std::to_string(image_offset) + R"(,"byteLength":)" +
+                 std::to_string(base_colour_png.size()) + "}";
+    material = R"(,"material":0)";
+    textured = R"("images":[{"bufferView":)" + std::to_string(indices_view + 1) +
+               R"(,"mimeType":"image/png"}],"textures":[{"source":0}],)"
+               R"("materials":[{"name":"Paint","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],)";
+  }
   const std::string json =
       R"({"asset":{"version":"2.0","generator":"grid benchmark"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
-      R"("meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":2,"TEXCOORD_0":3},"indices":0}]}],)"
-      R"("buffers":[{"byteLength":)" + std::to_string(bin.size()) + R"(}],"bufferViews":[)" + views + "," + index_view +
-      R"(],"accessors":[{"bufferView":)" + std::to_string(indices_view) + R"(,"componentType":5125,"count":)" +
-      std::to_string(index_count) + R"(,"type":"SCALAR"},)" + accessor(0, 0, "VEC3", vertices, bounds) + "," +
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":2,"TEXCOORD_0":3},"indices":0)" + material +
+      "}]}]," + textured + R"("buffers":[{"byteLength":)" + std::to_string(bin.size()) + R"(}],"bufferViews":[)" +
+      views + "," + index_view + image_view + R"(],"accessors":[{"bufferView":)" + std::to_string(indices_view) +
+      R"(,"componentType":5125,"count":)" + std::to_string(index_count) + R"(,"type":"SCALAR"},)" + accessor(0, 0, "VEC3", vertices, bounds) + "," +
       accessor(normal_view, interleaved ? 12 : 0, "VEC3", vertices, "") + "," +
       accessor(uv_view, interleaved ? 24 : 0, "VEC2", vertices, "") +
       "]}";

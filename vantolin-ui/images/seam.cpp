@@ -15,6 +15,7 @@
 #include "vantolin-ui/inspector/inspector.h"
 #include "vantolin-ui/layout.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/on_model/view.h"
 #include "vantolin-ui/stage/stage.h"
 #include "vantolin-ui/top_bar/save_compare.h"
 
@@ -55,7 +56,14 @@ void images_panels(App& app, Host&) {
   end_panel();
   begin_panel("##images_stage", layout.centre, ImVec2(0, 0),
               ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-  images_stage(app.images, app.textures.get(), app.log);
+  // The selected image on its model or scene while On model is on; else the 2D stage.
+  const OwnerTarget owner = owner_target(image_owner(app.images.selection, app.images, app.models, app.scenes));
+  if (app.on_model.on && owner.kind != kOwnerNoneKind) {
+    on_model_view(app.on_model, owner, app.images, app.models, app.scenes, app.view3d.get());
+  } else {
+    app.on_model.forget_target();
+    images_stage(app.images, app.textures.get(), app.log);
+  }
   end_panel();
   side_panel_splitters("##images", layout);
 }

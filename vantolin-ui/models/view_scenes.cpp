@@ -17,6 +17,7 @@ constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 constexpr std::uint64_t kPaintedKeyBit = 0x2000000000000000ull;
 constexpr std::uint64_t kSourceKeyBit = 0x4000000000000000ull;
+constexpr std::uint64_t kResultKeyBit = 0x8000000000000000ull;
 
 struct Fnv {
   std::uint64_t h = kFnvBasis;
@@ -98,6 +99,8 @@ std::uint64_t painted_texture_key(const ImageEntry& image) {
   return kPaintedKeyBit | (image.source_revision << 24) | (image.id & 0xFFFFFF);
 }
 
+std::uint64_t result_texture_key(const ImageEntry& image) { return kResultKeyBit | image.result_version; }
+
 std::uint64_t source_texture_key(const ImageEntry& image) {
   return kSourceKeyBit | (image.source_revision << 24) | (image.id & 0xFFFFFF);
 }
@@ -121,7 +124,7 @@ std::optional<DrawTexture> resolve_draw_texture(const ModelEntry& model, const s
   if (processed && group_changed(images, *image) && image->result) {
     const PreviewFacts facts = preview_facts(*image->result);
     if (facts.pixels) {
-      texture.key = image->result_version;
+      texture.key = result_texture_key(*image);
       texture.pixels = facts.pixels;
       texture.width = facts.width;
       texture.height = facts.height;

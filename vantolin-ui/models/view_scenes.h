@@ -17,6 +17,8 @@ inline constexpr SamplerKey kImagesTextureSampler{};
 // Texture keys of an image's pixels; the renderer uploads a key once.
 std::uint64_t painted_texture_key(const ImageEntry& image);
 std::uint64_t source_texture_key(const ImageEntry& image);
+// Results are counted process-wide from 1, as draw ids are: the top bit keeps the two apart.
+std::uint64_t result_texture_key(const ImageEntry& image);
 
 // The image of Images one primitive of a model draws with; none keeps the model's own texture.
 // `after_scene` looks the record up in the after scene (the before one when there is none yet),

@@ -9,6 +9,7 @@
 
 #include "vantolin-core/model/scene/texture_edit.h"
 #include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/models/view_scenes.h"
 #include "vantolin-ui/scenes/workspace.h"
 
 namespace vantolin::ui {
@@ -24,9 +25,6 @@ Mat4 local_matrix(const core::Vec3& t, const std::array<double, 4>& r, const cor
               t[0], t[1], t[2], 1};
 }
 
-// Sampled as the bundle's pixel art is meant: one level, clamped, nearest.
-constexpr SamplerKey kSceneSampler{.anisotropy = 1, .mip_mode = 2, .address_u = 0, .address_v = 0, .mag_filter = 0,
-                                   .min_filter = 0};
 
 std::array<float, 3> to_f32(const core::Vec3& v) {
   return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
@@ -93,7 +91,8 @@ SceneDrawList build_scene_draw_list(const OpenScene& scene, const SceneTextureRe
     std::optional<DrawTexture> found = resolver ? resolver(id) : std::nullopt;
     if (!found) {
       if (auto own = scene.draw_textures.find(std::string(id)); own != scene.draw_textures.end())
-        found = DrawTexture{own->second.id, own->second.pixels, own->second.width, own->second.height, kSceneSampler};
+        found = DrawTexture{own->second.id, own->second.pixels, own->second.width, own->second.height,
+                            kSceneTextureSampler};
     }
     std::optional<std::size_t> index;
     if (found) {
@@ -169,16 +168,16 @@ std::optional<DrawTexture> resolve_scene_texture(const ScenesWorkspace& scenes, 
   if (!link->follows_image && !scene_textures_remade(scenes, images)) return std::nullopt;
   const ImageEntry* entry = find_image(images, *link->image);
   if (entry == nullptr || !entry->result) return std::nullopt;
-  // Tagged so a result's key never meets a draw id.
-  const std::uint64_t key = (std::uint64_t{1} << 63) | (entry->id << 32) | (entry->result_version & 0xFFFFFFFFu);
+  const std::uint64_t key = result_texture_key(*entry);
   if (const auto* preview = std::get_if<ImagePreview>(&*entry->result)) {
     const core::PipelineOutput& out = preview->output;
     if (!out.image) return std::nullopt;
-    return DrawTexture{key, out.image, static_cast<std::uint32_t>(out.width), static_cast<std::uint32_t>(out.height), {}};
+    return DrawTexture{key, out.image, static_cast<std::uint32_t>(out.width), static_cast<std::uint32_t>(out.height),
+                       kSceneTextureSampler};
   }
   const auto& field = std::get<FieldPreview>(*entry->result);
   if (!field.rgba) return std::nullopt;
-  return DrawTexture{key, field.rgba, field.width, field.height, {}};
+  return DrawTexture{key, field.rgba, field.width, field.height, kSceneTextureSampler};
 }
 
 }  // namespace vantolin::ui

@@ -53,6 +53,10 @@ struct SceneDrawList {
   std::vector<PosedVertices> vertex_overrides;
 };
 
+// Sampled as the bundle's pixel art is meant: one level, clamped, nearest.
+inline constexpr SamplerKey kSceneTextureSampler{.anisotropy = 1, .mip_mode = 2, .address_u = 0, .address_v = 0,
+                                                 .mag_filter = 0, .min_filter = 0};
+
 // Maps a texture id to the texture to draw in its place; none: the scene's own.
 using SceneTextureResolver = std::function<std::optional<DrawTexture>(std::string_view texture_id)>;
 

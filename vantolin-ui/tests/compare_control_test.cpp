@@ -17,9 +17,10 @@ struct CompareControlTest : ::testing::Test {
   testing::HandWorker worker;
   ImagesWorkspace images = testing::workspace_with(worker);
   OnModelView on_model;
+  ImageOwner owner = OwnerNone{};
   ImVec2 content{1920, 1080};
   PanelWindow window{[this] {
-                       compare_control(images.selection.has_value(), images, OwnerNone{}, on_model, content);
+                       compare_control(images.selection.has_value(), images, owner, on_model, content);
                      },
                      ImVec2(900, 400)};
 
@@ -88,6 +89,45 @@ TEST_F(CompareControlTest, TheBackdropComboShowsTheCurrentBackdrop) {
   images.backdrop = Backdrop::Magenta;
   window.frame();
   EXPECT_NE(window.texts().find("Backdrop: magenta"), std::string::npos);
+}
+
+TEST_F(CompareControlTest, OnModelShowsOnlyForAnOwnedImageAndItsChoicesOnlyWhileOn) {
+  open_image(1, 64, 64);
+  images.selection = 1;
+  window.frame();
+  EXPECT_EQ(window.texts(), "Swipe Toggle | Fit 1:1 Backdrop: checker");
+  struct Case {
+    ImageOwner owner;
+    const char* off;
+    const char* on;
+  };
+  const Case cases[] = {
+      {OwnerModel{3, "crate.glb"}, "Swipe Toggle | On model | Fit 1:1 Backdrop: checker",
+       "Swipe Toggle | On model Shader Blinn–Phong (engine) Filtering As the file says | Fit 1:1 Backdrop: checker"},
+      {OwnerScene{"Harbour"}, "Swipe Toggle | On model | Fit 1:1 Backdrop: checker",
+       "Swipe Toggle | On model Filtering As the file says | Fit 1:1 Backdrop: checker"},
+  };
+  for (const Case& c : cases) {
+    owner = c.owner;
+    on_model.on = false;
+    on_model.viewer.camera.eye = {4, 4, 4};
+    on_model.scene_counter_seen = 2;
+    window.ui().move_to(ImVec2(-100, -100));
+    window.frame();
+    EXPECT_EQ(window.texts(), c.off);
+    ASSERT_TRUE(window.click(PanelWindow::id({"On model"})));
+    EXPECT_TRUE(on_model.on);
+    EXPECT_EQ(on_model.viewer.camera.eye, (std::array<double, 3>{0, 0.35, 1.5}));
+    EXPECT_FALSE(on_model.scene_counter_seen);
+    window.ui().move_to(ImVec2(-100, -100));  // its hover text would end the texts
+    window.frame();
+    EXPECT_EQ(window.texts(), c.on);
+    // Off again: the camera is left as it is.
+    on_model.viewer.camera.eye = {4, 4, 4};
+    ASSERT_TRUE(window.click(PanelWindow::id({"On model"})));
+    EXPECT_FALSE(on_model.on);
+    EXPECT_EQ(on_model.viewer.camera.eye, (std::array<double, 3>{4, 4, 4}));
+  }
 }
 
 TEST(BackdropChoices, APickOfAnotherBackdropChangesItTheCurrentOneDoesNot) {

@@ -77,8 +77,8 @@ TEST(AppStart, HeadlessStateRightAfterBuilding) {
   EXPECT_EQ(app.scenes.sun, 1.0);
   EXPECT_EQ(app.scenes.next_request_id, 1ULL << 40);
   EXPECT_NE(app.scenes.viewer_id, 0u);
-  EXPECT_NE(app.on_model.viewer_id, app.scenes.viewer_id);
-  EXPECT_FALSE(app.on_model.enabled);
+  EXPECT_NE(app.on_model.viewer.viewer_id, app.scenes.viewer_id);
+  EXPECT_FALSE(app.on_model.on);
 
   // Sheets, EnvMaps and SDF with their defaults; nothing packed, converted or computed.
   EXPECT_EQ(app.sheets.pack, PackSettings{});

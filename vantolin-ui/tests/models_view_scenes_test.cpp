@@ -195,7 +195,8 @@ TEST(ResolveDrawTexture, SidesPickSourcePaintedOrResult) {
   image.result_version = 77;
   EXPECT_EQ(key(true, true), source);
   rig.images.groups.at(image.group).changed = true;
-  EXPECT_EQ(key(true, true), 77u);
+  // Results and draw ids both count from 1: the top bit keeps a result from meeting a model's own texture.
+  EXPECT_EQ(key(true, true), 0x8000000000000000ull | 77u);
   EXPECT_EQ(key(false, false), source);
   // Painted pixels show before; a second paint is a new key.
   image.before_pixels = pixels(64, 3);
@@ -203,7 +204,7 @@ TEST(ResolveDrawTexture, SidesPickSourcePaintedOrResult) {
   EXPECT_EQ(painted >> 61, 1u);
   image.source_revision += 1;
   EXPECT_NE(key(false, false), painted);
-  EXPECT_EQ(key(true, true), 77u);
+  EXPECT_EQ(key(true, true), result_texture_key(image));
   const auto t = resolve_draw_texture(model, model.before_slots, record, false, false, rig.images);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->sampler, (SamplerKey{1, 1, 1, 1, 1, 1}));
@@ -313,7 +314,7 @@ TEST(CompareScenes, OneSceneDrawnTwiceDifferingInTextures) {
   EXPECT_EQ(pair->before.nodes[0].world, pair->after.nodes[0].world);
   const auto shown = [](const DrawAssets& a) { return a.textures.at(*a.nodes[0].materials[0].texture).key; };
   EXPECT_EQ(shown(pair->before), source_texture_key(image));
-  EXPECT_EQ(shown(pair->after), 31u);
+  EXPECT_EQ(shown(pair->after), result_texture_key(image));
   EXPECT_EQ(pair->triangles, model.before_scene->triangle_count);
   EXPECT_EQ(pair->vertices, model.before_scene->vertex_count);
   EXPECT_FALSE(compare_scenes(rig.models, 999, rig.images));

@@ -6,6 +6,7 @@
 
 #include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/on_model/view.h"
 #include "vantolin-ui/top_bar/row_flow.h"
 
 namespace vantolin::ui {
@@ -40,9 +41,6 @@ bool show_actual_size(ImagesWorkspace& images, ImVec2 content_size) {
 
 void compare_control(bool enabled, ImagesWorkspace& images, const ImageOwner& owner, OnModelView& on_model,
                      ImVec2 content_size, RowFlow* flow) {
-  // The On model control joins here once the 3D view offers it; until then its slot is empty.
-  (void)owner;
-  (void)on_model;
   ImGui::BeginDisabled(!enabled);
   if (flow != nullptr) flow->place(RowFlow::label_width("Swipe"));
   if (ImGui::Selectable("Swipe", !images.toggle_compare, 0, ImVec2(RowFlow::label_width("Swipe"), 0)))
@@ -55,6 +53,16 @@ void compare_control(bool enabled, ImagesWorkspace& images, const ImageOwner& ow
   } else {
     ImGui::SameLine();
     imgui_internals::vertical_separator();
+  }
+  const OwnerTarget target = owner_target(owner);
+  if (target.kind != kOwnerNoneKind) {
+    on_model_menu(on_model, target, flow);
+    if (flow != nullptr) {
+      flow->separator();
+    } else {
+      ImGui::SameLine();
+      imgui_internals::vertical_separator();
+    }
   }
   place(flow, RowFlow::button_width("Fit"));
   if (ImGui::Button("Fit")) images.fit_pending = true;

@@ -5,7 +5,7 @@
 
 #include "vantolin-ui/images/image_users.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/view3d/viewer.h"
+#include "vantolin-ui/on_model/state.h"
 
 namespace vantolin::ui {
 

@@ -1,4 +1,4 @@
-// The program-wide viewer and draw-resource counters and the On model view's start state.
+// The program-wide viewer and draw-resource counters.
 #include "vantolin-ui/view3d/viewer.h"
 
 #include <atomic>
@@ -14,7 +14,5 @@ std::uint64_t next_draw_resource_id() {
   static std::atomic<std::uint64_t> counter{1};
   return counter.fetch_add(1, std::memory_order_relaxed);
 }
-
-OnModelView::OnModelView() : viewer_id(next_viewer_id()) {}
 
 }  // namespace vantolin::ui

@@ -1,4 +1,4 @@
-// What the application keeps of the 3D viewer: viewer and draw-resource ids, the On model view and the capture queue.
+// What the application keeps of the 3D viewer: viewer and draw-resource ids and the capture queue.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +14,5 @@ std::uint64_t next_viewer_id();
 // The next value of the program-wide draw-resource counter (from 1): the ids of draw meshes and
 // the keys of textures decoded from models, never reused.
 std::uint64_t next_draw_resource_id();
-
-// The On model view of Images: the selected image shown on the model or scene using it.
-struct OnModelView {
-  OnModelView();
-  bool enabled = false;
-  std::uint64_t viewer_id = 0;
-};
 
 }  // namespace vantolin::ui
