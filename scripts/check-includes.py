@@ -53,8 +53,10 @@ def ui_layer(rel):
         stem = os.path.splitext(parts[-1])[0]
         if stem == 'seam':
             return None
-        # A workspace's own panels draw it: a view kept beside its state.
-        return 'view' if stem == 'panels' and len(parts) == 3 else 'state'
+        # A workspace's own panels (a file, or its ui folder) draw it: a view kept beside its state.
+        if (stem == 'panels' and len(parts) == 3) or (len(parts) > 3 and parts[2] == 'ui'):
+            return 'view'
+        return 'state'
     if parts[1] in UI_VIEW_FOLDERS:
         return 'view'
     return None

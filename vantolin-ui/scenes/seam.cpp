@@ -7,6 +7,7 @@
 #include "vantolin-ui/scenes/open.h"
 #include "vantolin-ui/scenes/status.h"
 #include "vantolin-ui/scenes/texture_sync.h"
+#include "vantolin-ui/scenes/ui/viewport.h"
 
 namespace vantolin::ui {
 
@@ -26,6 +27,8 @@ WorkspaceSeam scenes_seam() {
     refresh_scene_texture_views(app.scenes, app.images);
     if (app.codecs) sync_scene_textures(app.scenes, app.images, *app.codecs, app.log);
   };
+  seam.panels = scenes_viewport;
+  seam.lays_out_whole_area = true;
   seam.busy = [](const App& app) { return scenes_busy(app.scenes); };
   seam.status = [](const App& app, std::vector<std::string>& lines) {
     scenes_status_lines(app.scenes, app.images, lines);

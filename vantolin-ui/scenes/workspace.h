@@ -17,6 +17,7 @@
 #include "vantolin-ui/requests.h"
 #include "vantolin-ui/scenes/scene_edit.h"
 #include "vantolin-ui/scenes/texture_links.h"
+#include "vantolin-ui/view3d/camera.h"
 
 namespace vantolin::ui {
 
@@ -120,6 +121,9 @@ struct DeferredSave {
 };
 }  // namespace scene_dialog
 
+// The draw list the viewport built last, with the renderer's copy of it (defined with the viewport).
+struct SceneDrawListHandle;
+
 // The one Scenes dialog waiting for its answer.
 using PendingSceneDialog = std::variant<std::monostate, scene_dialog::ChooseSaveFolder, scene_dialog::ConfirmOverwrite,
                                         scene_dialog::ConfirmOpen, scene_dialog::DeferredSave>;
@@ -139,13 +143,24 @@ struct ScenesWorkspace {
   std::uint64_t texture_hash = 0;
   SharedRequests requests;  // the application's registry; none for a workspace made on its own
   std::optional<std::uint64_t> pack_split_pending;  // the Pack/Split panel's folder or files dialog
-  // The 3D view.
-  std::uint64_t viewer_id = 0;
-  double camera_distance = 4.0;
-  double camera_yaw = std::numbers::pi / 4;
-  double camera_pitch = std::numbers::pi / 5;
-  double ambient = 0.3;
-  double sun = 1.0;
+  // The viewport: what the centre shows, the 3D view, and the key the draw list was built for.
+  std::uint8_t view_mode = 0;  // 0 3D, 1 UV, 2 Split
+  View3dState view = start_scene_view();
+  std::shared_ptr<const SceneDrawListHandle> draw_list;
+  bool draw_list_built = false;
+  std::uint64_t draw_list_generation = 0;
+  std::uint64_t draw_list_edit_count = 0;
+  std::uint64_t draw_list_texture_hash = 0;
+
+  // The view as the application starts: 45° round, 36° down, distance 4, dim ambient.
+  static View3dState start_scene_view() {
+    View3dState view;
+    view.camera.yaw = std::numbers::pi / 4;
+    view.camera.pitch = std::numbers::pi / 5;
+    view.ambient = 0.3;
+    view.sun = 1.0;
+    return view;
+  }
 };
 
 // The count of edits not yet saved: meshes and textures, and 1 for material values.
