@@ -84,7 +84,7 @@ void drop_card_area(Host& host) {
   const float left = round_32nd(std::max(at.x + 24, at.x + avail.x / 2 - column / 2));
   ImGui::SetCursorScreenPos(ImVec2(left, at.y + 24));
   ImGui::BeginGroup();
-  ImGui::PushTextWrapPos(left + column);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + column);  // window-relative
   ImGui::Dummy(ImVec2(column, 0));
   scene_drop_zone(host);
   ImGui::PopTextWrapPos();
