@@ -53,10 +53,10 @@ def ui_layer(rel):
         stem = os.path.splitext(parts[-1])[0]
         if stem == 'seam':
             return None
-        # A workspace's own panels (or its ui folder) draw it: a view kept beside its state.
-        if len(parts) >= 4 and parts[2] == 'ui':
+        # A workspace's own panels (a file, or its ui folder) draw it: a view kept beside its state.
+        if (stem == 'panels' and len(parts) == 3) or (len(parts) > 3 and parts[2] == 'ui'):
             return 'view'
-        return 'view' if stem == 'panels' and len(parts) == 3 else 'state'
+        return 'state'
     if parts[1] in UI_VIEW_FOLDERS:
         return 'view'
     return None

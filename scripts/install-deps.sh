@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libwebp-dev libopenexr-dev libdraco-dev
   libcpp-httplib-dev nlohmann-json3-dev libglfw3-dev libgl-dev libegl-dev
   libegl1-mesa-dev libgl1-mesa-dri libimgui-dev python3-glad libicu-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth
   dpkg-dev pngquant
   zip
   unzip

@@ -119,6 +119,10 @@ core::Result<void> DesktopHost::write_file(const fs::path& path, std::span<const
   return zip_.write_file(path, bytes);
 }
 
+core::Result<void> DesktopHost::write_new_file(const fs::path& path, std::span<const std::uint8_t> bytes) const {
+  return zip_.write_new_file(path, bytes);
+}
+
 bool DesktopHost::exists(const fs::path& path) const { return zip_.exists(path); }
 bool DesktopHost::is_dir(const fs::path& path) const { return zip_.is_dir(path); }
 

@@ -47,6 +47,8 @@ class DesktopHost final : public ui::Host {
                                                                             std::uint64_t limit) const override;
   core::Result<void> write_file(const std::filesystem::path& path,
                                 std::span<const std::uint8_t> bytes) const override;
+  core::Result<void> write_new_file(const std::filesystem::path& path,
+                                    std::span<const std::uint8_t> bytes) const override;
   bool exists(const std::filesystem::path& path) const override;
   void show_dialog(const ui::DialogRequest& request) override;
   core::Result<std::optional<std::string>> read_profiles() const override;

@@ -6,6 +6,7 @@
 #include "foundation/utf8.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,8 +113,11 @@ core::Result<void> DiskFileSystem::create_dirs(const fs::path& path) const {
   return core::ok();
 }
 
-core::Result<void> DiskFileSystem::write(const fs::path& path, std::span<const std::uint8_t> bytes) const {
-  if (auto made = create_dirs(path.parent_path()); !made) return made;
+namespace {
+
+// The bytes in a synced temporary file beside `path`, whose name is returned.
+core::Result<std::string> staged_beside(const fs::path& path, std::span<const std::uint8_t> bytes, const DiskFileSystem& disk) {
+  if (auto made = disk.create_dirs(path.parent_path()); !made) return core::fail(made.error());
   // Same folder, so the rename is atomic and never crosses file systems.
   std::string temp = (path.parent_path() / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
@@ -146,9 +150,32 @@ core::Result<void> DiskFileSystem::write(const fs::path& path, std::span<const s
     ::unlink(temp.c_str());
     return os_error(err);
   }
+  return temp;
+}
+
+}  // namespace
+
+core::Result<void> DiskFileSystem::write(const fs::path& path, std::span<const std::uint8_t> bytes) const {
+  auto staged = staged_beside(path, bytes, *this);
+  if (!staged) return core::fail(staged.error());
+  const std::string& temp = *staged;
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
+    return os_error(err);
+  }
+  return sync_folder(path.parent_path());
+}
+
+core::Result<void> DiskFileSystem::write_new(const fs::path& path, std::span<const std::uint8_t> bytes) const {
+  auto staged = staged_beside(path, bytes, *this);
+  if (!staged) return core::fail(staged.error());
+  const std::string& temp = *staged;
+  // Takes the name only while nothing holds it, so a file made meanwhile is never replaced.
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    if (err == EEXIST) return core::fail(path.string() + " already exists");
     return os_error(err);
   }
   return sync_folder(path.parent_path());

@@ -19,6 +19,7 @@ class DiskFileSystem final : public ui::FileSystem {
   Kind kind(const std::filesystem::path& path) const override;
   core::Result<ui::Bytes> read(const std::filesystem::path& path) const override;
   core::Result<void> write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override;
+  core::Result<void> write_new(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override;
   core::Result<void> create_dirs(const std::filesystem::path& path) const override;
   core::Result<std::vector<ui::FolderEntry>> list(const std::filesystem::path& path) const override;
 };

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <iostream>
 
@@ -228,10 +229,18 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   {
     const auto view = env_text("VANTOLIN_VIEW");
     app->models.view_mode = view == "uv" ? 1 : view == "split" ? 2 : 0;
+    app->scenes.view_mode = app->models.view_mode;
   }
   if (auto overlay = env_text("VANTOLIN_UV_OVERLAY"))
     ui::set_scene_uv_overlay(app->scenes, *host, fs::path(*overlay), app->codecs ? *app->codecs : core::codecless_codecs(),
                              app->log);
+  if (auto word = env_text("VANTOLIN_FILTERING"))
+    if (auto filtering = ui::TextureFiltering::parse(*word)) app->scenes.view.filtering = *filtering;
+  // A node of the scene opened above, by its manifest index.
+  if (auto select = env_text("VANTOLIN_SELECT"); select && app->scenes.scene)
+    if (auto index = parse_number(*select); index && *index >= 0 && *index == std::floor(*index) &&
+                                            *index < static_cast<double>(app->scenes.scene->bundle.document.manifest.nodes.size()))
+      app->scenes.selected_node = static_cast<std::size_t>(*index);
   app->about_open = env_flag("VANTOLIN_ABOUT");
   apply_viewer_env(app->models.viewer);
   apply_viewer_env(app->animations.viewer);

@@ -12,6 +12,7 @@ const char* face_name(FontFace face) {
     case FontFace::Sans: return "Sans";
     case FontFace::Bold: return "Bold";
     case FontFace::Mono: return "Mono";
+    case FontFace::Oblique: return "Oblique";
   }
   return "Sans";
 }
@@ -61,6 +62,8 @@ bool add_app_fonts(ImFontAtlas& atlas, const FontFiles& files) {
       all = add_face(atlas, *path, face, size) && all;
     }
   }
+  // Only hidden names in the node tree are slanted, at the body size.
+  all = add_face(atlas, files.oblique, FontFace::Oblique, kBodyFontSize) && all;
   return all;
 }
 

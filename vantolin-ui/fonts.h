@@ -1,4 +1,4 @@
-// The window's fonts: DejaVu Sans, Bold and Mono baked at the few sizes the interface uses.
+// The window's fonts: DejaVu Sans, Bold and Mono baked at the few sizes the interface uses, Oblique at the body size.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 namespace vantolin::ui {
 
-enum class FontFace : std::uint8_t { Sans, Bold, Mono };
+enum class FontFace : std::uint8_t { Sans, Bold, Mono, Oblique };
 
 // Every face is baked at each of these sizes (Dear ImGui 1.86 blurs scaled text).
 inline constexpr float kFontSizes[] = {10.0f, 11.0f, 11.5f, 12.0f, 13.0f, 14.0f, 15.0f, 20.0f};
@@ -21,6 +21,7 @@ struct FontFiles {
   std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  std::string oblique = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";  // fonts-dejavu-extra
 };
 
 // Adds every face at every size, with the symbols the interface writes (✕ ✎ ↔ → ← − — … • × α ≤ Δ ⟲ ⟳).

@@ -50,7 +50,7 @@ class McpControl {
   virtual std::string connect_command() const = 0;
 };
 
-// The fifteen operations in their table order, then the bundle write. Used on the user-interface thread only.
+// The fifteen operations in their table order, the no-replace write, then the bundle write. Used on the user-interface thread only.
 class Host {
  public:
   virtual ~Host() = default;
@@ -59,6 +59,10 @@ class Host {
   virtual core::Result<void> write_file(const std::filesystem::path& path,
                                         std::span<const std::uint8_t> bytes) const = 0;
   virtual bool exists(const std::filesystem::path& path) const = 0;
+  // As write_file, but never replaces: fails with "{path} already exists" when anything is there,
+  // also when it appears between a caller's check and the write.
+  virtual core::Result<void> write_new_file(const std::filesystem::path& path,
+                                            std::span<const std::uint8_t> bytes) const = 0;
   virtual void show_dialog(const DialogRequest& request) = 0;
   // Nothing when no profiles file exists; a failure when one exists and cannot be read.
   virtual core::Result<std::optional<std::string>> read_profiles() const = 0;

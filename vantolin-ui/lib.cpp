@@ -51,7 +51,7 @@ Remotes styled_remotes(const AppStart& start, ImGuiContext* context) {
 
 ScenesWorkspace new_scenes() {
   ScenesWorkspace scenes;
-  scenes.viewer_id = next_viewer_id();
+  scenes.view.viewer_id = next_viewer_id();
   return scenes;
 }
 

@@ -146,6 +146,14 @@ core::Result<void> ZipHost::write_file(const fs::path& path, std::span<const std
   return core::ok();
 }
 
+core::Result<void> ZipHost::write_new_file(const fs::path& path, std::span<const std::uint8_t> bytes) const {
+  auto split = split_archive_path(path);
+  if (!split) return fs_.write_new(path, bytes);
+  // An archive is rewritten whole on the user-interface thread, so the check cannot go stale.
+  if (exists(path)) return core::fail(path.string() + " already exists");
+  return write_file(path, bytes);
+}
+
 bool ZipHost::exists(const fs::path& path) const {
   auto split = split_archive_path(path);
   if (!split) return fs_.kind(path) != FileSystem::Kind::Missing;

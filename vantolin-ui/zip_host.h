@@ -31,6 +31,8 @@ class ZipHost {
 
   core::Result<Bytes> read_file(const std::filesystem::path& path) const;
   core::Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const;
+  // Fails with "{path} already exists" when anything is at the path (in an archive, an entry).
+  core::Result<void> write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const;
   bool exists(const std::filesystem::path& path) const;
   bool is_dir(const std::filesystem::path& path) const;
   core::Result<std::vector<FolderEntry>> read_dir(const std::filesystem::path& path) const;

@@ -179,6 +179,32 @@ TEST(DesktopHost, WritesAreAtomicAndThroughArchives) {
   EXPECT_FALSE(host.exists(tmp.path / "none"));
 }
 
+TEST(DesktopHost, NewFileWritesNeverReplaceAnything) {
+  TempDir tmp;
+  DesktopHost host;
+  const fs::path plain = tmp.path / "out/s.glb";
+  ASSERT_TRUE(host.write_new_file(plain, bytes_of("first")).ok());
+  EXPECT_EQ(text_of(plain), "first");
+  auto again = host.write_new_file(plain, bytes_of("second"));
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error(), plain.string() + " already exists");
+  EXPECT_EQ(text_of(plain), "first");
+  fs::create_directories(tmp.path / "out/dir");
+  EXPECT_EQ(host.write_new_file(tmp.path / "out/dir", bytes_of("x")).error(), (tmp.path / "out/dir").string() + " already exists");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(plain.parent_path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1) << "no temporary file left behind";
+
+  // Inside an archive: a new entry is added, an existing one is kept as it was.
+  auto entry = core::ZipEntry::create("a.png", bytes_of("A"), 0, 33);
+  const fs::path zip = tmp.path / "x.zip";
+  ASSERT_TRUE(host.write_file(zip, *core::write_zip(std::vector{*entry})).ok());
+  ASSERT_TRUE(host.write_new_file(zip / "b.png", bytes_of("B")).ok());
+  EXPECT_EQ(*host.read_file(zip / "b.png"), bytes_of("B"));
+  EXPECT_EQ(host.write_new_file(zip / "a.png", bytes_of("other")).error(), (zip / "a.png").string() + " already exists");
+  EXPECT_EQ(*DesktopHost().read_file(zip / "a.png"), bytes_of("A"));
+}
+
 // Only regular files are read: a named pipe or a device would block the reading thread for good
 // or never end. Each read runs beside the test, which gives it five seconds.
 TEST(DiskFileSystem, ReadsOnlyRegularFilesOfBoundedSize) {

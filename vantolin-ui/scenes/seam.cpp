@@ -11,6 +11,7 @@
 #include "vantolin-ui/scenes/save.h"
 #include "vantolin-ui/scenes/status.h"
 #include "vantolin-ui/scenes/texture_sync.h"
+#include "vantolin-ui/scenes/ui/viewport.h"
 
 namespace vantolin::ui {
 
@@ -30,6 +31,8 @@ WorkspaceSeam scenes_seam() {
     scene_texture_chooser(app.scenes, host, app.images, codecs_of(app), app.log);
     if (app.codecs) sync_scene_textures(app.scenes, app.images, *app.codecs, app.log);
   };
+  seam.panels = scenes_viewport;
+  seam.lays_out_whole_area = true;
   seam.busy = [](const App& app) { return scenes_busy(app.scenes); };
   seam.status = [](const App& app, std::vector<std::string>& lines) {
     scenes_status_lines(app.scenes, app.images, lines);

@@ -21,6 +21,7 @@
 #include "vantolin-ui/scenes/scene_edit.h"
 #include "vantolin-ui/scenes/texture_links.h"
 #include "vantolin-ui/uv/view.h"
+#include "vantolin-ui/view3d/camera.h"
 
 namespace vantolin::ui {
 
@@ -125,6 +126,9 @@ struct DeferredSave {
 };
 }  // namespace scene_dialog
 
+// The draw list the viewport built last, with the renderer's copy of it (defined with the viewport).
+struct SceneDrawListHandle;
+
 // The one Scenes dialog waiting for its answer.
 using PendingSceneDialog = std::variant<std::monostate, scene_dialog::ChooseSaveFolder, scene_dialog::ConfirmOverwrite,
                                         scene_dialog::ConfirmOpen, scene_dialog::DeferredSave>;
@@ -204,13 +208,24 @@ struct ScenesWorkspace {
   double key_translation_mm = 0.5;
   double key_rotation_deg = 0.25;
   std::optional<std::pair<std::string, core::KeyReductionStats>> last_key_reduction;
-  // The 3D view.
-  std::uint64_t viewer_id = 0;
-  double camera_distance = 4.0;
-  double camera_yaw = std::numbers::pi / 4;
-  double camera_pitch = std::numbers::pi / 5;
-  double ambient = 0.3;
-  double sun = 1.0;
+  // The viewport: what the centre shows, the 3D view, and the key the draw list was built for.
+  std::uint8_t view_mode = 0;  // 0 3D, 1 UV, 2 Split
+  View3dState view = start_scene_view();
+  std::shared_ptr<const SceneDrawListHandle> draw_list;
+  bool draw_list_built = false;
+  std::uint64_t draw_list_generation = 0;
+  std::uint64_t draw_list_edit_count = 0;
+  std::uint64_t draw_list_texture_hash = 0;
+
+  // The view as the application starts: 45° round, 36° down, distance 4, dim ambient.
+  static View3dState start_scene_view() {
+    View3dState view;
+    view.camera.yaw = std::numbers::pi / 4;
+    view.camera.pitch = std::numbers::pi / 5;
+    view.ambient = 0.3;
+    view.sun = 1.0;
+    return view;
+  }
 };
 
 // The count of edits not yet saved: meshes and textures, and 1 for material values.

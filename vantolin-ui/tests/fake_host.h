@@ -42,6 +42,10 @@ class MemoryFileSystem final : public FileSystem {
     ++writes;
     return core::ok();
   }
+  core::Result<void> write_new(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override {
+    if (kind(path) != Kind::Missing) return core::fail(path.string() + " already exists");
+    return write(path, bytes);
+  }
   core::Result<void> create_dirs(const std::filesystem::path& path) const override {
     std::filesystem::path built;
     for (const auto& part : std::filesystem::path(clean(path))) {
@@ -134,6 +138,9 @@ class FakeHost final : public Host {
   core::Result<Bytes> read_file(const std::filesystem::path& path) const override { return zip_.read_file(path); }
   core::Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override {
     return zip_.write_file(path, bytes);
+  }
+  core::Result<void> write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override {
+    return zip_.write_new_file(path, bytes);
   }
   bool exists(const std::filesystem::path& path) const override { return zip_.exists(path); }
   void show_dialog(const DialogRequest& request) override {

@@ -70,14 +70,15 @@ TEST(AppStart, HeadlessStateRightAfterBuilding) {
 
   // Scenes: no scene, its camera and light, its own viewer id.
   EXPECT_FALSE(app.scenes.scene);
-  EXPECT_EQ(app.scenes.camera_distance, 4.0);
-  EXPECT_DOUBLE_EQ(app.scenes.camera_yaw, std::numbers::pi / 4);
-  EXPECT_DOUBLE_EQ(app.scenes.camera_pitch, std::numbers::pi / 5);
-  EXPECT_EQ(app.scenes.ambient, 0.3);
-  EXPECT_EQ(app.scenes.sun, 1.0);
+  EXPECT_EQ(app.scenes.view.camera.distance, 4.0);
+  EXPECT_DOUBLE_EQ(app.scenes.view.camera.yaw, std::numbers::pi / 4);
+  EXPECT_DOUBLE_EQ(app.scenes.view.camera.pitch, std::numbers::pi / 5);
+  EXPECT_EQ(app.scenes.view.ambient, 0.3);
+  EXPECT_EQ(app.scenes.view.sun, 1.0);
+  EXPECT_EQ(app.scenes.view.grid_scale, 1.0);
   EXPECT_EQ(app.scenes.next_request_id, 1ULL << 40);
-  EXPECT_NE(app.scenes.viewer_id, 0u);
-  EXPECT_NE(app.on_model.viewer.viewer_id, app.scenes.viewer_id);
+  EXPECT_NE(app.scenes.view.viewer_id, 0u);
+  EXPECT_NE(app.on_model.viewer.viewer_id, app.scenes.view.viewer_id);
   EXPECT_FALSE(app.on_model.on);
 
   // Sheets, EnvMaps and SDF with their defaults; nothing packed, converted or computed.

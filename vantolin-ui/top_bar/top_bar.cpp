@@ -19,6 +19,7 @@
 #include "vantolin-ui/panels/models_screen.h"
 #include "vantolin-ui/top_bar/compare_control.h"
 #include "vantolin-ui/top_bar/profile_and_recipe_menus.h"
+#include "vantolin-ui/scenes/ui/top_bar.h"
 #include "vantolin-ui/top_bar/row_flow.h"
 
 namespace vantolin::ui {
@@ -148,6 +149,7 @@ void top_bar(App& app, Host& host) {
   if (app.workspace == Workspace::Images) images_group(app, host, flow);
   if (app.workspace == Workspace::Models) models_top_bar(app.models, app.log, flow);
   if (app.workspace == Workspace::Animations) animations_menu(app.animations, flow);
+  if (app.workspace == Workspace::Scenes) scenes_top_bar(app.scenes, app.images, host, flow);
 
   // The menus end the bar at its right edge, or begin a line of their own when they do not fit.
   const float menus = profile_and_recipe_menus_width(app);

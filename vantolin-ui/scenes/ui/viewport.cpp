@@ -1,0 +1,257 @@
+// The Scenes workspace body, drawn once per frame while its tab is shown.
+#include "vantolin-ui/scenes/ui/viewport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <imgui.h>
+
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/scenes/history.h"
+#include "vantolin-ui/scenes/scene_dialogs.h"
+#include "vantolin-ui/scenes/texture_links.h"
+#include "vantolin-ui/scenes/ui/lighting_box.h"
+#include "vantolin-ui/scenes/ui/node_tree.h"
+#include "vantolin-ui/top_bar/row_flow.h"
+#include "vantolin-ui/view3d/widget.h"
+
+namespace vantolin::ui {
+namespace {
+
+// GLFW's key codes, which its Dear ImGui backend writes into io.KeysDown.
+constexpr int kKeyA = 65;
+constexpr int kKeyS = 83;
+constexpr int kKeyY = 89;
+constexpr int kKeyZ = 90;
+constexpr int kKeyEscape = 256;
+
+bool pressed(int key, bool ctrl, bool shift) {
+  const ImGuiIO& io = ImGui::GetIO();
+  return io.KeyCtrl == ctrl && io.KeyShift == shift && !io.KeyAlt && ImGui::IsKeyPressed(key, false);
+}
+
+void consume(int key) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[key] = false;
+  io.KeysDownDuration[key] = -1.0f;
+}
+
+bool take(int key, bool ctrl, bool shift) {
+  if (!pressed(key, ctrl, shift)) return false;
+  consume(key);
+  return true;
+}
+
+DrawMaterial draw_material(const SceneSlotMaterial& slot) {
+  DrawMaterial m;
+  if (slot.has_texture) m.texture = slot.texture;
+  m.diffuse = slot.colour;
+  m.specular = slot.specular;
+  m.shininess = slot.shininess;
+  m.half_lambert = slot.half_lambert;
+  m.steep_angle_diffusion = slot.steep_angle_diffusion;
+  m.diffuse_specular_tint = slot.diffuse_specular_tint;
+  m.alpha_cutoff = slot.alpha_cutoff;
+  m.vertex_color_modulate = slot.vertex_colour_modulate ? 1 : 0;
+  m.alpha_test = slot.alpha_test ? 1 : 0;
+  m.unlit = slot.unlit ? 1 : 0;
+  m.cull = slot.cull;
+  return m;
+}
+
+}  // namespace
+
+std::shared_ptr<const DrawAssets> scene_draw_assets(const SceneDrawList& list, const DrawAssets* reuse) {
+  std::map<std::uint64_t, std::shared_ptr<const DrawMesh>> kept;
+  if (reuse != nullptr)
+    for (const auto& mesh : reuse->meshes)
+      if (mesh) kept[mesh->id] = mesh;
+  auto assets = std::make_shared<DrawAssets>();
+  if (list.ambient) {
+    const auto& a = *list.ambient;
+    assets->ambient = AmbientColours{{a[0], a[1], a[2]}, {a[3], a[4], a[5]}};
+  }
+  for (const auto& scene_mesh : list.meshes) {
+    if (auto it = kept.find(scene_mesh->id); it != kept.end()) {
+      assets->meshes.push_back(it->second);
+      continue;
+    }
+    // Copied once per mesh edit: the renderer keeps its GPU copy by the draw id.
+    auto mesh = std::make_shared<DrawMesh>();
+    const core::QeshTriangleMesh& m = *scene_mesh->mesh;
+    mesh->positions = m.positions;
+    mesh->normals = m.normals;
+    mesh->indices = m.indices;
+    mesh->triangle_materials = m.triangleMaterials;
+    mesh->uvs = m.uvs;
+    mesh->colors = m.colors;
+    mesh->id = scene_mesh->id;
+    assets->meshes.push_back(std::move(mesh));
+  }
+  assets->textures = list.textures;
+  assets->nodes.reserve(list.instances.size());
+  for (const SceneNodeInstance& instance : list.instances) {
+    DrawNode node;
+    if (instance.parent) node.parent = *instance.parent;
+    if (instance.mesh) node.mesh = *instance.mesh;
+    for (const SceneSlotMaterial& slot : instance.slots) node.materials.push_back(draw_material(slot));
+    node.world = instance.world;
+    node.instances = instance.instance_matrices;
+    node.visible = instance.visible ? 1 : 0;
+    assets->nodes.push_back(std::move(node));
+  }
+  assets->posed = list.vertex_overrides;
+  return assets;
+}
+
+SceneFraming frame_scene(const std::optional<Bounds>& bounds) {
+  if (!bounds) return {};
+  SceneFraming framing;
+  double r = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    framing.target[axis] = (bounds->min[axis] + bounds->max[axis]) / 2;
+    const double extent = bounds->max[axis] - bounds->min[axis];
+    if (!std::isnan(extent)) r = std::max(r, extent / 2);
+  }
+  // sin 22.5°: half the 45° field of view.
+  framing.distance = std::max(r / 0.3826834323650898, 0.2) * 1.4;
+  framing.grid_scale = std::max(2 * r, 0.5) / 5;
+  return framing;
+}
+
+SceneShortcuts read_scene_shortcuts(bool uv_keys) {
+  SceneShortcuts keys;
+  if (ImGui::GetIO().WantTextInput) return keys;
+  // Redo first: Ctrl+Z would also match the Ctrl+Shift+Z press.
+  keys.redo = take(kKeyZ, true, true) || take(kKeyY, true, false);
+  if (!keys.redo) keys.undo = take(kKeyZ, true, false);
+  keys.save_as = take(kKeyS, true, true);
+  if (uv_keys) {
+    keys.select_all = take(kKeyA, true, false);
+    keys.cancel = take(kKeyEscape, false, false);
+  }
+  return keys;
+}
+
+bool update_scene_draw_list(ScenesWorkspace& scenes, const ImagesWorkspace& images) {
+  if (!scenes.scene) return false;
+  const std::uint64_t hash = texture_hash_of(scenes.texture_links, images, scene_textures_remade(scenes, images));
+  if (scenes.draw_list_built && scenes.draw_list && scenes.draw_list_generation == scenes.scene_generation &&
+      scenes.draw_list_edit_count == scenes.scene->edit_count && scenes.draw_list_texture_hash == hash)
+    return false;
+  const bool new_scene = !scenes.draw_list_built || scenes.draw_list_generation != scenes.scene_generation;
+  auto handle = std::make_shared<SceneDrawListHandle>();
+  handle->list = build_scene_draw_list(
+      *scenes.scene, [&](std::string_view id) { return resolve_scene_texture(scenes, images, id); });
+  handle->assets = scene_draw_assets(handle->list, scenes.draw_list && !new_scene ? scenes.draw_list->assets.get() : nullptr);
+  scenes.draw_list = handle;
+  scenes.draw_list_built = true;
+  scenes.draw_list_generation = scenes.scene_generation;
+  scenes.draw_list_edit_count = scenes.scene->edit_count;
+  scenes.draw_list_texture_hash = hash;
+  scenes.view.scene = handle->assets;
+  if (new_scene) {
+    const SceneFraming framing = frame_scene(scene_bounds(*handle->assets));
+    scenes.view.camera.target = framing.target;
+    scenes.view.camera.distance = framing.distance;
+    scenes.view.grid_scale = framing.grid_scale;
+  }
+  return true;
+}
+
+void scene_view_mode_group(bool enabled, std::uint8_t& view_mode, RowFlow& flow) {
+  ImGui::BeginDisabled(!enabled);
+  const std::pair<const char*, const char*> modes[] = {
+      {"3D", "The model"}, {"UV", "The UV map over its texture"}, {"Split", "Both, side by side"}};
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    const float width = RowFlow::label_width(modes[i].first);
+    flow.place(width);
+    if (ImGui::Selectable(modes[i].first, view_mode == i, 0, ImVec2(width, 0))) view_mode = i;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", modes[i].second);
+  }
+  ImGui::EndDisabled();
+}
+
+void scene_shading_group(bool enabled, std::uint8_t& shading, TextureFiltering& filtering, RowFlow& flow) {
+  ImGui::BeginDisabled(!enabled);
+  const char* names[] = {"Shaded", "Wireframe", "Vertex Colour"};
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    const float width = RowFlow::label_width(names[i]);
+    flow.place(width);
+    if (ImGui::Selectable(names[i], shading == i, 0, ImVec2(width, 0))) shading = i;
+  }
+  flow.separator();
+  flow.place(160);
+  texture_filtering_combo("scenes-filtering", filtering);
+  ImGui::EndDisabled();
+}
+
+void scenes_central_view(App& app, Host& host, PanelRect r) {
+  (void)host;
+  ScenesWorkspace& scenes = app.scenes;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  PanelRect view = r;
+  PanelRect uv = r;
+  const bool show_3d = scenes.view_mode != 1;
+  const bool show_uv = scenes.view_mode != 0;
+  if (scenes.view_mode == 2) {
+    const float x = std::round((r.min.x + r.max.x) / 2);
+    draw->AddLine(ImVec2(x + 0.5f, r.min.y), ImVec2(x + 0.5f, r.max.y), IM_COL32(38, 42, 51, 255), 1.0f);
+    view.max.x = x;
+    uv.min.x = x + 1;
+  }
+  if (show_3d) {
+    const View3dResponse response =
+        view3d_widget("##scenes_view", scenes.view, view.min, view.max,
+                      scenes.selected_node ? std::optional<std::uint64_t>(*scenes.selected_node) : std::nullopt,
+                      app.view3d.get());
+    if (response.pick.kind == PickOutcome::Hit) scenes.selected_node = static_cast<std::size_t>(response.pick.node);
+    else if (response.pick.kind == PickOutcome::Missed) scenes.selected_node.reset();
+    lighting_box_over(view.min, scenes.view.ambient, scenes.view.sun);
+  }
+  if (show_uv && scenes.scene) {
+    // The UV editor goes here (uv_editor_side over a SceneStore, with its overlay and PNG requests)
+    // once its canvas and host are on main.
+    draw->AddRectFilled(uv.min, uv.max, IM_COL32(20, 22, 27, 255));
+  }
+}
+
+void scenes_viewport(App& app, Host& host) {
+  ScenesWorkspace& scenes = app.scenes;
+  for (const std::string& warning : scenes.pending_warnings) app.log.push(core::LogLevel::Warning, warning);
+  scenes.pending_warnings.clear();
+  const SceneShortcuts keys = read_scene_shortcuts(scenes.scene && scenes.view_mode != 0);
+  if (keys.save_as) save_scene_as_dialog(scenes, host);
+  if (scenes.scene && scenes.view_mode == 0) {
+    if (keys.redo) step_scene_history(*scenes.scene, false);
+    else if (keys.undo) step_scene_history(*scenes.scene, true);
+  }
+  // In the UV and Split modes the four keys belong to the UV editor, not yet on main.
+
+  SidePanelLayout layout = side_panels("##scenes", work_area(app.console.height));
+  if (!scenes.scene) {
+    // No inspector without a scene: the centre reaches the right edge.
+    layout.centre.max.x = layout.right.max.x;
+    layout.right.min.x = layout.right.max.x;
+  }
+  if (scenes.scene) update_scene_draw_list(scenes, app.images);
+  begin_panel("##scenes_left", layout.left, ImVec2(8, 8));
+  if (scenes.scene) scene_side_panel(scenes, host, app.log);
+  // Without a scene only Combine scenes goes here, once it is on main.
+  end_panel();
+  if (scenes.scene) {
+    begin_panel("##scenes_inspector", layout.right, ImVec2(8, 8));
+    // The inspector goes here: inspector_side_panel(area, scenes, app.images, app.log).
+    end_panel();
+  }
+  begin_panel("##scenes_centre", layout.centre, ImVec2(0, 0),
+              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::GetWindowDrawList()->AddRectFilled(layout.centre.min, layout.centre.max, IM_COL32(20, 22, 27, 255));
+  if (scenes.scene) scenes_central_view(app, host, layout.centre);
+  else drop_card_area(host);
+  end_panel();
+  side_panel_splitters("##scenes", layout);
+}
+
+}  // namespace vantolin::ui

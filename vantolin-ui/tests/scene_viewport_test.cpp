@@ -1,0 +1,158 @@
+// The Scenes viewport headless: camera framing, the shortcuts and what blocks them, and the draw
+// list kept while nothing changes and rebuilt (and reframed) when something does.
+#include "vantolin-ui/scenes/ui/viewport.h"
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/tests/headless_imgui.h"
+#include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/tests/scene_fixtures.h"
+
+namespace vantolin::ui {
+namespace {
+
+TEST(SceneFraming, ABoxIsFramedByItsLargestHalfExtentAndNothingFramesTheOrigin) {
+  const SceneFraming cube = frame_scene(Bounds{{-1, -1, -1}, {1, 1, 1}});
+  EXPECT_NEAR(cube.distance, 3.6584, 1e-4);
+  EXPECT_DOUBLE_EQ(cube.grid_scale, 0.4);
+  EXPECT_EQ(cube.target, (std::array<double, 3>{0, 0, 0}));
+
+  const SceneFraming flat = frame_scene(Bounds{{2, 0, -1}, {6, 0, 1}});
+  EXPECT_EQ(flat.target, (std::array<double, 3>{4, 0, 0}));
+  EXPECT_NEAR(flat.distance, 2 / 0.3826834323650898 * 1.4, 1e-12);
+  EXPECT_DOUBLE_EQ(flat.grid_scale, 0.8);
+
+  // A point: the smallest distance and grid; a NaN extent is passed over.
+  const SceneFraming point = frame_scene(Bounds{{1, 1, 1}, {1, 1, 1}});
+  EXPECT_DOUBLE_EQ(point.distance, 0.2 * 1.4);
+  EXPECT_DOUBLE_EQ(point.grid_scale, 0.1);
+  const SceneFraming nan = frame_scene(Bounds{{0, NAN, 0}, {2, 0, 2}});
+  EXPECT_NEAR(nan.distance, 1 / 0.3826834323650898 * 1.4, 1e-12);
+
+  const SceneFraming none = frame_scene(std::nullopt);
+  EXPECT_EQ(none.target, (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(none.distance, 4);
+  EXPECT_EQ(none.grid_scale, 1);
+}
+
+constexpr int kZ = 90, kY = 89, kA = 65, kS = 83, kEscape = 256;
+
+TEST(SceneShortcuts, EachKeyMeansOneActionAndAFocusedTextFieldBlocksThemAll) {
+  ImGuiContext* context = testing::create_headless_imgui(ImVec2(400, 300));
+  bool uv_keys = false;
+  bool with_field = false;
+  char text[16] = "";
+  SceneShortcuts seen;
+  bool later_saw_z = false;
+  testing::UiDriver ui([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(400, 300));
+    ImGui::Begin("Keys", nullptr, ImGuiWindowFlags_NoTitleBar);
+    if (with_field) ImGui::InputText("##field", text, sizeof text);
+    const SceneShortcuts keys = read_scene_shortcuts(uv_keys);
+    seen.undo |= keys.undo;
+    seen.redo |= keys.redo;
+    seen.save_as |= keys.save_as;
+    seen.select_all |= keys.select_all;
+    seen.cancel |= keys.cancel;
+    later_saw_z |= ImGui::IsKeyPressed(kZ, false);  // consumed keys reach nothing after
+    ImGui::End();
+  });
+  struct Case {
+    const char* what;
+    int key;
+    bool ctrl, shift, uv;
+    SceneShortcuts expected;
+  };
+  const Case cases[] = {
+      {"Ctrl+Shift+Z redoes only", kZ, true, true, false, {.redo = true}},
+      {"Ctrl+Y redoes", kY, true, false, false, {.redo = true}},
+      {"Ctrl+Z undoes", kZ, true, false, false, {.undo = true}},
+      {"Z alone is nothing", kZ, false, false, false, {}},
+      {"Ctrl+Shift+S saves as", kS, true, true, false, {.save_as = true}},
+      {"Ctrl+A in the 3D mode is nothing", kA, true, false, false, {}},
+      {"Escape in the 3D mode is nothing", kEscape, false, false, false, {}},
+      {"Ctrl+A in the UV mode selects all", kA, true, false, true, {.select_all = true}},
+      {"Escape in the UV mode cancels", kEscape, false, false, true, {.cancel = true}},
+      {"Ctrl+Escape is not cancel", kEscape, true, false, true, {}},
+  };
+  auto same = [](const SceneShortcuts& a, const SceneShortcuts& b) {
+    return a.undo == b.undo && a.redo == b.redo && a.save_as == b.save_as && a.select_all == b.select_all &&
+           a.cancel == b.cancel;
+  };
+  for (const Case& c : cases) {
+    seen = {};
+    later_saw_z = false;
+    uv_keys = c.uv;
+    ui.frame();
+    ui.press_key(c.key, c.ctrl, c.shift);
+    EXPECT_TRUE(same(seen, c.expected)) << c.what;
+    if (c.key == kZ && c.ctrl) {
+      EXPECT_FALSE(later_saw_z) << c.what;
+    }
+  }
+  // With a text field holding the keyboard, every shortcut goes to the field.
+  with_field = true;
+  uv_keys = true;
+  ASSERT_TRUE(ui.click("Keys", testing::id_in_window("Keys", "##field")));
+  ui.frame();
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+  for (const Case& c : cases) {
+    seen = {};
+    ui.press_key(c.key, c.ctrl, c.shift);
+    EXPECT_TRUE(same(seen, {})) << c.what;
+  }
+  ImGui::DestroyContext(context);
+}
+
+class SceneDrawListKept : public ::testing::Test {
+ protected:
+  void open(const std::string& path) { app.openers.scene(app, host, path); }
+  App app{AppStart{.spawn_workers = false}};
+  testing::FakeHost host;
+};
+
+TEST_F(SceneDrawListKept, AnIdleFrameRebuildsNothingAndOnlyANewSceneMovesTheCamera) {
+  testing::put_tiny_bundle(host, "/b/tiny");
+  open("/b/tiny");
+  ASSERT_TRUE(app.scenes.scene);
+  ScenesWorkspace& scenes = app.scenes;
+  ASSERT_TRUE(update_scene_draw_list(scenes, app.images));
+  ASSERT_TRUE(scenes.draw_list);
+  const auto assets = scenes.view.scene;
+  ASSERT_TRUE(assets);
+  EXPECT_EQ(assets, scenes.draw_list->assets);
+  ASSERT_EQ(assets->meshes.size(), 1u);
+  EXPECT_EQ(assets->meshes[0]->positions, scenes.scene->draw_meshes.begin()->second->mesh->positions);
+  const SceneFraming framed = frame_scene(scene_bounds(*assets));
+  EXPECT_EQ(scenes.view.camera.distance, framed.distance);
+  EXPECT_EQ(scenes.view.grid_scale, framed.grid_scale);
+
+  // Idle: the same list, the same assets.
+  EXPECT_FALSE(update_scene_draw_list(scenes, app.images));
+  EXPECT_EQ(scenes.view.scene, assets);
+
+  // An edit rebuilds, shares the unchanged mesh, and leaves the camera where the user put it.
+  scenes.view.camera.distance = 9;
+  scenes.view.camera.yaw = 0.25;
+  ++scenes.scene->edit_count;
+  ASSERT_TRUE(update_scene_draw_list(scenes, app.images));
+  EXPECT_NE(scenes.view.scene, assets);
+  EXPECT_EQ(scenes.view.scene->meshes[0], assets->meshes[0]);
+  EXPECT_EQ(scenes.view.camera.distance, 9);
+
+  // Opening again frames anew; yaw and pitch stay.
+  testing::put_tiny_bundle(host, "/b/again");
+  open("/b/again");
+  ASSERT_TRUE(update_scene_draw_list(scenes, app.images));
+  EXPECT_EQ(scenes.view.camera.distance, framed.distance);
+  EXPECT_EQ(scenes.view.camera.yaw, 0.25);
+}
+
+}  // namespace
+}  // namespace vantolin::ui
