@@ -11,16 +11,23 @@
 #include <sstream>
 
 #include "vantolin-codecs/draco.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/common/json/json_writer.h"
 #include "vantolin-core/model/gltf/document/glb.h"
 #include "vantolin-core/tests/anim_interop_tools.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-ui/animations/clip_jobs.h"
+#include "vantolin-ui/animations/export.h"
 #include "vantolin-ui/animations/open_clip.h"
 #include "vantolin-ui/animations/preview_draw.h"
 #include "vantolin-ui/animations/rig_resolve.h"
+#include "vantolin-ui/animations/update.h"
 #include "vantolin-ui/animations/worker.h"
+#include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/models/glb.h"
+#include "vantolin-ui/models/open.h"
+#include "vantolin-ui/models/update.h"
+#include "vantolin-ui/models/worker.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::ui {
@@ -99,6 +106,33 @@ for name, ts in times.items():
     report[name] = frames
 json.dump(report, open(out, 'w'))
 )";
+
+// Per file: its NLA track names, armature bone names, and the names of all objects and of the mesh ones.
+const char* kBlenderExported = R"(
+import sys, json, numpy
+numpy.bool = bool
+import bpy
+args = sys.argv[sys.argv.index('--') + 1:]
+report = []
+for path in args[1:]:
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    bpy.ops.import_scene.gltf(filepath=path)
+    objects = bpy.data.objects
+    report.append({
+        'tracks': sorted({t.name for o in objects if o.animation_data for t in o.animation_data.nla_tracks}),
+        'bones': sorted(b.name for o in objects if o.type == 'ARMATURE' for b in o.data.bones),
+        'objects': sorted(o.name for o in objects),
+        'meshes': sorted(o.name for o in objects if o.type == 'MESH')})
+json.dump(report, open(args[0], 'w'))
+)";
+
+std::vector<std::string> strings_of(const core::JsonValue* v) {
+  std::vector<std::string> out;
+  if (v && v->if_array())
+    for (const core::JsonValue& e : *v->if_array())
+      if (e.if_string()) out.emplace_back(e.if_string()->text.view());
+  return out;
+}
 
 // Posed world positions of every posable mesh use, in scene order.
 std::vector<std::array<double, 3>> world_points(const RigModel& model, const DrawAssets& assets) {
@@ -351,6 +385,92 @@ TEST_F(AnimationsFiles, BothSidesPoseTheBlenderRigsAsBlenderEvaluatesThemAtEvery
       }
     }
     EXPECT_GT(moved, 100 * tolerance) << "the clips move the mesh";
+  }
+}
+
+TEST_F(AnimationsFiles, ExportedClipsValidateAndBlenderImportsTheirTracksBonesAndMeshes) {
+  ImagesWorkspace images{PipelineRemote::run_inline(pipeline_runner(nullptr, [] { return 0.0; }))};
+  ModelsWorkspace models{ModelsRemote::run_inline(models_runner(ModelsWorkerContext{nullptr, nullptr})), nullptr};
+  const core::ImageCodecs& codecs = core::codecless_codecs();
+  // The character is open in Models too, so its optimised clip carries the Models mesh.
+  ASSERT_TRUE(open_model_glb(models, "character.glb", (*dir / "character.glb").string(),
+                             t::read_file(*dir / "character.glb"), images, codecs, log));
+  auto character = open("character.glb");
+  auto stripped = open("character_strip.glb", t::read_file(*dir / "character.glb"));
+  auto rig = open("rig100.glb");
+  ASSERT_TRUE(character.ok() && stripped.ok() && rig.ok());
+  core::AnimationOptimizeSettings optimised;
+  optimised.decimate = optimised.quantize_rotations = optimised.drop_dead_tracks = true;
+  core::AnimationOptimizeSettings strip = optimised;
+  strip.strip_geometry = true;
+  set_clip_settings(w, *character, optimised);
+  set_clip_settings(w, *rig, optimised);
+  set_clip_settings(w, *stripped, strip);
+
+  const AnimationsAround around{&models, &images, &codecs, &host};
+  for (double now = 0.1; now < 6; now += 0.1) {
+    images.update(now, nullptr, host, log);
+    update_models(models, now, images, log);
+    animations_update(w, now, around, log);
+  }
+  for (const ClipEntry& clip : w.clips) ASSERT_TRUE(clip.result) << clip.name << ": " << clip.last_error.value_or("");
+  export_all_clips(w, around, log);
+  ASSERT_FALSE(host.requests.empty());
+  const auto* ask = std::get_if<dialog::PickFolder>(&host.requests.back());
+  ASSERT_TRUE(ask);
+  host.fs.dirs.insert("/out");
+  on_clips_export_folder(w, ask->id, fs::path("/out"), {}, host, log);
+  bool mesh_from_models = false;
+  for (const auto& entry : log.entries()) mesh_from_models |= entry.text == "  mesh  character.glb: mesh and textures from Models";
+  EXPECT_TRUE(mesh_from_models);
+
+  struct Expected {
+    std::string file;
+    std::vector<std::string> tracks;
+    std::size_t bones;
+    bool mesh;
+  };
+  const std::vector<Expected> expected{{"character.optimized.glb", {"walk", "wave"}, 12, true},
+                                       {"character_strip.optimized.glb", {"walk", "wave"}, 12, false},
+                                       {"rig100.optimized.glb", {"sway"}, 100, true}};
+  std::vector<fs::path> files;
+  for (const Expected& e : expected) {
+    ASSERT_TRUE(host.fs.files.count("/out/" + e.file)) << e.file;
+    files.push_back(*dir / e.file);
+    t::write_file(files.back(), host.fs.files.at("/out/" + e.file));
+  }
+  const std::vector<std::string> lines = t::validate_files(*dir, files);
+  ASSERT_EQ(lines.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(lines[i].substr(0, 2), "0 ") << expected[i].file << ": " << lines[i];
+
+  const fs::path script = *dir / "exported.py", out = *dir / "exported.json";
+  t::write_text(script, kBlenderExported);
+  std::string list;
+  for (const fs::path& f : files) list += " '" + f.string() + "'";
+  ASSERT_EQ(t::run("blender -b --factory-startup --python-exit-code 3 --python '" + script.string() + "' -- '" +
+                   out.string() + "'" + list + " >/dev/null 2>&1"),
+            0);
+  const core::JsonValue imported = t::read_json_file(out);
+  ASSERT_TRUE(imported.if_array() && imported.if_array()->size() == files.size()) << t::text_of(&imported);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(expected[i].file);
+    const core::JsonValue& report = (*imported.if_array())[i];
+    EXPECT_EQ(strings_of(report.get("tracks")), expected[i].tracks);
+    std::vector<std::string> rig_bones;
+    for (std::size_t b = 0; b < expected[i].bones; ++b) rig_bones.push_back((b < 10 ? "bone_0" : "bone_") + std::to_string(b));
+    const std::vector<std::string> meshes = strings_of(report.get("meshes"));
+    if (expected[i].mesh) {
+      EXPECT_EQ(strings_of(report.get("bones")), rig_bones) << "the skin comes in as an armature";
+      EXPECT_FALSE(meshes.empty());
+    } else {
+      // Without a skin the bones come in as plain objects.
+      const std::vector<std::string> objects = strings_of(report.get("objects"));
+      const std::vector<std::string> bones = strings_of(report.get("bones"));
+      for (const std::string& bone : rig_bones)
+        EXPECT_TRUE(std::count(objects.begin(), objects.end(), bone) + std::count(bones.begin(), bones.end(), bone))
+            << bone;
+      EXPECT_TRUE(meshes.empty()) << t::text_of(report.get("meshes"));
+    }
   }
 }
 
