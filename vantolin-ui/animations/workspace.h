@@ -176,12 +176,17 @@ struct AnimationsWorkspace {
   bool show_joints = false;
   bool seamless = false;
   bool changed_only = false;
+  // Per rig, a texture slot's image open in Images; the preview's only, nothing is written with it.
+  std::map<RigSource, std::map<std::string, std::uint64_t>> texture_choices;
   SharedRequests requests;  // where its dialogs are recorded; none for a workspace on its own
   std::optional<ClipExportReport> export_report;
   std::optional<ViewKey> last_view_key;  // what the playhead step saw last
   const void* last_after_clips = nullptr;  // identity of the after clips it saw
   // Seamless-loop variants by source clip, emptied past 64 entries.
   std::vector<std::pair<std::shared_ptr<const PreviewClip>, std::shared_ptr<const PreviewClip>>> loop_cache;
+  // The preview's rig assets with their linked textures, and the key they were built for.
+  std::uint64_t draw_cache_key = 0;
+  std::shared_ptr<const DrawAssets> draw_cache;
 };
 
 ClipEntry* find_clip(AnimationsWorkspace& animations, std::uint64_t id);
