@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "vantolin-core/model/mat4.h"
+#include "vantolin-ui/animations/preview_textures.h"
 #include "vantolin-ui/animations/rig_resolve.h"
 #include "vantolin-ui/models/draw/fit.h"
 
@@ -141,6 +142,10 @@ std::shared_ptr<const PreviewClip> loop_of(AnimationsWorkspace& animations, std:
 }  // namespace
 
 std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations) {
+  return prepare_clip_draw(animations, nullptr);
+}
+
+std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations, const ImagesWorkspace* images) {
   const ClipEntry* clip = animations.selected ? find_clip(animations, *animations.selected) : nullptr;
   const std::optional<RigSource> rig = clip_rig(animations, clip).rig;
   if (!rig) return std::nullopt;
@@ -148,6 +153,7 @@ std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations) {
   if (load == animations.rig_models.end() || load->second.state != RigLoad::State::Loaded || !load->second.model)
     return std::nullopt;
   const RigModel& model = *load->second.model;
+  const std::shared_ptr<const DrawAssets> textured = textured_rig_assets(animations, *rig, model, images);
   const SelectedClips sides = selected_clip_results(animations);
   const auto before_clip = loop_of(animations, sides.before);
   const auto after_clip = loop_of(animations, sides.after);
@@ -158,8 +164,8 @@ std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations) {
   const Pose after = evaluate_pose(model.nodes, by_index, animations.playhead, after_clip.get());
   ClipDraw draw;
   draw.before = std::make_shared<const DrawAssets>(
-      posed_draw_assets(model, model.scene.assets, model.scene.assets.meshes, before, root));
-  draw.after = std::make_shared<const DrawAssets>(posed_draw_assets(model, model.scene.assets, model.meshes, after, root));
+      posed_draw_assets(model, *textured, model.scene.assets.meshes, before, root));
+  draw.after = std::make_shared<const DrawAssets>(posed_draw_assets(model, *textured, model.meshes, after, root));
   auto lines = [&](const Pose& pose) {
     if (!animations.show_joints) return std::make_shared<const std::vector<LineVertex>>();
     const std::vector<Mat4> world = world_matrices(model.nodes.parents, pose.locals);

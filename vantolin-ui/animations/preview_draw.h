@@ -9,6 +9,7 @@
 
 #include "vantolin-ui/animations/pose.h"
 #include "vantolin-ui/animations/workspace.h"
+#include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/view3d/frame.h"
 
 namespace vantolin::ui {
@@ -36,7 +37,9 @@ DrawAssets posed_draw_assets(const RigModel& rig, const DrawAssets& textured,
                              std::span<const std::shared_ptr<const DrawMesh>> meshes, const Pose& pose,
                              const Mat4& root);
 
-// None without a selected clip's loaded rig.
+// None without a selected clip's loaded rig. Texture slots linked to images draw those when
+// `images` holds them; without it the rig's own textures.
+std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations, const ImagesWorkspace* images);
 std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations);
 
 }  // namespace vantolin::ui

@@ -184,6 +184,9 @@ struct AnimationsWorkspace {
   const void* last_after_clips = nullptr;  // identity of the after clips it saw
   // Seamless-loop variants by source clip, emptied past 64 entries.
   std::vector<std::pair<std::shared_ptr<const PreviewClip>, std::shared_ptr<const PreviewClip>>> loop_cache;
+  // The preview's rig assets with their linked textures, and the key they were built for.
+  std::uint64_t draw_cache_key = 0;
+  std::shared_ptr<const DrawAssets> draw_cache;
 };
 
 ClipEntry* find_clip(AnimationsWorkspace& animations, std::uint64_t id);
