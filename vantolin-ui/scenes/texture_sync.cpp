@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "vantolin-ui/images/replace_content.h"
+#include "vantolin-ui/scenes/draw_list.h"
 #include "vantolin-ui/scenes/store.h"
 #include "zorb/zorb.h"
 
@@ -124,6 +125,24 @@ std::string texture_display_label(const std::vector<core::ManifestTexture>& text
       return base + " \xE2\x86\x90 " + (image ? image->name : std::string("closed image"));
     }
   return base;
+}
+
+std::vector<std::pair<std::string, DrawTexture>> scene_texture_pixels(const ScenesWorkspace& scenes,
+                                                                      const ImagesWorkspace& images,
+                                                                      std::span<const std::string> ids) {
+  std::vector<std::pair<std::string, DrawTexture>> out;
+  for (const std::string& id : ids) {
+    if (std::optional<DrawTexture> shown = resolve_scene_texture(scenes, images, id)) {
+      out.emplace_back(id, std::move(*shown));
+      continue;
+    }
+    if (!scenes.scene) continue;
+    const auto own = scenes.scene->draw_textures.find(id);
+    if (own == scenes.scene->draw_textures.end() || !own->second.pixels) continue;
+    out.emplace_back(id, DrawTexture{own->second.id, own->second.pixels, own->second.width, own->second.height,
+                                     kSceneTextureSampler});
+  }
+  return out;
 }
 
 }  // namespace vantolin::ui

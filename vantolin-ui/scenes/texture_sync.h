@@ -3,14 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vantolin-core/common/log.h"
 #include "vantolin-core/image/encode/codecs.h"
 #include "vantolin-core/model/scene/manifest.h"
 #include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/models/draw/records.h"
 #include "vantolin-ui/scenes/workspace.h"
 
 namespace vantolin::ui {
@@ -21,6 +24,12 @@ void refresh_scene_texture_views(ScenesWorkspace& scenes, const ImagesWorkspace&
 // Hands this frame's painted textures and changed texels to Images, each failure one warning.
 void sync_scene_textures(ScenesWorkspace& scenes, ImagesWorkspace& images, const core::ImageCodecs& codecs,
                          core::MessageLog& log);
+
+// The pixels each texture shows, for writing the scene out: the Images result where the scene
+// shows it, else the scene's own decoded pixels; ids with neither are left out.
+std::vector<std::pair<std::string, DrawTexture>> scene_texture_pixels(const ScenesWorkspace& scenes,
+                                                                      const ImagesWorkspace& images,
+                                                                      std::span<const std::string> ids);
 
 // The file name, with "← {image}" for a texture following an Images image.
 std::string texture_display_label(const std::vector<core::ManifestTexture>& textures,

@@ -136,5 +136,39 @@ TEST(SceneTextureSync, RefreshNotesClosedAndSdfImagesAndLabelsThem) {
   EXPECT_FALSE(rig.scenes.scene);
 }
 
+TEST(SceneTextureSync, ExportPixelsComeFromImagesWhereShownElseTheScenesOwn) {
+  Rig rig;
+  const std::uint64_t followed = rig.open("f.png", testing::png_file(2, 2));
+  const std::uint64_t waiting = rig.open("w.png", testing::png_file(2, 2));
+  ImagePreview preview;
+  preview.output.image = std::make_shared<const std::vector<std::uint8_t>>(2 * 3 * 4, 5);
+  preview.output.width = 2;
+  preview.output.height = 3;
+  find_image(rig.images, followed)->result = preview;
+  rig.link("followed", true, followed);
+  rig.link("waiting", true, waiting);  // no result yet: the scene's own pixels
+  OpenScene& scene = *rig.scenes.scene;
+  const auto own = std::make_shared<const std::vector<std::uint8_t>>(4 * 4, 9);
+  scene.draw_textures["waiting"] = SceneTextureDraw{own, 77, 2, 2};
+  scene.draw_textures["own"] = SceneTextureDraw{own, 78, 2, 2};
+  scene.draw_textures["empty"] = SceneTextureDraw{nullptr, 79, 2, 2};
+
+  const std::vector<std::string> ids{"own", "missing", "followed", "waiting", "empty"};
+  const auto pixels = scene_texture_pixels(rig.scenes, rig.images, ids);
+  ASSERT_EQ(pixels.size(), 3u);  // in the order asked; ids with no pixels left out
+  EXPECT_EQ(pixels[0].first, "own");
+  EXPECT_EQ(pixels[0].second.key, 78u);
+  EXPECT_EQ(pixels[0].second.pixels, own);
+  EXPECT_EQ(pixels[1].first, "followed");
+  EXPECT_EQ(pixels[1].second.pixels, preview.output.image);
+  EXPECT_EQ(pixels[1].second.height, 3u);
+  EXPECT_EQ(pixels[2].first, "waiting");
+  EXPECT_EQ(pixels[2].second.key, 77u);
+  EXPECT_EQ(pixels[1].second.sampler, pixels[2].second.sampler);
+
+  rig.scenes.scene.reset();
+  EXPECT_EQ(scene_texture_pixels(rig.scenes, rig.images, ids).size(), 1u);  // Images alone still answers
+}
+
 }  // namespace
 }  // namespace vantolin::ui
