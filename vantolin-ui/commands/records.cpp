@@ -99,4 +99,12 @@ std::optional<std::uint32_t> arg_clamped_u32(const CommandArgs& args, std::strin
   return static_cast<std::uint32_t>(*v);
 }
 
+std::optional<double> arg_clamped(const CommandArgs& args, const core::NumberField& field) {
+  return arg_clamped(args, field.argument_name(), field.minimum, field.maximum);
+}
+
+std::optional<std::uint32_t> arg_clamped_u32(const CommandArgs& args, const core::NumberField& field) {
+  return arg_clamped_u32(args, field.argument_name(), std::uint32_t(field.minimum), std::uint32_t(field.maximum));
+}
+
 }  // namespace vantolin::ui
