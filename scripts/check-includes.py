@@ -8,7 +8,8 @@ Inside vantolin-core every module (a folder or top-level file of a group) lies i
 groups of CORE_GROUPS, includes only its own group and those listed for it, and the modules
 must not include in a circle. Inside vantolin-ui the layers hold: the plumbing (workers, remotes,
 the byte form, the host, textures, request ids) includes only plumbing, and the state of a
-workspace includes no view and not the application. Prints each fault and exits 1; `--graph`
+workspace includes no view and not the application; the App's header reaches no folder whose code
+works on the App, and the folder edges cut to end the views/commands <-> App loop stay cut. Prints each fault and exits 1; `--graph`
 prints the module graph of vantolin-core and of vantolin-ui.
 """
 import os
@@ -26,13 +27,29 @@ GRAPHED = ('vantolin-core', 'vantolin-ui')
 # vantolin-ui's layers, lowest first: plumbing, workspace state, views, the application. The
 # plumbing are top-level files; the state is a workspace's folder but for its seam (which fills
 # in the application's hooks with views) and its panels (a view); views are their folders and a
-# few top-level files.
+# few top-level files. app_state/ holds the records the App keeps for its commands, dialogs and
+# batch runs: plumbing, so that the App's header needs no folder whose code takes the App.
+UI_PLUMBING_FOLDERS = {'app_state'}
 UI_PLUMBING = {'worker', 'remote', 'byte_form', 'channel', 'job_runner', 'job_key', 'job_slot', 'kept_back', 'requests',
                'textures', 'texture_slot', 'host', 'dialog', 'file_system', 'zip_host', 'bundle_files'}
 UI_STATE_FOLDERS = {'images', 'scenes', 'models', 'animations', 'sheets', 'envmaps', 'sdf'}
 UI_VIEW_FOLDERS = {'panels', 'stage', 'assets', 'top_bar', 'menu', 'inspector'}
-UI_VIEW_FILES = {'console', 'layout', 'fonts', 'drawn_text', 'imgui_internals', 'about', 'cursor'}
-UI_APP_FILES = {'lib', 'app_update', 'dialog_routing', 'openers', 'open_paths', 'idle', 'workspaces'}
+UI_VIEW_FILES = {'console', 'layout', 'fonts', 'drawn_text', 'imgui_internals', 'about', 'cursor', 'row_flow'}
+UI_APP_FILES = {'lib', 'app_update', 'dialog_routing', 'openers', 'open_paths', 'idle', 'workspaces', 'models_screen'}
+
+# The folders whose code works on the App itself (command handlers, batch runs, the bars and
+# menus, panels over the whole App): the App's header, lib.h, may reach none of their headers,
+# directly or through another, or they and the App include each other in a loop.
+UI_TAKES_APP = ('commands', 'batch', 'recipe', 'menu', 'top_bar', 'panels')
+UI_APP_HEADER = 'vantolin-ui/lib.h'
+# Module edges cut apart to end that loop; none may come back.
+UI_CUT_EDGES = {
+    ('lib', 'commands'),
+    ('lib', 'batch'),
+    ('console_model', 'commands'),
+    ('panels', 'lib'),
+    ('panels', 'top_bar'),
+}
 
 
 def ui_layer(rel):
@@ -40,6 +57,8 @@ def ui_layer(rel):
     parts = rel.split('/')
     if parts[0] != 'vantolin-ui' or parts[1] in ('tests', 'fuzz', 'tools'):
         return None
+    if parts[1] in UI_PLUMBING_FOLDERS:
+        return 'plumbing'
     if len(parts) == 2:
         stem = os.path.splitext(parts[1])[0]
         if stem in UI_PLUMBING:
@@ -70,6 +89,34 @@ def ui_layer_fault(rel, target):
     if src == 'state' and dst in ('view', 'application'):
         return f'workspace state may not include the {dst} "{target}"'
     return None
+
+
+def app_header_faults(root):
+    """Every vantolin-ui header the App's header reaches, none of them in a folder that takes the App."""
+    path = os.path.join(root, UI_APP_HEADER)
+    if not os.path.isfile(path):
+        return []
+    faults, came_from, todo = [], {UI_APP_HEADER: None}, [UI_APP_HEADER]
+    while todo:
+        header = todo.pop()
+        for line in open(os.path.join(root, header), encoding='utf-8', errors='replace'):
+            m = QUOTED.match(line)
+            if not m or not m.group(1).startswith('vantolin-ui/') or m.group(1) in came_from:
+                continue
+            target = m.group(1)
+            came_from[target] = header
+            if not os.path.isfile(os.path.join(root, target)):
+                continue
+            if target.split('/')[1] in UI_TAKES_APP:
+                chain, at = [], target
+                while at:
+                    chain.append(at)
+                    at = came_from[at]
+                faults.append(f'{UI_APP_HEADER}: reaches "{target}", whose folder takes the App '
+                              f'(' + ' <- '.join(chain) + ')')
+            else:
+                todo.append(target)
+    return faults
 
 
 def read_table(root):
@@ -212,6 +259,9 @@ def main():
                         faults.append(f'{where}: only tests include the test helper "{target}"')
                     elif lib == 'vantolin-ui' and top == lib and ui_layer_fault(rel, target):
                         faults.append(f'{where}: {ui_layer_fault(rel, target)}')
+                    elif lib == 'vantolin-ui' and top == lib and (module_of(rel), module_of(target)) in UI_CUT_EDGES:
+                        faults.append(f'{where}: {module_of(rel)} may not include "{target}": the edge '
+                                      f'{module_of(rel)} -> {module_of(target)} was cut to end the App include loop')
                     if lib in graphs and top == lib:
                         src, dst = module_of(rel), module_of(target)
                         if src and dst:
@@ -224,6 +274,7 @@ def main():
                 if m and m.group(1) in OUTSIDE and OUTSIDE[m.group(1)] not in table[lib]:
                     faults.append(f'{where}: only a library the table lists {OUTSIDE[m.group(1)]} for includes <{m.group(1)}/...>')
     faults.extend(core_group_faults(root))
+    faults.extend(app_header_faults(root))
     for lib, graph in graphs.items():
         cycle = find_cycle(graph) if lib in ACYCLIC else None
         if cycle:

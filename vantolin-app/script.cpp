@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "vantolin-app/disk_file_system.h"
-#include "vantolin-ui/commands/command_queue.h"
+#include "vantolin-ui/app_state/command_queue.h"
 #include "vantolin-ui/commands/parse.h"
 #include "vantolin-ui/commands/queue.h"
 

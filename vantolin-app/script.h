@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "vantolin-ui/commands/records.h"
+#include "vantolin-ui/app_state/records.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
 

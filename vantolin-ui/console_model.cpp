@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "foundation/utf8.h"
-#include "vantolin-ui/commands/help_text.h"
+#include "vantolin-ui/text/help_text.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-ui/commands/command_queue.h"
+#include "vantolin-ui/app_state/command_queue.h"
 
 namespace vantolin::ui {
 

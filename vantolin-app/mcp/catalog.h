@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-ui/commands/records.h"
+#include "vantolin-ui/app_state/records.h"
 
 namespace vantolin::app {
 

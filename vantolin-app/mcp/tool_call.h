@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vantolin-ui/app_state/records.h"
 #include "vantolin-ui/channel.h"
-#include "vantolin-ui/commands/records.h"
 
 namespace vantolin::app {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "vantolin-ui/commands/help_text.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/text/help_text.h"
 
 namespace vantolin::ui {
 

@@ -10,6 +10,7 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-core/image/envmap/envmap_fields.h"
 #include "vantolin-ui/commands/cube_layout_args.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
@@ -55,9 +56,9 @@ CommandOutcome env_set_command(App& app, Host&, const CommandArgs& args) {
   if (auto refused = apply_cube_layout_args(s.fromCube, args, "from")) return failed(*refused);
   if (const auto word = arg_str(args, "to")) s.to = projection_of(*word);
   if (auto refused = apply_cube_layout_args(s.toCube, args, "to")) return failed(*refused);
-  if (auto v = arg_clamped_u32(args, "size", 0, 16384)) s.size = *v;
-  if (auto v = arg_clamped(args, "yaw", -360, 360)) s.yaw = *v;
-  if (auto v = arg_clamped_u32(args, "samples", 1, 4)) s.samples = *v;
+  if (auto v = arg_clamped_u32(args, core::kEnvSize)) s.size = *v;
+  if (auto v = arg_clamped(args, core::kEnvYaw)) s.yaw = *v;
+  if (auto v = arg_clamped_u32(args, core::kEnvSamples)) s.samples = *v;
   env.settings = s;
   return done("EnvMaps settings set. env.info converts and describes the result.");
 }
@@ -87,7 +88,7 @@ CommandOutcome env_info_command(App& app, Host&, const CommandArgs& args) {
 }
 
 CommandOutcome env_save_command(App& app, Host& host, const CommandArgs& args) {
-  if (auto v = arg_clamped(args, "exposure", -20, 20)) app.envmaps.exposure = float(*v);
+  if (auto v = arg_clamped(args, core::kEnvExposure)) app.envmaps.exposure = float(*v);
   const std::string path(arg_str(args, "path").value_or(""));
   core::Result<std::uint64_t> written = app.envmaps.save_to(path, host, app.images, app_codecs(app), app.log);
   if (!written) return failed(written.error());

@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "vantolin-core/common/settings/image_number_fields.h"
+#include "vantolin-core/image/envmap/envmap_fields.h"
+#include "vantolin-core/image/sheet/pack_fields.h"
+#include "vantolin-core/image/sheet_split/split_fields.h"
 #include "vantolin-ui/commands/image_summaries.h"
 
 namespace vantolin::ui {
@@ -333,22 +336,20 @@ std::vector<CommandSpec> sheet_rows() {
        "to the edges, padding between sprites, extrusion and quarter turns. sheet.info shows the pack; sheet.send "
        "sends it to Images to optimise.",
        {
-           ArgSpec{"Each side of the sheet at most this, in pixels.", ArgKind::number(), "maxSize", false, false},
+           number_spec(core::kPackMaxSize),
            ArgSpec{"Power-of-two sides.", ArgKind::boolean(), "powerOfTwo", false, false},
            ArgSpec{"Width and height the same (with powerOfTwo, the same power).", ArgKind::boolean(), "square", false,
                    false},
-           ArgSpec{"Pixels between the sprites and the sheet's edges (default 0).", ArgKind::number(), "margin", false,
-                   false},
-           ArgSpec{"Pixels between sprites (default 0).", ArgKind::number(), "padding", false, false},
-           ArgSpec{"Edge pixels repeated outwards into the padding.", ArgKind::number(), "extrude", false, false},
+           number_spec(core::kPackMargin),
+           number_spec(core::kPackPadding),
+           number_spec(core::kPackExtrude),
            ArgSpec{"A sprite may be stored a quarter turn clockwise (listed in the data's rot).", ArgKind::boolean(),
                    "rotate90", false, false},
            ArgSpec{"Cut transparent borders away (where they were is in the data's trim).", ArgKind::boolean(), "trim",
                    false, false},
-           ArgSpec{"Trim: alpha at or under this counts as transparent (0–254).", ArgKind::number(), "alphaThreshold",
-                   false, false},
-           ArgSpec{"Every sprite at this percentage of its size.", ArgKind::number(), "scale", false, false},
-           ArgSpec{"A sprite's longest side at most this (0: no cap).", ArgKind::number(), "spriteMax", false, false},
+           number_spec(core::kPackAlphaThreshold),
+           number_spec(core::kPackScale),
+           number_spec(core::kPackSpriteMax),
            ArgSpec{"Turn each sprite to the whole-degree angle with the smallest footprint (resampled; in the data's "
                    "angle).",
                    ArgKind::boolean(), "rotateFree", false, false},
@@ -384,20 +385,18 @@ std::vector<CommandSpec> sheet_rows() {
        "skipped (--skipEmpty), each piece trimmed if --trim. Pieces come in reading order.",
        {
            ArgSpec{"regions (by alpha) or grid.", ArgKind::one_of({"regions", "grid"}), "mode", false, false},
-           ArgSpec{"Regions: areas this close are one piece.", ArgKind::number(), "gap", false, false},
-           ArgSpec{"Regions: a piece narrower and shorter than this is dropped.", ArgKind::number(), "minSize", false,
-                   false},
-           ArgSpec{"Grid: each cell's width.", ArgKind::number(), "cellWidth", false, false},
-           ArgSpec{"Grid: each cell's height.", ArgKind::number(), "cellHeight", false, false},
-           ArgSpec{"Grid: where the first cell starts.", ArgKind::number(), "offsetX", false, false},
-           ArgSpec{"Grid: where the first cell starts.", ArgKind::number(), "offsetY", false, false},
-           ArgSpec{"Grid: pixels between cells.", ArgKind::number(), "spacingX", false, false},
-           ArgSpec{"Grid: pixels between cells.", ArgKind::number(), "spacingY", false, false},
+           number_spec(core::kSplitGap),
+           number_spec(core::kSplitMinSize),
+           number_spec(core::kSplitCellWidth),
+           number_spec(core::kSplitCellHeight),
+           number_spec(core::kSplitOffsetX),
+           number_spec(core::kSplitOffsetY),
+           number_spec(core::kSplitSpacingX),
+           number_spec(core::kSplitSpacingY),
            ArgSpec{"Grid: leave out cells with nothing visible.", ArgKind::boolean(), "skipEmpty", false, false},
            ArgSpec{"Grid: cut each piece to what is visible in it.", ArgKind::boolean(), "trim", false, false},
-           ArgSpec{"Alpha at or under this is transparent (0–254).", ArgKind::number(), "alphaThreshold", false, false},
-           ArgSpec{"Transparent pixels added around each piece as it is opened (default 0).", ArgKind::number(),
-                   "padding", false, false},
+           number_spec(core::kSplitAlphaThreshold),
+           number_spec(core::kSplitPadding),
        },
        "split.set",
        split_set_command});
@@ -458,10 +457,9 @@ std::vector<CommandSpec> envmap_rows() {
                    false},
            ArgSpec{"Output face per slot.", ArgKind::string(), "toOrder", false, false},
            ArgSpec{"Output turn per slot.", ArgKind::string(), "toTurns", false, false},
-           ArgSpec{"Output width / face / diameter in pixels (0: from the input).", ArgKind::number(), "size", false,
-                   false},
-           ArgSpec{"Degrees about up, clockwise from above.", ArgKind::number(), "yaw", false, false},
-           ArgSpec{"Samples per pixel per axis, 1–4.", ArgKind::number(), "samples", false, false},
+           number_spec(core::kEnvSize),
+           number_spec(core::kEnvYaw),
+           number_spec(core::kEnvSamples),
        },
        "env.set",
        env_set_command});
@@ -478,7 +476,7 @@ std::vector<CommandSpec> envmap_rows() {
        "the full range, .png at the view exposure.",
        {
            ArgSpec{"Absolute path ending .hdr, .exr or .png.", ArgKind::string(), "path", true, true},
-           ArgSpec{"The view exposure in EV, for a .png (and the view).", ArgKind::number(), "exposure", false, false},
+           number_spec(core::kEnvExposure),
        },
        "env.save",
        env_save_command});

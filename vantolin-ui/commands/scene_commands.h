@@ -10,7 +10,7 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/model/scene/material_edit.h"
-#include "vantolin-ui/commands/records.h"
+#include "vantolin-ui/app_state/records.h"
 
 namespace vantolin::ui {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "vantolin-ui/commands/records.h"
+#include "vantolin-ui/app_state/records.h"
 
 namespace vantolin::ui {
 

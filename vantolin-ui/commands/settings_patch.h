@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vantolin-core/common/settings/number_field.h"
-#include "vantolin-ui/commands/records.h"
+#include "vantolin-ui/app_state/records.h"
 #include "vantolin-ui/commands/settings_edits.h"
 #include "vantolin-ui/images/workspace.h"
 

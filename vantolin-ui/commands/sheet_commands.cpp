@@ -8,6 +8,8 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/sheet/description.h"
+#include "vantolin-core/image/sheet/pack_fields.h"
+#include "vantolin-core/image/sheet_split/split_fields.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/idle.h"
@@ -75,13 +77,13 @@ CommandOutcome sheet_send_settled(App& app, Host&) {
 
 CommandOutcome sheet_set_command(App& app, Host&, const CommandArgs& args) {
   PackSettings pack = arg_bool(args, "reset").value_or(false) ? PackSettings{} : app.sheets.pack;
-  if (auto v = arg_clamped_u32(args, "maxSize", 1, 16384)) pack.maxSize = *v;
-  if (auto v = arg_clamped_u32(args, "margin", 0, 256)) pack.margin = *v;
-  if (auto v = arg_clamped_u32(args, "padding", 0, 64)) pack.padding = *v;
-  if (auto v = arg_clamped_u32(args, "extrude", 0, 32)) pack.extrude = *v;
-  if (auto v = arg_clamped_u32(args, "alphaThreshold", 0, 254)) pack.alphaThreshold = std::uint8_t(*v);
-  if (auto v = arg_clamped_u32(args, "spriteMax", 0, 16384)) pack.spriteMax = *v;
-  if (auto v = arg_clamped(args, "scale", 1, 1000)) pack.scale = *v;
+  if (auto v = arg_clamped_u32(args, core::kPackMaxSize)) pack.maxSize = *v;
+  if (auto v = arg_clamped_u32(args, core::kPackMargin)) pack.margin = *v;
+  if (auto v = arg_clamped_u32(args, core::kPackPadding)) pack.padding = *v;
+  if (auto v = arg_clamped_u32(args, core::kPackExtrude)) pack.extrude = *v;
+  if (auto v = arg_clamped_u32(args, core::kPackAlphaThreshold)) pack.alphaThreshold = std::uint8_t(*v);
+  if (auto v = arg_clamped_u32(args, core::kPackSpriteMax)) pack.spriteMax = *v;
+  if (auto v = arg_clamped(args, core::kPackScale)) pack.scale = *v;
   if (auto v = arg_bool(args, "powerOfTwo")) pack.powerOfTwo = *v;
   if (auto v = arg_bool(args, "square")) pack.square = *v;
   if (auto v = arg_bool(args, "rotate90")) pack.rotate90 = *v;
@@ -118,16 +120,16 @@ CommandOutcome sheet_mode_command(App& app, Host&, const CommandArgs& args) {
 CommandOutcome split_set_command(App& app, Host&, const CommandArgs& args) {
   SplitSettings& split = app.sheets.split;
   if (auto word = arg_str(args, "mode")) split.mode = *word == "grid" ? SplitMode::Grid : SplitMode::Regions;
-  if (auto v = arg_clamped_u32(args, "gap", 0, 4096)) split.gap = *v;
-  if (auto v = arg_clamped_u32(args, "minSize", 0, 8192)) split.minSize = *v;
-  if (auto v = arg_clamped_u32(args, "cellWidth", 1, 16384)) split.cellWidth = *v;
-  if (auto v = arg_clamped_u32(args, "cellHeight", 1, 16384)) split.cellHeight = *v;
-  if (auto v = arg_clamped_u32(args, "offsetX", 0, 16384)) split.offsetX = *v;
-  if (auto v = arg_clamped_u32(args, "offsetY", 0, 16384)) split.offsetY = *v;
-  if (auto v = arg_clamped_u32(args, "spacingX", 0, 4096)) split.spacingX = *v;
-  if (auto v = arg_clamped_u32(args, "spacingY", 0, 4096)) split.spacingY = *v;
-  if (auto v = arg_clamped_u32(args, "padding", 0, 4096)) split.padding = *v;
-  if (auto v = arg_clamped_u32(args, "alphaThreshold", 0, 254)) split.alphaThreshold = std::uint8_t(*v);
+  if (auto v = arg_clamped_u32(args, core::kSplitGap)) split.gap = *v;
+  if (auto v = arg_clamped_u32(args, core::kSplitMinSize)) split.minSize = *v;
+  if (auto v = arg_clamped_u32(args, core::kSplitCellWidth)) split.cellWidth = *v;
+  if (auto v = arg_clamped_u32(args, core::kSplitCellHeight)) split.cellHeight = *v;
+  if (auto v = arg_clamped_u32(args, core::kSplitOffsetX)) split.offsetX = *v;
+  if (auto v = arg_clamped_u32(args, core::kSplitOffsetY)) split.offsetY = *v;
+  if (auto v = arg_clamped_u32(args, core::kSplitSpacingX)) split.spacingX = *v;
+  if (auto v = arg_clamped_u32(args, core::kSplitSpacingY)) split.spacingY = *v;
+  if (auto v = arg_clamped_u32(args, core::kSplitPadding)) split.padding = *v;
+  if (auto v = arg_clamped_u32(args, core::kSplitAlphaThreshold)) split.alphaThreshold = std::uint8_t(*v);
   if (auto v = arg_bool(args, "skipEmpty")) split.skipEmpty = *v;
   if (auto v = arg_bool(args, "trim")) split.trim = *v;
   return done("Split settings set. split.info shows the pieces.");

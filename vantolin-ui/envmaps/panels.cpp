@@ -12,6 +12,7 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/image/colour/hdr_view.h"
+#include "vantolin-core/image/envmap/envmap_fields.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/workspace.h"
@@ -217,8 +218,9 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   ImGui::Separator();
 
   label_then(size_label(copy.to));
-  std::uint32_t size = std::min<std::uint32_t>(copy.size, 16384);
-  const std::uint32_t size_min = 0, size_max = 16384;
+  const std::uint32_t size_min = std::uint32_t(core::kEnvSize.slider_minimum),
+                      size_max = std::uint32_t(core::kEnvSize.slider_maximum);
+  std::uint32_t size = std::min<std::uint32_t>(copy.size, size_max);
   const std::string size_format = copy.size == 0 ? "from the input" : "%u px";
   if (ImGui::DragScalar("##env-size", ImGuiDataType_U32, &size, 0.25f, &size_min, &size_max, size_format.c_str(),
                         ImGuiSliderFlags_AlwaysClamp))
@@ -226,15 +228,16 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
 
   label_then("Yaw");
   float yaw = static_cast<float>(copy.yaw);
-  const float yaw_lowest = -360, yaw_highest = 360;
+  const float yaw_lowest = float(core::kEnvYaw.slider_minimum), yaw_highest = float(core::kEnvYaw.slider_maximum);
   char yaw_text[32];
   std::snprintf(yaw_text, sizeof yaw_text, "%.0f°", yaw);
   if (slider_with_readout("##env-yaw", ImGuiDataType_Float, &yaw, &yaw_lowest, &yaw_highest, yaw_text, "-360°"))
     copy.yaw = std::round(static_cast<double>(yaw));
 
   label_then("Samples");
-  for (std::uint32_t n = 1; n <= 4; ++n) {
-    if (n > 1) ImGui::SameLine();
+  const auto fewest_samples = std::uint32_t(core::kEnvSamples.slider_minimum);
+  for (std::uint32_t n = fewest_samples; n <= std::uint32_t(core::kEnvSamples.slider_maximum); ++n) {
+    if (n > fewest_samples) ImGui::SameLine();
     const std::string text = std::to_string(n * n);
     ImGui::PushID(static_cast<int>(n));
     const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());
@@ -262,7 +265,8 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
 
   label_then("View exposure");
   float exposure = env.exposure;
-  const float exposure_lowest = -10, exposure_highest = 10;
+  const float exposure_lowest = float(core::kEnvExposure.slider_minimum),
+              exposure_highest = float(core::kEnvExposure.slider_maximum);
   char exposure_text[32];
   std::snprintf(exposure_text, sizeof exposure_text, "%.1f EV", exposure);
   if (slider_with_readout("##env-exposure", ImGuiDataType_Float, &exposure, &exposure_lowest, &exposure_highest,

@@ -1,10 +1,10 @@
 // The Models workspace's seam: its frame update and export step, busy test, opener and answers.
 #include "vantolin-ui/models/seam.h"
 
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/paint_handback.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/models/bake_sources.h"
 #include "vantolin-ui/models/busy.h"
 #include "vantolin-ui/models/export.h"
@@ -13,7 +13,7 @@
 #include "vantolin-ui/models/status.h"
 #include "vantolin-ui/models/update.h"
 #include "vantolin-ui/models/uv_host.h"
-#include "vantolin-ui/panels/models_screen.h"
+#include "vantolin-ui/models_screen.h"
 
 namespace vantolin::ui {
 

@@ -8,7 +8,7 @@
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/on_model/refresh.h"
-#include "vantolin-ui/top_bar/row_flow.h"
+#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/view3d/bounds.h"
 #include "vantolin-ui/view3d/captions.h"
 #include "vantolin-ui/view3d/filtering.h"

@@ -8,6 +8,8 @@
 
 #include <imgui.h>
 
+#include "vantolin-core/image/sheet/pack_fields.h"
+#include "vantolin-core/image/sheet_split/split_fields.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
@@ -50,6 +52,13 @@ void drag_value(const char* id, T& value, T lo, T hi, const char* format, const 
   if (hint != nullptr) tooltip(hint);
 }
 
+// The same over a described number's panel range, with its hover where it has one.
+template <class T>
+void drag_value(const char* id, T& value, const core::NumberField& field, const char* format) {
+  drag_value<T>(id, value, static_cast<T>(field.slider_minimum), static_cast<T>(field.slider_maximum), format,
+                field.tip.empty() ? nullptr : field.tip.data());
+}
+
 void label_then(const char* text) {
   draw_text(text);
   ImGui::SameLine();
@@ -86,24 +95,24 @@ void split_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core
   if (selectable_button("Grid", copy.mode == SplitMode::Grid)) copy.mode = SplitMode::Grid;
   if (copy.mode == SplitMode::Regions) {
     label_then("Join parts within");
-    drag_value<std::uint32_t>("##gap", copy.gap, 0, 256, "%u px", "A sword and the sparkle beside it: one piece.");
+    drag_value<std::uint32_t>("##gap", copy.gap, core::kSplitGap, "%u px");
     label_then("Drop pieces under");
-    drag_value<std::uint32_t>("##min_size", copy.minSize, 0, 512, "%u px", "Both sides under this: a stray speck.");
+    drag_value<std::uint32_t>("##min_size", copy.minSize, core::kSplitMinSize, "%u px");
   } else {
     label_then("Cell");
-    drag_value<std::uint32_t>("##cell_w", copy.cellWidth, 1, 8192, "%u");
+    drag_value<std::uint32_t>("##cell_w", copy.cellWidth, core::kSplitCellWidth, "%u");
     ImGui::SameLine();
     label_then("×");
-    drag_value<std::uint32_t>("##cell_h", copy.cellHeight, 1, 8192, "%u");
+    drag_value<std::uint32_t>("##cell_h", copy.cellHeight, core::kSplitCellHeight, "%u");
     label_then("Offset");
-    drag_value<std::uint32_t>("##offset_x", copy.offsetX, 0, 8192, "%u");
+    drag_value<std::uint32_t>("##offset_x", copy.offsetX, core::kSplitOffsetX, "%u");
     ImGui::SameLine();
-    drag_value<std::uint32_t>("##offset_y", copy.offsetY, 0, 8192, "%u");
+    drag_value<std::uint32_t>("##offset_y", copy.offsetY, core::kSplitOffsetY, "%u");
     ImGui::SameLine();
     label_then("Spacing");
-    drag_value<std::uint32_t>("##spacing_x", copy.spacingX, 0, 512, "%u");
+    drag_value<std::uint32_t>("##spacing_x", copy.spacingX, core::kSplitSpacingX, "%u");
     ImGui::SameLine();
-    drag_value<std::uint32_t>("##spacing_y", copy.spacingY, 0, 512, "%u");
+    drag_value<std::uint32_t>("##spacing_y", copy.spacingY, core::kSplitSpacingY, "%u");
     if (source != nullptr) {
       label_then("Columns × rows:");
       for (std::uint32_t n : {2u, 4u, 8u, 16u}) {
@@ -116,10 +125,9 @@ void split_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core
     ImGui::Checkbox("Trim each piece", &copy.trim);
   }
   label_then("Transparent at α ≤");
-  drag_value<std::uint8_t>("##split_alpha", copy.alphaThreshold, 0, 254, "%u");
+  drag_value<std::uint8_t>("##split_alpha", copy.alphaThreshold, core::kSplitAlphaThreshold, "%u");
   label_then("Add padding");
-  drag_value<std::uint32_t>("##split_padding", copy.padding, 0, 256, "%u px",
-                            "Transparent pixels around each piece as it is opened — never its neighbours' pixels.");
+  drag_value<std::uint32_t>("##split_padding", copy.padding, core::kSplitPadding, "%u px");
   if (!(copy == sheets.split)) sheets.split = copy;
   sheets.refresh_split(images);
 
@@ -177,18 +185,20 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
     draw_text("Each sprite");
   }
   label_then("Scale");
-  float scale = static_cast<float>(std::clamp(copy.scale, 1.0, 100.0));
-  copy.scale = std::clamp(copy.scale, 1.0, 100.0);
-  const float scale_lowest = 1, scale_highest = 100;
+  const double scale_low = core::kPackScale.slider_minimum, scale_high = core::kPackScale.slider_maximum;
+  float scale = static_cast<float>(std::clamp(copy.scale, scale_low, scale_high));
+  copy.scale = std::clamp(copy.scale, scale_low, scale_high);
+  const float scale_lowest = float(scale_low), scale_highest = float(scale_high);
   if (slider_with_readout("##scale", ImGuiDataType_Float, &scale, &scale_lowest, &scale_highest,
                           std::to_string(static_cast<int>(std::lround(scale))) + "%", "100%"))
     copy.scale = std::round(static_cast<double>(scale));
   label_then("Longest side at most");
-  drag_value<std::uint32_t>("##sprite_max", copy.spriteMax, 0, 8192, copy.spriteMax == 0 ? "any" : "%u px");
+  drag_value<std::uint32_t>("##sprite_max", copy.spriteMax, core::kPackSpriteMax,
+                            copy.spriteMax == 0 ? "any" : "%u px");
   ImGui::Checkbox("Trim transparent edges", &copy.trim);
   if (copy.trim) {
     ImGui::SameLine();
-    drag_value<std::uint8_t>("##pack_alpha", copy.alphaThreshold, 0, 254, "α ≤ %u");
+    drag_value<std::uint8_t>("##pack_alpha", copy.alphaThreshold, core::kPackAlphaThreshold, "α ≤ %u");
   }
   ImGui::Checkbox("Turn to smallest footprint", &copy.rotateFree);
   ImGui::SameLine();
@@ -206,12 +216,12 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
     ImGui::EndCombo();
   }
   label_then("Margin");
-  drag_value<std::uint32_t>("##margin", copy.margin, 0, 64, "%u px", "Between the sprites and the sheet's edges.");
+  drag_value<std::uint32_t>("##margin", copy.margin, core::kPackMargin, "%u px");
   ImGui::SameLine();
   label_then("Padding");
-  drag_value<std::uint32_t>("##padding", copy.padding, 0, 32, "%u px", "Between sprites.");
+  drag_value<std::uint32_t>("##padding", copy.padding, core::kPackPadding, "%u px");
   label_then("Extrude");
-  drag_value<std::uint32_t>("##extrude", copy.extrude, 0, 16, "%u px", "Edge pixels repeated outwards, into the padding.");
+  drag_value<std::uint32_t>("##extrude", copy.extrude, core::kPackExtrude, "%u px");
   ImGui::SameLine();
   ImGui::Checkbox("Quarter turns", &copy.rotate90);
   ImGui::Checkbox("Power of two", &copy.powerOfTwo);

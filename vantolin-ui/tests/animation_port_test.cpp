@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vantolin-ui/batch/animation_port.h"
+#include "vantolin-ui/app_state/animation_port.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/clip_fixture.h"
 

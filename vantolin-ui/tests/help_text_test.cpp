@@ -1,5 +1,5 @@
 // Tests of usage lines, one command's help and the list of all.
-#include "vantolin-ui/commands/help_text.h"
+#include "vantolin-ui/text/help_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,17 @@
 // offer, and the values the controls write back.
 #include "vantolin-ui/sheets/panels.h"
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include "vantolin-core/image/sheet/pack_fields.h"
+#include "vantolin-core/image/sheet_split/split_fields.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/sheets/members.h"
 #include "vantolin-ui/tests/fake_textures.h"
@@ -218,6 +223,54 @@ TEST_F(SheetsPanelsTest, TheWholeWorkspaceUploadsEachTextureOncePerKey) {
   ASSERT_EQ(port.loaded.size(), 5u);
   EXPECT_EQ(port.loaded[4].name, "sheets-split");
   EXPECT_EQ(port.loaded[4].width, 8u);
+}
+
+// Each drag pulls a value from past its described panel range to that range's end when shown,
+// whatever a command let in beyond it.
+TEST_F(SheetsPanelsTest, EachDragKeepsToItsDescribedPanelRange) {
+  struct Drag {
+    const core::NumberField* field;
+    SheetsMode mode;
+    std::optional<SplitMode> split_mode;
+    std::function<std::uint32_t&(SheetsWorkspace&)> value;
+  };
+  std::vector<Drag> drags{
+      {&core::kPackMargin, SheetsMode::Pack, {}, [](SheetsWorkspace& s) -> std::uint32_t& { return s.pack.margin; }},
+      {&core::kPackPadding, SheetsMode::Pack, {}, [](SheetsWorkspace& s) -> std::uint32_t& { return s.pack.padding; }},
+      {&core::kPackExtrude, SheetsMode::Pack, {}, [](SheetsWorkspace& s) -> std::uint32_t& { return s.pack.extrude; }},
+      {&core::kPackSpriteMax, SheetsMode::Pack, {},
+       [](SheetsWorkspace& s) -> std::uint32_t& { return s.pack.spriteMax; }},
+      {&core::kSplitGap, SheetsMode::Split, SplitMode::Regions,
+       [](SheetsWorkspace& s) -> std::uint32_t& { return s.split.gap; }},
+      {&core::kSplitMinSize, SheetsMode::Split, SplitMode::Regions,
+       [](SheetsWorkspace& s) -> std::uint32_t& { return s.split.minSize; }},
+      {&core::kSplitCellWidth, SheetsMode::Split, SplitMode::Grid,
+       [](SheetsWorkspace& s) -> std::uint32_t& { return s.split.cellWidth; }},
+      {&core::kSplitCellHeight, SheetsMode::Split, SplitMode::Grid,
+       [](SheetsWorkspace& s) -> std::uint32_t& { return s.split.cellHeight; }},
+      {&core::kSplitOffsetX, SheetsMode::Split, SplitMode::Grid,
+       [](SheetsWorkspace& s) -> std::uint32_t& { return s.split.offsetX; }},
+      {&core::kSplitOffsetY, SheetsMode::Split, SplitMode::Grid,
+       [](SheetsWorkspace& s) -> std::uint32_t& { return s.split.offsetY; }},
+      {&core::kSplitSpacingX, SheetsMode::Split, SplitMode::Grid,
+       [](SheetsWorkspace& s) -> std::uint32_t& { return s.split.spacingX; }},
+      {&core::kSplitSpacingY, SheetsMode::Split, SplitMode::Grid,
+       [](SheetsWorkspace& s) -> std::uint32_t& { return s.split.spacingY; }},
+      {&core::kSplitPadding, SheetsMode::Split, SplitMode::Grid,
+       [](SheetsWorkspace& s) -> std::uint32_t& { return s.split.padding; }},
+  };
+  testing::UiDriver ui = settings();
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(std::string(d.field->key));
+    sheets.pack = PackSettings{};
+    sheets.split = SplitSettings{};
+    sheets.mode = d.mode;
+    if (d.split_mode) sheets.split.mode = *d.split_mode;
+    ASSERT_LT(d.field->slider_maximum, d.field->maximum);  // a command may set what the panel cannot
+    d.value(sheets) = static_cast<std::uint32_t>(d.field->maximum);
+    ui.frame();
+    EXPECT_EQ(d.value(sheets), static_cast<std::uint32_t>(d.field->slider_maximum));
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/recipe/recipe_actions.h"
-#include "vantolin-ui/top_bar/row_flow.h"
+#include "vantolin-ui/row_flow.h"
 
 namespace vantolin::ui {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/top_bar/row_flow.h"
+#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/uv/tools.h"
 #include "vantolin-ui/uv/widgets.h"
 

@@ -12,7 +12,7 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/model/qesh/uv_edit.h"
-#include "vantolin-ui/top_bar/row_flow.h"
+#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/uv/widgets.h"
 
 namespace vantolin::ui {

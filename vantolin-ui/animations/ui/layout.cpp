@@ -18,7 +18,7 @@
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/viewer.h"
-#include "vantolin-ui/panels/models_screen.h"
+#include "vantolin-ui/models_screen.h"
 #include "vantolin-ui/panels/rows.h"
 
 namespace vantolin::ui {

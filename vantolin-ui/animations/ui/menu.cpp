@@ -10,7 +10,7 @@
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/top_bar/row_flow.h"
+#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/view3d/filtering.h"
 
 namespace vantolin::ui {

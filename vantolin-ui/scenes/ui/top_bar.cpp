@@ -10,7 +10,7 @@
 #include "vantolin-ui/scenes/texture_links.h"
 #include "vantolin-ui/scenes/ui/node_tree.h"
 #include "vantolin-ui/scenes/ui/viewport.h"
-#include "vantolin-ui/top_bar/row_flow.h"
+#include "vantolin-ui/row_flow.h"
 
 namespace vantolin::ui {
 

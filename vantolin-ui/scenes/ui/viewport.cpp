@@ -13,7 +13,7 @@
 #include "vantolin-ui/scenes/texture_links.h"
 #include "vantolin-ui/scenes/ui/lighting_box.h"
 #include "vantolin-ui/scenes/ui/node_tree.h"
-#include "vantolin-ui/top_bar/row_flow.h"
+#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/view3d/widget.h"
 
 namespace vantolin::ui {

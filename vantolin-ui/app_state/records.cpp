@@ -1,5 +1,5 @@
 // The command records: kind words, outcomes, argument builders and accessors.
-#include "vantolin-ui/commands/records.h"
+#include "vantolin-ui/app_state/records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +97,14 @@ std::optional<std::uint32_t> arg_clamped_u32(const CommandArgs& args, std::strin
   const std::optional<double> v = arg_clamped(args, key, double(lo), double(hi));
   if (!v) return std::nullopt;
   return static_cast<std::uint32_t>(*v);
+}
+
+std::optional<double> arg_clamped(const CommandArgs& args, const core::NumberField& field) {
+  return arg_clamped(args, field.argument_name(), field.minimum, field.maximum);
+}
+
+std::optional<std::uint32_t> arg_clamped_u32(const CommandArgs& args, const core::NumberField& field) {
+  return arg_clamped_u32(args, field.argument_name(), std::uint32_t(field.minimum), std::uint32_t(field.maximum));
 }
 
 }  // namespace vantolin::ui

@@ -1,5 +1,5 @@
 // Usage lines and help texts built from the command records.
-#include "vantolin-ui/commands/help_text.h"
+#include "vantolin-ui/text/help_text.h"
 
 namespace vantolin::ui {
 

@@ -1,5 +1,5 @@
 // The wrapping row of the top bar.
-#include "vantolin-ui/top_bar/row_flow.h"
+#include "vantolin-ui/row_flow.h"
 
 #include "vantolin-ui/imgui_internals.h"
 

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vantolin-core/common/settings/number_field.h"
+
 namespace vantolin::ui {
 
 struct App;
@@ -151,5 +153,8 @@ std::optional<double> arg_number_unless_nan(const CommandArgs& args, std::string
 std::optional<double> arg_clamped(const CommandArgs& args, std::string_view key, double lo, double hi);
 std::optional<std::uint32_t> arg_clamped_u32(const CommandArgs& args, std::string_view key, std::uint32_t lo,
                                              std::uint32_t hi);
+// The same for a described number: its argument's name and the range a command clamps to.
+std::optional<double> arg_clamped(const CommandArgs& args, const core::NumberField& field);
+std::optional<std::uint32_t> arg_clamped_u32(const CommandArgs& args, const core::NumberField& field);
 
 }  // namespace vantolin::ui

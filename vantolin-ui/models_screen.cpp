@@ -1,5 +1,5 @@
 // The Models screen and its top-bar entries.
-#include "vantolin-ui/panels/models_screen.h"
+#include "vantolin-ui/models_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -23,8 +23,8 @@
 #include "vantolin-ui/panels/models_inspector.h"
 #include "vantolin-ui/panels/models_settings_panel.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/text/number_texts.h"
-#include "vantolin-ui/top_bar/row_flow.h"
 
 namespace vantolin::ui {
 
