@@ -70,16 +70,18 @@ bool on_overlay_image(ModelsWorkspace& models, std::uint64_t request, const std:
   if (models.overlay_request != request) return false;
   models.overlay_request.reset();
   if (!path) return true;
-  core::Result<Bytes> bytes = host.read_file(*path);
-  if (!bytes) {
-    log.push(core::LogLevel::Error, "Could not read that image: " + bytes.error());
+  // Refused by its size before it is read, so a huge pick never sits in memory.
+  auto read = host.read_file_limited(*path, kMaxOverlayBytes);
+  if (!read) {
+    log.push(core::LogLevel::Error, "Could not read that image: " + read.error());
     return true;
   }
-  if (bytes->size() > kMaxOverlayBytes) {
+  if (std::holds_alternative<FileTooLarge>(*read)) {
     log.push(core::LogLevel::Error, "Could not read that image: " + path->string() + " is larger than 64 MB");
     return true;
   }
-  const core::Result<void> loaded = load_uv_overlay(models.uv_view, path->filename().string(), *bytes);
+  const core::Result<void> loaded =
+      load_uv_overlay(models.uv_view, path->filename().string(), std::get<Bytes>(*read));
   if (loaded) log.push(core::LogLevel::Info, "Overlay: " + path->string());
   else log.push(core::LogLevel::Warning, "That image would not decode: " + loaded.error());
   return true;

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "vantolin-ui/fonts.h"
+#include "vantolin-ui/inspector/scene_combine.h"
 #include "vantolin-ui/panels/rows.h"
 
 namespace vantolin::ui {
@@ -121,7 +122,6 @@ void scene_node_tree(ScenesWorkspace& scenes) {
 }
 
 void scene_side_panel(ScenesWorkspace& scenes, Host& host, core::MessageLog& log) {
-  (void)host;
   (void)log;
   section_heading("Scene");
   const float tree_height = ImGui::GetContentRegionAvail().y * 0.6f;
@@ -132,7 +132,7 @@ void scene_side_panel(ScenesWorkspace& scenes, Host& host, core::MessageLog& log
   ImGui::Separator();
   ImGui::Dummy(ImVec2(0, 3));
   ImGui::BeginChild("scene-combine", ImVec2(0, 0), false);
-  // Combine scenes goes here (combine_scenes_section, the Pack/Split panel) once it is on main.
+  combine_scenes_section(scenes, host);
   ImGui::EndChild();
 }
 

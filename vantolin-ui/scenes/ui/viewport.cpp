@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "vantolin-ui/inspector/scene_combine.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/scenes/scene_dialogs.h"
@@ -238,7 +239,7 @@ void scenes_viewport(App& app, Host& host) {
   if (scenes.scene) update_scene_draw_list(scenes, app.images);
   begin_panel("##scenes_left", layout.left, ImVec2(8, 8));
   if (scenes.scene) scene_side_panel(scenes, host, app.log);
-  // Without a scene only Combine scenes goes here, once it is on main.
+  else combine_scenes_section(scenes, host);
   end_panel();
   if (scenes.scene) {
     begin_panel("##scenes_inspector", layout.right, ImVec2(8, 8));
