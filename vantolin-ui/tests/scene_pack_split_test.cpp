@@ -307,6 +307,9 @@ class FailingHost final : public Host {
     return in_.write_file(p, b);
   }
   bool exists(const std::filesystem::path& p) const override { return in_.exists(p); }
+  core::Result<void> write_new_file(const std::filesystem::path& p, std::span<const std::uint8_t> b) const override {
+    return in_.write_new_file(p, b);
+  }
   void show_dialog(const DialogRequest& r) override { in_.show_dialog(r); }
   core::Result<std::optional<std::string>> read_profiles() const override { return in_.read_profiles(); }
   core::Result<void> write_profiles(std::string_view t) const override { return in_.write_profiles(t); }
