@@ -10,6 +10,7 @@
 
 #include "foundation/tests/node_tool.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/scenes/texture_sync.h"
 #include "vantolin-ui/scenes/ui/inspector_animation.h"
 #include "vantolin-ui/scenes/ui/inspector_materials.h"
 #include "vantolin-ui/scenes/ui/inspector_texts.h"
@@ -240,6 +241,28 @@ TEST_F(SceneInspectorPanel, ShininessFieldStoresWhatIsTypedWhenLeft) {
       EXPECT_EQ(scene().edits.undo.size(), steps) << c.typed;
     }
   }
+}
+
+TEST_F(SceneInspectorPanel, DiffuseMenuListsTheSceneTexturesOnceAndTheCurrentOneQueuesNothing) {
+  open(inspector_manifest(R"(,"mats":["B"])"));
+  app.scenes.selected_node = 0;
+  panel.frame();
+  ASSERT_TRUE(panel.click(testing::PanelWindow::id({"B", "##diffuseB"})));
+  const std::string label = texture_display_label(scene().bundle.document.manifest.textures,
+                                                  app.scenes.texture_links, app.images, "tex");
+  // The texture's own Images copy is not offered a second time.
+  ASSERT_EQ(app.images.entries.size(), 1u);
+  const ImageEntry& copy = app.images.entries[0];
+  const std::string image_entry = copy.name + "##i" + std::to_string(copy.id);
+  EXPECT_FALSE(panel.ui().locate("##Combo_00", testing::id_in_window("##Combo_00", {image_entry.c_str()})));
+  const std::string entry = label + "##ttex";
+  ASSERT_TRUE(panel.click(testing::id_in_window("##Combo_00", {entry.c_str()}), "##Combo_00"));
+  EXPECT_FALSE(app.scenes.texture_choice);
+  ASSERT_TRUE(panel.click(testing::PanelWindow::id({"B", "##diffuseB"})));
+  ASSERT_TRUE(panel.click(testing::id_in_window("##Combo_00", {"From file\xE2\x80\xA6"}), "##Combo_00"));
+  ASSERT_TRUE(app.scenes.texture_choice);
+  EXPECT_EQ(app.scenes.texture_choice->first, "B");
+  EXPECT_TRUE(std::holds_alternative<texture_choice::Browse>(app.scenes.texture_choice->second));
 }
 
 TEST(SceneInspectorSlots, GroupsByFirstSlotAndSkipsUnknownMaterials) {
