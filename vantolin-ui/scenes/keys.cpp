@@ -176,6 +176,7 @@ std::optional<SceneMeshReport> scene_keys_report(const OpenScene& scene, std::st
   }
   report.bones = model.skeleton ? model.skeleton->bones.size() : 0;
   for (const qesh::QeshClip& clip : model.clips) report.clip_names.push_back(clip.name);
+  report.material_names = model.materials;
   if (model.animation) {
     report.keys_now = key_count(*model.animation);
     report.bytes_now = core::animation_size_estimate(*model.animation);

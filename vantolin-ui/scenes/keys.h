@@ -64,6 +64,7 @@ struct SceneMeshReport {
   double split_ratio = 0;
   std::uint64_t bones = 0;
   std::vector<std::string> clip_names;
+  std::vector<std::string> material_names;  // of the QESH model
   std::uint64_t keys_now = 0;
   std::uint64_t bytes_now = 0;
   std::uint64_t keys_as_opened = 0;

@@ -249,6 +249,8 @@ void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, Image
   scenes.scene = std::move(scene);
   scenes.playback.reset();
   scenes.last_key_reduction.reset();
+  scenes.material_merge_key.reset();
+  scenes.material_text_buffers.clear();
   open_textures_in_images(scenes, host, images, codecs, log);
 }
 

@@ -208,6 +208,11 @@ struct ScenesWorkspace {
   double key_translation_mm = 0.5;
   double key_rotation_deg = 0.25;
   std::optional<std::pair<std::string, core::KeyReductionStats>> last_key_reduction;
+  // Material editors: the field being dragged ("{material}\0{key}") with its merge token, the last
+  // token handed out, and the text typed into a number field while it has the focus.
+  std::optional<std::pair<std::string, std::uint64_t>> material_merge_key;
+  std::uint64_t material_merge_counter = 0;
+  std::map<std::pair<std::string, std::string>, std::string> material_text_buffers;
   // The viewport: what the centre shows, the 3D view, and the key the draw list was built for.
   std::uint8_t view_mode = 0;  // 0 3D, 1 UV, 2 Split
   View3dState view = start_scene_view();

@@ -12,6 +12,7 @@
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/scenes/scene_dialogs.h"
 #include "vantolin-ui/scenes/texture_links.h"
+#include "vantolin-ui/scenes/ui/inspector.h"
 #include "vantolin-ui/scenes/ui/lighting_box.h"
 #include "vantolin-ui/scenes/ui/node_tree.h"
 #include "vantolin-ui/row_flow.h"
@@ -243,7 +244,7 @@ void scenes_viewport(App& app, Host& host) {
   end_panel();
   if (scenes.scene) {
     begin_panel("##scenes_inspector", layout.right, ImVec2(8, 8));
-    // The inspector goes here: inspector_side_panel(area, scenes, app.images, app.log).
+    inspector_side_panel(scenes, app.images, app.log);
     end_panel();
   }
   begin_panel("##scenes_centre", layout.centre, ImVec2(0, 0),
