@@ -279,9 +279,11 @@ void info_row(std::string_view label, std::string_view value) {
   // A read-only field without a frame: the text looks like a label but can be selected and copied.
   FontScope mono(FontFace::Mono, kInfoValueSize);
   std::string shown = drawable_text(value);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, 0.0f));
+  // One point of padding above and below: the field clips to its frame, and with none the
+  // mono face's underscores fall outside it.
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, 1.0f));
   ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
-  ImGui::SetCursorPosY(corner.y + (cell.y - ImGui::GetTextLineHeight()) * 0.5f);
+  ImGui::SetCursorPosY(corner.y + (cell.y - ImGui::GetTextLineHeight()) * 0.5f - 1.0f);
   ImGui::SetNextItemWidth(std::max(ImGui::CalcTextSize(shown.c_str()).x + 2.0f, 1.0f));
   ImGui::InputText("##value", &shown, ImGuiInputTextFlags_ReadOnly);
   ImGui::PopStyleColor();

@@ -22,7 +22,9 @@ void inspector_section(std::string_view title, std::string_view note) {
   if (!note.empty()) {
     const std::string note_text(note);
     const float width = ImGui::CalcTextSize(note_text.c_str()).x;
-    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
+    // Right-aligned, but never over the title when the panel is narrow.
+    const float after_title = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
+    ImGui::SameLine(std::max(after_title, ImGui::GetWindowContentRegionMax().x - width));
     ImGui::TextColored(kInspectorMuted, "%s", note_text.c_str());
   }
   ImGui::Separator();
@@ -32,7 +34,9 @@ void scene_inspector(ScenesWorkspace& scenes, const ImagesWorkspace& images, cor
   if (!scenes.scene) return;
   const auto& nodes = scenes.scene->bundle.document.manifest.nodes;
   if (!scenes.selected_node || *scenes.selected_node >= nodes.size()) {
+    ImGui::PushTextWrapPos(0.0f);
     weak_label("Select a node in the scene tree, or click one in the viewport.");
+    ImGui::PopTextWrapPos();
     return;
   }
   const core::ManifestNode node = nodes[*scenes.selected_node];
