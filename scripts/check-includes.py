@@ -34,7 +34,7 @@ UI_PLUMBING = {'worker', 'remote', 'byte_form', 'channel', 'job_runner', 'job_ke
                'textures', 'texture_slot', 'host', 'dialog', 'file_system', 'zip_host', 'bundle_files'}
 UI_STATE_FOLDERS = {'images', 'scenes', 'models', 'animations', 'sheets', 'envmaps', 'sdf'}
 UI_VIEW_FOLDERS = {'panels', 'stage', 'assets', 'top_bar', 'menu', 'inspector'}
-UI_VIEW_FILES = {'console', 'layout', 'fonts', 'drawn_text', 'imgui_internals', 'about', 'cursor', 'row_flow'}
+UI_VIEW_FILES = {'console', 'layout', 'fonts', 'drawn_text', 'imgui_internals', 'about', 'cursor', 'row_flow', 'viewer_controls'}
 UI_APP_FILES = {'lib', 'app_update', 'dialog_routing', 'openers', 'open_paths', 'idle', 'workspaces', 'models_screen'}
 
 # The folders whose code works on the App itself (command handlers, batch runs, the bars and

@@ -19,6 +19,7 @@
 #include "vantolin-ui/models/screen_rules.h"
 #include "vantolin-ui/models/uv_host.h"
 #include "vantolin-ui/uv/editor.h"
+#include "vantolin-ui/viewer_controls.h"
 #include "vantolin-ui/models/view_scenes.h"
 #include "vantolin-ui/panels/models_inspector.h"
 #include "vantolin-ui/panels/models_settings_panel.h"
@@ -43,21 +44,11 @@ void hover_text(std::string_view text) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", drawable_text(text).c_str());
 }
 
-constexpr float kComboWidth = 170;
 
 // Places the next item on the top bar's row, or beside the last one when drawn on its own.
 void next_item(RowFlow* flow, float width, bool first) {
   if (flow) flow->place(width);
   else if (!first) ImGui::SameLine();
-}
-
-void place_separator(RowFlow* flow) {
-  if (flow) {
-    flow->separator();
-    return;
-  }
-  ImGui::SameLine(0, 6);
-  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
 }
 
 bool selectable_label(const char* label, bool current) {
@@ -145,31 +136,7 @@ void models_view_mode_buttons(bool enabled, std::uint8_t& view_mode, RowFlow* fl
 void models_view_options(bool enabled, ViewerState& viewer, RowFlow* flow) {
   ImGui::BeginDisabled(!enabled);
   ImGui::PushID("models_view_options");
-  constexpr const char* kShading[] = {"Shaded", "Unlit", "Wireframe", "Overlay"};
-  for (std::size_t i = 0; i < 4; ++i) {
-    next_item(flow, RowFlow::label_width(kShading[i]), i == 0);
-    if (selectable_label(kShading[i], std::size_t(viewer.render_mode) == i)) viewer.render_mode = RenderMode(i);
-  }
-  place_separator(flow);
-  ImGui::PushItemWidth(kComboWidth);
-  next_item(flow, RowFlow::label_width("Shader") + kComboWidth, false);
-  shading_model_combo("models-shader", viewer.shading);
-  next_item(flow, RowFlow::label_width("Filtering") + kComboWidth, false);
-  texture_filtering_combo("models-filtering", viewer.filtering);
-  ImGui::PopItemWidth();
-  place_separator(flow);
-  next_item(flow, RowFlow::label_width("Swipe"), false);
-  if (selectable_label("Swipe", viewer.hold_mode == 0)) viewer.hold_mode = 0;
-  hover_text("Before and after either side of a divider you drag");
-  next_item(flow, RowFlow::label_width("Toggle"), false);
-  if (selectable_label("Toggle", viewer.hold_mode == 1)) viewer.hold_mode = 1;
-  hover_text("After full-frame; hold H (or Space) to see before");
-  place_separator(flow);
-  for (const CameraPreset& preset : kCameraPresets) {
-    next_item(flow, RowFlow::button_width(preset.label), false);
-    if (ImGui::Button(preset.label)) viewer.set_camera(preset.eye);
-    hover_text("Camera: " + std::string(preset.word));
-  }
+  viewer_controls_row("models-shader", "models-filtering", viewer, flow);
   ImGui::PopID();
   ImGui::EndDisabled();
 }

@@ -25,23 +25,6 @@ std::shared_ptr<const DrawMesh> draw_mesh_of(const SceneDrawMesh& scene_mesh,
   return mesh;
 }
 
-DrawMaterial draw_material_of(const SceneSlotMaterial& slot) {
-  DrawMaterial m;
-  if (slot.has_texture) m.texture = slot.texture;
-  m.diffuse = slot.colour;
-  m.specular = slot.specular;
-  m.shininess = slot.shininess;
-  m.half_lambert = slot.half_lambert;
-  m.steep_angle_diffusion = slot.steep_angle_diffusion;
-  m.diffuse_specular_tint = slot.diffuse_specular_tint;
-  m.alpha_cutoff = slot.alpha_cutoff;
-  m.vertex_color_modulate = slot.vertex_colour_modulate ? 1 : 0;
-  m.alpha_test = slot.alpha_test ? 1 : 0;
-  m.unlit = slot.unlit ? 1 : 0;
-  m.cull = slot.cull;
-  return m;
-}
-
 }  // namespace
 
 DrawAssets scene_draw_assets(const SceneDrawList& list,
@@ -61,7 +44,7 @@ DrawAssets scene_draw_assets(const SceneDrawList& list,
     if (instance.parent) node.parent = *instance.parent;
     if (instance.mesh) node.mesh = *instance.mesh;
     node.materials.reserve(instance.slots.size());
-    for (const SceneSlotMaterial& slot : instance.slots) node.materials.push_back(draw_material_of(slot));
+    for (const SceneSlotMaterial& slot : instance.slots) node.materials.push_back(scene_slot_material(slot));
     node.world = instance.world;
     node.instances = instance.instance_matrices;
     node.visible = instance.visible ? 1 : 0;

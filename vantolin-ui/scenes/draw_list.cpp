@@ -180,4 +180,21 @@ std::optional<DrawTexture> resolve_scene_texture(const ScenesWorkspace& scenes, 
   return DrawTexture{key, field.rgba, field.width, field.height, kSceneTextureSampler};
 }
 
+DrawMaterial scene_slot_material(const SceneSlotMaterial& slot) {
+  DrawMaterial m;
+  if (slot.has_texture) m.texture = slot.texture;
+  m.diffuse = slot.colour;
+  m.specular = slot.specular;
+  m.shininess = slot.shininess;
+  m.half_lambert = slot.half_lambert;
+  m.steep_angle_diffusion = slot.steep_angle_diffusion;
+  m.diffuse_specular_tint = slot.diffuse_specular_tint;
+  m.alpha_cutoff = slot.alpha_cutoff;
+  m.vertex_color_modulate = slot.vertex_colour_modulate ? 1 : 0;
+  m.alpha_test = slot.alpha_test ? 1 : 0;
+  m.unlit = slot.unlit ? 1 : 0;
+  m.cull = slot.cull;
+  return m;
+}
+
 }  // namespace vantolin::ui

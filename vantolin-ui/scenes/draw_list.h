@@ -36,6 +36,9 @@ struct SceneSlotMaterial {
   bool operator==(const SceneSlotMaterial&) const = default;
 };
 
+// The renderer's material for one slot.
+DrawMaterial scene_slot_material(const SceneSlotMaterial& slot);
+
 struct SceneNodeInstance {
   std::optional<std::size_t> parent;  // only for a node reached through its parent
   std::optional<std::size_t> mesh;    // in the list's meshes

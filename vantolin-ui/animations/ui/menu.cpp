@@ -12,6 +12,7 @@
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/view3d/filtering.h"
+#include "vantolin-ui/viewer_controls.h"
 
 namespace vantolin::ui {
 
@@ -20,24 +21,9 @@ using anim_draw::rgb;
 
 namespace {
 
-constexpr float kComboWidth = 170;
-
 void next_item(RowFlow* flow, float width, bool first) {
   if (flow) flow->place(width);
   else if (!first) ImGui::SameLine();
-}
-
-void place_separator(RowFlow* flow) {
-  if (flow) {
-    flow->separator();
-    return;
-  }
-  ImGui::SameLine(0, 6);
-  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
-}
-
-bool selectable_label(const char* label, bool current) {
-  return ImGui::Selectable(label, current, 0, ImVec2(ImGui::CalcTextSize(label).x, 0)) && !current;
 }
 
 }  // namespace
@@ -45,31 +31,7 @@ bool selectable_label(const char* label, bool current) {
 void animations_view_controls(bool rig_ready, ViewerState& viewer, RowFlow* flow) {
   ImGui::BeginDisabled(!rig_ready);
   ImGui::PushID("animations_view_controls");
-  constexpr const char* kModes[] = {"Shaded", "Unlit", "Wireframe", "Overlay"};
-  for (std::size_t i = 0; i < 4; ++i) {
-    next_item(flow, RowFlow::label_width(kModes[i]), i == 0);
-    if (selectable_label(kModes[i], std::size_t(viewer.render_mode) == i)) viewer.render_mode = RenderMode(i);
-  }
-  place_separator(flow);
-  ImGui::PushItemWidth(kComboWidth);
-  next_item(flow, RowFlow::label_width("Shader") + kComboWidth, false);
-  shading_model_combo("anim-shader", viewer.shading);
-  next_item(flow, RowFlow::label_width("Filtering") + kComboWidth, false);
-  texture_filtering_combo("anim-filtering", viewer.filtering);
-  ImGui::PopItemWidth();
-  place_separator(flow);
-  next_item(flow, RowFlow::label_width("Swipe"), false);
-  if (selectable_label("Swipe", viewer.hold_mode == 0)) viewer.hold_mode = 0;
-  hover_text("Before and after either side of a divider you drag");
-  next_item(flow, RowFlow::label_width("Toggle"), false);
-  if (selectable_label("Toggle", viewer.hold_mode == 1)) viewer.hold_mode = 1;
-  hover_text("After full-frame; hold H (or Space) to see before");
-  place_separator(flow);
-  for (const CameraPreset& preset : kCameraPresets) {
-    next_item(flow, RowFlow::button_width(preset.label), false);
-    if (ImGui::Button(preset.label)) viewer.set_camera(preset.eye);
-    hover_text("Camera: " + std::string(preset.word));
-  }
+  viewer_controls_row("anim-shader", "anim-filtering", viewer, flow);
   next_item(flow, RowFlow::label_width("Debug grey") + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x,
             false);
   bool grey = viewer.grey != 0;

@@ -45,23 +45,6 @@ bool take(int key, bool ctrl, bool shift) {
   return true;
 }
 
-DrawMaterial draw_material(const SceneSlotMaterial& slot) {
-  DrawMaterial m;
-  if (slot.has_texture) m.texture = slot.texture;
-  m.diffuse = slot.colour;
-  m.specular = slot.specular;
-  m.shininess = slot.shininess;
-  m.half_lambert = slot.half_lambert;
-  m.steep_angle_diffusion = slot.steep_angle_diffusion;
-  m.diffuse_specular_tint = slot.diffuse_specular_tint;
-  m.alpha_cutoff = slot.alpha_cutoff;
-  m.vertex_color_modulate = slot.vertex_colour_modulate ? 1 : 0;
-  m.alpha_test = slot.alpha_test ? 1 : 0;
-  m.unlit = slot.unlit ? 1 : 0;
-  m.cull = slot.cull;
-  return m;
-}
-
 }  // namespace
 
 std::shared_ptr<const DrawAssets> scene_draw_assets(const SceneDrawList& list, const DrawAssets* reuse) {
@@ -97,7 +80,7 @@ std::shared_ptr<const DrawAssets> scene_draw_assets(const SceneDrawList& list, c
     DrawNode node;
     if (instance.parent) node.parent = *instance.parent;
     if (instance.mesh) node.mesh = *instance.mesh;
-    for (const SceneSlotMaterial& slot : instance.slots) node.materials.push_back(draw_material(slot));
+    for (const SceneSlotMaterial& slot : instance.slots) node.materials.push_back(scene_slot_material(slot));
     node.world = instance.world;
     node.instances = instance.instance_matrices;
     node.visible = instance.visible ? 1 : 0;
