@@ -7,7 +7,6 @@
 #include <variant>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "foundation/number_text.h"
 #include "vantolin-core/common/log.h"

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/view3d/filtering.h"
 
 namespace vantolin::ui {
@@ -31,7 +31,7 @@ void place_separator(RowFlow* flow) {
     return;
   }
   ImGui::SameLine(0, 6);
-  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  imgui_internals::vertical_separator();
 }
 
 bool selectable_label(const char* label, bool current) {

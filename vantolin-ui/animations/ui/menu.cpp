@@ -4,7 +4,6 @@
 #include <variant>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "vantolin-ui/animations/ui/draw.h"
 #include "vantolin-ui/animations/ui/texts.h"
