@@ -10,6 +10,7 @@
 #include "vantolin-ui/commands/model_commands.h"
 #include "vantolin-ui/commands/profile_commands.h"
 #include "vantolin-ui/commands/scene_commands.h"
+#include "vantolin-ui/commands/scene_file_commands.h"
 #include "vantolin-ui/commands/scene_pack_commands.h"
 #include "vantolin-ui/commands/sdf_commands.h"
 
@@ -34,6 +35,7 @@ std::vector<CommandSpec> build_command_table() {
   append(table, sdf_commands());
   append(table, scene_commands());
   append(table, scene_pack_commands());
+  append(table, scene_file_commands());
   std::stable_sort(table.begin(), table.end(),
                    [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
   return table;
