@@ -57,6 +57,15 @@ TEST(SceneExportKilobytes, AreWholeWithHalvesRoundedUp) {
   for (auto [bytes, kb] : {std::pair<std::uint64_t, std::uint64_t>{1536, 2}, {1535, 1}, {511, 0}, {512, 1}, {0, 0},
                            {1024, 1}, {2047, 2}})
     EXPECT_EQ(whole_kilobytes(bytes), kb) << bytes;
+  core::SceneExport exported;
+  exported.meshes_written = 3;
+  exported.triangles_written = 12;
+  exported.textures_written = 2;
+  for (auto [bytes, kb] : {std::pair<std::size_t, const char*>{1536, "2"}, {1535, "1"}, {511, "0"}}) {
+    exported.glb.assign(bytes, 0);
+    EXPECT_EQ(exported_scene_line(exported, "/o/a.glb"),
+              std::string("Exported 3 mesh(es), 12 triangle(s) and 2 texture(s) to /o/a.glb (") + kb + " KB)");
+  }
 }
 
 TEST_F(SceneExportTest, TheDialogAnswerWritesTheFileAndReportsIt) {
