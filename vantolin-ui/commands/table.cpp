@@ -24,10 +24,10 @@ void append(std::vector<CommandSpec>& table, std::vector<CommandSpec> family) {
 }
 
 // The scene rows come from several families; they enter in the order of the scene table.
-constexpr std::string_view kSceneOrder[] = {
-    "scene.textures", "scene.texture", "scene.diffuse", "scene.material", "scene.keys",
-    "scene.reduce",   "scene.undo",    "scene.redo",    "scene.play",     "scene.pack",
-    "scene.parts",    "scene.split",   "scene.save",    "scene.export",   "scene.capture"};
+constexpr std::string_view kSceneOrder[] = {"scene.textures", "scene.texture", "scene.diffuse", "scene.material",
+                                            "scene.keys",     "scene.reduce",  "scene.undo",    "scene.redo",
+                                            "scene.play",     "scene.pack",    "scene.parts",   "scene.split",
+                                            "scene.save",     "scene.export",  "scene.capture"};
 
 std::size_t scene_rank(const CommandSpec& command) {
   return static_cast<std::size_t>(std::find(std::begin(kSceneOrder), std::end(kSceneOrder), command.name) -

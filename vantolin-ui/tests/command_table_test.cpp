@@ -39,11 +39,11 @@ using CommandArg = std::pair<std::string, std::string>;
 
 // Every argument that takes the rest of a console line.
 const std::set<CommandArg> kRestArgs = {
-    {"echo", "text"},          {"app.import", "path"},     {"profile.save", "name"},  {"profile.import", "path"},
-    {"profile.rename", "name"}, {"recipe.save", "file"},   {"recipe.folder", "file"}, {"recipe.load", "file"},
-    {"model.bundle", "dir"},   {"scene.save", "dir"},      {"scene.export", "path"},  {"sdf.save", "path"},
-    {"image.import", "path"},  {"env.save", "path"},       {"palette.lock", "colors"}, {"palette.fixed", "colors"},
-    {"anim.save", "path"},     {"anim.bindpose", "path"}};
+    {"echo", "text"},           {"app.import", "path"},   {"profile.save", "name"},   {"profile.import", "path"},
+    {"profile.rename", "name"}, {"recipe.save", "file"},  {"recipe.folder", "file"},  {"recipe.load", "file"},
+    {"model.bundle", "dir"},    {"scene.save", "dir"},    {"scene.export", "path"},   {"sdf.save", "path"},
+    {"image.import", "path"},   {"env.save", "path"},     {"palette.lock", "colors"}, {"palette.fixed", "colors"},
+    {"anim.save", "path"},      {"anim.bindpose", "path"}};
 
 std::set<CommandArg> rest_args() {
   std::set<CommandArg> found;
@@ -83,7 +83,8 @@ TEST(CommandTable, NamesAreUniqueAndInByteOrderWithAPrefixFirst) {
       {"scene.split", "scene.texture", "scene.textures"},
   };
   for (const auto& n : neighbours) {
-    const auto at = std::find_if(table().begin(), table().end(), [&](const CommandSpec& c) { return c.name == n.name; });
+    const auto at =
+        std::find_if(table().begin(), table().end(), [&](const CommandSpec& c) { return c.name == n.name; });
     ASSERT_NE(at, table().end()) << n.name;
     ASSERT_TRUE(at != table().begin() && std::next(at) != table().end()) << n.name;
     EXPECT_EQ(std::prev(at)->name, n.before) << n.name;
@@ -104,7 +105,8 @@ TEST(CommandTable, OnlyHelpClearAndEchoAreConsoleOnly) {
 TEST(CommandTable, OnlyPathsNamesFilesAndColourListsTakeTheRestOfALine) {
   for (const CommandArg& found : rest_args())
     EXPECT_TRUE(kRestArgs.contains(found)) << found.first << " " << found.second;
-  for (const CommandArg& found : bar_texts()) EXPECT_TRUE(kBarTexts.contains(found)) << found.first << " " << found.second;
+  for (const CommandArg& found : bar_texts())
+    EXPECT_TRUE(kBarTexts.contains(found)) << found.first << " " << found.second;
   for (const CommandSpec& command : table()) {
     EXPECT_EQ(command.description.find('\\'), std::string::npos) << command.name;
     for (const ArgSpec& arg : command.args) EXPECT_EQ(arg.description.find('\\'), std::string::npos) << command.name;
@@ -113,7 +115,8 @@ TEST(CommandTable, OnlyPathsNamesFilesAndColourListsTakeTheRestOfALine) {
 
 TEST(CommandTable, EveryTargetHasTheTextOfWhatItNames) {
   const std::string image = "Image id, name, or 1-based index. Omit for the selected one.";
-  const std::string sdf = "Image id, name, or 1-based index. Omit for the one the SDF workspace works on (else the selected one).";
+  const std::string sdf =
+      "Image id, name, or 1-based index. Omit for the one the SDF workspace works on (else the selected one).";
   const std::string mesh = "Mesh id, name, or 1-based index. Omit for the selected mesh.";
   const std::string clip = "Clip file id, name, or 1-based index. Omit for the selected one.";
   const std::set<std::string_view> required = {"image.select", "image.remove", "sheet.include", "mesh.select",
@@ -121,11 +124,11 @@ TEST(CommandTable, EveryTargetHasTheTextOfWhatItNames) {
   std::size_t targets = 0;
   for (const CommandSpec& command : table()) {
     const std::string_view name = command.name;
-    const std::string& wanted = name == "mesh.assign"                                   ? "Mesh id, name, or index."
-                                : name.starts_with("sdf.")                              ? sdf
+    const std::string& wanted = name == "mesh.assign"                                     ? "Mesh id, name, or index."
+                                : name.starts_with("sdf.")                                ? sdf
                                 : name.starts_with("model.") || name.starts_with("mesh.") ? mesh
-                                : name.starts_with("anim.")                             ? clip
-                                                                                        : image;
+                                : name.starts_with("anim.")                               ? clip
+                                                                                          : image;
     for (const ArgSpec& arg : command.args) {
       if (arg.name != "target") continue;
       ++targets;
