@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "vantolin-core/model/mat4.h"
@@ -202,64 +203,132 @@ Pose evaluate_pose(const RigNodes& rig, bool by_index, double time, const Previe
   return sample_local_pose(rig, *clip, bindings, time);
 }
 
+namespace {
+
+// The rows a point or direction needs of a column-major 4×4: rows 0..2 of each of the 4 columns.
+using Mat3x4 = std::array<double, 12>;
+
+Mat3x4 upper_rows(const Mat4& m) {
+  return {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10], m[12], m[13], m[14]};
+}
+
+struct ActiveMorph {
+  const float* positions;
+  std::size_t position_count;  // vertices the list covers
+  const float* normals;
+  std::size_t normal_count;
+  double weight;
+};
+
+// 3 components of vertex v, or (0, 0, 0) beyond the list, widened to f64.
+inline void read3(const float* list, std::size_t count, std::size_t v, double out[3]) {
+  if (v < count) {
+    out[0] = list[3 * v], out[1] = list[3 * v + 1], out[2] = list[3 * v + 2];
+  } else {
+    out[0] = out[1] = out[2] = 0;
+  }
+}
+
+// The four weighted joints summed from zero. A zero weight is skipped by adding an exact +0 in its
+// place (a sum that starts at +0 is never −0, so this changes no bit), which keeps one fixed loop
+// that vectorises.
+inline bool blend_joints(const SkinInfluence& in, std::span<const Mat3x4> joints, Mat3x4& out) {
+  static constexpr Mat3x4 kZero{};
+  static constexpr Mat3x4 kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  double w[4];
+  const double* j[4];
+  bool any = false;
+  for (int k = 0; k < 4; ++k) {
+    const bool on = in.weights[k] != 0;  // NaN counts
+    any = any || on;
+    w[k] = on ? in.weights[k] : 0.0;
+    j[k] = !on ? kZero.data() : in.joints[k] < joints.size() ? joints[in.joints[k]].data() : kIdentity.data();
+  }
+  if (!any) return false;
+#pragma GCC unroll 6
+  for (int e = 0; e < 12; ++e) out[e] = (((0.0 + w[0] * j[0][e]) + w[1] * j[1][e]) + w[2] * j[2][e]) + w[3] * j[3][e];
+  return true;
+}
+
+bool same_influence(const SkinInfluence& a, const SkinInfluence& b) {
+  return std::memcmp(&a, &b, sizeof(SkinInfluence)) == 0;
+}
+
+}  // namespace
+
 PosedVertices skin_vertices(const DrawVertices& mesh, std::span<const Mat4> world,
                             const std::optional<std::vector<double>>& weights) {
-  std::vector<Mat4> joints;
+  std::vector<Mat3x4> joints;
   if (mesh.skin) {
     const std::optional<Mat4> inverse = core::mat4_inverse(matrix_at(world, mesh.node));
     Mat4 mesh_inverse;
     mesh_inverse.fill(kNaN);  // a singular mesh node gives non-finite joints
     if (inverse) mesh_inverse = *inverse;
+    joints.reserve(mesh.skin->joints.size());
     for (std::size_t j = 0; j < mesh.skin->joints.size(); ++j)
-      joints.push_back(core::mat4_mul(core::mat4_mul(mesh_inverse, matrix_at(world, mesh.skin->joints[j])),
-                                      matrix_at(mesh.skin->inverse_binds, j)));
+      joints.push_back(upper_rows(core::mat4_mul(core::mat4_mul(mesh_inverse, matrix_at(world, mesh.skin->joints[j])),
+                                                 matrix_at(mesh.skin->inverse_binds, j))));
   }
   const std::vector<double>& w = weights ? *weights : mesh.morph_weights;
-  std::vector<std::size_t> active;
+  std::vector<ActiveMorph> active;
   for (std::size_t t = 0; t < mesh.morph_targets.size() && t < w.size(); ++t)
-    if (w[t] != 0) active.push_back(t);
+    if (w[t] != 0) {
+      const MorphDeltas& target = mesh.morph_targets[t];
+      active.push_back({target.positions.data(), target.positions.size() / 3, target.normals.data(),
+                        target.normals.size() / 3, w[t]});
+    }
   const std::size_t count = mesh.positions.size() / 3;
+  const std::size_t normal_count = mesh.normals.size() / 3;
+  const std::size_t influence_count = mesh.skin ? mesh.skin->influences.size() : 0;
+  const SkinInfluence* influences = mesh.skin ? mesh.skin->influences.data() : nullptr;
+  // Normals the flat pass below replaces are not worth skinning.
+  std::vector<std::uint8_t> flat;
+  if (!mesh.flat_ranges.empty()) {
+    flat.assign(count, 0);
+    for (const auto& [start, end] : mesh.flat_ranges) {
+      const std::uint64_t stop = std::min<std::uint64_t>(count, end);
+      for (std::uint64_t k = start; k + 3 <= stop; k += 3) flat[k] = flat[k + 1] = flat[k + 2] = 1;
+    }
+  }
   PosedVertices out;
   out.positions.resize(count * 3);
   out.normals.resize(count * 3);
-  auto read3 = [](const std::vector<float>& list, std::size_t v) -> std::array<double, 3> {
-    if (3 * v + 2 >= list.size()) return {0, 0, 0};
-    return {list[3 * v], list[3 * v + 1], list[3 * v + 2]};
-  };
+  float* out_p = out.positions.data();
+  float* out_n = out.normals.data();
+  const float* base_p = mesh.positions.data();
+  const float* base_n = mesh.normals.data();
+  Mat3x4 blend{};
+  bool blended = false;                 // `blend` holds the previous vertex's joints
+  const SkinInfluence* last = nullptr;  // and this was its influence
   for (std::size_t v = 0; v < count; ++v) {
-    std::array<double, 3> p = read3(mesh.positions, v);
-    std::array<double, 3> n = read3(mesh.normals, v);
-    for (std::size_t t : active) {
-      const auto dp = read3(mesh.morph_targets[t].positions, v);
-      const auto dn = read3(mesh.morph_targets[t].normals, v);
-      for (int k = 0; k < 3; ++k) {
-        p[k] += dp[k] * w[t];
-        n[k] += dn[k] * w[t];
-      }
+    const bool normal = flat.empty() || !flat[v];
+    double p[3], n[3] = {0, 0, 0};
+    read3(base_p, count, v, p);
+    if (normal) read3(base_n, normal_count, v, n);
+    for (const ActiveMorph& m : active) {
+      double d[3];
+      read3(m.positions, m.position_count, v, d);
+      for (int k = 0; k < 3; ++k) p[k] += d[k] * m.weight;
+      if (!normal) continue;
+      read3(m.normals, m.normal_count, v, d);
+      for (int k = 0; k < 3; ++k) n[k] += d[k] * m.weight;
     }
-    if (mesh.skin && v < mesh.skin->influences.size()) {
-      const SkinInfluence& in = mesh.skin->influences[v];
-      Mat4 blend{};
-      bool any = false;
-      for (int k = 0; k < 4; ++k) {
-        const double weight = in.weights[k];
-        if (weight == 0) continue;
-        any = true;
-        const Mat4& joint = matrix_at(joints, in.joints[k]);
-        for (int e = 0; e < 16; ++e) blend[e] += weight * joint[e];
-      }
-      if (any) {
-        const std::array<double, 3> q = p;
-        const std::array<double, 3> m = n;
-        for (int r = 0; r < 3; ++r) {
-          p[r] = blend[r] * q[0] + blend[4 + r] * q[1] + blend[8 + r] * q[2] + blend[12 + r];
-          n[r] = blend[r] * m[0] + blend[4 + r] * m[1] + blend[8 + r] * m[2];
+    if (v < influence_count) {
+      // Neighbouring vertices often share their influences (split vertices, rings of a limb).
+      if (!last || !same_influence(*last, influences[v])) blended = blend_joints(influences[v], joints, blend);
+      last = &influences[v];
+      if (blended) {
+        const double q[3] = {p[0], p[1], p[2]};
+        for (int r = 0; r < 3; ++r) p[r] = blend[r] * q[0] + blend[3 + r] * q[1] + blend[6 + r] * q[2] + blend[9 + r];
+        if (normal) {
+          const double m[3] = {n[0], n[1], n[2]};
+          for (int r = 0; r < 3; ++r) n[r] = blend[r] * m[0] + blend[3 + r] * m[1] + blend[6 + r] * m[2];
         }
       }
     }
     for (int k = 0; k < 3; ++k) {
-      out.positions[3 * v + k] = static_cast<float>(p[k]);
-      out.normals[3 * v + k] = static_cast<float>(n[k]);
+      out_p[3 * v + k] = static_cast<float>(p[k]);
+      out_n[3 * v + k] = static_cast<float>(n[k]);
     }
   }
   for (const auto& [start, end] : mesh.flat_ranges) {
