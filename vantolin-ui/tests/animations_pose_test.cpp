@@ -297,7 +297,7 @@ TEST(Skinning, EveryShapeOfInputPosesAsThePlainBlendBitForBit) {
   };
   const std::vector<Case> cases = {
       {"skinned", [](DrawVertices&) {}, std::nullopt},
-      {"morphed and skinned, short delta lists", [&](DrawVertices& m) { morphs(m, 60); }, std::nullopt},
+      {"morphed and skinned, short delta lists", [&](DrawVertices& m) { morphs(m, 300); }, std::nullopt},
       {"animated weights, one NaN", [&](DrawVertices& m) { morphs(m, 0); },
        std::vector<double>{0.5, std::numeric_limits<double>::quiet_NaN()}},
       {"fewer influences and normals than vertices",
