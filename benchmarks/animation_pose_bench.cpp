@@ -1,7 +1,8 @@
 // The clip preview's per-frame work: prepare_clip_draw posing both sides of a 100-bone clip on a
 // 100k-triangle mesh (4 weights a vertex, 2 morph targets) over 120 frames, with p50 and p95 of
 // the frames as counters, beside Blender 3.4 headless evaluating the same file (frame_set and
-// the evaluated mesh) over the same 120 frames, timed inside Blender.
+// the evaluated mesh) over the same 120 frames, timed inside Blender; and the skinning of that file
+// with weights of every vertex's own, where no blend of one vertex serves the next.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
