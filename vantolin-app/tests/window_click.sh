@@ -2,27 +2,16 @@
 # program_preamble.sh: where labels are drawn in a screenshot, a stand-in zenity, and the click.
 
 # Prints "x y", a line per label given after the screenshot $1, of the label's centre in the top
-# bar, found by matching it as DejaVu Sans draws it at a 15-pixel line height.
+# bar, found by matching it as the window draws it (drawn_text.py).
+window_click_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 label_centres() {
-  "$python" - "$@" <<'PY'
+  PYTHONPATH="$window_click_dir" "$python" - "$@" <<'PY'
 import sys
 import cv2
 import numpy as np
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image
+from drawn_text import drawn
 grey = np.asarray(Image.open(sys.argv[1]).convert("L")).astype(np.float32)[18:100, :]
-K = 8
-font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", round(15 * 2048 / 2384 * K))
-def drawn(text):
-    width = int(sum(font.getlength(c) for c in text)) + 4 * K
-    im = Image.new("L", (width + K - width % K, 24 * K), 0)
-    d = ImageDraw.Draw(im)
-    x = 2 * K
-    for c in text:
-        d.text((x, 18 * K), c, fill=255, font=font, anchor="ls")
-        x += font.getlength(c)
-    a = np.asarray(im.resize((im.width // K, im.height // K), Image.BOX))
-    ys, xs = np.nonzero(a > 8)
-    return a[ys.min() - 1:ys.max() + 2, xs.min() - 1:xs.max() + 2].astype(np.float32)
 for text in sys.argv[2:]:
     t = drawn(text)
     _, best, _, (x, y) = cv2.minMaxLoc(cv2.matchTemplate(grey, t, cv2.TM_CCOEFF_NORMED))
