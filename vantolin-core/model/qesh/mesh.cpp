@@ -129,6 +129,17 @@ class VertexMap {
     next_.reserve(loops);
   }
 
+  // Whether the corner's vertices are few enough to be looked at one by one.
+  bool listed(std::uint32_t c) const { return count_[c] <= kListed; }
+
+  // The first of the corner's vertices (a listed corner) for which same(v) holds.
+  template <class Same>
+  std::optional<std::uint32_t> find_listed(std::uint32_t c, Same same) const {
+    for (std::uint32_t v = head_[c]; v != kNone; v = next_[v])
+      if (same(v)) return v;
+    return std::nullopt;
+  }
+
   // The vertex of the key, or none after entering it as the next vertex.
   std::optional<std::uint32_t> find_or_add(const VertexKey& key) {
     const std::uint32_t c = key.corner;
@@ -200,25 +211,26 @@ class LoopNormals {
     flag_mixed_twins();
     fanOf_.assign(m_.sideCount, 0);
     fanStamp_.assign(m_.sideCount, 0);
+    cornerStamp_.assign(m_.sideCount, 0);
     edgeStamp_.assign(m_.edgeCount, 0);
     visited_.assign(m_.sideCount, 0);
     for (std::uint32_t c = 0; c < m_.cornerCount; ++c) {
+      // Marks the corner's sides, so that whether a side uses the corner is one look-up.
+      for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) cornerStamp_[loopSide_[cornerLoops_[i]]] = c + 1;
       // Walked loop by loop only at a few loops: many coincident sides would make it cubic.
       const bool exact = cornerExact_[c] != 0 && cornerStart_[c + 1] - cornerStart_[c] <= kLoopWalkLimit;
-      fanSums_.clear();
+      fanNormals_.clear();
       for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) {
         const std::uint32_t l = cornerLoops_[i], s = loopSide_[l];
         if (!is_smooth(s)) continue;
-        std::array<double, 3> sum;
+        FanNormal normal;
         if (exact) {
-          sum = walk_fan(c, s);
+          normal = unit(walk_fan(c, s));
         } else {
           if (fanStamp_[s] != c + 1) fan_once(c, s);
-          sum = fanSums_[fanOf_[s]];
+          normal = fanNormals_[fanOf_[s]];
         }
-        const double len = scaled_length(sum[0], sum[1], sum[2]);
-        if (len > 0)
-          for (int k = 0; k < 3; ++k) out[3ull * l + k] = static_cast<float>(sum[k] / len);
+        if (normal.usable) std::copy_n(normal.n.data(), 3, &out[3ull * l]);
       }
     }
     return out;
@@ -231,11 +243,8 @@ class LoopNormals {
   std::uint32_t first_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s]; }
   std::uint32_t end_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s + 1]; }
 
-  bool uses_corner(std::uint32_t s, std::uint32_t c) const {
-    for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l)
-      if (loopCorner_[l] == c) return true;
-    return false;
-  }
+  // Of the corner whose sides are marked.
+  bool uses_corner(std::uint32_t s, std::uint32_t c) const { return cornerStamp_[s] == c + 1; }
   bool has_edge(std::uint32_t s, std::uint32_t e) const {
     for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l)
       if (m_.sideEdges[l] == e) return true;
@@ -336,6 +345,21 @@ class LoopNormals {
     }
   }
 
+  // A fan's sum divided by its length, when that is above 0.
+  struct FanNormal {
+    std::array<float, 3> n{};
+    bool usable = false;
+  };
+  static FanNormal unit(const std::array<double, 3>& sum) {
+    FanNormal f;
+    const double len = scaled_length(sum[0], sum[1], sum[2]);
+    if (len > 0) {
+      f.usable = true;
+      for (int k = 0; k < 3; ++k) f.n[k] = static_cast<float>(sum[k] / len);
+    }
+    return f;
+  }
+
   void add_face(std::array<double, 3>& sum, std::uint32_t t) const {
     for (int k = 0; k < 3; ++k) sum[k] += face_[3ull * t + k];
   }
@@ -344,7 +368,7 @@ class LoopNormals {
   // smooth sides joined through plain shared edges, whichever side it is walked from: walked
   // once, each edge's sides looked at once, for all the fan's loops.
   void fan_once(std::uint32_t c, std::uint32_t s) {
-    const std::uint32_t fan = static_cast<std::uint32_t>(fanSums_.size());
+    const std::uint32_t fan = static_cast<std::uint32_t>(fanNormals_.size());
     const std::uint32_t walk = ++walkCount_;
     std::array<double, 3> sum{0, 0, 0};
     stack_.assign(1, s);
@@ -366,7 +390,7 @@ class LoopNormals {
         });
       }
     }
-    fanSums_.push_back(sum);
+    fanNormals_.push_back(unit(sum));
   }
 
   // The fan of side s around corner c walked from s: from each side taken, the sides of the
@@ -407,8 +431,8 @@ class LoopNormals {
   std::vector<float> face_;
   std::vector<std::uint32_t> loopSide_, cornerStart_, cornerLoops_, edgeStart_, edgeSides_;
   std::vector<std::uint8_t> cornerExact_;
-  std::vector<std::uint32_t> fanOf_, fanStamp_, edgeStamp_, visited_, stack_, candidates_;
-  std::vector<std::array<double, 3>> fanSums_;
+  std::vector<std::uint32_t> fanOf_, fanStamp_, cornerStamp_, edgeStamp_, visited_, stack_, candidates_;
+  std::vector<FanNormal> fanNormals_;
   std::uint32_t walkCount_ = 0;
 };
 
@@ -472,11 +496,30 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
   mesh.vertexCorners.reserve(m.loopCount);
   if (mesh.uvs) mesh.uvs->reserve(2ull * m.loopCount);
   if (mesh.colors) mesh.colors->reserve(4ull * m.loopCount);
+  // The loop each vertex was made from. A loop whose normal, UV and colour are stored with the
+  // same bits as that loop's has the same key, so most loops take their vertex without one.
+  std::vector<std::uint32_t> vertex_loops;
+  vertex_loops.reserve(m.loopCount);
+  const auto same_stored = [&](std::uint32_t l, std::uint32_t w) {
+    if (std::memcmp(&loop_normals[3ull * l], &loop_normals[3ull * w], 3 * sizeof(float)) != 0) return false;
+    if (uv.present() && !(uv.same_stored(2ull * l, 2ull * w) && uv.same_stored(2ull * l + 1, 2ull * w + 1)))
+      return false;
+    if (color.present())
+      for (int i = 0; i < 4; ++i)
+        if (!color.same_stored(4ull * l + i, 4ull * w + i)) return false;
+    return true;
+  };
   std::array<std::uint32_t, 4> side_vertices{};
   for (std::uint32_t s = 0; s < m.sideCount; ++s) {
     const std::uint32_t o = m.sideEdgeOffsets[s], k = m.sideKinds[s];
     for (std::uint32_t j = 0; j < k; ++j) {
       const std::uint32_t l = o + j, c = loop_corners[l];
+      if (vertices.listed(c))
+        if (const std::optional<std::uint32_t> found =
+                vertices.find_listed(c, [&](std::uint32_t w) { return same_stored(l, vertex_loops[w]); })) {
+          side_vertices[j] = *found;
+          continue;
+        }
       const double n[3] = {loop_normals[3ull * l], loop_normals[3ull * l + 1], loop_normals[3ull * l + 2]};
       const double u = uv.present() ? uv.at_or(2ull * l, kNaN) : 0;
       const double v = uv.present() ? uv.at_or(2ull * l + 1, kNaN) : 0;
@@ -495,6 +538,7 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
         continue;
       }
       side_vertices[j] = static_cast<std::uint32_t>(mesh.vertexCorners.size());
+      vertex_loops.push_back(l);
       mesh.positions.insert(mesh.positions.end(), &m.corners[3ull * c], &m.corners[3ull * c] + 3);
       mesh.vertexCorners.push_back(c);
       mesh.normals.insert(mesh.normals.end(), &loop_normals[3ull * l], &loop_normals[3ull * l] + 3);
