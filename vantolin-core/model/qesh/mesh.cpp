@@ -86,6 +86,24 @@ inline std::uint64_t key_bits(double v) {
   return std::bit_cast<std::uint64_t>(v);
 }
 
+// key_bits(quantize(v, scale)), below 2^52 by integer conversion rather than floor().
+inline std::uint64_t quantized_key(double v, double scale) {
+  const double x = v * scale;
+  if (!(std::fabs(x) < 4503599627370496.0)) return key_bits(quantize(v, scale));
+  const auto t = static_cast<std::int64_t>(x);
+  std::int64_t r = t - (static_cast<double>(t) > x ? 1 : 0);
+  if (x - static_cast<double>(r) >= 0.5) ++r;
+  return r == 0 ? 0 : std::bit_cast<std::uint64_t>(static_cast<double>(r));
+}
+
+// Appends three values.
+template <class T, class V>
+inline void push3(std::vector<T>& to, const V* from) {
+  to.push_back(static_cast<T>(from[0]));
+  to.push_back(static_cast<T>(from[1]));
+  to.push_back(static_cast<T>(from[2]));
+}
+
 // The low bits of a value truncated toward zero, as a 64-bit integer would hold them; values
 // too large for one have only zero bits there.
 inline std::uint32_t low_bits(double v, double modulus) {
@@ -203,10 +221,15 @@ class LoopNormals {
       return out;
     }
     face_normals();
+    smoothFlag_.resize(m_.sideCount);
+    for (std::uint32_t i = 0; i < m_.sideCount; ++i) smoothFlag_[i] = smooth_.is_one(i);
+    // Flat sides take their face normal here, smooth ones theirs per corner below.
     for (std::uint32_t s = 0; s < m_.sideCount; ++s)
-      for (std::uint32_t l = m_.sideEdgeOffsets[s]; l < m_.sideEdgeOffsets[s + 1]; ++l)
-        std::copy_n(&face_[3ull * s], 3, &out[3ull * l]);
+      if (!is_smooth(s))
+        for (std::uint32_t l = m_.sideEdgeOffsets[s]; l < m_.sideEdgeOffsets[s + 1]; ++l) put(out, l, &face_[3ull * s]);
     if (!smooth_.present()) return out;
+    sharpFlag_.resize(m_.edgeCount);
+    for (std::uint32_t i = 0; i < m_.edgeCount; ++i) sharpFlag_[i] = sharp_.is_one(i);
     index_sides();
     flag_mixed_twins();
     fanOf_.assign(m_.sideCount, 0);
@@ -230,15 +253,20 @@ class LoopNormals {
           if (fanStamp_[s] != c + 1) fan_once(c, s);
           normal = fanNormals_[fanOf_[s]];
         }
-        if (normal.usable) std::copy_n(normal.n.data(), 3, &out[3ull * l]);
+        put(out, l, normal.usable ? normal.n.data() : &face_[3ull * s]);
       }
     }
     return out;
   }
 
  private:
-  bool is_smooth(std::uint32_t s) const { return smooth_.is_one(s); }
-  bool is_sharp(std::uint32_t e) const { return sharp_.is_one(e); }
+  static void put(std::vector<float>& out, std::uint32_t l, const float* n) {
+    out[3ull * l] = n[0], out[3ull * l + 1] = n[1], out[3ull * l + 2] = n[2];
+  }
+
+  // Read once into flags.
+  bool is_smooth(std::uint32_t s) const { return smoothFlag_[s] != 0; }
+  bool is_sharp(std::uint32_t e) const { return sharpFlag_[e] != 0; }
 
   std::uint32_t first_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s]; }
   std::uint32_t end_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s + 1]; }
@@ -282,16 +310,19 @@ class LoopNormals {
     loopSide_.resize(m_.loopCount);
     for (std::uint32_t s = 0; s < m_.sideCount; ++s)
       for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) loopSide_[l] = s;
+    // A side that names an edge twice is listed once on it.
+    std::vector<std::uint8_t> repeated(m_.loopCount);
+    for (std::uint32_t l = 0; l < m_.loopCount; ++l) repeated[l] = repeated_edge(loopSide_[l], l);
     auto build = [&](std::uint32_t keys, auto key_of, std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& list,
                      bool distinct_edges) {
       start.assign(keys + 1ull, 0);
       for (std::uint32_t l = 0; l < m_.loopCount; ++l)
-        if (!distinct_edges || !repeated_edge(loopSide_[l], l)) ++start[key_of(l) + 1];
+        if (!distinct_edges || !repeated[l]) ++start[key_of(l) + 1];
       for (std::uint32_t k = 0; k < keys; ++k) start[k + 1] += start[k];
       list.resize(start[keys]);
       std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
       for (std::uint32_t l = 0; l < m_.loopCount; ++l)
-        if (!distinct_edges || !repeated_edge(loopSide_[l], l)) list[fill[key_of(l)]++] = distinct_edges ? loopSide_[l] : l;
+        if (!distinct_edges || !repeated[l]) list[fill[key_of(l)]++] = distinct_edges ? loopSide_[l] : l;
     };
     build(m_.cornerCount, [&](std::uint32_t l) { return loopCorner_[l]; }, cornerStart_, cornerLoops_, false);
     build(m_.edgeCount, [&](std::uint32_t l) { return std::uint32_t{m_.sideEdges[l]}; }, edgeStart_, edgeSides_, true);
@@ -430,7 +461,7 @@ class LoopNormals {
   QeshValues smooth_, sharp_;
   std::vector<float> face_;
   std::vector<std::uint32_t> loopSide_, cornerStart_, cornerLoops_, edgeStart_, edgeSides_;
-  std::vector<std::uint8_t> cornerExact_;
+  std::vector<std::uint8_t> cornerExact_, smoothFlag_, sharpFlag_;
   std::vector<std::uint32_t> fanOf_, fanStamp_, cornerStamp_, edgeStamp_, visited_, stack_, candidates_;
   std::vector<FanNormal> fanNormals_;
   std::uint32_t walkCount_ = 0;
@@ -525,8 +556,8 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
       const double v = uv.present() ? uv.at_or(2ull * l + 1, kNaN) : 0;
       VertexKey key;
       key.corner = c;
-      for (int i = 0; i < 3; ++i) key.normal[i] = key_bits(quantize(n[i], 1024));
-      key.uv = {key_bits(quantize(u, 65536)), key_bits(quantize(v, 65536))};
+      for (int i = 0; i < 3; ++i) key.normal[i] = quantized_key(n[i], 1024);
+      key.uv = {quantized_key(u, 65536), quantized_key(v, 65536)};
       std::array<std::optional<double>, 4> channels;
       if (color.present())
         for (int i = 0; i < 4; ++i) {
@@ -539,20 +570,21 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
       }
       side_vertices[j] = static_cast<std::uint32_t>(mesh.vertexCorners.size());
       vertex_loops.push_back(l);
-      mesh.positions.insert(mesh.positions.end(), &m.corners[3ull * c], &m.corners[3ull * c] + 3);
+      push3(mesh.positions, &m.corners[3ull * c]);
       mesh.vertexCorners.push_back(c);
-      mesh.normals.insert(mesh.normals.end(), &loop_normals[3ull * l], &loop_normals[3ull * l] + 3);
-      if (mesh.uvs) mesh.uvs->insert(mesh.uvs->end(), {static_cast<float>(u), static_cast<float>(v)});
+      push3(mesh.normals, &loop_normals[3ull * l]);
+      if (mesh.uvs) mesh.uvs->push_back(static_cast<float>(u)), mesh.uvs->push_back(static_cast<float>(v));
       if (mesh.colors)
         for (const std::optional<double>& ch : channels)
           mesh.colors->push_back(ch && std::isfinite(*ch) ? static_cast<std::uint8_t>(low_bits(*ch, 256)) : 0);
     }
     const std::optional<double> mat = material.at(s);
     const std::uint16_t mat_index = mat && std::isfinite(*mat) ? static_cast<std::uint16_t>(low_bits(*mat, 65536)) : 0;
-    mesh.indices.insert(mesh.indices.end(), {side_vertices[0], side_vertices[1], side_vertices[2]});
+    push3(mesh.indices, side_vertices.data());
     mesh.triangleMaterials.push_back(mat_index);
     if (k == 4) {
-      mesh.indices.insert(mesh.indices.end(), {side_vertices[0], side_vertices[2], side_vertices[3]});
+      const std::uint32_t second[3] = {side_vertices[0], side_vertices[2], side_vertices[3]};
+      push3(mesh.indices, second);
       mesh.triangleMaterials.push_back(mat_index);
     }
   }
