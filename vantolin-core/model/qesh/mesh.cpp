@@ -139,16 +139,21 @@ inline std::uint64_t hash_key(const VertexKey& k) {
 
 // Vertex keys to vertex indices. A corner's vertices are few, so each corner keeps a short
 // list; a corner with many (thousands of sides with distinct UVs around it) moves to a hash
-// table, so that no corner costs quadratic time.
+// table, so that no corner costs quadratic time. A vertex's key is made (by key_of) only once
+// something is compared with it.
+template <class KeyOf>
 class VertexMap {
  public:
-  VertexMap(std::size_t corners, std::size_t loops) : head_(corners, kNone), count_(corners, 0), loops_(loops) {
+  VertexMap(std::size_t corners, std::size_t loops, KeyOf key_of)
+      : head_(corners, kNone), count_(corners, 0), loops_(loops), keyOf_(key_of) {
     keys_.reserve(loops);
+    keyed_.reserve(loops);
     next_.reserve(loops);
   }
 
   // Whether the corner's vertices are few enough to be looked at one by one.
   bool listed(std::uint32_t c) const { return count_[c] <= kListed; }
+  bool has_none(std::uint32_t c) const { return count_[c] == 0; }
 
   // The first of the corner's vertices (a listed corner) for which same(v) holds.
   template <class Same>
@@ -158,21 +163,28 @@ class VertexMap {
     return std::nullopt;
   }
 
+  // Enters the next vertex as the first of its corner, its key not yet made.
+  void add_first(std::uint32_t c) {
+    keys_.emplace_back();
+    keyed_.push_back(0);
+    link(c);
+  }
+
   // The vertex of the key, or none after entering it as the next vertex.
   std::optional<std::uint32_t> find_or_add(const VertexKey& key) {
     const std::uint32_t c = key.corner;
     if (count_[c] <= kListed) {
       for (std::uint32_t v = head_[c]; v != kNone; v = next_[v])
-        if (keys_[v] == key) return v;
+        if (key_at(v) == key) return v;
     } else if (const std::uint32_t* slot = find_slot(key); *slot != 0) {
       return *slot - 1;
     }
     const auto v = static_cast<std::uint32_t>(keys_.size());
     keys_.push_back(key);
-    next_.push_back(head_[c]);
-    head_[c] = v;
-    if (++count_[c] == kListed + 1) {
-      for (std::uint32_t w = v; w != kNone; w = next_[w]) *find_slot(keys_[w]) = w + 1;
+    keyed_.push_back(1);
+    link(c);
+    if (count_[c] == kListed + 1) {
+      for (std::uint32_t w = v; w != kNone; w = next_[w]) *find_slot(key_at(w)) = w + 1;
     } else if (count_[c] > kListed + 1) {
       *find_slot(key) = v + 1;
     }
@@ -183,6 +195,17 @@ class VertexMap {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   static constexpr std::uint32_t kListed = 16;
 
+  void link(std::uint32_t c) {
+    next_.push_back(head_[c]);
+    head_[c] = static_cast<std::uint32_t>(keys_.size() - 1);
+    ++count_[c];
+  }
+
+  const VertexKey& key_at(std::uint32_t v) {
+    if (!keyed_[v]) keys_[v] = keyOf_(v), keyed_[v] = 1;
+    return keys_[v];
+  }
+
   // The slot holding the key, or the empty slot where it belongs.
   std::uint32_t* find_slot(const VertexKey& key) {
     if (slots_.empty()) {
@@ -192,13 +215,15 @@ class VertexMap {
     }
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash_key(key) & mask;; i = (i + 1) & mask)
-      if (slots_[i] == 0 || keys_[slots_[i] - 1] == key) return &slots_[i];
+      if (slots_[i] == 0 || key_at(slots_[i] - 1) == key) return &slots_[i];
   }
 
   std::vector<std::uint32_t> head_, count_, next_;
   std::vector<VertexKey> keys_;
+  std::vector<std::uint8_t> keyed_;
   std::vector<std::uint32_t> slots_;  // vertex + 1, 0 for an empty slot
   std::size_t loops_;
+  KeyOf keyOf_;
 };
 
 // Corners with more loops than this take the once-per-fan walk even where the order of shared
@@ -520,51 +545,49 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
   mesh.indices.reserve(3 * triangles);
   mesh.triangleMaterials.reserve(triangles);
 
-  VertexMap vertices(m.cornerCount, m.loopCount);
-  // At most a vertex a loop.
-  mesh.positions.reserve(3ull * m.loopCount);
-  mesh.normals.reserve(3ull * m.loopCount);
-  mesh.vertexCorners.reserve(m.loopCount);
-  if (mesh.uvs) mesh.uvs->reserve(2ull * m.loopCount);
-  if (mesh.colors) mesh.colors->reserve(4ull * m.loopCount);
   // The loop each vertex was made from. A loop whose normal, UV and colour are stored with the
   // same bits as that loop's has the same key, so most loops take their vertex without one.
   std::vector<std::uint32_t> vertex_loops;
   vertex_loops.reserve(m.loopCount);
   const auto same_stored = [&](std::uint32_t l, std::uint32_t w) {
     if (std::memcmp(&loop_normals[3ull * l], &loop_normals[3ull * w], 3 * sizeof(float)) != 0) return false;
-    if (uv.present() && !(uv.same_stored(2ull * l, 2ull * w) && uv.same_stored(2ull * l + 1, 2ull * w + 1)))
-      return false;
+    return (!uv.present() || uv.same_stored_run(2ull * l, 2ull * w, 2)) &&
+           (!color.present() || color.same_stored_run(4ull * l, 4ull * w, 4));
+  };
+  const auto uv_at = [&](std::size_t i) { return uv.present() ? uv.at_or(i, kNaN) : 0.0; };
+  const auto key_of_loop = [&](std::uint32_t l) {
+    VertexKey key;
+    key.corner = loop_corners[l];
+    for (int i = 0; i < 3; ++i) key.normal[i] = quantized_key(loop_normals[3ull * l + i], 1024);
+    key.uv = {quantized_key(uv_at(2ull * l), 65536), quantized_key(uv_at(2ull * l + 1), 65536)};
     if (color.present())
       for (int i = 0; i < 4; ++i)
-        if (!color.same_stored(4ull * l + i, 4ull * w + i)) return false;
-    return true;
+        if (const std::optional<double> channel = color.at(4ull * l + i))
+          key.colorPresent |= 1u << i, key.color[i] = key_bits(*channel);
+    return key;
   };
+  const auto key_of_vertex = [&](std::uint32_t v) { return key_of_loop(vertex_loops[v]); };
+  VertexMap vertices(m.cornerCount, m.loopCount, key_of_vertex);
+  // At most a vertex a loop.
+  mesh.positions.reserve(3ull * m.loopCount);
+  mesh.normals.reserve(3ull * m.loopCount);
+  mesh.vertexCorners.reserve(m.loopCount);
+  if (mesh.uvs) mesh.uvs->reserve(2ull * m.loopCount);
+  if (mesh.colors) mesh.colors->reserve(4ull * m.loopCount);
   std::array<std::uint32_t, 4> side_vertices{};
   for (std::uint32_t s = 0; s < m.sideCount; ++s) {
     const std::uint32_t o = m.sideEdgeOffsets[s], k = m.sideKinds[s];
     for (std::uint32_t j = 0; j < k; ++j) {
       const std::uint32_t l = o + j, c = loop_corners[l];
-      if (vertices.listed(c))
-        if (const std::optional<std::uint32_t> found =
-                vertices.find_listed(c, [&](std::uint32_t w) { return same_stored(l, vertex_loops[w]); })) {
-          side_vertices[j] = *found;
-          continue;
-        }
-      const double n[3] = {loop_normals[3ull * l], loop_normals[3ull * l + 1], loop_normals[3ull * l + 2]};
-      const double u = uv.present() ? uv.at_or(2ull * l, kNaN) : 0;
-      const double v = uv.present() ? uv.at_or(2ull * l + 1, kNaN) : 0;
-      VertexKey key;
-      key.corner = c;
-      for (int i = 0; i < 3; ++i) key.normal[i] = quantized_key(n[i], 1024);
-      key.uv = {quantized_key(u, 65536), quantized_key(v, 65536)};
-      std::array<std::optional<double>, 4> channels;
-      if (color.present())
-        for (int i = 0; i < 4; ++i) {
-          channels[i] = color.at(4ull * l + i);
-          if (channels[i]) key.colorPresent |= 1u << i, key.color[i] = key_bits(*channels[i]);
-        }
-      if (const std::optional<std::uint32_t> found = vertices.find_or_add(key)) {
+      std::optional<std::uint32_t> found;
+      if (vertices.has_none(c)) {
+        vertices.add_first(c);
+      } else {
+        if (vertices.listed(c))
+          found = vertices.find_listed(c, [&](std::uint32_t w) { return same_stored(l, vertex_loops[w]); });
+        if (!found) found = vertices.find_or_add(key_of_loop(l));
+      }
+      if (found) {
         side_vertices[j] = *found;
         continue;
       }
@@ -573,10 +596,12 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
       push3(mesh.positions, &m.corners[3ull * c]);
       mesh.vertexCorners.push_back(c);
       push3(mesh.normals, &loop_normals[3ull * l]);
-      if (mesh.uvs) mesh.uvs->push_back(static_cast<float>(u)), mesh.uvs->push_back(static_cast<float>(v));
+      if (mesh.uvs) mesh.uvs->push_back(static_cast<float>(uv_at(2ull * l))), mesh.uvs->push_back(static_cast<float>(uv_at(2ull * l + 1)));
       if (mesh.colors)
-        for (const std::optional<double>& ch : channels)
+        for (int i = 0; i < 4; ++i) {
+          const std::optional<double> ch = color.at(4ull * l + i);
           mesh.colors->push_back(ch && std::isfinite(*ch) ? static_cast<std::uint8_t>(low_bits(*ch, 256)) : 0);
+        }
     }
     const std::optional<double> mat = material.at(s);
     const std::uint16_t mat_index = mat && std::isfinite(*mat) ? static_cast<std::uint16_t>(low_bits(*mat, 65536)) : 0;
