@@ -330,27 +330,30 @@ class LoopNormals {
     }
   }
 
-  // Loops by corner and sides by edge, each as one flat list with offsets (counted, then filled).
+  // Loops by corner and sides by edge, each as one flat list with offsets (counted, then
+  // filled, both lists in each pass).
   void index_sides() {
     loopSide_.resize(m_.loopCount);
-    for (std::uint32_t s = 0; s < m_.sideCount; ++s)
-      for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) loopSide_[l] = s;
     // A side that names an edge twice is listed once on it.
     std::vector<std::uint8_t> repeated(m_.loopCount);
-    for (std::uint32_t l = 0; l < m_.loopCount; ++l) repeated[l] = repeated_edge(loopSide_[l], l);
-    auto build = [&](std::uint32_t keys, auto key_of, std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& list,
-                     bool distinct_edges) {
-      start.assign(keys + 1ull, 0);
-      for (std::uint32_t l = 0; l < m_.loopCount; ++l)
-        if (!distinct_edges || !repeated[l]) ++start[key_of(l) + 1];
-      for (std::uint32_t k = 0; k < keys; ++k) start[k + 1] += start[k];
-      list.resize(start[keys]);
-      std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-      for (std::uint32_t l = 0; l < m_.loopCount; ++l)
-        if (!distinct_edges || !repeated[l]) list[fill[key_of(l)]++] = distinct_edges ? loopSide_[l] : l;
-    };
-    build(m_.cornerCount, [&](std::uint32_t l) { return loopCorner_[l]; }, cornerStart_, cornerLoops_, false);
-    build(m_.edgeCount, [&](std::uint32_t l) { return std::uint32_t{m_.sideEdges[l]}; }, edgeStart_, edgeSides_, true);
+    for (std::uint32_t s = 0; s < m_.sideCount; ++s)
+      for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) loopSide_[l] = s, repeated[l] = repeated_edge(s, l);
+    cornerStart_.assign(m_.cornerCount + 1ull, 0);
+    edgeStart_.assign(m_.edgeCount + 1ull, 0);
+    for (std::uint32_t l = 0; l < m_.loopCount; ++l) {
+      ++cornerStart_[loopCorner_[l] + 1];
+      if (!repeated[l]) ++edgeStart_[m_.sideEdges[l] + 1];
+    }
+    for (std::uint32_t k = 0; k < m_.cornerCount; ++k) cornerStart_[k + 1] += cornerStart_[k];
+    for (std::uint32_t k = 0; k < m_.edgeCount; ++k) edgeStart_[k + 1] += edgeStart_[k];
+    cornerLoops_.resize(cornerStart_[m_.cornerCount]);
+    edgeSides_.resize(edgeStart_[m_.edgeCount]);
+    std::vector<std::uint32_t> cornerFill(cornerStart_.begin(), cornerStart_.end() - 1);
+    std::vector<std::uint32_t> edgeFill(edgeStart_.begin(), edgeStart_.end() - 1);
+    for (std::uint32_t l = 0; l < m_.loopCount; ++l) {
+      cornerLoops_[cornerFill[loopCorner_[l]]++] = l;
+      if (!repeated[l]) edgeSides_[edgeFill[m_.sideEdges[l]]++] = loopSide_[l];
+    }
   }
 
   // Two smooth sides that share a sharp edge and another one that is not: whether the fan
