@@ -169,8 +169,9 @@ TEST(QeshReference, SkinningAsFirstWritten) {
     const std::uint32_t corners = 1 + rng() % 30;
     for (std::uint32_t i = 0; i < corners; ++i) b.corner(awkward(rng), awkward(rng), awkward(rng));
     QeshTriangleMesh mesh;
-    // Vertices of any corner, a few past the last one, normals of any length (zero too).
-    const std::uint32_t vertices = 1 + rng() % 40;
+    // Vertices of any corner, a few past the last one, normals of any length (zero too); some
+    // meshes longer than the blocks skinning works in.
+    const std::uint32_t vertices = round % 10 == 0 ? 100 + rng() % 100 : 1 + rng() % 40;
     for (std::uint32_t v = 0; v < vertices; ++v) {
       mesh.vertexCorners.push_back(rng() % 10 == 0 ? corners + rng() % 3 : rng() % corners);
       for (int k = 0; k < 3; ++k) mesh.positions.push_back(static_cast<float>(unit() * 5));
