@@ -248,7 +248,7 @@ class LoopNormals {
     face_normals();
     smoothFlag_.resize(m_.sideCount);
     for (std::uint32_t i = 0; i < m_.sideCount; ++i) smoothFlag_[i] = smooth_.is_one(i);
-    // Flat sides take their face normal here, smooth ones theirs per corner below.
+    // Flat sides take their face normal here, smooth ones their fans' below.
     for (std::uint32_t s = 0; s < m_.sideCount; ++s)
       if (!is_smooth(s))
         for (std::uint32_t l = m_.sideEdgeOffsets[s]; l < m_.sideEdgeOffsets[s + 1]; ++l) put(out, l, &face_[3ull * s]);
@@ -258,6 +258,8 @@ class LoopNormals {
     index_sides();
     flag_mixed_twins();
     fanOf_.assign(m_.sideCount, 0);
+    loopFan_.resize(m_.loopCount);
+    fanSums_.reserve(m_.loopCount / 2);
     fanStamp_.assign(m_.sideCount, 0);
     cornerStamp_.assign(m_.sideCount, 0);
     edgeStamp_.assign(m_.edgeCount, 0);
@@ -267,20 +269,28 @@ class LoopNormals {
       for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) cornerStamp_[loopSide_[cornerLoops_[i]]] = c + 1;
       // Walked loop by loop only at a few loops: many coincident sides would make it cubic.
       const bool exact = cornerExact_[c] != 0 && cornerStart_[c + 1] - cornerStart_[c] <= kLoopWalkLimit;
-      fanNormals_.clear();
       for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) {
         const std::uint32_t l = cornerLoops_[i], s = loopSide_[l];
         if (!is_smooth(s)) continue;
-        FanNormal normal;
         if (exact) {
-          normal = unit(walk_fan(c, s));
+          loopFan_[l] = static_cast<std::uint32_t>(fanSums_.size());
+          fanSums_.push_back(walk_fan(c, s));
         } else {
           if (fanStamp_[s] != c + 1) fan_once(c, s);
-          normal = fanNormals_[fanOf_[s]];
+          loopFan_[l] = fanOf_[s];
         }
-        put(out, l, normal.usable ? normal.n.data() : &face_[3ull * s]);
       }
     }
+    // The fans' normals after all the walks, and the loops' in loop order: the divisions of
+    // one fan then overlap with the next rather than hold up the walks.
+    std::vector<FanNormal> fans(fanSums_.size());
+    for (std::size_t f = 0; f < fans.size(); ++f) fans[f] = unit(fanSums_[f]);
+    for (std::uint32_t s = 0; s < m_.sideCount; ++s)
+      if (is_smooth(s))
+        for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) {
+          const FanNormal& fan = fans[loopFan_[l]];
+          put(out, l, fan.usable ? fan.n.data() : &face_[3ull * s]);
+        }
     return out;
   }
 
@@ -427,7 +437,7 @@ class LoopNormals {
   // smooth sides joined through plain shared edges, whichever side it is walked from: walked
   // once, each edge's sides looked at once, for all the fan's loops.
   void fan_once(std::uint32_t c, std::uint32_t s) {
-    const std::uint32_t fan = static_cast<std::uint32_t>(fanNormals_.size());
+    const std::uint32_t fan = static_cast<std::uint32_t>(fanSums_.size());
     const std::uint32_t walk = ++walkCount_;
     std::array<double, 3> sum{0, 0, 0};
     stack_.assign(1, s);
@@ -449,7 +459,7 @@ class LoopNormals {
         });
       }
     }
-    fanNormals_.push_back(unit(sum));
+    fanSums_.push_back(sum);
   }
 
   // The fan of side s around corner c walked from s: from each side taken, the sides of the
@@ -491,7 +501,8 @@ class LoopNormals {
   std::vector<std::uint32_t> loopSide_, cornerStart_, cornerLoops_, edgeStart_, edgeSides_;
   std::vector<std::uint8_t> cornerExact_, smoothFlag_, sharpFlag_;
   std::vector<std::uint32_t> fanOf_, fanStamp_, cornerStamp_, edgeStamp_, visited_, stack_, candidates_;
-  std::vector<FanNormal> fanNormals_;
+  std::vector<std::uint32_t> loopFan_;  // the fan of each smooth side's loop
+  std::vector<std::array<double, 3>> fanSums_;  // every fan's sum, all corners'
   std::uint32_t walkCount_ = 0;
 };
 
