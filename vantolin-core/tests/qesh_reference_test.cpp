@@ -132,6 +132,35 @@ TEST(QeshReference, TriangleMeshAsFirstWritten) {
   }
 }
 
+// A hub corner in hundreds of sides whose loops carry UVs and colours from small pools, some
+// equal only once rounded: the hub has many vertices, most loops repeat one met before.
+TEST(QeshReference, TriangleMeshOfAManyVertexHubAsFirstWritten) {
+  std::mt19937 rng(79);
+  for (const int sides : {10, 40, 300}) {
+    QeshBuilder b;
+    b.corner(0, 0, 0);
+    for (int i = 0; i < sides; ++i)
+      b.corner(static_cast<float>(std::cos(0.02 * i)), static_cast<float>(std::sin(0.02 * i)), 0.01f * static_cast<float>(i % 4));
+    for (int i = 0; i < sides; ++i)
+      b.side({0, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>((i + 1) % sides + 1)});
+    std::vector<std::uint8_t> smooth(b.m.sideCount);
+    for (auto& v : smooth) v = rng() % 4 != 0;
+    b.smooth(smooth);
+    // Neighbouring floats round to one UV step; the pool makes about 30 distinct hub UVs.
+    std::vector<float> uv(2 * b.m.loopCount);
+    for (auto& v : uv) v = static_cast<float>(rng() % 30) / 8 + (rng() % 2 ? 1e-7f : 0.0f);
+    b.add(AttributeDomain::Loop, "UV", 9, 2, uv);
+    std::vector<std::uint8_t> color(4 * b.m.loopCount - rng() % 8);
+    for (auto& v : color) v = static_cast<std::uint8_t>(rng() % 2 * 255);
+    b.add(AttributeDomain::Loop, "Color", 10, 4, color);
+    const Result<QeshTriangleMesh> got = qesh_to_triangle_mesh(b.m);
+    const Result<QeshTriangleMesh> want = testing::reference_triangle_mesh(b.m);
+    ASSERT_TRUE(got.ok() && want.ok()) << sides;
+    EXPECT_GT(got->vertexCount, 17u + static_cast<std::uint64_t>(sides)) << sides;
+    expect_same_mesh(*got, *want, sides);
+  }
+}
+
 TEST(QeshReference, SkinningAsFirstWritten) {
   std::mt19937 rng(78);
   const auto unit = [&] { return static_cast<double>(rng() % 20001) / 10000 - 1; };
@@ -140,8 +169,9 @@ TEST(QeshReference, SkinningAsFirstWritten) {
     const std::uint32_t corners = 1 + rng() % 30;
     for (std::uint32_t i = 0; i < corners; ++i) b.corner(awkward(rng), awkward(rng), awkward(rng));
     QeshTriangleMesh mesh;
-    // Vertices of any corner, a few past the last one, normals of any length (zero too).
-    const std::uint32_t vertices = 1 + rng() % 40;
+    // Vertices of any corner, a few past the last one, normals of any length (zero too); some
+    // meshes longer than the blocks skinning works in.
+    const std::uint32_t vertices = round % 10 == 0 ? 100 + rng() % 100 : 1 + rng() % 40;
     for (std::uint32_t v = 0; v < vertices; ++v) {
       mesh.vertexCorners.push_back(rng() % 10 == 0 ? corners + rng() % 3 : rng() % corners);
       for (int k = 0; k < 3; ++k) mesh.positions.push_back(static_cast<float>(unit() * 5));

@@ -86,6 +86,24 @@ inline std::uint64_t key_bits(double v) {
   return std::bit_cast<std::uint64_t>(v);
 }
 
+// key_bits(quantize(v, scale)), below 2^52 by integer conversion rather than floor().
+inline std::uint64_t quantized_key(double v, double scale) {
+  const double x = v * scale;
+  if (!(std::fabs(x) < 4503599627370496.0)) return key_bits(quantize(v, scale));
+  const auto t = static_cast<std::int64_t>(x);
+  std::int64_t r = t - (static_cast<double>(t) > x ? 1 : 0);
+  if (x - static_cast<double>(r) >= 0.5) ++r;
+  return r == 0 ? 0 : std::bit_cast<std::uint64_t>(static_cast<double>(r));
+}
+
+// Appends three values.
+template <class T, class V>
+inline void push3(std::vector<T>& to, const V* from) {
+  to.push_back(static_cast<T>(from[0]));
+  to.push_back(static_cast<T>(from[1]));
+  to.push_back(static_cast<T>(from[2]));
+}
+
 // The low bits of a value truncated toward zero, as a 64-bit integer would hold them; values
 // too large for one have only zero bits there.
 inline std::uint32_t low_bits(double v, double modulus) {
@@ -121,12 +139,35 @@ inline std::uint64_t hash_key(const VertexKey& k) {
 
 // Vertex keys to vertex indices. A corner's vertices are few, so each corner keeps a short
 // list; a corner with many (thousands of sides with distinct UVs around it) moves to a hash
-// table, so that no corner costs quadratic time.
+// table, so that no corner costs quadratic time. A vertex's key is made (by key_of) only once
+// something is compared with it.
+template <class KeyOf>
 class VertexMap {
  public:
-  VertexMap(std::size_t corners, std::size_t loops) : head_(corners, kNone), count_(corners, 0), loops_(loops) {
+  VertexMap(std::size_t corners, std::size_t loops, KeyOf key_of)
+      : head_(corners, kNone), count_(corners, 0), loops_(loops), keyOf_(key_of) {
     keys_.reserve(loops);
+    keyed_.reserve(loops);
     next_.reserve(loops);
+  }
+
+  // Whether the corner's vertices are few enough to be looked at one by one.
+  bool listed(std::uint32_t c) const { return count_[c] <= kListed; }
+  bool has_none(std::uint32_t c) const { return count_[c] == 0; }
+
+  // The first of the corner's vertices (a listed corner) for which same(v) holds.
+  template <class Same>
+  std::optional<std::uint32_t> find_listed(std::uint32_t c, Same same) const {
+    for (std::uint32_t v = head_[c]; v != kNone; v = next_[v])
+      if (same(v)) return v;
+    return std::nullopt;
+  }
+
+  // Enters the next vertex as the first of its corner, its key not yet made.
+  void add_first(std::uint32_t c) {
+    keys_.emplace_back();
+    keyed_.push_back(0);
+    link(c);
   }
 
   // The vertex of the key, or none after entering it as the next vertex.
@@ -134,16 +175,16 @@ class VertexMap {
     const std::uint32_t c = key.corner;
     if (count_[c] <= kListed) {
       for (std::uint32_t v = head_[c]; v != kNone; v = next_[v])
-        if (keys_[v] == key) return v;
+        if (key_at(v) == key) return v;
     } else if (const std::uint32_t* slot = find_slot(key); *slot != 0) {
       return *slot - 1;
     }
     const auto v = static_cast<std::uint32_t>(keys_.size());
     keys_.push_back(key);
-    next_.push_back(head_[c]);
-    head_[c] = v;
-    if (++count_[c] == kListed + 1) {
-      for (std::uint32_t w = v; w != kNone; w = next_[w]) *find_slot(keys_[w]) = w + 1;
+    keyed_.push_back(1);
+    link(c);
+    if (count_[c] == kListed + 1) {
+      for (std::uint32_t w = v; w != kNone; w = next_[w]) *find_slot(key_at(w)) = w + 1;
     } else if (count_[c] > kListed + 1) {
       *find_slot(key) = v + 1;
     }
@@ -154,6 +195,17 @@ class VertexMap {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   static constexpr std::uint32_t kListed = 16;
 
+  void link(std::uint32_t c) {
+    next_.push_back(head_[c]);
+    head_[c] = static_cast<std::uint32_t>(keys_.size() - 1);
+    ++count_[c];
+  }
+
+  const VertexKey& key_at(std::uint32_t v) {
+    if (!keyed_[v]) keys_[v] = keyOf_(v), keyed_[v] = 1;
+    return keys_[v];
+  }
+
   // The slot holding the key, or the empty slot where it belongs.
   std::uint32_t* find_slot(const VertexKey& key) {
     if (slots_.empty()) {
@@ -163,13 +215,15 @@ class VertexMap {
     }
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash_key(key) & mask;; i = (i + 1) & mask)
-      if (slots_[i] == 0 || keys_[slots_[i] - 1] == key) return &slots_[i];
+      if (slots_[i] == 0 || key_at(slots_[i] - 1) == key) return &slots_[i];
   }
 
   std::vector<std::uint32_t> head_, count_, next_;
   std::vector<VertexKey> keys_;
+  std::vector<std::uint8_t> keyed_;
   std::vector<std::uint32_t> slots_;  // vertex + 1, 0 for an empty slot
   std::size_t loops_;
+  KeyOf keyOf_;
 };
 
 // Corners with more loops than this take the once-per-fan walk even where the order of shared
@@ -192,50 +246,68 @@ class LoopNormals {
       return out;
     }
     face_normals();
+    smoothFlag_.resize(m_.sideCount);
+    for (std::uint32_t i = 0; i < m_.sideCount; ++i) smoothFlag_[i] = smooth_.is_one(i);
+    // Flat sides take their face normal here, smooth ones their fans' below.
     for (std::uint32_t s = 0; s < m_.sideCount; ++s)
-      for (std::uint32_t l = m_.sideEdgeOffsets[s]; l < m_.sideEdgeOffsets[s + 1]; ++l)
-        std::copy_n(&face_[3ull * s], 3, &out[3ull * l]);
+      if (!is_smooth(s))
+        for (std::uint32_t l = m_.sideEdgeOffsets[s]; l < m_.sideEdgeOffsets[s + 1]; ++l) put(out, l, &face_[3ull * s]);
     if (!smooth_.present()) return out;
+    sharpFlag_.resize(m_.edgeCount);
+    for (std::uint32_t i = 0; i < m_.edgeCount; ++i) sharpFlag_[i] = sharp_.is_one(i);
     index_sides();
     flag_mixed_twins();
     fanOf_.assign(m_.sideCount, 0);
+    loopFan_.resize(m_.loopCount);
+    fanSums_.reserve(m_.loopCount / 2);
     fanStamp_.assign(m_.sideCount, 0);
+    cornerStamp_.assign(m_.sideCount, 0);
     edgeStamp_.assign(m_.edgeCount, 0);
     visited_.assign(m_.sideCount, 0);
     for (std::uint32_t c = 0; c < m_.cornerCount; ++c) {
+      // Marks the corner's sides, so that whether a side uses the corner is one look-up.
+      for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) cornerStamp_[loopSide_[cornerLoops_[i]]] = c + 1;
       // Walked loop by loop only at a few loops: many coincident sides would make it cubic.
       const bool exact = cornerExact_[c] != 0 && cornerStart_[c + 1] - cornerStart_[c] <= kLoopWalkLimit;
-      fanSums_.clear();
       for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) {
         const std::uint32_t l = cornerLoops_[i], s = loopSide_[l];
         if (!is_smooth(s)) continue;
-        std::array<double, 3> sum;
         if (exact) {
-          sum = walk_fan(c, s);
+          loopFan_[l] = static_cast<std::uint32_t>(fanSums_.size());
+          fanSums_.push_back(walk_fan(c, s));
         } else {
           if (fanStamp_[s] != c + 1) fan_once(c, s);
-          sum = fanSums_[fanOf_[s]];
+          loopFan_[l] = fanOf_[s];
         }
-        const double len = scaled_length(sum[0], sum[1], sum[2]);
-        if (len > 0)
-          for (int k = 0; k < 3; ++k) out[3ull * l + k] = static_cast<float>(sum[k] / len);
       }
     }
+    // The fans' normals after all the walks, and the loops' in loop order: the divisions of
+    // one fan then overlap with the next rather than hold up the walks.
+    std::vector<FanNormal> fans(fanSums_.size());
+    for (std::size_t f = 0; f < fans.size(); ++f) fans[f] = unit(fanSums_[f]);
+    for (std::uint32_t s = 0; s < m_.sideCount; ++s)
+      if (is_smooth(s))
+        for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) {
+          const FanNormal& fan = fans[loopFan_[l]];
+          put(out, l, fan.usable ? fan.n.data() : &face_[3ull * s]);
+        }
     return out;
   }
 
  private:
-  bool is_smooth(std::uint32_t s) const { return smooth_.is_one(s); }
-  bool is_sharp(std::uint32_t e) const { return sharp_.is_one(e); }
+  static void put(std::vector<float>& out, std::uint32_t l, const float* n) {
+    out[3ull * l] = n[0], out[3ull * l + 1] = n[1], out[3ull * l + 2] = n[2];
+  }
+
+  // Read once into flags.
+  bool is_smooth(std::uint32_t s) const { return smoothFlag_[s] != 0; }
+  bool is_sharp(std::uint32_t e) const { return sharpFlag_[e] != 0; }
 
   std::uint32_t first_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s]; }
   std::uint32_t end_loop(std::uint32_t s) const { return m_.sideEdgeOffsets[s + 1]; }
 
-  bool uses_corner(std::uint32_t s, std::uint32_t c) const {
-    for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l)
-      if (loopCorner_[l] == c) return true;
-    return false;
-  }
+  // Of the corner whose sides are marked.
+  bool uses_corner(std::uint32_t s, std::uint32_t c) const { return cornerStamp_[s] == c + 1; }
   bool has_edge(std::uint32_t s, std::uint32_t e) const {
     for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l)
       if (m_.sideEdges[l] == e) return true;
@@ -268,24 +340,30 @@ class LoopNormals {
     }
   }
 
-  // Loops by corner and sides by edge, each as one flat list with offsets (counted, then filled).
+  // Loops by corner and sides by edge, each as one flat list with offsets (counted, then
+  // filled, both lists in each pass).
   void index_sides() {
     loopSide_.resize(m_.loopCount);
+    // A side that names an edge twice is listed once on it.
+    std::vector<std::uint8_t> repeated(m_.loopCount);
     for (std::uint32_t s = 0; s < m_.sideCount; ++s)
-      for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) loopSide_[l] = s;
-    auto build = [&](std::uint32_t keys, auto key_of, std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& list,
-                     bool distinct_edges) {
-      start.assign(keys + 1ull, 0);
-      for (std::uint32_t l = 0; l < m_.loopCount; ++l)
-        if (!distinct_edges || !repeated_edge(loopSide_[l], l)) ++start[key_of(l) + 1];
-      for (std::uint32_t k = 0; k < keys; ++k) start[k + 1] += start[k];
-      list.resize(start[keys]);
-      std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-      for (std::uint32_t l = 0; l < m_.loopCount; ++l)
-        if (!distinct_edges || !repeated_edge(loopSide_[l], l)) list[fill[key_of(l)]++] = distinct_edges ? loopSide_[l] : l;
-    };
-    build(m_.cornerCount, [&](std::uint32_t l) { return loopCorner_[l]; }, cornerStart_, cornerLoops_, false);
-    build(m_.edgeCount, [&](std::uint32_t l) { return std::uint32_t{m_.sideEdges[l]}; }, edgeStart_, edgeSides_, true);
+      for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) loopSide_[l] = s, repeated[l] = repeated_edge(s, l);
+    cornerStart_.assign(m_.cornerCount + 1ull, 0);
+    edgeStart_.assign(m_.edgeCount + 1ull, 0);
+    for (std::uint32_t l = 0; l < m_.loopCount; ++l) {
+      ++cornerStart_[loopCorner_[l] + 1];
+      if (!repeated[l]) ++edgeStart_[m_.sideEdges[l] + 1];
+    }
+    for (std::uint32_t k = 0; k < m_.cornerCount; ++k) cornerStart_[k + 1] += cornerStart_[k];
+    for (std::uint32_t k = 0; k < m_.edgeCount; ++k) edgeStart_[k + 1] += edgeStart_[k];
+    cornerLoops_.resize(cornerStart_[m_.cornerCount]);
+    edgeSides_.resize(edgeStart_[m_.edgeCount]);
+    std::vector<std::uint32_t> cornerFill(cornerStart_.begin(), cornerStart_.end() - 1);
+    std::vector<std::uint32_t> edgeFill(edgeStart_.begin(), edgeStart_.end() - 1);
+    for (std::uint32_t l = 0; l < m_.loopCount; ++l) {
+      cornerLoops_[cornerFill[loopCorner_[l]]++] = l;
+      if (!repeated[l]) edgeSides_[edgeFill[m_.sideEdges[l]]++] = loopSide_[l];
+    }
   }
 
   // Two smooth sides that share a sharp edge and another one that is not: whether the fan
@@ -334,6 +412,21 @@ class LoopNormals {
       const std::uint32_t u = edgeSides_[i];
       if (uses_corner(u, c)) visit(u);
     }
+  }
+
+  // A fan's sum divided by its length, when that is above 0.
+  struct FanNormal {
+    std::array<float, 3> n{};
+    bool usable = false;
+  };
+  static FanNormal unit(const std::array<double, 3>& sum) {
+    FanNormal f;
+    const double len = scaled_length(sum[0], sum[1], sum[2]);
+    if (len > 0) {
+      f.usable = true;
+      for (int k = 0; k < 3; ++k) f.n[k] = static_cast<float>(sum[k] / len);
+    }
+    return f;
   }
 
   void add_face(std::array<double, 3>& sum, std::uint32_t t) const {
@@ -406,9 +499,10 @@ class LoopNormals {
   QeshValues smooth_, sharp_;
   std::vector<float> face_;
   std::vector<std::uint32_t> loopSide_, cornerStart_, cornerLoops_, edgeStart_, edgeSides_;
-  std::vector<std::uint8_t> cornerExact_;
-  std::vector<std::uint32_t> fanOf_, fanStamp_, edgeStamp_, visited_, stack_, candidates_;
-  std::vector<std::array<double, 3>> fanSums_;
+  std::vector<std::uint8_t> cornerExact_, smoothFlag_, sharpFlag_;
+  std::vector<std::uint32_t> fanOf_, fanStamp_, cornerStamp_, edgeStamp_, visited_, stack_, candidates_;
+  std::vector<std::uint32_t> loopFan_;  // the fan of each smooth side's loop
+  std::vector<std::array<double, 3>> fanSums_;  // every fan's sum, all corners'
   std::uint32_t walkCount_ = 0;
 };
 
@@ -465,7 +559,29 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
   mesh.indices.reserve(3 * triangles);
   mesh.triangleMaterials.reserve(triangles);
 
-  VertexMap vertices(m.cornerCount, m.loopCount);
+  // The loop each vertex was made from. A loop whose normal, UV and colour are stored with the
+  // same bits as that loop's has the same key, so most loops take their vertex without one.
+  std::vector<std::uint32_t> vertex_loops;
+  vertex_loops.reserve(m.loopCount);
+  const auto same_stored = [&](std::uint32_t l, std::uint32_t w) {
+    if (std::memcmp(&loop_normals[3ull * l], &loop_normals[3ull * w], 3 * sizeof(float)) != 0) return false;
+    return (!uv.present() || uv.same_stored_run(2ull * l, 2ull * w, 2)) &&
+           (!color.present() || color.same_stored_run(4ull * l, 4ull * w, 4));
+  };
+  const auto uv_at = [&](std::size_t i) { return uv.present() ? uv.at_or(i, kNaN) : 0.0; };
+  const auto key_of_loop = [&](std::uint32_t l) {
+    VertexKey key;
+    key.corner = loop_corners[l];
+    for (int i = 0; i < 3; ++i) key.normal[i] = quantized_key(loop_normals[3ull * l + i], 1024);
+    key.uv = {quantized_key(uv_at(2ull * l), 65536), quantized_key(uv_at(2ull * l + 1), 65536)};
+    if (color.present())
+      for (int i = 0; i < 4; ++i)
+        if (const std::optional<double> channel = color.at(4ull * l + i))
+          key.colorPresent |= 1u << i, key.color[i] = key_bits(*channel);
+    return key;
+  };
+  const auto key_of_vertex = [&](std::uint32_t v) { return key_of_loop(vertex_loops[v]); };
+  VertexMap vertices(m.cornerCount, m.loopCount, key_of_vertex);
   // At most a vertex a loop.
   mesh.positions.reserve(3ull * m.loopCount);
   mesh.normals.reserve(3ull * m.loopCount);
@@ -477,38 +593,37 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
     const std::uint32_t o = m.sideEdgeOffsets[s], k = m.sideKinds[s];
     for (std::uint32_t j = 0; j < k; ++j) {
       const std::uint32_t l = o + j, c = loop_corners[l];
-      const double n[3] = {loop_normals[3ull * l], loop_normals[3ull * l + 1], loop_normals[3ull * l + 2]};
-      const double u = uv.present() ? uv.at_or(2ull * l, kNaN) : 0;
-      const double v = uv.present() ? uv.at_or(2ull * l + 1, kNaN) : 0;
-      VertexKey key;
-      key.corner = c;
-      for (int i = 0; i < 3; ++i) key.normal[i] = key_bits(quantize(n[i], 1024));
-      key.uv = {key_bits(quantize(u, 65536)), key_bits(quantize(v, 65536))};
-      std::array<std::optional<double>, 4> channels;
-      if (color.present())
-        for (int i = 0; i < 4; ++i) {
-          channels[i] = color.at(4ull * l + i);
-          if (channels[i]) key.colorPresent |= 1u << i, key.color[i] = key_bits(*channels[i]);
-        }
-      if (const std::optional<std::uint32_t> found = vertices.find_or_add(key)) {
+      std::optional<std::uint32_t> found;
+      if (vertices.has_none(c)) {
+        vertices.add_first(c);
+      } else {
+        if (vertices.listed(c))
+          found = vertices.find_listed(c, [&](std::uint32_t w) { return same_stored(l, vertex_loops[w]); });
+        if (!found) found = vertices.find_or_add(key_of_loop(l));
+      }
+      if (found) {
         side_vertices[j] = *found;
         continue;
       }
       side_vertices[j] = static_cast<std::uint32_t>(mesh.vertexCorners.size());
-      mesh.positions.insert(mesh.positions.end(), &m.corners[3ull * c], &m.corners[3ull * c] + 3);
+      vertex_loops.push_back(l);
+      push3(mesh.positions, &m.corners[3ull * c]);
       mesh.vertexCorners.push_back(c);
-      mesh.normals.insert(mesh.normals.end(), &loop_normals[3ull * l], &loop_normals[3ull * l] + 3);
-      if (mesh.uvs) mesh.uvs->insert(mesh.uvs->end(), {static_cast<float>(u), static_cast<float>(v)});
+      push3(mesh.normals, &loop_normals[3ull * l]);
+      if (mesh.uvs) mesh.uvs->push_back(static_cast<float>(uv_at(2ull * l))), mesh.uvs->push_back(static_cast<float>(uv_at(2ull * l + 1)));
       if (mesh.colors)
-        for (const std::optional<double>& ch : channels)
+        for (int i = 0; i < 4; ++i) {
+          const std::optional<double> ch = color.at(4ull * l + i);
           mesh.colors->push_back(ch && std::isfinite(*ch) ? static_cast<std::uint8_t>(low_bits(*ch, 256)) : 0);
+        }
     }
     const std::optional<double> mat = material.at(s);
     const std::uint16_t mat_index = mat && std::isfinite(*mat) ? static_cast<std::uint16_t>(low_bits(*mat, 65536)) : 0;
-    mesh.indices.insert(mesh.indices.end(), {side_vertices[0], side_vertices[1], side_vertices[2]});
+    push3(mesh.indices, side_vertices.data());
     mesh.triangleMaterials.push_back(mat_index);
     if (k == 4) {
-      mesh.indices.insert(mesh.indices.end(), {side_vertices[0], side_vertices[2], side_vertices[3]});
+      const std::uint32_t second[3] = {side_vertices[0], side_vertices[2], side_vertices[3]};
+      push3(mesh.indices, second);
       mesh.triangleMaterials.push_back(mat_index);
     }
   }

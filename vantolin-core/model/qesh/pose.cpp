@@ -82,38 +82,51 @@ struct SkinQuad {
     quads[i].move = Quad{lanes[i].move.xy[0], lanes[i].move.xy[1], lanes[i].move.z, 0};
   }
   const std::size_t vertices = mesh.vertexCorners.size();
-  for (std::size_t v = 0; v < vertices; ++v) {
-    const double p0 = mesh.positions[3 * v], p1 = mesh.positions[3 * v + 1], p2 = mesh.positions[3 * v + 2];
-    const double n0 = mesh.normals[3 * v], n1 = mesh.normals[3 * v + 1], n2 = mesh.normals[3 * v + 2];
-    const std::uint64_t c = mesh.vertexCorners[v];
-    Quad P = {0, 0, 0, 0}, N = {0, 0, 0, 0};
-    if (c < corner_count) {
-      for (std::uint64_t k = 0; k < 4; ++k) {
-        const double w = byte_weight[weights[4 * c + k]];
-        if (w == 0) continue;
-        const std::uint64_t bone = indices[4 * c + k];
-        if (bone >= skin_count) continue;
-        const SkinQuad& s = quads[bone];
-        P += w * (((s.column[0] * p0) + (s.column[1] * p1)) + (s.column[2] * p2) + s.move);
-        N += w * (((s.column[0] * n0) + (s.column[1] * n1)) + (s.column[2] * n2));
+  // In blocks: the blends of a block first, then their normals' lengths and divisions, so that
+  // those long waits overlap rather than holding up each vertex's blend.
+  constexpr std::size_t kBlock = 64;
+  Quad P[kBlock], N[kBlock];
+  for (std::size_t first = 0; first < vertices; first += kBlock) {
+    const std::size_t count = std::min(kBlock, vertices - first);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t v = first + i;
+      const double p0 = mesh.positions[3 * v], p1 = mesh.positions[3 * v + 1], p2 = mesh.positions[3 * v + 2];
+      const double n0 = mesh.normals[3 * v], n1 = mesh.normals[3 * v + 1], n2 = mesh.normals[3 * v + 2];
+      const std::uint64_t c = mesh.vertexCorners[v];
+      Quad p = {0, 0, 0, 0}, n = {0, 0, 0, 0};
+      if (c < corner_count) {
+        for (std::uint64_t k = 0; k < 4; ++k) {
+          const double w = byte_weight[weights[4 * c + k]];
+          if (w == 0) continue;
+          const std::uint64_t bone = indices[4 * c + k];
+          if (bone >= skin_count) continue;
+          const SkinQuad& s = quads[bone];
+          p += w * (((s.column[0] * p0) + (s.column[1] * p1)) + (s.column[2] * p2) + s.move);
+          n += w * (((s.column[0] * n0) + (s.column[1] * n1)) + (s.column[2] * n2));
+        }
+      } else if (skin_count > 0) {
+        const SkinQuad& s = quads[0];
+        p = ((s.column[0] * p0) + (s.column[1] * p1)) + (s.column[2] * p2) + s.move;
+        n = ((s.column[0] * n0) + (s.column[1] * n1)) + (s.column[2] * n2);
+      } else {
+        p = Quad{p0, p1, p2, 0}, n = Quad{n0, n1, n2, 0};
       }
-    } else if (skin_count > 0) {
-      const SkinQuad& s = quads[0];
-      P = ((s.column[0] * p0) + (s.column[1] * p1)) + (s.column[2] * p2) + s.move;
-      N = ((s.column[0] * n0) + (s.column[1] * n1)) + (s.column[2] * n2);
-    } else {
-      P = Quad{p0, p1, p2, 0}, N = Quad{n0, n1, n2, 0};
+      P[i] = p, N[i] = n;
     }
-    const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
-    if (len > 1e-12) {
-      N /= len;
-    } else {
-      N = Quad{n0, n1, n2, 0};
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t v = first + i;
+      Quad n = N[i];
+      const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (len > 1e-12) {
+        n /= len;
+      } else {
+        n = Quad{mesh.normals[3 * v], mesh.normals[3 * v + 1], mesh.normals[3 * v + 2], 0};
+      }
+      float* to = &out.positions[3 * v];
+      to[0] = static_cast<float>(P[i][0]), to[1] = static_cast<float>(P[i][1]), to[2] = static_cast<float>(P[i][2]);
+      to = &out.normals[3 * v];
+      to[0] = static_cast<float>(n[0]), to[1] = static_cast<float>(n[1]), to[2] = static_cast<float>(n[2]);
     }
-    float* to = &out.positions[3 * v];
-    to[0] = static_cast<float>(P[0]), to[1] = static_cast<float>(P[1]), to[2] = static_cast<float>(P[2]);
-    to = &out.normals[3 * v];
-    to[0] = static_cast<float>(N[0]), to[1] = static_cast<float>(N[1]), to[2] = static_cast<float>(N[2]);
   }
 }
 
