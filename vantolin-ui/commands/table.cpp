@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "vantolin-ui/commands/anim_commands.h"
 #include "vantolin-ui/commands/app_commands.h"
 #include "vantolin-ui/commands/batch_recipe_commands.h"
 #include "vantolin-ui/commands/console_commands.h"
@@ -12,6 +13,7 @@
 #include "vantolin-ui/commands/scene_commands.h"
 #include "vantolin-ui/commands/scene_pack_commands.h"
 #include "vantolin-ui/commands/sdf_commands.h"
+#include "vantolin-ui/commands/viewer_commands.h"
 
 namespace vantolin::ui {
 
@@ -31,6 +33,8 @@ std::vector<CommandSpec> build_command_table() {
   append(table, batch_recipe_commands());
   append(table, model_commands());
   append(table, model_file_commands());
+  append(table, viewer_commands());
+  append(table, add_anim_commands());
   append(table, sdf_commands());
   append(table, scene_commands());
   append(table, scene_pack_commands());
