@@ -9,8 +9,10 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/model/anim/clip.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/animations/open_clip.h"
 #include "vantolin-ui/dialog_routing.h"
+#include "vantolin-ui/models/open.h"
 #include "vantolin-ui/tests/clip_fixture.h"
 #include "vantolin-ui/tests/command_rig.h"
 
@@ -357,6 +359,25 @@ TEST_F(AnimCommands, SaveWritesTheNewResultAndNeverOverwrites) {
   EXPECT_EQ(saved.text, "Wrote walk.glb \xE2\x86\x92 /out/o.glb  " + core::format_byte_size(clip(0).bytes->size()) +
                             " \xE2\x86\x92 " + core::format_byte_size(written.size()) + ".");
   EXPECT_TRUE(core::read_clips(written).ok());
+}
+
+TEST_F(AnimCommands, SaveCarriesTheModelsMeshAndLogsItsNotes) {
+  // The same file open in Models: its mesh and textures are what the clip file is written with.
+  app.codecs = std::shared_ptr<const core::ImageCodecs>(&core::codecless_codecs(), [](const core::ImageCodecs*) {});
+  const ClipShape shape{.nodes = bones(2), .animated = {0, 1}, .mesh = true, .skin_joints = {0, 1}};
+  ASSERT_TRUE(open_model_glb(app.models, "hero.glb", std::nullopt, clip_glb(shape), app.images,
+                             core::codecless_codecs(), app.log));
+  open("hero.glb", shape);
+  text("anim.optimize", {{"collapse", true}});
+  const CommandOutput saved = run("anim.save", {{"path", "/out/hero.glb"}});
+  ASSERT_TRUE(saved.ok) << saved.text;
+  bool noted = false;
+  for (const auto& entry : app.log.entries()) noted = noted || entry.text == "  mesh  hero.glb: mesh and textures from Models";
+  EXPECT_TRUE(noted) << "the note lines go to the log, two spaces in";
+  auto written = core::read_clips(host.fs.files["/out/hero.glb"]);
+  ASSERT_TRUE(written.ok()) << written.error();
+  EXPECT_TRUE(written->has_meshes);
+  EXPECT_EQ(written->clips.size(), 1u);
 }
 
 TEST_F(AnimCommands, BindPoseOfTheRigInUse) {
