@@ -1,7 +1,8 @@
 // The clip preview's per-frame work: prepare_clip_draw posing both sides of a 100-bone clip on a
 // 100k-triangle mesh (4 weights a vertex, 2 morph targets) over 120 frames, with p50 and p95 of
 // the frames as counters, beside Blender 3.4 headless evaluating the same file (frame_set and
-// the evaluated mesh) over the same 120 frames, timed inside Blender.
+// the evaluated mesh) over the same 120 frames, timed inside Blender; and the skinning of that file
+// with weights of every vertex's own, where no blend of one vertex serves the next.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-ui/animations/clip_jobs.h"
 #include "vantolin-ui/animations/open_clip.h"
+#include "vantolin-ui/animations/pose.h"
 #include "vantolin-ui/animations/preview_draw.h"
 #include "vantolin-ui/animations/worker.h"
 
@@ -172,6 +174,54 @@ void BM_AnimationPosePrepareClipDraw(benchmark::State& state) {
   state.counters["p95_ms"] = percentile(ms, 0.95);
 }
 BENCHMARK(BM_AnimationPosePrepareClipDraw)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file posed the hard way: every vertex given weights of its own (nudged by its index), so
+// that no two neighbours share a joint blend; both sides' skinning of one frame per iteration.
+void BM_AnimationPoseSkinDistinctWeights(benchmark::State& state) {
+  PoseFile& f = pose_file();
+  if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
+  ui::AnimationsWorkspace animations(ui::AnimationsRemote::run_inline(ui::animations_runner(nullptr)), nullptr);
+  vantolin::core::MessageLog log;
+  auto id = ui::open_clip_glb(animations, "sway100.glb", f.glb, f.bytes, log);
+  if (!id) return state.SkipWithError(id.error().c_str());
+  animations.selected = *id;
+  for (int i = 0; i < 20 && !ui::prepare_clip_draw(animations); ++i) ui::animations_frame(animations, 1.0 + i, log);
+  const ui::RigModel* model = nullptr;
+  for (const auto& [source, load] : animations.rig_models)
+    if (load.model) model = load.model.get();
+  if (!model || model->scene.vertices.empty()) return state.SkipWithError("the rig did not load");
+  std::vector<ui::DrawVertices> meshes;
+  std::size_t vertices = 0;
+  for (const ui::DrawVertices& mesh : model->scene.vertices) {
+    meshes.push_back(mesh.clone());
+    if (!meshes.back().skin) continue;
+    auto& influences = meshes.back().skin->influences;
+    for (std::size_t v = 0; v < influences.size(); ++v) {
+      influences[v].weights[0] *= 1.0f + static_cast<float>(v % 1024) * 1e-6f;
+      ++vertices;
+    }
+  }
+  const ui::PreviewClip* clip = nullptr;
+  for (const ui::ClipEntry& entry : animations.clips)
+    if (entry.preview_clips && !entry.preview_clips->empty()) clip = &entry.preview_clips->front();
+  std::vector<double> ms;
+  int frame = 0;
+  for (auto _ : state) {
+    const double time = (1 + frame++ % kFrames) / kFps;
+    const auto start = std::chrono::steady_clock::now();
+    for (int side = 0; side < 2; ++side) {
+      const ui::Pose pose = ui::evaluate_pose(model->nodes, false, time, clip);
+      const auto world = ui::world_matrices(model->nodes.parents, pose.locals);
+      for (const ui::DrawVertices& mesh : meshes)
+        benchmark::DoNotOptimize(ui::skin_vertices(mesh, world, std::nullopt));
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["p50_ms"] = percentile(ms, 0.5);
+  state.counters["p95_ms"] = percentile(ms, 0.95);
+  state.counters["skinned_vertices"] = static_cast<double>(vertices);
+}
+BENCHMARK(BM_AnimationPoseSkinDistinctWeights)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AnimationPoseBlenderFrameSet(benchmark::State& state) {
   PoseFile& f = pose_file();

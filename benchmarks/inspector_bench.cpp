@@ -1,5 +1,6 @@
-// One Images inspector frame with every section open, in a windowless Dear ImGui context:
-// p50 and p95 over 300 frames, and the jobs an untouched frame sends (none).
+// One Images inspector frame with every section open, and one Scenes inspector frame over the
+// 200-node scene with 50 materials, in a windowless Dear ImGui context: p50 and p95 over 300
+// frames, and the jobs an untouched Images frame sends (none).
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -10,9 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scene_scratch.h"
+#include "benchmarks/scratch_dir.h"
+#include "vantolin-app/desktop_host.h"
+#include "vantolin-codecs/codec_set.h"
 #include "vantolin-ui/channel.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/inspector/inspector.h"
+#include "vantolin-ui/lib.h"
+#include "vantolin-ui/scenes/keys.h"
+#include "vantolin-ui/scenes/open.h"
+#include "vantolin-ui/scenes/ui/inspector.h"
+#include "vantolin-ui/tests/scene_anim_fixture.h"
 
 namespace {
 
@@ -36,7 +46,8 @@ std::shared_ptr<const core::HdrImage> sky() {
 // model and the scene; resize, manual crop, adjust with both bakes running, an automatic
 // palette with its saturation boost, dither, swizzle, the combine section open, and "Same as
 // source" over four source formats with the WebP smallest-size lines.
-void BM_InspectorFrame(benchmark::State& state) {
+// A windowless context with the program's fonts baked.
+ImGuiContext* headless_context() {
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
@@ -46,6 +57,32 @@ void BM_InspectorFrame(benchmark::State& state) {
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  return context;
+}
+
+// 300 frames an iteration, each timed on its own.
+template <typename Frame>
+std::vector<double> timed_frames(benchmark::State& state, const Frame& frame) {
+  std::vector<double> ms;
+  for (auto _ : state) {
+    for (int i = 0; i < 300; ++i) {
+      const auto start = Clock::now();
+      frame();
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+  }
+  return ms;
+}
+
+void frame_counters(benchmark::State& state, const std::vector<double>& ms) {
+  state.counters["p50_ms"] = percentile(ms, 0.5);
+  state.counters["p95_ms"] = percentile(ms, 0.95);
+  state.counters["max_ms"] = percentile(ms, 1.0);
+  state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
+}
+
+void BM_InspectorFrame(benchmark::State& state) {
+  ImGuiContext* context = headless_context();
 
   auto jobs = ui::make_channel<ui::ImageJob>();
   auto results = ui::make_channel<ui::PipelineResult>();
@@ -108,25 +145,118 @@ void BM_InspectorFrame(benchmark::State& state) {
   std::size_t sent = 0;
   while (jobs.receiver.try_receive().message) ++sent;
 
-  std::vector<double> ms;
-  for (auto _ : state) {
-    for (int i = 0; i < 300; ++i) {
-      const auto start = Clock::now();
-      frame();
-      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-  }
+  const std::vector<double> ms = timed_frames(state, frame);
   std::size_t sent_while_timed = 0;
   while (jobs.receiver.try_receive().message) ++sent_while_timed;
-  state.counters["p50_ms"] = percentile(ms, 0.5);
-  state.counters["p95_ms"] = percentile(ms, 0.95);
-  state.counters["max_ms"] = percentile(ms, 1.0);
-  state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
+  frame_counters(state, ms);
   state.counters["jobs_while_settling"] = static_cast<double>(sent);
   state.counters["jobs_while_timed"] = static_cast<double>(sent_while_timed);
   if (sent_while_timed != 0) state.SkipWithError("an untouched inspector frame sent a job");
   ImGui::DestroyContext(context);
 }
 BENCHMARK(BM_InspectorFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+constexpr int kSceneGrid = 50;  // quads a side: 5,000 triangles a mesh
+constexpr std::size_t kSceneMaterials = 50;
+
+const bench::SceneScratch& scene_scratch() {
+  static const bench::ScratchDir folder("vantolin-bench-scene-inspector");
+  static const bench::SceneScratch s = bench::write_scene_scratch(folder.path(), kSceneGrid);
+  return s;
+}
+
+// The skinned strip with its 60 frames of keys repeated up to `frames` frames, its last clip
+// running to the end: a long take, whose keys the panel counts and compares every frame.
+qesh::QeshModel strip_of_frames(std::uint16_t frames) {
+  qesh::QeshModel m = ui::testing::skinned_strip_model();
+  qesh::QeshAnimation& a = *m.animation;
+  const std::uint32_t opened = a.totalFrameCount;
+  for (qesh::QeshTrack& track : a.tracks) {
+    auto stretch = [&](auto& keys) {
+      const std::size_t n = keys.size();
+      for (std::uint32_t f = opened; n == opened && f < frames; ++f) {
+        keys.push_back(keys[f % opened]);
+        keys.back().frame = static_cast<std::uint16_t>(f);
+      }
+    };
+    stretch(track.translationKeys);
+    stretch(track.rotationKeys);
+  }
+  a.totalFrameCount = std::max<std::uint32_t>(opened, frames);
+  m.clips.back().endFrame = a.totalFrameCount - 1;
+  return m;
+}
+
+// The 200-node scene opened, its materials made up to 50; the selected node draws three of them
+// and its mesh is a skinned strip with three clips over the argument's frames, its first clip
+// playing; its keys as opened, or reduced once (so both key counts and Reduced / As opened show).
+void BM_SceneInspectorFrame(benchmark::State& state) {
+  const bench::SceneScratch& s = scene_scratch();
+  if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+  app::DesktopHost host;
+  const auto codecs = std::make_shared<const codecs::CodecSet>();
+  ui::App app(ui::AppStart{.codecs = codecs, .spawn_workers = false});
+  ui::open_scene(app.scenes, host, s.bundle, app.images, *codecs, app.log);
+  if (!app.scenes.scene) return state.SkipWithError("the bundle did not open");
+  ui::OpenScene& scene = *app.scenes.scene;
+  core::SceneManifest& manifest = scene.bundle.document.manifest;
+  const std::size_t made = manifest.materials.size();
+  if (made == 0) return state.SkipWithError("the scene has no materials");
+  for (std::size_t i = made; i < kSceneMaterials; ++i) {
+    core::ManifestMaterial material = manifest.materials[i % made];
+    material.id = "extra" + std::to_string(i);
+    material.index = i;
+    manifest.material_index[material.id] = i;
+    manifest.materials.push_back(std::move(material));
+  }
+  const auto node = std::find_if(manifest.nodes.begin(), manifest.nodes.end(),
+                                 [](const core::ManifestNode& n) { return n.mesh.has_value(); });
+  if (node == manifest.nodes.end()) return state.SkipWithError("no node draws a mesh");
+  node->mats = std::vector<std::string>{manifest.materials[3].id, manifest.materials[17].id, manifest.materials[41].id};
+  const std::string mesh(node->mesh->view());
+  core::BundleMesh* bundle_mesh = nullptr;
+  for (core::BundleMesh& m : scene.bundle.meshes)
+    if (m.id == mesh) bundle_mesh = &m;
+  if (!bundle_mesh) return state.SkipWithError("the node's mesh is not in the bundle");
+  bundle_mesh->model = strip_of_frames(static_cast<std::uint16_t>(state.range(0)));
+  const bool reduced = state.range(1) != 0;
+  if (reduced && !ui::reduce_scene_keys(scene, mesh, 5, 2)) return state.SkipWithError("the keys did not reduce");
+  app.scenes.selected_node = static_cast<std::size_t>(node - manifest.nodes.begin());
+  app.scenes.playback = ui::new_scene_playback(mesh, 0);
+
+  const std::unique_ptr<ImGuiContext, void (*)(ImGuiContext*)> context(headless_context(), ImGui::DestroyContext);
+  auto frame = [&](bool logged = false) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 3000));
+    ImGui::Begin("inspector", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    if (logged) ImGui::LogToClipboard();  // the toolkit's own clipboard: no window here
+    ui::inspector_side_panel(app.scenes, app.images, app.log);
+    ImGui::End();
+    ImGui::Render();
+  };
+  for (int i = 0; i < 10; ++i) frame();
+  // Every section of the selection is drawn.
+  frame(true);
+  const std::string drawn = ImGui::GetClipboardText();
+  for (const char* text : {"Material \xC2\xB7 slot 2", "Keyframes", "into the clip", "Textures"})
+    if (drawn.find(text) == std::string::npos) return state.SkipWithError(("the panel shows no " + std::string(text)).c_str());
+  if ((drawn.find("As opened") != std::string::npos) != reduced)
+    return state.SkipWithError("the Reduced / As opened choice shows for an unchanged animation or not for a reduced one");
+  const std::size_t edits = scene.edits.undo.size();
+  const std::vector<double> ms = timed_frames(state, frame);
+  frame_counters(state, ms);
+  state.counters["materials"] = static_cast<double>(manifest.materials.size());
+  state.counters["nodes"] = static_cast<double>(manifest.nodes.size());
+  state.counters["keys_opened"] = static_cast<double>(ui::scene_keys_report(scene, mesh)->keys_as_opened);
+  if (scene.edits.undo.size() != edits) state.SkipWithError("an untouched inspector frame made an edit");
+}
+BENCHMARK(BM_SceneInspectorFrame)
+    ->ArgNames({"frames", "reduced"})
+    ->ArgsProduct({{60, 30000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace

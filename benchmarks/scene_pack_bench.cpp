@@ -5,17 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "benchmarks/scene_scratch.h"
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
-#include "vantolin-core/model/gltf/read/read.h"
-#include "vantolin-core/model/gltf/scene/scene_flatten.h"
 #include "vantolin-core/model/scene/combine.h"
-#include "vantolin-core/model/scene_gltf/from_gltf.h"
 #include "vantolin-core/tests/scene_glb.h"
 #include "vantolin-ui/scenes/pack_split.h"
 
@@ -25,11 +21,6 @@ namespace fs = std::filesystem;
 using namespace vantolin;
 
 constexpr int kGrid = 50;  // quads a side: 5,000 triangles a node
-
-void write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 struct Scratch {
   fs::path dir;
@@ -43,17 +34,11 @@ const Scratch& scratch() {
     static const bench::ScratchDir folder("vantolin-bench-scene-pack");
     out.dir = folder.path();
     const core::testing::GeneratedScene scene = core::testing::generated_scene_glb(kGrid);
-    std::map<std::uint64_t, core::GltfTextureFile> zorbs;
-    for (const auto& [image, texture] : scene.textures) zorbs[image] = {texture.name, texture.zorb};
-    auto document = core::load_gltf(scene.glb);
-    if (!document) return out.error = document.error(), out;
-    auto flat = core::flatten_gltf_scene(*document);
-    if (!flat) return out.error = flat.error(), out;
-    auto bundle = core::bundle_from_gltf(*flat, "scene", zorbs, "3.10.0", "now");
+    auto bundle = bench::generated_scene_bundle(scene);
     if (!bundle) return out.error = bundle.error(), out;
     for (const char* name : {"a", "b"}) {
-      for (const auto& [file, bytes] : bundle->files) write(out.dir / name / file, bytes);
-      write(out.dir / (std::string(name) + ".glb"), scene.glb);
+      for (const auto& [file, bytes] : bundle->files) bench::write_file(out.dir / name / file, bytes);
+      bench::write_file(out.dir / (std::string(name) + ".glb"), scene.glb);
     }
     return out;
   }();

@@ -4,19 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "benchmarks/scene_scratch.h"
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-core/model/gltf/read/read.h"
-#include "vantolin-core/model/gltf/scene/scene_flatten.h"
-#include "vantolin-core/model/scene_gltf/from_gltf.h"
-#include "vantolin-core/tests/scene_glb.h"
 #include "vantolin-ui/images/busy.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/open.h"
@@ -29,38 +23,11 @@ using namespace vantolin;
 
 constexpr int kGrid = 50;  // quads a side: 5,000 triangles a mesh
 
-void write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-struct Scratch {
-  fs::path root;
-  fs::path glb;
-  fs::path bundle;
-  std::string error;
-};
+using Scratch = bench::SceneScratch;
 
 const Scratch& scratch() {
-  static const Scratch s = [] {
-    static const bench::ScratchDir folder("vantolin-bench-scene-save");
-    Scratch out;
-    out.root = folder.path();
-    out.glb = folder.path() / "scene.glb";
-    out.bundle = folder.path() / "bundle";
-    const core::testing::GeneratedScene scene = core::testing::generated_scene_glb(kGrid);
-    write(out.glb, scene.glb);
-    std::map<std::uint64_t, core::GltfTextureFile> zorbs;
-    for (const auto& [image, texture] : scene.textures) zorbs[image] = {texture.name, texture.zorb};
-    auto document = core::load_gltf(scene.glb);
-    if (!document) return Scratch{{}, {}, {}, document.error()};
-    auto flat = core::flatten_gltf_scene(*document);
-    if (!flat) return Scratch{{}, {}, {}, flat.error()};
-    auto bundle = core::bundle_from_gltf(*flat, "scene", zorbs, "3.10.0", "now");
-    if (!bundle) return Scratch{{}, {}, {}, bundle.error()};
-    for (const auto& [path, bytes] : bundle->files) write(out.bundle / path, bytes);
-    return out;
-  }();
+  static const bench::ScratchDir folder("vantolin-bench-scene-save");
+  static const Scratch s = bench::write_scene_scratch(folder.path(), kGrid);
   return s;
 }
 

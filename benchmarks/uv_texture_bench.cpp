@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "benchmarks/scratch_dir.h"
@@ -215,5 +218,69 @@ void BM_ScipyNearest2048(benchmark::State& state) {
     state.counters["ours_over_scipy"] = median(g_solidify_seconds) / median(all);
 }
 BENCHMARK(BM_ScipyNearest2048)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7);
+
+// The background colour of the 2048² texture outside its islands, as a paint grid is built:
+// the tally as it was (a hash map entry per colour) beside the flat one, over 16 colours in
+// runs (a painted texture) and over noise (a colour nearly every texel).
+std::optional<std::uint32_t> dominant_colour_map_copy(std::span<const std::uint32_t> values, std::uint64_t width,
+                                                      std::uint64_t height, std::span<const std::uint8_t> mask) {
+  struct Tally {
+    std::uint64_t count = 0;
+    std::uint64_t first = 0;
+  };
+  std::unordered_map<std::uint32_t, Tally> tallies;
+  const std::uint64_t n = std::min<std::uint64_t>(width * height, values.size());
+  std::optional<std::uint32_t> best;
+  Tally best_tally;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    if (i < mask.size() && mask[i] != 0) continue;
+    auto [it, added] = tallies.try_emplace(values[i], Tally{0, i});
+    ++it->second.count;
+    const Tally& t = it->second;
+    if (!best || t.count > best_tally.count || (t.count == best_tally.count && t.first < best_tally.first)) {
+      best = values[i];
+      best_tally = t;
+    }
+  }
+  return best;
+}
+
+struct BackgroundInput {
+  std::vector<std::uint32_t> values;
+  Footprint covered;
+};
+
+const BackgroundInput& background_input(bool noise) {
+  static const auto make = [](bool random) {
+    BackgroundInput in;
+    in.covered = island_footprint(mesh(), texture_grid(kSide, kSide), 1);
+    in.values.resize(kSide * kSide);
+    std::mt19937 rng(9);
+    for (std::size_t i = 0; i < in.values.size(); ++i)
+      in.values[i] = random ? static_cast<std::uint32_t>(rng()) : 0xFF000000u | static_cast<std::uint32_t>((i / 48) % 16) * 0x0F0F0Fu;
+    return in;
+  };
+  static const BackgroundInput painted = make(false), random = make(true);
+  return noise ? random : painted;
+}
+
+template <class F>
+void background_loop(benchmark::State& state, F&& dominant) {
+  const BackgroundInput& in = background_input(state.range(0) != 0);
+  std::optional<std::uint32_t> colour;
+  for (auto _ : state) {
+    colour = dominant(in.values, kSide, kSide, in.covered);
+    benchmark::DoNotOptimize(colour);
+  }
+  state.counters["colour"] = static_cast<double>(colour.value_or(0));
+}
+
+void BM_BackgroundColourMapCopy(benchmark::State& state) { background_loop(state, dominant_colour_map_copy); }
+BENCHMARK(BM_BackgroundColourMapCopy)->ArgName("noise")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BackgroundColour(benchmark::State& state) {
+  background_loop(state, [](auto&&... a) { return dominant_colour(a...); });
+}
+BENCHMARK(BM_BackgroundColour)->ArgName("noise")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

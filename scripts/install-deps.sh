@@ -113,13 +113,14 @@ if [ ! -f .deps/npm/node_modules/@modelcontextprotocol/sdk/package.json ] ||
   npm install --prefix .deps/npm --no-audit --no-fund --silent "@modelcontextprotocol/sdk@$mcp_sdk_version"
 fi
 
-# The peers of the image, sheet and model checks, pinned, kept in .deps/npm.
+# The peers of the image, sheet and model checks and the tool schemas compiler, pinned, kept in .deps/npm.
 npm_peers=(
   gltf-validator@2.0.0-dev.3.10
   @gltf-transform/cli@4.5.1 @gltf-transform/core@4.5.1 @gltf-transform/functions@4.5.1
   @gltf-transform/extensions@4.5.1
   gltfpack@0.22.0 draco3dgltf@1.5.9
   maxrects-packer@2.7.4 free-tex-packer-core@0.3.9 free-tex-packer-cli@0.3.0
+  ajv@8.20.0
 )
 npm_missing=()
 for spec in "${npm_peers[@]}"; do

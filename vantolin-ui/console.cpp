@@ -74,7 +74,9 @@ void header_row(core::MessageLog& log) {
   if (ImGui::Button("Clear")) log.clear();
 }
 
-void log_view(const core::MessageLog& log, float height) {
+// True when the view follows the newest line but has not reached it yet.
+bool log_view(const core::MessageLog& log, float height) {
+  bool scroll_pending = false;
   ImGui::BeginChild("##console_log", ImVec2(0.0f, height), false);
   if (log.empty()) {
     draw_text("Ready. Type \"help\", or start typing for suggestions.");
@@ -84,9 +86,15 @@ void log_view(const core::MessageLog& log, float height) {
     for (const core::LogEntry& entry : log.entries()) log_label(entry);
     ImGui::PopTextWrapPos();
     // The newest line stays in view unless the user has scrolled up.
-    if (at_bottom) ImGui::SetScrollHereY(1.0f);
+    if (at_bottom) {
+      ImGui::SetScrollHereY(1.0f);
+      // The last line ends one item spacing above the cursor.
+      const float content_end = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
+      scroll_pending = content_end > ImGui::GetScrollY() + ImGui::GetWindowHeight() + 1.0f;
+    }
   }
   ImGui::EndChild();
+  return scroll_pending;
 }
 
 // The popup above the input row: the suggestions, or the current command's arguments.
@@ -130,7 +138,7 @@ bool popup(ConsoleInput& console, const std::vector<CommandSpec>& commands, ImVe
 }  // namespace
 
 std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::vector<CommandSpec>& commands,
-                                            core::MessageLog& log) {
+                                            core::MessageLog& log, bool* scroll_pending) {
   std::vector<std::string> submitted;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   const float width = viewport->WorkSize.x;
@@ -145,7 +153,8 @@ std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::ve
   header_row(log);
   const ImGuiStyle& style = ImGui::GetStyle();
   const float row_height = ImGui::GetFrameHeight();
-  log_view(log, std::max(ImGui::GetContentRegionAvail().y - row_height - style.ItemSpacing.y, 1.0f));
+  const bool pending = log_view(log, std::max(ImGui::GetContentRegionAvail().y - row_height - style.ItemSpacing.y, 1.0f));
+  if (scroll_pending) *scroll_pending = pending;
 
   const ImVec2 row_corner = ImGui::GetCursorScreenPos();
   const float row_width = ImGui::GetContentRegionAvail().x;
@@ -211,7 +220,11 @@ std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::ve
 }
 
 void console_panel(App& app, Host& host) {
-  for (const std::string& line : draw_console_panel(app.console, app.commands.registry, app.log)) submit_console_line(app, host, line);
+  bool scroll_pending = false;
+  for (const std::string& line : draw_console_panel(app.console, app.commands.registry, app.log, &scroll_pending))
+    submit_console_line(app, host, line);
+  // Lines logged while the window idles (a dialog's answer) would otherwise show only at the next input.
+  if (scroll_pending) request_frame_within(app, 0);
 }
 
 }  // namespace vantolin::ui

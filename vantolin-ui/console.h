@@ -13,9 +13,10 @@ struct App;
 class Host;
 
 // Draws the panel for this frame (inside a Dear ImGui frame); gives the lines submitted, in order.
-// The input's height is the panel's as drawn.
+// The input's height is the panel's as drawn. `scroll_pending` is set when the log grew past its view and
+// the scroll to the newest line lands only on the next frame.
 std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::vector<CommandSpec>& commands,
-                                            core::MessageLog& log);
+                                            core::MessageLog& log, bool* scroll_pending = nullptr);
 
 // Draws the panel and then submits its lines to the command queue.
 void console_panel(App& app, Host& host);

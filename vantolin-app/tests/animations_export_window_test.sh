@@ -8,67 +8,17 @@ need_tools xdotool "$python"
 # Decimated and quantised, so the export writes the optimiser's result, not the file as it is.
 export VANTOLIN_ANIM_DECIMATE=0.5
 
-# The button's centre, found in a screenshot of the same window by matching its label as DejaVu
-# Sans draws it at a 15-pixel line height.
+# The button's centre, found in a screenshot of the same window.
+. "$(dirname "$0")/window_click.sh"
 (cd "$work" && VANTOLIN_SIZE=1280x800 VANTOLIN_SCREENSHOT="$work/bar.png" timeout 60 "$xrun" "$exe" walk.glb >/dev/null)
 [ -f "$work/bar.png" ] || { echo "FAIL: no screenshot of the Animations tab"; exit 1; }
-centre=$("$python" - "$work/bar.png" <<'PY'
-import sys
-import cv2
-import numpy as np
-from PIL import Image, ImageDraw, ImageFont
-grey = np.asarray(Image.open(sys.argv[1]).convert("L")).astype(np.float32)[18:100, :]
-K = 8
-font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", round(15 * 2048 / 2384 * K))
-text = "Export all…"
-width = int(sum(font.getlength(c) for c in text)) + 4 * K
-im = Image.new("L", (width + K - width % K, 24 * K), 0)
-d = ImageDraw.Draw(im)
-x = 2 * K
-for c in text:
-    d.text((x, 18 * K), c, fill=255, font=font, anchor="ls")
-    x += font.getlength(c)
-a = np.asarray(im.resize((im.width // K, im.height // K), Image.BOX))
-ys, xs = np.nonzero(a > 8)
-t = a[ys.min() - 1:ys.max() + 2, xs.min() - 1:xs.max() + 2].astype(np.float32)
-_, best, _, (x, y) = cv2.minMaxLoc(cv2.matchTemplate(grey, t, cv2.TM_CCOEFF_NORMED))
-if best < 0.9:
-    sys.exit(f"FAIL: '{text}' not found in the top bar (best {best:.2f})")
-print(x + t.shape[1] // 2, y + 18 + t.shape[0] // 2)
-PY
-) || { echo "$centre"; exit 1; }
+centre=$(label_centres "$work/bar.png" "Export all…") || { echo "$centre"; exit 1; }
 read -r export_x export_y <<<"$centre"
 
-# A stand-in zenity: records its arguments, NUL-separated, one call a line; answers $ZENITY_ANSWER.
-mkdir -p "$work/bin" "$work/out"
-cat >"$work/bin/zenity" <<'ZENITY'
-#!/bin/sh
-printf '%s\0' "$@" >>"$ZENITY_ARGS"
-printf '\n' >>"$ZENITY_ARGS"
-[ -n "$ZENITY_ANSWER" ] || exit 1
-printf '%s\n' "$ZENITY_ANSWER"
-ZENITY
-chmod +x "$work/bin/zenity"
-
-cat >"$work/click.sh" <<'INNER'
-"$EXE" walk.glb >/dev/null 2>&1 &
-pid=$!
-window=$(xdotool search --sync --name "Vantolin 3.10.0" | head -n1)
-sleep 2
-xdotool mousemove --window "$window" "$1" "$2"
-sleep 0.5
-# Held across frames, as a person's click is.
-xdotool mousedown 1
-sleep 0.3
-xdotool mouseup 1
-for _ in $(seq 150); do [ -e "$ZENITY_ANSWER/walk.optimized.glb" ] && break; sleep 0.1; done
-sleep 0.5
-[ -z "${KEEP_WINDOW:-}" ] || import -window root "$KEEP_WINDOW"
-kill $pid
-wait $pid 2>/dev/null
-INNER
-(cd "$work" && EXE="$exe" ZENITY_ARGS="$work/args" ZENITY_ANSWER="$work/out" PATH="$work/bin:$PATH" \
-  KEEP_WINDOW="${VANTOLIN_KEEP_SHOT:-}" VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/click.sh" "$export_x" "$export_y")
+mkdir -p "$work/out"
+(cd "$work" && EXE="$exe" ZENITY_ARGS="$work/args" ZENITY_ANSWER="$work/out" PATH="$work/bin:$PATH" SETTLE=2 \
+  KEEP_WINDOW="${VANTOLIN_KEEP_SHOT:-}" VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/click.sh" walk.glb \
+  "$export_x" "$export_y" walk.optimized.glb)
 calls=$(tr '\0' '|' <"$work/args" 2>/dev/null)
 echo "$calls" | grep -q -- '--directory|' || fail "Export all… asked no folder: $calls"
 echo "$calls" | grep -qF -- '--title=Export clips to folder|' || fail "Export all…'s dialog: $calls"

@@ -39,71 +39,18 @@ out += struct.pack("<I", len(js)) + b"JSON" + js + struct.pack("<I", len(bin_)) 
 open(sys.argv[1], "wb").write(out)
 PY
 
-# The buttons' centres, found in a screenshot of the same window by matching their labels as
-# DejaVu Sans draws them at a 15-pixel line height.
+# The buttons' centres, found in a screenshot of the same window.
+. "$(dirname "$0")/window_click.sh"
 (cd "$work" && VANTOLIN_SIZE=1280x800 VANTOLIN_SCREENSHOT="$work/bar.png" timeout 60 "$xrun" "$exe" quad.glb >/dev/null)
 [ -f "$work/bar.png" ] || { echo "FAIL: no screenshot of the Models tab"; exit 1; }
-centres=$("$python" - "$work/bar.png" <<'PY'
-import sys
-import cv2
-import numpy as np
-from PIL import Image, ImageDraw, ImageFont
-grey = np.asarray(Image.open(sys.argv[1]).convert("L")).astype(np.float32)[18:100, :]
-K = 8
-font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", round(15 * 2048 / 2384 * K))
-def drawn(text):
-    width = int(sum(font.getlength(c) for c in text)) + 4 * K
-    im = Image.new("L", (width + K - width % K, 24 * K), 0)
-    d = ImageDraw.Draw(im)
-    x = 2 * K
-    for c in text:
-        d.text((x, 18 * K), c, fill=255, font=font, anchor="ls")
-        x += font.getlength(c)
-    a = np.asarray(im.resize((im.width // K, im.height // K), Image.BOX))
-    ys, xs = np.nonzero(a > 8)
-    return a[ys.min() - 1:ys.max() + 2, xs.min() - 1:xs.max() + 2].astype(np.float32)
-for text in ["Export all…", "Save as bundle…"]:
-    t = drawn(text)
-    _, best, _, (x, y) = cv2.minMaxLoc(cv2.matchTemplate(grey, t, cv2.TM_CCOEFF_NORMED))
-    if best < 0.9:
-        sys.exit(f"FAIL: '{text}' not found in the top bar (best {best:.2f})")
-    print(x + t.shape[1] // 2, y + 18 + t.shape[0] // 2)
-PY
-) || { echo "$centres"; exit 1; }
+centres=$(label_centres "$work/bar.png" "Export all…" "Save as bundle…") || { echo "$centres"; exit 1; }
 read -r export_x export_y bundle_x bundle_y <<<"$(echo $centres)"
 
-# A stand-in zenity: records its arguments, NUL-separated, one call a line; answers $ZENITY_ANSWER.
-mkdir -p "$work/bin"
-cat >"$work/bin/zenity" <<'ZENITY'
-#!/bin/sh
-printf '%s\0' "$@" >>"$ZENITY_ARGS"
-printf '\n' >>"$ZENITY_ARGS"
-[ -n "$ZENITY_ANSWER" ] || exit 1
-printf '%s\n' "$ZENITY_ANSWER"
-ZENITY
-chmod +x "$work/bin/zenity"
-
-# Opens the quad, clicks at ($1, $2) once the window is up, and waits until $3 exists in the folder.
-cat >"$work/click.sh" <<'INNER'
-"$EXE" quad.glb >/dev/null 2>&1 &
-pid=$!
-window=$(xdotool search --sync --name "Vantolin 3.10.0" | head -n1)
-sleep 1
-xdotool mousemove --window "$window" "$1" "$2"
-sleep 0.5
-# Held across frames, as a person's click is: one frame may hold both on a loaded machine.
-xdotool mousedown 1
-sleep 0.3
-xdotool mouseup 1
-for _ in $(seq 150); do [ -e "$ZENITY_ANSWER/$3" ] && break; sleep 0.1; done
-sleep 0.5
-kill $pid
-wait $pid 2>/dev/null
-INNER
+# Opens the quad, clicks at ($2, $3) once the window is up, and waits until $4 exists in the folder $1.
 click() {
   rm -f "$work/args"
   (cd "$work" && EXE="$exe" ZENITY_ARGS="$work/args" ZENITY_ANSWER="$work/$1" PATH="$work/bin:$PATH" \
-    VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/click.sh" "$2" "$3" "$4")
+    VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/click.sh" quad.glb "$2" "$3" "$4")
 }
 # The dialog calls of the last click, one line each, arguments joined by "|".
 calls() { tr '\0' '|' <"$work/args" 2>/dev/null; }

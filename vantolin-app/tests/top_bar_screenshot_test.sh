@@ -28,32 +28,17 @@ check() {
   [ $rc -eq 0 ] || { fail "the run at '${size:-default}' exited $rc"; return; }
   [ -f "$shot" ] || { fail "no screenshot at '${size:-default}'"; return; }
   [ -z "${VANTOLIN_KEEP_SHOT:-}" ] || cp "$shot" "${VANTOLIN_KEEP_SHOT%.png}-${size:-default}.png"
-  "$python" - "$shot" "$lines" <<'PY' || failures=$((failures + 1))
+  PYTHONPATH="$(dirname "$0")" "$python" - "$shot" "$lines" <<'PY' || failures=$((failures + 1))
 import sys
 import cv2
 import numpy as np
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image
+from drawn_text import drawn  # the text as the window draws it
 
 shot = Image.open(sys.argv[1]).convert("RGB")
 rgb = np.asarray(shot)
 grey = np.asarray(shot.convert("L")).astype(np.float32)
 top = grey[18:100, :]  # the bar, under the menu bar and above the compare strip
-
-# A text as the window draws it: DejaVu Sans at a 15-pixel line height, each glyph at its own
-# advance (no kerning), coverage antialiasing, the baseline on a whole pixel.
-K = 8
-font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", round(15 * 2048 / 2384 * K))
-def drawn(text):
-    width = int(sum(font.getlength(c) for c in text)) + 4 * K
-    im = Image.new("L", (width + K - width % K, 24 * K), 0)
-    d = ImageDraw.Draw(im)
-    x = 2 * K
-    for c in text:
-        d.text((x, 18 * K), c, fill=255, font=font, anchor="ls")
-        x += font.getlength(c)
-    a = np.asarray(im.resize((im.width // K, im.height // K), Image.BOX))
-    ys, xs = np.nonzero(a > 8)
-    return a[ys.min() - 1:ys.max() + 2, xs.min() - 1:xs.max() + 2].astype(np.float32)
 
 def find(text):
     t = drawn(text)

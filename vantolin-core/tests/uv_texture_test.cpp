@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -165,6 +167,45 @@ TEST(DominantColour, MostFrequentOutsideTheMaskFirstSeenOnTies) {
   for (const Case& c : cases) EXPECT_EQ(dominant_colour(c.values, 2, 2, c.mask), c.expected);
   // Only width × height values count.
   EXPECT_EQ(dominant_colour(std::vector<std::uint32_t>{A, B, B, B}, 1, 1, {}), A);
+}
+
+// Against a plain ordered count, over textures of few colours in long runs up to many colours
+// (the tally grows several times), with and without a mask.
+TEST(DominantColour, AgreesWithAPlainCountFromFewToManyColours) {
+  std::mt19937 rng(17);
+  struct Case {
+    std::uint32_t colours;
+    std::uint32_t run;  // texels of one colour in a row
+    bool masked;
+  };
+  for (const Case& c : {Case{1, 1, false}, Case{3, 1, true}, Case{16, 37, false}, Case{16, 37, true},
+                        Case{300, 2, false}, Case{1u << 20, 1, false}, Case{1u << 20, 1, true}}) {
+    const std::uint64_t width = 512, height = 400;
+    std::vector<std::uint32_t> values(width * height);
+    std::uniform_int_distribution<std::uint32_t> colour(0, c.colours - 1);
+    for (std::size_t i = 0; i < values.size(); i += c.run) {
+      const std::uint32_t v = colour(rng) * 2654435761u;  // spread over the whole range
+      for (std::size_t k = i; k < std::min<std::size_t>(values.size(), i + c.run); ++k) values[k] = v;
+    }
+    std::vector<std::uint8_t> mask;
+    if (c.masked) {
+      mask.resize(values.size() / 2);  // the rest counts
+      for (auto& m : mask) m = static_cast<std::uint8_t>(rng() % 3 == 0);
+    }
+    std::map<std::uint32_t, std::pair<std::uint64_t, std::uint64_t>> counts;  // count, first index
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i < mask.size() && mask[i]) continue;
+      auto [it, added] = counts.try_emplace(values[i], 0, i);
+      ++it->second.first;
+    }
+    std::optional<std::uint32_t> expected;
+    std::pair<std::uint64_t, std::uint64_t> best{0, 0};
+    for (const auto& [v, tally] : counts) {
+      if (!expected || tally.first > best.first || (tally.first == best.first && tally.second < best.second))
+        expected = v, best = tally;
+    }
+    EXPECT_EQ(dominant_colour(values, width, height, mask), expected) << c.colours << " colours, runs of " << c.run;
+  }
 }
 
 TEST(PaintGrid, MarginsHalveAboveAMegatexel) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "vantolin-core/model/mat4.h"
@@ -202,66 +203,193 @@ Pose evaluate_pose(const RigNodes& rig, bool by_index, double time, const Previe
   return sample_local_pose(rig, *clip, bindings, time);
 }
 
+namespace {
+
+// The rows a point or direction needs of a column-major 4×4: rows 0 and 1 of each column as pairs,
+// then row 2, so that a blend is stored and read back in the same 16-byte pieces.
+struct alignas(16) Mat3x4 {
+  std::array<double, 12> e;
+};
+
+Mat3x4 upper_rows(const Mat4& m) {
+  return {{m[0], m[1], m[4], m[5], m[8], m[9], m[12], m[13], m[2], m[6], m[10], m[14]}};
+}
+
+struct ActiveMorph {
+  const float* positions;
+  std::size_t position_count;  // vertices the list covers
+  const float* normals;
+  std::size_t normal_count;
+  double weight;
+};
+
+// 3 components of vertex v, or (0, 0, 0) beyond the list, widened to f64.
+inline void read3(const float* list, std::size_t count, std::size_t v, double out[3]) {
+  if (v < count) {
+    out[0] = list[3 * v], out[1] = list[3 * v + 1], out[2] = list[3 * v + 2];
+  } else {
+    out[0] = out[1] = out[2] = 0;
+  }
+}
+
+// The four weighted joints summed from zero. A zero weight is skipped by adding an exact +0 in its
+// place (a sum that starts at +0 is never −0, so this changes no bit), which keeps one fixed loop
+// that vectorises.
+inline bool blend_joints(const SkinInfluence& in, std::span<const Mat3x4> joints, Mat3x4& out) {
+  static constexpr Mat3x4 kZero{};
+  static constexpr Mat3x4 kIdentity{{1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0}};
+  double w[4];
+  const double* j[4];
+  bool any = false;
+  for (int k = 0; k < 4; ++k) {
+    const bool on = in.weights[k] != 0;  // NaN counts
+    any = any || on;
+    w[k] = on ? in.weights[k] : 0.0;
+    j[k] = (!on ? kZero : in.joints[k] < joints.size() ? joints[in.joints[k]] : kIdentity).e.data();
+  }
+  if (!any) return false;
+#pragma GCC unroll 6
+  for (int e = 0; e < 12; ++e) out.e[e] = (((0.0 + w[0] * j[0][e]) + w[1] * j[1][e]) + w[2] * j[2][e]) + w[3] * j[3][e];
+  return true;
+}
+
+bool same_influence(const SkinInfluence& a, const SkinInfluence& b) {
+  return std::memcmp(&a, &b, sizeof(SkinInfluence)) == 0;
+}
+
+// What one call skins, read once: flat arrays and their lengths in vertices.
+struct SkinRun {
+  const float* positions;
+  const float* normals;
+  std::size_t normal_count;
+  std::span<const ActiveMorph> morphs;
+  const SkinInfluence* influences;
+  std::size_t influence_count;
+  std::span<const Mat3x4> joints;
+  const std::uint8_t* flat;           // normals the flat pass replaces; null without flat ranges
+  std::vector<float>* out_positions;  // appended block by block, so never zero-filled first
+  std::vector<float>* out_normals;
+};
+
+// Carried from block to block: the last vertex's blend and influence.
+struct BlendMemo {
+  Mat3x4 blend{};
+  bool blended = false;
+  const SkinInfluence* last = nullptr;
+};
+
+constexpr std::size_t kBlock = 64;
+
+// Adds w × the 3-component deltas of vertices [v0, v0 + n) to `to`, reading (0, 0, 0) beyond the list.
+template <std::size_t kFixed>
+void add_deltas(const float* list, std::size_t count, std::size_t v0, std::size_t n, double weight, double* to) {
+  if (kFixed) n = kFixed;
+  if (v0 + n <= count) {
+    for (std::size_t j = 0; j < 3 * n; ++j) to[j] += static_cast<double>(list[3 * v0 + j]) * weight;
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    double d[3];
+    read3(list, count, v0 + i, d);
+    for (int k = 0; k < 3; ++k) to[3 * i + k] += d[k] * weight;
+  }
+}
+
+// Vertices [v0, v0 + n) morphed, skinned and stored; the loops over the whole block are what
+// vectorise, so a full block has a fixed length.
+template <std::size_t kFixed>
+void skin_block(const SkinRun& run, std::size_t v0, std::size_t n, BlendMemo& memo) {
+  if (kFixed) n = kFixed;
+  double p[3 * kBlock], m[3 * kBlock];
+  for (std::size_t j = 0; j < 3 * n; ++j) p[j] = run.positions[3 * v0 + j];
+  if (v0 + n <= run.normal_count) {
+    for (std::size_t j = 0; j < 3 * n; ++j) m[j] = run.normals[3 * v0 + j];
+  } else {
+    for (std::size_t i = 0; i < n; ++i) read3(run.normals, run.normal_count, v0 + i, m + 3 * i);
+  }
+  for (const ActiveMorph& morph : run.morphs) {
+    add_deltas<kFixed>(morph.positions, morph.position_count, v0, n, morph.weight, p);
+    add_deltas<kFixed>(morph.normals, morph.normal_count, v0, n, morph.weight, m);
+  }
+  const std::size_t skinned = run.influence_count > v0 ? std::min(n, run.influence_count - v0) : 0;
+  for (std::size_t i = 0; i < skinned; ++i) {
+    const SkinInfluence& in = run.influences[v0 + i];
+    // Neighbouring vertices often share their influences (split vertices, rings of a limb).
+    if (!memo.last || !same_influence(*memo.last, in)) memo.blended = blend_joints(in, run.joints, memo.blend);
+    memo.last = &in;
+    if (!memo.blended) continue;
+    const std::array<double, 12>& b = memo.blend.e;
+    double* q = p + 3 * i;
+    const double x = q[0], y = q[1], z = q[2];
+    q[0] = b[0] * x + b[2] * y + b[4] * z + b[6];
+    q[1] = b[1] * x + b[3] * y + b[5] * z + b[7];
+    q[2] = b[8] * x + b[9] * y + b[10] * z + b[11];
+    if (run.flat && run.flat[v0 + i]) continue;
+    double* o = m + 3 * i;
+    const double nx = o[0], ny = o[1], nz = o[2];
+    o[0] = b[0] * nx + b[2] * ny + b[4] * nz;
+    o[1] = b[1] * nx + b[3] * ny + b[5] * nz;
+    o[2] = b[8] * nx + b[9] * ny + b[10] * nz;
+  }
+  float stored[3 * kBlock];
+  for (std::size_t j = 0; j < 3 * n; ++j) stored[j] = static_cast<float>(p[j]);
+  run.out_positions->insert(run.out_positions->end(), stored, stored + 3 * n);
+  for (std::size_t j = 0; j < 3 * n; ++j) stored[j] = static_cast<float>(m[j]);
+  run.out_normals->insert(run.out_normals->end(), stored, stored + 3 * n);
+}
+
+}  // namespace
+
 PosedVertices skin_vertices(const DrawVertices& mesh, std::span<const Mat4> world,
                             const std::optional<std::vector<double>>& weights) {
-  std::vector<Mat4> joints;
+  std::vector<Mat3x4> joints;
   if (mesh.skin) {
     const std::optional<Mat4> inverse = core::mat4_inverse(matrix_at(world, mesh.node));
     Mat4 mesh_inverse;
     mesh_inverse.fill(kNaN);  // a singular mesh node gives non-finite joints
     if (inverse) mesh_inverse = *inverse;
+    joints.reserve(mesh.skin->joints.size());
     for (std::size_t j = 0; j < mesh.skin->joints.size(); ++j)
-      joints.push_back(core::mat4_mul(core::mat4_mul(mesh_inverse, matrix_at(world, mesh.skin->joints[j])),
-                                      matrix_at(mesh.skin->inverse_binds, j)));
+      joints.push_back(upper_rows(core::mat4_mul(core::mat4_mul(mesh_inverse, matrix_at(world, mesh.skin->joints[j])),
+                                                 matrix_at(mesh.skin->inverse_binds, j))));
   }
   const std::vector<double>& w = weights ? *weights : mesh.morph_weights;
-  std::vector<std::size_t> active;
+  std::vector<ActiveMorph> active;
   for (std::size_t t = 0; t < mesh.morph_targets.size() && t < w.size(); ++t)
-    if (w[t] != 0) active.push_back(t);
+    if (w[t] != 0) {
+      const MorphDeltas& target = mesh.morph_targets[t];
+      active.push_back({target.positions.data(), target.positions.size() / 3, target.normals.data(),
+                        target.normals.size() / 3, w[t]});
+    }
   const std::size_t count = mesh.positions.size() / 3;
-  PosedVertices out;
-  out.positions.resize(count * 3);
-  out.normals.resize(count * 3);
-  auto read3 = [](const std::vector<float>& list, std::size_t v) -> std::array<double, 3> {
-    if (3 * v + 2 >= list.size()) return {0, 0, 0};
-    return {list[3 * v], list[3 * v + 1], list[3 * v + 2]};
-  };
-  for (std::size_t v = 0; v < count; ++v) {
-    std::array<double, 3> p = read3(mesh.positions, v);
-    std::array<double, 3> n = read3(mesh.normals, v);
-    for (std::size_t t : active) {
-      const auto dp = read3(mesh.morph_targets[t].positions, v);
-      const auto dn = read3(mesh.morph_targets[t].normals, v);
-      for (int k = 0; k < 3; ++k) {
-        p[k] += dp[k] * w[t];
-        n[k] += dn[k] * w[t];
-      }
-    }
-    if (mesh.skin && v < mesh.skin->influences.size()) {
-      const SkinInfluence& in = mesh.skin->influences[v];
-      Mat4 blend{};
-      bool any = false;
-      for (int k = 0; k < 4; ++k) {
-        const double weight = in.weights[k];
-        if (weight == 0) continue;
-        any = true;
-        const Mat4& joint = matrix_at(joints, in.joints[k]);
-        for (int e = 0; e < 16; ++e) blend[e] += weight * joint[e];
-      }
-      if (any) {
-        const std::array<double, 3> q = p;
-        const std::array<double, 3> m = n;
-        for (int r = 0; r < 3; ++r) {
-          p[r] = blend[r] * q[0] + blend[4 + r] * q[1] + blend[8 + r] * q[2] + blend[12 + r];
-          n[r] = blend[r] * m[0] + blend[4 + r] * m[1] + blend[8 + r] * m[2];
-        }
-      }
-    }
-    for (int k = 0; k < 3; ++k) {
-      out.positions[3 * v + k] = static_cast<float>(p[k]);
-      out.normals[3 * v + k] = static_cast<float>(n[k]);
+  const std::size_t influence_count = mesh.skin ? mesh.skin->influences.size() : 0;
+  const SkinInfluence* influences = mesh.skin ? mesh.skin->influences.data() : nullptr;
+  // Normals the flat pass below replaces are not worth skinning.
+  std::vector<std::uint8_t> flat;
+  if (!mesh.flat_ranges.empty()) {
+    flat.assign(count, 0);
+    for (const auto& [start, end] : mesh.flat_ranges) {
+      const std::uint64_t stop = std::min<std::uint64_t>(count, end);
+      for (std::uint64_t k = start; k + 3 <= stop; k += 3) flat[k] = flat[k + 1] = flat[k + 2] = 1;
     }
   }
+  PosedVertices out;
+  out.positions.reserve(count * 3);
+  out.normals.reserve(count * 3);
+  const SkinRun run{mesh.positions.data(),
+                    mesh.normals.data(),
+                    mesh.normals.size() / 3,
+                    active,
+                    influences,
+                    influence_count,
+                    joints,
+                    flat.empty() ? nullptr : flat.data(),
+                    &out.positions,
+                    &out.normals};
+  BlendMemo memo;
+  std::size_t v0 = 0;
+  for (; v0 + kBlock <= count; v0 += kBlock) skin_block<kBlock>(run, v0, kBlock, memo);
+  if (v0 < count) skin_block<0>(run, v0, count - v0, memo);
   for (const auto& [start, end] : mesh.flat_ranges) {
     const std::uint64_t stop = std::min<std::uint64_t>(count, end);
     for (std::uint64_t k = start; k + 3 <= stop; k += 3) {

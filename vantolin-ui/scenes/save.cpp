@@ -242,6 +242,10 @@ bool same_scene_folder(const fs::path& a, const fs::path& b) {
   return parts(a) == parts(b);
 }
 
+bool scene_save_must_wait(const ScenesWorkspace& scenes, const ImagesWorkspace& images) {
+  return save_must_wait(scenes, images);
+}
+
 void save_scene(ScenesWorkspace& scenes, Host& host, const fs::path& target, bool over_original,
                 ImagesWorkspace& images, const core::ImageCodecs& codecs, core::MessageLog& log) {
   if (!scenes.scene) return;

@@ -56,6 +56,9 @@ void flush_pending_warnings(ScenesWorkspace& scenes, core::MessageLog& log);
 // The two paths name one folder once normalised, ignoring a trailing separator.
 bool same_scene_folder(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Painted pixels wait to be handed to Images, or an image the save reads is still being made.
+bool scene_save_must_wait(const ScenesWorkspace& scenes, const ImagesWorkspace& images);
+
 // Writes the open scene into `target`; every outcome is a log line. Waits (as the pending dialog)
 // while Images is still making the scene's textures or painted pixels wait to be handed over.
 void save_scene(ScenesWorkspace& scenes, Host& host, const std::filesystem::path& target, bool over_original,

@@ -5,6 +5,7 @@
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/scenes/diffuse.h"
+#include "vantolin-ui/scenes/export.h"
 #include "vantolin-ui/scenes/open.h"
 #include "vantolin-ui/scenes/pack_split.h"
 #include "vantolin-ui/scenes/picked_files.h"
@@ -49,6 +50,9 @@ WorkspaceSeam scenes_seam() {
   seam.reply_handlers = [](ReplyHandlers& to) {
     to.scene_save_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
       confirm_overwrite_original(app.scenes, id, folder, host, app.images, codecs_of(app), app.log);
+    };
+    to.scene_export = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
+      on_scene_export_reply(app.scenes, id, path, host, app.images, app.log);
     };
     to.scene_overlay = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
       on_scene_overlay_reply(app.scenes, id, path, host, app.images, codecs_of(app), app.log);

@@ -104,6 +104,27 @@ TEST_F(ConsolePanelTest, DrawsWithoutFocusAndWithLogEntries) {
   EXPECT_EQ(console.input, "he");
 }
 
+// A line logged while nothing else happens (a dialog's answer) asks for the one more frame the
+// scroll to it needs, and no frame after that.
+TEST_F(ConsolePanelTest, ALineBelowTheViewAsksForTheFrameThatScrollsToIt) {
+  const auto drawn = [&] {
+    bool pending = true;
+    ImGui::NewFrame();
+    draw_console_panel(console, commands, log, &pending);
+    ImGui::Render();
+    return pending;
+  };
+  for (int i = 0; i < 40; ++i) log.push(core::LogLevel::Info, "line " + std::to_string(i));
+  drawn();
+  for (int i = 0; i < 3 && drawn(); ++i) {
+  }
+  EXPECT_FALSE(drawn());
+  log.push(core::LogLevel::Info, "Exported 1 mesh(es)");
+  EXPECT_TRUE(drawn());
+  EXPECT_FALSE(drawn());
+  EXPECT_FALSE(drawn());
+}
+
 // A text longer than a draw list's 16-bit indices reach (16,384 glyphs) is drawn cut, in the
 // log and in the field, while the log and the input keep every character.
 TEST_F(ConsolePanelTest, TextsPastTheDrawableLengthAreDrawnCutAndKeptWhole) {

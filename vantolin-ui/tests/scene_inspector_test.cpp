@@ -49,6 +49,9 @@ TEST(SceneInspectorTexts, NumbersAndRows) {
   row.alpha = true;
   EXPECT_EQ(texture_row_text(row), "16x8, 4 colours, bitpacked, alpha");
   EXPECT_EQ(playback_frame_text(25.25, 20, 0.175, 0.6333), "frame 25.3 (5.3 into the clip), 0.17 / 0.63 s");
+  // A zero duration still gives the time slider a range.
+  for (const auto& [duration, end] : {std::pair{0.0, 0.000001}, {1e-9, 0.000001}, {0.6333, 0.6333}})
+    EXPECT_EQ(time_slider_end(duration), end) << duration;
 }
 
 TEST(SceneInspectorTexts, ColourBytesMatchTheSrgbFormula) {
@@ -265,6 +268,74 @@ TEST_F(SceneInspectorPanel, DiffuseMenuListsTheSceneTexturesOnceAndTheCurrentOne
   EXPECT_TRUE(std::holds_alternative<texture_choice::Browse>(app.scenes.texture_choice->second));
 }
 
+TEST_F(SceneInspectorPanel, ImagesBackingNoTextureAreOfferedInTheirOrderAndQueueTheirImage) {
+  open(inspector_manifest(R"(,"mats":["B"])"));
+  ASSERT_EQ(app.images.entries.size(), 1u);  // the copy of "tex"
+  for (const char* name : {"rock.png", "moss.png"}) {
+    ImageEntry entry;
+    entry.id = app.images.entries.back().id + 100;
+    entry.name = name;
+    app.images.entries.push_back(std::move(entry));
+  }
+  app.scenes.selected_node = 0;
+  panel.frame();
+  const ImGuiID combo = testing::PanelWindow::id({"B", "##diffuseB"});
+  auto entry_id = [&](const ImageEntry& image) {
+    const std::string label = image.name + "##i" + std::to_string(image.id);
+    return testing::id_in_window("##Combo_00", {label.c_str()});
+  };
+  ASSERT_TRUE(panel.click(combo));
+  const std::optional<ImVec2> rock = panel.ui().locate("##Combo_00", entry_id(app.images.entries[1]));
+  const std::optional<ImVec2> moss = panel.ui().locate("##Combo_00", entry_id(app.images.entries[2]));
+  ASSERT_TRUE(rock && moss);
+  EXPECT_LT(rock->y, moss->y);  // in their order in Images
+  EXPECT_FALSE(panel.ui().locate("##Combo_00", entry_id(app.images.entries[0])));
+
+  panel.ui().click_at(*moss);
+  ASSERT_TRUE(app.scenes.texture_choice);
+  EXPECT_EQ(app.scenes.texture_choice->first, "B");
+  const auto* image = std::get_if<texture_choice::Image>(&app.scenes.texture_choice->second);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->id, app.images.entries[2].id);
+}
+
+TEST_F(SceneInspectorPanel, ColourPickerDragIsOneStepOfWholeSrgbBytes) {
+  open(inspector_manifest(""));
+  app.scenes.selected_node = 0;
+  panel.frame();
+  ASSERT_TRUE(panel.click(testing::PanelWindow::id({"A", "color", "##colour", "##ColorButton"})));
+  panel.frame();
+  ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+  const ImGuiWindow* picker = GImGui->OpenPopupStack.back().Window;
+  ASSERT_NE(picker, nullptr);
+  // The saturation-value square fills the top left of the picker.
+  const ImVec2 square(picker->InnerRect.Min.x + 30, picker->InnerRect.Min.y + 30);
+  ImGuiIO& io = ImGui::GetIO();
+  auto drag = [&](float towards) {
+    panel.ui().move_to(square);
+    panel.frame();
+    io.MouseDown[0] = true;
+    for (int i = 0; i <= 20; ++i) {
+      panel.ui().move_to(ImVec2(square.x + towards * i, square.y + 2.0f * i));
+      panel.frame();
+    }
+    io.MouseDown[0] = false;
+    panel.frame();
+  };
+  const std::optional<core::Vec3> before = scene().bundle.document.manifest.materials[0].color;
+  drag(4);
+  EXPECT_EQ(scene().edits.undo.size(), 1u);
+  EXPECT_FALSE(app.scenes.material_merge_key);
+  const std::optional<core::Vec3> after = scene().bundle.document.manifest.materials[0].color;
+  ASSERT_TRUE(after);
+  EXPECT_NE(after, before);
+  // A whole byte decoded, as the scene stores it (to 4 decimals).
+  for (double c : *after) EXPECT_NEAR(linear_from_srgb_byte(srgb_byte_from_linear(c)), c, 0.00005) << c;
+  drag(2);
+  EXPECT_EQ(scene().edits.undo.size(), 2u);
+  EXPECT_NE(scene().bundle.document.manifest.materials[0].color, after);
+}
+
 TEST(SceneInspectorSlots, GroupsByFirstSlotAndSkipsUnknownMaterials) {
   core::SceneManifest manifest;
   for (const char* id : {"A", "B"}) {
@@ -293,6 +364,13 @@ class SceneInspectorAnimation : public ::testing::Test {
     app.openers.scene(app, host, "/b/rig");
     ASSERT_TRUE(app.scenes.scene);
     app.scenes.selected_node = 1;
+  }
+
+  core::BundleMesh& scene_mesh(std::string_view id) {
+    for (core::BundleMesh& mesh : app.scenes.scene->bundle.meshes)
+      if (mesh.id == id) return mesh;
+    ADD_FAILURE() << "no mesh " << id;
+    return app.scenes.scene->bundle.meshes.front();
   }
 
   App app{AppStart{.spawn_workers = false}};
@@ -352,6 +430,46 @@ TEST_F(SceneInspectorAnimation, PlayReduceAndAsOpened) {
   EXPECT_EQ(app.scenes.playback->mesh, "strip");
   EXPECT_TRUE(app.scenes.playback->as_opened);
   EXPECT_EQ(app.scenes.playback->clip, 0u);
+}
+
+TEST_F(SceneInspectorAnimation, HoldingTheTimeSliderPausesAndLettingGoCarriesOn) {
+  open(testing::skinned_strip_model());
+  struct Case {
+    const char* name;
+    bool playing;
+    bool zero_duration;  // the slider then spans 0 to a millionth of a second
+  };
+  for (const Case& c : {Case{"playing", true, false}, Case{"paused", false, false}, Case{"no duration", true, true}}) {
+    if (c.zero_duration) scene_mesh("strip").model.animation->frameRate = 0;
+    app.scenes.playback = new_scene_playback("strip", 0);
+    app.scenes.playback->playing = c.playing;
+    panel.frame();
+    const std::optional<ImVec2> at = panel.ui().locate(testing::kPanelWindow, testing::PanelWindow::id({"strip", "##time"}));
+    ASSERT_TRUE(at) << c.name;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MouseDown[0] = true;
+    panel.frame();
+    ASSERT_TRUE(app.scenes.playback) << c.name;
+    EXPECT_FALSE(app.scenes.playback->playing) << c.name;
+    EXPECT_EQ(app.scenes.playback->scrub_resume, c.playing) << c.name;
+    for (int i = 1; i <= 10; ++i) {
+      panel.ui().move_to(ImVec2(at->x + 12.0f * i, at->y));
+      panel.frame();
+    }
+    EXPECT_FALSE(app.scenes.playback->playing) << c.name;
+    if (c.zero_duration) {
+      EXPECT_EQ(app.scenes.playback->time, 0.0) << c.name;
+    } else {
+      EXPECT_GT(app.scenes.playback->time, 0.0) << c.name;
+      EXPECT_LT(app.scenes.playback->time, 20 / 30.0) << c.name;
+    }
+    io.MouseDown[0] = false;
+    panel.frame();
+    EXPECT_EQ(app.scenes.playback->playing, c.playing) << c.name;
+    EXPECT_FALSE(app.scenes.playback->scrub_resume) << c.name;
+    panel.ui().move_to(ImVec2(-100, -100));
+    if (c.zero_duration) EXPECT_THAT(panel.texts(), HasSubstr(", 0.00 / 0.00 s")) << c.name;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <limits>
 
 namespace vantolin::core {
 
@@ -186,27 +186,89 @@ Footprint other_islands_footprint(const UvMap& map, const std::set<std::uint32_t
   return rasterize_where(map, drawn, grid, skirt);
 }
 
-std::optional<std::uint32_t> dominant_colour(std::span<const std::uint32_t> values, std::uint64_t width,
-                                             std::uint64_t height, std::span<const std::uint8_t> mask) {
-  struct Tally {
-    std::uint64_t count = 0;
-    std::uint64_t first = 0;
+namespace {
+
+// Counts of 32-bit values with the index each was first seen at, in one flat table probed
+// linearly and doubled at half full: a texture of a million colours must not allocate per colour.
+template <class Count>
+class ValueTally {
+ public:
+  struct Slot {
+    std::uint32_t value = 0;
+    Count count = 0;  // 0: an empty slot
+    Count first = 0;
   };
-  std::unordered_map<std::uint32_t, Tally> tallies;
-  const std::uint64_t n = std::min<std::uint64_t>(width * height, values.size());
-  std::optional<std::uint32_t> best;
-  Tally best_tally;
-  for (std::uint64_t i = 0; i < n; ++i) {
-    if (i < mask.size() && mask[i] != 0) continue;
-    auto [it, added] = tallies.try_emplace(values[i], Tally{0, i});
-    ++it->second.count;
-    const Tally& t = it->second;
-    if (!best || t.count > best_tally.count || (t.count == best_tally.count && t.first < best_tally.first)) {
-      best = values[i];
-      best_tally = t;
+
+  // The slot of the value, made with this first index when the value is new.
+  std::size_t slot_of(std::uint32_t value, Count index) {
+    std::size_t at = home(value);
+    while (slots_[at].count != 0 && slots_[at].value != value) at = (at + 1) & mask_;
+    if (slots_[at].count != 0) return at;
+    if (2 * (used_ + 1) > slots_.size()) {
+      grow();
+      at = home(value);
+      while (slots_[at].count != 0) at = (at + 1) & mask_;
+    }
+    slots_[at] = Slot{value, 0, index};
+    ++used_;
+    return at;
+  }
+  Slot& operator[](std::size_t at) { return slots_[at]; }
+  const std::vector<Slot>& slots() const { return slots_; }
+
+ private:
+  std::size_t home(std::uint32_t value) const {
+    return static_cast<std::size_t>((value * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    --shift_;
+    for (const Slot& s : old) {
+      if (s.count == 0) continue;
+      std::size_t at = home(s.value);
+      while (slots_[at].count != 0) at = (at + 1) & mask_;
+      slots_[at] = s;
     }
   }
-  return best;
+
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  std::size_t mask_ = 1023;
+  int shift_ = 64 - 10;
+  std::size_t used_ = 0;
+};
+
+template <class Count>
+std::optional<std::uint32_t> dominant_of(std::span<const std::uint32_t> values, std::uint64_t n,
+                                         std::span<const std::uint8_t> mask) {
+  ValueTally<Count> tally;
+  std::size_t run = 0;  // the slot of the last value counted: texels come in runs of one colour
+  bool counted = false;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    if (i < mask.size() && mask[i] != 0) continue;
+    const std::uint32_t v = values[i];
+    if (!counted || tally[run].value != v) run = tally.slot_of(v, static_cast<Count>(i));
+    ++tally[run].count;
+    counted = true;
+  }
+  if (!counted) return std::nullopt;
+  const typename ValueTally<Count>::Slot* best = nullptr;
+  for (const auto& s : tally.slots()) {
+    if (s.count != 0 && (!best || s.count > best->count || (s.count == best->count && s.first < best->first)))
+      best = &s;
+  }
+  return best->value;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> dominant_colour(std::span<const std::uint32_t> values, std::uint64_t width,
+                                             std::uint64_t height, std::span<const std::uint8_t> mask) {
+  const std::uint64_t n = std::min<std::uint64_t>(width * height, values.size());
+  // Narrow counts keep the table small for every texture a paint grid is made for.
+  if (n <= std::numeric_limits<std::uint32_t>::max()) return dominant_of<std::uint32_t>(values, n, mask);
+  return dominant_of<std::uint64_t>(values, n, mask);
 }
 
 std::uint32_t texture_background_colour(std::span<const std::uint32_t> values, std::uint64_t width,

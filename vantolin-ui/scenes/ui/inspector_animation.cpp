@@ -42,7 +42,9 @@ void playback_section(ScenesWorkspace& scenes, const std::string& mesh) {
   }
   const core::BundleMesh* found = find_scene_mesh(*scenes.scene, mesh);
   const std::optional<qesh::QeshAnimation>* opened = animation_as_opened(*scenes.scene, mesh);
-  const bool unchanged = !opened || same_animation(*opened, found->model.animation);
+  // Never reduced: the kept animation is the current one, and comparing its keys every frame
+  // would cost as much as a long take has keys.
+  const bool unchanged = !opened || opened == &found->model.animation || same_animation(*opened, found->model.animation);
 
   std::optional<PlaybackAction> action;
   ImGui::PushItemWidth(std::min(ImGui::GetContentRegionAvail().x, 260.0f));
@@ -53,7 +55,7 @@ void playback_section(ScenesWorkspace& scenes, const std::string& mesh) {
   if (const ScenePlayback* playback = playback_of(scenes, mesh)) {
     const double duration = playback_duration(*playback, *scenes.scene);
     const double low = 0;
-    const double high = std::max(duration, 0.000001);
+    const double high = time_slider_end(duration);
     double time = playback->time;
     const bool changed = ImGui::SliderScalar("##time", ImGuiDataType_Double, &time, &low, &high, "");
     // Pausing while the time slider is held, and carrying on once it is let go.

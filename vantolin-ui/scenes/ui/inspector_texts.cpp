@@ -129,4 +129,6 @@ std::string playback_frame_text(double frame, double start, double time, double 
          core::js_to_fixed(time, 2) + " / " + core::js_to_fixed(duration, 2) + " s";
 }
 
+double time_slider_end(double duration) { return std::max(duration, 0.000001); }
+
 }  // namespace vantolin::ui

@@ -63,4 +63,7 @@ std::optional<std::string> cannot_play_reason(const OpenScene& scene, std::strin
 // "frame {f} ({f − start} into the clip), {t} / {d} s".
 std::string playback_frame_text(double frame, double start, double time, double duration);
 
+// The time slider's end: the played span's duration, but never an empty range.
+double time_slider_end(double duration);
+
 }  // namespace vantolin::ui
