@@ -7,15 +7,14 @@
 
 namespace vantolin::ui {
 
-bool is_settled(const App& app) {
-  return std::none_of(app.workspaces.begin(), app.workspaces.end(),
-                      [&](const WorkspaceSeam& seam) { return seam.busy && seam.busy(app); });
+bool idle_test(const App& app, bool with_exports) {
+  return std::none_of(app.workspaces.begin(), app.workspaces.end(), [&](const WorkspaceSeam& seam) {
+    return (seam.busy && seam.busy(app)) || (with_exports && seam.exporting && seam.exporting(app));
+  });
 }
 
-bool App::is_idle() const {
-  return is_settled(*this) && std::none_of(workspaces.begin(), workspaces.end(), [&](const WorkspaceSeam& seam) {
-           return seam.exporting && seam.exporting(*this);
-         });
-}
+bool is_settled(const App& app) { return idle_test(app, false); }
+
+bool App::is_idle() const { return idle_test(*this, true); }
 
 }  // namespace vantolin::ui

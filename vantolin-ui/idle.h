@@ -10,6 +10,10 @@ namespace vantolin::ui {
 
 struct App;
 
+// No workspace is busy (each answers through its seam) and, with `with_exports`, none is saving
+// or exporting either.
+bool idle_test(const App& app, bool with_exports);
+
 // No workspace is busy (each answers through its seam); an export of models or clips may still run.
 bool is_settled(const App& app);
 

@@ -77,6 +77,15 @@ core::Result<std::unique_ptr<GlView3dRenderer>> GlView3dRenderer::create() {
   glGetIntegerv(GL_MAX_SAMPLES, &samples);
   r->draw_stride_ = ui::draw_stride(static_cast<std::uint64_t>(std::max(alignment, 1)));
   r->largest_side_ = static_cast<std::uint32_t>(std::max(largest, 1));
+  // A capture draws into renderbuffers and textures through one viewport: each limits a side.
+  GLint renderbuffer = largest;
+  GLint viewport[2] = {largest, largest};
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  const auto side = [&](GLint dims) {
+    return static_cast<std::uint32_t>(std::max(1, std::min({largest, renderbuffer, dims})));
+  };
+  r->largest_capture_ = {side(viewport[0]), side(viewport[1])};
   r->samples_ = std::clamp(samples, 0, 4);
   if (auto compare = r->make_compare_kit(); !compare) return core::fail(compare.error());
   return r;

@@ -28,6 +28,7 @@ class GlView3dRenderer final : public ui::View3dPort {
   void add_compare(ImDrawList& list, ui::CompareDraw draw) override;
   void add_capture(ImDrawList& list, std::shared_ptr<ui::CaptureCallback> callback) override;
   void prepare(const ImDrawData& draw_data) override;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_capture() const override { return largest_capture_; }
 
   // Both sides of a before/after view from one camera into the view's targets.
   void draw_compare_view(const ui::CompareDraw& draw, std::uint32_t width, std::uint32_t height);
@@ -153,6 +154,7 @@ class GlView3dRenderer final : public ui::View3dPort {
   std::map<std::uint64_t, View> views_;
   std::uint64_t draw_stride_ = 256;
   std::uint32_t largest_side_ = 2048;
+  std::pair<std::uint32_t, std::uint32_t> largest_capture_{2048, 2048};
   int samples_ = 4;
   bool anisotropy_ = false;
   std::vector<std::unique_ptr<Paint>> pending_;   // added in the frame being built

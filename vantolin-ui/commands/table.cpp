@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "vantolin-ui/commands/anim_commands.h"
 #include "vantolin-ui/commands/app_commands.h"
 #include "vantolin-ui/commands/batch_recipe_commands.h"
 #include "vantolin-ui/commands/console_commands.h"
@@ -15,6 +16,7 @@
 #include "vantolin-ui/commands/scene_file_commands.h"
 #include "vantolin-ui/commands/scene_pack_commands.h"
 #include "vantolin-ui/commands/sdf_commands.h"
+#include "vantolin-ui/commands/viewer_commands.h"
 
 namespace vantolin::ui {
 
@@ -48,7 +50,9 @@ std::vector<CommandSpec> build_command_table() {
   // The model and mesh rows, then those of the model files and of the 3D view.
   std::vector<CommandSpec> models = model_commands();
   append(models, model_file_commands());
+  append(models, viewer_commands());
   append(table, std::move(models));
+  append(table, add_anim_commands());
 
   std::vector<CommandSpec> scene = scene_commands();
   append(scene, scene_pack_commands());

@@ -8,6 +8,7 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/viewer_commands.h"
 #include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
@@ -15,22 +16,9 @@ namespace vantolin::ui {
 namespace {
 
 constexpr std::string_view kNoImage = "no image loaded — the view has nothing to show";
-constexpr std::string_view kNoModel = "the 3D viewer is not ready — open a .glb first";
 
 constexpr std::array<std::string_view, 2> kModeWords{"swipe", "toggle"};
 constexpr std::array<std::string_view, 4> kShadingWords{"shaded", "unlit", "wireframe", "overlay"};
-
-// The viewer of the 3D workspace that is showing, or none when the 2D stage is meant.
-ViewerState* shown_viewer(App& app) {
-  if (app.workspace == Workspace::Models) return &app.models.viewer;
-  if (app.workspace == Workspace::Animations) return &app.animations.viewer;
-  return nullptr;
-}
-
-// The showing 3D workspace holds something to draw.
-bool viewer_ready(const App& app) {
-  return app.workspace == Workspace::Models ? !app.models.models.empty() : !app.animations.clips.empty();
-}
 
 std::string fixed(double v, std::uint32_t decimals) { return core::js_to_fixed(v, decimals); }
 
@@ -44,7 +32,7 @@ std::string rounded(float v) {
 
 CommandOutcome view_get_command(App& app, Host&, const CommandArgs&) {
   if (const ViewerState* viewer = shown_viewer(app)) {
-    if (!viewer_ready(app)) return failed(std::string(kNoModel));
+    if (!viewer_ready(app)) return failed(std::string(kViewerNotReady));
     return done("shading: " + std::string(kShadingWords[std::size_t(viewer->render_mode)]) + "\nmode:    " +
                 std::string(kModeWords[viewer->hold_mode ? 1 : 0]) + "\nsplit:   " + fixed(viewer->split, 3) +
                 "\ngrey:    " + (viewer->grey ? "on" : "off"));
@@ -60,7 +48,7 @@ CommandOutcome view_get_command(App& app, Host&, const CommandArgs&) {
 CommandOutcome view_split_command(App& app, Host&, const CommandArgs& args) {
   const std::optional<double> fraction = arg_number_unless_nan(args, "fraction");
   if (ViewerState* viewer = shown_viewer(app)) {
-    if (!viewer_ready(app)) return failed(std::string(kNoModel));
+    if (!viewer_ready(app)) return failed(std::string(kViewerNotReady));
     if (!fraction) return done("Divider at " + fixed(viewer->split, 3) + ".");
     const double d = std::clamp(*fraction, 0.0, 1.0);
     viewer->split = std::clamp(float(d), 0.02f, 0.98f);

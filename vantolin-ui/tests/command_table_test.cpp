@@ -219,7 +219,7 @@ TEST_F(CommandTableCalls, OneArgumentCommandsAreRefusedWithoutItAndOptionalOnesR
 }
 
 // Rows that the viewer, animation and scene-file families bring.
-TEST_F(CommandTableCalls, DISABLED_TheViewerAndSceneFileRowsAreRefusedOrRunAsTheirTablesSay) {
+TEST_F(CommandTableCalls, TheViewerAndSceneFileRowsAreRefusedOrRunAsTheirTablesSay) {
   const nlohmann::json none = nlohmann::json::object();
   expect({
       {"camera.set", {{"px", 1}, {"py", 2}}, "pz"},
@@ -234,7 +234,7 @@ TEST_F(CommandTableCalls, DISABLED_TheViewerAndSceneFileRowsAreRefusedOrRunAsThe
   });
 }
 
-TEST(CommandTable, DISABLED_HoldsEveryCommandOfEveryFamily) {
+TEST(CommandTable, HoldsEveryCommandOfEveryFamily) {
   EXPECT_EQ(table().size(), 139u);
   std::size_t tools = 0;
   for (const CommandSpec& command : table()) tools += command.console_only ? 0 : 1;

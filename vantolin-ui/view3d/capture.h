@@ -115,7 +115,7 @@ struct ViewerModels {
 };
 
 // What the viewer of the current tab shows, for the capture commands.
-ViewerModels current_viewer_models(const App& app);
+ViewerModels current_viewer_models(App& app);
 
 // The before image at the left, the after image from the split column on, that column lightened.
 CaptureImage compose_split_capture(const CaptureImage& first, const CaptureImage* second, std::uint32_t width,

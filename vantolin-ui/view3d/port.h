@@ -2,7 +2,10 @@
 // screen between building the frame and drawing it, then copied in where the view was laid out.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <imgui.h>
 
@@ -22,6 +25,8 @@ class View3dPort {
   // Takes a frame's capture jobs, drawn in its prepare step and read back in later ones. A
   // renderer that cannot capture finishes them at once.
   virtual void add_capture(ImDrawList&, std::shared_ptr<CaptureCallback> callback) { callback->fail_all(kNoRendererError); }
+  // The largest capture it renders, width and height; none when it cannot tell.
+  virtual std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_capture() const { return std::nullopt; }
   // Draws every view added since the last call into its own targets. The window calls it after
   // ImGui::Render and before the draw data is drawn.
   virtual void prepare(const ImDrawData& draw_data) = 0;

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "foundation/number_text.h"
+#include "vantolin-core/common/settings/animation_fields.h"
 #include "vantolin-ui/animations/ui/draw.h"
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/drawn_text.h"
@@ -126,7 +127,7 @@ void clip_fixes_panel(ClipFixesInputs& in) {
   changed |= choice_combo_rows("##anim_loop", "Loop", s.loop_fix, kLoopChoices);
   if (s.loop_fix == core::LoopFix::Blend)
     changed |= settings_slider_row("Blend over the last", core::js_to_fixed(s.loop_blend * 100, 0) + "%", "",
-                                   s.loop_blend, 0.05, 0.5, 0.01);
+                                   s.loop_blend, core::kLoopBlendField.minimum, core::kLoopBlendField.maximum, 0.01);
   if (in.outcome) {
     const core::ClipReport& o = *in.outcome;
     ImGui::BeginGroup();
@@ -206,18 +207,19 @@ void clip_fixes_panel(ClipFixesInputs& in) {
   if (s.decimate) {
     changed |= settings_slider_row(
         "Rotation error", core::js_to_fixed(s.rot_deg, 2) + "°",
-        "A rotation key goes when the slerp between its neighbours lands within this angle of it.", s.rot_deg, 0.01,
-        5, 0.01);
+        "A rotation key goes when the slerp between its neighbours lands within this angle of it.", s.rot_deg,
+        core::kRotDegField.minimum, core::kRotDegField.maximum, core::kRotDegField.step);
     const std::string position_hover =
         in.has_result && in.rig_size > 0
             ? "A fraction of the rig's size (" + core::js_to_fixed(in.rig_size, 2) +
                   " units): " + core::js_to_fixed(in.rig_size * s.pos_rel, 4) + " units."
             : "A fraction of the rig’s size. With no rig, translation is not decimated at all.";
     changed |= settings_slider_row("Position error", core::js_to_fixed(s.pos_rel * 100, 2) + "% of the rig",
-                                   position_hover, s.pos_rel, 0.0001, 0.02, 0.0001);
+                                   position_hover, s.pos_rel, core::kPosRelField.minimum,
+                                   core::kPosRelField.maximum, core::kPosRelField.step);
     changed |= settings_slider_row("Scale error", core::js_to_fixed(s.scl_eps, 3),
-                                   "Absolute, for scale and morph weights — they live around 1.", s.scl_eps, 0.001,
-                                   0.05, 0.001);
+                                   "Absolute, for scale and morph weights — they live around 1.", s.scl_eps,
+                                   core::kSclEpsField.minimum, core::kSclEpsField.maximum, core::kSclEpsField.step);
   }
   vertical_space(4);
   if (ImGui::Button("Reset to defaults", ImVec2(ImGui::GetContentRegionAvail().x, 20))) {
