@@ -3,32 +3,11 @@
 
 #include <limits>
 
+#include "vantolin-ui/commands/number.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
-
-namespace {
-
-bool all_ascii_digits(std::string_view text) {
-  for (const char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// Digits only; none past 2^64 − 1, so a 25-digit target is out of range, never a wrap.
-std::optional<std::uint64_t> parse_u64(std::string_view digits) {
-  std::uint64_t value = 0;
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  for (const char c : digits) {
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (kMax - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
-}  // namespace
 
 std::string image_id_text(std::uint64_t id) { return "img" + std::to_string(id); }
 

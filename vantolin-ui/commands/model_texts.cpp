@@ -8,28 +8,13 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/number.h"
 #include "vantolin-ui/models/workspace.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 
 namespace {
-
-bool all_ascii_digits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// None past 2^64 − 1, so an overlong index is out of range rather than wrapped.
-std::optional<std::uint64_t> parse_u64(std::string_view digits) {
-  std::uint64_t value = 0;
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  for (const char c : digits) {
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (kMax - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 // An optional sign, digits and at most one point, with at least one digit.
 std::optional<double> parse_plain_decimal(std::string_view text) {

@@ -20,6 +20,23 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
+bool all_ascii_digits(std::string_view text) {
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::optional<std::uint64_t> parse_u64(std::string_view digits) {
+  std::uint64_t value = 0;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  for (const char c : digits) {
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (kMax - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 std::optional<double> split_number_list_next(std::string_view& rest) {
   const auto is_separator = [](char32_t c) { return c == ',' || is_unicode_space(c); };
   std::size_t pos = 0;

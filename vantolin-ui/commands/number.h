@@ -2,9 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "foundation/result.h"
 #include "vantolin-core/common/js_number.h"
@@ -13,6 +14,11 @@ namespace vantolin::ui {
 
 using core::is_decimal_literal;
 using core::parse_js_number;
+
+bool all_ascii_digits(std::string_view text);
+
+// Decimal digits only; none past 2^64 − 1, so an overlong index is out of range rather than wrapped.
+std::optional<std::uint64_t> parse_u64(std::string_view digits);
 
 // One step over a text split at commas and Unicode white space, empty pieces skipped:
 // the Number() value of the next piece, or none after the last. `rest` moves past it.
