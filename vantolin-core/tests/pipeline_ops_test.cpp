@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -72,6 +74,34 @@ TEST(PipelineOps, TheRoundTripWithoutAPlaneGivesThePlanesBytes) {
   }
 }
 
+// The conversion to the plane as first written, pixel by pixel, against the whole plane and the
+// rows made on request: every colour value at every alpha, in both spaces, bit for bit.
+TEST(PipelineOps, PlaneAndRowsAsTheConversionFirstWritten) {
+  std::vector<std::uint8_t> every;
+  for (int a = 0; a < 256; ++a)
+    for (int v = 0; v < 256; ++v) every.insert(every.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
+  const std::uint64_t width = 512, height = every.size() / 4 / width;
+  for (bool linear : {false, true}) {
+    const auto& table = srgb_to_linear_table();
+    std::vector<float> first(every.size());
+    for (std::size_t i = 0; i < every.size(); i += 4) {
+      const double a = double(every[i + 3]) / 255;
+      for (int c = 0; c < 3; ++c) first[i + c] = float((linear ? double(table[every[i + c]]) : double(every[i + c]) / 255) * a);
+      first[i + 3] = float(a);
+    }
+    const RgbaPlane plane = rgba8_to_plane(every, width, height, linear);
+    ASSERT_EQ(std::memcmp(plane.values.data(), first.data(), first.size() * 4), 0) << linear;
+    const PlaneRows rows = rgba8_rows(every, width, height, linear);
+    ASSERT_EQ(rows.width, width);
+    ASSERT_EQ(rows.height, height);
+    std::vector<float> scratch(width * 4);
+    for (std::uint64_t y = 0; y < height; ++y) {
+      const float* row = rows.row(y, scratch.data());
+      ASSERT_EQ(std::memcmp(row, first.data() + y * width * 4, width * 16), 0) << linear << " row " << y;
+    }
+  }
+}
+
 TEST(PipelineOps, AlphaSettings) {
   struct Case {
     const char* what;
@@ -125,6 +155,34 @@ TEST(PipelineOps, OpaqueMatteOfALargeImageMatchesEachPixelAlone) {
       apply_alpha_settings(one, alpha);
       ASSERT_EQ(Px({whole[i], whole[i + 1], whole[i + 2], whole[i + 3]}), Px({one[0], one[1], one[2], one[3]}))
           << matte << " pixel " << i / 4;
+    }
+  }
+}
+
+// The matte as first written: every pixel blended in doubles and rounded half up. Every colour
+// value at every alpha over every matte value, at every position of a group of four pixels.
+TEST(PipelineOps, OpaqueMatteAsTheBlendFirstWritten) {
+  auto first = [](int v, int a, int matte) {
+    const double m = a / 255.0;
+    const double x = (1 - m) * matte + v * m;
+    const double f = std::floor(x);
+    const double r = x - f >= 0.5 ? f + 1 : f;
+    return std::uint8_t(r <= 0 ? 0 : r >= 255 ? 255 : r);
+  };
+  std::vector<std::uint8_t> image;
+  for (int a = 0; a < 256; ++a)
+    for (int v = 0; v < 256; ++v) image.insert(image.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v ^ 0x5A), std::uint8_t(a)});
+  image.resize(image.size() + 12, 77);  // three pixels past the groups of four
+  for (int matte = 0; matte < 256; ++matte) {
+    const int g = (matte * 7) % 256, b = 255 - matte;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", matte, g, b);
+    std::vector<std::uint8_t> px = image;
+    apply_alpha_settings(px, {AlphaMode::Opaque, 128, 256, hex});
+    for (std::size_t i = 0; i < image.size(); i += 4) {
+      const int a = image[i + 3];
+      const Px want{first(image[i], a, matte), first(image[i + 1], a, g), first(image[i + 2], a, b), 255};
+      ASSERT_EQ(Px({px[i], px[i + 1], px[i + 2], px[i + 3]}), want) << hex << " pixel " << i / 4;
     }
   }
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <memory>
 
 #include "vantolin-core/image/colour/srgb.h"
 #include "vantolin-core/image/pipeline/rounding.h"
@@ -39,23 +40,51 @@ struct RoundTrip {
 
 }  // namespace
 
+namespace {
+
+// The straight colour and alpha of each byte value as the plane's sums take them.
+struct ByteValues {
+  std::array<double, 256> colour;
+  std::array<double, 256> alpha;
+
+  explicit ByteValues(bool linear) {
+    const auto& table = srgb_to_linear_table();
+    for (int v = 0; v < 256; ++v) {
+      colour[std::size_t(v)] = linear ? double(table[std::size_t(v)]) : double(v) / 255;
+      alpha[std::size_t(v)] = double(v) / 255;
+    }
+  }
+
+  void row(const std::uint8_t* in, std::uint64_t n, float* out) const {
+    for (std::uint64_t i = 0; i < n; ++i, in += 4, out += 4) {
+      const double a = alpha[in[3]];
+      out[0] = float(colour[in[0]] * a);
+      out[1] = float(colour[in[1]] * a);
+      out[2] = float(colour[in[2]] * a);
+      out[3] = float(a);
+    }
+  }
+};
+
+}  // namespace
+
 RgbaPlane rgba8_to_plane(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height,
                          bool linear) {
   const std::uint64_t n = width * height;
   assert(pixels.size() >= n * 4);
-  const auto& table = srgb_to_linear_table();
   RgbaPlane plane{std::vector<float>(n * 4), width, height};
-  float* out = plane.values.data();
-  const std::uint8_t* in = pixels.data();
-  for (std::uint64_t i = 0; i < n; ++i, in += 4, out += 4) {
-    const double a = double(in[3]) / 255;
-    for (int c = 0; c < 3; ++c) {
-      const double v = linear ? double(table[in[c]]) : double(in[c]) / 255;
-      out[c] = float(v * a);
-    }
-    out[3] = float(a);
-  }
+  ByteValues(linear).row(pixels.data(), n, plane.values.data());
   return plane;
+}
+
+PlaneRows rgba8_rows(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height, bool linear) {
+  assert(pixels.size() >= width * height * 4);
+  auto values = std::make_shared<const ByteValues>(linear);
+  const std::uint8_t* base = pixels.data();
+  return {width, height, [values, base, width](std::uint64_t y, float* scratch) {
+            values->row(base + y * width * 4, width, scratch);
+            return static_cast<const float*>(scratch);
+          }};
 }
 
 std::vector<std::uint8_t> plane_to_rgba8(const RgbaPlane& plane, bool linear) {
