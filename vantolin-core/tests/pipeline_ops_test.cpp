@@ -98,6 +98,9 @@ TEST(PipelineOps, PlaneAndRowsAsTheConversionFirstWritten) {
     for (std::uint64_t y = 0; y < height; ++y) {
       const float* row = rows.row(y, scratch.data());
       ASSERT_EQ(std::memcmp(row, first.data() + y * width * 4, width * 16), 0) << linear << " row " << y;
+      ASSERT_TRUE(rows.alpha);
+      const float* alpha = rows.alpha(y, scratch.data());
+      for (std::uint64_t x = 0; x < width; ++x) ASSERT_EQ(alpha[x], first[(y * width + x) * 4 + 3]) << y << " " << x;
     }
   }
 }

@@ -371,13 +371,22 @@ RgbaPlane box_as_first_written(const RgbaPlane& src, std::uint64_t k) {
   return out;
 }
 
-// Rows handed out through scratch, each made on request, as a byte source gives them.
-PlaneRows copied_rows(const RgbaPlane& p, std::shared_ptr<std::uint64_t> asked) {
-  return {p.width, p.height, [&p, asked](std::uint64_t y, float* scratch) {
-            ++*asked;
-            std::copy_n(p.values.begin() + std::ptrdiff_t(y * p.width * 4), p.width * 4, scratch);
-            return static_cast<const float*>(scratch);
-          }};
+// Rows handed out through scratch, each made on request, as a byte source gives them; with
+// `alpha`, alpha alone on request too.
+PlaneRows copied_rows(const RgbaPlane& p, std::shared_ptr<std::uint64_t> asked, bool alpha = false) {
+  PlaneRows rows{p.width, p.height, [&p, asked](std::uint64_t y, float* scratch) {
+                   ++*asked;
+                   std::copy_n(p.values.begin() + std::ptrdiff_t(y * p.width * 4), p.width * 4, scratch);
+                   return static_cast<const float*>(scratch);
+                 },
+                 {}};
+  if (alpha) {
+    rows.alpha = [&p](std::uint64_t y, float* scratch) {
+      for (std::uint64_t x = 0; x < p.width; ++x) scratch[x] = p.values[(y * p.width + x) * 4 + 3];
+      return static_cast<const float*>(scratch);
+    };
+  }
+  return rows;
 }
 
 // Reading the source a row at a time, through a small ring of rows, gives the whole plane's
@@ -409,9 +418,12 @@ TEST(Resample, RowSourcesGiveTheWholePlanesResults) {
     }
     EXPECT_TRUE(same_bits(resample_non_separable(rows, c.dw, c.dh, kernel, c.wrap),
                           plain_non_separable(p, c.dw, c.dh, kernel, c.wrap)));
-    const AlphaBounds whole = alpha_bounds(p, c.dw, c.dh), by_rows = alpha_bounds(rows, c.dw, c.dh);
-    EXPECT_EQ(whole.min, by_rows.min);
-    EXPECT_EQ(whole.max, by_rows.max);
+    const AlphaBounds whole = alpha_bounds(p, c.dw, c.dh);
+    for (const PlaneRows& r : {rows, copied_rows(p, asked, true)}) {
+      const AlphaBounds by_rows = alpha_bounds(r, c.dw, c.dh);
+      EXPECT_EQ(whole.min, by_rows.min);
+      EXPECT_EQ(whole.max, by_rows.max);
+    }
     EXPECT_TRUE(same_bits(resample_plane_nearest(rows, c.dw, c.dh), resample_plane_nearest(p, c.dw, c.dh)));
     if (c.box >= 2) {
       const RgbaPlane boxed = box_as_first_written(p, c.box);

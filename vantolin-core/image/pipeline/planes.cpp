@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <memory>
+#include <vector>
 
 #include "vantolin-core/image/colour/srgb.h"
 #include "vantolin-core/image/pipeline/rounding.h"
@@ -42,27 +43,34 @@ struct RoundTrip {
 
 namespace {
 
-// The straight colour and alpha of each byte value as the plane's sums take them.
+// Each (alpha, colour) byte pair's premultiplied value, float(colour * alpha) with both as
+// doubles (colour through the sRGB-to-linear table when linear), and each alpha's own value.
 struct ByteValues {
-  std::array<double, 256> colour;
-  std::array<double, 256> alpha;
+  std::vector<float> premultiplied;  // [alpha * 256 + colour]
+  std::array<float, 256> alpha;
 
-  explicit ByteValues(bool linear) {
+  explicit ByteValues(bool linear) : premultiplied(256 * 256) {
     const auto& table = srgb_to_linear_table();
-    for (int v = 0; v < 256; ++v) {
-      colour[std::size_t(v)] = linear ? double(table[std::size_t(v)]) : double(v) / 255;
-      alpha[std::size_t(v)] = double(v) / 255;
+    std::array<double, 256> colour;
+    for (int v = 0; v < 256; ++v) colour[std::size_t(v)] = linear ? double(table[std::size_t(v)]) : double(v) / 255;
+    for (int a = 0; a < 256; ++a) {
+      const double straight = double(a) / 255;
+      alpha[std::size_t(a)] = float(straight);
+      for (int v = 0; v < 256; ++v) premultiplied[std::size_t(a * 256 + v)] = float(colour[std::size_t(v)] * straight);
     }
   }
 
   void row(const std::uint8_t* in, std::uint64_t n, float* out) const {
     for (std::uint64_t i = 0; i < n; ++i, in += 4, out += 4) {
-      const double a = alpha[in[3]];
-      out[0] = float(colour[in[0]] * a);
-      out[1] = float(colour[in[1]] * a);
-      out[2] = float(colour[in[2]] * a);
-      out[3] = float(a);
+      const float* by_colour = premultiplied.data() + std::size_t(in[3]) * 256;
+      out[0] = by_colour[in[0]];
+      out[1] = by_colour[in[1]];
+      out[2] = by_colour[in[2]];
+      out[3] = alpha[in[3]];
     }
+  }
+  void alpha_row(const std::uint8_t* in, std::uint64_t n, float* out) const {
+    for (std::uint64_t i = 0; i < n; ++i, in += 4) out[i] = alpha[in[3]];
   }
 };
 
@@ -81,10 +89,15 @@ PlaneRows rgba8_rows(std::span<const std::uint8_t> pixels, std::uint64_t width, 
   assert(pixels.size() >= width * height * 4);
   auto values = std::make_shared<const ByteValues>(linear);
   const std::uint8_t* base = pixels.data();
-  return {width, height, [values, base, width](std::uint64_t y, float* scratch) {
-            values->row(base + y * width * 4, width, scratch);
-            return static_cast<const float*>(scratch);
-          }};
+  PlaneRows rows{width, height, [values, base, width](std::uint64_t y, float* scratch) {
+                   values->row(base + y * width * 4, width, scratch);
+                   return static_cast<const float*>(scratch);
+                 }};
+  rows.alpha = [values, base, width](std::uint64_t y, float* scratch) {
+    values->alpha_row(base + y * width * 4, width, scratch);
+    return static_cast<const float*>(scratch);
+  };
+  return rows;
 }
 
 std::vector<std::uint8_t> plane_to_rgba8(const RgbaPlane& plane, bool linear) {

@@ -36,7 +36,8 @@ PlaneRows box_downscale_rows(const PlaneRows& source, std::uint64_t k) {
             }
             for (std::uint64_t x = 0; x < ow; ++x) s.acc[x].store_times(inv, out + x * 4);
             return static_cast<const float*>(out);
-          }};
+          },
+          {}};
 }
 
 SharedPlane box_downscale(const SharedPlane& plane, std::uint64_t k) {

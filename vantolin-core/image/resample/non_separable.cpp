@@ -98,6 +98,28 @@ inline void sum_taps_with(const Tap* begin, const Tap* end, const float* const* 
   sum.store_divided(total, out);
 }
 
+// Four output pixels of one row with the same taps, their column windows inside the image and
+// starting at left[n]: four sums side by side, each still in tap order.
+template <class Lanes>
+inline void sum_taps4_with(const Tap* begin, const Tap* end, const float* const* window, const std::uint64_t* left,
+                           double total, float* out) {
+  Lanes sum[4];
+  for (const Tap* t = begin; t != end; ++t) {
+    const float* row = window[t->row] + t->col * 4;
+    for (int n = 0; n < 4; ++n) sum[n].add_scaled(t->w, row + left[n]);
+  }
+  for (int n = 0; n < 4; ++n) sum[n].store_divided(total, out + n * 4);
+}
+
+void sum_taps4(const Tap* begin, const Tap* end, const float* const* window, const std::uint64_t* left, double total,
+               float* out) {
+  sum_taps4_with<detail::Lanes4>(begin, end, window, left, total, out);
+}
+[[gnu::target("avx"), gnu::flatten]] void sum_taps4_avx(const Tap* begin, const Tap* end, const float* const* window,
+                                                        const std::uint64_t* left, double total, float* out) {
+  sum_taps4_with<detail::LanesAvx>(begin, end, window, left, total, out);
+}
+
 void sum_taps(const Tap* begin, const Tap* end, const float* const* window, const std::uint64_t* col_src, bool inside,
               double total, float* out) {
   sum_taps_with<detail::Lanes4>(begin, end, window, col_src, inside, total, out);
@@ -166,6 +188,7 @@ RgbaPlane resample_non_separable(const PlaneRows& source, std::uint64_t dst_w, s
   detail::RowRing ring(std::min<std::uint64_t>(most, source.height), width * 4, source.height);
 
   const auto sum = detail::has_avx() ? sum_taps_avx : sum_taps;
+  const auto sum4 = detail::has_avx() ? sum_taps4_avx : sum_taps4;
   RgbaPlane result{std::vector<float>(dst_w * dst_h * 4), dst_w, dst_h};
   std::vector<Tap> own;
   std::vector<const float*> row_ptr;
@@ -176,6 +199,22 @@ RgbaPlane resample_non_separable(const PlaneRows& source, std::uint64_t dst_w, s
     row_ptr.clear();
     for (std::size_t y = first_row; y < last_row; ++y) row_ptr.push_back(ring.row(rows.source[y]));
     for (std::uint64_t i = 0; i < dst_w; ++i) {
+      if (cached && i + 4 <= dst_w) {
+        // Four neighbours of one column class inside the image share their taps.
+        bool together = true;
+        for (std::uint64_t n = 0; n < 4 && together; ++n) {
+          together = cols.inside[i + n] && cols.cls[i + n] == cols.cls[i];
+        }
+        const std::size_t pair = rows.cls[j] * ncx + cols.cls[i];
+        if (together && cache_total[pair] != 0) {
+          std::uint64_t left[4];
+          for (std::uint64_t n = 0; n < 4; ++n) left[n] = cols.source[cols.first[i + n]] * 4;
+          sum4(cache.data() + cache_first[pair], cache.data() + cache_first[pair + 1], row_ptr.data(), left,
+               cache_total[pair], result.values.data() + (j * dst_w + i) * 4);
+          i += 3;
+          continue;
+        }
+      }
       const Tap* begin;
       const Tap* end;
       double total;

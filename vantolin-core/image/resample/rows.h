@@ -16,12 +16,15 @@ struct PlaneRows {
   std::uint64_t width = 0;
   std::uint64_t height = 0;
   std::function<const float*(std::uint64_t y, float* scratch)> row;
+  // Optional, for callers that read only alpha: row y's width alpha values, as row() has them,
+  // held or written into scratch (room for width floats).
+  std::function<const float*(std::uint64_t y, float* scratch)> alpha;
 
   // The rows of a plane held whole; the plane must outlive the result.
   static PlaneRows of(const RgbaPlane& plane) {
     const float* base = plane.values.data();
     const std::uint64_t stride = plane.width * 4;
-    return {plane.width, plane.height, [base, stride](std::uint64_t y, float*) { return base + y * stride; }};
+    return {plane.width, plane.height, [base, stride](std::uint64_t y, float*) { return base + y * stride; }, {}};
   }
 };
 

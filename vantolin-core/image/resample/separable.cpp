@@ -39,10 +39,42 @@ AxisTaps axis_taps(std::uint64_t src, std::uint64_t dst, const ResampleKernel& k
   return taps;
 }
 
+// Kept apart, four sums of the same number of taps run side by side: each is a chain of
+// dependent additions, so one alone waits on every add.
+constexpr std::size_t kSideBySide = 4;
+
+// Whether outputs u .. u + 3 all read straight runs of the same, nonzero number of taps.
+inline bool side_by_side(const AxisTaps& across, std::uint64_t u, std::uint64_t dst_w) {
+  if (u + kSideBySide > dst_w) return false;
+  const std::size_t count = across.first[u + 1] - across.first[u];
+  if (count == 0) return false;
+  for (std::size_t n = 0; n < kSideBySide; ++n) {
+    if (!across.straight[u + n] || across.first[u + n + 1] - across.first[u + n] != count) return false;
+  }
+  return true;
+}
+
 // One source row through the horizontal taps: dst_w pixels.
 template <class Lanes>
 inline void row_pass_with(const float* row, const AxisTaps& across, std::uint64_t dst_w, float* out) {
-  for (std::uint64_t u = 0; u < dst_w; ++u) {
+  for (std::uint64_t u = 0; u < dst_w;) {
+    if (side_by_side(across, u, dst_w)) {
+      const std::size_t count = across.first[u + 1] - across.first[u];
+      Lanes sum[kSideBySide];
+      const float* p[kSideBySide];
+      const double* w[kSideBySide];
+      for (std::size_t n = 0; n < kSideBySide; ++n) {
+        p[n] = row + across.index[across.first[u + n]] * 4;
+        w[n] = across.weight.data() + across.first[u + n];
+      }
+      for (std::size_t t = 0; t < count; ++t) {
+        for (std::size_t n = 0; n < kSideBySide; ++n) sum[n].add_scaled(w[n][t], p[n] + t * 4);
+      }
+      for (std::size_t n = 0; n < kSideBySide; ++n) sum[n].store(out + (u + n) * 4);
+      u += kSideBySide;
+      continue;
+    }
+    // One at a time: the edges, and outputs whose tap counts differ.
     const std::size_t first = across.first[u], last = across.first[u + 1];
     Lanes sum;
     if (across.straight[u] && first != last) {
@@ -52,6 +84,7 @@ inline void row_pass_with(const float* row, const AxisTaps& across, std::uint64_
       for (std::size_t t = first; t < last; ++t) sum.add_scaled(across.weight[t], row + across.index[t] * 4);
     }
     sum.store(out + u * 4);
+    ++u;
   }
 }
 
@@ -59,7 +92,16 @@ inline void row_pass_with(const float* row, const AxisTaps& across, std::uint64_
 template <class Lanes>
 inline void column_pass_with(const float* const* rows, const double* weights, std::size_t taps, std::uint64_t dst_w,
                              float* out) {
-  for (std::uint64_t x = 0; x < dst_w; ++x) {
+  std::uint64_t x = 0;
+  for (; x + kSideBySide <= dst_w; x += kSideBySide) {
+    Lanes sum[kSideBySide];
+    for (std::size_t t = 0; t < taps; ++t) {
+      const float* row = rows[t] + x * 4;
+      for (std::size_t n = 0; n < kSideBySide; ++n) sum[n].add_scaled(weights[t], row + n * 4);
+    }
+    for (std::size_t n = 0; n < kSideBySide; ++n) sum[n].store(out + (x + n) * 4);
+  }
+  for (; x < dst_w; ++x) {
     Lanes sum;
     for (std::size_t t = 0; t < taps; ++t) sum.add_scaled(weights[t], rows[t] + x * 4);
     sum.store(out + x * 4);
