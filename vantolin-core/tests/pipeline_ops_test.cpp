@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -103,6 +104,50 @@ TEST(PipelineOps, PlaneAndRowsAsTheConversionFirstWritten) {
       for (std::uint64_t x = 0; x < width; ++x) ASSERT_EQ(alpha[x], first[(y * width + x) * 4 + 3]) << y << " " << x;
     }
   }
+}
+
+// Back to bytes against the conversion as first written (floor-based rounding), on values in and
+// out of range, negative, NaN and infinite, and on alphas near the rounding steps.
+TEST(PipelineOps, BytesFromAPlaneAsTheConversionFirstWritten) {
+  auto first = [](const RgbaPlane& plane, bool linear) {
+    auto round = [](double v) {
+      const double f = std::floor(v);
+      const double r = v - f >= 0.5 ? f + 1 : f;
+      return std::uint8_t(!(r > 0) ? 0 : r >= 255 ? 255 : r);
+    };
+    std::vector<std::uint8_t> out(plane.values.size(), 0);
+    for (std::size_t i = 0; i < out.size(); i += 4) {
+      const double a = plane.values[i + 3];
+      if (!(a > 0)) continue;
+      const std::uint8_t alpha = a >= 1 ? 255 : round(a * 255);
+      if (alpha == 0) continue;
+      for (int c = 0; c < 3; ++c) {
+        double v = double(plane.values[i + c]) / a;
+        if (linear) v = srgb_encode(v);
+        if (!(v > 0)) v = 0;
+        if (v > 1) v = 1;
+        out[i + c] = round(v * 255);
+      }
+      out[i + 3] = alpha;
+    }
+    return out;
+  };
+  const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 1e-30f, 0.5f / 255, 1.5f / 255, 254.5f / 255,
+                           NAN, INFINITY, -INFINITY, 0.99999994f, 1.0000001f};
+  RgbaPlane plane{{}, 0, 1};
+  std::uint32_t seed = 3;
+  for (int i = 0; i < 200000; ++i) {
+    for (int c = 0; c < 4; ++c) {
+      seed = seed * 1664525u + 1013904223u;
+      const float unit = float(seed >> 8) / float(1 << 24);
+      plane.values.push_back(seed % 7 == 0 ? special[(seed >> 3) % std::size(special)] : c == 3 ? unit : unit * 1.2f - 0.1f);
+    }
+  }
+  for (int a = 0; a < 256; ++a) {
+    for (float step : {-0.5f, 0.0f, 0.5f}) plane.values.insert(plane.values.end(), {0.3f, 0.2f, 0.1f, (float(a) + step) / 255});
+  }
+  plane.width = plane.values.size() / 4;
+  for (bool linear : {false, true}) EXPECT_EQ(plane_to_rgba8(plane, linear), first(plane, linear)) << linear;
 }
 
 TEST(PipelineOps, AlphaSettings) {

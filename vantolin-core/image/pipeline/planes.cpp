@@ -100,6 +100,16 @@ PlaneRows rgba8_rows(std::span<const std::uint8_t> pixels, std::uint64_t width, 
   return rows;
 }
 
+namespace {
+
+// round_byte for 0 <= x <= 255, where the floor is the truncation (no call to floor).
+inline std::uint8_t round_unit_byte(double x) {
+  const double f = double(std::int32_t(x));
+  return std::uint8_t(x - f >= 0.5 ? f + 1 : f);
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> plane_to_rgba8(const RgbaPlane& plane, bool linear) {
   const std::uint64_t n = plane.width * plane.height;
   std::vector<std::uint8_t> out(n * 4, 0);
@@ -108,14 +118,14 @@ std::vector<std::uint8_t> plane_to_rgba8(const RgbaPlane& plane, bool linear) {
   for (std::uint64_t i = 0; i < n; ++i, in += 4, px += 4) {
     const double a = in[3];
     if (!(a > 0)) continue;
-    const std::uint8_t alpha = a >= 1 ? 255 : round_byte(a * 255);
+    const std::uint8_t alpha = a >= 1 ? 255 : round_unit_byte(a * 255);
     if (alpha == 0) continue;
     for (int c = 0; c < 3; ++c) {
       double v = double(in[c]) / a;
       if (linear) v = srgb_encode(v);
       if (!(v > 0)) v = 0;  // NaN too
       if (v > 1) v = 1;
-      px[c] = round_byte(v * 255);
+      px[c] = round_unit_byte(v * 255);
     }
     px[3] = alpha;
   }
