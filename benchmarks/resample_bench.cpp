@@ -20,6 +20,7 @@
 #include "vantolin-core/image/io/png_reader.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
+#include "vantolin-core/image/pipeline/stage_ops.h"
 #include "vantolin-core/image/resample/dering.h"
 #include "vantolin-core/image/resample/resample.h"
 
@@ -86,24 +87,33 @@ std::vector<std::uint8_t> to_bytes(const core::RgbaPlane& p) {
   return out;
 }
 
-// The resample stage for Lanczos: the separable result alone, or the default blend of it with the
-// radial result (box pre-shrink for large downscales, alpha de-ringing of both).
-core::SharedPlane lanczos(const core::SharedPlane& working, std::uint64_t w, std::uint64_t h, double blend) {
+// The resample stage for Lanczos, as the pipeline runs it: the separable result alone, or the
+// default blend of it with the radial result (box pre-shrink for large downscales, alpha
+// de-ringing of both), the source read a row at a time.
+core::SharedPlane lanczos(const core::PlaneRows& working, std::uint64_t w, std::uint64_t h, double blend) {
   const core::ResampleKernel kernel = core::ResampleKernel::lanczos(3);
-  auto a = std::make_shared<core::RgbaPlane>(core::resample_separable(*working, w, h, kernel, false));
+  auto a = std::make_shared<core::RgbaPlane>(core::resample_separable(working, w, h, kernel, false));
   if (blend <= 0) return a;
-  const double r = std::min(double(working->width) / double(w), double(working->height) / double(h));
-  core::SharedPlane source = working;
-  if (r >= 4) source = core::box_downscale(working, std::uint64_t(std::max(std::floor(r * 0.5), 1.0)));
-  auto b = std::make_shared<core::RgbaPlane>(core::resample_non_separable(*source, w, h, kernel, false));
-  const core::AlphaBounds bounds = core::alpha_bounds(*working, w, h);
+  const double r = std::min(double(working.width) / double(w), double(working.height) / double(h));
+  core::PlaneRows source = working;
+  if (r >= 4) source = core::box_downscale_rows(working, std::uint64_t(std::max(std::floor(r * 0.5), 1.0)));
+  auto b = std::make_shared<core::RgbaPlane>(core::resample_non_separable(source, w, h, kernel, false));
+  const core::AlphaBounds bounds = core::alpha_bounds(working, w, h);
   core::dering_coverage(*a, bounds);
   core::dering_coverage(*b, bounds);
   return core::blend_planes(a, b, blend);
 }
+core::SharedPlane lanczos(const core::SharedPlane& working, std::uint64_t w, std::uint64_t h, double blend) {
+  return lanczos(core::PlaneRows::of(*working), w, h, blend);
+}
+// RGBA8 in and out through the pipeline's own conversions.
+std::vector<std::uint8_t> lanczos_bytes(const std::vector<std::uint8_t>& rgba, std::uint64_t side, std::uint64_t to,
+                                        double blend) {
+  return core::plane_to_rgba8(*lanczos(core::rgba8_rows(rgba, side, side, false), to, to, blend), false);
+}
 
 // Ours. Arg 0 picks the job; arg 1 is blend x 100 (0: separable only); arg 2 is 0 for plane to
-// plane (what a preview re-runs: the working plane is cached) or 1 for RGBA8 in and out.
+// plane or 1 for RGBA8 in and out (what the pipeline does: it keeps no float plane).
 void BM_ResampleOurs(benchmark::State& state) {
   const Job job = kJobs[state.range(0)];
   const double blend = double(state.range(1)) / 100;
@@ -112,7 +122,7 @@ void BM_ResampleOurs(benchmark::State& state) {
   const core::SharedPlane working = to_plane(img);
   for (auto _ : state) {
     if (bytes) {
-      auto out = to_bytes(*lanczos(to_plane(img), job.to, job.to, blend));
+      auto out = lanczos_bytes(img.pixels, job.from, job.to, blend);
       benchmark::DoNotOptimize(out);
     } else {
       auto out = lanczos(working, job.to, job.to, blend);
@@ -215,8 +225,7 @@ void BM_ResamplePngFileToFile(benchmark::State& state) {
       state.SkipWithError(image.error().c_str());
       break;
     }
-    const RgbaImage decoded{std::move(image->rgba), image->width, image->height};
-    const auto rgba = to_bytes(*lanczos(to_plane(decoded), job.to, job.to, 0.45));
+    const auto rgba = lanczos_bytes(image->rgba, job.from, job.to, 0.45);
     auto png = core::encodeRgba8(rgba, job.to, job.to, 9);
     if (!png) {
       state.SkipWithError(png.error().c_str());

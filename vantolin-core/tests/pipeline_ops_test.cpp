@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -72,6 +75,81 @@ TEST(PipelineOps, TheRoundTripWithoutAPlaneGivesThePlanesBytes) {
   }
 }
 
+// The conversion to the plane as first written, pixel by pixel, against the whole plane and the
+// rows made on request: every colour value at every alpha, in both spaces, bit for bit.
+TEST(PipelineOps, PlaneAndRowsAsTheConversionFirstWritten) {
+  std::vector<std::uint8_t> every;
+  for (int a = 0; a < 256; ++a)
+    for (int v = 0; v < 256; ++v) every.insert(every.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
+  const std::uint64_t width = 512, height = every.size() / 4 / width;
+  for (bool linear : {false, true}) {
+    const auto& table = srgb_to_linear_table();
+    std::vector<float> first(every.size());
+    for (std::size_t i = 0; i < every.size(); i += 4) {
+      const double a = double(every[i + 3]) / 255;
+      for (int c = 0; c < 3; ++c) first[i + c] = float((linear ? double(table[every[i + c]]) : double(every[i + c]) / 255) * a);
+      first[i + 3] = float(a);
+    }
+    const RgbaPlane plane = rgba8_to_plane(every, width, height, linear);
+    ASSERT_EQ(std::memcmp(plane.values.data(), first.data(), first.size() * 4), 0) << linear;
+    const PlaneRows rows = rgba8_rows(every, width, height, linear);
+    ASSERT_EQ(rows.width, width);
+    ASSERT_EQ(rows.height, height);
+    std::vector<float> scratch(width * 4);
+    for (std::uint64_t y = 0; y < height; ++y) {
+      const float* row = rows.row(y, scratch.data());
+      ASSERT_EQ(std::memcmp(row, first.data() + y * width * 4, width * 16), 0) << linear << " row " << y;
+      ASSERT_TRUE(rows.alpha);
+      const float* alpha = rows.alpha(y, scratch.data());
+      for (std::uint64_t x = 0; x < width; ++x) ASSERT_EQ(alpha[x], first[(y * width + x) * 4 + 3]) << y << " " << x;
+    }
+  }
+}
+
+// Back to bytes against the conversion as first written (floor-based rounding), on values in and
+// out of range, negative, NaN and infinite, and on alphas near the rounding steps.
+TEST(PipelineOps, BytesFromAPlaneAsTheConversionFirstWritten) {
+  auto first = [](const RgbaPlane& plane, bool linear) {
+    auto round = [](double v) {
+      const double f = std::floor(v);
+      const double r = v - f >= 0.5 ? f + 1 : f;
+      return std::uint8_t(!(r > 0) ? 0 : r >= 255 ? 255 : r);
+    };
+    std::vector<std::uint8_t> out(plane.values.size(), 0);
+    for (std::size_t i = 0; i < out.size(); i += 4) {
+      const double a = plane.values[i + 3];
+      if (!(a > 0)) continue;
+      const std::uint8_t alpha = a >= 1 ? 255 : round(a * 255);
+      if (alpha == 0) continue;
+      for (int c = 0; c < 3; ++c) {
+        double v = double(plane.values[i + c]) / a;
+        if (linear) v = srgb_encode(v);
+        if (!(v > 0)) v = 0;
+        if (v > 1) v = 1;
+        out[i + c] = round(v * 255);
+      }
+      out[i + 3] = alpha;
+    }
+    return out;
+  };
+  const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 1e-30f, 0.5f / 255, 1.5f / 255, 254.5f / 255,
+                           NAN, INFINITY, -INFINITY, 0.99999994f, 1.0000001f};
+  RgbaPlane plane{{}, 0, 1};
+  std::uint32_t seed = 3;
+  for (int i = 0; i < 200000; ++i) {
+    for (int c = 0; c < 4; ++c) {
+      seed = seed * 1664525u + 1013904223u;
+      const float unit = float(seed >> 8) / float(1 << 24);
+      plane.values.push_back(seed % 7 == 0 ? special[(seed >> 3) % std::size(special)] : c == 3 ? unit : unit * 1.2f - 0.1f);
+    }
+  }
+  for (int a = 0; a < 256; ++a) {
+    for (float step : {-0.5f, 0.0f, 0.5f}) plane.values.insert(plane.values.end(), {0.3f, 0.2f, 0.1f, (float(a) + step) / 255});
+  }
+  plane.width = plane.values.size() / 4;
+  for (bool linear : {false, true}) EXPECT_EQ(plane_to_rgba8(plane, linear), first(plane, linear)) << linear;
+}
+
 TEST(PipelineOps, AlphaSettings) {
   struct Case {
     const char* what;
@@ -125,6 +203,34 @@ TEST(PipelineOps, OpaqueMatteOfALargeImageMatchesEachPixelAlone) {
       apply_alpha_settings(one, alpha);
       ASSERT_EQ(Px({whole[i], whole[i + 1], whole[i + 2], whole[i + 3]}), Px({one[0], one[1], one[2], one[3]}))
           << matte << " pixel " << i / 4;
+    }
+  }
+}
+
+// The matte as first written: every pixel blended in doubles and rounded half up. Every colour
+// value at every alpha over every matte value, at every position of a group of four pixels.
+TEST(PipelineOps, OpaqueMatteAsTheBlendFirstWritten) {
+  auto first = [](int v, int a, int matte) {
+    const double m = a / 255.0;
+    const double x = (1 - m) * matte + v * m;
+    const double f = std::floor(x);
+    const double r = x - f >= 0.5 ? f + 1 : f;
+    return std::uint8_t(r <= 0 ? 0 : r >= 255 ? 255 : r);
+  };
+  std::vector<std::uint8_t> image;
+  for (int a = 0; a < 256; ++a)
+    for (int v = 0; v < 256; ++v) image.insert(image.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v ^ 0x5A), std::uint8_t(a)});
+  image.resize(image.size() + 12, 77);  // three pixels past the groups of four
+  for (int matte = 0; matte < 256; ++matte) {
+    const int g = (matte * 7) % 256, b = 255 - matte;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", matte, g, b);
+    std::vector<std::uint8_t> px = image;
+    apply_alpha_settings(px, {AlphaMode::Opaque, 128, 256, hex});
+    for (std::size_t i = 0; i < image.size(); i += 4) {
+      const int a = image[i + 3];
+      const Px want{first(image[i], a, matte), first(image[i + 1], a, g), first(image[i + 2], a, b), 255};
+      ASSERT_EQ(Px({px[i], px[i + 1], px[i + 2], px[i + 3]}), want) << hex << " pixel " << i / 4;
     }
   }
 }

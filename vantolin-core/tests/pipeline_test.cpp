@@ -153,9 +153,8 @@ TEST(ImagePipeline, AColdRunLogsEveryStageAndUnchangedInputsAreShared) {
   ASSERT_TRUE(out.ok());
   EXPECT_EQ(names(*out), (std::vector<std::string>{"working", "resample", "resized", "crop", "adjust", "palette",
                                                    "saturate", "match", "expand"}));
-  // No resize, crop, grade or palette: each stage hands its input on, opaque bytes come back from
-  // the round trip as they were, and no float plane is made.
-  EXPECT_FALSE(cache.working.plane);
+  // No resize, crop, grade or palette: each stage hands its input on, and opaque bytes come back
+  // from the round trip as they were.
   EXPECT_FALSE(cache.resample.main);
   EXPECT_EQ(cache.working.pixels, cache.source);
   EXPECT_EQ(cache.resized.image, cache.source);
@@ -198,7 +197,7 @@ TEST(ImagePipeline, WorkingSizeRulesAndTheSameSizeResize) {
     EXPECT_EQ(out->height, c.out_h) << c.h;
     EXPECT_EQ(out->image->size(), c.out_w * c.out_h * 4);
   }
-  // Resize on at the source's own size: nothing is resampled and no plane is made.
+  // Resize on at the source's own size: nothing is resampled.
   PipelineCache cache = cache_of(sprite);
   Settings s;
   s.resize.enabled = true;
@@ -208,38 +207,40 @@ TEST(ImagePipeline, WorkingSizeRulesAndTheSameSizeResize) {
   ASSERT_TRUE(out.ok());
   EXPECT_EQ(names(*out).front(), "working");
   EXPECT_EQ(names(*out)[1], "resample");
-  EXPECT_FALSE(cache.working.plane);
   EXPECT_FALSE(cache.resample.main);
   EXPECT_FALSE(cache.resample.second);
   EXPECT_FALSE(out->prefiltered);
 }
 
-// The float plane (four times the pixels' size) lives only while a resize reads it: kept across
-// resize changes, dropped when the size is the source's again, with the same output as a cold run.
-TEST(ImagePipeline, TheFloatPlaneIsKeptOnlyWhileAResizeReadsIt) {
+// The working plane is read row by row and never kept: a resize change re-runs from the resample
+// stage, and going back to the source size drops the resized planes, each with a cold run's output.
+TEST(ImagePipeline, ResizeChangesGiveWhatAColdRunGives) {
   const Sprite sprite = soft_disc(40, 32);
   PipelineCache cache = cache_of(sprite);
   Settings s;
   ASSERT_TRUE(run_image_pipeline(cache, s).ok());
-  EXPECT_FALSE(cache.working.plane);
   EXPECT_NE(cache.resized.image, cache.source);  // clear pixels come back as (0, 0, 0, 0)
   s.resize.enabled = true;
   s.resize.width = 30;
   s.resize.height = 20;
   ASSERT_TRUE(run_image_pipeline(cache, s).ok());
-  const SharedPlane plane = cache.working.plane;
-  ASSERT_TRUE(plane);
-  s.resize.width = 25;
-  auto narrower = run_image_pipeline(cache, s);
-  ASSERT_TRUE(narrower.ok());
-  EXPECT_EQ(names(*narrower).front(), "resample");
-  EXPECT_EQ(cache.working.plane, plane);
+  ASSERT_TRUE(cache.resample.main);
+  for (ResizeFilter filter : {ResizeFilter::Lanczos, ResizeFilter::Nearest, ResizeFilter::Bicubic}) {
+    s.resize.filter = filter;
+    s.resize.width = s.resize.width == 25 ? 11 : 25;
+    auto narrower = run_image_pipeline(cache, s);
+    ASSERT_TRUE(narrower.ok());
+    EXPECT_EQ(names(*narrower).front(), "resample");
+    PipelineCache cold = cache_of(sprite);
+    auto fresh = run_image_pipeline(cold, s);
+    ASSERT_TRUE(fresh.ok());
+    expect_same_output(*narrower, *fresh);
+  }
   s.resize.enabled = false;
   s.crop.enabled = true;
   s.alpha.levels = 4;
   auto back = run_image_pipeline(cache, s);
   ASSERT_TRUE(back.ok());
-  EXPECT_FALSE(cache.working.plane);
   EXPECT_FALSE(cache.resample.main);
   PipelineCache cold = cache_of(sprite);
   auto fresh = run_image_pipeline(cold, s);
@@ -269,7 +270,9 @@ TEST(ImagePipeline, LanczosPrefiltersOnlyFromFourTimesTheSize) {
     ASSERT_TRUE(cache.resample.second);
     // The radial result comes from the box-averaged plane (k = floor(ratio / 2)) when prefiltered.
     const std::uint64_t k = c.prefiltered ? std::uint64_t(64 / c.target / 2) : 1;
-    const SharedPlane from = box_downscale(cache.working.plane, k);
+    const SharedPlane working =
+        std::make_shared<const RgbaPlane>(rgba8_to_plane(sprite.rgba, sprite.width, sprite.height, false));
+    const SharedPlane from = box_downscale(working, k);
     const auto t = std::uint64_t(c.target);
     EXPECT_EQ(*cache.resample.second, resample_non_separable(*from, t, t, ResampleKernel::lanczos(3), false));
   }
@@ -326,7 +329,7 @@ TEST(ImagePipeline, AWorkingSizeAboveTheLimitFailsBeforeAnythingIsMade) {
     auto out = run_image_pipeline(cache, s);
     ASSERT_FALSE(out.ok());
     EXPECT_EQ(out.error(), c.message);
-    EXPECT_FALSE(cache.working.plane);
+    EXPECT_FALSE(cache.resample.main);
   }
   // 16384 × 16384 is exactly the limit: allowed (checked through the size rule only).
   EXPECT_LE(std::uint64_t{16384} * 16384, kMaxDecodedPixels);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "vantolin-core/tests/png_fixture.h"
 
 namespace vantolin::core {
@@ -208,27 +210,49 @@ TEST(PngReader, IndexedKeepsPaletteAndIndices) {
 }
 
 TEST(PngReader, EveryFilterIsReversed) {
-  // 3×3 RGB rows with filters None, Sub, Up / Average, Paeth checked against direct values.
-  const uint32_t w = 3, h = 5;
-  Bytes pixels(w * h * 3);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37 + (i / 9) * 11);
-  Bytes rows;
-  const size_t row = w * 3;
-  for (uint32_t y = 0; y < h; ++y) {
-    const uint8_t f = static_cast<uint8_t>(y % 5);
-    rows.push_back(f);
-    for (size_t i = 0; i < row; ++i) {
-      const uint8_t cur = pixels[y * row + i];
-      const uint8_t left = i >= 3 ? pixels[y * row + i - 3] : 0;
-      const uint8_t up = y > 0 ? pixels[(y - 1) * row + i] : 0;
-      const uint8_t ul = y > 0 && i >= 3 ? pixels[(y - 1) * row + i - 3] : 0;
-      const uint8_t pred = f == 0 ? 0 : f == 1 ? left : f == 2 ? up : f == 3 ? (left + up) / 2 : paeth(left, up, ul);
-      rows.push_back(static_cast<uint8_t>(cur - pred));
+  // Rows with every filter after every other, checked against the direct values, for three- and
+  // four-byte pixels (RGB, RGBA and 16-bit grey with alpha). Few distinct values make Paeth ties.
+  struct Case {
+    uint8_t colour_type, depth;
+    size_t bytes;  // per pixel
+    uint32_t w, h;
+    int values;    // distinct byte values, 256 for any
+  };
+  const Case cases[] = {{2, 8, 3, 3, 5, 256}, {2, 8, 3, 9, 25, 3}, {6, 8, 4, 1, 10, 256},
+                        {6, 8, 4, 11, 25, 256}, {6, 8, 4, 13, 30, 4}, {4, 16, 4, 6, 25, 5}};
+  uint32_t seed = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colour_type) + "/" + std::to_string(c.depth) + " " + std::to_string(c.w) + "x" +
+                 std::to_string(c.h));
+    Bytes pixels(c.w * c.h * c.bytes);
+    for (uint8_t& v : pixels) {
+      seed = seed * 1664525u + 1013904223u;
+      v = static_cast<uint8_t>(c.values == 256 ? seed >> 24 : (seed >> 24) % uint32_t(c.values) * 97);
     }
-  }
-  PngImage img = decode_ok(PngBuilder().ihdr(w, h, 8, 2).idat(rows).iend().bytes);
-  for (size_t p = 0; p < w * h; ++p) {
-    for (int c = 0; c < 3; ++c) ASSERT_EQ(img.rgba[4 * p + c], pixels[3 * p + c]) << p;
+    Bytes rows;
+    const size_t row = c.w * c.bytes, d = c.bytes;
+    for (uint32_t y = 0; y < c.h; ++y) {
+      const uint8_t f = static_cast<uint8_t>((y * 3 + y / 5) % 5);
+      rows.push_back(f);
+      for (size_t i = 0; i < row; ++i) {
+        const uint8_t cur = pixels[y * row + i];
+        const uint8_t left = i >= d ? pixels[y * row + i - d] : 0;
+        const uint8_t up = y > 0 ? pixels[(y - 1) * row + i] : 0;
+        const uint8_t ul = y > 0 && i >= d ? pixels[(y - 1) * row + i - d] : 0;
+        const uint8_t pred = f == 0 ? 0 : f == 1 ? left : f == 2 ? up : f == 3 ? (left + up) / 2 : paeth(left, up, ul);
+        rows.push_back(static_cast<uint8_t>(cur - pred));
+      }
+    }
+    PngImage img = decode_ok(PngBuilder().ihdr(c.w, c.h, c.depth, c.colour_type).idat(rows).iend().bytes);
+    ASSERT_EQ(img.rgba.size(), size_t{c.w} * c.h * 4);
+    for (size_t p = 0; p < size_t{c.w} * c.h; ++p) {
+      const uint8_t* px = &pixels[p * c.bytes];
+      const Bytes want = c.colour_type == 2   ? Bytes{px[0], px[1], px[2], 255}
+                         : c.colour_type == 6 ? Bytes{px[0], px[1], px[2], px[3]}
+                                              : Bytes{px[0], px[0], px[0], px[2]};  // high bytes
+      ASSERT_EQ(Bytes(img.rgba.begin() + std::ptrdiff_t(4 * p), img.rgba.begin() + std::ptrdiff_t(4 * p + 4)), want)
+          << "pixel " << p;
+    }
   }
 }
 

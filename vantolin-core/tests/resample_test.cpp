@@ -350,6 +350,90 @@ TEST(Resample, FiltersAgreeBitForBitWithThePlainArithmetic) {
   }
 }
 
+// The box pre-shrink as first written, pixel by pixel over a whole plane.
+RgbaPlane box_as_first_written(const RgbaPlane& src, std::uint64_t k) {
+  const std::uint64_t ow = std::max<std::uint64_t>(src.width / k, 1), oh = std::max<std::uint64_t>(src.height / k, 1);
+  const double inv = 1 / (double(k) * double(k));
+  RgbaPlane out{std::vector<float>(ow * oh * 4), ow, oh};
+  for (std::uint64_t y = 0; y < oh; ++y) {
+    for (std::uint64_t x = 0; x < ow; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        double sum = 0;
+        for (std::uint64_t r = 0; r < k; ++r) {
+          for (std::uint64_t q = 0; q < k; ++q) {
+            sum += double(at(src, std::min(x * k + q, src.width - 1), std::min(y * k + r, src.height - 1))[c]);
+          }
+        }
+        out.values[(y * ow + x) * 4 + c] = float(sum * inv);
+      }
+    }
+  }
+  return out;
+}
+
+// Rows handed out through scratch, each made on request, as a byte source gives them; with
+// `alpha`, alpha alone on request too.
+PlaneRows copied_rows(const RgbaPlane& p, std::shared_ptr<std::uint64_t> asked, bool alpha = false) {
+  PlaneRows rows{p.width, p.height, [&p, asked](std::uint64_t y, float* scratch) {
+                   ++*asked;
+                   std::copy_n(p.values.begin() + std::ptrdiff_t(y * p.width * 4), p.width * 4, scratch);
+                   return static_cast<const float*>(scratch);
+                 },
+                 {}};
+  if (alpha) {
+    rows.alpha = [&p](std::uint64_t y, float* scratch) {
+      for (std::uint64_t x = 0; x < p.width; ++x) scratch[x] = p.values[(y * p.width + x) * 4 + 3];
+      return static_cast<const float*>(scratch);
+    };
+  }
+  return rows;
+}
+
+// Reading the source a row at a time, through a small ring of rows, gives the whole plane's
+// results bit for bit, at sizes where the ring wraps many times and at either edge mode.
+TEST(Resample, RowSourcesGiveTheWholePlanesResults) {
+  struct Case {
+    std::uint64_t sw, sh, dw, dh;
+    bool wrap;
+    std::uint64_t box;
+  };
+  const Case cases[] = {
+      {160, 120, 40, 30, false, 2}, {160, 120, 40, 30, true, 2}, {97, 131, 13, 11, false, 3},
+      {33, 29, 70, 90, true, 1},    {5, 200, 3, 40, true, 4},    {3, 3, 1, 1, false, 5},
+  };
+  unsigned seed = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) + "x" +
+                 std::to_string(c.dh) + (c.wrap ? " wrap" : " clamp") + " box " + std::to_string(c.box));
+    const RgbaPlane p = random_plane(c.sw, c.sh, seed++);
+    auto asked = std::make_shared<std::uint64_t>(0);
+    const PlaneRows rows = copied_rows(p, asked);
+    const ResampleKernel kernel = ResampleKernel::lanczos(3);
+    const RgbaPlane sep = resample_separable(rows, c.dw, c.dh, kernel, c.wrap);
+    EXPECT_TRUE(same_bits(sep, plain_separable(p, c.dw, c.dh, kernel, c.wrap)));
+    EXPECT_TRUE(same_bits(sep, resample_separable(p, c.dw, c.dh, kernel, c.wrap)));
+    // Each source row is made once, as the rows come by in order.
+    if (!c.wrap) {
+      EXPECT_EQ(*asked, c.sh);
+    }
+    EXPECT_TRUE(same_bits(resample_non_separable(rows, c.dw, c.dh, kernel, c.wrap),
+                          plain_non_separable(p, c.dw, c.dh, kernel, c.wrap)));
+    const AlphaBounds whole = alpha_bounds(p, c.dw, c.dh);
+    for (const PlaneRows& r : {rows, copied_rows(p, asked, true)}) {
+      const AlphaBounds by_rows = alpha_bounds(r, c.dw, c.dh);
+      EXPECT_EQ(whole.min, by_rows.min);
+      EXPECT_EQ(whole.max, by_rows.max);
+    }
+    EXPECT_TRUE(same_bits(resample_plane_nearest(rows, c.dw, c.dh), resample_plane_nearest(p, c.dw, c.dh)));
+    if (c.box >= 2) {
+      const RgbaPlane boxed = box_as_first_written(p, c.box);
+      EXPECT_TRUE(same_bits(*box_downscale(shared(p), c.box), boxed));
+      EXPECT_TRUE(same_bits(resample_non_separable(box_downscale_rows(rows, c.box), c.dw, c.dh, kernel, c.wrap),
+                            plain_non_separable(boxed, c.dw, c.dh, kernel, c.wrap)));
+    }
+  }
+}
+
 TEST(Resample, ConstantPlanesStayConstant) {
   // Normalised weights: every filter of a flat colour gives that colour back, at any edge.
   const RgbaPlane flat = plane_of(9, 7, [](auto, auto) { return Pixel{0.25f, 0.5f, 0.125f, 0.5f}; });

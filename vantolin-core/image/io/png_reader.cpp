@@ -7,6 +7,10 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/memory_budget.h"
 #include "vantolin-core/image/io/image_limits.h"
 #include "vantolin-core/image/io/png_common.h"
@@ -156,6 +160,49 @@ Result<std::vector<uint8_t>> inflate_zlib(std::span<const uint8_t> in, uint64_t 
   return out;
 }
 
+#if defined(__SSE2__)
+// Sub, average and Paeth for four-byte pixels, one pixel at a time in 16-bit lanes: each pixel
+// depends on the one before it, but its four bytes go together. The same sums as the bytewise
+// loops below.
+inline __m128i load_pixel(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+inline void store_pixel(uint8_t* p, __m128i v) {
+  const uint32_t out = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_and_si128(v, _mm_set1_epi16(0xFF)), v)));
+  std::memcpy(p, &out, 4);
+}
+inline __m128i abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+void unfilter_pixels4(uint8_t filter, uint8_t* cur, const uint8_t* up, size_t row_len) {
+  __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();  // the pixel to the left, and above it
+  for (size_t i = 0; i + 4 <= row_len; i += 4) {
+    const __m128i x = load_pixel(cur + i);
+    __m128i out;
+    if (filter == 1) {
+      out = _mm_add_epi16(x, a);
+    } else if (filter == 3) {
+      out = _mm_add_epi16(x, _mm_srli_epi16(_mm_add_epi16(a, load_pixel(up + i)), 1));
+    } else {
+      const __m128i b = load_pixel(up + i);
+      const __m128i pa = abs16(_mm_sub_epi16(b, c)), pb = abs16(_mm_sub_epi16(a, c));
+      const __m128i pc = abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+      const __m128i take_a = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)),
+                                              _mm_set1_epi16(-1));
+      const __m128i take_b = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), _mm_set1_epi16(-1));
+      const __m128i b_or_c = _mm_or_si128(_mm_and_si128(take_b, b), _mm_andnot_si128(take_b, c));
+      const __m128i pred = _mm_or_si128(_mm_and_si128(take_a, a), _mm_andnot_si128(take_a, b_or_c));
+      out = _mm_add_epi16(x, pred);
+      c = b;
+    }
+    out = _mm_and_si128(out, _mm_set1_epi16(0xFF));
+    store_pixel(cur + i, out);
+    a = out;
+  }
+}
+#endif
+
 // Reverses the five PNG filters in place; rows are one filter byte then `row_len` bytes.
 Result<void> unfilter(std::vector<uint8_t>& data, uint32_t height, size_t row_len, size_t dist) {
   const std::vector<uint8_t> zero(row_len, 0);
@@ -164,6 +211,12 @@ Result<void> unfilter(std::vector<uint8_t>& data, uint32_t height, size_t row_le
     const uint8_t filter = row[0];
     uint8_t* cur = row + 1;
     const uint8_t* up = y == 0 ? zero.data() : row - row_len;
+#if defined(__SSE2__)
+    if (dist == 4 && (filter == 1 || filter == 3 || filter == 4)) {
+      unfilter_pixels4(filter, cur, up, row_len);
+      continue;
+    }
+#endif
     switch (filter) {
       case 0:
         break;
@@ -308,9 +361,18 @@ Result<PngImage> decode_png(std::span<const uint8_t> bytes) {
   if (auto r = unfilter(data, image.height, row_len, dist); !r) return fail(r.error());
 
   const uint32_t w = image.width;
+  const uint8_t ct = image.colour_type;
+  if (ct == 6 && depth == 8) {
+    // The rows are the pixels already: drop each row's filter byte in place and keep the buffer.
+    for (uint32_t y = 0; y < image.height; ++y) {
+      std::memmove(data.data() + size_t{y} * row_len, data.data() + size_t{y} * (row_len + 1) + 1, row_len);
+    }
+    data.resize(pixels * 4);
+    image.rgba = std::move(data);
+    return image;
+  }
   image.rgba.assign(pixels * 4, 0);
   uint8_t* out = image.rgba.data();
-  const uint8_t ct = image.colour_type;
 
   std::vector<uint8_t> palette;
   if (ct == 3) {
@@ -330,6 +392,18 @@ Result<PngImage> decode_png(std::span<const uint8_t> bytes) {
   const uint32_t key1 = rgb_key ? be16(trns->data() + 2) : 0;
   const uint32_t key2 = rgb_key ? be16(trns->data() + 4) : 0;
 
+  if (ct == 2 && depth == 8 && !rgb_key) {
+    for (uint32_t y = 0; y < image.height; ++y) {
+      const uint8_t* row = data.data() + y * (row_len + 1) + 1;
+      for (uint32_t x = 0; x < w; ++x, out += 4, row += 3) {
+        out[0] = row[0];
+        out[1] = row[1];
+        out[2] = row[2];
+        out[3] = 255;
+      }
+    }
+    return image;
+  }
   for (uint32_t y = 0; y < image.height; ++y) {
     const uint8_t* row = data.data() + y * (row_len + 1) + 1;
     for (uint32_t x = 0; x < w; ++x, out += 4) {

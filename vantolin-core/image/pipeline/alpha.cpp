@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "vantolin-core/image/adjust.h"
 #include "vantolin-core/image/pipeline/rounding.h"
 #include "vantolin-core/image/pipeline/stage_ops.h"
@@ -13,6 +17,47 @@ namespace vantolin::core {
 using pipeline_detail::round_byte;
 using pipeline_detail::round_clamp;
 using pipeline_detail::round_half_up;
+
+namespace {
+
+// (1 - m) * matte + v * m with m = a / 255, rounded half up, is N / 255 rounded for the whole
+// N = (255 - a) * matte + v * a: N / 255 is never within 1/510 of a half, far beyond the double
+// sum's error, so the integer form gives the same bytes. x / 255 is (x * 32897) >> 23 for
+// x < 65536.
+inline std::uint8_t over(std::uint32_t v, std::uint32_t a, std::uint32_t matte) {
+  return std::uint8_t((((255 - a) * matte + v * a + 127) * 32897) >> 23);
+}
+
+void over_matte(std::uint8_t* p, std::size_t n, const std::array<std::uint8_t, 3>& matte) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at once in 16-bit lanes: every sum stays below 65536.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i m = _mm_setr_epi16(matte[0], matte[1], matte[2], 0, matte[0], matte[1], matte[2], 0);
+  const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127);
+  const __m128i inverse = _mm_set1_epi16(short(32897));
+  const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+  auto blend = [&](__m128i px) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, a), m), _mm_mullo_epi16(px, a));
+    x = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, inverse), 7);
+  };
+  for (; i + 4 <= n; i += 4) {
+    std::uint8_t* q = p + i * 4;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i out = _mm_packus_epi16(blend(_mm_unpacklo_epi8(v, zero)), blend(_mm_unpackhi_epi8(v, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_or_si128(out, opaque));
+  }
+#endif
+  for (; i < n; ++i) {
+    std::uint8_t* q = p + i * 4;
+    for (int c = 0; c < 3; ++c) q[c] = over(q[c], q[3], matte[std::size_t(c)]);
+    q[3] = 255;
+  }
+}
+
+}  // namespace
 
 std::vector<std::uint8_t> alpha_channel(std::span<const std::uint8_t> pixels, std::uint64_t n) {
   const std::uint64_t count = std::min<std::uint64_t>(n, pixels.size() / 4);
@@ -51,36 +96,7 @@ void apply_alpha_settings(std::span<std::uint8_t> pixels, const AlphaSettings& a
     }
     case AlphaMode::Opaque: {
       const std::array<std::uint8_t, 3> matte = parse_rgb_hex(alpha.matte).value_or(std::array<std::uint8_t, 3>{});
-      // An image with many pixels for the alphas it holds looks its blends up: one row of
-      // 3 × 256 bytes per alpha held, each made by the same sum as below, when the rows cost at
-      // most half of blending every pixel.
-      std::array<bool, 256> held{};
-      for (std::size_t i = 0; i < n; ++i) held[pixels[i * 4 + 3]] = true;
-      const auto rows = std::size_t(std::count(held.begin(), held.end(), true));
-      if (rows * 768 * 2 <= n * 3) {
-        std::vector<std::uint8_t> blend(256 * 768);
-        for (int a = 0; a < 256; ++a) {
-          if (!held[std::size_t(a)]) continue;
-          const double m = a / 255.0;
-          for (int c = 0; c < 3; ++c)
-            for (int v = 0; v < 256; ++v) blend[std::size_t(a * 768 + c * 256 + v)] = round_byte((1 - m) * matte[c] + v * m);
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-          std::uint8_t* p = &pixels[i * 4];
-          const std::uint8_t* row = &blend[std::size_t(p[3]) * 768];
-          p[0] = row[p[0]];
-          p[1] = row[256 + p[1]];
-          p[2] = row[512 + p[2]];
-          p[3] = 255;
-        }
-        return;
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        std::uint8_t* p = &pixels[i * 4];
-        const double m = p[3] / 255.0;
-        for (int c = 0; c < 3; ++c) p[c] = round_byte((1 - m) * matte[c] + p[c] * m);
-        p[3] = 255;
-      }
+      over_matte(pixels.data(), n, matte);
       return;
     }
   }

@@ -20,7 +20,6 @@ void PipelineCache::set_source_sdf_plane(std::optional<zorb::SdfPlane> plane) {
   const bool fits = plane && plane->levels.size() == width * height && plane->bits >= 1 && plane->bits <= 3;
   source_plane = fits ? std::make_shared<const zorb::SdfPlane>(std::move(*plane)) : nullptr;
   working.pixels.reset();
-  working.plane.reset();
   resized.key.reset();
 }
 

@@ -85,7 +85,6 @@ struct PipelineCache {
   struct WorkingSlot {
     std::optional<std::string> key = std::string();
     SharedBytes pixels;  // RGBA8 at the source size: the source itself unless channels or maps change it
-    SharedPlane plane;   // the pixels as a float plane, made only while a resize needs it
   } working;
   struct ResampleSlot {
     std::optional<std::string> key;

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <memory>
+#include <vector>
 
 #include "vantolin-core/image/colour/srgb.h"
 #include "vantolin-core/image/pipeline/rounding.h"
@@ -39,24 +41,74 @@ struct RoundTrip {
 
 }  // namespace
 
+namespace {
+
+// Each (alpha, colour) byte pair's premultiplied value, float(colour * alpha) with both as
+// doubles (colour through the sRGB-to-linear table when linear), and each alpha's own value.
+struct ByteValues {
+  std::vector<float> premultiplied;  // [alpha * 256 + colour]
+  std::array<float, 256> alpha;
+
+  explicit ByteValues(bool linear) : premultiplied(256 * 256) {
+    const auto& table = srgb_to_linear_table();
+    std::array<double, 256> colour;
+    for (int v = 0; v < 256; ++v) colour[std::size_t(v)] = linear ? double(table[std::size_t(v)]) : double(v) / 255;
+    for (int a = 0; a < 256; ++a) {
+      const double straight = double(a) / 255;
+      alpha[std::size_t(a)] = float(straight);
+      for (int v = 0; v < 256; ++v) premultiplied[std::size_t(a * 256 + v)] = float(colour[std::size_t(v)] * straight);
+    }
+  }
+
+  void row(const std::uint8_t* in, std::uint64_t n, float* out) const {
+    for (std::uint64_t i = 0; i < n; ++i, in += 4, out += 4) {
+      const float* by_colour = premultiplied.data() + std::size_t(in[3]) * 256;
+      out[0] = by_colour[in[0]];
+      out[1] = by_colour[in[1]];
+      out[2] = by_colour[in[2]];
+      out[3] = alpha[in[3]];
+    }
+  }
+  void alpha_row(const std::uint8_t* in, std::uint64_t n, float* out) const {
+    for (std::uint64_t i = 0; i < n; ++i, in += 4) out[i] = alpha[in[3]];
+  }
+};
+
+}  // namespace
+
 RgbaPlane rgba8_to_plane(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height,
                          bool linear) {
   const std::uint64_t n = width * height;
   assert(pixels.size() >= n * 4);
-  const auto& table = srgb_to_linear_table();
   RgbaPlane plane{std::vector<float>(n * 4), width, height};
-  float* out = plane.values.data();
-  const std::uint8_t* in = pixels.data();
-  for (std::uint64_t i = 0; i < n; ++i, in += 4, out += 4) {
-    const double a = double(in[3]) / 255;
-    for (int c = 0; c < 3; ++c) {
-      const double v = linear ? double(table[in[c]]) : double(in[c]) / 255;
-      out[c] = float(v * a);
-    }
-    out[3] = float(a);
-  }
+  ByteValues(linear).row(pixels.data(), n, plane.values.data());
   return plane;
 }
+
+PlaneRows rgba8_rows(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height, bool linear) {
+  assert(pixels.size() >= width * height * 4);
+  auto values = std::make_shared<const ByteValues>(linear);
+  const std::uint8_t* base = pixels.data();
+  PlaneRows rows{width, height, [values, base, width](std::uint64_t y, float* scratch) {
+                   values->row(base + y * width * 4, width, scratch);
+                   return static_cast<const float*>(scratch);
+                 }};
+  rows.alpha = [values, base, width](std::uint64_t y, float* scratch) {
+    values->alpha_row(base + y * width * 4, width, scratch);
+    return static_cast<const float*>(scratch);
+  };
+  return rows;
+}
+
+namespace {
+
+// round_byte for 0 <= x <= 255, where the floor is the truncation (no call to floor).
+inline std::uint8_t round_unit_byte(double x) {
+  const double f = double(std::int32_t(x));
+  return std::uint8_t(x - f >= 0.5 ? f + 1 : f);
+}
+
+}  // namespace
 
 std::vector<std::uint8_t> plane_to_rgba8(const RgbaPlane& plane, bool linear) {
   const std::uint64_t n = plane.width * plane.height;
@@ -66,14 +118,14 @@ std::vector<std::uint8_t> plane_to_rgba8(const RgbaPlane& plane, bool linear) {
   for (std::uint64_t i = 0; i < n; ++i, in += 4, px += 4) {
     const double a = in[3];
     if (!(a > 0)) continue;
-    const std::uint8_t alpha = a >= 1 ? 255 : round_byte(a * 255);
+    const std::uint8_t alpha = a >= 1 ? 255 : round_unit_byte(a * 255);
     if (alpha == 0) continue;
     for (int c = 0; c < 3; ++c) {
       double v = double(in[c]) / a;
       if (linear) v = srgb_encode(v);
       if (!(v > 0)) v = 0;  // NaN too
       if (v > 1) v = 1;
-      px[c] = round_byte(v * 255);
+      px[c] = round_unit_byte(v * 255);
     }
     px[3] = alpha;
   }

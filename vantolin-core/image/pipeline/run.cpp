@@ -134,7 +134,6 @@ void Stages::working_stage() {
   working_key_ = std::move(k.text);
   if (cache_.working.pixels && cache_.working.key == working_key_) return;
   timed("working", [&] {
-    cache_.working.plane.reset();
     SharedBytes pixels = use_plane_ ? cache_.opaque_source : cache_.source;
     if (!channels.empty()) pixels = share(map_channels(*pixels, s_.channels));
     if (ao_on_ || zenith_on_) {
@@ -162,38 +161,35 @@ void Stages::resample_stage() {
     slot.second.reset();
     slot.prefiltered = false;
     if (w_ == cache_.width && h_ == cache_.height) {
-      // Nothing to resample: the resized stage reads the working pixels, and the float plane
-      // (four times their size) is not kept.
-      cache_.working.plane.reset();
+      // Nothing to resample: the resized stage reads the working pixels.
       slot.key = resample_key_;
       cache_.expand.key.reset();
       return;
     }
-    if (!cache_.working.plane)
-      cache_.working.plane = std::make_shared<const RgbaPlane>(
-          rgba8_to_plane(*cache_.working.pixels, cache_.width, cache_.height, r.linearLight));
-    const SharedPlane& working = cache_.working.plane;
+    // The working plane is read a row at a time as the resizes need it: held whole it would be
+    // four times the pixels' size, and making it cost more than the resizes' own sums.
+    const PlaneRows working = rgba8_rows(*cache_.working.pixels, cache_.width, cache_.height, r.linearLight);
     if (r.filter == ResizeFilter::Nearest) {
-      slot.main = std::make_shared<const RgbaPlane>(resample_plane_nearest(*working, w_, h_));
+      slot.main = std::make_shared<const RgbaPlane>(resample_plane_nearest(working, w_, h_));
     } else {
       const bool wrap = r.edge == ResizeEdge::Wrap;
       const ResampleKernel kernel = r.filter == ResizeFilter::Bilinear  ? ResampleKernel::triangle()
                                     : r.filter == ResizeFilter::Bicubic ? ResampleKernel::cubic(r.cubicB, r.cubicC)
                                                                         : ResampleKernel::lanczos(std::min(r.lobes, kMaxLanczosLobes));
-      RgbaPlane main = resample_separable(*working, w_, h_, kernel, wrap);
+      RgbaPlane main = resample_separable(working, w_, h_, kernel, wrap);
       std::optional<RgbaPlane> second;
       if (r.filter == ResizeFilter::Lanczos) {
-        SharedPlane from = working;
+        PlaneRows from = working;
         const double ratio = std::min(double(cache_.width) / double(w_), double(cache_.height) / double(h_));
         const double k_box = std::max(std::floor(ratio * 0.5), 1.0);
         if (r.prefilter && ratio >= 4 && k_box >= 2) {
-          from = box_downscale(working, to_u64(k_box));
+          from = box_downscale_rows(working, to_u64(k_box));
           slot.prefiltered = true;
         }
-        second = resample_non_separable(*from, w_, h_, kernel, wrap);
+        second = resample_non_separable(from, w_, h_, kernel, wrap);
       }
       if (r.deringAlpha) {
-        const AlphaBounds bounds = alpha_bounds(*working, w_, h_);
+        const AlphaBounds bounds = alpha_bounds(working, w_, h_);
         dering_coverage(main, bounds);
         if (second) dering_coverage(*second, bounds);
       }

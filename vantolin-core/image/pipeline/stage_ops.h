@@ -10,6 +10,7 @@
 
 #include "vantolin-core/image/pipeline/cache.h"
 #include "vantolin-core/image/resample/plane.h"
+#include "vantolin-core/image/resample/rows.h"
 #include "vantolin-core/common/settings/alpha_settings.h"
 #include "vantolin-core/common/settings/channel_settings.h"
 #include "vantolin-core/common/settings/crop_settings.h"
@@ -20,6 +21,8 @@ namespace vantolin::core {
 // `linear`. `pixels` holds width × height pixels.
 RgbaPlane rgba8_to_plane(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height,
                          bool linear);
+// The same plane a row at a time, made when asked for; `pixels` must outlive the result.
+PlaneRows rgba8_rows(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height, bool linear);
 // Back to straight RGBA8, sRGB-encoding linear colour; alpha that rounds to 0 gives (0, 0, 0, 0).
 std::vector<std::uint8_t> plane_to_rgba8(const RgbaPlane& plane, bool linear);
 // What plane_to_rgba8(rgba8_to_plane(pixels)) gives, byte for byte, without the plane; none when

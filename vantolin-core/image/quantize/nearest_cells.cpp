@@ -16,6 +16,20 @@ constexpr std::uint32_t kColourBins = 32;
 constexpr std::uint32_t kAlphaBins = 8;
 constexpr double kModerate = 1e6;
 
+// One axis's share of every entry's nearest and farthest reach of a cell spanning l .. h; built
+// twice, the AVX build taking four entries at a time, with the same sums.
+[[gnu::target_clones("avx", "default")]] void add_axis_reach(const double* v, std::uint32_t n, double l, double h,
+                                                           double weight, double* reach, double* farthest) {
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const double below = l - v[i], above = v[i] - h;
+    const double gap = std::max(0.0, below > above ? below : above);
+    const double a = std::fabs(v[i] - l), b = std::fabs(v[i] - h);
+    const double span = a > b ? a : b;
+    reach[i] += weight * gap * gap;
+    farthest[i] += weight * span * span;
+  }
+}
+
 }  // namespace
 
 NearestCells::NearestCells(const PaletteMatcher& matcher) : matcher_(matcher), alpha_weight_(matcher.alpha_weight()) {
@@ -58,21 +72,12 @@ void NearestCells::make_cell(std::uint32_t cell) {
     hi[k] = low_[k] + (at + 1) * width_[k] + width_[k] * 1e-6;
   }
   const std::uint32_t n = matcher_.count();
-  // Entry by entry, each axis in turn; the plain arrays let the compiler take two entries at a time.
+  // Entry by entry, each axis in turn.
   double* reach = reach_.data();
   double* farthest = far_.data();
   for (std::uint32_t i = 0; i < n; ++i) reach[i] = 0, farthest[i] = 0;
   for (int k = 0; k < 4; ++k) {
-    const double* v = coords_[std::size_t(k)].data();
-    const double l = lo[k], h = hi[k], weight = k == 3 ? alpha_weight_ : 1.0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const double below = l - v[i], above = v[i] - h;
-      const double gap = std::max(0.0, below > above ? below : above);
-      const double a = std::fabs(v[i] - l), b = std::fabs(v[i] - h);
-      const double span = a > b ? a : b;
-      reach[i] += weight * gap * gap;
-      farthest[i] += weight * span * span;
-    }
+    add_axis_reach(coords_[std::size_t(k)].data(), n, lo[k], hi[k], k == 3 ? alpha_weight_ : 1.0, reach, farthest);
   }
   double least_far = std::numeric_limits<double>::infinity();
   for (std::uint32_t i = 0; i < n; ++i) least_far = std::min(least_far, farthest[i]);

@@ -33,16 +33,22 @@ std::vector<Window> footprints(std::uint64_t src, std::uint64_t dst) {
 
 AlphaBounds alpha_bounds(const RgbaPlane& source, std::uint64_t dst_w, std::uint64_t dst_h) {
   detail::check_plane(source, "alpha_bounds: the plane does not hold width x height pixels");
+  return alpha_bounds(PlaneRows::of(source), dst_w, dst_h);
+}
+
+AlphaBounds alpha_bounds(const PlaneRows& source, std::uint64_t dst_w, std::uint64_t dst_h) {
   const std::uint64_t w = source.width, h = source.height;
   const std::vector<Window> across = footprints(w, dst_w);
   std::vector<float> row_min(dst_w * h), row_max(dst_w * h);
+  std::vector<float> scratch(w * 4);
+  const std::uint64_t step = source.alpha ? 1 : 4;  // alpha alone, or every fourth value
   for (std::uint64_t y = 0; y < h; ++y) {
-    const float* row = source.values.data() + y * w * 4;
+    const float* row = source.alpha ? source.alpha(y, scratch.data()) : source.row(y, scratch.data()) + 3;
     for (std::uint64_t x = 0; x < dst_w; ++x) {
-      float lo = row[across[x].left * 4 + 3], hi = lo;
+      float lo = row[across[x].left * step], hi = lo;
       for (std::uint64_t s = across[x].left + 1; s <= across[x].right; ++s) {
-        lo = std::min(lo, row[s * 4 + 3]);
-        hi = std::max(hi, row[s * 4 + 3]);
+        lo = std::min(lo, row[s * step]);
+        hi = std::max(hi, row[s * step]);
       }
       row_min[y * dst_w + x] = lo;
       row_max[y * dst_w + x] = hi;

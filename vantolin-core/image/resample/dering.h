@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vantolin-core/image/resample/plane.h"
+#include "vantolin-core/image/resample/rows.h"
 
 namespace vantolin::core {
 
@@ -17,6 +18,8 @@ struct AlphaBounds {
 };
 
 AlphaBounds alpha_bounds(const RgbaPlane& source, std::uint64_t dst_w, std::uint64_t dst_h);
+// The same, reading each source row once.
+AlphaBounds alpha_bounds(const PlaneRows& source, std::uint64_t dst_w, std::uint64_t dst_h);
 
 // Pixels of alpha at most 1e-6 become fully clear; other alpha outside its bounds is moved to the
 // nearest bound with colour scaled along, so the straight colour stays. The bounds must have the

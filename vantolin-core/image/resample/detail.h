@@ -83,4 +83,33 @@ struct Lanes4 {
   }
 };
 
+// The same four lanes in one 256-bit register, for code built for AVX (gnu::target("avx")) and
+// run only where the processor has it. The same IEEE operations per lane, so the same results.
+typedef double Quad __attribute__((vector_size(32)));
+typedef float FloatQuad __attribute__((vector_size(16)));
+
+struct LanesAvx {
+  Quad v = {0, 0, 0, 0};
+
+  void add_scaled(double w, const float* p) {
+    FloatQuad f;
+    __builtin_memcpy(&f, p, sizeof f);
+    v += w * __builtin_convertvector(f, Quad);
+  }
+  void store(float* p) const {
+    const FloatQuad f = __builtin_convertvector(v, FloatQuad);
+    __builtin_memcpy(p, &f, sizeof f);
+  }
+  void store_divided(double d, float* p) const {
+    const FloatQuad f = __builtin_convertvector(v / d, FloatQuad);
+    __builtin_memcpy(p, &f, sizeof f);
+  }
+};
+
+// Whether this processor runs the AVX builds of the resizes' inner loops.
+inline bool has_avx() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx;
+}
+
 }  // namespace vantolin::core::detail

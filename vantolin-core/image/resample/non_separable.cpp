@@ -9,6 +9,7 @@
 
 #include "vantolin-core/image/resample/detail.h"
 #include "vantolin-core/image/resample/resample.h"
+#include "vantolin-core/image/resample/row_ring.h"
 
 namespace vantolin::core {
 
@@ -77,11 +78,57 @@ struct RadialTable {
 };
 
 struct Tap {
-  std::uint32_t row;     // position within the output's row window
-  std::uint32_t col;     // position within its column window
-  std::uint64_t offset;  // (row x width + col) x 4: the value offset from the window's corner
+  std::uint32_t row;  // position within the output's row window
+  std::uint32_t col;  // position within its column window
   double w;
 };
+
+// One output pixel: its taps summed in order and divided by their total. With the whole column
+// window inside the image, columns follow from the window's left edge.
+template <class Lanes>
+inline void sum_taps_with(const Tap* begin, const Tap* end, const float* const* window, const std::uint64_t* col_src,
+                          bool inside, double total, float* out) {
+  Lanes sum;
+  if (inside) {
+    const std::uint64_t left = col_src[0] * 4;
+    for (const Tap* t = begin; t != end; ++t) sum.add_scaled(t->w, window[t->row] + left + t->col * 4);
+  } else {
+    for (const Tap* t = begin; t != end; ++t) sum.add_scaled(t->w, window[t->row] + col_src[t->col] * 4);
+  }
+  sum.store_divided(total, out);
+}
+
+// Four output pixels of one row with the same taps, their column windows inside the image and
+// starting at left[n]: four sums side by side, each still in tap order.
+template <class Lanes>
+inline void sum_taps4_with(const Tap* begin, const Tap* end, const float* const* window, const std::uint64_t* left,
+                           double total, float* out) {
+  Lanes sum[4];
+  for (const Tap* t = begin; t != end; ++t) {
+    const float* row = window[t->row] + t->col * 4;
+    for (int n = 0; n < 4; ++n) sum[n].add_scaled(t->w, row + left[n]);
+  }
+  for (int n = 0; n < 4; ++n) sum[n].store_divided(total, out + n * 4);
+}
+
+void sum_taps4(const Tap* begin, const Tap* end, const float* const* window, const std::uint64_t* left, double total,
+               float* out) {
+  sum_taps4_with<detail::Lanes4>(begin, end, window, left, total, out);
+}
+[[gnu::target("avx"), gnu::flatten]] void sum_taps4_avx(const Tap* begin, const Tap* end, const float* const* window,
+                                                        const std::uint64_t* left, double total, float* out) {
+  sum_taps4_with<detail::LanesAvx>(begin, end, window, left, total, out);
+}
+
+void sum_taps(const Tap* begin, const Tap* end, const float* const* window, const std::uint64_t* col_src, bool inside,
+              double total, float* out) {
+  sum_taps_with<detail::Lanes4>(begin, end, window, col_src, inside, total, out);
+}
+[[gnu::target("avx"), gnu::flatten]] void sum_taps_avx(const Tap* begin, const Tap* end, const float* const* window,
+                                                       const std::uint64_t* col_src, bool inside, double total,
+                                                       float* out) {
+  sum_taps_with<detail::LanesAvx>(begin, end, window, col_src, inside, total, out);
+}
 
 // Weight lists are cached per (row class, column class) when that is cheaper than working every
 // tap out per pixel and fits this many taps.
@@ -89,17 +136,15 @@ constexpr std::size_t kMaxCachedTaps = std::size_t(1) << 18;
 
 }  // namespace
 
-RgbaPlane resample_non_separable(const RgbaPlane& plane, std::uint64_t dst_w, std::uint64_t dst_h,
+RgbaPlane resample_non_separable(const PlaneRows& source, std::uint64_t dst_w, std::uint64_t dst_h,
                                  const ResampleKernel& kernel, bool wrap) {
-  using detail::Lanes4;
-  detail::check_plane(plane, "resample_non_separable: the plane does not hold width x height pixels");
-  const std::uint64_t width = plane.width;
-  const double sx = double(dst_w) / double(width), sy = double(dst_h) / double(plane.height);
+  const std::uint64_t width = source.width;
+  const double sx = double(dst_w) / double(width), sy = double(dst_h) / double(source.height);
   const double fx = sx < 1 ? 1 / sx : 1, fy = sy < 1 ? 1 / sy : 1;
   const double h = kernel.support();
   const RadialTable table(kernel, h);
   const AxisWindows cols = axis_windows(width, dst_w, sx, fx, h, wrap);
-  const AxisWindows rows = axis_windows(plane.height, dst_h, sy, fy, h, wrap);
+  const AxisWindows rows = axis_windows(source.height, dst_h, sy, fy, h, wrap);
 
   // The taps of the output pixel (column i, row j), in row-major order, weight 0 left out.
   auto taps_of = [&](std::size_t i, std::size_t j, std::vector<Tap>& out) {
@@ -108,7 +153,7 @@ RgbaPlane resample_non_separable(const RgbaPlane& plane, std::uint64_t dst_w, st
         const double w = table.weight(cols.dist2[x] + rows.dist2[y]);
         if (w == 0) continue;
         const auto r = std::uint32_t(y - rows.first[j]), c = std::uint32_t(x - cols.first[i]);
-        out.push_back({r, c, (r * width + c) * 4, w});
+        out.push_back({r, c, w});
       }
     }
   };
@@ -137,15 +182,39 @@ RgbaPlane resample_non_separable(const RgbaPlane& plane, std::uint64_t dst_w, st
     cache_first.push_back(cache.size());
   }
 
+  // Only the source rows of the current output row's window are held.
+  std::size_t most = 0;
+  for (std::uint64_t j = 0; j < dst_h; ++j) most = std::max(most, rows.first[j + 1] - rows.first[j]);
+  detail::RowRing ring(std::min<std::uint64_t>(most, source.height), width * 4, source.height);
+
+  const auto sum = detail::has_avx() ? sum_taps_avx : sum_taps;
+  const auto sum4 = detail::has_avx() ? sum_taps4_avx : sum_taps4;
   RgbaPlane result{std::vector<float>(dst_w * dst_h * 4), dst_w, dst_h};
   std::vector<Tap> own;
   std::vector<const float*> row_ptr;
   for (std::uint64_t j = 0; j < dst_h; ++j) {
+    const std::size_t first_row = rows.first[j], last_row = rows.first[j + 1];
+    ring.gather(rows.source.data() + first_row, last_row - first_row, j,
+                [&](std::uint64_t r, float* slot) { return source.row(r, slot); });
     row_ptr.clear();
-    for (std::size_t y = rows.first[j]; y < rows.first[j + 1]; ++y) {
-      row_ptr.push_back(plane.values.data() + rows.source[y] * width * 4);
-    }
+    for (std::size_t y = first_row; y < last_row; ++y) row_ptr.push_back(ring.row(rows.source[y]));
     for (std::uint64_t i = 0; i < dst_w; ++i) {
+      if (cached && i + 4 <= dst_w) {
+        // Four neighbours of one column class inside the image share their taps.
+        bool together = true;
+        for (std::uint64_t n = 0; n < 4 && together; ++n) {
+          together = cols.inside[i + n] && cols.cls[i + n] == cols.cls[i];
+        }
+        const std::size_t pair = rows.cls[j] * ncx + cols.cls[i];
+        if (together && cache_total[pair] != 0) {
+          std::uint64_t left[4];
+          for (std::uint64_t n = 0; n < 4; ++n) left[n] = cols.source[cols.first[i + n]] * 4;
+          sum4(cache.data() + cache_first[pair], cache.data() + cache_first[pair + 1], row_ptr.data(), left,
+               cache_total[pair], result.values.data() + (j * dst_w + i) * 4);
+          i += 3;
+          continue;
+        }
+      }
       const Tap* begin;
       const Tap* end;
       double total;
@@ -162,18 +231,21 @@ RgbaPlane resample_non_separable(const RgbaPlane& plane, std::uint64_t dst_w, st
         total = total_of(begin, end);
       }
       if (total == 0) continue;
-      Lanes4 sum;
-      if (rows.inside[j] && cols.inside[i]) {
-        const float* corner = row_ptr.front() + cols.source[cols.first[i]] * 4;
-        for (const Tap* t = begin; t != end; ++t) sum.add_scaled(t->w, corner + t->offset);
-      } else {
-        const std::uint64_t* col_src = cols.source.data() + cols.first[i];
-        for (const Tap* t = begin; t != end; ++t) sum.add_scaled(t->w, row_ptr[t->row] + col_src[t->col] * 4);
-      }
-      sum.store_divided(total, result.values.data() + (j * dst_w + i) * 4);
+      sum(begin, end, row_ptr.data(), cols.source.data() + cols.first[i], cols.inside[i], total,
+          result.values.data() + (j * dst_w + i) * 4);
     }
   }
   return result;
+}
+
+}  // namespace vantolin::core
+
+namespace vantolin::core {
+
+RgbaPlane resample_non_separable(const RgbaPlane& plane, std::uint64_t dst_w, std::uint64_t dst_h,
+                                 const ResampleKernel& kernel, bool wrap) {
+  detail::check_plane(plane, "resample_non_separable: the plane does not hold width x height pixels");
+  return resample_non_separable(PlaneRows::of(plane), dst_w, dst_h, kernel, wrap);
 }
 
 }  // namespace vantolin::core

@@ -4,6 +4,7 @@
 
 #include "vantolin-core/image/resample/detail.h"
 #include "vantolin-core/image/resample/resample.h"
+#include "vantolin-core/image/resample/row_ring.h"
 
 namespace vantolin::core {
 
@@ -38,12 +39,44 @@ AxisTaps axis_taps(std::uint64_t src, std::uint64_t dst, const ResampleKernel& k
   return taps;
 }
 
+// Kept apart, four sums of the same number of taps run side by side: each is a chain of
+// dependent additions, so one alone waits on every add.
+constexpr std::size_t kSideBySide = 4;
+
+// Whether outputs u .. u + 3 all read straight runs of the same, nonzero number of taps.
+inline bool side_by_side(const AxisTaps& across, std::uint64_t u, std::uint64_t dst_w) {
+  if (u + kSideBySide > dst_w) return false;
+  const std::size_t count = across.first[u + 1] - across.first[u];
+  if (count == 0) return false;
+  for (std::size_t n = 0; n < kSideBySide; ++n) {
+    if (!across.straight[u + n] || across.first[u + n + 1] - across.first[u + n] != count) return false;
+  }
+  return true;
+}
+
 // One source row through the horizontal taps: dst_w pixels.
-void row_pass(const float* row, const AxisTaps& across, std::uint64_t dst_w, float* out) {
-  using detail::Lanes4;
-  for (std::uint64_t u = 0; u < dst_w; ++u) {
+template <class Lanes>
+inline void row_pass_with(const float* row, const AxisTaps& across, std::uint64_t dst_w, float* out) {
+  for (std::uint64_t u = 0; u < dst_w;) {
+    if (side_by_side(across, u, dst_w)) {
+      const std::size_t count = across.first[u + 1] - across.first[u];
+      Lanes sum[kSideBySide];
+      const float* p[kSideBySide];
+      const double* w[kSideBySide];
+      for (std::size_t n = 0; n < kSideBySide; ++n) {
+        p[n] = row + across.index[across.first[u + n]] * 4;
+        w[n] = across.weight.data() + across.first[u + n];
+      }
+      for (std::size_t t = 0; t < count; ++t) {
+        for (std::size_t n = 0; n < kSideBySide; ++n) sum[n].add_scaled(w[n][t], p[n] + t * 4);
+      }
+      for (std::size_t n = 0; n < kSideBySide; ++n) sum[n].store(out + (u + n) * 4);
+      u += kSideBySide;
+      continue;
+    }
+    // One at a time: the edges, and outputs whose tap counts differ.
     const std::size_t first = across.first[u], last = across.first[u + 1];
-    Lanes4 sum;
+    Lanes sum;
     if (across.straight[u] && first != last) {
       const float* p = row + across.index[first] * 4;
       for (std::size_t t = first; t < last; ++t, p += 4) sum.add_scaled(across.weight[t], p);
@@ -51,59 +84,82 @@ void row_pass(const float* row, const AxisTaps& across, std::uint64_t dst_w, flo
       for (std::size_t t = first; t < last; ++t) sum.add_scaled(across.weight[t], row + across.index[t] * 4);
     }
     sum.store(out + u * 4);
+    ++u;
   }
+}
+
+// One output row from the rows of the horizontal pass, each value summing its taps in order.
+template <class Lanes>
+inline void column_pass_with(const float* const* rows, const double* weights, std::size_t taps, std::uint64_t dst_w,
+                             float* out) {
+  std::uint64_t x = 0;
+  for (; x + kSideBySide <= dst_w; x += kSideBySide) {
+    Lanes sum[kSideBySide];
+    for (std::size_t t = 0; t < taps; ++t) {
+      const float* row = rows[t] + x * 4;
+      for (std::size_t n = 0; n < kSideBySide; ++n) sum[n].add_scaled(weights[t], row + n * 4);
+    }
+    for (std::size_t n = 0; n < kSideBySide; ++n) sum[n].store(out + (x + n) * 4);
+  }
+  for (; x < dst_w; ++x) {
+    Lanes sum;
+    for (std::size_t t = 0; t < taps; ++t) sum.add_scaled(weights[t], rows[t] + x * 4);
+    sum.store(out + x * 4);
+  }
+}
+
+void row_pass(const float* row, const AxisTaps& across, std::uint64_t dst_w, float* out) {
+  row_pass_with<detail::Lanes4>(row, across, dst_w, out);
+}
+void column_pass(const float* const* rows, const double* weights, std::size_t taps, std::uint64_t dst_w, float* out) {
+  column_pass_with<detail::Lanes4>(rows, weights, taps, dst_w, out);
+}
+[[gnu::target("avx"), gnu::flatten]] void row_pass_avx(const float* row, const AxisTaps& across, std::uint64_t dst_w,
+                                                       float* out) {
+  row_pass_with<detail::LanesAvx>(row, across, dst_w, out);
+}
+[[gnu::target("avx"), gnu::flatten]] void column_pass_avx(const float* const* rows, const double* weights,
+                                                          std::size_t taps, std::uint64_t dst_w, float* out) {
+  column_pass_with<detail::LanesAvx>(rows, weights, taps, dst_w, out);
 }
 
 }  // namespace
 
-RgbaPlane resample_separable(const RgbaPlane& plane, std::uint64_t dst_w, std::uint64_t dst_h,
+RgbaPlane resample_separable(const PlaneRows& source, std::uint64_t dst_w, std::uint64_t dst_h,
                              const ResampleKernel& kernel, bool wrap) {
-  using detail::Lanes4;
-  detail::check_plane(plane, "resample_separable: the plane does not hold width x height pixels");
-  const std::uint64_t w = plane.width, h = plane.height;
+  const std::uint64_t w = source.width, h = source.height;
+  const bool avx = detail::has_avx();
   const AxisTaps across = axis_taps(w, dst_w, kernel, wrap);
   const AxisTaps down = axis_taps(h, dst_h, kernel, wrap);
 
   // The horizontal pass's rows are made as the vertical pass first needs them and kept in a few
-  // slots, each made once per stay, so the intermediate plane never exists whole and stays in
-  // cache. The values are the same as those of a whole first pass.
+  // slots, so neither the source nor the intermediate plane need exist whole. The values are
+  // the same as those of a whole first pass.
   std::size_t most = 0;
   for (std::uint64_t v = 0; v < dst_h; ++v) most = std::max(most, down.first[v + 1] - down.first[v]);
-  const std::size_t slots = std::max<std::size_t>(std::min<std::uint64_t>(most, h), 1);
-  constexpr std::uint64_t kNone = UINT64_MAX;
-  std::vector<float> ring(slots * dst_w * 4);
-  std::vector<std::uint64_t> held(slots, kNone);         // the source row in each slot
-  std::vector<std::size_t> slot_of(h, slots);            // the slot of each source row, slots for none
-  std::vector<std::uint64_t> wanted_by(h, kNone);        // the last output row that needs each source row
-  std::size_t hand = 0;
+  detail::RowRing ring(std::min<std::uint64_t>(most, h), dst_w * 4, h);
+  std::vector<float> scratch(w * 4);
 
   RgbaPlane result{std::vector<float>(dst_w * dst_h * 4), dst_w, dst_h};
-  std::vector<Lanes4> acc(dst_w);
+  std::vector<const float*> rows;
   for (std::uint64_t v = 0; v < dst_h; ++v) {
     const std::size_t first = down.first[v], last = down.first[v + 1];
-    for (std::size_t t = first; t < last; ++t) wanted_by[down.index[t]] = v;
-    for (std::size_t t = first; t < last; ++t) {
-      const std::uint64_t r = down.index[t];
-      if (slot_of[r] != slots) continue;
-      // A slot this output row does not need; there is one, as it needs at most `slots` rows.
-      while (held[hand] != kNone && wanted_by[held[hand]] == v) hand = (hand + 1) % slots;
-      if (held[hand] != kNone) slot_of[held[hand]] = slots;
-      held[hand] = r;
-      slot_of[r] = hand;
-      row_pass(plane.values.data() + r * w * 4, across, dst_w, ring.data() + hand * dst_w * 4);
-      hand = (hand + 1) % slots;
-    }
-    // Whole rows added tap by tap; each value still sums its taps in order.
-    std::fill(acc.begin(), acc.end(), Lanes4{});
-    for (std::size_t t = first; t < last; ++t) {
-      const float* row = ring.data() + slot_of[down.index[t]] * dst_w * 4;
-      const double wt = down.weight[t];
-      for (std::uint64_t x = 0; x < dst_w; ++x) acc[x].add_scaled(wt, row + x * 4);
-    }
-    float* out = result.values.data() + v * dst_w * 4;
-    for (std::uint64_t x = 0; x < dst_w; ++x) acc[x].store(out + x * 4);
+    ring.gather(down.index.data() + first, last - first, v, [&](std::uint64_t r, float* slot) {
+      (avx ? row_pass_avx : row_pass)(source.row(r, scratch.data()), across, dst_w, slot);
+      return slot;
+    });
+    rows.clear();
+    for (std::size_t t = first; t < last; ++t) rows.push_back(ring.row(down.index[t]));
+    (avx ? column_pass_avx : column_pass)(rows.data(), down.weight.data() + first, last - first, dst_w,
+                                          result.values.data() + v * dst_w * 4);
   }
   return result;
+}
+
+RgbaPlane resample_separable(const RgbaPlane& plane, std::uint64_t dst_w, std::uint64_t dst_h,
+                             const ResampleKernel& kernel, bool wrap) {
+  detail::check_plane(plane, "resample_separable: the plane does not hold width x height pixels");
+  return resample_separable(PlaneRows::of(plane), dst_w, dst_h, kernel, wrap);
 }
 
 }  // namespace vantolin::core
