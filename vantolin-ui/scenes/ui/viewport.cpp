@@ -16,6 +16,7 @@
 #include "vantolin-ui/scenes/ui/lighting_box.h"
 #include "vantolin-ui/scenes/ui/node_tree.h"
 #include "vantolin-ui/scenes/ui/uv_area.h"
+#include "vantolin-ui/scenes/ui/view_pose.h"
 #include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/view3d/widget.h"
 
@@ -216,7 +217,7 @@ void scenes_viewport(App& app, Host& host) {
     layout.centre.max.x = layout.right.max.x;
     layout.right.min.x = layout.right.max.x;
   }
-  if (scenes.scene) update_scene_draw_list(scenes, app.images);
+  if (scenes.scene) update_scene_view_pose(scenes, update_scene_draw_list(scenes, app.images));
   begin_panel("##scenes_left", layout.left, ImVec2(8, 8));
   if (scenes.scene) scene_side_panel(scenes, host, app.log);
   else combine_scenes_section(scenes, host);
