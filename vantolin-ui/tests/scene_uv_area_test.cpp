@@ -10,6 +10,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/store.h"
 #include "vantolin-ui/tests/fake_host.h"
@@ -131,6 +133,24 @@ TEST_F(SceneUvArea, SplitDrawsTheEditorOverTheSceneInTheRightHalf) {
   EXPECT_EQ(app->scenes.view.camera.distance, camera.distance);
   EXPECT_EQ(app->scenes.view.camera.yaw, camera.yaw);
   EXPECT_EQ(app->scenes.view.frame_count, frames_drawn + 1);
+}
+
+TEST_F(SceneUvArea, TheOverlayPickedInItsDialogBecomesTheEditorsOverlay) {
+  std::vector<std::uint8_t> rgba(4 * 2 * 4, 200);
+  testing::put_file(host, "/img/over.png", core::encodeRgba8(rgba, 4, 2, 6).value());
+  app->scenes.view_mode = 1;
+  frame();
+  const std::uint64_t id = app->scenes.next_request_id + 1;
+  host.answers.push_back(dialog::FilePicked{id, "/img/over.png"});
+  app->scenes.uv_editor.host_requests.push_back(ChooseOverlay{});
+  frame();
+  EXPECT_EQ(app->scenes.overlay_request, id);
+  ASSERT_EQ(host.replies.size(), 1u);
+  for (DialogReply& reply : std::exchange(host.replies, {})) route_dialog_reply(*app, host, std::move(reply));
+  EXPECT_FALSE(app->scenes.overlay_request);
+  ASSERT_TRUE(app->scenes.uv_editor.overlay_image);
+  EXPECT_EQ(app->scenes.uv_editor.overlay_image->name, "over.png");
+  EXPECT_EQ(app->scenes.uv_editor.overlay_image->width, 4u);
 }
 
 TEST_F(SceneUvArea, UndoAndRedoReachTheHistoryInEveryModeButNotDuringADrag) {
