@@ -92,12 +92,15 @@ class FrameRig {
   ui::App& app() { return *app_; }
   ui::Host& host() { return *host_; }
   const fs::path& scratch() const { return scratch_; }
+  double update_ms = 0;  // the application's own update in the last frame, before any drawing
 
   // One whole frame, until the GPU is done with it.
   void frame(const std::function<void(FrameRig&)>& extra = {}) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
+    const auto began = std::chrono::steady_clock::now();
     if (app_) app_->update(*host_);
+    update_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     if (extra) extra(*this);
     ImGui::Render();
     // The 3D views' prepare step, as the window runs it.
@@ -146,13 +149,15 @@ void time_frames(benchmark::State& state, const FrameScene& scene) {
   FrameRig rig(scene.with_app);
   for (int i = 0; i < 3; ++i) rig.frame(scene.extra);  // fonts uploaded, windows settled
   if (scene.prepare) scene.prepare(rig);
-  std::vector<double> ms;
+  std::vector<double> ms, update;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     rig.frame(scene.extra);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    update.push_back(rig.update_ms);
   }
   bench::frame_time_counters(state, ms);
+  bench::frame_time_counters(state, update, "update_");
   state.SetLabel((*gl)->renderer());
   if (scene.report) scene.report(rig, state);
 }
