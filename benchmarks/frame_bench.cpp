@@ -17,9 +17,24 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "benchmarks/scratch_dir.h"
+#include "benchmarks/window_rig.h"
+#include "qesh/writer.h"
+#include "vantolin-core/model/gltf/read/read.h"
+#include "vantolin-core/model/gltf/scene/scene_flatten.h"
+#include "vantolin-core/model/scene/material_edit.h"
+#include "vantolin-core/model/scene_gltf/from_gltf.h"
+#include "vantolin-core/tests/qesh_model_builder.h"
+#include "vantolin-core/tests/scene_glb.h"
+#include "vantolin-ui/scenes/keys.h"
+#include "vantolin-ui/scenes/materials.h"
+#include "vantolin-ui/scenes/ui/viewport.h"
 #include "vantolin-app/tests/egl_context.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/gl_textures.h"
@@ -77,12 +92,15 @@ class FrameRig {
   ui::App& app() { return *app_; }
   ui::Host& host() { return *host_; }
   const fs::path& scratch() const { return scratch_; }
+  double update_ms = 0;  // the application's own update in the last frame, before any drawing
 
   // One whole frame, until the GPU is done with it.
   void frame(const std::function<void(FrameRig&)>& extra = {}) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
+    const auto began = std::chrono::steady_clock::now();
     if (app_) app_->update(*host_);
+    update_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     if (extra) extra(*this);
     ImGui::Render();
     // The 3D views' prepare step, as the window runs it.
@@ -122,12 +140,6 @@ struct FrameScene {
   std::function<void(FrameRig&, benchmark::State&)> report;  // counters of its own, after the timed frames
 };
 
-double percentile(std::vector<double> values, double share) {
-  std::sort(values.begin(), values.end());
-  const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
-  return values[at];
-}
-
 void time_frames(benchmark::State& state, const FrameScene& scene) {
   auto gl = app::testing::EglContext::shared(kWidth, kHeight);
   if (!gl) {
@@ -137,14 +149,15 @@ void time_frames(benchmark::State& state, const FrameScene& scene) {
   FrameRig rig(scene.with_app);
   for (int i = 0; i < 3; ++i) rig.frame(scene.extra);  // fonts uploaded, windows settled
   if (scene.prepare) scene.prepare(rig);
-  std::vector<double> ms;
+  std::vector<double> ms, update;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     rig.frame(scene.extra);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    update.push_back(rig.update_ms);
   }
-  state.counters["p50_ms"] = percentile(ms, 0.50);
-  state.counters["p95_ms"] = percentile(ms, 0.95);
+  bench::frame_time_counters(state, ms);
+  bench::frame_time_counters(state, update, "update_");
   state.SetLabel((*gl)->renderer());
   if (scene.report) scene.report(rig, state);
 }
@@ -356,6 +369,169 @@ fs::path write_skinned_clip(FrameRig& rig, const char* name, std::uint32_t bones
   return path;
 }
 
+// A grid of 50 × 50 quads standing on a chain of 8 bones, each row weighted to one bone, and 60
+// frames at 30 a second swaying every bone about Z.
+qesh::QeshModel skinned_grid_qesh() {
+  constexpr int kSide = 50, kBones = 8;
+  core::testing::QeshBuilder b;
+  for (int r = 0; r <= kSide; ++r)
+    for (int c = 0; c <= kSide; ++c) b.corner(float(c) / kSide - 0.5f, 2.0f * float(r) / kSide, 0);
+  for (int r = 0; r < kSide; ++r)
+    for (int c = 0; c < kSide; ++c) {
+      const auto a = static_cast<std::uint16_t>(r * (kSide + 1) + c);
+      const auto up = static_cast<std::uint16_t>(a + kSide + 1);
+      b.side({a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(up + 1), up});
+    }
+  b.all_smooth();
+  std::vector<std::uint8_t> weights, indices;
+  for (std::uint32_t c = 0; c < b.m.cornerCount; ++c) {
+    const int row = static_cast<int>(c) / (kSide + 1);
+    weights.insert(weights.end(), {255, 0, 0, 0});
+    indices.insert(indices.end(), {static_cast<std::uint8_t>(std::min(kBones - 1, row * kBones / (kSide + 1))), 0, 0, 0});
+  }
+  b.add(qesh::AttributeDomain::Corner, "Bone Weights", 12, 4, weights);
+  b.add(qesh::AttributeDomain::Corner, "Bone Indices", 13, 4, indices);
+  qesh::QeshModel m = std::move(b.m);
+  qesh::QeshSkeleton skeleton;
+  for (int i = 0; i < kBones; ++i) {
+    qesh::QeshBone bone;
+    bone.name = "bone" + std::to_string(i);
+    bone.parentIndex = i == 0 ? 0xFF : static_cast<std::uint8_t>(i - 1);
+    bone.translation = {0, i == 0 ? 0.0 : 2.0 / kBones, 0};
+    skeleton.bones.push_back(bone);
+  }
+  skeleton.roots = {0};
+  m.skeleton = skeleton;
+  m.boneCount = kBones;
+  qesh::QeshAnimation a;
+  a.frameRate = 30;
+  a.totalFrameCount = 60;
+  a.tracks.resize(kBones);
+  for (std::uint16_t f = 0; f < 60; ++f)
+    for (int i = 0; i < kBones; ++i) {
+      const double half = 0.05 * std::sin(f * 0.21 + i * 0.3);
+      a.tracks[i].rotationKeys.push_back({f, {std::cos(half), 0, 0, std::sin(half)}, 0, std::nullopt, std::nullopt});
+      a.tracks[i].translationKeys.push_back({f, {0, 0, 0}, 0, std::nullopt});
+    }
+  m.animation = a;
+  return m;
+}
+
+// The 200-node, 1M-triangle bundle made from the generated glTF scene, with the skinned grid
+// "skinned" as one more root node; made once per run.
+const fs::path& scenes_bundle() {
+  static const bench::ScratchDir folder("vantolin-frame-bench-scene");
+  static const fs::path made = [] {
+    const fs::path bundle = folder.path() / "bundle";
+    const core::testing::GeneratedScene scene = core::testing::generated_scene_glb(50);
+    std::map<std::uint64_t, core::GltfTextureFile> zorbs;
+    for (const auto& [image, texture] : scene.textures) zorbs[image] = {texture.name, texture.zorb};
+    auto document = core::load_gltf(scene.glb);
+    auto flat = document ? core::flatten_gltf_scene(*document) : core::Result<core::FlatScene>(core::fail(document.error()));
+    auto files = flat ? core::bundle_from_gltf(*flat, "scene", zorbs, "3.10.0", "now")
+                      : core::Result<core::GltfBundle>(core::fail(flat.error()));
+    if (!files) return fs::path();
+    auto write = [&](const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+      fs::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    for (const auto& [path, bytes] : files->files) {
+      if (path != "scene.json") {
+        write(bundle / path, bytes);
+        continue;
+      }
+      nlohmann::json manifest = nlohmann::json::parse(bytes.begin(), bytes.end());
+      manifest["assets"]["meshes"].push_back({{"id", "skinned"}, {"file", "skinned.qesh"}});
+      const std::size_t node = manifest["nodes"].size();
+      manifest["nodes"].push_back({{"i", node}, {"n", "skinned"}, {"type", "mesh"}, {"mesh", "skinned"}});
+      manifest["roots"].push_back(node);
+      const std::string text = manifest.dump();
+      write(bundle / path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    write(bundle / "skinned.qesh", qesh::write_qesh(skinned_grid_qesh()).value());
+    return bundle;
+  }();
+  return made;
+}
+
+// What the timed frames of a Scenes row rebuilt: the draw list and the view's draw scene.
+struct ScenesRun {
+  std::uint64_t frames = 0, list_rebuilds = 0, view_rebuilds = 0;
+  std::shared_ptr<const ui::SceneDrawListHandle> list;
+  std::shared_ptr<const ui::DrawAssets> view;
+  std::string material;
+  const core::MaterialField* field = nullptr;
+};
+ScenesRun& scenes_run() {
+  static ScenesRun run;
+  return run;
+}
+
+// Opens the bundle in the Scenes tab, settles, applies `set_up`, draws a few frames and starts counting.
+void open_scenes_bundle(FrameRig& rig, const std::function<void(ui::ScenesWorkspace&)>& set_up) {
+  ScenesRun& run = scenes_run();
+  run = {};
+  if (scenes_bundle().empty()) return;
+  open_and_settle(rig, {scenes_bundle()});
+  ui::App& app = rig.app();
+  app.workspace = ui::Workspace::Scenes;
+  ui::ScenesWorkspace& scenes = app.scenes;
+  if (!scenes.scene) return;
+  for (const core::MaterialField& field : core::material_fields())
+    if (field.kind == core::MaterialFieldKind::Number && field.min && field.max) {
+      run.field = &field;
+      break;
+    }
+  if (!scenes.scene->bundle.document.manifest.materials.empty())
+    run.material = scenes.scene->bundle.document.manifest.materials.front().id;
+  if (set_up) set_up(scenes);
+  ImGui::GetIO().MousePos = ImVec2(kWidth / 2.0f, kHeight / 2.0f);
+  for (int i = 0; i < 5; ++i) rig.frame();
+  run.list = scenes.draw_list;
+  run.view = scenes.view.scene;
+}
+
+void count_scene_rebuilds(FrameRig& rig) {
+  ScenesRun& run = scenes_run();
+  const ui::ScenesWorkspace& scenes = rig.app().scenes;
+  run.frames += 1;
+  if (scenes.draw_list != run.list) run.list_rebuilds += 1;
+  if (scenes.view.scene != run.view) run.view_rebuilds += 1;
+  run.list = scenes.draw_list;
+  run.view = scenes.view.scene;
+}
+
+// A material slider dragged across its range, one step a frame, all of it one undo step.
+void drag_material_slider(FrameRig& rig) {
+  ScenesRun& run = scenes_run();
+  ui::ScenesWorkspace& scenes = rig.app().scenes;
+  if (scenes.scene && run.field && !run.material.empty()) {
+    const double share = static_cast<double>(run.frames % 50) / 50;
+    const double value = *run.field->min + (*run.field->max - *run.field->min) * share;
+    (void)ui::set_scene_material_field(*scenes.scene, run.material, run.field->key,
+                                       core::MaterialValue::number(value), 1);
+  }
+  count_scene_rebuilds(rig);
+}
+
+void report_scenes(bool idle, FrameRig& rig, benchmark::State& state) {
+  const ScenesRun& run = scenes_run();
+  const ui::ScenesWorkspace& scenes = rig.app().scenes;
+  if (!scenes.scene) {
+    state.SkipWithError("the scene bundle did not open");
+    return;
+  }
+  std::uint64_t triangles = 0;
+  for (const auto& [name, mesh] : scenes.scene->draw_meshes)
+    if (mesh && mesh->mesh) triangles += mesh->mesh->indices.size() / 3;
+  state.counters["nodes"] = static_cast<double>(scenes.scene->bundle.document.manifest.nodes.size());
+  state.counters["triangles"] = static_cast<double>(triangles);
+  state.counters["list_rebuilds"] = static_cast<double>(run.list_rebuilds);
+  state.counters["view_rebuilds"] = static_cast<double>(run.view_rebuilds);
+  if (idle && (run.list_rebuilds != 0 || run.view_rebuilds != 0)) state.SkipWithError("an idle frame rebuilt the draw list");
+}
+
 const FrameScene kScenes[] = {
     {.name = "NothingOpen"},
     {.name = "AboutAndFileMenu",
@@ -429,6 +605,44 @@ const FrameScene kScenes[] = {
      .prepare = open_on_model_scene,
      .extra = land_on_model_result,
      .report = report_on_model},
+    // The Scenes tab over the 200-node, 1M-triangle bundle (and a skinned 5,000-triangle grid):
+    // untouched; the camera orbiting a step each frame; a material slider dragged; the grid's
+    // clip playing; and Split, the UV editor showing the selected node's mesh and texture.
+    {.name = "Scenes200Nodes1MTrianglesIdle",
+     .prepare = [](FrameRig& rig) { open_scenes_bundle(rig, {}); },
+     .extra = count_scene_rebuilds,
+     .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(true, rig, state); }},
+    {.name = "Scenes200Nodes1MTrianglesOrbiting",
+     .prepare = [](FrameRig& rig) { open_scenes_bundle(rig, {}); },
+     .extra =
+         [](FrameRig& rig) {
+           rig.app().scenes.view.camera.yaw += 0.01;
+           count_scene_rebuilds(rig);
+         },
+     .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(false, rig, state); }},
+    {.name = "Scenes200Nodes1MTrianglesMaterialSliderDrag",
+     .prepare = [](FrameRig& rig) { open_scenes_bundle(rig, {}); },
+     .extra = drag_material_slider,
+     .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(false, rig, state); }},
+    {.name = "Scenes200Nodes1MTrianglesPlayingSkinnedMesh",
+     .prepare =
+         [](FrameRig& rig) {
+           open_scenes_bundle(rig, [](ui::ScenesWorkspace& scenes) {
+             scenes.playback = ui::new_scene_playback("skinned", std::nullopt);
+           });
+         },
+     .extra = count_scene_rebuilds,
+     .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(false, rig, state); }},
+    {.name = "Scenes200Nodes1MTrianglesSplitWithUvEditor",
+     .prepare =
+         [](FrameRig& rig) {
+           open_scenes_bundle(rig, [](ui::ScenesWorkspace& scenes) {
+             scenes.view_mode = 2;
+             scenes.selected_node = 1;
+           });
+         },
+     .extra = count_scene_rebuilds,
+     .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(true, rig, state); }},
 };
 
 const bool kRegistered = [] {

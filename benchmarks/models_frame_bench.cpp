@@ -135,14 +135,10 @@ void BM_ModelsFrames(benchmark::State& state) {
       busy_update.push_back(rig.update_ms);
     }
   }
-  state.counters["idle_p50_ms"] = percentile(idle, 0.5);
-  state.counters["idle_p95_ms"] = percentile(idle, 0.95);
-  state.counters["idle_max_ms"] = percentile(idle, 1.0);
+  bench::frame_time_counters(state, idle, "idle_");
   state.counters["idle_frames_asking_more"] = wants_frames;
   state.counters["idle_cpu_ms_per_s"] = percentile(idle_cpu, 0.5);
-  state.counters["busy_p50_ms"] = percentile(busy, 0.5);
-  state.counters["busy_p95_ms"] = percentile(busy, 0.95);
-  state.counters["busy_max_ms"] = percentile(busy, 1.0);
+  bench::frame_time_counters(state, busy, "busy_");
   state.counters["idle_submit_p50_ms"] = percentile(idle_submit, 0.5);
   state.counters["busy_submit_p95_ms"] = percentile(busy_submit, 0.95);
   state.counters["idle_update_p50_ms"] = percentile(idle_update, 0.5);

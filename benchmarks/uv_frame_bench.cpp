@@ -154,12 +154,8 @@ void BM_UvFrameIslandDrag(benchmark::State& state) {
     first.insert(first.end(), frames.begin(), frames.begin() + 50);
     last.insert(last.end(), frames.end() - 50, frames.end());
   }
-  state.counters["idle_p50_ms"] = percentile(idle, 0.5);
-  state.counters["idle_p95_ms"] = percentile(idle, 0.95);
-  state.counters["idle_max_ms"] = percentile(idle, 1.0);
-  state.counters["drag_p50_ms"] = percentile(drag, 0.5);
-  state.counters["drag_p95_ms"] = percentile(drag, 0.95);
-  state.counters["drag_max_ms"] = percentile(drag, 1.0);
+  bench::frame_time_counters(state, idle, "idle_");
+  bench::frame_time_counters(state, drag, "drag_");
   state.counters["last50_over_first50"] = percentile(last, 0.5) / percentile(first, 0.5);
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "benchmarks/run_tool.h"
+#include "benchmarks/window_rig.h"
 #include "vantolin-app/tests/egl_context.h"
 #include "vantolin-app/view3d/gl_renderer.h"
 #include "vantolin-core/model/gltf/read/read.h"
@@ -33,14 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vantolin;
+using bench::percentile;
 
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 720;
-
-double percentile(std::vector<double> values, double share) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
-}
 
 double process_cpu_ms() {
   timespec t{};
@@ -127,8 +124,7 @@ void time_view(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> sc
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     work.push_back(process_cpu_ms() - cpu);
   }
-  state.counters["p50_ms"] = percentile(ms, 0.5);
-  state.counters["p95_ms"] = percentile(ms, 0.95);
+  bench::frame_time_counters(state, ms);
   // The processor time of all threads, llvmpipe's included: on a loaded machine the wall time
   // mostly says how long its threads waited for a core.
   state.counters["work_ms"] = percentile(work, 0.5);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "benchmarks/window_rig.h"
 #include "vantolin-app/tests/egl_context.h"
 #include "vantolin-app/view3d/gl_renderer.h"
 #include "vantolin-core/model/gltf/read/read.h"
@@ -22,14 +23,10 @@
 namespace {
 
 using namespace vantolin;
+using bench::percentile;
 
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 720;
-
-double percentile(std::vector<double> values, double share) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
-}
 
 // A wavy sheet of cells² × 2 triangles about 2 units across.
 std::shared_ptr<const ui::DrawAssets> sheet(std::uint32_t cells) {
@@ -88,8 +85,7 @@ void time_viewer(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> 
     frame();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  state.counters["p50_ms"] = percentile(ms, 0.5);
-  state.counters["p95_ms"] = percentile(ms, 0.95);
+  bench::frame_time_counters(state, ms);
   state.SetLabel((*gl)->renderer());
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "vantolin-app/desktop_host.h"
@@ -35,6 +36,14 @@ inline double percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+// The frame times' median, 95th percentile and worst as "{prefix}p50_ms", "{prefix}p95_ms" and
+// "{prefix}max_ms".
+inline void frame_time_counters(benchmark::State& state, const std::vector<double>& ms, const std::string& prefix = "") {
+  state.counters[prefix + "p50_ms"] = percentile(ms, 0.5);
+  state.counters[prefix + "p95_ms"] = percentile(ms, 0.95);
+  state.counters[prefix + "max_ms"] = percentile(ms, 1.0);
 }
 
 // One per run; the window is opened once per process and kept.

@@ -248,6 +248,9 @@ void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, Image
          "readable");
   scenes.scene = std::move(scene);
   scenes.playback.reset();
+  scenes.pose_key.reset();
+  scenes.rest_pose.reset();
+  scenes.draw_list.reset();
   scenes.last_key_reduction.reset();
   scenes.material_merge_key.reset();
   scenes.material_text_buffers.clear();

@@ -104,6 +104,24 @@ struct ScenePlayback {
   bool as_opened = false;
 };
 
+// The pose the 3D view's draw scene holds: what was played, at which frame, over which edits.
+struct ScenePoseKey {
+  std::string mesh;
+  std::optional<std::size_t> clip;
+  double frame = 0;
+  std::uint64_t edit_count = 0;
+  bool as_opened = false;
+  bool operator==(const ScenePoseKey&) const = default;
+};
+
+// A mesh drawn posed whose rest pose the renderer must be given back: pending until it is put in
+// the draw scene, then sent at the view's frame counter of that moment.
+struct RestPoseState {
+  std::string mesh;
+  std::uint64_t draw_id = 0;
+  std::optional<std::uint64_t> sent_at;
+};
+
 // The duration in seconds of the span a playback plays; 0 without an animation.
 double playback_duration(const ScenePlayback& playback, const OpenScene& scene);
 
@@ -221,6 +239,8 @@ struct ScenesWorkspace {
   std::uint64_t draw_list_generation = 0;
   std::uint64_t draw_list_edit_count = 0;
   std::uint64_t draw_list_texture_hash = 0;
+  std::optional<ScenePoseKey> pose_key;
+  std::optional<RestPoseState> rest_pose;
 
   // The view as the application starts: 45° round, 36° down, distance 4, dim ambient.
   static View3dState start_scene_view() {

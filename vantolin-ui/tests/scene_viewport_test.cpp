@@ -11,6 +11,9 @@
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/scenes/keys.h"
+#include "vantolin-ui/scenes/ui/view_pose.h"
+#include "vantolin-ui/tests/scene_anim_fixture.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
 
 namespace vantolin::ui {
@@ -152,6 +155,101 @@ TEST_F(SceneDrawListKept, AnIdleFrameRebuildsNothingAndOnlyANewSceneMovesTheCame
   ASSERT_TRUE(update_scene_draw_list(scenes, app.images));
   EXPECT_EQ(scenes.view.camera.distance, framed.distance);
   EXPECT_EQ(scenes.view.camera.yaw, 0.25);
+}
+
+class ScenePosedView : public SceneDrawListKept {
+ protected:
+  void SetUp() override {
+    testing::put_anim_bundle(host, "/b/rig");
+    open("/b/rig");
+    ASSERT_TRUE(app.scenes.scene);
+    ASSERT_TRUE(update_scene_view_pose(scenes, update_scene_draw_list(scenes, app.images)));
+  }
+  // One viewport frame: the draw list, then the pose; true when the view's scene was rebuilt.
+  bool frame() { return update_scene_view_pose(scenes, update_scene_draw_list(scenes, app.images)); }
+  const SceneDrawMesh& strip() const { return *scenes.scene->draw_meshes.at("strip"); }
+  ScenesWorkspace& scenes = app.scenes;
+};
+
+TEST_F(ScenePosedView, APlayingMeshIsPosedOnlyWhenItsFrameMovesAndStoppingSendsTheRestPoseOnce) {
+  const auto shared = scenes.draw_list->assets;
+  EXPECT_EQ(scenes.view.scene, shared);
+  EXPECT_FALSE(frame());
+
+  scenes.playback = new_scene_playback("strip", 1);
+  scenes.playback->time = 0.3;
+  ASSERT_TRUE(frame());
+  const auto posed = scenes.view.scene;
+  ASSERT_NE(posed, shared);
+  ASSERT_EQ(posed->posed.size(), 1u);
+  EXPECT_EQ(posed->posed[0].mesh_id, strip().id);
+  EXPECT_NE(posed->posed[0].positions, strip().mesh->positions);
+  EXPECT_EQ(posed->meshes, shared->meshes);  // the meshes themselves are shared
+  ASSERT_TRUE(scenes.pose_key);
+  EXPECT_NEAR(scenes.pose_key->frame, 29, 1e-9);
+
+  // The view drawn again at the same time, or paused: nothing is posed again.
+  ++scenes.view.frame_count;
+  EXPECT_FALSE(frame());
+  scenes.playback->playing = false;
+  EXPECT_FALSE(frame());
+  EXPECT_EQ(scenes.view.scene, posed);
+  scenes.playback->time = 0.4;
+  ASSERT_TRUE(frame());
+  EXPECT_NE(scenes.view.scene->posed.at(0).positions, posed->posed[0].positions);
+
+  // Stop: the next frame carries the rest pose, until the view has been drawn with it.
+  scenes.playback.reset();
+  ASSERT_TRUE(frame());
+  ASSERT_EQ(scenes.view.scene->posed.size(), 1u);
+  EXPECT_EQ(scenes.view.scene->posed[0].mesh_id, strip().id);
+  EXPECT_EQ(scenes.view.scene->posed[0].positions, strip().mesh->positions);
+  EXPECT_EQ(scenes.view.scene->posed[0].normals, strip().mesh->normals);
+  EXPECT_FALSE(scenes.pose_key);
+  EXPECT_FALSE(frame());
+  EXPECT_EQ(scenes.view.scene->posed.size(), 1u);
+  ++scenes.view.frame_count;
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(scenes.view.scene, shared);
+  EXPECT_FALSE(scenes.rest_pose);
+  ++scenes.view.frame_count;
+  EXPECT_FALSE(frame());
+}
+
+TEST_F(ScenePosedView, MovingThePlaybackToAnotherMeshGivesTheFirstItsRestPose) {
+  scenes.playback = new_scene_playback("strip", 0);
+  scenes.playback->time = 0.2;
+  ASSERT_TRUE(frame());
+  ++scenes.view.frame_count;
+  // The quad has no skeleton: nothing of its own is posed, only the strip's rest pose is sent.
+  scenes.playback = new_scene_playback("quad", std::nullopt);
+  ASSERT_TRUE(frame());
+  ASSERT_EQ(scenes.view.scene->posed.size(), 1u);
+  EXPECT_EQ(scenes.view.scene->posed[0].mesh_id, strip().id);
+  EXPECT_EQ(scenes.view.scene->posed[0].positions, strip().mesh->positions);
+  ++scenes.view.frame_count;
+  ASSERT_TRUE(frame());
+  EXPECT_TRUE(scenes.view.scene->posed.empty());
+
+  // An edit while the strip plays rebuilds the list and poses it again over the new list.
+  scenes.playback = new_scene_playback("strip", 0);
+  scenes.playback->time = 0.2;
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(scenes.view.scene->posed.size(), 2u);  // the quad "played" too: it is given its rest pose
+  ++scenes.view.frame_count;
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(scenes.view.scene->posed.size(), 1u);
+  ++scenes.scene->edit_count;
+  ASSERT_TRUE(frame());
+  EXPECT_NE(scenes.view.scene, scenes.draw_list->assets);
+  EXPECT_EQ(scenes.view.scene->meshes, scenes.draw_list->assets->meshes);
+  EXPECT_EQ(scenes.view.scene->posed.size(), 1u);
+
+  // Opening a scene forgets the pose and what was to be sent back.
+  open("/b/rig");
+  EXPECT_FALSE(scenes.pose_key);
+  EXPECT_FALSE(scenes.rest_pose);
+  EXPECT_FALSE(scenes.draw_list);
 }
 
 }  // namespace

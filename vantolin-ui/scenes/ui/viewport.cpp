@@ -15,6 +15,8 @@
 #include "vantolin-ui/scenes/ui/inspector.h"
 #include "vantolin-ui/scenes/ui/lighting_box.h"
 #include "vantolin-ui/scenes/ui/node_tree.h"
+#include "vantolin-ui/scenes/ui/uv_area.h"
+#include "vantolin-ui/scenes/ui/view_pose.h"
 #include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/view3d/widget.h"
 
@@ -173,7 +175,6 @@ void scene_shading_group(bool enabled, std::uint8_t& shading, TextureFiltering& 
 }
 
 void scenes_central_view(App& app, Host& host, PanelRect r) {
-  (void)host;
   ScenesWorkspace& scenes = app.scenes;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   PanelRect view = r;
@@ -195,11 +196,7 @@ void scenes_central_view(App& app, Host& host, PanelRect r) {
     else if (response.pick.kind == PickOutcome::Missed) scenes.selected_node.reset();
     lighting_box_over(view.min, scenes.view.ambient, scenes.view.sun);
   }
-  if (show_uv && scenes.scene) {
-    // The UV editor goes here (uv_editor_side over a SceneStore, with its overlay and PNG requests)
-    // once its canvas and host are on main.
-    draw->AddRectFilled(uv.min, uv.max, IM_COL32(20, 22, 27, 255));
-  }
+  if (show_uv) scenes_uv_area(scenes, {uv.min.x, uv.min.y, uv.max.x, uv.max.y}, host, app.log, app.textures.get());
 }
 
 void scenes_viewport(App& app, Host& host) {
@@ -212,7 +209,7 @@ void scenes_viewport(App& app, Host& host) {
     if (keys.redo) step_scene_history(*scenes.scene, false);
     else if (keys.undo) step_scene_history(*scenes.scene, true);
   }
-  // In the UV and Split modes the four keys belong to the UV editor, not yet on main.
+  if (scenes.scene && scenes.view_mode != 0) scenes_uv_keys(scenes, keys.undo, keys.redo, keys.select_all, keys.cancel);
 
   SidePanelLayout layout = side_panels("##scenes", work_area(app.console.height));
   if (!scenes.scene) {
@@ -220,7 +217,7 @@ void scenes_viewport(App& app, Host& host) {
     layout.centre.max.x = layout.right.max.x;
     layout.right.min.x = layout.right.max.x;
   }
-  if (scenes.scene) update_scene_draw_list(scenes, app.images);
+  if (scenes.scene) update_scene_view_pose(scenes, update_scene_draw_list(scenes, app.images));
   begin_panel("##scenes_left", layout.left, ImVec2(8, 8));
   if (scenes.scene) scene_side_panel(scenes, host, app.log);
   else combine_scenes_section(scenes, host);
