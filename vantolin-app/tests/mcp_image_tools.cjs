@@ -2,23 +2,17 @@
 // palette edit, a wait and a listing answering as on the console, and captures as image items.
 // Usage: node mcp_image_tools.cjs PROGRAM NPM_PREFIX [PROGRAM_ARGS...]
 'use strict';
-const { spawn, spawnSync, execFileSync } = require('node:child_process');
+const {
+  testArguments, text, spawnServer, serverStarted, connectClient, stopServer, runWithDeadline,
+} = require('./mcp_test_rig.cjs');
+const { spawnSync, execFileSync } = require('node:child_process');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const [program, npmPrefix, ...programArgs] = process.argv.slice(2);
-if (!program || !npmPrefix) {
-  console.error('usage: node mcp_image_tools.cjs PROGRAM NPM_PREFIX [PROGRAM_ARGS...]');
-  process.exit(2);
-}
-const sdk = (name) => require(require.resolve(`@modelcontextprotocol/sdk/${name}`, { paths: [npmPrefix] }));
-const { Client } = sdk('client/index.js');
-const { StreamableHTTPClientTransport } = sdk('client/streamableHttp.js');
+const { program, programArgs, load } = testArguments('mcp_image_tools.cjs', process.argv.slice(2));
 
-const URL_TEXT = 'http://127.0.0.1:8765/mcp';
-const text = (result) => result.content.filter((c) => c.type === 'text').map((c) => c.text).join('\n');
 
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantolin-mcp-images-'));
@@ -26,20 +20,10 @@ async function main() {
   // Four colours in 2×2 blocks; ImageMagick is the independent maker of the file.
   execFileSync('convert', ['-size', '4x4', 'xc:red', '-fill', 'blue', '-draw', 'rectangle 2,0 3,1', '-fill', 'lime',
                            '-draw', 'rectangle 0,2 1,3', '-fill', 'white', '-draw', 'rectangle 2,2 3,3', image]);
-  const child = spawn(program, [...programArgs, '--mcp'], { stdio: ['ignore', 'pipe', 'pipe'] });
-  child.stdout.resume();
-  let err = '';
+  const child = spawnServer(program, programArgs);
   try {
-    await new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error(`the server did not start: ${err}`)), 15000);
-      child.stderr.on('data', (chunk) => {
-        err += chunk;
-        if (err.includes('[mcp] Connect Claude Code:')) { clearTimeout(timer); resolve(); }
-      });
-      child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`exited ${code}: ${err}`)); });
-    });
-    const client = new Client({ name: 'vantolin-image-test', version: '1.0.0' });
-    await client.connect(new StreamableHTTPClientTransport(new URL(URL_TEXT)));
+    await serverStarted(child);
+    const client = await connectClient(load, 'vantolin-image-test');
 
     const { tools } = await client.listTools();
     const tool = (name) => tools.find((t) => t.name === name);
@@ -97,20 +81,11 @@ async function main() {
     }
     await client.close();
   } finally {
-    const code = await new Promise((resolve) => {
-      if (child.exitCode !== null) return resolve(child.exitCode);
-      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
-      child.on('exit', (c) => { clearTimeout(timer); resolve(c); });
-      child.kill('SIGTERM');
-    });
+    const code = await stopServer(child);
     fs.rmSync(work, { recursive: true, force: true });
     assert.equal(code, 0, 'the program ends cleanly');
   }
   console.log('mcp image tools: all checks passed');
 }
 
-const deadline = setTimeout(() => { console.error('mcp image tools: timed out'); process.exit(1); }, 60000);
-main().then(() => { clearTimeout(deadline); }, (error) => {
-  console.error(error);
-  process.exit(1);
-});
+runWithDeadline('mcp image tools', main);

@@ -2,22 +2,15 @@
 // schema, and a model opened, waited for and listed as the console lists it.
 // Usage: node mcp_model_tools.cjs PROGRAM NPM_PREFIX [PROGRAM_ARGS...]
 'use strict';
-const { spawn } = require('node:child_process');
+const {
+  testArguments, text, spawnServer, serverStarted, connectClient, stopServer, runWithDeadline, expectToolSchemas,
+} = require('./mcp_test_rig.cjs');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 
-const [program, npmPrefix, ...programArgs] = process.argv.slice(2);
-if (!program || !npmPrefix) {
-  console.error('usage: node mcp_model_tools.cjs PROGRAM NPM_PREFIX [PROGRAM_ARGS...]');
-  process.exit(2);
-}
-const sdk = (name) => require(require.resolve(`@modelcontextprotocol/sdk/${name}`, { paths: [npmPrefix] }));
-const { Client } = sdk('client/index.js');
-const { StreamableHTTPClientTransport } = sdk('client/streamableHttp.js');
+const { program, programArgs, load } = testArguments('mcp_model_tools.cjs', process.argv.slice(2));
 
-const URL_TEXT = 'http://127.0.0.1:8765/mcp';
 const BOX = '/usr/share/assimp/models/glTF2/BoxTextured-glTF-Binary/BoxTextured.glb';
-const text = (result) => result.content.filter((c) => c.type === 'text').map((c) => c.text).join('\n');
 
 // Each tool's properties with their JSON types (enums as their words), and its required ones.
 const MESH = { target: 'string' };
@@ -55,32 +48,13 @@ const EXPECTED = {
 
 async function main() {
   assert.ok(fs.existsSync(BOX), `${BOX} is missing (assimp-testmodels, scripts/install-deps.sh)`);
-  const child = spawn(program, [...programArgs, '--mcp'], { stdio: ['ignore', 'pipe', 'pipe'] });
-  child.stdout.resume();
-  let err = '';
+  const child = spawnServer(program, programArgs);
   try {
-    await new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error(`the server did not start: ${err}`)), 15000);
-      child.stderr.on('data', (chunk) => {
-        err += chunk;
-        if (err.includes('[mcp] Connect Claude Code:')) { clearTimeout(timer); resolve(); }
-      });
-      child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`exited ${code}: ${err}`)); });
-    });
-    const client = new Client({ name: 'vantolin-model-test', version: '1.0.0' });
-    await client.connect(new StreamableHTTPClientTransport(new URL(URL_TEXT)));
+    await serverStarted(child);
+    const client = await connectClient(load, 'vantolin-model-test');
 
     const { tools } = await client.listTools();
-    for (const [name, [properties, required]] of Object.entries(EXPECTED)) {
-      const tool = tools.find((t) => t.name === name);
-      assert.ok(tool, `${name} is not listed`);
-      assert.ok(tool.description.length > 0, name);
-      const schema = tool.inputSchema;
-      const got = {};
-      for (const [key, value] of Object.entries(schema.properties || {})) got[key] = value.enum || value.type;
-      assert.deepEqual(got, properties, name);
-      assert.deepEqual([...(schema.required || [])].sort(), required, name);
-    }
+    expectToolSchemas(tools, EXPECTED);
     assert.equal(tools.find((t) => t.name === 'mesh_info').description,
                  'Show a mesh\u2019s settings, stats, material slots and textures.');
 
@@ -99,19 +73,10 @@ async function main() {
     assert.equal(text(refused), 'mesh.select: no mesh matching "robot"');
     await client.close();
   } finally {
-    const code = await new Promise((resolve) => {
-      if (child.exitCode !== null) return resolve(child.exitCode);
-      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
-      child.on('exit', (c) => { clearTimeout(timer); resolve(c); });
-      child.kill('SIGTERM');
-    });
+    const code = await stopServer(child);
     assert.equal(code, 0, 'the program ends cleanly');
   }
   console.log('mcp model tools: all checks passed');
 }
 
-const deadline = setTimeout(() => { console.error('mcp model tools: timed out'); process.exit(1); }, 60000);
-main().then(() => { clearTimeout(deadline); }, (error) => {
-  console.error(error);
-  process.exit(1);
-});
+runWithDeadline('mcp model tools', main);

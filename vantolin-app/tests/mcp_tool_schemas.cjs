@@ -3,25 +3,18 @@
 // Usage: node mcp_tool_schemas.cjs [--whole] PROGRAM NPM_PREFIX [PROGRAM_ARGS...]
 // --whole also checks the figures and calls that need every command family in the registry.
 'use strict';
-const { spawn } = require('node:child_process');
+const {
+  testArguments, text, spawnServer, serverStarted, connectClient, stopServer, runWithDeadline,
+} = require('./mcp_test_rig.cjs');
 const assert = require('node:assert/strict');
 
 const argv = process.argv.slice(2);
 const whole = argv[0] === '--whole';
 if (whole) argv.shift();
-const [program, npmPrefix, ...programArgs] = argv;
-if (!program || !npmPrefix) {
-  console.error('usage: node mcp_tool_schemas.cjs [--whole] PROGRAM NPM_PREFIX [PROGRAM_ARGS...]');
-  process.exit(2);
-}
-const load = (name) => require(require.resolve(name, { paths: [npmPrefix] }));
-const { Client } = load('@modelcontextprotocol/sdk/client/index.js');
-const { StreamableHTTPClientTransport } = load('@modelcontextprotocol/sdk/client/streamableHttp.js');
+const { program, programArgs, load } = testArguments('mcp_tool_schemas.cjs', argv, '[--whole]');
 const Ajv = load('ajv').default;
 
-const URL_TEXT = 'http://127.0.0.1:8765/mcp';
 const REFUSED = 'MCP error -32602: Input validation error: Invalid arguments for tool ';
-const text = (result) => result.content.filter((c) => c.type === 'text').map((c) => c.text).join('\n');
 
 // Tools with more than one required argument, or whose one is easy to lose: the list in argument order.
 const REQUIRED = {
@@ -63,20 +56,10 @@ function byteLess(a, b) {
 }
 
 async function main() {
-  const child = spawn(program, [...programArgs, '--mcp'], { stdio: ['ignore', 'pipe', 'pipe'] });
-  child.stdout.resume();
-  let err = '';
+  const child = spawnServer(program, programArgs);
   try {
-    await new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error(`the server did not start: ${err}`)), 15000);
-      child.stderr.on('data', (chunk) => {
-        err += chunk;
-        if (err.includes('[mcp] Connect Claude Code:')) { clearTimeout(timer); resolve(); }
-      });
-      child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`exited ${code}: ${err}`)); });
-    });
-    const client = new Client({ name: 'vantolin-schema-test', version: '1.0.0' });
-    await client.connect(new StreamableHTTPClientTransport(new URL(URL_TEXT)));
+    await serverStarted(child);
+    const client = await connectClient(load, 'vantolin-schema-test');
 
     const { tools } = await client.listTools();
     const names = tools.map((t) => t.name);
@@ -116,19 +99,10 @@ async function main() {
     }
     await client.close();
   } finally {
-    const code = await new Promise((resolve) => {
-      if (child.exitCode !== null) return resolve(child.exitCode);
-      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
-      child.on('exit', (c) => { clearTimeout(timer); resolve(c); });
-      child.kill('SIGTERM');
-    });
+    const code = await stopServer(child);
     assert.equal(code, 0, 'the program ends cleanly');
   }
   console.log(`mcp tool schemas: all checks passed${whole ? ' (whole registry)' : ''}`);
 }
 
-const deadline = setTimeout(() => { console.error('mcp tool schemas: timed out'); process.exit(1); }, 60000);
-main().then(() => { clearTimeout(deadline); }, (error) => {
-  console.error(error);
-  process.exit(1);
-});
+runWithDeadline('mcp tool schemas', main);

@@ -2,22 +2,15 @@
 // schema, and a capture of a model in Models answered as an image block.
 // Usage: node mcp_viewer_tools.cjs PROGRAM NPM_PREFIX [PROGRAM_ARGS...]
 'use strict';
-const { spawn } = require('node:child_process');
+const {
+  testArguments, text, spawnServer, serverStarted, connectClient, stopServer, runWithDeadline, expectToolSchemas,
+} = require('./mcp_test_rig.cjs');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 
-const [program, npmPrefix, ...programArgs] = process.argv.slice(2);
-if (!program || !npmPrefix) {
-  console.error('usage: node mcp_viewer_tools.cjs PROGRAM NPM_PREFIX [PROGRAM_ARGS...]');
-  process.exit(2);
-}
-const sdk = (name) => require(require.resolve(`@modelcontextprotocol/sdk/${name}`, { paths: [npmPrefix] }));
-const { Client } = sdk('client/index.js');
-const { StreamableHTTPClientTransport } = sdk('client/streamableHttp.js');
+const { program, programArgs, load } = testArguments('mcp_viewer_tools.cjs', process.argv.slice(2));
 
-const URL_TEXT = 'http://127.0.0.1:8765/mcp';
 const BOX = '/usr/share/assimp/models/glTF2/BoxTextured-glTF-Binary/BoxTextured.glb';
-const text = (result) => result.content.filter((c) => c.type === 'text').map((c) => c.text).join('\n');
 
 // Each tool's properties with their JSON types (enums as their words), and its required ones.
 const CLIP = { target: 'string' };
@@ -57,32 +50,13 @@ const EXPECTED = {
 
 async function main() {
   assert.ok(fs.existsSync(BOX), `${BOX} is missing (assimp-testmodels, scripts/install-deps.sh)`);
-  const child = spawn(program, [...programArgs, '--mcp'], { stdio: ['ignore', 'pipe', 'pipe'] });
-  child.stdout.resume();
-  let err = '';
+  const child = spawnServer(program, programArgs);
   try {
-    await new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error(`the server did not start: ${err}`)), 15000);
-      child.stderr.on('data', (chunk) => {
-        err += chunk;
-        if (err.includes('[mcp] Connect Claude Code:')) { clearTimeout(timer); resolve(); }
-      });
-      child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`exited ${code}: ${err}`)); });
-    });
-    const client = new Client({ name: 'vantolin-viewer-test', version: '1.0.0' });
-    await client.connect(new StreamableHTTPClientTransport(new URL(URL_TEXT)));
+    await serverStarted(child);
+    const client = await connectClient(load, 'vantolin-viewer-test');
 
     const { tools } = await client.listTools();
-    for (const [name, [properties, required]] of Object.entries(EXPECTED)) {
-      const tool = tools.find((t) => t.name === name);
-      assert.ok(tool, `${name} is not listed`);
-      assert.ok(tool.description.length > 0, name);
-      const schema = tool.inputSchema;
-      const got = {};
-      for (const [key, value] of Object.entries(schema.properties || {})) got[key] = value.enum || value.type;
-      assert.deepEqual(got, properties, name);
-      assert.deepEqual([...(schema.required || [])].sort(), required, name);
-    }
+    expectToolSchemas(tools, EXPECTED);
     assert.equal(tools.find((t) => t.name === 'capture_split').description,
                  'Render the 3D viewer before|after side by side to a PNG (agent: image; console: saved).');
 
@@ -109,19 +83,10 @@ async function main() {
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [13, 8]);
     await client.close();
   } finally {
-    const code = await new Promise((resolve) => {
-      if (child.exitCode !== null) return resolve(child.exitCode);
-      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
-      child.on('exit', (c) => { clearTimeout(timer); resolve(c); });
-      child.kill('SIGTERM');
-    });
+    const code = await stopServer(child);
     assert.equal(code, 0, 'the program ends cleanly');
   }
   console.log('mcp viewer tools: all checks passed');
 }
 
-const deadline = setTimeout(() => { console.error('mcp viewer tools: timed out'); process.exit(1); }, 60000);
-main().then(() => { clearTimeout(deadline); }, (error) => {
-  console.error(error);
-  process.exit(1);
-});
+runWithDeadline('mcp viewer tools', main);
