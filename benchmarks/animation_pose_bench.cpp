@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/frame_times.h"
 #include "benchmarks/run_tool.h"
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-ui/animations/clip_jobs.h"
@@ -25,6 +26,7 @@ namespace {
 
 namespace ui = vantolin::ui;
 namespace fs = std::filesystem;
+using vantolin::bench::percentile;
 
 constexpr int kFrames = 120;
 constexpr double kFps = 24;
@@ -120,11 +122,6 @@ for f in range(1, 121):
 json.dump({'ms': ms}, open(out, 'w'))
 )";
 
-double percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
-}
 
 struct PoseFile {
   vantolin::bench::ScratchDir dir{"vantolin-animation-pose-bench"};

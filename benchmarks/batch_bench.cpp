@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/frame_times.h"
 #include "benchmarks/run_tool.h"
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
@@ -26,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace core = vantolin::core;
 namespace ui = vantolin::ui;
+using vantolin::bench::frame_time_counters;
+using vantolin::bench::percentile;
 
 constexpr int kFiles = 200;
 
@@ -48,11 +51,6 @@ const vantolin::bench::ScratchDir& source_folder() {
   return dir;
 }
 
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  const std::size_t at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[at];
-}
 
 void BM_BatchDefaultProfile(benchmark::State& state) {
   const fs::path root = source_folder().path();
@@ -76,9 +74,7 @@ void BM_BatchDefaultProfile(benchmark::State& state) {
     if (run->written != kFiles) state.SkipWithError("not every file was written");
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
-  state.counters["stall_p50_ms"] = percentile(stalls, 0.5);
-  state.counters["stall_p95_ms"] = percentile(stalls, 0.95);
-  state.counters["stall_max_ms"] = percentile(stalls, 1.0);
+  frame_time_counters(state, stalls, "stall_");
 }
 BENCHMARK(BM_BatchDefaultProfile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -103,12 +103,8 @@ void BM_ImagesFrames(benchmark::State& state) {
       busy.push_back(ms);
     }
   }
-  state.counters["idle_p50_ms"] = percentile(idle, 0.5);
-  state.counters["idle_p95_ms"] = percentile(idle, 0.95);
-  state.counters["idle_max_ms"] = percentile(idle, 1.0);
-  state.counters["busy_p50_ms"] = percentile(busy, 0.5);
-  state.counters["busy_p95_ms"] = percentile(busy, 0.95);
-  state.counters["busy_max_ms"] = percentile(busy, 1.0);
+  bench::frame_time_counters(state, idle, "idle_");
+  bench::frame_time_counters(state, busy, "busy_");
   state.counters["busy_frames"] = static_cast<double>(busy.size());
   state.counters["upload_ms"] = percentile(upload, 0.5);
   state.counters["change_to_texture_ms"] = percentile(change, 0.5);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ao_ground.h"
+#include "benchmarks/frame_times.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-core/image/ao/bake.h"
 #include "vantolin-core/image/io/png_writer.h"
@@ -26,6 +27,8 @@ namespace {
 
 using namespace vantolin;
 using Clock = std::chrono::steady_clock;
+using vantolin::bench::frame_time_counters;
+using vantolin::bench::percentile;
 
 constexpr std::size_t kImages = 500;
 constexpr std::uint32_t kTexture = 2048;
@@ -38,11 +41,6 @@ double ms_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-double percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
-}
 
 // A workspace whose pipeline worker is a channel nobody answers; `drain` empties it.
 struct Rig {
@@ -159,9 +157,7 @@ void BM_ImagesBakeSteps(benchmark::State& state) {
       return;
     }
   }
-  state.counters["step_p50_ms"] = percentile(steps, 0.5);
-  state.counters["step_p95_ms"] = percentile(steps, 0.95);
-  state.counters["step_max_ms"] = percentile(steps, 1.0);
+  frame_time_counters(state, steps, "step_");
   state.counters["frames"] = double(frames);
   state.counters["stepped_ms"] = percentile(stepped, 0.5);
   state.counters["one_go_ms"] = percentile(one_go, 0.5);

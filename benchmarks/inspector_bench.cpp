@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/frame_times.h"
 #include "benchmarks/scene_scratch.h"
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
@@ -28,12 +29,9 @@ namespace {
 
 using namespace vantolin;
 using Clock = std::chrono::steady_clock;
+using vantolin::bench::frame_time_counters;
+using vantolin::bench::percentile;
 
-double percentile(std::vector<double> v, double share) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(share * static_cast<double>(v.size() - 1) + 0.5)];
-}
 
 // A 4096 × 2048 float image, so that a peak found again every frame would show.
 std::shared_ptr<const core::HdrImage> sky() {
@@ -75,9 +73,7 @@ std::vector<double> timed_frames(benchmark::State& state, const Frame& frame) {
 }
 
 void frame_counters(benchmark::State& state, const std::vector<double>& ms) {
-  state.counters["p50_ms"] = percentile(ms, 0.5);
-  state.counters["p95_ms"] = percentile(ms, 0.95);
-  state.counters["max_ms"] = percentile(ms, 1.0);
+  frame_time_counters(state, ms);
   state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
 }
 
