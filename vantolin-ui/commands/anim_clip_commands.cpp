@@ -9,16 +9,11 @@
 #include "vantolin-ui/animations/workspace.h"
 #include "vantolin-ui/commands/anim_commands.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 
 namespace {
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
-  return out;
-}
 
 const core::AnimationGlbResult* report_of(const ClipEntry& clip) {
   return clip.result && clip.result->output ? clip.result->output.get() : nullptr;
@@ -65,7 +60,7 @@ CommandOutcome anim_list_command(App& app, Host&, const CommandArgs&) {
                     arrow_part(animations, clip) + (clip.summary.has_meshes ? ", with its mesh" : ""));
   }
   lines.push_back("rig: " + rig_in_use_text(animations).value_or("none"));
-  return done(joined(lines));
+  return done(join_texts(lines, "\n"));
 }
 
 CommandOutcome anim_info_command(App& app, Host&, const CommandArgs& args) {
@@ -84,7 +79,7 @@ CommandOutcome anim_info_command(App& app, Host&, const CommandArgs& args) {
   const core::AnimationGlbResult* report = report_of(*clip);
   if (!report) {
     lines.push_back("  not optimized yet \xE2\x80\x94 app.wait");
-    return done(joined(lines));
+    return done(join_texts(lines, "\n"));
   }
   const std::uint64_t gone = report->dead_tracks + report->unassigned_tracks + report->removed_tracks;
   const std::uint64_t after = report->tracks_before > gone ? report->tracks_before - gone : 0;
@@ -110,7 +105,7 @@ CommandOutcome anim_info_command(App& app, Host&, const CommandArgs& args) {
                     " \xE2\x86\x92 " + fixed(a.gap_after.rotation_deg, 1) + "\xC2\xB0/" +
                     fixed(a.gap_after.translation, 3));
   }
-  return done(joined(lines));
+  return done(join_texts(lines, "\n"));
 }
 
 CommandOutcome anim_select_command(App& app, Host&, const CommandArgs& args) {

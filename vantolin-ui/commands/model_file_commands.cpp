@@ -19,12 +19,6 @@ namespace vantolin::ui {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
-  return out;
-}
-
 // The resolved model, or the outcome that ends the command.
 std::variant<ModelEntry*, CommandOutcome> file_target(App& app, const CommandArgs& args) {
   core::Result<std::uint64_t> id = resolve_mesh(app.models, arg_str(args, "target"));
@@ -74,7 +68,7 @@ CommandOutcome model_bundle_finish(App& app, Host& host, ModelBundleState& state
     core::Result<std::vector<std::string>> lines =
         save_model_bundle(app.models, state.model, state.folder, app.images, codecs, host, app.log);
     if (!lines) return failed(lines.error());
-    if (!state.open) return done(joined(*lines));
+    if (!state.open) return done(join_texts(*lines, "\n"));
     state.lines = std::move(*lines);
     state.scene_generation = app.scenes.scene_generation;
     const std::filesystem::path folder(state.folder);
@@ -85,7 +79,7 @@ CommandOutcome model_bundle_finish(App& app, Host& host, ModelBundleState& state
   lines.push_back(app.scenes.scene_generation != state.scene_generation
                       ? "Opened " + state.folder + " in Scenes."
                       : "Written, but " + state.folder + " did not open in Scenes — the console says why.");
-  return done(joined(lines));
+  return done(join_texts(lines, "\n"));
 }
 
 }  // namespace
@@ -113,7 +107,7 @@ CommandOutcome model_textures_command(App& app, Host&, const CommandArgs& args) 
                     (texture.image_id ? " [image " + image_id_text(*texture.image_id) + "]" : ""));
   }
   if (!changed) lines.push_back("Select one with model.texture and change any image setting to opt the whole group in.");
-  return done(joined(lines));
+  return done(join_texts(lines, "\n"));
 }
 
 CommandOutcome model_texture_command(App& app, Host&, const CommandArgs& args) {
@@ -177,7 +171,7 @@ CommandOutcome model_uvs_command(App& app, Host&, const CommandArgs& args) {
                                               std::to_string(edit.primitive));
   lines.push_back(edited.empty() ? "  no edits" : "  edited: " + edited);
   for (const std::string& note : state.uv_data.warnings) lines.push_back("  note: " + note);
-  return done(joined(lines));
+  return done(join_texts(lines, "\n"));
 }
 
 CommandOutcome model_export_command(App& app, Host&, const CommandArgs&) {
@@ -192,13 +186,13 @@ CommandOutcome model_export_command(App& app, Host&, const CommandArgs&) {
     if (!report.folder) {
       // Nothing could be prepared, so no folder was asked for: the lines say why.
       if (!report.folder_asked && !report.lines.empty())
-        return done(joined(report.lines) + "\n\nExport cancelled — nothing was written.");
+        return done(join_texts(report.lines, "\n") + "\n\nExport cancelled — nothing was written.");
       return done("Export cancelled — nothing was written.");
     }
     std::vector<std::string> lines = report.lines;
     lines.push_back("");
     lines.push_back(std::to_string(report.written) + " written into " + report.folder->string() + ".");
-    return done(joined(lines));
+    return done(join_texts(lines, "\n"));
   });
 }
 

@@ -53,15 +53,6 @@ std::optional<bool> boolean_word(std::string_view word) {
   return std::nullopt;
 }
 
-std::string joined(const std::vector<std::string>& words, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) out += separator;
-    out += words[i];
-  }
-  return out;
-}
-
 const ArgSpec* find_arg_spec(const CommandSpec& spec, std::string_view name) {
   for (const ArgSpec& arg : spec.args) {
     if (arg.name == name) return &arg;
@@ -90,7 +81,7 @@ core::Result<nlohmann::json> parse_arg_value(const ArgSpec& arg, std::string_vie
       for (const std::string& choice : arg.kind.choices) {
         if (choice == word) return nlohmann::json(std::string(word));
       }
-      return core::fail(in_quotes(arg.name) + " must be one of: " + joined(arg.kind.choices, ", ") + " (got " +
+      return core::fail(in_quotes(arg.name) + " must be one of: " + join_texts(arg.kind.choices, ", ") + " (got " +
                         in_quotes(word) + ")");
   }
   return core::fail(in_quotes(arg.name) + " has an unknown kind");
@@ -136,7 +127,7 @@ core::Result<CommandArgs> parse_command_args(const CommandSpec& spec, const std:
         continue;
       }
       std::vector<std::string> tail(positional.begin() + static_cast<std::ptrdiff_t>(cursor), positional.end());
-      args[arg.name] = joined(tail, " ");
+      args[arg.name] = join_texts(tail, " ");
       cursor = positional.size();
       continue;
     }

@@ -25,12 +25,6 @@ constexpr std::string_view kNoCanvas =
     "the 3D view has no size on screen \xE2\x80\x94 show the Scenes tab in 3D or Split first";
 constexpr std::uint32_t kCaptureFrameLimit = 30;
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
-  return out;
-}
-
 std::string not_absolute(std::string_view path) { return "\"" + std::string(path) + "\" is not an absolute path"; }
 
 // A dialog waits, or the save would read something Images or the UV editor is not done with.
@@ -54,7 +48,7 @@ CommandOutcome scene_save_finish(App& app, Host& host, SceneSaveState& state) {
     app.scenes.pending_dialog = std::monostate{};
     return pending();
   }
-  return done(joined(saved->lines));
+  return done(join_texts(saved->lines, "\n"));
 }
 
 struct SceneCaptureState {
@@ -128,7 +122,7 @@ CommandOutcome scene_export(App& app, Host& host, const CommandArgs& args) {
   core::Result<std::vector<std::string>> lines =
       scene_export_command(app, host, arg_str(args, "path").value_or(""));
   if (!lines) return failed(lines.error());
-  return done(joined(*lines));
+  return done(join_texts(*lines, "\n"));
 }
 
 CommandOutcome scene_capture(App& app, Host&, const CommandArgs&) {

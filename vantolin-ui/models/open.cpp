@@ -8,6 +8,7 @@
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/models/glb.h"
 #include "vantolin-ui/text/number_texts.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 
@@ -17,12 +18,6 @@ constexpr std::string_view kDraco = "KHR_draco_mesh_compression";
 
 bool lists(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i];
-  return out;
 }
 
 ModelTexture texture_record(const EmbeddedImage& image) {
@@ -79,7 +74,7 @@ bool add_model(ModelsWorkspace& models, const std::string& name, std::optional<s
     return false;
   }
   if (const auto names = glb_extension_names(*extensions); !names.empty())
-    log.push(core::LogLevel::Info, name + " uses extensions: " + joined(names));
+    log.push(core::LogLevel::Info, name + " uses extensions: " + join_texts(names, ", "));
   const SharedBytes source = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   SharedBytes preview = source;
   if (lists(extensions->required, kDraco) || lists(extensions->used, kDraco)) {

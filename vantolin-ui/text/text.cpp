@@ -29,4 +29,13 @@ std::string lower_case(std::string_view text) {
   return out;
 }
 
+std::string join_texts(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += separator;
+    out += texts[i];
+  }
+  return out;
+}
+
 }  // namespace vantolin::ui

@@ -22,15 +22,6 @@ std::vector<std::string> fixed3_texts(std::span<const double> values) {
   return texts;
 }
 
-std::string join_texts(const std::vector<std::string>& texts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += texts[i];
-  }
-  return out;
-}
-
 std::uint8_t srgb_byte_from_linear(double c) {
   double s = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
   if (std::isnan(s)) s = 0;

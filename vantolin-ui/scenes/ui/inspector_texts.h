@@ -11,12 +11,12 @@
 
 #include "vantolin-ui/scenes/keys.h"
 #include "vantolin-ui/scenes/workspace.h"
+#include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
 
 // Each value to 3 decimals; "-0.000" reads "0.000".
 std::vector<std::string> fixed3_texts(std::span<const double> values);
-std::string join_texts(const std::vector<std::string>& texts, std::string_view separator);
 
 // A linear component as its sRGB byte (clamped, halves up), and a byte back to linear.
 std::uint8_t srgb_byte_from_linear(double linear);
