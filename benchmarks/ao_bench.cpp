@@ -112,6 +112,44 @@ void BM_AoBvhBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_AoBvhBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// How the hierarchy's build grows: grounds of 56², 112² and 224² quads; items are triangles.
+void BM_AoBvhBuildSizes(benchmark::State& state) {
+  const auto grid = std::uint32_t(state.range(0));
+  const auto ground = grid == 224 ? model() : vantolin::bench::rolling_ground_of(grid);
+  for (auto _ : state) benchmark::DoNotOptimize(core::Bvh::build(ground->positions));
+  state.SetItemsProcessed(state.iterations() * std::int64_t(ground->triangle_count()));
+}
+BENCHMARK(BM_AoBvhBuildSizes)->ArgName("grid")->Arg(56)->Arg(112)->Arg(224)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A frame's bake step on the same grounds and a texture of 1024² (the bake's steps are bounded
+// by the budget, so the rays a second are what grows or not with the model).
+void BM_AoBakeStepSizes(benchmark::State& state) {
+  const auto grid = std::uint32_t(state.range(0));
+  const auto ground = grid == 224 ? model() : vantolin::bench::rolling_ground_of(grid);
+  const auto make = [&] {
+    auto job = core::AoBakeJob::create(ground, kTexture, kTexture, kDistance, kSamples);
+    job->run(kFrameBudget);  // Build
+    return std::move(job).value();
+  };
+  core::AoBakeJob job = make();
+  std::uint64_t rays = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = job.rays_cast();
+    job.run(kFrameBudget);
+    rays += job.rays_cast() - before;
+    if (job.phase() != core::AoPhase::Bake) {
+      state.PauseTiming();
+      job = make();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["rays/s"] = benchmark::Counter(double(rays), benchmark::Counter::kIsRate);
+  state.counters["triangles"] = double(ground->triangle_count());
+}
+BENCHMARK(BM_AoBakeStepSizes)->ArgName("grid")->Arg(56)->Arg(112)->Arg(224)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_AoNearestHit(benchmark::State& state) {
   const auto& g = *model();
   const RaySet& set = rays(state.range(0) != 0);

@@ -160,6 +160,25 @@ void BM_ReadHdr(benchmark::State& state) {
 // Ours beside the tool's. On a noisy machine: --benchmark_repetitions=9
 // --benchmark_enable_random_interleaving=true, and compare the medians.
 BENCHMARK(BM_EnvmapEquirectToColumn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How the cost grows: the same 2048 × 1024 map to columns of 128², 256² and 512² faces at 4 × 4
+// samples; items are output pixels.
+void BM_EnvmapEquirectToColumnSizes(benchmark::State& state) {
+  core::EnvMapSettings s = column_settings();
+  s.size = std::uint32_t(state.range(0));
+  const core::HdrImage& map = envmap();
+  for (auto _ : state) {
+    auto out = core::convert_envmap(map, s);
+    if (!out) {
+      state.SkipWithError(out.error().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(out->data.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 6 * std::int64_t(s.size) * s.size);
+}
+BENCHMARK(BM_EnvmapEquirectToColumnSizes)->ArgName("face")->Arg(128)->Arg(256)->Arg(512)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnvmapEquirectToColumnWithExr)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Exrenvmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteHdr)->Unit(benchmark::kMillisecond)->UseRealTime();

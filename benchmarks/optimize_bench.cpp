@@ -81,6 +81,26 @@ void BM_OptimizeDecimateGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_OptimizeDecimateGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// How simplification grows: the wavy grid of 177², 354² and 708² cells (62,658 to 1,002,528
+// triangles) decimated from bytes in memory to bytes; items are source triangles.
+void BM_OptimizeDecimateGridSizes(benchmark::State& state) {
+  const auto cells = std::uint32_t(state.range(0));
+  const std::vector<std::uint8_t> glb = core::testing::grid_glb_of(cells, false, true);
+  core::OptimizeSettings settings;
+  settings.decimate = true;
+  for (auto _ : state) {
+    auto result = core::optimize_model(glb, settings, {});
+    if (!result) {
+      state.SkipWithError(result.error().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(result->output.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * std::int64_t(cells) * cells);
+}
+BENCHMARK(BM_OptimizeDecimateGridSizes)->ArgName("cells")->Arg(177)->Arg(354)->Arg(708)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Read, normals by method (0 smooth, 1 flat, 2 smart), write.
 void BM_OptimizeNormalsGrid(benchmark::State& state) {
   core::OptimizeSettings settings;

@@ -38,6 +38,23 @@ void BM_PipelineCold(benchmark::State& state) {
 }
 BENCHMARK(BM_PipelineCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// How the cost grows: a cold run at the default settings on photos of three sides; items are pixels.
+void BM_PipelineColdSizes(benchmark::State& state) {
+  const auto side = std::uint32_t(state.range(0));
+  const vantolin::bench::RgbaImage img = side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1);
+  std::optional<core::PipelineCache> cache;
+  for (auto _ : state) {
+    state.PauseTiming();
+    cache.reset();
+    cache.emplace(img.pixels, img.width, img.height);
+    state.ResumeTiming();
+    run(*cache, core::Settings{}, state);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
+}
+BENCHMARK(BM_PipelineColdSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Each iteration runs `before` untimed, then times the change to `after`.
 void time_change(benchmark::State& state, const core::Settings& before, const core::Settings& after) {
   core::PipelineCache cache = new_cache();

@@ -135,6 +135,20 @@ void BM_ResampleOurs(benchmark::State& state) {
 BENCHMARK(BM_ResampleOurs)->ArgsProduct({{0, 1}, {0, 45}, {0, 1}})->ArgNames({"job", "blend", "bytes"})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
+// How the cost grows: the default Lanczos (blend 0.45), RGBA8 in and out, shrinking by 4 from
+// three sides; items are source pixels.
+void BM_ResampleSizes(benchmark::State& state) {
+  const auto side = std::uint32_t(state.range(0));
+  const RgbaImage& img = photo(side);
+  for (auto _ : state) {
+    auto out = lanczos_bytes(img.pixels, side, side / 4, 0.45);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
+}
+BENCHMARK(BM_ResampleSizes)->ArgName("side")->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // How far ImageMagick's bytes are from ours for the same resize, in 8-bit levels per channel:
 // the mean and the largest difference, against our separable result and our default blend.
 void compare_with_ours(benchmark::State& state, const Job& job, const fs::path& theirs_file) {

@@ -30,17 +30,17 @@ const std::vector<std::uint8_t>& mask4096() {
   return mask;
 }
 
-// A 1024² glyph: a ring crossed by a slanted bar, alpha from 4 × 4 samples per pixel.
-const std::vector<std::uint8_t>& glyph() {
-  static const std::vector<std::uint8_t> rgba = [] {
-    constexpr int side = 1024;
+// A side² glyph: a ring crossed by a slanted bar, alpha from 4 × 4 samples per pixel (drawn for
+// 1024² and scaled to the side).
+std::vector<std::uint8_t> glyph_of(int side) {
     std::vector<std::uint8_t> out(std::size_t(side) * side * 4, 255);
+    const double scale = 1024.0 / side;
     for (int y = 0; y < side; ++y) {
       for (int x = 0; x < side; ++x) {
         int hits = 0;
         for (int sy = 0; sy < 4; ++sy) {
           for (int sx = 0; sx < 4; ++sx) {
-            const double px = x + (sx + 0.5) / 4, py = y + (sy + 0.5) / 4;
+            const double px = (x + (sx + 0.5) / 4) * scale, py = (y + (sy + 0.5) / 4) * scale;
             const double r = std::hypot(px - 512, py - 500);
             const bool ring = r < 400 && r > 260;
             const bool bar = std::fabs((px - 512) * 0.8 - (py - 512) * 0.6) < 60 && r < 470;
@@ -51,7 +51,10 @@ const std::vector<std::uint8_t>& glyph() {
       }
     }
     return out;
-  }();
+}
+
+const std::vector<std::uint8_t>& glyph() {
+  static const std::vector<std::uint8_t> rgba = glyph_of(1024);
   return rgba;
 }
 
@@ -163,5 +166,37 @@ void BM_GenerateSdf1024(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GenerateSdf1024)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+
+// How the cost grows: the signed transform of blob masks of the same look (blobs a fixed share of
+// the side) at three sides; items are texels.
+void BM_SignedEdtSizes(benchmark::State& state) {
+  const auto side = std::size_t(state.range(0));
+  std::mt19937 rng{std::uint32_t(side)};
+  const auto mask = sdf::testing::blob_mask(rng, side, std::max<std::size_t>(side / 43, 2));
+  for (auto _ : state) {
+    auto field = sdf::signed_edt(mask, side, side);
+    benchmark::DoNotOptimize(field.data());
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(side * side));
+}
+BENCHMARK(BM_SignedEdtSizes)->ArgName("side")->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The default SDF texture at three sides (fine grids of 1024², 2048², 4096²); items are fine texels.
+void BM_GenerateSdfSizes(benchmark::State& state) {
+  const auto side = int(state.range(0));
+  const std::vector<std::uint8_t> rgba = side == 1024 ? glyph() : glyph_of(side);
+  for (auto _ : state) {
+    auto made = vantolin::core::generate_sdf(rgba, side, side, vantolin::core::SdfSettings{});
+    if (!made) {
+      state.SkipWithError(made.error().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(made->png.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 16 * std::int64_t(side) * side);
+}
+BENCHMARK(BM_GenerateSdfSizes)->ArgName("side")->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

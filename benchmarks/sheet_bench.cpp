@@ -185,6 +185,26 @@ void BM_PackSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_PackSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// How packing grows with the sprite count: the first 125, 250 or 500 sprites of the first set
+// in one sheet; items are sprites.
+void BM_PackSheetSizes(benchmark::State& state) {
+  const auto count = std::size_t(state.range(0));
+  const auto& views = sprite_sets().front().views;
+  const std::vector<core::SpriteInput> some(views.begin(), views.begin() + std::ptrdiff_t(count));
+  const core::PackSettings settings = pack_settings();
+  for (auto _ : state) {
+    auto sheet = core::pack_sheet(some, settings);
+    if (!sheet) {
+      state.SkipWithError(sheet.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(sheet);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(count));
+}
+BENCHMARK(BM_PackSheetSizes)->ArgName("sprites")->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The peer's own timing of a pass over the 20 sets (sizes only, inside node, JIT warm): each
 // repetition of this benchmark reports the next of node's timed passes.
 void BM_MaxrectsPackerNode(benchmark::State& state) {
