@@ -240,5 +240,40 @@ TEST(ResampleModesInterop, CoverageAndLinearLightAgreeWithImageMagickAndPil) {
   }
 }
 
+// The radial Lanczos against ImageMagick's elliptical resampling with a sinc-windowed sinc (its
+// own default there is a jinc), edges clamped or wrapped (its "Edge" and "Tile" virtual pixels).
+// "-distort Resize" reads "Edge" whatever the virtual pixels, so wrapping takes the same scale as a
+// distortion about the image's corner ("SRT"), which agrees as well overall but not at a few
+// pixels of the hole's rim where the radial lobes take alpha below 0 (ours and "Resize" give 0
+// there, "SRT" keeps the hole's alpha). Enlarging, ImageMagick's footprint keeps a little more
+// than ours at the hole's hard edges.
+TEST(ResampleModesInterop, RadialLanczosAgreesWithImageMagicksEllipticalSinc) {
+  ASSERT_TRUE(have_tool("convert")) << "ImageMagick missing: run scripts/install-deps.sh";
+  const fs::path dir = scratch_dir("resample-radial-interop");
+  const Size from{320, 240};
+  const Bytes px = photo_with_coverage(from);
+  const fs::path src = dir / "photo.rgba";
+  write_file(src, px);
+  const RgbaPlane plane = rgba8_to_plane(px, from.w, from.h, false);
+  for (const Size to : {Size{101, 77}, Size{160, 120}, Size{560, 420}}) {
+    for (const bool wrap : {false, true}) {
+      const Bytes ours =
+          plane_to_rgba8(resample_non_separable(plane, to.w, to.h, ResampleKernel::lanczos(3), wrap), false);
+      char scale[96];
+      std::snprintf(scale, sizeof scale, "'0,0 %.17g,%.17g 0 0,0'", double(to.w) / from.w, double(to.h) / from.h);
+      const std::string ops = std::string(wrap ? "-virtual-pixel Tile" : "-virtual-pixel Edge") +
+                              " -filter Lanczos -define filter:filter=Sinc -define filter:window=Sinc"
+                              " -define filter:lobes=3 " +
+                              (wrap ? "-define distort:viewport=" + dims(to) + "+0+0 -distort SRT " + scale
+                                    : "-distort Resize " + dims(to) + "!");
+      const Agreement im = compare_premultiplied(ours, levels_of_16_bit(magick(src, from, ops, dir / "ewa.rgba", 16)));
+      std::printf("radial %s -> %s %s ImageMagick: mean %.4f within 1 %.3f%% worst %d\n", dims(from).c_str(),
+                  dims(to).c_str(), wrap ? "wrap " : "clamp", im.mean, im.within * 100, im.worst);
+      EXPECT_LT(im.mean, 0.25) << dims(to) << (wrap ? " wrap" : " clamp");
+      EXPECT_GE(im.within, to.w < from.w ? 0.99 : 0.95) << dims(to) << (wrap ? " wrap" : " clamp");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantolin::core
