@@ -212,6 +212,25 @@ void BM_MatchSizes(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
+// The other matches at the same three sizes and 256 colours: plain, Bayer and Atkinson (methods 0,
+// 1, 3; Floyd-Steinberg is BM_MatchSizes).
+void BM_MatchMethodSizes(benchmark::State& state) {
+  const auto side = std::uint32_t(state.range(0));
+  const RgbaImage img = side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1);
+  const core::BuiltPalette built = side == 2048 ? photo_palette(256)
+                                                : core::build_palette(img.pixels, side, side, default_params(256));
+  const auto method = core::DitherMethod(state.range(1));
+  for (auto _ : state) {
+    auto indices = core::match_to_palette(img.pixels, side, side, built.palette, built.has_transparent,
+                                          std::uint8_t(built.transparent_index), core::PaletteSpace::Oklab, 0.5,
+                                          dither_of(method));
+    benchmark::DoNotOptimize(indices);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
+}
+BENCHMARK(BM_MatchMethodSizes)->ArgNames({"side", "method"})->ArgsProduct({{512, 1024, 2048}, {0, 1, 3}})
+    ->Unit(benchmark::kMillisecond);
+
 // What a preview of the default settings costs: the palette, then Floyd-Steinberg, in memory (no
 // PNG decoding or encoding: not a pair for BM_Pngquant).
 void BM_PaletteAndFloyd(benchmark::State& state) {
