@@ -157,6 +157,22 @@ void BM_ReadHdr(benchmark::State& state) {
   state.counters["file_MB"] = double(file.size()) / 1e6;
 }
 
+// How the Radiance codec grows: sky maps of 1024 × 512, 2048 × 1024 and 4096 × 2048 written
+// (write 1) or read (write 0); items are pixels.
+void BM_HdrSizes(benchmark::State& state) {
+  const auto width = std::uint32_t(state.range(0));
+  const core::HdrImage map = width == 4096 ? large_map() : sky(width, width / 2);
+  const Bytes file = core::write_hdr(map);
+  for (auto _ : state) {
+    if (state.range(1)) {
+      benchmark::DoNotOptimize(core::write_hdr(map));
+    } else {
+      benchmark::DoNotOptimize(core::read_hdr(file));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(width) * (width / 2));
+}
+
 // Ours beside the tool's. On a noisy machine: --benchmark_repetitions=9
 // --benchmark_enable_random_interleaving=true, and compare the medians.
 BENCHMARK(BM_EnvmapEquirectToColumn)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -183,5 +199,7 @@ BENCHMARK(BM_EnvmapEquirectToColumnWithExr)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_Exrenvmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteHdr)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadHdr)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HdrSizes)->ArgNames({"width", "write"})->ArgsProduct({{1024, 2048, 4096}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
