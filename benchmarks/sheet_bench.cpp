@@ -276,6 +276,28 @@ void BM_SplitRegions(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitRegions)->Arg(0)->Arg(2)->ArgName("gap")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// How splitting grows: the sheet's top-left 1024², 2048² or whole 4096² (256, 1024 or 4000
+// sprites) at gap 2; items are pixels.
+void BM_SplitRegionsSizes(benchmark::State& state) {
+  const auto side = std::uint32_t(state.range(0));
+  const auto& sheet = split_sheet_pixels();
+  std::vector<std::uint8_t> px(std::size_t(side) * side * 4);
+  for (std::uint32_t y = 0; y < side; ++y)
+    std::copy_n(sheet.data() + std::size_t(y) * kSheetSide * 4, std::size_t(side) * 4, px.data() + std::size_t(y) * side * 4);
+  core::SplitSettings settings;
+  settings.gap = 2;
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    auto found = core::find_sheet_frames(px, side, side, settings);
+    frames = found.size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["frames"] = double(frames);
+  state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
+}
+BENCHMARK(BM_SplitRegionsSizes)->ArgName("side")->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 constexpr const char* kScipyScript = R"PY(
 import sys, time
 import numpy as np
