@@ -76,6 +76,26 @@ void BM_PipelineDitherRerun(benchmark::State& state) {
 }
 BENCHMARK(BM_PipelineDitherRerun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same dither-only change on photos of three sides; items are pixels.
+void BM_PipelineDitherRerunSizes(benchmark::State& state) {
+  const auto side = std::uint32_t(state.range(0));
+  const vantolin::bench::RgbaImage img = side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1);
+  const core::Settings before;
+  core::Settings after = before;
+  after.dither.strength = 0.5;
+  core::PipelineCache cache(img.pixels, img.width, img.height);
+  run(cache, before, state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    run(cache, before, state);
+    state.ResumeTiming();
+    run(cache, after, state);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
+}
+BENCHMARK(BM_PipelineDitherRerunSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Resize off to 1024 × 1024 Lanczos, from a run without one: the resample stage and those after it
 // (the float plane of the source is made here, since a run at the source size keeps none).
 void BM_PipelineResizeOn(benchmark::State& state) {
