@@ -245,10 +245,162 @@ double box_area(const float* b) {
   return x * y + y * z + z * x;
 }
 
-// Gathers up to four descendants of every inner node of the binary tree, at most two levels down,
-// into one wide node. The wide boxes are the tree's, pushed out by a margin that covers every
+// A second tree over the same triangles for the wide walk only, split where the surface-area
+// heuristic (binned over 16 centroid slices per axis, as in Wald, "On fast construction of
+// SAH-based bounding volume hierarchies", 2007) expects the fewest box and triangle tests.
+class SahBuilder {
+ public:
+  SahBuilder(std::span<const float> soup, Bvh& tree) : tree_(tree) {
+    const std::size_t n = soup.size() / 9;
+    boxes_.resize(n * 6);
+    centroids_.resize(n * 3);
+    tree_.order.resize(n);
+    for (std::size_t t = 0; t < n; ++t) {
+      const float* c = soup.data() + 9 * t;
+      for (int a = 0; a < 3; ++a) {
+        float lo = kInf, hi = -kInf;
+        for (int k = 0; k < 3; ++k) {
+          if (c[3 * k + a] < lo) lo = c[3 * k + a];
+          if (c[3 * k + a] > hi) hi = c[3 * k + a];
+        }
+        boxes_[6 * t + a] = lo;
+        boxes_[6 * t + 3 + a] = hi;
+        centroids_[3 * t + a] = 0.5f * lo + 0.5f * hi;
+      }
+      tree_.order[t] = static_cast<std::uint32_t>(t);
+    }
+    tree_.bounds.reserve(2 * n * 6);
+    tree_.first.reserve(2 * n);
+    tree_.count.reserve(2 * n);
+  }
+
+  void run() {
+    const auto n = static_cast<std::uint32_t>(tree_.order.size());
+    if (n == 0) return;
+    push_node(0, n);
+    while (!tasks_.empty()) {
+      const BuildTask task = tasks_.back();
+      tasks_.pop_back();
+      split(task);
+    }
+  }
+
+ private:
+  static constexpr int kBins = 16;
+
+  struct Bin {
+    float box[6] = {kInf, kInf, kInf, -kInf, -kInf, -kInf};
+    std::uint32_t count = 0;
+    void grow(const float* b) {
+      for (int a = 0; a < 3; ++a) {
+        if (b[a] < box[a]) box[a] = b[a];
+        if (b[3 + a] > box[3 + a]) box[3 + a] = b[3 + a];
+      }
+    }
+  };
+
+  void push_node(std::uint32_t start, std::uint32_t end) {
+    Bin all;
+    for (std::uint32_t p = start; p < end; ++p) all.grow(boxes_.data() + 6 * tree_.order[p]);
+    const auto node = static_cast<std::uint32_t>(tree_.count.size());
+    tree_.bounds.insert(tree_.bounds.end(), all.box, all.box + 6);
+    tree_.first.push_back(0);
+    tree_.count.push_back(0);
+    tasks_.push_back({node, start, end});
+  }
+
+  static double area(const float* b) {
+    if (!(b[3] >= b[0])) return 0;  // an empty slice
+    return box_area(b);
+  }
+
+  int bin_of(std::uint32_t triangle, int axis, float lo, float scale) const {
+    const float b = (centroids_[3 * triangle + axis] - lo) * scale;
+    // A centroid that is not a number goes to the first slice.
+    return b > 0 ? std::min(kBins - 1, static_cast<int>(b)) : 0;
+  }
+
+  void split(const BuildTask& task) {
+    const std::uint32_t n = task.end - task.start;
+    if (n <= kLeafSize) {
+      tree_.first[task.node] = task.start;
+      tree_.count[task.node] = n;
+      return;
+    }
+    float lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
+    for (std::uint32_t p = task.start; p < task.end; ++p) {
+      for (int a = 0; a < 3; ++a) {
+        const float c = centroids_[3 * tree_.order[p] + a];
+        if (c < lo[a]) lo[a] = c;
+        if (c > hi[a]) hi[a] = c;
+      }
+    }
+    double best_cost = std::numeric_limits<double>::infinity();
+    int best_axis = -1, best_bin = 0;
+    float scale[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      const float extent = hi[axis] - lo[axis];
+      scale[axis] = extent > 0 ? float(kBins) / extent : 0;
+    }
+    // One pass fills the slices of all three axes.
+    Bin bins[3][kBins];
+    for (std::uint32_t p = task.start; p < task.end; ++p) {
+      const std::uint32_t t = tree_.order[p];
+      const float* box = boxes_.data() + 6 * t;
+      for (int axis = 0; axis < 3; ++axis) {
+        Bin& b = bins[axis][bin_of(t, axis, lo[axis], scale[axis])];
+        b.grow(box);
+        ++b.count;
+      }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      if (scale[axis] == 0) continue;
+      // Costs of every cut between slices: the right sides swept backwards, the left forwards.
+      double right_cost[kBins];
+      Bin right;
+      for (int b = kBins - 1; b > 0; --b) {
+        right.grow(bins[axis][b].box);
+        right.count += bins[axis][b].count;
+        right_cost[b] = area(right.box) * right.count;
+      }
+      Bin left;
+      for (int b = 0; b + 1 < kBins; ++b) {
+        left.grow(bins[axis][b].box);
+        left.count += bins[axis][b].count;
+        if (left.count == 0 || left.count == n) continue;
+        const double cost = area(left.box) * left.count + right_cost[b + 1];
+        if (cost < best_cost) best_cost = cost, best_axis = axis, best_bin = b + 1;
+      }
+    }
+    std::uint32_t mid;
+    if (best_axis >= 0) {
+      std::uint32_t* begin = tree_.order.data() + task.start;
+      mid = task.start + static_cast<std::uint32_t>(
+                             std::partition(begin, begin + n,
+                                            [&](std::uint32_t t) {
+                                              return bin_of(t, best_axis, lo[best_axis], scale[best_axis]) < best_bin;
+                                            }) -
+                             begin);
+    } else {
+      // Centroids that no slice tells apart: halves in any order still make a sound tree.
+      mid = task.start + n / 2;
+    }
+    const auto left = static_cast<std::uint32_t>(tree_.count.size());
+    push_node(task.start, mid);
+    push_node(mid, task.end);
+    tree_.first[task.node] = left;
+  }
+
+  Bvh& tree_;
+  std::vector<float> boxes_;
+  std::vector<float> centroids_;
+  std::vector<BuildTask> tasks_;
+};
+
+// Gathers up to four descendants of every inner node of a surface-area tree, at most two levels
+// down, into one wide node. The wide boxes are the tree's, pushed out by a margin that covers every
 // rounding of the single-precision slab test for rays starting within four times the model's
-// extent, so that test never rejects a box the tree's own test would accept.
+// extent, so that test never rejects a box holding a hit that double precision finds.
 void build_wide(Bvh& bvh, std::span<const float> soup) {
   bvh.wide.clear();
   bvh.ordered_corners.clear();
@@ -259,17 +411,19 @@ void build_wide(Bvh& bvh, std::span<const float> soup) {
   if (!(extent >= 1e-20 && extent <= 1e15)) return;
   bvh.wide_extent = extent;
   bvh.wide_margin = static_cast<float>(extent * 0x1p-18);
+  Bvh tree;
+  SahBuilder(soup, tree).run();
 
-  bvh.ordered_corners.resize(bvh.order.size() * 9);
-  for (std::size_t p = 0; p < bvh.order.size(); ++p) {
-    std::copy_n(soup.data() + std::size_t{9} * bvh.order[p], 9, bvh.ordered_corners.data() + 9 * p);
+  bvh.ordered_corners.resize(tree.order.size() * 9);
+  for (std::size_t p = 0; p < tree.order.size(); ++p) {
+    std::copy_n(soup.data() + std::size_t{9} * tree.order[p], 9, bvh.ordered_corners.data() + 9 * p);
   }
 
   struct Work {
     std::uint32_t wide, node, depth;
   };
   std::vector<Work> work;
-  bvh.wide.reserve(bvh.count.size() / 2 + 1);
+  bvh.wide.reserve(tree.count.size() / 2 + 1);
   bvh.wide.emplace_back();
   work.push_back({0, 0, 1});
   std::uint32_t depth = 1;
@@ -279,24 +433,24 @@ void build_wide(Bvh& bvh, std::span<const float> soup) {
     depth = std::max(depth, w.depth);
     std::uint32_t slots[4];
     int n = 0;
-    if (bvh.count[w.node] > 0) {
+    if (tree.count[w.node] > 0) {
       slots[n++] = w.node;
     } else {
-      slots[n++] = bvh.first[w.node];
-      slots[n++] = bvh.first[w.node] + 1;
+      slots[n++] = tree.first[w.node];
+      slots[n++] = tree.first[w.node] + 1;
       for (int opened = 0; opened < 2 && n < 4; ++opened) {
         // Open the largest inner child: the boxes a ray most likely meets get split.
         int pick = -1;
         for (int k = 0; k < n; ++k) {
-          if (bvh.count[slots[k]] > 0) continue;
-          if (pick < 0 || box_area(&bvh.bounds[6 * std::size_t{slots[k]}]) >
-                              box_area(&bvh.bounds[6 * std::size_t{slots[pick]}]))
+          if (tree.count[slots[k]] > 0) continue;
+          if (pick < 0 || box_area(&tree.bounds[6 * std::size_t{slots[k]}]) >
+                              box_area(&tree.bounds[6 * std::size_t{slots[pick]}]))
             pick = k;
         }
         if (pick < 0) break;
         const std::uint32_t inner = slots[pick];
-        slots[pick] = bvh.first[inner];
-        slots[n++] = bvh.first[inner] + 1;
+        slots[pick] = tree.first[inner];
+        slots[n++] = tree.first[inner] + 1;
       }
     }
     BvhWideNode node;
@@ -305,14 +459,14 @@ void build_wide(Bvh& bvh, std::span<const float> soup) {
       node.child[k] = 0;
       node.count[k] = 0;
       if (k >= n) continue;
-      const float* b = &bvh.bounds[6 * std::size_t{slots[k]}];
+      const float* b = &tree.bounds[6 * std::size_t{slots[k]}];
       for (int a = 0; a < 3; ++a) {
         node.lo[a][k] = b[a] - bvh.wide_margin;
         node.hi[a][k] = b[3 + a] + bvh.wide_margin;
       }
-      if (bvh.count[slots[k]] > 0) {
-        node.child[k] = bvh.first[slots[k]];
-        node.count[k] = bvh.count[slots[k]];
+      if (tree.count[slots[k]] > 0) {
+        node.child[k] = tree.first[slots[k]];
+        node.count[k] = tree.count[slots[k]];
       } else {
         node.child[k] = static_cast<std::uint32_t>(bvh.wide.size());
         bvh.wide.emplace_back();
@@ -425,6 +579,7 @@ double Bvh::wide_nearest_hit(std::span<const float> soup, const AoVec3& origin, 
                              : reinterpret_cast<const char*>(&wide[node.child[k]]);
       _mm_prefetch(data, _MM_HINT_T0);
       _mm_prefetch(data + 64, _MM_HINT_T0);
+      if (node.count[k] > 3) _mm_prefetch(data + 128, _MM_HINT_T0);  // four triangles span three lines
       stack[top] = node.child[k], leaf_count[top] = node.count[k], near[top++] = in[k];
     }
   }

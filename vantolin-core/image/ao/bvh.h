@@ -15,11 +15,11 @@ using AoVec3 = std::array<double, 3>;
 // tree far shallower than this.
 inline constexpr std::size_t kBvhStackEntries = 256;
 
-// Four children of the tree at most two levels below one node, for the traversal: boxes side by
-// side (four lows, then four highs, per axis) so one ray meets all four at once.
+// One node of the four-wide tree the fast walk takes: its children's boxes side by side (four
+// lows, then four highs, per axis) so one ray meets all four at once.
 struct alignas(64) BvhWideNode {
   float lo[3][4], hi[3][4];    // widened a little past the tree's boxes; an unused slot is empty
-  std::uint32_t child[4];      // another wide node, or a leaf's first position in `order`
+  std::uint32_t child[4];      // another wide node, or a leaf's first triangle in `ordered_corners`
   std::uint32_t count[4];      // a leaf's triangle count; 0 for another wide node
 };
 
@@ -35,8 +35,9 @@ struct Bvh {
   std::vector<std::uint32_t> order;   // a permutation of the triangle indices; a leaf owns
                                       // order[first .. first + count)
 
-  // Derived from the lists above by `build`: the same leaves under four-wide nodes, the soup's
-  // corners in `order`, and how far from the origin a ray may start to take that path.
+  // Made by `build` beside the lists above, for the fast walk: a tree of four-wide nodes split by
+  // the surface-area heuristic, the soup's corners in its leaves' order, and how far from the
+  // origin a ray may start to take that walk. Empty for models too large or small for it.
   std::vector<BvhWideNode> wide;
   std::vector<float> ordered_corners;
   float wide_margin = 0;       // how far the wide boxes reach past the tree's
