@@ -1,6 +1,7 @@
 // Tests of the budgeted texture AO and zenith bake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -133,6 +134,43 @@ TEST(AoBake, FloorUnderACeilingFollowsTheClosedForm) {
       EXPECT_EQ(b.zenith[i], 255) << "the floor faces up";
     }
   }
+}
+
+TEST(AoBake, ABumpyGroundUnderABoxBakesToTheSameMapsAsEver) {
+  // Every ray of this bake meets shared edges, terraces and a box's faces; the digest is of the
+  // maps the simple tree walk baked, so a faster walk must not change a single byte.
+  Scene s;
+  constexpr std::uint32_t kSide = 24;
+  const auto height = [](std::uint32_t i, std::uint32_t j) {
+    const double v = 0.08 * std::sin(0.9 * i) * std::cos(0.7 * j) + 0.03 * std::sin(2.1 * i + 1.3 * j);
+    return float(v > 0.05 ? 0.05 : v);
+  };
+  for (std::uint32_t j = 0; j < kSide; ++j) {
+    for (std::uint32_t i = 0; i < kSide; ++i) {
+      const auto at = [&](std::uint32_t x, std::uint32_t z) { return V3{float(x) / kSide, height(x, z), float(z) / kSide}; };
+      const auto uv = [](std::uint32_t x, std::uint32_t z) { return UV{float(x) / kSide, float(z) / kSide}; };
+      s.triangle(at(i, j), at(i, j + 1), at(i + 1, j + 1), uv(i, j), uv(i, j + 1), uv(i + 1, j + 1), true);
+      s.triangle(at(i, j), at(i + 1, j + 1), at(i + 1, j), uv(i, j), uv(i + 1, j + 1), uv(i + 1, j), true);
+    }
+  }
+  // A box standing on the ground, receiving nothing.
+  const V3 o = {0.3f, -0.05f, 0.4f};
+  const float w = 0.2f, h = 0.25f;
+  s.quad({o[0], o[1] + h, o[2]}, {0, 0, w}, {w, 0, 0}, {0, 0}, {1, 1}, false);
+  s.quad(o, {w, 0, 0}, {0, h, 0}, {0, 0}, {1, 1}, false);
+  s.quad({o[0], o[1], o[2] + w}, {0, h, 0}, {w, 0, 0}, {0, 0}, {1, 1}, false);
+  s.quad(o, {0, h, 0}, {0, 0, w}, {0, 0}, {1, 1}, false);
+  s.quad({o[0] + w, o[1], o[2]}, {0, 0, w}, {0, h, 0}, {0, 0}, {1, 1}, false);
+  const Baked b = bake(s, 96, 96, 0.3, 24);
+  std::uint64_t digest = 1469598103934665603ull;  // FNV-1a of both maps
+  for (const Bytes* map : {&b.ao, &b.zenith}) {
+    for (const std::uint8_t v : *map) digest = (digest ^ v) * 1099511628211ull;
+  }
+  EXPECT_EQ(b.covered, 96u * 96u);
+  // Open ground, the box's shadow and the pits between: the maps are far from uniform.
+  EXPECT_LT(*std::min_element(b.ao.begin(), b.ao.end()), 160);
+  EXPECT_GT(*std::max_element(b.ao.begin(), b.ao.end()), 235);
+  EXPECT_EQ(digest, 12069875119923629582ull);
 }
 
 TEST(AoBake, TheMapsDoNotDependOnHowTheBudgetSplitsTheWork) {

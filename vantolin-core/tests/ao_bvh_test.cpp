@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vantolin-core/image/ao/bvh.h"
@@ -301,6 +303,192 @@ TEST(Bvh, NaNCornersNeitherBreakTheTreeNorHit) {
     ASSERT_EQ(bvh.nearest_hit(soup, r.origin, r.direction, r.limit, stack),
               brute_force(soup, r.origin, r.direction, r.limit));
   }
+}
+
+// The tree walk the wide traversal replaced, kept as the reference: sibling pairs tested in double
+// precision, the nearer child first.
+double binary_walk(const Bvh& bvh, const Soup& soup, const AoVec3& o, const AoVec3& d, double limit) {
+  if (bvh.count.empty()) return limit;
+  constexpr double kNoEntry = kInf;
+  const double inv[3] = {1.0 / d[0], 1.0 / d[1], 1.0 / d[2]};
+  double best = limit;
+  std::vector<std::pair<std::uint32_t, double>> stack = {{0, -kNoEntry}};
+  while (!stack.empty()) {
+    const auto [node, entry] = stack.back();
+    stack.pop_back();
+    if (entry > best) continue;
+    if (bvh.count[node] > 0) {
+      for (std::uint32_t p = bvh.first[node]; p < bvh.first[node] + bvh.count[node]; ++p) {
+        const double t = ray_triangle_hit(soup, bvh.order[p], o, d);
+        if (t > 0 && t < best) best = t;
+      }
+      continue;
+    }
+    double in[2];
+    for (int k = 0; k < 2; ++k) {
+      const float* b = bvh.bounds.data() + 6 * std::size_t{bvh.first[node] + k};
+      double tnear = -kNoEntry, tfar = kNoEntry;
+      for (int a = 0; a < 3; ++a) {
+        const double t0 = (b[a] - o[a]) * inv[a], t1 = (b[3 + a] - o[a]) * inv[a];
+        const double lo = t0 < t1 ? t0 : t1, hi = t0 < t1 ? t1 : t0;
+        tnear = lo > tnear ? lo : tnear;
+        tfar = hi < tfar ? hi : tfar;
+      }
+      in[k] = tnear > tfar || tfar < 0 || tnear > best ? kNoEntry : tnear;
+    }
+    const bool left_first = in[0] <= in[1];
+    const std::uint32_t a = bvh.first[node] + (left_first ? 0 : 1), b = bvh.first[node] + (left_first ? 1 : 0);
+    if (in[left_first ? 1 : 0] != kNoEntry) stack.push_back({b, in[left_first ? 1 : 0]});
+    if (in[left_first ? 0 : 1] != kNoEntry) stack.push_back({a, in[left_first ? 0 : 1]});
+  }
+  return best;
+}
+
+// A bumpy height field of 2 x side x side triangles with flat terraces: shared edges and corners,
+// axis-aligned planes, at any scale and place.
+Soup terrain(std::uint32_t side, float scale, float offset) {
+  Soup soup;
+  const auto h = [](std::uint32_t i, std::uint32_t j) {
+    const double v = std::sin(0.7 * i) * std::cos(0.5 * j) + 0.3 * std::sin(2.3 * i + 1.1 * j);
+    return v > 0.6 ? 0.6 : v;  // terraces
+  };
+  const auto at = [&](std::uint32_t i, std::uint32_t j) {
+    return std::array<float, 3>{float(i) * scale + offset, float(h(i, j)) * scale + offset, float(j) * scale + offset};
+  };
+  for (std::uint32_t j = 0; j < side; ++j) {
+    for (std::uint32_t i = 0; i < side; ++i) {
+      const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+      add(soup, {a[0], a[1], a[2], d[0], d[1], d[2], c[0], c[1], c[2]});
+      add(soup, {a[0], a[1], a[2], c[0], c[1], c[2], b[0], b[1], b[2]});
+    }
+  }
+  return soup;
+}
+
+// Rays that meet the mesh where rounding matters most: exactly through its corners, along its
+// edges and straight down onto corners (`on_features`); or as the bake casts them, from points on
+// it (some exactly on the surface) out into the hemisphere. A quarter have their limit at their
+// nearest hit, which must then not count.
+std::vector<Ray> mesh_rays(std::mt19937& rng, const Soup& soup, std::size_t n, bool on_features) {
+  std::uniform_real_distribution<double> unit(-1, 1), bary(0, 1);
+  std::uniform_int_distribution<std::size_t> pick(0, soup.size() / 9 - 1);
+  std::uniform_int_distribution<int> kind(0, 2);
+  std::vector<Ray> rays;
+  while (rays.size() < n) {
+    const float* c = soup.data() + 9 * pick(rng);
+    const AoVec3 c0 = {c[0], c[1], c[2]}, c1 = {c[3], c[4], c[5]}, c2 = {c[6], c[7], c[8]};
+    const double size = std::fabs(c1[0] - c0[0]) + std::fabs(c1[2] - c0[2]) + std::fabs(c2[0] - c0[0]);
+    Ray r{{c0[0] + size * 3 * unit(rng), c0[1] + size * 3 * unit(rng), c0[2] + size * 3 * unit(rng)}, {}, size * 20};
+    const int k = kind(rng);
+    if (on_features && k == 0) {  // through a corner
+      r.direction = {c0[0] - r.origin[0], c0[1] - r.origin[1], c0[2] - r.origin[2]};
+    } else if (on_features && k == 1) {  // along an edge, from a point on its line
+      const double back = 2 * bary(rng);
+      for (int a = 0; a < 3; ++a) r.origin[a] = c0[a] - back * (c1[a] - c0[a]), r.direction[a] = c1[a] - c0[a];
+    } else if (on_features) {  // straight down or up onto a corner: zero components
+      r.origin = {c0[0], c0[1] + (rng() % 2 ? size : -size), c0[2]};
+      r.direction = {0, r.origin[1] > c0[1] ? -1.0 : 1.0, 0};
+    } else {
+      const double a = bary(rng), b = bary(rng) * (1 - a);
+      for (int i = 0; i < 3; ++i) r.origin[i] = c0[i] + a * (c1[i] - c0[i]) + b * (c2[i] - c0[i]);
+      if (k > 0) r.origin[1] += size * 1e-5;
+      r.direction = {unit(rng), std::fabs(unit(rng)) + 0.01, unit(rng)};
+    }
+    if (r.direction == AoVec3{0, 0, 0}) continue;
+    if (rng() % 4 == 0) {
+      const double t = brute_force(soup, r.origin, r.direction, kInf);
+      if (t < kInf) r.limit = t;
+    }
+    rays.push_back(r);
+  }
+  return rays;
+}
+
+TEST(Bvh, WideWalkAgreesWithTheBinaryWalkAndEveryTriangleTried) {
+  struct Case {
+    std::string name;
+    Soup soup;
+  };
+  std::mt19937 rng(77);
+  const Case cases[] = {
+      {"terrain", terrain(40, 1, 0)},
+      {"small terrain far from the origin", terrain(24, 0.001f, 250)},
+      {"large terrain", terrain(24, 3000, -4000)},
+      {"random triangles", random_soup(rng, 3000)},
+      {"random triangles with a terrain", [&] {
+         Soup s = random_soup(rng, 800);
+         const Soup t = terrain(20, 0.5f, -5);
+         s.insert(s.end(), t.begin(), t.end());
+         return s;
+       }()},
+  };
+  std::uint32_t stack[kBvhStackEntries];
+  for (const Case& c : cases) {
+    const Bvh bvh = Bvh::build(c.soup);
+    ASSERT_FALSE(bvh.wide.empty()) << c.name;
+    const std::vector<Ray> rays = mesh_rays(rng, c.soup, 15000, false);
+    std::size_t wide = 0, hits = 0;
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+      const Ray& r = rays[i];
+      const double got = bvh.nearest_hit(c.soup, r.origin, r.direction, r.limit, stack);
+      ASSERT_EQ(got, binary_walk(bvh, c.soup, r.origin, r.direction, r.limit)) << c.name << ", ray " << i;
+      ASSERT_EQ(got, brute_force(c.soup, r.origin, r.direction, r.limit)) << c.name << ", ray " << i;
+      wide += bvh.wide_path_fits(r.origin, r.direction, kBvhStackEntries);
+      hits += got < r.limit;
+    }
+    // The rays take the wide path, and enough of them hit something to tell.
+    EXPECT_GT(wide, rays.size() * 9 / 10) << c.name;
+    EXPECT_GT(hits, rays.size() / 5) << c.name;
+
+    // Exactly through a box's corner or along its edge (the random rays include axis rays along
+    // the terrain's grid lines) the binary walk's double-precision slab test can reject the box
+    // by a rounding and miss the hit; the wide walk's widened boxes cannot. So it agrees with
+    // every triangle tried, and the binary walk at most misses hits.
+    std::vector<Ray> edgy = mesh_rays(rng, c.soup, 5000, true);
+    const std::vector<Ray> more = random_rays(rng, c.soup, 5000);
+    edgy.insert(edgy.end(), more.begin(), more.end());
+    for (std::size_t i = 0; i < edgy.size(); ++i) {
+      const Ray& r = edgy[i];
+      const double got = bvh.nearest_hit(c.soup, r.origin, r.direction, r.limit, stack);
+      ASSERT_EQ(got, brute_force(c.soup, r.origin, r.direction, r.limit)) << c.name << ", edge ray " << i;
+      const double binary = binary_walk(bvh, c.soup, r.origin, r.direction, r.limit);
+      if (binary != got) ASSERT_GT(binary, got) << c.name << ", edge ray " << i;
+    }
+  }
+}
+
+TEST(Bvh, RaysFarOffOrOddTakeTheBinaryWalk) {
+  const Soup soup = terrain(16, 1, 0);
+  const Bvh bvh = Bvh::build(soup);
+  std::uint32_t stack[kBvhStackEntries];
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::string name;
+    AoVec3 origin, direction;
+    bool wide;
+  };
+  const Case cases[] = {
+      {"over the terrain", {5.5, 3, 5.5}, {0, -1, 0}, true},
+      {"from far away", {5.5, 1e6, 5.5}, {0, -1, 0}, false},
+      {"a tiny direction component", {5.5, 3, 5.5}, {1e-25, -1, 0}, false},
+      {"a huge direction", {5.5, 3, 5.5}, {0, -1e25, 0}, false},
+      {"a direction that is not a number", {5.5, 3, 5.5}, {nan, -1, 0}, false},
+      {"an origin at infinity", {5.5, kInf, 5.5}, {0, -1, 0}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bvh.wide_path_fits(c.origin, c.direction, kBvhStackEntries), c.wide) << c.name;
+    const double got = bvh.nearest_hit(soup, c.origin, c.direction, 1e7, stack);
+    const double expected = brute_force(soup, c.origin, c.direction, 1e7);
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(got)) << c.name;
+    } else {
+      EXPECT_EQ(got, expected) << c.name;
+    }
+  }
+  // A model too large for single-precision margins keeps to the binary walk.
+  Soup huge = soup;
+  huge[0] = 1e30f;
+  EXPECT_TRUE(Bvh::build(huge).wide.empty());
 }
 
 }  // namespace
