@@ -51,92 +51,62 @@ void fill_stats(ColourBox& box, std::size_t size, WeightOf weight_of, PointOf po
   box.axis = axis;
 }
 
-// A colour in one of a box's sorted lists, with its weight and that list's coordinate beside it,
-// so the scans and partitions read their lists in order instead of gathering from the histogram.
+// Every box is the same range of four lists, each list sorted by one coordinate (ties by colour
+// index): a split reorders each list within the box's range only, so the boxes never need lists
+// of their own. List 0 carries whole points, so a box's statistics read it in order.
 struct Entry {
   std::uint32_t colour;
-  float p;
+  float p;  // the list's coordinate
   double w;
 };
-using Lists = std::array<std::vector<Entry>, 4>;
+struct Full {
+  double w;
+  std::array<float, 4> p;
+  std::uint32_t colour;
+};
 
 struct Box {
-  Lists lists;
+  std::size_t begin = 0, end = 0;
   ColourBox stats;  // without orders
+  std::size_t size() const { return end - begin; }
 };
 
-Box make_box(Lists lists, const ColourHistogram& h, double alpha_weight) {
-  Box box{std::move(lists), {}};
-  const std::vector<Entry>& list = box.lists[0];
-  fill_stats(
-      box.stats, list.size(), [&](std::size_t i) { return list[i].w; },
-      [&](std::size_t i) { return h.point(list[i].colour); }, alpha_weight);
-  return box;
-}
+class Lists {
+ public:
+  explicit Lists(const ColourHistogram& h);
 
-struct Cut {
-  int axis = 0;
-  std::size_t count = 0;  // colours in the low child
-  bool found = false;
+  float coord(int j, std::size_t i) const { return j == 0 ? full_[i].p[0] : rest_[std::size_t(j - 1)][i].p; }
+  double weight(int j, std::size_t i) const { return j == 0 ? full_[i].w : rest_[std::size_t(j - 1)][i].w; }
+  std::uint32_t colour(int j, std::size_t i) const {
+    return j == 0 ? full_[i].colour : rest_[std::size_t(j - 1)][i].colour;
+  }
+  const Full* full() const { return full_.data(); }
+  const Entry* rest(int j) const { return rest_[std::size_t(j - 1)].data(); }
+  void stats(Box& box, double alpha_weight) const;
+  // The box's first `count` colours along `axis` move to the front of every list, in order.
+  void split(const Box& box, int axis, std::size_t count);
+
+ private:
+  template <class T>
+  void partition(std::vector<T>& list, std::vector<T>& spare, const Box& box);
+
+  std::vector<Full> full_, full_spare_;
+  std::array<std::vector<Entry>, 3> rest_;
+  std::vector<Entry> rest_spare_;
+  std::vector<std::uint8_t> low_mark_;
 };
 
-Cut median_cut(const Box& box) {
-  const auto& list = box.lists[std::size_t(box.stats.axis)];
-  const std::size_t size = list.size();
-  const double half = 0.5 * box.stats.weight;
-  double acc = 0;
-  for (std::size_t l = 1; l < size; ++l) {
-    acc += list[l - 1].w;
-    if (acc >= half) return {box.stats.axis, l, true};
-  }
-  return {box.stats.axis, size / 2, true};
-}
-
-Cut variance_cut(const Box& box, double alpha_weight) {
-  Cut best;
-  double best_gain = -std::numeric_limits<double>::infinity();
-  const std::size_t size = box.lists[0].size();
-  for (int j = 0; j < 4; ++j) {
-    const auto& list = box.lists[std::size_t(j)];
-    double W = 0, S = 0, Q = 0;
-    for (const Entry& e : list) {
-      const double w = e.w, p = e.p;
-      W += w;
-      S += w * p;
-      Q += w * (p * p);
-    }
-    const double base = W > 0 ? Q - S * S / W : 0;
-    double Wl = 0, Sl = 0, Ql = 0;
-    for (std::size_t l = 1; l < size; ++l) {
-      const double w = list[l - 1].w, p = list[l - 1].p;
-      Wl += w;
-      Sl += w * p;
-      Ql += w * (p * p);
-      if (!(Wl > 0 && W - Wl > 0)) continue;
-      const double Sr = S - Sl;
-      double gain = base - (Ql - Sl * Sl / Wl) - ((Q - Ql) - Sr * Sr / (W - Wl));
-      if (j == 3) gain *= alpha_weight;
-      if (gain > best_gain + 1e-12) {
-        best_gain = gain;
-        best = {j, l, true};
-      }
-    }
-  }
-  return best;
-}
-
-// The histogram's colours sorted by coordinate j, ties by colour index: a stable radix sort of
-// the coordinate's bits, made monotone in the float, from index order.
-std::vector<Entry> sorted_list(const ColourHistogram& h, int j) {
+// The colours sorted by coordinate j, ties by colour index: a stable radix sort of the
+// coordinate's bits, made monotone in the float, from index order.
+std::vector<std::uint32_t> sorted_indices(const ColourHistogram& h, int j) {
   const std::size_t n = h.size();
-  std::vector<Entry> list(n), spare(n);
+  std::vector<std::uint32_t> list(n), spare(n);
   std::vector<std::uint32_t> keys(n), spare_keys(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const float p = h.point(i)[j];
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(p + 0.0f);  // -0 sorts as +0
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(h.point(i)[j] + 0.0f);  // -0 sorts as +0
     bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
     keys[i] = bits;
-    list[i] = {std::uint32_t(i), p, h.weights[i]};
+    list[i] = std::uint32_t(i);
   }
   constexpr int kDigit = 11;
   for (int shift = 0; shift < 32; shift += kDigit) {
@@ -153,6 +123,187 @@ std::vector<Entry> sorted_list(const ColourHistogram& h, int j) {
     keys.swap(spare_keys);
   }
   return list;
+}
+
+Lists::Lists(const ColourHistogram& h) : low_mark_(h.size(), 0) {
+  const std::size_t n = h.size();
+  const std::vector<std::uint32_t> order0 = sorted_indices(h, 0);
+  full_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t c = order0[i];
+    const float* p = h.point(c);
+    full_[i] = {h.weights[c], {p[0], p[1], p[2], p[3]}, c};
+  }
+  full_spare_.resize(n);
+  for (int j = 1; j < 4; ++j) {
+    const std::vector<std::uint32_t> order = sorted_indices(h, j);
+    auto& list = rest_[std::size_t(j - 1)];
+    list.resize(n);
+    for (std::size_t i = 0; i < n; ++i) list[i] = {order[i], h.point(order[i])[j], h.weights[order[i]]};
+  }
+  rest_spare_.resize(n);
+}
+
+void Lists::stats(Box& box, double alpha_weight) const {
+  // The sums run over list 0 in order, as box_stats does; the extents are the sorted lists' ends.
+  ColourBox& s = box.stats;
+  double weight = 0;
+  std::array<double, 4> sums{};
+  for (std::size_t i = box.begin; i < box.end; ++i) {
+    const Full& e = full_[i];
+    weight += e.w;
+    for (int k = 0; k < 4; ++k) sums[k] += e.w * double(e.p[k]);
+  }
+  s.weight = weight;
+  for (int k = 0; k < 4; ++k) s.mean[k] = weight > 0 ? sums[k] / weight : sums[k];
+  const auto& m = s.mean;
+  double sse = 0;
+  for (std::size_t i = box.begin; i < box.end; ++i) {
+    const float* p = full_[i].p.data();
+    const double d0 = p[0] - m[0], d1 = p[1] - m[1], d2 = p[2] - m[2], d3 = p[3] - m[3];
+    sse += full_[i].w * (d0 * d0 + d1 * d1 + d2 * d2 + alpha_weight * (d3 * d3));
+  }
+  s.sse = sse;
+  std::array<double, 4> e;
+  for (int k = 0; k < 4; ++k) {
+    e[k] = box.size() == 0 ? -std::numeric_limits<double>::infinity()
+                           : double(coord(k, box.end - 1)) - double(coord(k, box.begin));
+  }
+  int axis = 0;
+  double r = std::max(e[0], -1.0);
+  if (e[1] > r) axis = 1;
+  r = std::max(e[1], r);
+  if (e[2] > r) axis = 2;
+  r = std::max(e[2], r);
+  if (std::sqrt(alpha_weight) * e[3] > r) axis = 3;
+  s.axis = axis;
+}
+
+template <class T>
+void Lists::partition(std::vector<T>& list, std::vector<T>& spare, const Box& box) {
+  // Stable and branch-free: low colours are written back in place (never ahead of the reading),
+  // every colour also to the spare, which keeps only the high ones.
+  std::size_t a = box.begin, b = 0;
+  for (std::size_t i = box.begin; i < box.end; ++i) {
+    const T e = list[i];
+    const std::size_t mark = low_mark_[e.colour];
+    list[a] = e;
+    spare[b] = e;
+    a += mark;
+    b += 1 - mark;
+  }
+  std::copy(spare.begin(), spare.begin() + std::ptrdiff_t(b), list.begin() + std::ptrdiff_t(a));
+}
+
+void Lists::split(const Box& box, int axis, std::size_t count) {
+  for (std::size_t i = box.begin; i < box.begin + count; ++i) low_mark_[colour(axis, i)] = 1;
+  // The cut list is already in place.
+  if (axis != 0) partition(full_, full_spare_, box);
+  for (int j = 1; j < 4; ++j) {
+    if (j != axis) partition(rest_[std::size_t(j - 1)], rest_spare_, box);
+  }
+  for (std::size_t i = box.begin; i < box.begin + count; ++i) low_mark_[full_[i].colour] = 0;
+}
+
+struct Cut {
+  int axis = 0;
+  std::size_t count = 0;  // colours in the low child
+  bool found = false;
+};
+
+Cut median_cut(const Lists& lists, const Box& box) {
+  const int axis = box.stats.axis;
+  const std::size_t size = box.size();
+  const double half = 0.5 * box.stats.weight;
+  double acc = 0;
+  for (std::size_t l = 1; l < size; ++l) {
+    acc += lists.weight(axis, box.begin + l - 1);
+    if (acc >= half) return {axis, l, true};
+  }
+  return {axis, size / 2, true};
+}
+
+using Doubles = double __attribute__((vector_size(32)));
+
+// The four axes side by side, one lane each: every lane runs its own axis's sums in list order
+// with the same operations as one axis alone. A cut can win only where its gain is above every
+// earlier gain of its axis (the bar to beat is never below those), so each lane keeps just those
+// candidates, and they are weighed afterwards axis by axis, in order, as one walk would.
+struct Candidate {
+  std::uint32_t l;
+  double gain;
+};
+
+[[gnu::target_clones("avx", "default")]] void axis_candidates(const Full* full, const Entry* e1, const Entry* e2,
+                                                              const Entry* e3, std::size_t size, double alpha_weight,
+                                                              Candidate* out, std::size_t* counts) {
+  auto gather = [&](std::size_t i, Doubles& w, Doubles& p) {
+    w = Doubles{full[i].w, e1[i].w, e2[i].w, e3[i].w};
+    p = Doubles{double(full[i].p[0]), double(e1[i].p), double(e2[i].p), double(e3[i].p)};
+  };
+  Doubles W = {0, 0, 0, 0}, S = W, Q = W;
+  for (std::size_t i = 0; i < size; ++i) {
+    Doubles w, p;
+    gather(i, w, p);
+    W += w;
+    S += w * p;
+    Q += w * (p * p);
+  }
+  const Doubles zero = {0, 0, 0, 0};
+  const Doubles base = W > zero ? Q - S * S / W : zero;
+  const Doubles scale = {1, 1, 1, alpha_weight};
+  const double inf = std::numeric_limits<double>::infinity();
+  const Doubles none = {-inf, -inf, -inf, -inf};
+  Doubles best = none;
+  Doubles Wl = zero, Sl = zero, Ql = zero;
+  std::size_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+  Candidate* o0 = out;
+  Candidate* o1 = out + size;
+  Candidate* o2 = out + 2 * size;
+  Candidate* o3 = out + 3 * size;
+  for (std::size_t l = 1; l < size; ++l) {
+    Doubles w, p;
+    gather(l - 1, w, p);
+    Wl += w;
+    Sl += w * p;
+    Ql += w * (p * p);
+    const Doubles Sr = S - Sl;
+    const Doubles Wr = W - Wl;
+    Doubles gain = (base - (Ql - Sl * Sl / Wl) - ((Q - Ql) - Sr * Sr / Wr)) * scale;
+    gain = (Wl > zero) & (Wr > zero) ? gain : none;
+    const auto above = gain > best;
+    best = above ? gain : best;
+    const auto at = std::uint32_t(l);
+    o0[c0] = {at, gain[0]};
+    o1[c1] = {at, gain[1]};
+    o2[c2] = {at, gain[2]};
+    o3[c3] = {at, gain[3]};
+    c0 += above[0] != 0;
+    c1 += above[1] != 0;
+    c2 += above[2] != 0;
+    c3 += above[3] != 0;
+  }
+  counts[0] = c0, counts[1] = c1, counts[2] = c2, counts[3] = c3;
+}
+
+Cut variance_cut(const Lists& lists, const Box& box, double alpha_weight, std::vector<Candidate>& scratch) {
+  const std::size_t size = box.size();
+  if (scratch.size() < 4 * size) scratch.resize(4 * size);
+  std::size_t counts[4];
+  axis_candidates(lists.full() + box.begin, lists.rest(1) + box.begin, lists.rest(2) + box.begin,
+                  lists.rest(3) + box.begin, size, alpha_weight, scratch.data(), counts);
+  Cut best;
+  double best_gain = -std::numeric_limits<double>::infinity();
+  for (int j = 0; j < 4; ++j) {
+    const Candidate* c = scratch.data() + std::size_t(j) * size;
+    for (std::size_t i = 0; i < counts[j]; ++i) {
+      if (c[i].gain > best_gain + 1e-12) {
+        best_gain = c[i].gain;
+        best = {j, c[i].l, true};
+      }
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -174,17 +325,17 @@ std::vector<std::uint8_t> split_boxes(const ColourHistogram& h, std::size_t targ
   if (n == 0) return {};
   if (n <= target) return h.colours;
 
-  Lists lists;
-  for (int j = 0; j < 4; ++j) lists[std::size_t(j)] = sorted_list(h, j);
+  Lists lists(h);
   std::vector<Box> boxes;
-  boxes.push_back(make_box(std::move(lists), h, alpha_weight));
-  std::vector<std::uint8_t> low_mark(n, 0);
+  boxes.push_back({0, n, {}});
+  lists.stats(boxes[0], alpha_weight);
+  std::vector<Candidate> scratch;
 
   while (boxes.size() < target) {
     std::size_t chosen = boxes.size();
     double best_key = 0;
     for (std::size_t b = 0; b < boxes.size(); ++b) {
-      if (boxes[b].lists[0].size() < 2) continue;
+      if (boxes[b].size() < 2) continue;
       const double key = method == PaletteMethod::Variance ? boxes[b].stats.sse : boxes[b].stats.weight;
       if (chosen == boxes.size() || key > best_key) {
         chosen = b;
@@ -194,41 +345,22 @@ std::vector<std::uint8_t> split_boxes(const ColourHistogram& h, std::size_t targ
     if (chosen == boxes.size() || !(best_key > 0)) break;
     Box& box = boxes[chosen];
 
-    const Cut cut = method == PaletteMethod::MedianCut ? median_cut(box) : variance_cut(box, alpha_weight);
+    const Cut cut = method == PaletteMethod::MedianCut ? median_cut(lists, box)
+                                                       : variance_cut(lists, box, alpha_weight, scratch);
     if (!cut.found) {
-      Lists single;
-      for (int j = 0; j < 4; ++j) single[std::size_t(j)] = {box.lists[std::size_t(j)][0]};
-      box = make_box(std::move(single), h, alpha_weight);
+      // One colour left: the first of list 0, which alone gives the statistics.
+      box.end = box.begin + 1;
+      lists.stats(box, alpha_weight);
       continue;
     }
 
-    const auto& split_list = box.lists[std::size_t(cut.axis)];
-    for (std::size_t i = 0; i < cut.count; ++i) low_mark[split_list[i].colour] = 1;
-    Lists low, high;
-    for (int j = 0; j < 4; ++j) {
-      const auto& list = box.lists[std::size_t(j)];
-      auto& lo = low[std::size_t(j)];
-      auto& hi = high[std::size_t(j)];
-      // Stable and branch-free: each entry is written to both, one slot past the end at most,
-      // and kept by the one it belongs to.
-      lo.resize(cut.count + 1);
-      hi.resize(list.size() - cut.count + 1);
-      std::size_t a = 0, b = 0;
-      for (const Entry& e : list) {
-        const std::size_t mark = low_mark[e.colour];
-        lo[a] = e;
-        hi[b] = e;
-        a += mark;
-        b += 1 - mark;
-      }
-      lo.pop_back();
-      hi.pop_back();
-    }
-    for (const Entry& e : low[0]) low_mark[e.colour] = 0;
-    Box low_box = make_box(std::move(low), h, alpha_weight);
-    Box high_box = make_box(std::move(high), h, alpha_weight);
-    boxes[chosen] = std::move(low_box);
-    boxes.insert(boxes.begin() + std::ptrdiff_t(chosen) + 1, std::move(high_box));
+    lists.split(box, cut.axis, cut.count);
+    Box low{box.begin, box.begin + cut.count, {}};
+    Box high{box.begin + cut.count, box.end, {}};
+    lists.stats(low, alpha_weight);
+    lists.stats(high, alpha_weight);
+    boxes[chosen] = low;
+    boxes.insert(boxes.begin() + std::ptrdiff_t(chosen) + 1, high);
   }
 
   std::vector<std::uint8_t> out(boxes.size() * 4);
