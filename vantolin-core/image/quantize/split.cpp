@@ -234,7 +234,7 @@ struct Candidate {
   double gain;
 };
 
-[[gnu::target_clones("avx", "default")]] void axis_candidates(const Full* full, const Entry* e1, const Entry* e2,
+[[gnu::target_clones("avx", "default"), gnu::flatten]] void axis_candidates(const Full* full, const Entry* e1, const Entry* e2,
                                                               const Entry* e3, std::size_t size, double alpha_weight,
                                                               Candidate* out, std::size_t* counts) {
   auto gather = [&](std::size_t i, Doubles& w, Doubles& p) {
