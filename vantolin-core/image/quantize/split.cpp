@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vantolin::core {
@@ -234,36 +235,58 @@ struct Candidate {
   double gain;
 };
 
-[[gnu::target_clones("avx", "default"), gnu::flatten]] void axis_candidates(const Full* full, const Entry* e1, const Entry* e2,
-                                                              const Entry* e3, std::size_t size, double alpha_weight,
-                                                              Candidate* out, std::size_t* counts) {
-  auto gather = [&](std::size_t i, Doubles& w, Doubles& p) {
-    w = Doubles{full[i].w, e1[i].w, e2[i].w, e3[i].w};
-    p = Doubles{double(full[i].p[0]), double(e1[i].p), double(e2[i].p), double(e3[i].p)};
-  };
+// The lanes' sums between blocks of cuts.
+struct Lanes {
+  double W[4], S[4], Q[4], base[4], best[4], Wl[4], Sl[4], Ql[4];
+};
+
+[[gnu::always_inline]] inline void gather(const Full* full, const Entry* const* rest, std::size_t i, Doubles& w,
+                                          Doubles& p) {
+  w = Doubles{full[i].w, rest[0][i].w, rest[1][i].w, rest[2][i].w};
+  p = Doubles{double(full[i].p[0]), double(rest[0][i].p), double(rest[1][i].p), double(rest[2][i].p)};
+}
+[[gnu::always_inline]] inline void load(const double* from, Doubles& v) { std::memcpy(&v, from, sizeof v); }
+[[gnu::always_inline]] inline void store(const Doubles& v, double* to) { std::memcpy(to, &v, sizeof v); }
+
+[[gnu::target_clones("avx", "default")]] void lane_totals(const Full* full, const Entry* const* rest, std::size_t size,
+                                                          Lanes& lanes) {
   Doubles W = {0, 0, 0, 0}, S = W, Q = W;
   for (std::size_t i = 0; i < size; ++i) {
     Doubles w, p;
-    gather(i, w, p);
+    gather(full, rest, i, w, p);
     W += w;
     S += w * p;
     Q += w * (p * p);
   }
   const Doubles zero = {0, 0, 0, 0};
   const Doubles base = W > zero ? Q - S * S / W : zero;
+  store(W, lanes.W), store(S, lanes.S), store(Q, lanes.Q), store(base, lanes.base);
+  const double inf = std::numeric_limits<double>::infinity();
+  store(Doubles{-inf, -inf, -inf, -inf}, lanes.best);
+  store(zero, lanes.Wl), store(zero, lanes.Sl), store(zero, lanes.Ql);
+}
+
+// Cuts `first` .. `last` - 1; each lane's candidates go to its quarter of `out` (`last` - `first`
+// places each).
+[[gnu::target_clones("avx", "default")]] void lane_block(const Full* full, const Entry* const* rest, std::size_t first,
+                                                         std::size_t last, double alpha_weight, Lanes& lanes,
+                                                         Candidate* out, std::size_t* counts) {
+  Doubles W, S, Q, base, best, Wl, Sl, Ql;
+  load(lanes.W, W), load(lanes.S, S), load(lanes.Q, Q), load(lanes.base, base), load(lanes.best, best);
+  load(lanes.Wl, Wl), load(lanes.Sl, Sl), load(lanes.Ql, Ql);
+  const Doubles zero = {0, 0, 0, 0};
   const Doubles scale = {1, 1, 1, alpha_weight};
   const double inf = std::numeric_limits<double>::infinity();
   const Doubles none = {-inf, -inf, -inf, -inf};
-  Doubles best = none;
-  Doubles Wl = zero, Sl = zero, Ql = zero;
+  const std::size_t span = last - first;
   std::size_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
   Candidate* o0 = out;
-  Candidate* o1 = out + size;
-  Candidate* o2 = out + 2 * size;
-  Candidate* o3 = out + 3 * size;
-  for (std::size_t l = 1; l < size; ++l) {
+  Candidate* o1 = out + span;
+  Candidate* o2 = out + 2 * span;
+  Candidate* o3 = out + 3 * span;
+  for (std::size_t l = first; l < last; ++l) {
     Doubles w, p;
-    gather(l - 1, w, p);
+    gather(full, rest, l - 1, w, p);
     Wl += w;
     Sl += w * p;
     Ql += w * (p * p);
@@ -283,23 +306,40 @@ struct Candidate {
     c2 += above[2] != 0;
     c3 += above[3] != 0;
   }
+  store(best, lanes.best), store(Wl, lanes.Wl), store(Sl, lanes.Sl), store(Ql, lanes.Ql);
   counts[0] = c0, counts[1] = c1, counts[2] = c2, counts[3] = c3;
 }
 
-Cut variance_cut(const Lists& lists, const Box& box, double alpha_weight, std::vector<Candidate>& scratch) {
+struct CutScratch {
+  std::vector<Candidate> block;
+  std::array<std::vector<Candidate>, 4> kept;
+};
+
+Cut variance_cut(const Lists& lists, const Box& box, double alpha_weight, CutScratch& scratch) {
+  constexpr std::size_t kBlock = 2048;  // a block's candidates stay in the cache
   const std::size_t size = box.size();
-  if (scratch.size() < 4 * size) scratch.resize(4 * size);
-  std::size_t counts[4];
-  axis_candidates(lists.full() + box.begin, lists.rest(1) + box.begin, lists.rest(2) + box.begin,
-                  lists.rest(3) + box.begin, size, alpha_weight, scratch.data(), counts);
+  const Full* full = lists.full() + box.begin;
+  const Entry* rest[3] = {lists.rest(1) + box.begin, lists.rest(2) + box.begin, lists.rest(3) + box.begin};
+  Lanes lanes;
+  lane_totals(full, rest, size, lanes);
+  scratch.block.resize(4 * kBlock);
+  for (auto& kept : scratch.kept) kept.clear();
+  for (std::size_t first = 1; first < size; first += kBlock) {
+    const std::size_t last = std::min(size, first + kBlock);
+    std::size_t counts[4];
+    lane_block(full, rest, first, last, alpha_weight, lanes, scratch.block.data(), counts);
+    for (std::size_t j = 0; j < 4; ++j) {
+      const Candidate* c = scratch.block.data() + j * (last - first);
+      scratch.kept[j].insert(scratch.kept[j].end(), c, c + counts[j]);
+    }
+  }
   Cut best;
   double best_gain = -std::numeric_limits<double>::infinity();
   for (int j = 0; j < 4; ++j) {
-    const Candidate* c = scratch.data() + std::size_t(j) * size;
-    for (std::size_t i = 0; i < counts[j]; ++i) {
-      if (c[i].gain > best_gain + 1e-12) {
-        best_gain = c[i].gain;
-        best = {j, c[i].l, true};
+    for (const Candidate& c : scratch.kept[std::size_t(j)]) {
+      if (c.gain > best_gain + 1e-12) {
+        best_gain = c.gain;
+        best = {j, c.l, true};
       }
     }
   }
@@ -329,7 +369,7 @@ std::vector<std::uint8_t> split_boxes(const ColourHistogram& h, std::size_t targ
   std::vector<Box> boxes;
   boxes.push_back({0, n, {}});
   lists.stats(boxes[0], alpha_weight);
-  std::vector<Candidate> scratch;
+  CutScratch scratch;
 
   while (boxes.size() < target) {
     std::size_t chosen = boxes.size();
