@@ -109,16 +109,25 @@ std::vector<std::uint32_t> sorted_indices(const ColourHistogram& h, int j) {
     keys[i] = bits;
     list[i] = std::uint32_t(i);
   }
+  // The digits' counts do not depend on the order, so one sweep counts all three.
   constexpr int kDigit = 11;
-  for (int shift = 0; shift < 32; shift += kDigit) {
-    std::vector<std::size_t> start((1u << kDigit) + 1, 0);
-    for (std::uint32_t k : keys) ++start[((k >> shift) & ((1u << kDigit) - 1)) + 1];
-    if (start[((keys[0] >> shift) & ((1u << kDigit) - 1)) + 1] == n) continue;  // one digit for all
-    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+  constexpr std::uint32_t kMask = (1u << kDigit) - 1;
+  std::array<std::vector<std::size_t>, 3> start;
+  for (auto& s : start) s.assign(kMask + 2, 0);
+  for (std::uint32_t k : keys) {
+    ++start[0][(k & kMask) + 1];
+    ++start[1][((k >> kDigit) & kMask) + 1];
+    ++start[2][((k >> (2 * kDigit)) & kMask) + 1];
+  }
+  for (int d = 0; d < 3; ++d) {
+    const int shift = d * kDigit;
+    auto& at = start[std::size_t(d)];
+    if (at[((keys[0] >> shift) & kMask) + 1] == n) continue;  // one digit for all
+    for (std::size_t v = 1; v < at.size(); ++v) at[v] += at[v - 1];
     for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t at = start[(keys[i] >> shift) & ((1u << kDigit) - 1)]++;
-      spare[at] = list[i];
-      spare_keys[at] = keys[i];
+      const std::size_t to = at[(keys[i] >> shift) & kMask]++;
+      spare[to] = list[i];
+      spare_keys[to] = keys[i];
     }
     list.swap(spare);
     keys.swap(spare_keys);
