@@ -153,6 +153,27 @@ TEST(Oklab, MatchesJavaScriptOverAGridOfColours) {
   EXPECT_EQ(red.b, 0.1258462985307351);
 }
 
+// Every sRGB colour, in runs that start at every offset of a group of four and end in a
+// part group: the same bits as one colour at a time.
+TEST(Oklab, ManyAtOnceEqualOneAtATimeForEveryColour) {
+  std::vector<std::uint8_t> colours(std::size_t(1) << 16 << 2);
+  std::vector<Oklab> many(colours.size() / 4);
+  for (std::uint32_t r = 0; r < 256; ++r) {
+    for (std::uint32_t gb = 0; gb < 65536; ++gb) {
+      std::uint8_t* c = &colours[std::size_t(gb) * 4];
+      c[0] = std::uint8_t(r), c[1] = std::uint8_t(gb >> 8), c[2] = std::uint8_t(gb), c[3] = std::uint8_t(gb * 7);
+    }
+    const std::size_t skip = r % 4, count = many.size() - skip - r % 3;
+    srgb8_to_oklab_many(colours.data() + skip * 4, count, many.data());
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t* c = &colours[(skip + i) * 4];
+      const Oklab one = srgb8_to_oklab(c[0], c[1], c[2]);
+      ASSERT_TRUE(bits(one.L) == bits(many[i].L) && bits(one.a) == bits(many[i].a) && bits(one.b) == bits(many[i].b))
+          << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    }
+  }
+}
+
 TEST(Oklab, BlackIsZeroAndNegativesKeepTheirSign) {
   const Oklab black = linear_srgb_to_oklab(0, 0, 0);
   EXPECT_EQ(black.L, 0);

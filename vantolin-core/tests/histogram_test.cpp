@@ -45,6 +45,33 @@ TEST(BuildHistogram, KeysAscendWithCountsAndPoints) {
             std::vector<float>(blue.begin(), blue.end()));
 }
 
+// Every colour's point is its own encoding, in both spaces, fine and coarse, transparent
+// colours among them.
+TEST(BuildHistogram, EveryPointIsItsColoursEncoding) {
+  std::vector<std::uint8_t> fine(64 * 64 * 4);
+  for (std::size_t i = 0; i < fine.size(); ++i) fine[i] = std::uint8_t(i % 4 == 3 ? (i / 4 % 5 == 0 ? i % 3 * 100 : 255) : i * 2654435761u >> 13);
+  // 600,000 distinct colours make the histogram coarse.
+  std::vector<std::uint8_t> many(600000 * 4);
+  for (std::size_t i = 0; i < many.size() / 4; ++i) {
+    many[i * 4] = std::uint8_t(i), many[i * 4 + 1] = std::uint8_t(i >> 8), many[i * 4 + 2] = std::uint8_t(i >> 16);
+    many[i * 4 + 3] = std::uint8_t(255 - i % 3 * 40);
+  }
+  for (const auto* pixels : {&fine, &many}) {
+    for (PaletteSpace space : {PaletteSpace::Oklab, PaletteSpace::Srgb}) {
+      const ColourHistogram h = build_histogram(*pixels, std::uint32_t(pixels->size() / 4), 1, space);
+      EXPECT_EQ(h.coarse, pixels == &many);
+      ASSERT_GT(h.size(), 1000u);
+      for (std::size_t i = 0; i < h.size(); ++i) {
+        const std::uint8_t* c = h.colours.data() + i * 4;
+        const MetricPoint p = encode_metric_point(c[0], c[1], c[2], c[3], space);
+        ASSERT_EQ(std::vector<float>(h.points.begin() + std::ptrdiff_t(i * 4), h.points.begin() + std::ptrdiff_t(i * 4 + 4)),
+                  std::vector<float>(p.begin(), p.end()))
+            << i;
+      }
+    }
+  }
+}
+
 TEST(BuildHistogram, ArrangementDoesNotMatter) {
   Bytes a, b;
   for (int i = 0; i < 64; ++i) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -71,6 +72,28 @@ TEST(MetricPoint, EncodesPremultipliedCoordinates) {
   EXPECT_EQ(o[3], 1.0f);
   for (PaletteSpace space : {PaletteSpace::Srgb, PaletteSpace::Oklab}) {
     EXPECT_EQ(encode_metric_point(200, 100, 50, 0, space), (MetricPoint{0, 0, 0, 0}));
+  }
+}
+
+// Many colours at once, every alpha among them (0 included) and a part group at the end, in
+// both spaces: the same floats as one at a time.
+TEST(MetricPoint, ManyAtOnceEqualOneAtATime) {
+  std::mt19937 rng(41);
+  std::vector<std::uint8_t> colours;
+  for (int i = 0; i < 5003; ++i) {
+    for (int k = 0; k < 3; ++k) colours.push_back(std::uint8_t(i % 5 == 0 ? rng() % 2 * 255 : rng()));
+    colours.push_back(std::uint8_t(i % 256));
+  }
+  const std::size_t n = colours.size() / 4;
+  for (PaletteSpace space : {PaletteSpace::Oklab, PaletteSpace::Srgb}) {
+    std::vector<float> many(n * 4);
+    encode_metric_points(colours.data(), n, space, many.data());
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t* c = &colours[i * 4];
+      const MetricPoint one = encode_metric_point(c[0], c[1], c[2], c[3], space);
+      for (std::size_t k = 0; k < 4; ++k)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(one[k]), std::bit_cast<std::uint32_t>(many[i * 4 + k])) << i << " " << k;
+    }
   }
 }
 

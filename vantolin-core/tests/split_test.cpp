@@ -10,7 +10,10 @@
 #include <random>
 #include <vector>
 
+#include "vantolin-core/image/quantize/histogram.h"
 #include "vantolin-core/image/quantize/split.h"
+#include "vantolin-core/image/quantize/weight.h"
+#include "vantolin-core/tests/photo_image.h"
 
 namespace vantolin::core {
 namespace {
@@ -266,6 +269,59 @@ TEST(SplitBoxes, AgreesWithTheReferenceOnRandomHistograms) {
         ASSERT_EQ(split_boxes(h, target, method, c.space, c.alpha_weight),
                   reference_split(h, target, method, c.space, c.alpha_weight))
             << c.colours << " " << int(method) << " " << target;
+      }
+    }
+  }
+}
+
+// Whole image histograms, the exact ones of small photos with a couple of hundred thousand colours
+// among them, plus histograms where no cut can be found: every palette as the reference gives it.
+TEST(SplitBoxes, AgreesWithTheReferenceOnImageHistograms) {
+  struct Case {
+    const char* name;
+    ColourHistogram h;
+    PaletteSpace space;
+    double alpha_weight;
+  };
+  std::vector<Case> cases;
+  auto image = [&](const char* name, const bench::RgbaImage& img, PaletteSpace space, double alpha_weight) {
+    cases.push_back({name, build_histogram(img.pixels, img.width, img.height, space), space, alpha_weight});
+  };
+  image("photo 512", bench::photo_like(512, 512, 1), PaletteSpace::Oklab, 0.5);
+  image("photo 300 srgb", bench::photo_like(300, 200, 3), PaletteSpace::Srgb, 1.0);
+  image("sweep", bench::smooth_sweep(256, 256), PaletteSpace::Oklab, 0.5);
+  image("flat art", bench::flat_art(256, 128, 2), PaletteSpace::Oklab, 0.0);
+  {
+    // Translucent: many alphas, and fully transparent colours that all share the zero point.
+    bench::RgbaImage img = bench::photo_like(200, 200, 4);
+    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+      const std::size_t px = i / 4;
+      img.pixels[i + 3] = px % 7 == 0 ? 0 : (px % 3 == 0 ? std::uint8_t(px * 37 % 256) : 255);
+    }
+    image("translucent", img, PaletteSpace::Oklab, 2.0);
+  }
+  {
+    // Evenness and a hue weight reshape the weights, so they are no longer counts.
+    Case c{"weighted", build_histogram(bench::photo_like(160, 160, 5).pixels, 160, 160, PaletteSpace::Oklab),
+           PaletteSpace::Oklab, 0.5};
+    PaletteWeights weights;
+    weights.evenness = 0.6;
+    weights.hue[2] = 0.0;
+    c.h = weight_histogram(std::move(c.h), weights);
+    cases.push_back(std::move(c));
+  }
+  // One colour heavier than the rest can add to: no place leaves weight on both sides, so a box
+  // is left with its first colour alone.
+  cases.push_back({"swamped", reds({{10, 1e20}, {20, 1}, {30, 1}, {40, 1}}), PaletteSpace::Srgb, 0.5});
+  cases.push_back({"swamped tail", reds({{10, 1}, {20, 1}, {30, 1e20}, {40, 1e-30}, {200, 3}}), PaletteSpace::Srgb,
+                   0.5});
+  for (const Case& c : cases) {
+    ASSERT_GT(c.h.size(), 3u) << c.name;
+    for (PaletteMethod method : {PaletteMethod::Variance, PaletteMethod::MedianCut}) {
+      for (std::size_t target : {3u, 255u}) {
+        ASSERT_EQ(split_boxes(c.h, target, method, c.space, c.alpha_weight),
+                  reference_split(c.h, target, method, c.space, c.alpha_weight))
+            << c.name << " " << int(method) << " " << target;
       }
     }
   }

@@ -117,9 +117,8 @@ ColourHistogram build_histogram(std::span<const std::uint8_t> pixels, std::uint3
     std::uint8_t* c = h.colours.data() + k * 4;
     c[0] = r, c[1] = g, c[2] = b, c[3] = a;
     h.weights[k] = counts[k];
-    const MetricPoint p = encode_metric_point(r, g, b, a, space);
-    std::copy(p.begin(), p.end(), h.points.begin() + std::ptrdiff_t(k * 4));
   }
+  encode_metric_points(h.colours.data(), keys.size(), space, h.points.data());
   return h;
 }
 

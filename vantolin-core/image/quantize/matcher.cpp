@@ -25,7 +25,7 @@ std::uint32_t hash_slot(std::uint32_t key, int shift) { return (key * 0x9E3779B1
 }  // namespace
 
 PaletteMatcher::PaletteMatcher(std::span<const std::uint8_t> palette, PaletteSpace space, double alpha_weight)
-    : space_(space), search_(palette_points(palette, space), alpha_weight), memo_(std::size_t(1) << 20, 0xFFFF) {
+    : space_(space), search_(palette_points(palette, space), alpha_weight) {
   const std::size_t n = palette.size() / 4;
   const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, n * 4));
   exact_keys_.assign(capacity, 0);
@@ -58,6 +58,8 @@ std::uint32_t PaletteMatcher::nearest_rgba(std::uint8_t r, std::uint8_t g, std::
   if (hit != kNoEntry) return hit;
   const std::uint32_t cell = std::uint32_t(r >> 3) << 15 | std::uint32_t(g >> 3) << 10 |
                              std::uint32_t(b >> 3) << 5 | std::uint32_t(a >> 3);
+  // Made on first use: the dithers search points and never need it.
+  if (memo_.empty()) memo_.assign(std::size_t(1) << 20, 0xFFFF);
   if (memo_[cell] != 0xFFFF) return memo_[cell];
   const std::uint32_t index = scan_nearest(r, g, b, a);
   // Cells are 16 bits with 0xFFFF as empty: a palette that long is answered unmemoised.

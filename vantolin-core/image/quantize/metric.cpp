@@ -1,6 +1,7 @@
 // Encoding colours as metric points and decoding points back to bytes.
 #include "vantolin-core/image/quantize/metric.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vantolin-core/image/colour/oklab.h"
@@ -16,6 +17,33 @@ MetricPoint encode_metric_point(std::uint8_t r, std::uint8_t g, std::uint8_t b, 
   }
   const Oklab c = srgb8_to_oklab(r, g, b);
   return {float(c.L * alpha), float(c.a * alpha), float(c.b * alpha), float(alpha)};
+}
+
+void encode_metric_points(const std::uint8_t* colours, std::size_t count, PaletteSpace space, float* out) {
+  auto put = [out](std::size_t i, const MetricPoint& p) { std::copy(p.begin(), p.end(), out + i * 4); };
+  if (space == PaletteSpace::Srgb) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t* c = colours + i * 4;
+      put(i, encode_metric_point(c[0], c[1], c[2], c[3], space));
+    }
+    return;
+  }
+  constexpr std::size_t kChunk = 256;
+  Oklab lab[kChunk];
+  for (std::size_t at = 0; at < count; at += kChunk) {
+    const std::size_t n = std::min(kChunk, count - at);
+    srgb8_to_oklab_many(colours + at * 4, n, lab);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t a = colours[(at + i) * 4 + 3];
+      if (a == 0) {
+        put(at + i, {0, 0, 0, 0});
+        continue;
+      }
+      const double alpha = a / 255.0;
+      const Oklab& c = lab[i];
+      put(at + i, {float(c.L * alpha), float(c.a * alpha), float(c.b * alpha), float(alpha)});
+    }
+  }
 }
 
 namespace {

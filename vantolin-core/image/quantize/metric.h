@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "vantolin-core/common/settings/palette_settings.h"
@@ -12,6 +13,9 @@ using MetricPoint = std::array<float, 4>;
 
 MetricPoint encode_metric_point(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a,
                                 PaletteSpace space);
+// encode_metric_point of `count` colours of four bytes each (r, g, b, a), four floats each into
+// `out`, with the OKLab of several taken at once.
+void encode_metric_points(const std::uint8_t* colours, std::size_t count, PaletteSpace space, float* out);
 // Packed colour: red in bits 0-7, green 8-15, blue 16-23, alpha 24-31.
 std::uint32_t decode_metric_point(const MetricPoint& p, PaletteSpace space);
 

@@ -53,43 +53,99 @@ NearestCells::NearestCells(const PaletteMatcher& matcher) : matcher_(matcher), a
     cells *= bins_[std::size_t(k)];
   }
   spans_.assign(cells, Span{});
+  std::size_t coarse = 1;
+  for (std::size_t k = 0; k < 4; ++k) {
+    coarse_bins_[k] = (bins_[k] + 1) / 2;
+    coarse *= coarse_bins_[k];
+  }
+  coarse_spans_.assign(coarse, Span{});
   for (int k = 0; k < 4; ++k) {
     coords_[std::size_t(k)].resize(n);
     for (std::uint32_t i = 0; i < n; ++i) coords_[std::size_t(k)][i] = matcher.point(i)[k];
+    picked_[std::size_t(k)].resize(n);
   }
   reach_.resize(n);
   far_.resize(n);
+  all_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) all_[i] = std::uint16_t(i);
+}
+
+void NearestCells::cell_box(const std::array<std::uint32_t, 4>& first, const std::array<std::uint32_t, 4>& last,
+                            std::array<double, 4>& lo, std::array<double, 4>& hi) const {
+  // The cells' box, widened by a millionth of a cell so rounding never leaves a query outside it.
+  // A coarse cell's bounds are its first and last cells' own, so it holds their boxes exactly.
+  for (std::size_t k = 0; k < 4; ++k) {
+    lo[k] = low_[k] + first[k] * width_[k] - width_[k] * 1e-6;
+    hi[k] = low_[k] + (last[k] + 1) * width_[k] + width_[k] * 1e-6;
+  }
+}
+
+void NearestCells::keep_within(const std::uint16_t* entries, std::uint32_t count, const std::array<double, 4>& lo,
+                               const std::array<double, 4>& hi, std::vector<std::uint16_t>& kept) {
+  const bool whole = count == matcher_.count();
+  double* reach = reach_.data();
+  double* farthest = far_.data();
+  for (std::uint32_t i = 0; i < count; ++i) reach[i] = 0, farthest[i] = 0;
+  // Entry by entry, each axis in turn.
+  for (std::size_t k = 0; k < 4; ++k) {
+    const double* v = coords_[k].data();
+    if (!whole) {
+      double* picked = picked_[k].data();
+      for (std::uint32_t i = 0; i < count; ++i) picked[i] = v[entries[i]];
+      v = picked;
+    }
+    add_axis_reach(v, count, lo[k], hi[k], k == 3 ? alpha_weight_ : 1.0, reach, farthest);
+  }
+  // Over fewer entries the least farthest reach is no smaller, so nothing the whole palette
+  // would keep is dropped.
+  double least_far = std::numeric_limits<double>::infinity();
+  for (std::uint32_t i = 0; i < count; ++i) least_far = std::min(least_far, farthest[i]);
+  // The slack covers the roundings of these sums and of the distances the queries measure.
+  const double limit = least_far * (1 + 1e-7) + 1e-30;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (reach[i] <= limit) kept.push_back(entries[i]);
+  }
+}
+
+std::uint32_t NearestCells::make_coarse(const std::array<std::uint32_t, 4>& at) {
+  std::uint32_t coarse = 0, scale = 1;
+  std::array<std::uint32_t, 4> first{}, last{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::uint32_t c = at[k] / 2;
+    coarse += c * scale;
+    scale *= coarse_bins_[k];
+    first[k] = c * 2;
+    last[k] = std::min(c * 2 + 1, bins_[k] - 1);
+  }
+  if (coarse_spans_[coarse].start == kUnmade) {
+    // Its entries are those some point of its box may be nearest to: the box holds each of its
+    // cells' boxes, so every entry a cell keeps from the whole palette is among them.
+    std::array<double, 4> lo{}, hi{};
+    cell_box(first, last, lo, hi);
+    const auto start = std::uint32_t(coarse_lists_.size());
+    keep_within(all_.data(), matcher_.count(), lo, hi, coarse_lists_);
+    coarse_spans_[coarse] = {start, std::uint32_t(coarse_lists_.size()) - start};
+  }
+  return coarse;
 }
 
 void NearestCells::make_cell(std::uint32_t cell) {
-  // The cell's box, widened by a millionth of a cell so rounding never leaves a query outside it.
-  std::array<double, 4> lo{}, hi{};
+  std::array<std::uint32_t, 4> at{};
   std::uint32_t rest = cell;
-  for (int k = 0; k < 4; ++k) {
-    const std::uint32_t at = rest % bins_[std::size_t(k)];
-    rest /= bins_[std::size_t(k)];
-    lo[k] = low_[k] + at * width_[k] - width_[k] * 1e-6;
-    hi[k] = low_[k] + (at + 1) * width_[k] + width_[k] * 1e-6;
+  for (std::size_t k = 0; k < 4; ++k) {
+    at[k] = rest % bins_[k];
+    rest /= bins_[k];
   }
-  const std::uint32_t n = matcher_.count();
-  // Entry by entry, each axis in turn.
-  double* reach = reach_.data();
-  double* farthest = far_.data();
-  for (std::uint32_t i = 0; i < n; ++i) reach[i] = 0, farthest[i] = 0;
-  for (int k = 0; k < 4; ++k) {
-    add_axis_reach(coords_[std::size_t(k)].data(), n, lo[k], hi[k], k == 3 ? alpha_weight_ : 1.0, reach, farthest);
-  }
-  double least_far = std::numeric_limits<double>::infinity();
-  for (std::uint32_t i = 0; i < n; ++i) least_far = std::min(least_far, farthest[i]);
-  // The slack covers the roundings of these sums and of the distances the queries measure.
-  const double limit = least_far * (1 + 1e-7) + 1e-30;
+  const Span coarse = coarse_spans_[make_coarse(at)];
+  std::array<double, 4> lo{}, hi{};
+  cell_box(at, at, lo, hi);
+  kept_.clear();
+  keep_within(coarse_lists_.data() + coarse.start, coarse.count, lo, hi, kept_);
   const auto start = std::uint32_t(lists_.size());
-  for (std::uint32_t i = 0; i < n; ++i) {
-    if (reach[i] <= limit) {
-      const float* p = matcher_.point(i);
-      lists_.push_back(std::uint16_t(i));
-      points_.push_back({p[0], p[1], p[2], p[3]});
-    }
+  for (std::uint16_t i : kept_) {
+    const float* p = matcher_.point(i);
+    lists_.push_back(i);
+    points_.push_back({p[0], p[1], p[2], p[3]});
   }
   spans_[cell] = {start, std::uint32_t(lists_.size()) - start};
 }

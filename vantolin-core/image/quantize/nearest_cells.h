@@ -21,6 +21,14 @@ class NearestCells {
  private:
   static constexpr std::uint32_t kUnmade = 0xFFFFFFFFu;
   void make_cell(std::uint32_t cell);
+  // A coarse cell joins 2 x 2 x 2 x 2 cells: its list holds every entry of theirs, so theirs
+  // are made from its few entries instead of the whole palette.
+  std::uint32_t make_coarse(const std::array<std::uint32_t, 4>& at);
+  void cell_box(const std::array<std::uint32_t, 4>& first, const std::array<std::uint32_t, 4>& last,
+                std::array<double, 4>& lo, std::array<double, 4>& hi) const;
+  // Entries among `entries` (ascending) whose nearest reach of the box is within the least farthest reach.
+  void keep_within(const std::uint16_t* entries, std::uint32_t count, const std::array<double, 4>& lo,
+                   const std::array<double, 4>& hi, std::vector<std::uint16_t>& kept);
 
   const PaletteMatcher& matcher_;
   double alpha_weight_ = 0;
@@ -37,6 +45,11 @@ class NearestCells {
   std::vector<std::array<float, 4>> points_;
   std::array<std::vector<double>, 4> coords_;  // the entries' coordinates, one array an axis
   std::vector<double> reach_, far_;            // scratch for make_cell
+  std::array<std::vector<double>, 4> picked_;  // the coarse list's coordinates, for its cells
+  std::vector<std::uint16_t> all_, kept_;
+  std::array<std::uint32_t, 4> coarse_bins_{};
+  std::vector<Span> coarse_spans_;
+  std::vector<std::uint16_t> coarse_lists_;
 };
 
 }  // namespace vantolin::core
