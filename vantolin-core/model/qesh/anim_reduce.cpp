@@ -75,6 +75,110 @@ struct WorkBudget {
   bool allows(std::uint64_t more) const { return more <= limit && spent + reserve <= limit - more; }
 };
 
+// Rotations are measured between quaternions normalised twice, four divisions and two square
+// roots each. A screen first takes (a · r)² / (r · r) of the unnormalised r, within
+// kScreenSlack of the square of the closeness, and only points that could be the closest are
+// measured as the split and the check always did. That holds for finite quaternions of about
+// unit length (channels of other values are measured exactly everywhere); translations are
+// cheap and measured exactly in the screen itself.
+constexpr double kScreenSlack = 1e-12;  // far above the few dozen rounding steps of either form
+// Closeness further than this from the closest gives a strictly smaller angle, so such a key
+// can neither be the worst nor tie with it.
+constexpr double kRotationGap = 1e-12;
+
+bool screenable(const TrackView& view) {
+  for (const Value& v : view.values) {
+    if (view.kind != 0) {
+      const double sq = dot4(v, v);
+      if (!(sq >= 0.5 && sq <= 2)) return false;
+    } else if (!(std::fabs(v[0]) <= 1e150 && std::fabs(v[1]) <= 1e150 && std::fabs(v[2]) <= 1e150)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The straight line of a split, from `start` at frame `from` over `width` frames.
+struct Line {
+  Value start;
+  Value diff;  // end − start
+  double from;
+  double width;
+};
+
+// Points to measure against a line, component by component.
+struct Points {
+  std::vector<double> frame;
+  std::array<std::vector<double>, 4> value;
+  void resize(std::size_t n) {
+    frame.resize(n);
+    for (auto& v : value) v.resize(n);
+  }
+  void set(std::size_t i, double f, const Value& v) {
+    frame[i] = f;
+    for (int c = 0; c < 4; ++c) value[c][i] = v[c];
+  }
+};
+
+typedef double Lanes __attribute__((vector_size(32)));
+
+// The screen of points [from, to) against a line: minus the squared distance of translations
+// (exactly as measured), or the approximate squared closeness of rotations. Built twice, the
+// AVX build taking four points at a time with the same operations.
+[[gnu::target_clones("avx", "default")]] void screen_points(bool rotation, const Points& p, std::size_t from,
+                                                          std::size_t to, const Line& line, double* out) {
+  const double* f = p.frame.data();
+  const double *v0 = p.value[0].data(), *v1 = p.value[1].data(), *v2 = p.value[2].data(), *v3 = p.value[3].data();
+  const double s0 = line.start[0], s1 = line.start[1], s2 = line.start[2], s3 = line.start[3];
+  const double d0 = line.diff[0], d1 = line.diff[1], d2 = line.diff[2], d3 = line.diff[3];
+  std::size_t i = from;
+  Lanes x0, x1, x2, x3, fl;  // four points' values and frames
+  const auto load = [&](std::size_t at) {
+    __builtin_memcpy(&fl, f + at, sizeof fl);
+    __builtin_memcpy(&x0, v0 + at, sizeof x0);
+    __builtin_memcpy(&x1, v1 + at, sizeof x1);
+    __builtin_memcpy(&x2, v2 + at, sizeof x2);
+    __builtin_memcpy(&x3, v3 + at, sizeof x3);
+  };
+  if (rotation) {
+    for (; i + 4 <= to; i += 4) {
+      load(i);
+      const Lanes t = (fl - line.from) / line.width;
+      const Lanes r0 = s0 + d0 * t, r1 = s1 + d1 * t, r2 = s2 + d2 * t, r3 = s3 + d3 * t;
+      const Lanes dot = x0 * r0 + x1 * r1 + x2 * r2 + x3 * r3;
+      const Lanes z = dot * dot / (r0 * r0 + r1 * r1 + r2 * r2 + r3 * r3);
+      __builtin_memcpy(out + (i - from), &z, sizeof z);
+    }
+    for (; i < to; ++i) {
+      const double t = (f[i] - line.from) / line.width;
+      const double r0 = s0 + d0 * t, r1 = s1 + d1 * t, r2 = s2 + d2 * t, r3 = s3 + d3 * t;
+      const double dot = v0[i] * r0 + v1[i] * r1 + v2[i] * r2 + v3[i] * r3;
+      out[i - from] = dot * dot / (r0 * r0 + r1 * r1 + r2 * r2 + r3 * r3);
+    }
+    return;
+  }
+  for (; i + 4 <= to; i += 4) {
+    load(i);
+    const Lanes t = (fl - line.from) / line.width;
+    const Lanes dx = x0 - (s0 + d0 * t), dy = x1 - (s1 + d1 * t), dz = x2 - (s2 + d2 * t);
+    const Lanes c = -(dx * dx + dy * dy + dz * dz);
+    __builtin_memcpy(out + (i - from), &c, sizeof c);
+  }
+  for (; i < to; ++i) {
+    const double t = (f[i] - line.from) / line.width;
+    const double dx = v0[i] - (s0 + d0 * t), dy = v1[i] - (s1 + d1 * t), dz = v2[i] - (s2 + d2 * t);
+    out[i - from] = -(dx * dx + dy * dy + dz * dz);
+  }
+}
+
+// The smallest of three, NaN skipped (NaN when all are).
+inline double smallest_of(double a, double b, double c) {
+  double m = std::numeric_limits<double>::quiet_NaN();
+  for (const double d : {a, b, c})
+    if (!(d >= m)) m = std::isnan(d) ? m : d;
+  return m;
+}
+
 enum class ChannelOutcome { NotReduced, Reduced, OverBudget };
 
 ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> ranges, double tolerance,
@@ -117,7 +221,14 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
     for (Value& m : mid) m = normalized(m);
   }
   const std::vector<Value>& at_key = rotation ? unit : view.values;
-  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  const bool screened = screenable(view);
+  Points keys, mids;
+  std::vector<double> key_screen, mid_screen, worst_screen;
+  if (screened) {
+    keys.resize(n), mids.resize(n - 1), key_screen.resize(n), mid_screen.resize(n), worst_screen.resize(n);
+    for (std::size_t q = 0; q < n; ++q) keys.set(q, F(q), at_key[q]);
+    for (std::size_t q = 0; q + 1 < n; ++q) mids.set(q, (F(q) + F(q + 1)) / 2, mid[q]);
+  }
 
   std::vector<std::pair<std::size_t, std::size_t>> stack;
   std::size_t anchor = 0;
@@ -154,16 +265,34 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
         const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
         return -(dx * dx + dy * dy + dz * dz);
       };
+      // The half-way difference after key q is the one before key q + 1.
+      const auto key_closeness = [&](std::size_t q) {
+        return smallest_of(close(at_key[q], S(F(q))), close(mid[q - 1], S((F(q - 1) + F(q)) / 2)),
+                           close(mid[q], S((F(q) + F(q + 1)) / 2)));
+      };
+      // Keys screened out are further from the closest than either form's slack (and the gap
+      // that makes their difference smaller), so they can neither be the worst nor tie with it.
+      double bound = std::numeric_limits<double>::infinity();
+      if (screened) {
+        Line line{start, {}, fu, width};
+        for (int c = 0; c < 4; ++c) line.diff[c] = end[c] - start[c];
+        screen_points(rotation, mids, u, v, line, mid_screen.data());
+        screen_points(rotation, keys, u + 1, v, line, key_screen.data());
+        double least = std::numeric_limits<double>::infinity();
+        for (std::size_t q = u + 1; q < v; ++q) {
+          const double c = std::min(key_screen[q - u - 1], std::min(mid_screen[q - u - 1], mid_screen[q - u]));
+          worst_screen[q - u] = c;
+          least = std::min(least, c);
+        }
+        bound = rotation ? least + 2 * kScreenSlack + kRotationGap : least + std::fabs(least) * 1e-12 + 1e-300;
+      }
       double worst = -std::numeric_limits<double>::infinity(), worst_closeness = std::numeric_limits<double>::infinity();
       std::size_t worst_key = 0;
-      // The half-way difference after key q is the one before key q + 1.
-      double before = close(mid[u], S((F(u) + F(u + 1)) / 2));
       for (std::size_t q = u + 1; q < v; ++q) {
-        const double after = close(mid[q], S((F(q) + F(q + 1)) / 2));
-        double c = kNone;
-        for (const double d : {close(at_key[q], S(F(q))), before, after})
-          if (!(d >= c)) c = std::isnan(d) ? c : d;  // the smallest, NaN skipped
-        before = after;
+        double c;
+        if (!screened) c = key_closeness(q);
+        else if (!(worst_screen[q - u] <= bound)) continue;
+        else c = rotation ? key_closeness(q) : worst_screen[q - u];
         if (!(c < worst_closeness)) continue;
         worst_closeness = c;
         const double e = from_closeness(view, c);
@@ -262,6 +391,15 @@ std::optional<std::vector<std::uint32_t>> reduce_qesh_channel(const TrackView& v
 }
 
 double qesh_channel_error(const TrackView& input, const TrackView& reduced, std::span<const ClipRange> ranges) {
+  const auto linear = [](const TrackView& v) {
+    return std::all_of(v.modes.begin(), v.modes.end(), [](std::uint8_t m) { return m == detail::kLinearMode; });
+  };
+  // LINEAR channels of screenable values are sampled straight, without normalising, and
+  // rotations measured exactly only where the screen says the closest could be.
+  const bool screened = input.kind == reduced.kind && linear(input) && linear(reduced) && screenable(input) &&
+                        screenable(reduced) && input.frames.size() >= 1 && reduced.frames.size() >= 1;
+  const bool rotation = input.kind != 0;
+  std::vector<double> screen;
   double worst = 0;
   for (const ClipRange& range : ranges) {
     const ViewKeys in{input}, out{reduced};
@@ -271,11 +409,52 @@ double qesh_channel_error(const TrackView& input, const TrackView& reduced, std:
     // The largest difference is that of the closest pair by a cheaper measure that grows with
     // it (as in the split search), so the angle or length is taken once per range.
     double closest = std::numeric_limits<double>::infinity();
-    for (std::uint64_t c = 0; c <= steps; ++c) {
-      const double x = range.start + static_cast<double>(c) / 2;
-      const double d = closeness(input, detail::sample_keys(in, range, a, x, &at_in),
-                                 detail::sample_keys(out, range, b, x, &at_out));
-      if (d < closest) closest = d;
+    const auto exact = [&](double x, std::size_t* cursor_in, std::size_t* cursor_out) {
+      return closeness(input, detail::sample_keys(in, range, a, x, cursor_in),
+                       detail::sample_keys(out, range, b, x, cursor_out));
+    };
+    if (!screened) {
+      for (std::uint64_t c = 0; c <= steps; ++c) {
+        const double d = exact(range.start + static_cast<double>(c) / 2, &at_in, &at_out);
+        if (d < closest) closest = d;
+      }
+    } else {
+      // The LINEAR blend before normalising, as the sampler makes it.
+      const auto blend = [](const ViewKeys& keys, const ClipRange& r, const detail::RangeKeys& rk, double x,
+                            std::size_t* cursor) -> Value {
+        if (keys.size() == 1) return keys.value(0);
+        if (rk.k <= 1) return keys.value(rk.lo);
+        const detail::Segment seg = detail::segment_at(keys, r, rk, x, cursor);
+        const Value& p = keys.value(rk.lo + seg.i);
+        Value q = keys.value(rk.lo + seg.j);
+        if (keys.rotation() && dot4(p, q) < 0) q = negated(q);
+        Value m;
+        for (int c = 0; c < 4; ++c) m[c] = p[c] + (q[c] - p[c]) * seg.s;
+        return m;
+      };
+      if (rotation) screen.resize(steps + 1);
+      double least = std::numeric_limits<double>::infinity();
+      for (std::uint64_t c = 0; c <= steps; ++c) {
+        const double x = range.start + static_cast<double>(c) / 2;
+        const Value p = blend(in, range, a, x, &at_in), q = blend(out, range, b, x, &at_out);
+        if (!rotation) {
+          const double d = closeness(input, p, q);
+          if (d < closest) closest = d;
+          continue;
+        }
+        const double dot = dot4(p, q);
+        const double z = dot * dot / (dot4(p, p) * dot4(q, q));
+        screen[c] = z;
+        least = std::min(least, z);
+      }
+      if (rotation) {
+        const double bound = least + 2 * kScreenSlack;
+        for (std::uint64_t c = 0; c <= steps; ++c) {
+          if (!(screen[c] <= bound)) continue;
+          const double d = exact(range.start + static_cast<double>(c) / 2, nullptr, nullptr);
+          if (d < closest) closest = d;
+        }
+      }
     }
     if (closest != std::numeric_limits<double>::infinity()) take_larger(worst, from_closeness(input, closest));
   }
@@ -294,7 +473,15 @@ std::uint64_t animation_size_estimate(const qesh::QeshAnimation& animation) {
 KeyReduction reduce_qesh_animation(const qesh::QeshAnimation& animation, std::span<const qesh::QeshClip> clips,
                                    QeshTolerances tolerances, std::uint64_t work_budget) {
   const std::vector<ClipRange> ranges = qesh_clip_ranges(animation, clips);
-  KeyReduction out{animation, {}};
+  // The result is the input but for its key lists, which each channel fills below (copying
+  // them all first would copy every key of a long clip twice).
+  KeyReduction out;
+  out.animation.frameRate = animation.frameRate;
+  out.animation.totalFrameCount = animation.totalFrameCount;
+  out.animation.tracks.reserve(animation.tracks.size());
+  for (const qesh::QeshTrack& in : animation.tracks)
+    out.animation.tracks.push_back(
+        {{}, {}, in.translationDefaultMode, in.rotationDefaultMode, in.translationReserved, in.rotationReserved});
   KeyReductionStats& st = out.stats;
   WorkBudget budget{work_budget, 0, check_samples(ranges)};
   std::vector<std::uint32_t> kept;
@@ -305,9 +492,11 @@ KeyReduction reduce_qesh_animation(const qesh::QeshAnimation& animation, std::sp
     before += input_keys.size();
     switch (reduce_channel(view, ranges, tolerance, &budget, kept)) {
       case ChannelOutcome::NotReduced:
+        result_keys = input_keys;
         if (input_keys.size() > 1) ++st.channelsLeftAlone;
         break;
       case ChannelOutcome::OverBudget:
+        result_keys = input_keys;
         ++st.channelsKeptWhole;
         break;
       case ChannelOutcome::Reduced: {
