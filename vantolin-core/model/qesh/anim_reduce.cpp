@@ -123,14 +123,16 @@ struct Points {
 typedef double Lanes __attribute__((vector_size(32)));
 
 // The screen of points [from, to) against a line: minus the squared distance of translations
-// (exactly as measured), or the approximate squared closeness of rotations. Built twice, the
-// AVX build taking four points at a time with the same operations.
-[[gnu::target_clones("avx", "default")]] void screen_points(bool rotation, const Points& p, std::size_t from,
-                                                          std::size_t to, const Line& line, double* out) {
+// (exactly as measured), or the approximate squared closeness of rotations (whose frames may
+// be placed along the line by a reciprocal: that error too is far within the slack).
+template <bool kRotation>
+[[gnu::always_inline]] inline void screen_points(const Points& p, std::size_t from, std::size_t to, const Line& line,
+                                                 double* out) {
   const double* f = p.frame.data();
   const double *v0 = p.value[0].data(), *v1 = p.value[1].data(), *v2 = p.value[2].data(), *v3 = p.value[3].data();
   const double s0 = line.start[0], s1 = line.start[1], s2 = line.start[2], s3 = line.start[3];
   const double d0 = line.diff[0], d1 = line.diff[1], d2 = line.diff[2], d3 = line.diff[3];
+  const double inverse = 1 / line.width;
   std::size_t i = from;
   Lanes x0, x1, x2, x3, fl;  // four points' values and frames
   const auto load = [&](std::size_t at) {
@@ -138,19 +140,19 @@ typedef double Lanes __attribute__((vector_size(32)));
     __builtin_memcpy(&x0, v0 + at, sizeof x0);
     __builtin_memcpy(&x1, v1 + at, sizeof x1);
     __builtin_memcpy(&x2, v2 + at, sizeof x2);
-    __builtin_memcpy(&x3, v3 + at, sizeof x3);
+    if (kRotation) __builtin_memcpy(&x3, v3 + at, sizeof x3);
   };
-  if (rotation) {
+  if (kRotation) {
     for (; i + 4 <= to; i += 4) {
       load(i);
-      const Lanes t = (fl - line.from) / line.width;
+      const Lanes t = (fl - line.from) * inverse;
       const Lanes r0 = s0 + d0 * t, r1 = s1 + d1 * t, r2 = s2 + d2 * t, r3 = s3 + d3 * t;
       const Lanes dot = x0 * r0 + x1 * r1 + x2 * r2 + x3 * r3;
       const Lanes z = dot * dot / (r0 * r0 + r1 * r1 + r2 * r2 + r3 * r3);
       __builtin_memcpy(out + (i - from), &z, sizeof z);
     }
     for (; i < to; ++i) {
-      const double t = (f[i] - line.from) / line.width;
+      const double t = (f[i] - line.from) * inverse;
       const double r0 = s0 + d0 * t, r1 = s1 + d1 * t, r2 = s2 + d2 * t, r3 = s3 + d3 * t;
       const double dot = v0[i] * r0 + v1[i] * r1 + v2[i] * r2 + v3[i] * r3;
       out[i - from] = dot * dot / (r0 * r0 + r1 * r1 + r2 * r2 + r3 * r3);
@@ -171,6 +173,66 @@ typedef double Lanes __attribute__((vector_size(32)));
   }
 }
 
+// Scratch of a split's screen, kept from channel to channel.
+struct SplitScratch {
+  std::vector<double> mid, key;
+  std::vector<std::uint32_t> candidates;
+};
+
+// The keys between u and v that could be the worst against a line, ascending: a key's screen
+// is the least of its own and its two half-way points'. Those screened out are further from
+// the least than either form's slack (and, for rotations, the gap that makes their difference
+// smaller still), so they can neither be the worst nor tie with it. Translations' screens are
+// their exact closeness, left in `s.key` (from u + 1). Built twice, the AVX build taking four
+// points at a time with the same operations.
+template <bool kRotation>
+[[gnu::always_inline]] inline void screen_split_as(const Points& keys, const Points& mids, std::size_t u, std::size_t v,
+                                                   const Line& line, SplitScratch& s) {
+  screen_points<kRotation>(mids, u, v, line, s.mid.data());
+  screen_points<kRotation>(keys, u + 1, v, line, s.key.data());
+  const std::size_t count = v - u - 1;
+  double* key = s.key.data();
+  const double* mid = s.mid.data();
+  Lanes least4 = {1, 1, 1, 1};
+  least4 *= std::numeric_limits<double>::infinity();
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Lanes k, a, b;
+    __builtin_memcpy(&k, key + i, sizeof k);
+    __builtin_memcpy(&a, mid + i, sizeof a);
+    __builtin_memcpy(&b, mid + i + 1, sizeof b);
+    a = b < a ? b : a;
+    k = a < k ? a : k;
+    least4 = k < least4 ? k : least4;
+    __builtin_memcpy(key + i, &k, sizeof k);
+  }
+  double least = std::min(std::min(least4[0], least4[1]), std::min(least4[2], least4[3]));
+  for (; i < count; ++i) {
+    key[i] = std::min(key[i], std::min(mid[i], mid[i + 1]));
+    least = std::min(least, key[i]);
+  }
+  const double bound =
+      kRotation ? least + 2 * kScreenSlack + kRotationGap : least + std::fabs(least) * 1e-12 + 1e-300;
+  s.candidates.clear();
+  for (i = 0; i + 4 <= count; i += 4) {
+    Lanes k;
+    __builtin_memcpy(&k, key + i, sizeof k);
+    const auto near = k <= bound;
+    if (!(near[0] | near[1] | near[2] | near[3])) continue;
+    for (std::size_t j = i; j < i + 4; ++j)
+      if (key[j] <= bound) s.candidates.push_back(static_cast<std::uint32_t>(u + 1 + j));
+  }
+  for (; i < count; ++i)
+    if (key[i] <= bound) s.candidates.push_back(static_cast<std::uint32_t>(u + 1 + i));
+}
+
+[[gnu::target_clones("avx", "default")]] void screen_split(bool rotation, const Points& keys, const Points& mids,
+                                                         std::size_t u, std::size_t v, const Line& line,
+                                                         SplitScratch& s) {
+  if (rotation) screen_split_as<true>(keys, mids, u, v, line, s);
+  else screen_split_as<false>(keys, mids, u, v, line, s);
+}
+
 // The smallest of three, NaN skipped (NaN when all are).
 inline double smallest_of(double a, double b, double c) {
   double m = std::numeric_limits<double>::quiet_NaN();
@@ -179,10 +241,44 @@ inline double smallest_of(double a, double b, double c) {
   return m;
 }
 
+// Rotations normalised as `normalized` does, each quaternion's four divisions at once, and the
+// half-way point of each pair of neighbours (on the shorter way) normalised twice, as the split
+// measures them.
+[[gnu::target_clones("avx", "default")]] void unit_rotations(const Value* values, std::size_t n, Value* unit,
+                                                           Value* mid) {
+  const auto normalise = [](Lanes& q) {
+    const double sq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+    if (sq != 0) q /= std::sqrt(sq);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    Lanes a, b;
+    __builtin_memcpy(&a, values + i, sizeof a);
+    Lanes u = a;
+    normalise(u);
+    __builtin_memcpy(unit + i, &u, sizeof u);
+    if (i + 1 == n) break;
+    __builtin_memcpy(&b, values + i + 1, sizeof b);
+    if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] < 0) b = -b;
+    Lanes m = a + (b - a) * 0.5;
+    normalise(m);
+    normalise(m);
+    __builtin_memcpy(mid + i, &m, sizeof m);
+  }
+}
+
 enum class ChannelOutcome { NotReduced, Reduced, OverBudget };
 
+// A channel's working memory, kept from channel to channel of an animation.
+struct ChannelScratch {
+  std::vector<std::uint8_t> keep;
+  std::vector<Value> mid, unit;
+  Points keys, mids;
+  SplitScratch split;
+  std::vector<std::pair<std::size_t, std::size_t>> stack;
+};
+
 ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> ranges, double tolerance,
-                              WorkBudget* budget, std::vector<std::uint32_t>& kept) {
+                              WorkBudget* budget, std::vector<std::uint32_t>& kept, ChannelScratch& scratch) {
   const std::size_t n = view.frames.size();
   if (n < 2) return ChannelOutcome::NotReduced;
   const bool all_linear =
@@ -198,7 +294,8 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
   if (!all_linear) return ChannelOutcome::NotReduced;
   if (budget && !budget->allows(0)) return ChannelOutcome::OverBudget;
 
-  std::vector<std::uint8_t> keep(n, 0);
+  std::vector<std::uint8_t>& keep = scratch.keep;
+  keep.assign(n, 0);
   keep[0] = keep[n - 1] = 1;
   for (const ClipRange& range : ranges) {
     const auto [lo, hi] = detail::key_span(ViewKeys{view}, range);
@@ -213,24 +310,27 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
   const bool rotation = view.kind != 0;
   // The half-way point of every segment between neighbouring keys. A difference is measured
   // between normalised rotations, so those are normalised here once for every split.
-  std::vector<Value> mid(n - 1), unit;
-  for (std::size_t q = 0; q + 1 < n; ++q) mid[q] = straight(view, view.values[q], view.values[q + 1], 0.5);
+  std::vector<Value>& mid = scratch.mid;
+  std::vector<Value>& unit = scratch.unit;
+  mid.resize(n - 1);
   if (rotation) {
     unit.resize(n);
-    for (std::size_t q = 0; q < n; ++q) unit[q] = normalized(view.values[q]);
-    for (Value& m : mid) m = normalized(m);
+    unit_rotations(view.values.data(), n, unit.data(), mid.data());
+  } else {
+    for (std::size_t q = 0; q + 1 < n; ++q) mid[q] = straight(view, view.values[q], view.values[q + 1], 0.5);
   }
   const std::vector<Value>& at_key = rotation ? unit : view.values;
   const bool screened = screenable(view);
-  Points keys, mids;
-  std::vector<double> key_screen, mid_screen, worst_screen;
+  Points& keys = scratch.keys;
+  Points& mids = scratch.mids;
   if (screened) {
-    keys.resize(n), mids.resize(n - 1), key_screen.resize(n), mid_screen.resize(n), worst_screen.resize(n);
+    keys.resize(n), mids.resize(n - 1), scratch.split.mid.resize(n), scratch.split.key.resize(n);
     for (std::size_t q = 0; q < n; ++q) keys.set(q, F(q), at_key[q]);
     for (std::size_t q = 0; q + 1 < n; ++q) mids.set(q, (F(q) + F(q + 1)) / 2, mid[q]);
   }
 
-  std::vector<std::pair<std::size_t, std::size_t>> stack;
+  auto& stack = scratch.stack;
+  stack.clear();
   std::size_t anchor = 0;
   for (std::size_t next = 1; next < n; ++next) {
     if (!keep[next]) continue;
@@ -270,33 +370,22 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
         return smallest_of(close(at_key[q], S(F(q))), close(mid[q - 1], S((F(q - 1) + F(q)) / 2)),
                            close(mid[q], S((F(q) + F(q + 1)) / 2)));
       };
-      // Keys screened out are further from the closest than either form's slack (and the gap
-      // that makes their difference smaller), so they can neither be the worst nor tie with it.
-      double bound = std::numeric_limits<double>::infinity();
-      if (screened) {
-        Line line{start, {}, fu, width};
-        for (int c = 0; c < 4; ++c) line.diff[c] = end[c] - start[c];
-        screen_points(rotation, mids, u, v, line, mid_screen.data());
-        screen_points(rotation, keys, u + 1, v, line, key_screen.data());
-        double least = std::numeric_limits<double>::infinity();
-        for (std::size_t q = u + 1; q < v; ++q) {
-          const double c = std::min(key_screen[q - u - 1], std::min(mid_screen[q - u - 1], mid_screen[q - u]));
-          worst_screen[q - u] = c;
-          least = std::min(least, c);
-        }
-        bound = rotation ? least + 2 * kScreenSlack + kRotationGap : least + std::fabs(least) * 1e-12 + 1e-300;
-      }
       double worst = -std::numeric_limits<double>::infinity(), worst_closeness = std::numeric_limits<double>::infinity();
       std::size_t worst_key = 0;
-      for (std::size_t q = u + 1; q < v; ++q) {
-        double c;
-        if (!screened) c = key_closeness(q);
-        else if (!(worst_screen[q - u] <= bound)) continue;
-        else c = rotation ? key_closeness(q) : worst_screen[q - u];
-        if (!(c < worst_closeness)) continue;
+      const auto consider = [&](std::size_t q, double c) {
+        if (!(c < worst_closeness)) return;
         worst_closeness = c;
         const double e = from_closeness(view, c);
         if (e > worst) worst = e, worst_key = q;
+      };
+      if (screened) {
+        Line line{start, {}, fu, width};
+        for (int c = 0; c < 4; ++c) line.diff[c] = end[c] - start[c];
+        screen_split(rotation, keys, mids, u, v, line, scratch.split);
+        for (const std::uint32_t q : scratch.split.candidates)
+          consider(q, rotation ? key_closeness(q) : scratch.split.key[q - u - 1]);
+      } else {
+        for (std::size_t q = u + 1; q < v; ++q) consider(q, key_closeness(q));
       }
       if (!(worst > tolerance)) worst_key = 0;
       if (worst_key == 0) {
@@ -386,7 +475,8 @@ std::vector<ClipRange> qesh_clip_ranges(const qesh::QeshAnimation& animation, st
 std::optional<std::vector<std::uint32_t>> reduce_qesh_channel(const TrackView& view, std::span<const ClipRange> ranges,
                                                               double tolerance) {
   std::vector<std::uint32_t> kept;
-  if (reduce_channel(view, ranges, tolerance, nullptr, kept) != ChannelOutcome::Reduced) return std::nullopt;
+  ChannelScratch scratch;
+  if (reduce_channel(view, ranges, tolerance, nullptr, kept, scratch) != ChannelOutcome::Reduced) return std::nullopt;
   return kept;
 }
 
@@ -485,12 +575,13 @@ KeyReduction reduce_qesh_animation(const qesh::QeshAnimation& animation, std::sp
   KeyReductionStats& st = out.stats;
   WorkBudget budget{work_budget, 0, check_samples(ranges)};
   std::vector<std::uint32_t> kept;
+  ChannelScratch scratch;
 
   // One channel: reduce, check every half frame, undo when it strays.
   auto run = [&](const auto& input_keys, auto& result_keys, const TrackView& view, const auto& make_view,
                  double tolerance, double& max_error, std::uint64_t& before, std::uint64_t& after) {
     before += input_keys.size();
-    switch (reduce_channel(view, ranges, tolerance, &budget, kept)) {
+    switch (reduce_channel(view, ranges, tolerance, &budget, kept, scratch)) {
       case ChannelOutcome::NotReduced:
         result_keys = input_keys;
         if (input_keys.size() > 1) ++st.channelsLeftAlone;

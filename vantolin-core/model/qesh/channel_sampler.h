@@ -156,7 +156,7 @@ struct Segment {
 // A caller that samples rising frames may pass a cursor: the segment is then found by stepping
 // from the last one.
 template <class Keys>
-Segment segment_at(const Keys& keys, const ClipRange& range, const RangeKeys& rk, double x,
+[[gnu::always_inline]] inline Segment segment_at(const Keys& keys, const ClipRange& range, const RangeKeys& rk, double x,
                    std::size_t* cursor = nullptr) {
   const auto F = [&](std::size_t i) { return static_cast<double>(keys.frame(rk.lo + i)); };
   const std::size_t k = rk.k;
