@@ -461,6 +461,20 @@ TEST(QeshAnimReduceReference, ChannelsAndErrorsAsFirstWritten) {
       const double w = first_written::worst_between(view, 0, view.frames.size() - 1);
       tolerances.insert(tolerances.end(), {w, std::nextafter(w, 0.0), std::nextafter(w, 1e300)});
     }
+    // Any other keys of the channel as the reduced side, not only what a reduction keeps:
+    // first and last keys that differ from the input's, and a lone key.
+    if (!view.frames.empty()) {
+      TrackView some = view;
+      some.frames.clear(), some.values.clear(), some.modes.clear();
+      for (std::size_t i = 0; i < view.frames.size(); ++i)
+        if (rng() % 3 == 0)
+          some.frames.push_back(view.frames[i]), some.values.push_back(view.values[i]),
+              some.modes.push_back(view.modes[i]);
+      if (some.frames.empty())
+        some.frames.push_back(view.frames.back()), some.values.push_back(view.values.back()), some.modes.push_back(0);
+      ASSERT_EQ(bits(qesh_channel_error(view, some, ranges)), bits(first_written::qesh_channel_error(view, some, ranges)))
+          << where << " against " << some.frames.size() << " keys";
+    }
     for (const double tol : tolerances) {
       const auto got = reduce_qesh_channel(view, ranges, tol);
       const auto want = first_written::reduce_qesh_channel(view, ranges, tol);

@@ -426,27 +426,42 @@ struct ClipRangeHash {
 
 }  // namespace
 
-TrackView translation_track_view(std::span<const qesh::QeshTranslationKey> keys) {
-  TrackView view;
+namespace {
+
+// Views filled in place, so that one view's memory serves channel after channel.
+void fill_view(std::span<const qesh::QeshTranslationKey> keys, TrackView& view) {
   view.kind = 0;
+  view.frames.clear(), view.values.clear(), view.modes.clear();
   view.frames.reserve(keys.size()), view.values.reserve(keys.size()), view.modes.reserve(keys.size());
   for (const qesh::QeshTranslationKey& k : keys) {
     view.frames.push_back(k.frame);
     view.values.push_back({k.value[0], k.value[1], k.value[2], 0});
     view.modes.push_back(k.mode);
   }
-  return view;
 }
 
-TrackView rotation_track_view(std::span<const qesh::QeshRotationKey> keys) {
-  TrackView view;
+void fill_view(std::span<const qesh::QeshRotationKey> keys, TrackView& view) {
   view.kind = 1;
+  view.frames.clear(), view.values.clear(), view.modes.clear();
   view.frames.reserve(keys.size()), view.values.reserve(keys.size()), view.modes.reserve(keys.size());
   for (const qesh::QeshRotationKey& k : keys) {
     view.frames.push_back(k.frame);
     view.values.push_back(k.value);
     view.modes.push_back(k.mode);
   }
+}
+
+}  // namespace
+
+TrackView translation_track_view(std::span<const qesh::QeshTranslationKey> keys) {
+  TrackView view;
+  fill_view(keys, view);
+  return view;
+}
+
+TrackView rotation_track_view(std::span<const qesh::QeshRotationKey> keys) {
+  TrackView view;
+  fill_view(keys, view);
   return view;
 }
 
@@ -480,7 +495,58 @@ std::optional<std::vector<std::uint32_t>> reduce_qesh_channel(const TrackView& v
   return kept;
 }
 
-double qesh_channel_error(const TrackView& input, const TrackView& reduced, std::span<const ClipRange> ranges) {
+namespace {
+
+// Steps along the segments of a LINEAR view's range keys over rising frames, from x0 on, for
+// frames at or after its first used key and before its last: the sampler's blend there, with
+// each segment's ends read once.
+class Walker {
+ public:
+  Walker(const TrackView& view, const detail::RangeKeys& rk, double x0) : view_(view), lo_(rk.lo) {
+    enter(detail::first_frame_above(ViewKeys{view}, rk.lo, rk.lo + rk.k, x0) - rk.lo - 1);
+  }
+  Value at(double x) {
+    while (x >= t1_) enter(i_ + 1);
+    const double along = width_ == 1 ? x - t0_ : (x - t0_) / width_;
+    const double s = std::min(std::max(along, 0.0), 1.0);
+    Value r;
+    for (int c = 0; c < 4; ++c) r[c] = a_[c] + d_[c] * s;
+    return r;
+  }
+
+ private:
+  void enter(std::size_t i) {
+    i_ = i;
+    t0_ = view_.frames[lo_ + i], t1_ = view_.frames[lo_ + i + 1], width_ = t1_ - t0_;
+    a_ = view_.values[lo_ + i];
+    Value b = view_.values[lo_ + i + 1];
+    if (view_.kind != 0 && dot4(a_, b) < 0) b = negated(b);
+    for (int c = 0; c < 4; ++c) d_[c] = b[c] - a_[c];
+  }
+  const TrackView& view_;
+  std::size_t lo_;
+  std::size_t i_ = 0;
+  double t0_ = 0, t1_ = 0, width_ = 1;
+  Value a_{}, d_{};  // d = b − a
+};
+
+// The first half-frame step (from `start`) at or after both views' first used keys, and the
+// first at or after either's last; frames in between are inside both, when they have two keys.
+std::uint64_t first_inside(const ViewKeys& in, const detail::RangeKeys& a, const ViewKeys& out,
+                           const detail::RangeKeys& b, std::uint32_t start) {
+  const double f0 = std::max<double>(in.frame(a.lo), out.frame(b.lo));
+  return f0 <= start ? 0 : static_cast<std::uint64_t>(std::ceil((f0 - start) * 2));
+}
+
+std::uint64_t past_inside(const ViewKeys& in, const detail::RangeKeys& a, const ViewKeys& out,
+                          const detail::RangeKeys& b, std::uint32_t start, std::uint64_t steps) {
+  if (in.size() < 2 || out.size() < 2 || a.k < 2 || b.k < 2) return 0;
+  const double fl = std::min<double>(in.frame(a.lo + a.k - 1), out.frame(b.lo + b.k - 1));
+  return fl <= start ? 0 : std::min<std::uint64_t>(steps + 1, static_cast<std::uint64_t>(std::ceil((fl - start) * 2)));
+}
+
+double channel_error(const TrackView& input, const TrackView& reduced, std::span<const ClipRange> ranges,
+                     std::vector<double>& screen) {
   const auto linear = [](const TrackView& v) {
     return std::all_of(v.modes.begin(), v.modes.end(), [](std::uint8_t m) { return m == detail::kLinearMode; });
   };
@@ -489,7 +555,6 @@ double qesh_channel_error(const TrackView& input, const TrackView& reduced, std:
   const bool screened = input.kind == reduced.kind && linear(input) && linear(reduced) && screenable(input) &&
                         screenable(reduced) && input.frames.size() >= 1 && reduced.frames.size() >= 1;
   const bool rotation = input.kind != 0;
-  std::vector<double> screen;
   double worst = 0;
   for (const ClipRange& range : ranges) {
     const ViewKeys in{input}, out{reduced};
@@ -524,18 +589,36 @@ double qesh_channel_error(const TrackView& input, const TrackView& reduced, std:
       };
       if (rotation) screen.resize(steps + 1);
       double least = std::numeric_limits<double>::infinity();
-      for (std::uint64_t c = 0; c <= steps; ++c) {
-        const double x = range.start + static_cast<double>(c) / 2;
-        const Value p = blend(in, range, a, x, &at_in), q = blend(out, range, b, x, &at_out);
+      const auto measure = [&](std::uint64_t c, const Value& p, const Value& q) {
         if (!rotation) {
           const double d = closeness(input, p, q);
           if (d < closest) closest = d;
-          continue;
+          return;
         }
         const double dot = dot4(p, q);
         const double z = dot * dot / (dot4(p, p) * dot4(q, q));
         screen[c] = z;
         least = std::min(least, z);
+      };
+      // Between both views' first and last used keys every frame lies on a segment inside
+      // them, which the walkers step along; the frames either side take the sampler's way.
+      const std::uint64_t inside = first_inside(in, a, out, b, range.start);
+      const std::uint64_t outside = past_inside(in, a, out, b, range.start, steps);
+      for (std::uint64_t c = 0; c < std::min(inside, steps + 1); ++c) {
+        const double x = range.start + static_cast<double>(c) / 2;
+        measure(c, blend(in, range, a, x, &at_in), blend(out, range, b, x, &at_out));
+      }
+      if (inside < outside) {
+        const double x0 = range.start + static_cast<double>(inside) / 2;
+        Walker wi(input, a, x0), wo(reduced, b, x0);
+        for (std::uint64_t c = inside; c < outside; ++c) {
+          const double x = range.start + static_cast<double>(c) / 2;
+          measure(c, wi.at(x), wo.at(x));
+        }
+      }
+      for (std::uint64_t c = std::max(inside, outside); c <= steps; ++c) {
+        const double x = range.start + static_cast<double>(c) / 2;
+        measure(c, blend(in, range, a, x, &at_in), blend(out, range, b, x, &at_out));
       }
       if (rotation) {
         const double bound = least + 2 * kScreenSlack;
@@ -549,6 +632,13 @@ double qesh_channel_error(const TrackView& input, const TrackView& reduced, std:
     if (closest != std::numeric_limits<double>::infinity()) take_larger(worst, from_closeness(input, closest));
   }
   return worst;
+}
+
+}  // namespace
+
+double qesh_channel_error(const TrackView& input, const TrackView& reduced, std::span<const ClipRange> ranges) {
+  std::vector<double> screen;
+  return channel_error(input, reduced, ranges, screen);
 }
 
 std::uint64_t animation_size_estimate(const qesh::QeshAnimation& animation) {
@@ -578,8 +668,10 @@ KeyReduction reduce_qesh_animation(const qesh::QeshAnimation& animation, std::sp
   ChannelScratch scratch;
 
   // One channel: reduce, check every half frame, undo when it strays.
-  auto run = [&](const auto& input_keys, auto& result_keys, const TrackView& view, const auto& make_view,
-                 double tolerance, double& max_error, std::uint64_t& before, std::uint64_t& after) {
+  TrackView view, reduced_view;
+  std::vector<double> screen;
+  auto run = [&](const auto& input_keys, auto& result_keys, double tolerance, double& max_error,
+                 std::uint64_t& before, std::uint64_t& after) {
     before += input_keys.size();
     switch (reduce_channel(view, ranges, tolerance, &budget, kept, scratch)) {
       case ChannelOutcome::NotReduced:
@@ -593,7 +685,8 @@ KeyReduction reduce_qesh_animation(const qesh::QeshAnimation& animation, std::sp
       case ChannelOutcome::Reduced: {
         result_keys = keys_at(input_keys, kept);
         budget.spent += budget.reserve;
-        const double e = qesh_channel_error(view, make_view(result_keys), ranges);
+        fill_view(result_keys, reduced_view);
+        const double e = channel_error(view, reduced_view, ranges, screen);
         if (e > tolerance * 1.000000001) {
           result_keys = input_keys;
           ++st.channelsKeptWhole;
@@ -605,15 +698,15 @@ KeyReduction reduce_qesh_animation(const qesh::QeshAnimation& animation, std::sp
     }
     after += result_keys.size();
   };
-  const auto make_translation = [](const auto& keys) { return translation_track_view(keys); };
-  const auto make_rotation = [](const auto& keys) { return rotation_track_view(keys); };
   for (std::size_t t = 0; t < animation.tracks.size(); ++t) {
     const qesh::QeshTrack& in = animation.tracks[t];
     qesh::QeshTrack& res = out.animation.tracks[t];
-    run(in.translationKeys, res.translationKeys, translation_track_view(in.translationKeys), make_translation,
-        tolerances.translation, st.maxTranslationError, st.translationKeysBefore, st.translationKeysAfter);
-    run(in.rotationKeys, res.rotationKeys, rotation_track_view(in.rotationKeys), make_rotation, tolerances.rotation,
-        st.maxRotationError, st.rotationKeysBefore, st.rotationKeysAfter);
+    fill_view(in.translationKeys, view);
+    run(in.translationKeys, res.translationKeys, tolerances.translation, st.maxTranslationError,
+        st.translationKeysBefore, st.translationKeysAfter);
+    fill_view(in.rotationKeys, view);
+    run(in.rotationKeys, res.rotationKeys, tolerances.rotation, st.maxRotationError, st.rotationKeysBefore,
+        st.rotationKeysAfter);
   }
   st.bytesBefore = animation_size_estimate(animation);
   st.bytesAfter = animation_size_estimate(out.animation);

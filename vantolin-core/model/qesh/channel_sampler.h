@@ -179,7 +179,9 @@ template <class Keys>
     if (x > fl) i = k - 1, j = 0, t0 = fl, t1 = f0 + period, wrap = true;
     else if (x < f0) i = k - 1, j = 0, t0 = fl - period, t1 = f0, wrap = true;
   }
-  const double s = t0 < t1 ? std::min(std::max((x - t0) / (t1 - t0), 0.0), 1.0) : 0.0;
+  // Keys a frame apart need no division: over a width of 1 the quotient is x − t0 exactly.
+  const double width = t1 - t0, along = width == 1 ? x - t0 : (x - t0) / width;
+  const double s = t0 < t1 ? std::min(std::max(along, 0.0), 1.0) : 0.0;
   return {i, j, s, wrap};
 }
 
