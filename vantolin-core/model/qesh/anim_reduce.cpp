@@ -177,6 +177,7 @@ template <bool kRotation>
 struct SplitScratch {
   std::vector<double> mid, key;
   std::vector<std::uint32_t> candidates;
+  double least = 0;  // the least screen
 };
 
 // The keys between u and v that could be the worst against a line, ascending: a key's screen
@@ -211,6 +212,7 @@ template <bool kRotation>
     key[i] = std::min(key[i], std::min(mid[i], mid[i + 1]));
     least = std::min(least, key[i]);
   }
+  s.least = least;
   const double bound =
       kRotation ? least + 2 * kScreenSlack + kRotationGap : least + std::fabs(least) * 1e-12 + 1e-300;
   s.candidates.clear();
@@ -382,6 +384,15 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
         Line line{start, {}, fu, width};
         for (int c = 0; c < 4; ++c) line.diff[c] = end[c] - start[c];
         screen_split(rotation, keys, mids, u, v, line, scratch.split);
+        // Every key's closeness is at least `lowest`: when even that is well within the
+        // tolerance, no key is over it and the interval stays whole, as measuring would find.
+        if (rotation) {
+          const double lowest = std::sqrt(std::max(0.0, scratch.split.least - kScreenSlack)) * (1 - 1e-12);
+          if (from_closeness(view, std::min(lowest, 1.0)) * (1 + 1e-9) < tolerance) {
+            stack.pop_back();
+            continue;
+          }
+        }
         for (const std::uint32_t q : scratch.split.candidates)
           consider(q, rotation ? key_closeness(q) : scratch.split.key[q - u - 1]);
       } else {
