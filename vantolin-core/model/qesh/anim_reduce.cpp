@@ -442,23 +442,21 @@ namespace {
 // Views filled in place, so that one view's memory serves channel after channel.
 void fill_view(std::span<const qesh::QeshTranslationKey> keys, TrackView& view) {
   view.kind = 0;
-  view.frames.clear(), view.values.clear(), view.modes.clear();
-  view.frames.reserve(keys.size()), view.values.reserve(keys.size()), view.modes.reserve(keys.size());
-  for (const qesh::QeshTranslationKey& k : keys) {
-    view.frames.push_back(k.frame);
-    view.values.push_back({k.value[0], k.value[1], k.value[2], 0});
-    view.modes.push_back(k.mode);
+  view.frames.resize(keys.size()), view.values.resize(keys.size()), view.modes.resize(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    view.frames[i] = keys[i].frame;
+    view.values[i] = {keys[i].value[0], keys[i].value[1], keys[i].value[2], 0};
+    view.modes[i] = keys[i].mode;
   }
 }
 
 void fill_view(std::span<const qesh::QeshRotationKey> keys, TrackView& view) {
   view.kind = 1;
-  view.frames.clear(), view.values.clear(), view.modes.clear();
-  view.frames.reserve(keys.size()), view.values.reserve(keys.size()), view.modes.reserve(keys.size());
-  for (const qesh::QeshRotationKey& k : keys) {
-    view.frames.push_back(k.frame);
-    view.values.push_back(k.value);
-    view.modes.push_back(k.mode);
+  view.frames.resize(keys.size()), view.values.resize(keys.size()), view.modes.resize(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    view.frames[i] = keys[i].frame;
+    view.values[i] = keys[i].value;
+    view.modes[i] = keys[i].mode;
   }
 }
 
