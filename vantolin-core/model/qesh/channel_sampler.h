@@ -144,17 +144,20 @@ double bezier_component(const Keys& keys, const RangeKeys& rk, std::size_t i, st
   return u * u * u * p0 + 3 * u * u * s * c1 + 3 * u * s * s * c2 + s * s * s * end_value;
 }
 
-// The channel at frame x of the range, with the range's keys found beforehand. A caller that
-// samples rising frames may pass a cursor: the segment is then found by stepping from the last one.
+// The segment a frame of the range falls in: keys i and j (relative to the range's first key),
+// how far along it is, and whether it wraps from the last key to the first. Needs k >= 2.
+struct Segment {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  double s = 0;
+  bool wrap = false;
+};
+
+// A caller that samples rising frames may pass a cursor: the segment is then found by stepping
+// from the last one.
 template <class Keys>
-ChannelValue sample_keys(const Keys& keys, const ClipRange& range, const RangeKeys& rk, double x,
-                         std::size_t* cursor = nullptr) {
-  const std::size_t n = keys.size();
-  if (n == 0) return keys.rotation() ? ChannelValue{1, 0, 0, 0} : ChannelValue{0, 0, 0, 0};
-  if (n == 1) return keys.value(0);
-  if (rk.k <= 1) return keys.value(rk.lo);
-  // A NaN frame would search before the first key.
-  if (std::isnan(x)) x = range.start;
+[[gnu::always_inline]] inline Segment segment_at(const Keys& keys, const ClipRange& range, const RangeKeys& rk, double x,
+                   std::size_t* cursor = nullptr) {
   const auto F = [&](std::size_t i) { return static_cast<double>(keys.frame(rk.lo + i)); };
   const std::size_t k = rk.k;
   const double f0 = F(0), fl = F(k - 1);
@@ -176,7 +179,24 @@ ChannelValue sample_keys(const Keys& keys, const ClipRange& range, const RangeKe
     if (x > fl) i = k - 1, j = 0, t0 = fl, t1 = f0 + period, wrap = true;
     else if (x < f0) i = k - 1, j = 0, t0 = fl - period, t1 = f0, wrap = true;
   }
-  const double s = t0 < t1 ? std::min(std::max((x - t0) / (t1 - t0), 0.0), 1.0) : 0.0;
+  // Keys a frame apart need no division: over a width of 1 the quotient is x − t0 exactly.
+  const double width = t1 - t0, along = width == 1 ? x - t0 : (x - t0) / width;
+  const double s = t0 < t1 ? std::min(std::max(along, 0.0), 1.0) : 0.0;
+  return {i, j, s, wrap};
+}
+
+// The channel at frame x of the range, with the range's keys found beforehand (and a cursor as
+// for `segment_at`).
+template <class Keys>
+ChannelValue sample_keys(const Keys& keys, const ClipRange& range, const RangeKeys& rk, double x,
+                         std::size_t* cursor = nullptr) {
+  const std::size_t n = keys.size();
+  if (n == 0) return keys.rotation() ? ChannelValue{1, 0, 0, 0} : ChannelValue{0, 0, 0, 0};
+  if (n == 1) return keys.value(0);
+  if (rk.k <= 1) return keys.value(rk.lo);
+  // A NaN frame would search before the first key.
+  if (std::isnan(x)) x = range.start;
+  const auto [i, j, s, wrap] = segment_at(keys, range, rk, x, cursor);
   const ChannelValue a = keys.value(rk.lo + i);
   ChannelValue b = keys.value(rk.lo + j);
   std::uint8_t mode = keys.mode(rk.lo + i);
