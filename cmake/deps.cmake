@@ -10,6 +10,8 @@ pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 # A compiled library: its pkg-config flags (the TLS and compression switches) must match its build.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The PNG writers' whole-buffer deflate compressor (zlib stays for inflating and for ZIP).
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 
 # OpenGL 3.3 core loader generated from the packaged registry, so a newer call fails to compile.
 find_program(GLAD_EXECUTABLE glad REQUIRED)

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config
-  zlib1g-dev libjpeg62-turbo-dev libwebp-dev libopenexr-dev libdraco-dev
+  zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libwebp-dev libopenexr-dev libdraco-dev
   libcpp-httplib-dev nlohmann-json3-dev libglfw3-dev libgl-dev libegl-dev
   libegl1-mesa-dev libgl1-mesa-dri libimgui-dev python3-glad libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth

@@ -40,6 +40,7 @@ ImTextureID GlTexturePort::load(std::string_view, std::uint32_t width, std::uint
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   textures_.push_back(texture);
   sizes_.push_back({width, height});
+  ++changes_;  // GL reuses the names of deleted textures
   return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
 }
 
@@ -60,6 +61,7 @@ bool GlTexturePort::replace_region(ImTextureID id, std::uint32_t x, std::uint32_
   glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
                   static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  ++changes_;
   return true;
 }
 

@@ -25,6 +25,8 @@ class GlTexturePort final : public ui::TexturePort {
   void frame_rendered() override;
   // GL_MAX_TEXTURE_SIZE of the current context, asked once.
   std::uint32_t max_side() const override;
+  // How many textures have been made or written to so far.
+  std::uint64_t changes() const { return changes_; }
 
  private:
   struct Size {
@@ -34,6 +36,7 @@ class GlTexturePort final : public ui::TexturePort {
   std::vector<Size> sizes_;  // beside textures_
   std::vector<unsigned> released_;
   mutable std::uint32_t max_side_ = 0;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace vantolin::app

@@ -147,15 +147,22 @@ void GlWindow::begin_frame() {
 }
 
 void GlWindow::end_frame(float r, float g, float b, const std::function<void()>& prepare) {
+  end_frame_if(r, g, b, prepare, {});
+}
+
+bool GlWindow::end_frame_if(float r, float g, float b, const std::function<void()>& prepare,
+                            const std::function<bool(int, int)>& draw) {
   ImGui::Render();
   ui::clear_pointer_events();
   if (prepare) prepare();
   int w = 0, h = 0;
   glfwGetFramebufferSize(window_, &w, &h);
+  if (draw && !draw(w, h)) return false;
   glViewport(0, 0, w, h);
   glClearColor(r, g, b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  return true;
 }
 
 void GlWindow::swap() { glfwSwapBuffers(window_); }

@@ -40,6 +40,10 @@ class GlWindow {
   // ImGui::Render and before the draw data is drawn.
   void begin_frame();
   void end_frame(float r, float g, float b, const std::function<void()>& prepare = {});
+  // The same, drawing only when `draw` (given the framebuffer's width and height) says so; true
+  // when it drew. A frame not drawn must not be swapped: the screen keeps the last one.
+  bool end_frame_if(float r, float g, float b, const std::function<void()>& prepare,
+                    const std::function<bool(int, int)>& draw);
   void swap();
 
   // From the next frame on, the pointer shows a crosshair instead of Dear ImGui's cursor.

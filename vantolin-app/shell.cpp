@@ -10,6 +10,7 @@
 
 #include "foundation/memory_budget.h"
 #include "foundation/utf8.h"
+#include "vantolin-app/gl_textures.h"
 #include "vantolin-app/memory_probe.h"
 #include "vantolin-app/screenshot.h"
 #include "vantolin-app/start_settings.h"
@@ -102,6 +103,11 @@ Shell::~Shell() {
 
 void Shell::frame_rendered() {
   if (app_->textures) app_->textures->frame_rendered();
+}
+
+std::optional<std::uint64_t> Shell::texture_changes() const {
+  if (const auto* gl = dynamic_cast<const GlTexturePort*>(app_->textures.get())) return gl->changes();
+  return std::nullopt;
 }
 
 void Shell::prepare_paint() {

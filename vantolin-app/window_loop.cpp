@@ -2,6 +2,7 @@
 #include "vantolin-app/window_loop.h"
 
 #include <glad/gl.h>
+#include <imgui.h>
 // GLFW after the loader, so it does not pull in the system GL header.
 #include <GLFW/glfw3.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "vantolin-app/drawn_frames.h"
 #include "vantolin-ui/frame_pacing.h"
 
 namespace vantolin::app {
@@ -48,6 +50,10 @@ struct DropState {
 };
 
 DropState* g_drops = nullptr;
+// The window's pixels were lost (exposed, restored): the next frame is drawn whatever it holds.
+bool g_damaged = false;
+
+void on_refresh(GLFWwindow*) { g_damaged = true; }
 
 void on_drop(GLFWwindow*, int count, const char** paths) {
   if (!g_drops) return;
@@ -78,11 +84,13 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
   DropState drops;
   g_drops = &drops;
   glfwSetDropCallback(window->handle(), on_drop);
+  glfwSetWindowRefreshCallback(window->handle(), on_refresh);
   set_loop_running(true);
 
   std::unique_ptr<WindowApp> app = create(context);
   // Frames run without waiting until Dear ImGui has settled the last input.
   ui::FramePacer pacer;
+  DrawnFrames drawn_frames;
   std::optional<double> next_within;
   std::optional<WindowPicture> picture;
   bool closing = false;
@@ -103,7 +111,13 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
     Control control;
     window->begin_frame();
     app->update(input, control);
-    window->end_frame(0.0f, 0.0f, 0.0f, [&app] { app->prepare_paint(); });
+    const bool forced = control.picture_asked || std::exchange(g_damaged, false);
+    const bool drew = window->end_frame_if(
+        0.0f, 0.0f, 0.0f, [&app] { app->prepare_paint(); },
+        [&](int width, int height) {
+          const std::optional<std::uint64_t> textures = app->texture_changes();
+          return !textures || drawn_frames.must_draw(*ImGui::GetDrawData(), width, height, *textures, forced);
+        });
     pacer.drawn(ui::imgui_work_pending());
     app->frame_rendered();
     if (control.picture_asked) {
@@ -113,7 +127,7 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
       picture = std::move(shot);
       control.request_repaint(0);  // delivered in the next frame's input
     }
-    window->swap();
+    if (drew) window->swap();
     window->set_crosshair(control.crosshair);
     next_within = control.next_within;
     closing = control.closing || g_close_asked.load();

@@ -51,8 +51,11 @@ class WindowApp {
   virtual void update(const FrameInput& input, WindowControl& window) = 0;
   // Called between ImGui::Render and drawing its draw data: off-screen work the frame paints.
   virtual void prepare_paint() {}
-  // Called once the frame's draw data has been rendered.
+  // Called once the frame's draw data has been rendered (or found equal to the last drawn).
   virtual void frame_rendered() {}
+  // How many texture uploads the application has made so far, so that a frame whose draw data
+  // equals the last drawn one can be left undrawn; none: unknown, every frame is drawn.
+  virtual std::optional<std::uint64_t> texture_changes() const { return std::nullopt; }
   // The process's exit status once the window has closed: 0 when all went well.
   virtual int exit_code() const { return 0; }
 };

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include "vantolin-core/image/io/png_reader.h"
+#include "vantolin-core/tests/photo_image.h"
 #include "vantolin-core/tests/png_fixture.h"
 
 namespace vantolin::core {
@@ -26,6 +29,95 @@ Bytes filters_of(const Bytes& png, size_t row_len, uint32_t height) {
   Bytes out;
   for (uint32_t y = 0; y < height; ++y) out.push_back(raw.at(y * (row_len + 1)));
   return out;
+}
+
+// The one IDAT's zlib stream.
+Bytes idat_of(const Bytes& png) {
+  for (const auto& c : chunks_of(png))
+    if (c.type == "IDAT") return c.data;
+  return {};
+}
+
+// The stream inflated by zlib, which checks the Adler-32; empty when it is not exactly `size`
+// bytes of a complete, valid stream.
+Bytes inflate_exact(const Bytes& z, size_t size) {
+  Bytes out(size + 1);
+  uLongf got = static_cast<uLongf>(out.size());
+  if (uncompress(out.data(), &got, z.data(), static_cast<uLong>(z.size())) != Z_OK || got != size) return {};
+  out.resize(got);
+  return out;
+}
+
+struct Sample {
+  const char* name;
+  Bytes png_at_level(uint8_t level) const {
+    if (indexed) return ok_bytes(encodeIndexed(indices, palette, width, height, level));
+    return ok_bytes(encodeRgba8(rgba, width, height, level));
+  }
+  // The colours the file must decode to (an indexed file's palette is reordered).
+  Bytes colours() const {
+    if (!indexed) return rgba;
+    Bytes out;
+    for (uint8_t i : indices) out.insert(out.end(), palette.begin() + 4 * i, palette.begin() + 4 * i + 4);
+    return out;
+  }
+  size_t rows_size() const { return size_t{height} * (size_t{width} * (indexed ? 1 : 4) + 1); }
+  bool indexed = false;
+  Bytes rgba, indices, palette;
+  uint32_t width = 0, height = 0;
+};
+
+std::vector<Sample> samples() {
+  std::vector<Sample> out;
+  const auto photo = bench::photo_like(160, 120, 3);
+  const auto art = bench::flat_art(128, 96, 5);
+  const auto sweep = bench::smooth_sweep(96, 64);
+  out.push_back({"photo", false, photo.pixels, {}, {}, photo.width, photo.height});
+  out.push_back({"art", false, art.pixels, {}, {}, art.width, art.height});
+  out.push_back({"sweep", false, sweep.pixels, {}, {}, sweep.width, sweep.height});
+  // 200 entries, one translucent, indices of a noisy gradient.
+  Sample idx{"indexed", true, {}, {}, {}, 150, 110};
+  for (int e = 0; e < 200; ++e) idx.palette.insert(idx.palette.end(), {uint8_t(e), uint8_t(255 - e), uint8_t(e * 7), uint8_t(e == 3 ? 128 : 255)});
+  for (uint32_t y = 0; y < idx.height; ++y)
+    for (uint32_t x = 0; x < idx.width; ++x) idx.indices.push_back(uint8_t((x + y + (x * y * 31 % 7)) % 200));
+  out.push_back(idx);
+  return out;
+}
+
+TEST(PngWriter, EveryLevelWritesOneValidZlibStreamOfTheRows) {
+  for (const Sample& sample : samples()) {
+    const Bytes reference = sample.png_at_level(6);
+    const Bytes rows = inflate_exact(idat_of(reference), sample.rows_size());
+    ASSERT_EQ(rows.size(), sample.rows_size()) << sample.name;
+    for (uint8_t level = 0; level <= 12; ++level) {
+      const Bytes png = sample.png_at_level(level);
+      const Bytes z = idat_of(png);
+      ASSERT_GE(z.size(), 6u) << sample.name << " level " << int(level);
+      // RFC 1950: deflate with a 32 KiB window, the header a multiple of 31, no preset dictionary.
+      EXPECT_EQ(z[0], 0x78) << sample.name << " level " << int(level);
+      EXPECT_EQ((z[0] * 256 + z[1]) % 31, 0) << sample.name << " level " << int(level);
+      EXPECT_EQ(z[1] & 0x20, 0) << sample.name << " level " << int(level);
+      // The same filtered rows at every level: only the compression differs.
+      EXPECT_EQ(inflate_exact(z, rows.size()), rows) << sample.name << " level " << int(level);
+      auto back = decode_png(png);
+      ASSERT_TRUE(back.ok()) << sample.name << ": " << back.error();
+      EXPECT_EQ(back->rgba, sample.colours()) << sample.name;
+    }
+    // Level 0 stores; every level above 9 is 9.
+    EXPECT_GT(idat_of(sample.png_at_level(0)).size(), rows.size()) << sample.name;
+    EXPECT_EQ(sample.png_at_level(12), sample.png_at_level(9)) << sample.name;
+  }
+}
+
+TEST(PngWriter, LevelNineIsNoLargerThanZlibsLevelNine) {
+  for (const Sample& sample : samples()) {
+    const Bytes z = idat_of(sample.png_at_level(9));
+    const Bytes rows = inflate_exact(z, sample.rows_size());
+    ASSERT_FALSE(rows.empty()) << sample.name;
+    EXPECT_LE(z.size(), testing::zlib(rows, 9).size()) << sample.name;
+    // More effort never gives a larger stream than the fastest level.
+    EXPECT_LE(z.size(), idat_of(sample.png_at_level(1)).size()) << sample.name;
+  }
 }
 
 TEST(PngWriter, Rgba8WritesTheSmallestLayoutAndRoundTrips) {

@@ -385,7 +385,9 @@ TEST_F(AppCommandsTest, AnImportedImageShowsInImagesAndTheWaitEndsOnceItsResultI
   // Opened into an empty selection, the image is the one shown.
   ASSERT_TRUE(app.images.selection);
   EXPECT_EQ(*app.images.selection, app.images.entries[0].id);
-  EXPECT_EQ(now("app.status").text, "showing: Images\nimages:  1\nbusy:    yes\nactive:  p.png \u2014 6\u00d74, 101 B");
+  // The size shown is the file's, whatever the encoder made of the fixture.
+  EXPECT_EQ(now("app.status").text, "showing: Images\nimages:  1\nbusy:    yes\nactive:  p.png \u2014 6\u00d74, " +
+                                        std::to_string(png->size()) + " B");
 
   // The inline worker answers in the first frame; the wait ends on the second settled poll.
   const std::uint64_t wait = call("app.wait");

@@ -1,10 +1,12 @@
-// The PNG writers: per-row filter choice, palette reordering for a short tRNS, zlib, chunks.
+// The PNG writers: per-row filter choice, palette reordering for a short tRNS, deflate, chunks.
 #include "vantolin-core/image/io/png_writer.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <string>
 
@@ -22,32 +24,19 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
 }
 
-// The complete zlib stream of `raw` at `level`.
+// The complete zlib stream of `raw` at `level` (0 stores, 9 is the most effort). libdeflate takes
+// the whole buffer at once, two to six times faster than zlib. Its level 9 is still a lazy
+// matcher and comes out a little larger than zlib's 9 on dithered indices; its 10, the first
+// optimal parser, is smaller than zlib's 9 on photos, art and indices alike, and not much slower.
 std::vector<uint8_t> zlib_compress(std::span<const uint8_t> raw, int level) {
-  z_stream z{};
-  deflateInit(&z, level);
-  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(raw.size())) + 64);
-  size_t in_at = 0;
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(std::min<size_t>(out.size(), UINT32_MAX));
-  int ret = Z_OK;
-  do {
-    if (z.avail_in == 0 && in_at < raw.size()) {
-      const size_t piece = std::min<size_t>(raw.size() - in_at, 1u << 30);
-      z.next_in = const_cast<Bytef*>(raw.data() + in_at);
-      z.avail_in = static_cast<uInt>(piece);
-      in_at += piece;
-    }
-    if (z.avail_out == 0) {
-      const size_t used = z.total_out;
-      out.resize(out.size() * 2);
-      z.next_out = out.data() + used;
-      z.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - used, UINT32_MAX));
-    }
-    ret = deflate(&z, in_at < raw.size() || z.avail_in > 0 ? Z_NO_FLUSH : Z_FINISH);
-  } while (ret != Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
+  const int effort = level >= 9 ? 10 : level;
+  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> z(
+      libdeflate_alloc_compressor(effort), &libdeflate_free_compressor);
+  if (!z) throw std::bad_alloc();
+  std::vector<uint8_t> out(libdeflate_zlib_compress_bound(z.get(), raw.size()));
+  const size_t used = libdeflate_zlib_compress(z.get(), raw.data(), raw.size(), out.data(), out.size());
+  if (used == 0) throw std::bad_alloc();  // the bound always fits: only a broken library gets here
+  out.resize(used);
   return out;
 }
 
