@@ -458,6 +458,7 @@ const fs::path& scenes_bundle() {
 // What the timed frames of a Scenes row rebuilt: the draw list and the view's draw scene.
 struct ScenesRun {
   std::uint64_t frames = 0, list_rebuilds = 0, view_rebuilds = 0;
+  std::uint64_t passes_before = 0;  // the view's scene passes when counting began
   std::shared_ptr<const ui::SceneDrawListHandle> list;
   std::shared_ptr<const ui::DrawAssets> view;
   std::string material;
@@ -466,6 +467,14 @@ struct ScenesRun {
 ScenesRun& scenes_run() {
   static ScenesRun run;
   return run;
+}
+
+// How many times the Scenes view has drawn its scene into its targets.
+std::uint64_t scene_view_passes(FrameRig& rig) {
+  auto* renderer = dynamic_cast<app::GlView3dRenderer*>(rig.app().view3d.get());
+  if (renderer == nullptr) return 0;
+  const auto report = renderer->view_report(rig.app().scenes.view.viewer_id);
+  return report ? report->passes : 0;
 }
 
 // Opens the bundle in the Scenes tab, settles, applies `set_up`, draws a few frames and starts counting.
@@ -490,6 +499,7 @@ void open_scenes_bundle(FrameRig& rig, const std::function<void(ui::ScenesWorksp
   for (int i = 0; i < 5; ++i) rig.frame();
   run.list = scenes.draw_list;
   run.view = scenes.view.scene;
+  run.passes_before = scene_view_passes(rig);
 }
 
 void count_scene_rebuilds(FrameRig& rig) {
@@ -529,6 +539,7 @@ void report_scenes(bool idle, FrameRig& rig, benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(triangles);
   state.counters["list_rebuilds"] = static_cast<double>(run.list_rebuilds);
   state.counters["view_rebuilds"] = static_cast<double>(run.view_rebuilds);
+  state.counters["view_passes"] = static_cast<double>(scene_view_passes(rig) - run.passes_before);
   if (idle && (run.list_rebuilds != 0 || run.view_rebuilds != 0)) state.SkipWithError("an idle frame rebuilt the draw list");
 }
 

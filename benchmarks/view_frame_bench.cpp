@@ -93,7 +93,9 @@ std::shared_ptr<const ui::DrawAssets> grid_assets(std::uint32_t cells) {
   return assets;
 }
 
-void time_view(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> scene, double distance) {
+// `yaw_step` 0: a still view, which keeps its picture.
+void time_view(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> scene, double distance,
+               double yaw_step = 0.02) {
   auto gl = app::testing::EglContext::shared(64, 64);
   if (!gl) {
     state.SkipWithError(gl.error().c_str());
@@ -110,7 +112,7 @@ void time_view(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> sc
   view.camera.distance = distance;
   view.camera.pitch = 0.5;
   auto frame = [&] {
-    view.camera.yaw += 0.02;  // orbiting
+    view.camera.yaw += yaw_step;  // orbiting
     ui::SingleViewFrame f = ui::single_view_frame(view, ImVec2(0, 0), ImVec2(kWidth, kHeight), {});
     (*renderer)->draw_view(f, kWidth, kHeight);
     glFinish();
@@ -131,7 +133,7 @@ void time_view(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> sc
   state.SetLabel((*gl)->renderer());
 }
 
-void BM_ViewFrameMillionGrid(benchmark::State& state) {
+void time_million_grid(benchmark::State& state, double yaw_step) {
   auto document = core::load_gltf(grid_bytes());
   if (!document) {
     state.SkipWithError(document.error().c_str());
@@ -145,9 +147,15 @@ void BM_ViewFrameMillionGrid(benchmark::State& state) {
   for (ui::DrawNode& node : centred->nodes)
     node.world = core::mat4_mul({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -scene.center[0], -scene.center[1], -scene.center[2], 1},
                                 node.world);
-  time_view(state, centred, distance);
+  time_view(state, centred, distance, yaw_step);
 }
+
+void BM_ViewFrameMillionGrid(benchmark::State& state) { time_million_grid(state, 0.02); }
 BENCHMARK(BM_ViewFrameMillionGrid)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// The same view standing still: every frame after the first keeps the picture it has.
+void BM_ViewFrameMillionGridStill(benchmark::State& state) { time_million_grid(state, 0.0); }
+BENCHMARK(BM_ViewFrameMillionGridStill)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 void BM_ViewFrame50kTriangles(benchmark::State& state) { time_view(state, grid_assets(158), 5); }
 BENCHMARK(BM_ViewFrame50kTriangles)->Iterations(60)->Unit(benchmark::kMillisecond);

@@ -104,11 +104,12 @@ void GlView3dRenderer::capture_prepare(ui::CaptureCallback& callback) {
     first_error();  // what came before is not this capture's
     if (auto* frame = std::get_if<ui::SingleViewFrame>(&job.content)) {
       frame->viewer_id = viewer_id;
-      draw_view(*frame, job.width, job.height);
+      draw_view(*frame, job.width, job.height, Reuse::Never);
     } else {
       ui::ViewFrame copy = std::get<ui::ViewFrame>(job.content);
       copy.viewer_id = viewer_id;
-      draw_compare_view(ui::build_compare_draw(std::move(copy), {0, 0, 0, 0}), job.width, job.height);
+      draw_compare_view(ui::build_compare_draw(std::move(copy), {0, 0, 0, 0}), job.width, job.height,
+                        Reuse::Never);
     }
     job.content = ui::SingleViewFrame{};
     auto found = views_.find(viewer_id);

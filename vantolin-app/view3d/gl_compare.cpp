@@ -85,7 +85,8 @@ void GlView3dRenderer::prepare_compares(const ImDrawData& draw_data) {
   }
 }
 
-void GlView3dRenderer::draw_compare_view(const ui::CompareDraw& draw, std::uint32_t width, std::uint32_t height) {
+void GlView3dRenderer::draw_compare_view(const ui::CompareDraw& draw, std::uint32_t width, std::uint32_t height,
+                                         Reuse reuse) {
   SavedGlState saved;
   const ui::ViewFrame& f = draw.frame;
   // 1. Both scenes' meshes and textures in the view's caches.
@@ -108,6 +109,10 @@ void GlView3dRenderer::draw_compare_view(const ui::CompareDraw& draw, std::uint3
       },
       draw_stride_);
   const ui::CompareDraws& d = cv.draws;
+  key_.clear();
+  add_compare_view(key_, draw, width, height, d, both.posed);
+  if (keeps_picture(v, reuse)) return;
+  write_posed(v, both.posed);
   // 10. Pipelines for keys seen for the first time.
   for (const ui::CompareDrawRecord& r : d.draws) {
     if (compare_->pipelines.count(r.key)) continue;

@@ -153,12 +153,26 @@ void GlView3dRenderer::apply(const Pipeline& p) const {
   glDepthMask(p.depth_write ? GL_TRUE : GL_FALSE);
 }
 
-void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t width, std::uint32_t height) {
+void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t width, std::uint32_t height,
+                                 Reuse reuse) {
   static const ui::DrawAssets kEmpty;
   const ui::DrawAssets& scene = frame.scene ? *frame.scene : kEmpty;
   // 1. Resources in step with the scene.
   View& v = view(frame.viewer_id);
   upload_draw_texture(v, width, height, scene, frame.filtering);
+  // 3. The draws, built first: with the uniforms they say whether the picture can have changed.
+  ui::ViewDraws draws = ui::build_view_draws(
+      frame,
+      [&v](std::uint64_t id) -> const std::vector<ui::MeshRun>* {
+        auto found = v.meshes.find(id);
+        return found == v.meshes.end() ? nullptr : &found->second.runs;
+      },
+      draw_stride_);
+  v.draws = std::move(draws.commands);
+  key_.clear();
+  add_single_view(key_, frame, width, height, v.draws, draws.records);
+  if (keeps_picture(v, reuse)) return;
+  write_posed(v, scene.posed);
   // 2. The frame's uniforms, and projection × view for the lines.
   glBindBuffer(GL_UNIFORM_BUFFER, v.frame_buffer);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(ui::FrameUniform), &frame.frame);
@@ -172,15 +186,6 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
   glBindBuffer(GL_UNIFORM_BUFFER, v.line_frame_buffer);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof view_projection, view_projection);
   glBindBuffer(GL_UNIFORM_BUFFER, 0);
-  // 3. The draws.
-  ui::ViewDraws draws = ui::build_view_draws(
-      frame,
-      [&v](std::uint64_t id) -> const std::vector<ui::MeshRun>* {
-        auto found = v.meshes.find(id);
-        return found == v.meshes.end() ? nullptr : &found->second.runs;
-      },
-      draw_stride_);
-  v.draws = std::move(draws.commands);
   // 4. Lines: the grid, then the overlay.
   const std::size_t line_bytes = (frame.grid_lines.size() + frame.overlay_lines.size()) * sizeof(ui::LineVertex);
   v.grid_count = static_cast<std::uint32_t>(frame.grid_lines.size());

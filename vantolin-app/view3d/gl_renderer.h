@@ -11,6 +11,7 @@
 
 #include "foundation/result.h"
 #include "vantolin-app/view3d/gl_shaders.h"
+#include "vantolin-app/view3d/picture_key.h"
 #include "vantolin-ui/view3d/draw_list.h"
 #include "vantolin-ui/view3d/port.h"
 
@@ -19,6 +20,9 @@ namespace vantolin::app {
 // Built once the GL context exists; dropped while it is still current.
 class GlView3dRenderer final : public ui::View3dPort {
  public:
+  // Whether a view may keep its resolved picture when nothing it is drawn from changed.
+  enum class Reuse : std::uint8_t { IfSame, Never };
+
   static core::Result<std::unique_ptr<GlView3dRenderer>> create();
   GlView3dRenderer(const GlView3dRenderer&) = delete;
   GlView3dRenderer& operator=(const GlView3dRenderer&) = delete;
@@ -31,14 +35,16 @@ class GlView3dRenderer final : public ui::View3dPort {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_capture() const override { return largest_capture_; }
 
   // Both sides of a before/after view from one camera into the view's targets.
-  void draw_compare_view(const ui::CompareDraw& draw, std::uint32_t width, std::uint32_t height);
+  void draw_compare_view(const ui::CompareDraw& draw, std::uint32_t width, std::uint32_t height,
+                         Reuse reuse = Reuse::IfSame);
   // Draws the callback's jobs off screen and finishes those whose pixels are back.
   void capture_prepare(ui::CaptureCallback& callback);
   std::size_t readback_count() const;
   std::size_t compare_pipeline_count() const;
 
   // Brings the view's resources in step with its scene and draws it into its targets.
-  void draw_view(const ui::SingleViewFrame& frame, std::uint32_t width, std::uint32_t height);
+  void draw_view(const ui::SingleViewFrame& frame, std::uint32_t width, std::uint32_t height,
+                 Reuse reuse = Reuse::IfSame);
   // Draws the view's resolved image over the current viewport; nothing for an unknown view.
   void blit(std::uint64_t viewer_id);
   // The view's resolved image, rows top first; empty for an unknown view.
@@ -58,6 +64,7 @@ class GlView3dRenderer final : public ui::View3dPort {
     std::uint32_t height = 0;
     std::uint64_t targets_made = 0;  // how many times the targets were (re)made
     std::size_t draws = 0;
+    std::uint64_t passes = 0;  // how many times the scene was drawn into the targets
   };
   std::optional<ViewReport> view_report(std::uint64_t viewer_id) const;
   std::uint64_t draw_stride() const { return draw_stride_; }
@@ -107,6 +114,8 @@ class GlView3dRenderer final : public ui::View3dPort {
     unsigned line_buffer = 0, line_vao = 0;
     std::uint64_t line_capacity = 0;
     std::uint32_t grid_count = 0, overlay_count = 0;
+    std::vector<std::uint8_t> picture;  // the key of the picture in the targets; empty: none
+    std::uint64_t passes = 0;
   };
   // A view's paint in this frame's draw data.
   struct Paint {
@@ -134,6 +143,9 @@ class GlView3dRenderer final : public ui::View3dPort {
   void upload_draw_texture(View& view, std::uint32_t width, std::uint32_t height, const ui::DrawAssets& scene,
                            ui::TextureFiltering filtering);
   void upload_view_buffers(View& view, const std::vector<std::uint8_t>& records);
+  static void write_posed(View& view, const std::vector<ui::PosedVertices>& posed);
+  // True when the view's targets already hold the picture `key_` describes; else it becomes the view's.
+  bool keeps_picture(View& view, Reuse reuse);
   Mesh make_mesh(const ui::DrawMesh& mesh) const;
   Texture make_texture(const ui::DrawTexture& texture, const ui::SamplerKey& key, unsigned sampler) const;
   Targets make_targets(std::uint32_t width, std::uint32_t height) const;
@@ -157,6 +169,7 @@ class GlView3dRenderer final : public ui::View3dPort {
   std::pair<std::uint32_t, std::uint32_t> largest_capture_{2048, 2048};
   int samples_ = 4;
   bool anisotropy_ = false;
+  PictureKey key_;  // built afresh for each view, kept for its storage
   std::vector<std::unique_ptr<Paint>> pending_;   // added in the frame being built
   std::vector<std::unique_ptr<Paint>> painting_;  // the frame being drawn
   std::unique_ptr<CompareKit, CompareKitDeleter> compare_;  // the before/after views and captures

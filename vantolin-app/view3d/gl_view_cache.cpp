@@ -260,8 +260,11 @@ void GlView3dRenderer::upload_draw_texture(View& v, std::uint32_t width, std::ui
     const TextureKey key{scene.textures[i].key, pack(keys[i])};
     if (!v.textures.count(key)) v.textures.emplace(key, make_texture(scene.textures[i], keys[i], sampler_for(keys[i])));
   }
-  // 7. Posed positions and normals follow their pose every frame.
-  for (const ui::PosedVertices& posed : scene.posed) {
+}
+
+// Posed positions and normals follow their pose on every drawn frame.
+void GlView3dRenderer::write_posed(View& v, const std::vector<ui::PosedVertices>& posed_list) {
+  for (const ui::PosedVertices& posed : posed_list) {
     auto found = v.meshes.find(posed.mesh_id);
     if (found == v.meshes.end()) continue;
     const std::uint64_t n = found->second.vertex_count;
@@ -272,6 +275,15 @@ void GlView3dRenderer::upload_draw_texture(View& v, std::uint32_t width, std::ui
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * 12), posed.normals.data());
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// The meshes drawn are never evicted while they are drawn and their ids and the texture keys
+// never name other contents, so equal keys leave the targets exactly as a fresh pass would.
+bool GlView3dRenderer::keeps_picture(View& v, Reuse reuse) {
+  const bool same = key_.same_as(v.picture);  // the view holds this frame's key from here on
+  if (same && reuse == Reuse::IfSame) return true;
+  ++v.passes;
+  return false;
 }
 
 void GlView3dRenderer::upload_view_buffers(View& v, const std::vector<std::uint8_t>& records) {
@@ -303,6 +315,7 @@ std::optional<GlView3dRenderer::ViewReport> GlView3dRenderer::view_report(std::u
   }
   report.targets_made = v.targets_made;
   report.draws = v.draws.size();
+  report.passes = v.passes;
   return report;
 }
 
