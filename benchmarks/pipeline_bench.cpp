@@ -56,8 +56,8 @@ BENCHMARK(BM_PipelineColdSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)
     ->UseRealTime();
 
 // Each iteration runs `before` untimed, then times the change to `after`.
-void time_change(benchmark::State& state, const core::Settings& before, const core::Settings& after) {
-  core::PipelineCache cache = new_cache();
+void time_change(benchmark::State& state, core::PipelineCache& cache, const core::Settings& before,
+                 const core::Settings& after) {
   run(cache, before, state);
   for (auto _ : state) {
     state.PauseTiming();
@@ -65,6 +65,11 @@ void time_change(benchmark::State& state, const core::Settings& before, const co
     state.ResumeTiming();
     run(cache, after, state);
   }
+}
+
+void time_change(benchmark::State& state, const core::Settings& before, const core::Settings& after) {
+  core::PipelineCache cache = new_cache();
+  time_change(state, cache, before, after);
 }
 
 // Strength 0.35 (the default) to 0.5: the match and expand stages.
@@ -84,13 +89,7 @@ void BM_PipelineDitherRerunSizes(benchmark::State& state) {
   core::Settings after = before;
   after.dither.strength = 0.5;
   core::PipelineCache cache(img.pixels, img.width, img.height);
-  run(cache, before, state);
-  for (auto _ : state) {
-    state.PauseTiming();
-    run(cache, before, state);
-    state.ResumeTiming();
-    run(cache, after, state);
-  }
+  time_change(state, cache, before, after);
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
 }
 BENCHMARK(BM_PipelineDitherRerunSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)

@@ -11,6 +11,18 @@ namespace vantolin::core {
 
 namespace {
 
+// The axis a box is cut along: the widest extent, alpha's scaled by its weight; the first on ties.
+int widest_axis(const std::array<double, 4>& e, double alpha_weight) {
+  int axis = 0;
+  double r = std::max(e[0], -1.0);
+  if (e[1] > r) axis = 1;
+  r = std::max(e[1], r);
+  if (e[2] > r) axis = 2;
+  r = std::max(e[2], r);
+  if (std::sqrt(alpha_weight) * e[3] > r) axis = 3;
+  return axis;
+}
+
 // The statistics of one box from its colours in list order: `weight_of(i)` and `point_of(i)` give
 // the i-th colour's weight and metric point.
 template <class WeightOf, class PointOf>
@@ -42,14 +54,7 @@ void fill_stats(ColourBox& box, std::size_t size, WeightOf weight_of, PointOf po
   box.sse = sse;
   std::array<double, 4> e;
   for (int k = 0; k < 4; ++k) e[k] = size == 0 ? -std::numeric_limits<double>::infinity() : hi[k] - lo[k];
-  int axis = 0;
-  double r = std::max(e[0], -1.0);
-  if (e[1] > r) axis = 1;
-  r = std::max(e[1], r);
-  if (e[2] > r) axis = 2;
-  r = std::max(e[2], r);
-  if (std::sqrt(alpha_weight) * e[3] > r) axis = 3;
-  box.axis = axis;
+  box.axis = widest_axis(e, alpha_weight);
 }
 
 // Every box is the same range of four lists, each list sorted by one coordinate (ties by colour
@@ -179,14 +184,7 @@ void Lists::stats(Box& box, double alpha_weight) const {
     e[k] = box.size() == 0 ? -std::numeric_limits<double>::infinity()
                            : double(coord(k, box.end - 1)) - double(coord(k, box.begin));
   }
-  int axis = 0;
-  double r = std::max(e[0], -1.0);
-  if (e[1] > r) axis = 1;
-  r = std::max(e[1], r);
-  if (e[2] > r) axis = 2;
-  r = std::max(e[2], r);
-  if (std::sqrt(alpha_weight) * e[3] > r) axis = 3;
-  s.axis = axis;
+  s.axis = widest_axis(e, alpha_weight);
 }
 
 template <class T>
