@@ -19,7 +19,7 @@ set(GLAD_OUT ${CMAKE_BINARY_DIR}/glad)
 add_custom_command(
   OUTPUT ${GLAD_OUT}/src/gl.c ${GLAD_OUT}/include/glad/gl.h
   COMMAND ${GLAD_EXECUTABLE} --api gl:core=3.3
-          "--extensions=GL_EXT_texture_filter_anisotropic,GL_KHR_debug" --out-path ${GLAD_OUT}
+          "--extensions=GL_EXT_texture_filter_anisotropic,GL_EXT_texture_sRGB_decode,GL_KHR_debug" --out-path ${GLAD_OUT}
           --reproducible --quiet c
   DEPENDS ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Generating the OpenGL 3.3 core loader"

@@ -10,10 +10,12 @@
 #include <imgui_impl_opengl3.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 
 #include "vantolin-app/tests/egl_context.h"
+#include "vantolin-app/view3d/gl_shaders.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/view3d_fixture.h"
 #include "vantolin-ui/view3d/picking.h"
@@ -357,6 +359,110 @@ TEST_F(View3dRendererTest, TheViewIsCopiedIntoTheFrameWhereItWasLaidOut) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &fbo);
   glDeleteRenderbuffers(1, &colour);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Every byte value of every channel comes back unchanged through either copy program: decoded and
+// encoded again by the blit, or read undecoded by the copy, so the window gets the same pixels.
+TEST_F(View3dRendererTest, BothCopyProgramsGiveEveryByteBack) {
+  ASSERT_TRUE(renderer_->copies_raw()) << "llvmpipe leaves sRGB undecoded on request";
+  auto programs = build_shader_programs();
+  ASSERT_TRUE(programs.ok()) << programs.error();
+  std::vector<std::uint8_t> bytes(256 * 4);
+  for (int i = 0; i < 256; ++i) {
+    bytes[4 * i] = static_cast<std::uint8_t>(i);
+    bytes[4 * i + 1] = static_cast<std::uint8_t>(255 - i);
+    bytes[4 * i + 2] = static_cast<std::uint8_t>(i * 7);
+    bytes[4 * i + 3] = static_cast<std::uint8_t>(i * 13);
+  }
+  GLuint source = 0, target = 0, fbo = 0, vao = 0, samplers[2] = {0, 0};
+  glGenTextures(1, &source);
+  glBindTexture(GL_TEXTURE_2D, source);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glGenTextures(1, &target);
+  glBindTexture(GL_TEXTURE_2D, target);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  glGenVertexArrays(1, &vao);
+  glGenSamplers(2, samplers);
+  for (GLuint sampler : samplers) {
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  glSamplerParameteri(samplers[1], GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
+  const struct {
+    const char* name;
+    GLuint program, sampler;
+  } paths[2] = {{"decode and encode", programs->blit, samplers[0]}, {"undecoded", programs->copy, samplers[1]}};
+  glViewport(0, 0, 256, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  for (const auto& path : paths) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(path.program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source);
+    glBindSampler(0, path.sampler);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    std::vector<std::uint8_t> back(bytes.size());
+    glReadPixels(0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+    EXPECT_EQ(back, bytes) << path.name;
+  }
+  glBindSampler(0, 0);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteSamplers(2, samplers);
+  glDeleteVertexArrays(1, &vao);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(1, &source);
+  glDeleteTextures(1, &target);
+  for (GLuint program : {programs->scene, programs->scene_opaque, programs->scene_plain, programs->lines,
+                         programs->blit, programs->copy})
+    glDeleteProgram(program);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The paint puts the resolved image into the window byte for byte, edges and all.
+TEST_F(View3dRendererTest, ThePaintCopiesTheResolvedImageExactly) {
+  ui::DrawMaterial orange;
+  orange.diffuse = {0.9f, 0.45f, 0.1f};
+  state_.camera = {{0, 0, 0}, 3, 0.6, 0.4};
+  state_.scene = assets_of({cube_mesh()}, {mesh_node(0, core::kMat4Identity, orange)});
+  ui::SingleViewFrame frame = ui::single_view_frame(state_, ImVec2(0, 0), ImVec2(kW, kH), {});
+  renderer_->draw_view(frame, kW, kH);
+  Image view;
+  view.rgba = renderer_->read_view(state_.viewer_id, &view.width, &view.height);
+  ASSERT_EQ(view.width, kW);
+  GLuint target = 0, fbo = 0;
+  glGenTextures(1, &target);
+  glBindTexture(GL_TEXTURE_2D, target);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  glViewport(0, 0, kW, kH);
+  renderer_->blit(state_.viewer_id);
+  std::vector<std::uint8_t> rows(std::size_t{kW} * kH * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(1, &target);
+  std::set<std::uint32_t> colours;
+  int differ = 0;
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const std::uint8_t* screen = &rows[(std::size_t{kH - 1 - y} * kW + x) * 4];
+      differ += std::memcmp(screen, view.at(x, y), 4) != 0;
+      colours.insert(screen[0] << 16 | screen[1] << 8 | screen[2]);
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(colours.size(), 20u);  // lit faces, grid lines and blended edges, not a flat picture
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -42,6 +42,7 @@ core::Result<std::unique_ptr<GlView3dRenderer>> GlView3dRenderer::create() {
   label(GL_PROGRAM, r->programs_.scene, "vantolin scene");
   label(GL_PROGRAM, r->programs_.lines, "vantolin lines");
   label(GL_PROGRAM, r->programs_.blit, "vantolin blit");
+  label(GL_PROGRAM, r->programs_.copy, "vantolin blit");
   const GLenum culls[4] = {GL_BACK, GL_FRONT, 0, 0};
   label(GL_PROGRAM, r->programs_.scene_opaque, "vantolin scene");
   label(GL_PROGRAM, r->programs_.scene_plain, "vantolin scene");
@@ -62,6 +63,16 @@ core::Result<std::unique_ptr<GlView3dRenderer>> GlView3dRenderer::create() {
   nearest.address_u = nearest.address_v = 0;
   nearest.mag_filter = nearest.min_filter = 0;
   r->default_sampler_ = r->sampler_for(nearest);
+  // The paint copies a view's sRGB bytes as they are where the driver can leave them undecoded.
+  if (GLAD_GL_EXT_texture_sRGB_decode) {
+    glGenSamplers(1, &r->copy_sampler_);
+    label(GL_SAMPLER, r->copy_sampler_, "vantolin blit");
+    glSamplerParameteri(r->copy_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(r->copy_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(r->copy_sampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(r->copy_sampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(r->copy_sampler_, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
+  }
   // The white texture every draw without a texture of its own binds.
   const std::uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &r->default_texture_);
@@ -94,6 +105,7 @@ core::Result<std::unique_ptr<GlView3dRenderer>> GlView3dRenderer::create() {
 GlView3dRenderer::~GlView3dRenderer() {
   for (auto& [id, v] : views_) free_view(v);
   for (auto& [key, sampler] : samplers_) glDeleteSamplers(1, &sampler);
+  if (copy_sampler_ != 0) glDeleteSamplers(1, &copy_sampler_);
   glDeleteTextures(1, &default_texture_);
   glDeleteVertexArrays(1, &empty_vao_);
   glDeleteProgram(programs_.scene);
@@ -101,6 +113,7 @@ GlView3dRenderer::~GlView3dRenderer() {
   glDeleteProgram(programs_.scene_plain);
   glDeleteProgram(programs_.lines);
   glDeleteProgram(programs_.blit);
+  glDeleteProgram(programs_.copy);
 }
 
 void GlView3dRenderer::add_view(ImDrawList& list, ui::SingleViewFrame frame) {
@@ -290,15 +303,16 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
 void GlView3dRenderer::blit(std::uint64_t viewer_id) {
   auto found = views_.find(viewer_id);
   if (found == views_.end() || !found->second.targets) return;
-  glUseProgram(programs_.blit);
+  const bool raw = copy_sampler_ != 0;
+  glUseProgram(raw ? programs_.copy : programs_.blit);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  // The window's target is not sRGB: the shader encodes.
+  // The window's target is not sRGB: the bytes go in undecoded, or the shader encodes.
   glDisable(GL_FRAMEBUFFER_SRGB);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, found->second.targets->resolve);
-  glBindSampler(0, default_sampler_);
+  glBindSampler(0, raw ? copy_sampler_ : default_sampler_);
   glBindVertexArray(empty_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);

@@ -71,6 +71,8 @@ class GlView3dRenderer final : public ui::View3dPort {
   std::uint32_t largest_texture_side() const { return largest_side_; }
   std::size_t sampler_count() const { return samplers_.size(); }
   int samples() const { return samples_; }
+  // Whether the paint copies the view's bytes undecoded rather than decoding and encoding them.
+  bool copies_raw() const { return copy_sampler_ != 0; }
   // A sampler key as one number, the caches' key.
   static std::uint64_t pack_sampler(const ui::SamplerKey& key);
 
@@ -160,6 +162,7 @@ class GlView3dRenderer final : public ui::View3dPort {
   Pipeline scene_plain_[4];
   Pipeline lines_, overlay_lines_;
   unsigned default_sampler_ = 0;
+  unsigned copy_sampler_ = 0;  // nearest, sRGB left undecoded; 0 without the extension
   unsigned default_texture_ = 0;
   unsigned empty_vao_ = 0;
   std::map<std::uint64_t, unsigned> samplers_;  // packed sampler key → sampler

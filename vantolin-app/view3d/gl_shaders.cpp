@@ -154,6 +154,15 @@ void main() {
 }
 )";
 
+// The same copy from a sampler that skips the sRGB decoding: the stored bytes go out as they are,
+// which is what decoding and encoding them again gives back.
+constexpr const char* kBlitCopyFragment = R"(
+uniform sampler2D image;
+in vec2 v_uv;
+out vec4 out_color;
+void main() { out_color = texture(image, vec2(v_uv.x, 1.0 - v_uv.y)); }
+)";
+
 // `head` goes first: the version line, and any defines.
 core::Result<GLuint> compile(GLenum kind, const char* head, const char* source, const char* name) {
   GLuint shader = glCreateShader(kind);
@@ -224,11 +233,12 @@ core::Result<ShaderPrograms> build_shader_programs() {
     unsigned* program;
     const char *vertex, *fragment, *name, *head;
   };
-  const Source sources[5] = {{&programs.scene, kSceneVertex, kSceneFragment, "scene", kSceneHeads[0]},
+  const Source sources[6] = {{&programs.scene, kSceneVertex, kSceneFragment, "scene", kSceneHeads[0]},
                              {&programs.scene_opaque, kSceneVertex, kSceneFragment, "scene", kSceneHeads[1]},
                              {&programs.scene_plain, kSceneVertex, kSceneFragment, "scene", kSceneHeads[2]},
                              {&programs.lines, kLinesVertex, kLinesFragment, "lines", kVersion},
-                             {&programs.blit, kBlitVertex, kBlitEncodeFragment, "blit", kVersion}};
+                             {&programs.blit, kBlitVertex, kBlitEncodeFragment, "blit", kVersion},
+                             {&programs.copy, kBlitVertex, kBlitCopyFragment, "blit", kVersion}};
   for (const Source& source : sources) {
     auto program = link(source.vertex, source.fragment, source.name, source.head);
     if (!program) {
@@ -246,6 +256,7 @@ core::Result<ShaderPrograms> build_shader_programs() {
   bind_sampler_unit(programs.scene_opaque, "map");
   bind_block(programs.lines, "LineFrame", kLineFrameBinding);
   bind_sampler_unit(programs.blit, "image");
+  bind_sampler_unit(programs.copy, "image");
   return programs;
 }
 

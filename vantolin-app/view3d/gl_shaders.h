@@ -18,6 +18,7 @@ struct ShaderPrograms {
   unsigned scene_plain = 0;   // without it, for draws with neither a texture nor vertex colours
   unsigned lines = 0;
   unsigned blit = 0;  // encodes to sRGB: the window's target is not an sRGB one
+  unsigned copy = 0;  // the blit for a sampler that leaves the sRGB bytes undecoded
 };
 
 // Compiles and links them in the current context, blocks and samplers bound; the message
