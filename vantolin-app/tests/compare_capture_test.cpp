@@ -186,7 +186,7 @@ TEST_F(CompareRendererTest, TheStandardLookMatchesItsFormulas) {
   const std::array<double, 3> u{u0[0] / ul, 0, u0[2] / ul};
   const std::array<double, 3> w{l[1] * u[2] - l[2] * u[1], l[2] * u[0] - l[0] * u[2], l[0] * u[1] - l[1] * u[0]};
   auto mesh = std::make_shared<ui::DrawMesh>();
-  for (const auto [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+  for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
     for (int i = 0; i < 3; ++i) mesh->positions.push_back(static_cast<float>(a * u[i] + b * w[i]));
     for (int i = 0; i < 3; ++i) mesh->normals.push_back(static_cast<float>(l[i]));
   }
@@ -242,7 +242,7 @@ TEST_F(CompareRendererTest, CapturesOfEverySizeWithOpaqueRowsTopFirst) {
   // A wall over the top half only: y from the view's centre line up.
   auto top = wall(-20, 20, -2, 18);
   auto scene = assets_of({top}, {mesh_node(0, core::kMat4Identity, flat(1, 1, 1))});
-  for (const auto [w, h] : {std::pair{1u, 1u}, {64u, 9u}, {65u, 10u}, {33u, 40u}}) {
+  for (const auto& [w, h] : {std::pair{1u, 1u}, {64u, 9u}, {65u, 10u}, {33u, 40u}}) {
     const auto frame = ui::build_capture_frame(viewer_, w, h, 1, scene, scene, nullptr, nullptr);
     const ui::CaptureImage image = capture(queue, frame, w, h);
     ASSERT_EQ(image.width, w);
