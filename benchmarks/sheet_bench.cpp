@@ -262,17 +262,21 @@ const std::vector<std::uint8_t>& split_sheet_pixels() {
   return px;
 }
 
-void BM_SplitRegions(benchmark::State& state) {
-  const auto& px = split_sheet_pixels();
+// Finds the frames of a side × side sheet at a gap, counting them.
+void time_split(benchmark::State& state, const std::vector<std::uint8_t>& px, std::uint32_t side, std::uint32_t gap) {
   core::SplitSettings settings;
-  settings.gap = std::uint32_t(state.range(0));
+  settings.gap = gap;
   std::size_t frames = 0;
   for (auto _ : state) {
-    auto found = core::find_sheet_frames(px, kSheetSide, kSheetSide, settings);
+    auto found = core::find_sheet_frames(px, side, side, settings);
     frames = found.size();
     benchmark::DoNotOptimize(found);
   }
   state.counters["frames"] = double(frames);
+}
+
+void BM_SplitRegions(benchmark::State& state) {
+  time_split(state, split_sheet_pixels(), kSheetSide, std::uint32_t(state.range(0)));
 }
 BENCHMARK(BM_SplitRegions)->Arg(0)->Arg(2)->ArgName("gap")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -284,15 +288,7 @@ void BM_SplitRegionsSizes(benchmark::State& state) {
   std::vector<std::uint8_t> px(std::size_t(side) * side * 4);
   for (std::uint32_t y = 0; y < side; ++y)
     std::copy_n(sheet.data() + std::size_t(y) * kSheetSide * 4, std::size_t(side) * 4, px.data() + std::size_t(y) * side * 4);
-  core::SplitSettings settings;
-  settings.gap = 2;
-  std::size_t frames = 0;
-  for (auto _ : state) {
-    auto found = core::find_sheet_frames(px, side, side, settings);
-    frames = found.size();
-    benchmark::DoNotOptimize(found);
-  }
-  state.counters["frames"] = double(frames);
+  time_split(state, px, side, 2);
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
 }
 BENCHMARK(BM_SplitRegionsSizes)->ArgName("side")->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)

@@ -26,33 +26,45 @@ struct BuildTask {
   std::uint32_t node, start, end;
 };
 
+// Both trees start alike: each triangle's box, the triangles in their own order, and room for
+// the nodes of a binary tree over them. Returns the triangle count.
+std::size_t start_tree(std::span<const float> soup, std::vector<float>& boxes, Bvh& tree) {
+  const std::size_t n = soup.size() / 9;
+  assert(n < (std::size_t{1} << 31));
+  boxes.resize(n * 6);
+  tree.order.resize(n);
+  for (std::size_t t = 0; t < n; ++t) {
+    const float* c = soup.data() + 9 * t;
+    for (int a = 0; a < 3; ++a) {
+      // Compared so that a NaN coordinate never becomes a bound.
+      float lo = kInf, hi = -kInf;
+      for (int k = 0; k < 3; ++k) {
+        if (c[3 * k + a] < lo) lo = c[3 * k + a];
+        if (c[3 * k + a] > hi) hi = c[3 * k + a];
+      }
+      boxes[6 * t + a] = lo;
+      boxes[6 * t + 3 + a] = hi;
+    }
+    tree.order[t] = static_cast<std::uint32_t>(t);
+  }
+  tree.bounds.reserve(2 * n * 6);
+  tree.first.reserve(2 * n);
+  tree.count.reserve(2 * n);
+  return n;
+}
+
 class Builder {
  public:
   Builder(std::span<const float> soup, Bvh& bvh) : bvh_(bvh) {
-    const std::size_t n = soup.size() / 9;
-    assert(n < (std::size_t{1} << 31));
-    boxes_.resize(n * 6);
+    const std::size_t n = start_tree(soup, boxes_, bvh_);
     centroids_.resize(n * 3);
-    bvh_.order.resize(n);
     for (std::size_t t = 0; t < n; ++t) {
       const float* c = soup.data() + 9 * t;
       for (int a = 0; a < 3; ++a) {
-        // Compared so that a NaN coordinate never becomes a bound.
-        float lo = kInf, hi = -kInf;
-        for (int k = 0; k < 3; ++k) {
-          if (c[3 * k + a] < lo) lo = c[3 * k + a];
-          if (c[3 * k + a] > hi) hi = c[3 * k + a];
-        }
-        boxes_[6 * t + a] = lo;
-        boxes_[6 * t + 3 + a] = hi;
         centroids_[3 * t + a] =
             static_cast<float>((static_cast<double>(c[a]) + c[3 + a] + c[6 + a]) / 3.0);
       }
-      bvh_.order[t] = static_cast<std::uint32_t>(t);
     }
-    bvh_.bounds.reserve(2 * n * 6);
-    bvh_.first.reserve(2 * n);
-    bvh_.count.reserve(2 * n);
   }
 
   void run() {
@@ -251,27 +263,11 @@ double box_area(const float* b) {
 class SahBuilder {
  public:
   SahBuilder(std::span<const float> soup, Bvh& tree) : tree_(tree) {
-    const std::size_t n = soup.size() / 9;
-    boxes_.resize(n * 6);
+    const std::size_t n = start_tree(soup, boxes_, tree_);
     centroids_.resize(n * 3);
-    tree_.order.resize(n);
     for (std::size_t t = 0; t < n; ++t) {
-      const float* c = soup.data() + 9 * t;
-      for (int a = 0; a < 3; ++a) {
-        float lo = kInf, hi = -kInf;
-        for (int k = 0; k < 3; ++k) {
-          if (c[3 * k + a] < lo) lo = c[3 * k + a];
-          if (c[3 * k + a] > hi) hi = c[3 * k + a];
-        }
-        boxes_[6 * t + a] = lo;
-        boxes_[6 * t + 3 + a] = hi;
-        centroids_[3 * t + a] = 0.5f * lo + 0.5f * hi;
-      }
-      tree_.order[t] = static_cast<std::uint32_t>(t);
+      for (int a = 0; a < 3; ++a) centroids_[3 * t + a] = 0.5f * boxes_[6 * t + a] + 0.5f * boxes_[6 * t + 3 + a];
     }
-    tree_.bounds.reserve(2 * n * 6);
-    tree_.first.reserve(2 * n);
-    tree_.count.reserve(2 * n);
   }
 
   void run() {
