@@ -135,6 +135,21 @@ TEST_F(CompareRendererTest, TheSplitColumnForOddAndEvenWidths) {
   EXPECT_EQ(renderer_->compare_pipeline_count(), 1u);
 }
 
+// Nothing on the before side: the after side's wall must not reach the column left of the split.
+TEST_F(CompareRendererTest, TheAfterSideStaysRightOfTheSplit) {
+  auto mesh = wall();
+  auto green = assets_of({mesh}, {mesh_node(0, core::kMat4Identity, flat(0, 1, 0))});
+  for (const std::uint32_t w : {101u, 100u}) {
+    const Image image = draw(w, 30, std::make_shared<ui::DrawAssets>(), green);
+    for (std::uint32_t y = 0; y < 30; ++y) {
+      const std::uint8_t* left = image.at(49, y);
+      EXPECT_TRUE(left[0] == 21 && left[1] == 22 && left[2] == 26)
+          << w << " row " << y << ": " << int(left[0]) << "," << int(left[1]) << "," << int(left[2]);
+      EXPECT_EQ(image.at(50, y)[1], 255) << w << " row " << y;
+    }
+  }
+}
+
 TEST_F(CompareRendererTest, TheGridCrossesTheWholeViewWithOnlyOneSide) {
   viewer_.camera.eye = {0, 0.5, 3};
   viewer_.camera.target = {0, 0.3, 0};

@@ -121,6 +121,51 @@ TEST_F(View3dRendererTest, ACubeHeadOnCoversItsProjectionWithAmbientPlusLambert)
   EXPECT_EQ(renderer_->view_report(state_.viewer_id)->meshes, 1u);  // the first cube left the cache
 }
 
+// A grid of nx × ny cells over x0..x1, y0..y1 in z = 0, two triangles a cell, facing +Z.
+std::shared_ptr<ui::DrawMesh> sheet_mesh(float x0, float x1, float y0, float y1, std::uint32_t nx, std::uint32_t ny) {
+  auto mesh = std::make_shared<ui::DrawMesh>();
+  for (std::uint32_t j = 0; j <= ny; ++j)
+    for (std::uint32_t i = 0; i <= nx; ++i) {
+      mesh->positions.insert(mesh->positions.end(), {x0 + (x1 - x0) * i / nx, y0 + (y1 - y0) * j / ny, 0.0f});
+      mesh->normals.insert(mesh->normals.end(), {0, 0, 1});
+    }
+  for (std::uint32_t j = 0; j < ny; ++j)
+    for (std::uint32_t i = 0; i < nx; ++i) {
+      const std::uint32_t a = j * (nx + 1) + i, b = a + 1, c = a + nx + 1, d = c + 1;
+      mesh->indices.insert(mesh->indices.end(), {a, b, d, a, d, c});
+    }
+  mesh->triangle_materials.assign(mesh->indices.size() / 3, 0);
+  mesh->id = ui::next_draw_resource_id();
+  return mesh;
+}
+
+// A frame this big goes to the rasteriser in two halves, split inside the middle draw: every
+// triangle of every draw must still land once.
+TEST_F(View3dRendererTest, ABigFrameDrawnInHalvesKeepsEveryTriangle) {
+  ui::DrawMaterial unlit;
+  unlit.unlit = 1;
+  // 10,000, 30,000 and 10,000 triangles side by side over x −1.2..1.2, y −0.8..0.8.
+  state_.scene = assets_of({sheet_mesh(-1.2f, -0.4f, -0.8f, 0.8f, 100, 50), sheet_mesh(-0.4f, 0.4f, -0.8f, 0.8f, 150, 100),
+                            sheet_mesh(0.4f, 1.2f, -0.8f, 0.8f, 100, 50)},
+                           {mesh_node(0, core::kMat4Identity, unlit), mesh_node(1, core::kMat4Identity, unlit),
+                            mesh_node(2, core::kMat4Identity, unlit)});
+  const Image image = draw();
+  // At distance 3 with 45° vertically, 1 unit is kH / (2 · 3 · tan 22.5°) pixels.
+  const double unit = kH / (6 * 0.41421356237309503);
+  int lit = 0;
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const double dx = std::abs(x + 0.5 - kW / 2.0) / unit, dy = std::abs(y + 0.5 - kH / 2.0) / unit;
+      if (dx < 1.2 - 1.5 / unit && dy < 0.8 - 1.5 / unit) {
+        ASSERT_EQ(image.at(x, y)[0], 255) << x << "," << y;
+        ++lit;
+      } else if (dx > 1.2 + 1.5 / unit || dy > 0.8 + 1.5 / unit) {
+        ASSERT_TRUE(image.clear_at(x, y)) << x << "," << y;
+      }
+    }
+  EXPECT_GT(lit, 8000);
+}
+
 TEST_F(View3dRendererTest, AMirroredCubeKeepsItsOutwardFaces) {
   ui::DrawMaterial unlit;
   unlit.unlit = 1;

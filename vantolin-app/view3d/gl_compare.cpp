@@ -218,15 +218,23 @@ void GlView3dRenderer::draw_compare_view(const ui::CompareDraw& draw, std::uint3
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
   };
-  // Each side is finished and resolved before the next is drawn: llvmpipe lets a multisampled
-  // draw reach half a pixel left of its scissor, which would smear the after side over the
-  // divider's column.
+  // The after side is drawn first. A multisampled draw on llvmpipe reaches half a pixel left of
+  // its scissor, into the column left of the split, so that column is cleared again before the
+  // before side is drawn. Both sides then go through one resolve: a resolve waits for the
+  // rasteriser, and one per side would keep it idle while the next side is set up.
   const std::uint32_t split_x = std::min(ui::compare_split_column(width, f.split), width);
-  const ui::PixelRect sides[2] = {{0, 0, split_x, height}, {split_x, 0, width - split_x, height}};
+  const ui::PixelRect sides[2] = {{split_x, 0, width - split_x, height}, {0, 0, split_x, height}};
+  glEnable(GL_SCISSOR_TEST);
   for (const ui::PixelRect& side : sides) {
     if (side.width == 0) continue;
-    glBindFramebuffer(GL_FRAMEBUFFER, t.draw_fbo);
-    glEnable(GL_SCISSOR_TEST);
+    if (side.x == 0 && split_x < width) {
+      glFlush();  // the rasteriser starts on the after side while the before side is set up
+      scissor({split_x - 1, 0, 1, height});
+      glDisable(GL_BLEND);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glDepthMask(GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, v.frame_buffer);
     // 13.1 The opaque draws.
     record(0, d.opaque, side);
@@ -261,15 +269,14 @@ void GlView3dRenderer::draw_compare_view(const ui::CompareDraw& draw, std::uint3
       }
       glBindVertexArray(0);
     }
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    // The side resolved into the single-sample image the paint copies.
-    const auto x0 = static_cast<GLint>(side.x), x1 = static_cast<GLint>(side.x + side.width);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.draw_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolve_fbo);
-    glBlitFramebuffer(x0, 0, x1, static_cast<GLint>(height), x0, 0, x1, static_cast<GLint>(height), GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
   }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  // Resolved into the single-sample image the paint copies.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t.draw_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolve_fbo);
+  glBlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, static_cast<GLint>(width),
+                    static_cast<GLint>(height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 }  // namespace vantolin::app

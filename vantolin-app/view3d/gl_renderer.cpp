@@ -30,6 +30,11 @@ int scene_variant(const ui::DrawCommand& command, bool colours, const std::vecto
   return alpha_test ? 0 : 1;
 }
 
+// From this many indices a frame's meshes go to the rasteriser in two halves with a flush
+// between: llvmpipe bins everything on the context's thread before its raster threads start, so
+// the first half is rasterised while the second is binned. More pieces cost more than they gain.
+constexpr std::uint64_t kHalvedFromIndices = 3 * 20000;
+
 int round_pixel(float points, float scale) { return static_cast<int>(std::lround(static_cast<double>(points) * scale)); }
 
 }  // namespace
@@ -247,6 +252,9 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
     glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, v.frame_buffer);
     glActiveTexture(GL_TEXTURE0);
     int current = -1;
+    std::uint64_t total = 0, drawn = 0;
+    for (const ui::DrawCommand& command : v.draws) total += command.index_count;
+    std::uint64_t flush_at = total >= kHalvedFromIndices ? total / 2 : UINT64_MAX;
     for (const ui::DrawCommand& command : v.draws) {
       const Mesh& mesh = v.meshes.at(command.mesh_id);
       const int variant = scene_variant(command, mesh.colours, draws.records);
@@ -272,8 +280,25 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
       }
       glBindVertexArray(mesh.vao);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, command.pipeline == 3 ? mesh.wireframe : mesh.triangles);
-      glDrawElements(scene_[command.pipeline].primitive, static_cast<GLsizei>(command.index_count), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(std::uintptr_t{command.first_index} * 4));
+      const GLenum primitive = scene_[command.pipeline].primitive;
+      const auto draw_indices = [primitive](std::uint32_t first, std::uint32_t count) {
+        glDrawElements(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::uintptr_t{first} * 4));
+      };
+      std::uint32_t first = command.first_index, count = command.index_count;
+      if (drawn + count > flush_at) {
+        // Whole primitives before the flush, the rest after it.
+        const std::uint32_t per = primitive == GL_LINES ? 2 : 3;
+        const auto head = static_cast<std::uint32_t>(flush_at - drawn) / per * per;
+        if (head != 0) draw_indices(first, head);
+        glFlush();
+        flush_at = UINT64_MAX;
+        first += head;
+        count -= head;
+        drawn += head;
+      }
+      if (count != 0) draw_indices(first, count);
+      drawn += count;
     }
     glBindVertexArray(0);
   }
