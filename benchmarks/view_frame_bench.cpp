@@ -26,6 +26,7 @@
 #include "vantolin-core/tests/grid_glb.h"
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/view3d/clusters.h"
 #include "vantolin-ui/view3d/mips.h"
 #include "vantolin-ui/view3d/viewer.h"
 #include "vantolin-ui/view3d/widget.h"
@@ -248,6 +249,23 @@ void BM_ViewFrameBlenderWorkbench(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ViewFrameBlenderWorkbench)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What a million-triangle mesh's first upload adds for its clusters: Morton order and boxes.
+void BM_ViewClusterMillionGrid(benchmark::State& state) {
+  auto document = core::load_gltf(grid_bytes());
+  if (!document) {
+    state.SkipWithError(document.error().c_str());
+    return;
+  }
+  const ui::DrawScene scene = ui::build_draw_scene(*document, {});
+  const ui::DrawMesh& mesh = *scene.assets.meshes.at(0);
+  const std::vector<ui::MeshRun> runs = ui::mesh_runs(mesh);
+  for (auto _ : state) {
+    ui::ClusteredIndices clustered = ui::cluster_mesh(mesh, runs);
+    benchmark::DoNotOptimize(clustered.indices.data());
+  }
+}
+BENCHMARK(BM_ViewClusterMillionGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ViewMipChain4096(benchmark::State& state) {
   const bench::RgbaImage photo = bench::photo_like(4096, 4096, 3);

@@ -150,6 +150,46 @@ TEST_F(CompareRendererTest, TheAfterSideStaysRightOfTheSplit) {
   }
 }
 
+// A wall of many quads, so its draws go in clusters and each side leaves out what it cannot
+// reach: every pixel must still show its own side's colour. Its node moves it back by `shift`,
+// so the clusters' boxes must go through the model matrix.
+TEST_F(CompareRendererTest, ABigWallInClustersFillsBothSides) {
+  for (const float shift : {0.0f, 30.0f}) {
+    // 160 × 80 quads over x −8..8, y −6..2; the view sees about 6.2 × 2.5 of it.
+    auto mesh = std::make_shared<ui::DrawMesh>();
+    const auto x = [shift](int i) { return shift - 8 + 0.1f * static_cast<float>(i); };
+    const auto y = [](int j) { return -6 + 0.1f * static_cast<float>(j); };
+    for (int j = 0; j < 80; ++j)
+      for (int i = 0; i < 160; ++i) add_quad(*mesh, x(i), x(i + 1), y(j), y(j + 1), 0);
+    mesh->id = ui::next_draw_resource_id();
+    const core::Mat4 back = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -shift, 0, 0, 1};
+    auto red = assets_of({mesh}, {mesh_node(0, back, flat(1, 0, 0))});
+    auto green = assets_of({mesh}, {mesh_node(0, back, flat(0, 1, 0))});
+    for (const std::uint32_t w : {101u, 100u}) {
+      const Image image = draw(w, 40, red, green);
+      for (std::uint32_t y = 0; y < 40; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+          const std::uint8_t* p = image.at(x, y);
+          const bool before = x < 50;
+          ASSERT_TRUE(p[0] == (before ? 255 : 0) && p[1] == (before ? 0 : 255) && p[2] == 0)
+              << "shift " << shift << " width " << w << " at " << x << "," << y << ": " << int(p[0]) << ","
+              << int(p[1]) << "," << int(p[2]);
+        }
+      // Each side draws only the clusters near its own columns: both together well under twice
+      // what one side across the whole view draws (1.56 times here; twice if each side drew
+      // what the whole view sees), and that a part of the wall.
+      const std::uint64_t both = renderer_->view_report(viewer_.viewer_id)->indices_drawn;
+      viewer_.split = 1.0f;
+      draw(w, 40, red, green);
+      viewer_.split = 0.5f;
+      const std::uint64_t whole = renderer_->view_report(viewer_.viewer_id)->indices_drawn;
+      EXPECT_GT(both, 0u);
+      EXPECT_LT(both * 5, whole * 9) << "shift " << shift << " width " << w;
+      EXPECT_LT(whole, 3u * 25600 / 2);
+    }
+  }
+}
+
 TEST_F(CompareRendererTest, TheGridCrossesTheWholeViewWithOnlyOneSide) {
   viewer_.camera.eye = {0, 0.5, 3};
   viewer_.camera.target = {0, 0.3, 0};

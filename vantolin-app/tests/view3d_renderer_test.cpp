@@ -166,6 +166,44 @@ TEST_F(View3dRendererTest, ABigFrameDrawnInHalvesKeepsEveryTriangle) {
   EXPECT_GT(lit, 8000);
 }
 
+// A sheet far bigger than the view, moved by its node: most of its clusters are left out, and
+// every pixel must still be lit.
+TEST_F(View3dRendererTest, ABigSheetPartlyInViewLeavesNoHole) {
+  ui::DrawMaterial unlit;
+  unlit.unlit = 1;
+  const float shift = 5;
+  const core::Mat4 back = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -shift, 0, 0, 1};
+  state_.scene = assets_of({sheet_mesh(shift - 6, shift + 6, -4, 4, 120, 60)}, {mesh_node(0, back, unlit)});
+  const Image image = draw();
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) ASSERT_EQ(image.at(x, y)[0], 255) << x << "," << y;
+  // The view holds about 3.3 × 2.5 of its 12 × 8 units, and its clusters are about 1.6 × 2.1.
+  const auto report = renderer_->view_report(state_.viewer_id);
+  ASSERT_TRUE(report);
+  EXPECT_GT(report->indices_drawn, 0u);
+  EXPECT_LT(report->indices_drawn, 3u * 14400 / 2);
+}
+
+// A posed mesh's boxes are those of its rest pose: once posed, none of it is left out. At rest
+// this sheet lies far right of the view; its pose brings it over the whole view.
+TEST_F(View3dRendererTest, APosedBigSheetIsDrawnWhereItsPoseIs) {
+  ui::DrawMaterial unlit;
+  unlit.unlit = 1;
+  auto rest = sheet_mesh(44, 56, -4, 4, 120, 60);
+  auto assets = assets_of({rest}, {mesh_node(0, core::kMat4Identity, unlit)});
+  ui::PosedVertices posed;
+  posed.mesh_id = rest->id;
+  posed.positions = rest->positions;
+  posed.normals = rest->normals;
+  for (std::size_t i = 0; i < posed.positions.size(); i += 3) posed.positions[i] -= 50;
+  auto moved = std::make_shared<ui::DrawAssets>(*assets);
+  moved->posed = {posed};
+  state_.scene = moved;
+  const Image image = draw();
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) ASSERT_EQ(image.at(x, y)[0], 255) << x << "," << y;
+}
+
 TEST_F(View3dRendererTest, AMirroredCubeKeepsItsOutwardFaces) {
   ui::DrawMaterial unlit;
   unlit.unlit = 1;

@@ -112,6 +112,7 @@ void GlView3dRenderer::draw_compare_view(const ui::CompareDraw& draw, std::uint3
   key_.clear();
   add_compare_view(key_, draw, width, height, d, both.posed);
   if (keeps_picture(v, reuse)) return;
+  v.indices_drawn = 0;
   write_posed(v, both.posed);
   // 10. Pipelines for keys seen for the first time.
   for (const ui::CompareDrawRecord& r : d.draws) {
@@ -210,10 +211,19 @@ void GlView3dRenderer::draw_compare_view(const ui::CompareDraw& draw, std::uint3
       glBindTexture(GL_TEXTURE_2D, texture);
       glBindSampler(0, sampler);
       const Mesh& mesh = v.meshes.at(r.mesh_id);
+      // A blended draw's triangles keep their order; an opaque one's only shows where two meet at
+      // the same depth. Clusters wholly outside this side are left out.
+      unsigned buffer = 0;
+      const auto& seen = seen_indices(mesh, r.key.wireframe, r.key.blended, r.first_index, r.index_count,
+                                      draw.uniforms.projection, d.records.data() + r.uniform_offset,
+                                      ui::clip_window(side.x, side.width, width, height), buffer);
       glBindVertexArray(mesh.vao);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.key.wireframe ? mesh.wireframe : mesh.triangles);
-      glDrawElements(r.key.wireframe ? GL_LINES : GL_TRIANGLES, static_cast<GLsizei>(r.index_count), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(std::uintptr_t{r.first_index} * 4));
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+      for (const ui::IndexRange& range : seen) {
+        v.indices_drawn += range.count;
+        glDrawElements(r.key.wireframe ? GL_LINES : GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::uintptr_t{range.first} * 4));
+      }
     }
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -190,6 +190,7 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
   key_.clear();
   add_single_view(key_, frame, width, height, v.draws, draws.records);
   if (keeps_picture(v, reuse)) return;
+  v.indices_drawn = 0;
   write_posed(v, scene.posed);
   // 2. The frame's uniforms, and projection × view for the lines.
   glBindBuffer(GL_UNIFORM_BUFFER, v.frame_buffer);
@@ -251,11 +252,34 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
   if (v.draw_buffer != 0 && !draws.records.empty()) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, v.frame_buffer);
     glActiveTexture(GL_TEXTURE0);
-    int current = -1;
+    const ui::ClipWindow window = ui::clip_window(0, width, width, height);
+    // Each command's ranges first: the halving counts only what is drawn.
+    std::vector<std::pair<std::size_t, std::size_t>>& spans = command_ranges_;
+    std::vector<ui::IndexRange>& ranges = frame_ranges_;
+    std::vector<unsigned>& buffers = command_buffers_;
+    spans.clear();
+    ranges.clear();
+    buffers.clear();
     std::uint64_t total = 0, drawn = 0;
-    for (const ui::DrawCommand& command : v.draws) total += command.index_count;
-    std::uint64_t flush_at = total >= kHalvedFromIndices ? total / 2 : UINT64_MAX;
     for (const ui::DrawCommand& command : v.draws) {
+      const Mesh& mesh = v.meshes.at(command.mesh_id);
+      // Nothing here is blended, so the order of a run's triangles only shows where two of them
+      // meet at the same depth.
+      unsigned buffer = 0;
+      const auto& seen = seen_indices(mesh, command.pipeline == 3, false, command.first_index, command.index_count,
+                                      frame.frame.projection, draws.records.data() + command.uniform_offset, window,
+                                      buffer);
+      buffers.push_back(buffer);
+      spans.emplace_back(ranges.size(), ranges.size() + seen.size());
+      ranges.insert(ranges.end(), seen.begin(), seen.end());
+      for (const ui::IndexRange& r : seen) total += r.count;
+    }
+    v.indices_drawn = total;
+    std::uint64_t flush_at = total >= kHalvedFromIndices ? total / 2 : UINT64_MAX;
+    int current = -1;
+    for (std::size_t c = 0; c < v.draws.size(); ++c) {
+      const ui::DrawCommand& command = v.draws[c];
+      if (spans[c].first == spans[c].second) continue;
       const Mesh& mesh = v.meshes.at(command.mesh_id);
       const int variant = scene_variant(command, mesh.colours, draws.records);
       const bool plain = variant == 2;
@@ -279,26 +303,28 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
         glBindSampler(0, sampler);
       }
       glBindVertexArray(mesh.vao);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, command.pipeline == 3 ? mesh.wireframe : mesh.triangles);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[c]);
       const GLenum primitive = scene_[command.pipeline].primitive;
       const auto draw_indices = [primitive](std::uint32_t first, std::uint32_t count) {
         glDrawElements(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(std::uintptr_t{first} * 4));
       };
-      std::uint32_t first = command.first_index, count = command.index_count;
-      if (drawn + count > flush_at) {
-        // Whole primitives before the flush, the rest after it.
-        const std::uint32_t per = primitive == GL_LINES ? 2 : 3;
-        const auto head = static_cast<std::uint32_t>(flush_at - drawn) / per * per;
-        if (head != 0) draw_indices(first, head);
-        glFlush();
-        flush_at = UINT64_MAX;
-        first += head;
-        count -= head;
-        drawn += head;
+      for (std::size_t i = spans[c].first; i < spans[c].second; ++i) {
+        std::uint32_t first = ranges[i].first, count = ranges[i].count;
+        if (drawn + count > flush_at) {
+          // Whole primitives before the flush, the rest after it.
+          const std::uint32_t per = primitive == GL_LINES ? 2 : 3;
+          const auto head = static_cast<std::uint32_t>(flush_at - drawn) / per * per;
+          if (head != 0) draw_indices(first, head);
+          glFlush();
+          flush_at = UINT64_MAX;
+          first += head;
+          count -= head;
+          drawn += head;
+        }
+        if (count != 0) draw_indices(first, count);
+        drawn += count;
       }
-      if (count != 0) draw_indices(first, count);
-      drawn += count;
     }
     glBindVertexArray(0);
   }

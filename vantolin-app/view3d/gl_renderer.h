@@ -12,6 +12,7 @@
 #include "foundation/result.h"
 #include "vantolin-app/view3d/gl_shaders.h"
 #include "vantolin-app/view3d/picture_key.h"
+#include "vantolin-ui/view3d/clusters.h"
 #include "vantolin-ui/view3d/draw_list.h"
 #include "vantolin-ui/view3d/port.h"
 
@@ -65,6 +66,7 @@ class GlView3dRenderer final : public ui::View3dPort {
     std::uint64_t targets_made = 0;  // how many times the targets were (re)made
     std::size_t draws = 0;
     std::uint64_t passes = 0;  // how many times the scene was drawn into the targets
+    std::uint64_t indices_drawn = 0;  // of the meshes, in the last pass
   };
   std::optional<ViewReport> view_report(std::uint64_t viewer_id) const;
   std::uint64_t draw_stride() const { return draw_stride_; }
@@ -89,6 +91,11 @@ class GlView3dRenderer final : public ui::View3dPort {
     unsigned buffers[4] = {0, 0, 0, 0};  // position, normal, uv, colour
     unsigned triangles = 0;
     unsigned wireframe = 0;
+    // A big mesh's triangles again, in clusters (0: none), for draws whose order within a run
+    // cannot show; once posed, its boxes no longer hold and nothing is left out.
+    unsigned clustered = 0;
+    std::vector<ui::MeshCluster> clusters;
+    bool posed = false;
     std::vector<ui::MeshRun> runs;
     std::uint64_t vertex_count = 0;
     bool colours = false;
@@ -118,6 +125,7 @@ class GlView3dRenderer final : public ui::View3dPort {
     std::uint32_t grid_count = 0, overlay_count = 0;
     std::vector<std::uint8_t> picture;  // the key of the picture in the targets; empty: none
     std::uint64_t passes = 0;
+    std::uint64_t indices_drawn = 0;
   };
   // A view's paint in this frame's draw data.
   struct Paint {
@@ -152,8 +160,15 @@ class GlView3dRenderer final : public ui::View3dPort {
   Texture make_texture(const ui::DrawTexture& texture, const ui::SamplerKey& key, unsigned sampler) const;
   Targets make_targets(std::uint32_t width, std::uint32_t height) const;
   void apply(const Pipeline& pipeline) const;
+  // The index buffer a triangle or line draw reads, and its index ranges left once clusters
+  // outside `window` are taken out (in `seen_`). `record` holds the draw's model-view first.
+  const std::vector<ui::IndexRange>& seen_indices(const Mesh& mesh, bool lines, bool order_shows,
+                                                  std::uint32_t first, std::uint32_t count, const ui::Mat4f& projection,
+                                                  const std::uint8_t* record, const ui::ClipWindow& window,
+                                                  unsigned& buffer);
   static void paint_callback(const ImDrawList* list, const ImDrawCmd* command);
   static void free_view(View& view);
+  static void free_mesh(Mesh& mesh);
 
   ShaderPrograms programs_;
   Pipeline scene_[4];
@@ -173,6 +188,11 @@ class GlView3dRenderer final : public ui::View3dPort {
   int samples_ = 4;
   bool anisotropy_ = false;
   PictureKey key_;  // built afresh for each view, kept for its storage
+  std::vector<ui::IndexRange> seen_;  // seen_indices' answer, kept for its storage
+  // A single view's draws: each command's ranges in `frame_ranges_` and its index buffer.
+  std::vector<std::pair<std::size_t, std::size_t>> command_ranges_;
+  std::vector<ui::IndexRange> frame_ranges_;
+  std::vector<unsigned> command_buffers_;
   std::vector<std::unique_ptr<Paint>> pending_;   // added in the frame being built
   std::vector<std::unique_ptr<Paint>> painting_;  // the frame being drawn
   std::unique_ptr<CompareKit, CompareKitDeleter> compare_;  // the before/after views and captures

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <set>
 
 #include "vantolin-app/view3d/gl_renderer.h"
@@ -56,6 +57,7 @@ GLuint buffer_with(GLenum target, const void* data, std::size_t bytes, GLenum us
 }
 
 std::uint64_t next_power_of_two(std::uint64_t n) { return std::bit_ceil(std::max<std::uint64_t>(n, 1)); }
+
 
 }  // namespace
 
@@ -173,6 +175,12 @@ GlView3dRenderer::Mesh GlView3dRenderer::make_mesh(const ui::DrawMesh& mesh) con
   glBindVertexArray(0);
   m.triangles = buffer_with(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.data(), t * 12, GL_STATIC_DRAW);
   m.wireframe = buffer_with(GL_ELEMENT_ARRAY_BUFFER, wire.data(), wire.size() * 4, GL_STATIC_DRAW);
+  ui::ClusteredIndices clustered = ui::cluster_mesh(mesh, m.runs);
+  if (!clustered.clusters.empty()) {
+    m.clustered = buffer_with(GL_ELEMENT_ARRAY_BUFFER, clustered.indices.data(), clustered.indices.size() * 4,
+                              GL_STATIC_DRAW);
+    m.clusters = std::move(clustered.clusters);
+  }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   return m;
@@ -236,11 +244,7 @@ void GlView3dRenderer::upload_draw_texture(View& v, std::uint32_t width, std::ui
       ++it;
       continue;
     }
-    Mesh& m = it->second;
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(4, m.buffers);
-    glDeleteBuffers(1, &m.triangles);
-    glDeleteBuffers(1, &m.wireframe);
+    free_mesh(it->second);
     it = v.meshes.erase(it);
   }
   std::set<TextureKey> texture_keys;
@@ -262,6 +266,28 @@ void GlView3dRenderer::upload_draw_texture(View& v, std::uint32_t width, std::ui
   }
 }
 
+const std::vector<ui::IndexRange>& GlView3dRenderer::seen_indices(const Mesh& mesh, bool lines, bool order_shows,
+                                                                 std::uint32_t first, std::uint32_t count,
+                                                                 const ui::Mat4f& projection, const std::uint8_t* record,
+                                                                 const ui::ClipWindow& window, unsigned& buffer) {
+  seen_.clear();
+  if (lines || order_shows || mesh.clustered == 0) {
+    buffer = lines ? mesh.wireframe : mesh.triangles;
+    if (count != 0) seen_.push_back({first, count});
+    return seen_;
+  }
+  buffer = mesh.clustered;
+  if (mesh.posed) {
+    if (count != 0) seen_.push_back({first, count});
+    return seen_;
+  }
+  ui::Mat4f model_view;
+  std::memcpy(model_view.data(), record, sizeof model_view);
+  const ui::Mat4f clip = ui::clip_from_model(projection, model_view);
+  ui::seen_ranges(mesh.clusters, first, count, clip.data(), window, seen_);
+  return seen_;
+}
+
 // Posed positions and normals follow their pose on every drawn frame.
 void GlView3dRenderer::write_posed(View& v, const std::vector<ui::PosedVertices>& posed_list) {
   for (const ui::PosedVertices& posed : posed_list) {
@@ -269,6 +295,7 @@ void GlView3dRenderer::write_posed(View& v, const std::vector<ui::PosedVertices>
     if (found == v.meshes.end()) continue;
     const std::uint64_t n = found->second.vertex_count;
     if (n == 0 || posed.positions.size() != 3 * n || posed.normals.size() != 3 * n) continue;
+    found->second.posed = true;
     glBindBuffer(GL_ARRAY_BUFFER, found->second.buffers[0]);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * 12), posed.positions.data());
     glBindBuffer(GL_ARRAY_BUFFER, found->second.buffers[1]);
@@ -316,16 +343,20 @@ std::optional<GlView3dRenderer::ViewReport> GlView3dRenderer::view_report(std::u
   report.targets_made = v.targets_made;
   report.draws = v.draws.size();
   report.passes = v.passes;
+  report.indices_drawn = v.indices_drawn;
   return report;
 }
 
+void GlView3dRenderer::free_mesh(Mesh& m) {
+  glDeleteVertexArrays(1, &m.vao);
+  glDeleteBuffers(4, m.buffers);
+  glDeleteBuffers(1, &m.triangles);
+  glDeleteBuffers(1, &m.wireframe);
+  if (m.clustered != 0) glDeleteBuffers(1, &m.clustered);
+}
+
 void GlView3dRenderer::free_view(View& v) {
-  for (auto& [id, m] : v.meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(4, m.buffers);
-    glDeleteBuffers(1, &m.triangles);
-    glDeleteBuffers(1, &m.wireframe);
-  }
+  for (auto& [id, m] : v.meshes) free_mesh(m);
   for (auto& [key, t] : v.textures) glDeleteTextures(1, &t.texture);
   if (v.targets) {
     glDeleteFramebuffers(1, &v.targets->draw_fbo);
