@@ -195,15 +195,10 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
   // 2. The frame's uniforms, and projection × view for the lines.
   glBindBuffer(GL_UNIFORM_BUFFER, v.frame_buffer);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(ui::FrameUniform), &frame.frame);
-  float view_projection[16];
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += frame.frame.projection[4 * k + r] * frame.frame.view[4 * c + k];
-      view_projection[4 * c + r] = sum;
-    }
+  // The lines are in world space: their model-view is the view.
+  const ui::Mat4f view_projection = ui::clip_from_model(frame.frame.projection, frame.frame.view);
   glBindBuffer(GL_UNIFORM_BUFFER, v.line_frame_buffer);
-  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof view_projection, view_projection);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof view_projection, view_projection.data());
   glBindBuffer(GL_UNIFORM_BUFFER, 0);
   // 4. Lines: the grid, then the overlay.
   const std::size_t line_bytes = (frame.grid_lines.size() + frame.overlay_lines.size()) * sizeof(ui::LineVertex);

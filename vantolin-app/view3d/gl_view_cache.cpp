@@ -58,7 +58,6 @@ GLuint buffer_with(GLenum target, const void* data, std::size_t bytes, GLenum us
 
 std::uint64_t next_power_of_two(std::uint64_t n) { return std::bit_ceil(std::max<std::uint64_t>(n, 1)); }
 
-
 }  // namespace
 
 GlView3dRenderer::View& GlView3dRenderer::view(std::uint64_t viewer_id) {
