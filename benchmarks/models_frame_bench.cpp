@@ -6,7 +6,6 @@
 // update; all before the wait for the GPU), the upload frame, the change-to-After time, whether
 // an idle frame asks for another, and the process's CPU time over a second of waiting once idle.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <glad/gl.h>
@@ -67,14 +66,6 @@ const fs::path& grid_file() {
   return path;
 }
 
-// User plus system CPU time of the whole process (every thread), in milliseconds.
-double process_cpu_ms() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 void BM_ModelsFrames(benchmark::State& state) {
   if (!open_window(state)) return;
   auto made = app::GlView3dRenderer::create();
@@ -111,9 +102,9 @@ void BM_ModelsFrames(benchmark::State& state) {
       if (app.next_frame_ms) ++wants_frames;
     }
     // Settled, the program waits for events: what the process spends over a second of that.
-    const double cpu_before = process_cpu_ms();
+    const double cpu_before = bench::cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    idle_cpu.push_back(process_cpu_ms() - cpu_before);
+    idle_cpu.push_back(bench::cpu_ms(CLOCK_PROCESS_CPUTIME_ID) - cpu_before);
 
     const ui::SharedDrawScene before = app.models.models.front().after_scene;
     const auto changed = Clock::now();

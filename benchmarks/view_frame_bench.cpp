@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,12 +38,6 @@ using bench::percentile;
 
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 720;
-
-double process_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 fs::path scratch() {
   static const fs::path dir = [] {
@@ -119,18 +112,17 @@ void time_view(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> sc
     glFinish();
   };
   for (int i = 0; i < 3; ++i) frame();  // uploaded and warmed up
-  std::vector<double> ms, work;
+  std::vector<double> ms;
+  bench::FrameWork work;
   for (auto _ : state) {
-    const double cpu = process_cpu_ms();
+    work.begin();
     const auto start = std::chrono::steady_clock::now();
     frame();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    work.push_back(process_cpu_ms() - cpu);
+    work.end();
   }
   bench::frame_time_counters(state, ms);
-  // The processor time of all threads, llvmpipe's included: on a loaded machine the wall time
-  // mostly says how long its threads waited for a core.
-  state.counters["work_ms"] = percentile(work, 0.5);
+  work.counters(state);
   state.SetLabel((*gl)->renderer());
 }
 

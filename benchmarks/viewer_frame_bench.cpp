@@ -80,12 +80,16 @@ void time_viewer(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> 
   };
   for (int i = 0; i < 3; ++i) frame();  // uploaded and warmed up
   std::vector<double> ms;
+  bench::FrameWork work;
   for (auto _ : state) {
+    work.begin();
     const auto start = std::chrono::steady_clock::now();
     frame();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    work.end();
   }
   bench::frame_time_counters(state, ms);
+  work.counters(state);
   state.SetLabel((*gl)->renderer());
 }
 
