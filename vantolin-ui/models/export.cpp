@@ -54,8 +54,6 @@ std::string cut_at_last_dot(const std::string& name) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::vector<std::uint8_t> copy_of(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
-
 }  // namespace
 
 std::optional<ImageFormat> glb_texture_format(const ImageEntry& entry) {
