@@ -123,6 +123,9 @@ void show_texture_view(TextureViewState& state, const std::optional<ViewImage>& 
     return;
   }
 
+  const std::array<std::uint32_t, 2> size{image->width, image->height};
+  if (state.shown_size && *state.shown_size != size) state.refit = true;
+  state.shown_size = size;
   float content_width = static_cast<float>(image->width), content_height = static_cast<float>(image->height);
   if (overflow != nullptr) {
     content_width = static_cast<float>(std::uint64_t{overflow->offset} + overflow->width);

@@ -120,6 +120,42 @@ TEST_F(ViewerCommands, CameraNeedsAReadyViewer) {
   EXPECT_EQ(text("camera.get"), "pos 0 0.35 1.5  target 0 0 0");
 }
 
+// The viewer fits the first model into the unit box; a preset frames whatever is visible.
+TEST_F(ViewerCommands, CameraPresetsFrameEveryVisibleModel) {
+  const auto model = [](std::uint64_t id, std::array<double, 3> centre, double size, bool visible) {
+    ModelEntry m;
+    m.id = id;
+    m.visible = visible;
+    DrawScene scene;
+    scene.center = centre;
+    scene.size = size;
+    m.before_scene = std::make_shared<const DrawScene>(std::move(scene));
+    return m;
+  };
+  struct Case {
+    const char* what;
+    bool box_visible, tall_visible;
+    std::array<double, 3> eye, target;
+  };
+  // A 1 m box at the origin, then a 6 m model standing on the ground beside it.
+  const Case cases[] = {
+      {"the box alone: the presets as made", true, false, {0, 0.5, 3.2}, {0, 0, 0}},
+      {"both: a box from y -0.5 to 6 and 6.5 across", true, true, {0, 2.75 + 6.5 * 0.5, 6.5 * 3.2}, {0, 2.75, 0}},
+      {"the tall one alone", false, true, {0, 3 + 6 * 0.5, 6 * 3.2}, {0, 3, 0}},
+      {"nothing visible", false, false, {0, 0.5, 3.2}, {0, 0, 0}},
+  };
+  app.workspace = Workspace::Models;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.models.models = {model(1, {0.5, 0.5, 0.5}, 1, c.box_visible), model(2, {0.5, 3.5, 0.5}, 6, c.tall_visible)};
+    EXPECT_EQ(text("camera.preset", {{"preset", "front-far"}}), "Camera: front-far.");
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(models_viewer().camera.eye[i], c.eye[i], 1e-9) << i;
+      EXPECT_NEAR(models_viewer().camera.target[i], c.target[i], 1e-9) << i;
+    }
+  }
+}
+
 TEST_F(ViewerCommands, SingleCapturesTheirSizesAndNames) {
   open_model();
   app.workspace = Workspace::Models;
