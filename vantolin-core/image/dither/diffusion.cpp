@@ -46,7 +46,11 @@ void diffuse(const DitherImage& image, const PaletteMatcher& matcher, PaletteSpa
   auto row_of = [&](std::uint32_t y) { return rows.data() + std::size_t(y % kRows) * w; };
   auto load_row = [&](std::uint32_t y) {
     MetricPoint* r = row_of(y);
-    cache.get_many(image.pixels.data() + std::size_t(y) * w * 4, w, r);
+    if (image.points.empty()) {
+      cache.get_many(image.pixels.data() + std::size_t(y) * w * 4, w, r);
+    } else {
+      std::copy_n(image.points.data() + std::size_t(y) * w, w, r);
+    }
   };
   for (std::uint32_t y = 0; y < std::min(h, kRows); ++y) load_row(y);
   const Floats lower = {-2.0f, -2.0f, -2.0f, 0.0f}, upper = {2.0f, 2.0f, 2.0f, 1.0f};
