@@ -243,6 +243,8 @@ TEST(PaletteDigests, PipelineReRunsGiveTheColdRunsBytes) {
       {"bayer 2 on fixed",
        [](Settings& s) { s.dither.method = DitherMethod::Bayer, s.dither.matrix = BayerMatrix::S2; },
        0xfc2dece4ce27cebdull},
+      {"oklab on fixed", [](Settings& s) { s.palette.space = PaletteSpace::Oklab; }, 0xfa095ab3f633402eull},
+      {"atkinson on fixed", [](Settings& s) { s.dither.method = DitherMethod::Atkinson; }, 0xd1f75bb7169894bfull},
   };
   PipelineCache kept(disc.rgba, disc.width, disc.height);
   Settings settings;
