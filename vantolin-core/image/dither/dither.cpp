@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "vantolin-core/image/dither/dither_passes.h"
+#include "vantolin-core/image/dither/point_cache.h"
 #include "vantolin-core/image/quantize/matcher.h"
 
 namespace vantolin::core {
@@ -25,12 +26,12 @@ bool match_reads_points(const DitherParams& params) {
 
 std::vector<MetricPoint> pixel_points(std::span<const std::uint8_t> pixels, PaletteSpace space) {
   std::vector<MetricPoint> points(pixels.size() / 4);
-  constexpr std::size_t kChunk = 1024;
-  float encoded[kChunk * 4];
-  for (std::size_t at = 0; at < points.size(); at += kChunk) {
-    const std::size_t n = std::min(kChunk, points.size() - at);
-    encode_metric_points(pixels.data() + at * 4, n, space, encoded);
-    for (std::size_t i = 0; i < n; ++i) std::copy_n(encoded + i * 4, 4, points[at + i].begin());
+  // Through the cache of recent colours, in rows of a size the dithers read.
+  PointCache cache(space);
+  constexpr std::size_t kRun = 4096;
+  for (std::size_t at = 0; at < points.size(); at += kRun) {
+    const auto n = std::uint32_t(std::min(kRun, points.size() - at));
+    cache.get_many(pixels.data() + at * 4, n, points.data() + at);
   }
   return points;
 }
