@@ -24,11 +24,11 @@ void ordered_dither(const DitherImage& image, const PaletteMatcher& matcher, std
   const std::vector<float> thresholds = bayer_threshold_matrix(matrix);
   const auto m = std::uint32_t(std::lround(std::sqrt(double(thresholds.size()))));
   // Each threshold's offset of the four coordinates: spread × t × s, and t × spread × sa for alpha.
-  std::vector<Doubles> offsets(thresholds.size());
+  std::vector<std::array<double, 4>> offsets(thresholds.size());
   for (std::size_t i = 0; i < thresholds.size(); ++i) {
     const double t = thresholds[i];
-    offsets[i] = Doubles{double(spread[0]) * t * s, double(spread[1]) * t * s, double(spread[2]) * t * s,
-                         t * double(spread[3]) * sa};
+    offsets[i] = {double(spread[0]) * t * s, double(spread[1]) * t * s, double(spread[2]) * t * s,
+                  t * double(spread[3]) * sa};
   }
   const Doubles lower = {-2.0, -2.0, -2.0, 0.0}, upper = {2.0, 2.0, 2.0, 1.0};
   const std::uint32_t w = image.width;
@@ -44,7 +44,7 @@ void ordered_dither(const DitherImage& image, const PaletteMatcher& matcher, std
       cache.get_many(image.pixels.data() + first * 4, w, row.data());
       base = row.data();
     }
-    const Doubles* offset = offsets.data() + (y % m) * m;
+    const std::array<double, 4>* offset = offsets.data() + (y % m) * m;
     std::uint32_t n = 0;
     for (std::uint32_t x = 0; x < w; ++x) {
       if (image.transparent_key && image.pixels[(first + x) * 4 + 3] == 0) {
@@ -53,8 +53,10 @@ void ordered_dither(const DitherImage& image, const PaletteMatcher& matcher, std
       }
       // The metric point holds each colour coordinate times alpha, and alpha, rounded to f32.
       Floats b;
+      Doubles o;
       std::memcpy(&b, base[x].data(), sizeof b);
-      Doubles p = offset[x % m] + __builtin_convertvector(b, Doubles);
+      std::memcpy(&o, offset[x % m].data(), sizeof o);
+      Doubles p = o + __builtin_convertvector(b, Doubles);
       p = p < lower ? lower : (upper < p ? upper : p);
       const Floats q = __builtin_convertvector(p, Floats);
       std::memcpy(queries[n].data(), &q, sizeof q);
