@@ -193,7 +193,9 @@ void BM_Match(benchmark::State& state) {
   }
 }
 // Methods: 0 none, 1 Bayer, 2 Floyd-Steinberg, 3 Atkinson.
-BENCHMARK(BM_Match)->ArgsProduct({{0, 1, 2, 3}, {256, 16}})->ArgNames({"method", "colours"})->Unit(benchmark::kMillisecond);
+// Wall time: the ordered dither runs on every core.
+BENCHMARK(BM_Match)->ArgsProduct({{0, 1, 2, 3}, {256, 16}})->ArgNames({"method", "colours"})->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Floyd-Steinberg at 256 colours (the default) on photos of three sizes, each with its own
 // palette: the pixels a second are the counter to compare.
@@ -213,7 +215,7 @@ void BM_MatchSizes(benchmark::State& state) {
 BENCHMARK(BM_MatchSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 // The other matches at the same three sizes and 256 colours: plain, Bayer and Atkinson (methods 0,
-// 1, 3; Floyd-Steinberg is BM_MatchSizes).
+// 1, 3; Floyd-Steinberg is BM_MatchSizes). Bayer's goal is its wall time a pixel at 2048².
 void BM_MatchMethodSizes(benchmark::State& state) {
   const auto side = std::uint32_t(state.range(0));
   const RgbaImage img = side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1);
@@ -229,7 +231,7 @@ void BM_MatchMethodSizes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
 }
 BENCHMARK(BM_MatchMethodSizes)->ArgNames({"side", "method"})->ArgsProduct({{512, 1024, 2048}, {0, 1, 3}})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What a preview of the default settings costs: the palette, then Floyd-Steinberg, in memory (no
 // PNG decoding or encoding: not a pair for BM_Pngquant).

@@ -259,5 +259,36 @@ TEST(PaletteDigests, PipelineReRunsGiveTheColdRunsBytes) {
   }
 }
 
+// Images large enough that the ordered dither splits their rows among threads: the same bytes as
+// one thread gave, with the pixels' points handed in or made by the match.
+TEST(PaletteDigests, OrderedDithersOfLargeImages) {
+  const RgbaImage photo = bench::photo_like(700, 520, 11);
+  const RgbaImage clear = translucent(640, 610, 12);
+  struct Row {
+    const char* name;
+    const RgbaImage* image;
+    bool key;
+    DitherParams params;
+    std::uint64_t expected;
+  };
+  const Row rows[] = {
+      {"photo bayer 8", &photo, false, dither(DitherMethod::Bayer, 0.6, 0.2, BayerMatrix::S8), 0xaa8d352e5933fa92ull},
+      {"translucent keyed bayer 16", &clear, true, dither(DitherMethod::Bayer, 1.0, 1.0, BayerMatrix::S16),
+       0xce49d5ddcc834451ull},
+  };
+  for (const Row& row : rows) {
+    const RgbaImage& img = *row.image;
+    const BuiltPalette built = build_palette(img.pixels, img.width, img.height, params_of(256));
+    const auto index = std::uint8_t(built.palette.size() / 4 - 1);
+    const auto made = match_to_palette(img.pixels, img.width, img.height, built.palette, row.key, index,
+                                       PaletteSpace::Oklab, 0.5, row.params);
+    const auto handed =
+        match_to_palette(img.pixels, img.width, img.height, built.palette, row.key, index, PaletteSpace::Oklab, 0.5,
+                         row.params, pixel_points(img.pixels, PaletteSpace::Oklab));
+    EXPECT_EQ(hex(digest(made)), hex(row.expected)) << row.name;
+    EXPECT_TRUE(made == handed) << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace vantolin::core
