@@ -261,6 +261,29 @@ void BM_Pngquant(benchmark::State& state) {
 }
 BENCHMARK(BM_Pngquant)->Arg(256)->Arg(16)->ArgName("colours")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The peer of BM_BuildPaletteSizes: the whole pngquant process at 256 colours on the photos of the
+// same sides. Its work is more than a palette (it dithers and writes too), so ours at half of it
+// leaves room for the rest of a file's work.
+void BM_PngquantSizes(benchmark::State& state) {
+  const auto side = std::uint32_t(state.range(0));
+  const auto in = work_dir() / ("photo-" + std::to_string(side) + ".png");
+  if (!std::filesystem::exists(in)) {
+    vantolin::bench::write_png_rgba(in.string(), side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1));
+  }
+  const auto out = work_dir() / ("photo-" + std::to_string(side) + "-out.png");
+  const std::string cmd = pngquant_command(in, out, 256, true);
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError("pngquant failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
+  state.counters["bytes_out"] = std::filesystem::exists(out) ? double(std::filesystem::file_size(out)) : 0;
+}
+BENCHMARK(BM_PngquantSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The same work as BM_Pngquant in this process: the PNG file read and decoded, the palette, Floyd-
 // Steinberg, the indexed PNG encoded at level 9 and written. The start of a process is left out.
 void BM_PaletteFileToFile(benchmark::State& state) {
