@@ -133,7 +133,7 @@ fi
 run box "app.import $box; app.wait; camera.set 1 2 3; camera.get; capture.single --side before --width 10.5 --height 7.4; capture.split --width 5; capture.single --width 100000 --height 100000"
 has_line "pos 1 2 3  target 0 0 0"
 has_line "Captured before 11×7."
-echo "$out" | grep -qE '^ERROR capture\.single: a capture of 100000×100000 is more than this GPU renders \([0-9]+×[0-9]+ at most\)$' ||
+echo "$out" | grep -qE '^ERROR capture\.single: 100000×100000 is more than this GPU draws — [0-9]+ pixels a side at most$' ||
   fail "the oversized capture answered:"$'\n'"$out"
 before_png="$work/box/capture-before.png"
 split_png="$work/box/capture-split.png"
