@@ -140,6 +140,7 @@ void Shell::update(const FrameInput& input, WindowControl& window) {
 
   if (script) {
     if (script_step(*script, app, host, app.is_idle(), finished, *out)) {
+      if (script->failed && exit_code_ == 0) exit_code_ = kScriptFailedStatus;
       script.reset();
       if (!screenshot_path) window.close();
       else shot_frames = 0;

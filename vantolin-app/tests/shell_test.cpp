@@ -457,6 +457,26 @@ TEST_F(ShellTest, AScriptThatIsNotUtf8IsRefusedAloud) {
   EXPECT_EQ(shell->exit_code(), 1);
 }
 
+// A script in which anything failed ends the run with a status of its own, so a build job can tell;
+// a script whose every command succeeded ends with 0.
+TEST_F(ShellTest, AScriptWithAFailureEndsWithItsOwnStatus) {
+  const struct {
+    const char* commands;
+    int status;
+  } cases[] = {{"no.such.command; image.info", 3}, {"echo hi; image.info", 3}, {"echo hi; help echo", 0}};
+  for (const auto& c : cases) {
+    shell.reset();
+    out.str("");
+    ::setenv("VANTOLIN_COMMANDS", c.commands, 1);
+    start();
+    int closes = 0;
+    for (int i = 0; i < 40 && !closes; ++i) closes = frame().closes;
+    EXPECT_EQ(closes, 1) << c.commands;
+    EXPECT_EQ(shell->exit_code(), c.status) << c.commands << "\n" << out.str();
+  }
+  EXPECT_NE(kScriptFailedStatus, 1) << "1 is a run that could not do what it was started for";
+}
+
 // Quit sends the close command every frame, and the frame still runs to its end.
 TEST_F(ShellTest, QuitStillRunsTheRestOfTheFrame) {
   ::setenv("VANTOLIN_COMMANDS", "help", 1);

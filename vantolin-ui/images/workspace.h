@@ -101,6 +101,8 @@ struct ImageEntry {
   std::optional<TextureOrigin> origin;
   std::string_view float_kind;  // "Radiance HDR", "OpenEXR" or "converted HDR" for a float source
   std::shared_ptr<const core::HdrImage> hdr;
+  // The Radiance HDR or OpenEXR file an image was opened from: its format's name and its size.
+  std::optional<std::pair<std::string_view, std::uint64_t>> float_file;
   float exposure = 0;  // EV of the 8-bit view of a float source
   std::uint64_t source_revision = 0;
   JobSlot job;  // the preview Run: sent at once, run again when the settings changed while it was out
@@ -274,6 +276,11 @@ core::Settings settings_for_image(const core::Settings& group, std::uint32_t wid
 
 // The WebP lossless flag a job carries: the source's, when the source is a WebP of known kind.
 std::optional<bool> source_webp_lossless(const ImageEntry& entry);
+
+// The file the image was opened from, as the user knows it: for a float source the float file,
+// not the 8-bit view made from it.
+std::uint64_t source_file_size(const ImageEntry& entry);
+std::string source_format_name(const ImageEntry& entry);
 
 // The open image with this id, or none.
 const ImageEntry* find_image(const ImagesWorkspace& images, std::uint64_t id);
