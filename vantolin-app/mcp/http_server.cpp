@@ -288,7 +288,11 @@ void write_reply(HttpReply reply, httplib::Response& res) {
   for (auto& [name, value] : reply.headers) {
     if (name != "Content-Type") res.set_header(name, value);
   }
-  if (reply.body) res.set_content(std::move(*reply.body), "application/json");
+  if (reply.body) {
+    // Moved, not copied: a batch's answers may run to megabytes.
+    res.body = std::move(*reply.body);
+    res.set_header("Content-Type", "application/json");
+  }
 }
 
 // The library compresses JSON replies when the client accepts an encoding; the reply must go
