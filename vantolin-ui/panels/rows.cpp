@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -262,6 +263,16 @@ bool slider_with_readout(const char* id, ImGuiDataType type, void* value, const 
   align_right(ImGui::CalcTextSize(readout.c_str()).x);
   draw_text(readout);
   return changed;
+}
+
+bool finite_slider(const char* id, double& value, double minimum, double maximum, ImGuiSliderFlags flags) {
+  constexpr double kReach = std::numeric_limits<double>::max() / 2;
+  const auto within = [&](double end, double otherwise) {
+    return std::isnan(end) ? otherwise : std::clamp(end, -kReach, kReach);
+  };
+  const double low = within(minimum, 0);
+  const double high = within(maximum, low);
+  return ImGui::SliderScalar(id, ImGuiDataType_Double, &value, &low, &high, "", flags);
 }
 
 void info_row(std::string_view label, std::string_view value) {

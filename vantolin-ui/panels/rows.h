@@ -99,6 +99,12 @@ bool slider_with_readout(const char* id, ImGuiDataType type, void* value, const 
                          const std::string& readout, const std::string& widest,
                          ImGuiSliderFlags flags = ImGuiSliderFlags_AlwaysClamp);
 
+// A slider over a double whose ends come from a file (a clip's length, say). Dear ImGui aborts on
+// an end past half the largest double, which takes in the infinities and NaN: such an end is
+// brought within reach (NaN gives 0, or the low end for the high one).
+bool finite_slider(const char* id, double& value, double minimum, double maximum,
+                   ImGuiSliderFlags flags = ImGuiSliderFlags_None);
+
 // A weak label centred in a 96 × 16 cell, then the value in monospace that can be selected and copied.
 void info_row(std::string_view label, std::string_view value);
 

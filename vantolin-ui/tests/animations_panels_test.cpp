@@ -1,6 +1,9 @@
 // Tests of the Animations panels drawn in a windowless context: what they show and what their
 // controls change.
+#include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +323,29 @@ TEST_F(AnimationPanels, ThePlaybackStripWithoutAClip) {
   EXPECT_TRUE(has(texts, "0.00 / 1.00 s")) << "[" << texts << "] " << playback_length(w) << " " << bool(w.clips[0].preview_clips);
   EXPECT_TRUE(panel.click(PanelWindow::id({"##anim_play"})));
   EXPECT_FALSE(w.playing);
+}
+
+// A length Dear ImGui cannot take as a slider's end (it aborts) still draws the strip.
+TEST_F(AnimationPanels, ThePlaybackStripTakesAnyLength) {
+  const std::uint64_t a = open("a.glb");
+  w.selected = a;
+  PanelWindow panel([&] { playback_strip(w); }, ImVec2(800, 60));
+  panel.frame();
+  ASSERT_TRUE(w.clips[0].preview_clips);
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double duration;
+    const char* readout;
+  };
+  const Case cases[] = {{kInf, "/ inf s"},
+                        {std::numeric_limits<double>::max(), "/ 179769313486231570"},
+                        {std::numeric_limits<double>::quiet_NaN(), "/ 0.00 s"}};
+  for (const Case& c : cases) {
+    auto clips = *w.clips[0].preview_clips;
+    clips[0].duration = c.duration;
+    w.clips[0].preview_clips = std::make_shared<const std::vector<PreviewClip>>(std::move(clips));
+    EXPECT_TRUE(has(panel.texts(), c.readout)) << c.duration;
+  }
 }
 
 }  // namespace
