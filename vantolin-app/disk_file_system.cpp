@@ -1,6 +1,8 @@
 // The real file system under the desktop host; writes go to a temporary file that is renamed over.
 #include "vantolin-app/disk_file_system.h"
 
+#include "vantolin-app/disk_leftovers.h"
+
 #include "foundation/memory_budget.h"
 #include "foundation/number_text.h"
 #include "foundation/utf8.h"
@@ -118,8 +120,10 @@ namespace {
 // The bytes in a synced temporary file beside `path`, whose name is returned.
 core::Result<std::string> staged_beside(const fs::path& path, std::span<const std::uint8_t> bytes, const DiskFileSystem& disk) {
   if (auto made = disk.create_dirs(path.parent_path()); !made) return core::fail(made.error());
-  // Same folder, so the rename is atomic and never crosses file systems.
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  remove_dead_leftovers(path.parent_path());
+  // Same folder, so the rename is atomic and never crosses file systems; the process id in the name
+  // tells a later write whether its writer still runs.
+  std::string temp = (path.parent_path() / temporary_name_template(path.filename().string(), ::getpid())).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return os_error(errno);
   size_t done = 0;

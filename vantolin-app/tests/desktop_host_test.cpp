@@ -264,8 +264,6 @@ TEST(DiskFileSystem, ReadsOnlyRegularFilesOfBoundedSize) {
   EXPECT_EQ(text.error(), "not a regular file (a named pipe)");
 }
 
-// Archive failures on a real disk: the messages made here, and the system's own once an
-// archive does not open and its paths are plain paths.
 TEST(DesktopHost, LimitedReadsRefuseLargeFilesByTheirSize) {
   TempDir tmp;
   DesktopHost host;
@@ -304,6 +302,8 @@ TEST(DesktopHost, LimitedReadsRefuseLargeFilesByTheirSize) {
   EXPECT_FALSE(host.read_file_limited(tmp.path / "missing.txt", 10).ok());
 }
 
+// Archive failures on a real disk: the messages made here, and the reason an archive did not
+// open for every path through it, where the system alone would say "Not a directory".
 TEST(DesktopHost, ArchiveFailuresOnDisk) {
   TempDir tmp;
   auto good = core::ZipEntry::create("a.png", bytes_of("A"), 0, 33);
@@ -316,6 +316,7 @@ TEST(DesktopHost, ArchiveFailuresOnDisk) {
   put(tmp.path / "x.zip", std::string(archive->begin(), archive->end()));
   put(tmp.path / "bad.zip", "this is not an archive");
   const std::string x = (tmp.path / "x.zip").string();
+  const std::string bad = (tmp.path / "bad.zip").string() + ": not a zip archive (no end of central directory record)";
   const std::string crc = "crc.bin: the CRC does not match \xE2\x80\x94 the archive is damaged";
 
   enum class Op { Read, Write, List, Exists, IsDir, ArchiveError };
@@ -332,13 +333,13 @@ TEST(DesktopHost, ArchiveFailuresOnDisk) {
       {Op::List, "x.zip/sub/1.png", "error: sub/1.png is not a folder in " + x},
       {Op::Exists, "x.zip/nothing", "false"},
       {Op::IsDir, "x.zip/sub", "true"},
-      // A corrupt archive: not a folder, its reason kept, its paths plain ones.
+      // A corrupt archive: not a folder, its reason kept and given for every path through it.
       {Op::IsDir, "bad.zip", "false"},
       {Op::ArchiveError, "bad.zip", "not a zip archive (no end of central directory record)"},
-      {Op::Read, "bad.zip/a.png", "error: Not a directory"},
+      {Op::Read, "bad.zip/a.png", "error: " + bad},
       {Op::Exists, "bad.zip/a.png", "false"},
-      {Op::List, "bad.zip", "error: Not a directory"},
-      {Op::Write, "bad.zip/a.png", "error: Not a directory"},
+      {Op::List, "bad.zip", "error: " + bad},
+      {Op::Write, "bad.zip/a.png", "error: " + bad},
       // A missing archive gives the file system's reason without keeping it, and a write through
       // it makes a folder, never an archive.
       {Op::ArchiveError, "nothing.zip", "No such file or directory"},

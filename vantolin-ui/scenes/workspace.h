@@ -207,6 +207,7 @@ struct ScenesWorkspace {
   std::optional<std::pair<core::BundleBytes, std::uint64_t>> png_export;
   PendingSceneDialog pending_dialog;
   std::uint64_t scene_generation = 0;  // +1 for every scene opened
+  std::optional<std::string> open_failure;  // why the last scene asked for did not open
   std::uint64_t next_request_id = kScenesRequestStart;
   std::uint64_t texture_hash = 0;
   SharedRequests requests;  // the application's registry; none for a workspace made on its own
