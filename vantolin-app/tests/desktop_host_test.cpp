@@ -437,19 +437,19 @@ TEST(DesktopHost, QuitAndClock) {
   EXPECT_EQ(host.now().back(), 'Z');
 }
 
-// A stand-in for zenity that records its arguments and prints a scripted answer.
+// A stand-in for zenity (or kdialog) that records its arguments and prints a scripted answer.
 class FakeZenity {
  public:
-  FakeZenity() {
+  explicit FakeZenity(const std::string& program = "zenity") {
     bin = tmp.path / "bin";
     fs::create_directories(bin);
-    put(bin / "zenity",
+    put(bin / program,
         "#!/bin/sh\n"
         "for a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done >> \"" + (tmp.path / "args").string() + "\"\n"
         "printf '==\\n' >> \"" + (tmp.path / "args").string() + "\"\n"
         "cat \"" + (tmp.path / "answer").string() + "\" 2>/dev/null\n"
         "exit $(cat \"" + (tmp.path / "code").string() + "\" 2>/dev/null || echo 0)\n");
-    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    fs::permissions(bin / program, fs::perms::owner_all);
   }
   void answer(std::string_view out, int code) {
     put(tmp.path / "answer", out);
@@ -544,6 +544,60 @@ TEST(DesktopHost, DialogsThroughZenity) {
   host.show_dialog(ui::dialog::Confirm{"<b>$(x)</b>", "'; rm -rf /", "", "Go", 14});
   EXPECT_EQ(host.take_replies()[0], ui::DialogReply(ui::dialog::Confirmed{14, false}));
   EXPECT_EQ(zenity.calls()[7][3], "--title=<b>$(x)</b>");
+}
+
+// A question with a third answer: zenity's extra button prints its label and exits 1, as Cancel
+// does without printing; kdialog's yes, no and cancel exit 0, 1 and 2.
+TEST(DesktopHost, AQuestionWithAThirdAnswer) {
+  const ui::dialog::Confirm question{.title = "Quit?",
+                                     .message = "a has unsaved changes.",
+                                     .confirm_label = "Save As",
+                                     .id = 31,
+                                     .other_label = "Discard and Quit"};
+  const struct {
+    std::string program;
+    std::string out;
+    int code;
+    bool yes, other;
+  } cases[] = {
+      {"zenity", "", 0, true, false},
+      {"zenity", "Discard and Quit\n", 1, false, true},
+      {"zenity", "", 1, false, false},
+      {"zenity", "Something else\n", 1, false, false},
+      {"kdialog", "", 0, true, false},
+      {"kdialog", "", 1, false, true},
+      {"kdialog", "", 2, false, false},
+  };
+  for (const auto& c : cases) {
+    FakeZenity program(c.program);
+    DesktopHost host({.dialog_search_path = program.bin.string()});
+    program.answer(c.out, c.code);
+    host.show_dialog(question);
+    EXPECT_EQ(host.take_replies(), (std::vector<ui::DialogReply>{ui::dialog::Confirmed{31, c.yes, c.other}}))
+        << c.program << " " << c.code << " " << c.out;
+    const auto calls = program.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    const std::vector<std::string> args =
+        c.program == "zenity"
+            ? std::vector<std::string>{"--question",
+                                       "--no-markup",
+                                       "--icon-name=dialog-warning",
+                                       "--title=Quit?",
+                                       "--text=a has unsaved changes.",
+                                       "--ok-label=Save As",
+                                       "--cancel-label=Cancel",
+                                       "--extra-button=Discard and Quit"}
+            : std::vector<std::string>{
+                  "--warningyesnocancel", "a has unsaved changes.", "--yes-label", "Save As", "--no-label",
+                  "Discard and Quit",     "--cancel-label",         "Cancel",      "--title", "Quit?"};
+    EXPECT_EQ(calls[0], args) << c.program;
+  }
+  // A two-button question is never answered with a third button, whatever the program prints.
+  FakeZenity zenity;
+  DesktopHost host({.dialog_search_path = zenity.bin.string()});
+  zenity.answer("Discard and Quit\n", 1);
+  host.show_dialog(ui::dialog::Confirm{"Overwrite", "Replace it?", "", "Replace", 32});
+  EXPECT_EQ(host.take_replies(), (std::vector<ui::DialogReply>{ui::dialog::Confirmed{32, false, false}}));
 }
 
 // The program blocks its termination signals for the thread that waits on them; a dialog must

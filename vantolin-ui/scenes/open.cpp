@@ -158,7 +158,8 @@ void on_scene_confirm_reply(ScenesWorkspace& scenes, std::uint64_t id, bool yes,
     return;
   }
   if (auto* overwrite = std::get_if<scene_dialog::ConfirmOverwrite>(&pending); overwrite && overwrite->id == id) {
-    if (yes) save_scene(scenes, host, overwrite->folder, overwrite->original, images, codecs, log);
+    if (yes)
+      save_scene(scenes, host, overwrite->folder, overwrite->original, images, codecs, log, overwrite->then_quit);
     return;
   }
   scenes.pending_dialog = std::move(pending);
