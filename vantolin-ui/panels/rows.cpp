@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <imgui_stdlib.h>
 
@@ -14,6 +15,7 @@
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/text/text.h"
+#include "vantolin-ui/wrapped_runs.h"
 
 namespace vantolin::ui {
 namespace {
@@ -146,18 +148,14 @@ void section_heading(std::string_view text) {
 }
 
 void text_runs_line(std::span<const TextRun> runs) {
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, ImGui::GetStyle().ItemSpacing.y));
-  ImGui::AlignTextToFramePadding();
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (i > 0) ImGui::SameLine(0.0f, 0.0f);
-    if (runs[i].strong) {
-      FontScope bold(FontFace::Bold, kBodyFontSize);
-      draw_text(runs[i].text);
-    } else {
-      weak_label(runs[i].text);
-    }
-  }
-  ImGui::PopStyleVar();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  std::vector<StyledRun> styled;
+  styled.reserve(runs.size());
+  for (const TextRun& run : runs)
+    styled.push_back(run.strong
+                         ? StyledRun{run.text, app_font(FontFace::Bold, kBodyFontSize), style.Colors[ImGuiCol_Text]}
+                         : StyledRun{run.text, nullptr, style.Colors[ImGuiCol_TextDisabled]});
+  draw_wrapped_runs(styled, true);
   vertical_space(4.0f);
 }
 

@@ -54,7 +54,8 @@ void weak_label(std::string_view text);
 // 6 points of space, then the text in bold at 11 points in the accent colour.
 void section_heading(std::string_view text);
 
-// The runs side by side with no gap, so they read as one sentence; 4 points of space after.
+// The runs as one sentence wrapped at the region's edge, strong ones in bold and the others weak; 4
+// points of space after.
 void text_runs_line(std::span<const TextRun> runs);
 
 // A checkbox bound to `value`, then the note in weak text when it is not empty.
