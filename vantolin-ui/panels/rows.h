@@ -45,6 +45,10 @@ struct PresetButton {
   double value = 0;
 };
 
+// Continues the row and puts an item of this width against the region's right edge (inside a
+// group too, where a SameLine offset would count from the group's left).
+void align_right(float width);
+
 // Exactly `points` of vertical space before the next item.
 void vertical_space(float points);
 
@@ -60,6 +64,14 @@ void text_runs_line(std::span<const TextRun> runs);
 
 // A checkbox bound to `value`, then the note in weak text when it is not empty.
 void checkbox_with_note(bool& value, std::string_view label, std::string_view note);
+
+// Dear ImGui's checkbox, with the same id and look, whose label wraps at the region's edge instead
+// of running past it; a click on any line of the label toggles it. True when it was toggled.
+bool wrapping_checkbox(const char* label, bool& value);
+
+// After a combo box that is closed: its closed text as the hover text, when the box is too narrow
+// to show all of it.
+void closed_text_hover(std::string_view text);
 
 // The label with a "46%" read-out at the right, a full-width slider over 0..maximum below it and
 // the hint row under that. The value is stored rounded to the step, and only when that differs

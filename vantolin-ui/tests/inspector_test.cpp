@@ -151,6 +151,7 @@ TEST_F(InspectorTest, TheOwnerLineWrapsAsOneParagraphAtTheSidePanelsWidth) {
   open("skin.png", testing::png_file(4, 4));
   images.groups.at("images").changed = true;  // so no note of its own under the line
   PanelWindow panel([this] { images_settings_panel(images, users); }, ImVec2(264, 2400));
+  testing::use_app_fonts();
   users = ImageUsedBy{};
   panel.frame();
   panel.frame();

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include "vantolin-ui/fonts.h"
+#include "vantolin-ui/tests/headless_imgui.h"
+#include "vantolin-ui/tests/imgui_driver.h"
 
 namespace vantolin::ui {
 namespace {
@@ -30,6 +35,17 @@ std::string wrapped(const std::vector<std::string_view>& texts, float width) {
     EXPECT_LE(x, width) << out;
   }
   return out;
+}
+
+// The lowest and highest y of what the window drew in this colour.
+std::pair<float, float> extent_of(const char* window_name, ImU32 colour) {
+  float low = FLT_MAX, high = -FLT_MAX;
+  for (const ImDrawVert& v : ImGui::FindWindowByName(window_name)->DrawList->VtxBuffer) {
+    if (v.col != colour) continue;
+    low = std::min(low, v.pos.y);
+    high = std::max(high, v.pos.y);
+  }
+  return {low, high};
 }
 
 TEST(WrapRuns, LinesBreakAtSpacesAcrossRuns) {
@@ -64,6 +80,61 @@ TEST(WrapRuns, StretchesOfOneRunOnALineAreOne) {
       {1, 2, 1, 10, 0},  // "four five", the space before it left at the break
   };
   EXPECT_EQ(placed, expected);
+}
+
+// Drawn in a window of the program's fonts: the lines one font height apart on one baseline, none
+// past the window's edge, and the cursor under the last.
+TEST(DrawWrappedRuns, LinesStackAFontHeightApartInsideTheRegion) {
+  testing::create_headless_imgui(ImVec2(400, 300));
+  testing::use_app_fonts();
+  ImFont* mono = app_font(FontFace::Mono, 11.5f);
+  ImFont* bold = app_font(FontFace::Bold, kBodyFontSize);
+  const StyledRun runs[] = {{"1.000 1.000 1.000 ", mono, ImVec4(1, 1, 1, 1)}, {"Skin", bold, ImVec4(1, 1, 1, 1)}};
+  float top = 0, after = 0;
+  testing::UiDriver ui([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(100, 200));
+    ImGui::Begin("runs", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    top = ImGui::GetCursorScreenPos().y;
+    draw_wrapped_runs(runs);
+    after = ImGui::GetCursorScreenPos().y;
+    ImGui::End();
+  });
+  ui.frame();
+  ui.frame();
+  EXPECT_LE(testing::reach_past_edge("runs"), 0.5f);
+  // "1.000 1.000" | "1.000 Skin": the two lines' glyphs more than a line apart.
+  const auto [low, high] = extent_of("runs", IM_COL32_WHITE);
+  EXPECT_GE(high - low, mono->FontSize);
+  EXPECT_NEAR(after, top + mono->FontSize + bold->FontSize + ImGui::GetStyle().ItemSpacing.y, 1);
+  ImGui::DestroyContext();
+}
+
+// After a framed widget on the same row, the runs sit on its text's baseline, all of the line alike.
+TEST(DrawWrappedRuns, BesideAFramedWidgetTheFirstLineTakesItsBaseline) {
+  testing::create_headless_imgui(ImVec2(400, 300));
+  testing::use_app_fonts();
+  ImFont* mono = app_font(FontFace::Mono, 11.5f);
+  const StyledRun runs[] = {{"1.000 ", mono, ImVec4(1, 0, 0, 1)}, {"1.000 1.000", mono, ImVec4(1, 0, 0, 1)}};
+  float row = 0;
+  testing::UiDriver ui([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 200));
+    ImGui::Begin("runs", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    row = ImGui::GetCursorScreenPos().y;
+    ImGui::Button("swatch");
+    ImGui::SameLine();
+    draw_wrapped_runs(runs);
+    ImGui::End();
+  });
+  ui.frame();
+  ui.frame();
+  // One line, lowered as the button's label is: the runs' glyphs within the frame's height.
+  const auto [low, high] = extent_of("runs", IM_COL32(255, 0, 0, 255));
+  EXPECT_LE(high - low, mono->FontSize + 1);
+  EXPECT_GE(low, row + ImGui::GetStyle().FramePadding.y - 1);
+  EXPECT_LE(high, row + ImGui::GetFrameHeight());
+  ImGui::DestroyContext();
 }
 
 }  // namespace
