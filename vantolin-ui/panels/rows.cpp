@@ -164,6 +164,14 @@ void weak_label(std::string_view text) {
   ImGui::PopStyleColor();
 }
 
+void coloured_wrapped(const ImVec4& colour, std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushTextWrapPos(0.0f);
+  draw_text(text);
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
 void section_heading(std::string_view text) {
   vertical_space(6.0f);
   FontScope bold(FontFace::Bold, 11.0f);

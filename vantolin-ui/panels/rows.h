@@ -55,6 +55,9 @@ void vertical_space(float points);
 // A label in the dimmed text style.
 void weak_label(std::string_view text);
 
+// The text in this colour, wrapped at the region's right edge.
+void coloured_wrapped(const ImVec4& colour, std::string_view text);
+
 // 6 points of space, then the text in bold at 11 points in the accent colour.
 void section_heading(std::string_view text);
 

@@ -29,15 +29,7 @@ const ImVec4 kAmber{216 / 255.0f, 166 / 255.0f, 87 / 255.0f, 1.0f};
 constexpr float kDragSpeed = 0.25f;
 constexpr float kDragWidth = 72;
 
-void coloured_label(const ImVec4& colour, std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::PushTextWrapPos(0);
-  draw_text(text);
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
-
-void weak_wrapped(std::string_view text) { coloured_label(ImGui::GetStyle().Colors[ImGuiCol_TextDisabled], text); }
+void weak_wrapped(std::string_view text) { coloured_wrapped(ImGui::GetStyle().Colors[ImGuiCol_TextDisabled], text); }
 
 void tooltip(const char* text) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
@@ -204,17 +196,18 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
   if (waiting > 0) {
     weak_wrapped("Waiting for " + std::to_string(waiting) + " image(s) in Images…");
   } else if (sheets.pack_error) {
-    coloured_label(kAmber, *sheets.pack_error);
+    coloured_wrapped(kAmber, *sheets.pack_error);
   } else if (sheets.sheet) {
     const core::PackedSheet& sheet = *sheets.sheet;
     // Wrapped: a narrow panel would otherwise cut the byte count.
-    coloured_label(ImGui::GetStyle().Colors[ImGuiCol_Text],
-                   std::to_string(sheet.placed.size()) + " sprites in " + std::to_string(sheet.width) + "×" +
-                       std::to_string(sheet.height) + " · data " + std::to_string(sheets.sheet_data_bytes) + " bytes");
+    coloured_wrapped(ImGui::GetStyle().Colors[ImGuiCol_Text], std::to_string(sheet.placed.size()) + " sprites in " +
+                                                                  std::to_string(sheet.width) + "×" +
+                                                                  std::to_string(sheet.height) + " · data " +
+                                                                  std::to_string(sheets.sheet_data_bytes) + " bytes");
     if (!sheet.left_out.empty())
-      coloured_label(kRed, std::to_string(sheet.left_out.size()) + " over the " + std::to_string(sheets.pack.maxSize) +
-                               "×" + std::to_string(sheets.pack.maxSize) + " budget: " + sheet_member_names(sheet) +
-                               ". Raise the max size or lower the scale.");
+      coloured_wrapped(kRed, std::to_string(sheet.left_out.size()) + " over the " +
+                                 std::to_string(sheets.pack.maxSize) + "×" + std::to_string(sheets.pack.maxSize) +
+                                 " budget: " + sheet_member_names(sheet) + ". Raise the max size or lower the scale.");
   }
 
   ImGui::BeginDisabled(!(sheets.sheet && !sheets.sheet->placed.empty() && waiting == 0));
@@ -365,10 +358,10 @@ void sheets_list_panel(SheetsWorkspace& sheets, const ImagesWorkspace& images) {
         sheets.excluded.insert(member.id);
     }
     ImGui::SameLine();
-    coloured_label(ImGui::GetStyle().Colors[ImGuiCol_Text], member.name);
+    coloured_wrapped(ImGui::GetStyle().Colors[ImGuiCol_Text], member.name);
     const MemberStatus status = member_status(member, slots[i], sheet);
-    coloured_label(status.tone == StatusTone::Red ? kRed : ImGui::GetStyle().Colors[ImGuiCol_TextDisabled],
-                   status.text);
+    coloured_wrapped(status.tone == StatusTone::Red ? kRed : ImGui::GetStyle().Colors[ImGuiCol_TextDisabled],
+                     status.text);
     ImGui::PopID();
   }
   ImGui::EndChild();

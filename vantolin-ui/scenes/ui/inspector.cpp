@@ -5,7 +5,6 @@
 #include <array>
 #include <string>
 
-#include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/scenes/keys.h"
@@ -37,13 +36,7 @@ void inspector_section(std::string_view title, std::string_view note) {
   ImGui::Separator();
 }
 
-void muted_wrapped(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, kInspectorMuted);
-  ImGui::PushTextWrapPos(0.0f);
-  draw_text(text);
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
+void muted_wrapped(std::string_view text) { coloured_wrapped(kInspectorMuted, text); }
 
 void scene_inspector(ScenesWorkspace& scenes, const ImagesWorkspace& images, core::MessageLog& log) {
   if (!scenes.scene) return;
