@@ -205,6 +205,39 @@ TEST(DesktopHost, NewFileWritesNeverReplaceAnything) {
   EXPECT_EQ(*DesktopHost().read_file(zip / "a.png"), bytes_of("A"));
 }
 
+// A write never takes the name of something that is no regular file: the rename would replace a
+// pipe or a device (as root, /dev/null itself). Links are followed to what they name.
+TEST(DiskFileSystem, WritesNeverReplaceWhatIsNoRegularFile) {
+  TempDir tmp;
+  const fs::path pipe = tmp.path / "pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", tmp.path / "null.png");
+  fs::create_directories(tmp.path / "folder.png");
+  const struct {
+    fs::path path;
+    std::string error;
+    bool (*still)(const fs::path&);
+  } cases[] = {
+      {pipe, "not a regular file (a named pipe)", [](const fs::path& p) { return fs::is_fifo(p); }},
+      {tmp.path / "null.png", "not a regular file (a character device)",
+       [](const fs::path& p) { return fs::is_symlink(p) && fs::is_character_file(p); }},
+      {tmp.path / "folder.png", "Is a directory", [](const fs::path& p) { return fs::is_directory(p); }},
+  };
+  DiskFileSystem disk;
+  for (const auto& c : cases) {
+    for (bool only_new : {false, true}) {
+      auto wrote = only_new ? disk.write_new(c.path, bytes_of("x")) : disk.write(c.path, bytes_of("x"));
+      ASSERT_FALSE(wrote.ok()) << c.path;
+      EXPECT_EQ(wrote.error(), c.error) << c.path;
+      EXPECT_TRUE(c.still(c.path)) << c.path;
+    }
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tmp.path)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"folder.png", "null.png", "pipe.png"}));
+}
+
 // Only regular files are read: a named pipe or a device would block the reading thread for good
 // or never end. Each read runs beside the test, which gives it five seconds.
 TEST(DiskFileSystem, ReadsOnlyRegularFilesOfBoundedSize) {
