@@ -133,7 +133,6 @@ namespace {
 
 // The bytes in a synced temporary file beside `path`, whose name is returned.
 core::Result<std::string> staged_beside(const fs::path& path, std::span<const std::uint8_t> bytes, const DiskFileSystem& disk) {
-  if (auto refused = not_replaceable(path)) return *refused;
   if (auto made = disk.create_dirs(path.parent_path()); !made) return core::fail(made.error());
   remove_dead_leftovers(path.parent_path());
   // Same folder, so the rename is atomic and never crosses file systems; the process id in the name
@@ -175,6 +174,7 @@ core::Result<std::string> staged_beside(const fs::path& path, std::span<const st
 }  // namespace
 
 core::Result<void> DiskFileSystem::write(const fs::path& path, std::span<const std::uint8_t> bytes) const {
+  if (auto refused = not_replaceable(path)) return *refused;
   auto staged = staged_beside(path, bytes, *this);
   if (!staged) return core::fail(staged.error());
   const std::string& temp = *staged;

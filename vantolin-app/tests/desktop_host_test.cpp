@@ -228,7 +228,7 @@ TEST(DiskFileSystem, WritesNeverReplaceWhatIsNoRegularFile) {
     for (bool only_new : {false, true}) {
       auto wrote = only_new ? disk.write_new(c.path, bytes_of("x")) : disk.write(c.path, bytes_of("x"));
       ASSERT_FALSE(wrote.ok()) << c.path;
-      EXPECT_EQ(wrote.error(), c.error) << c.path;
+      EXPECT_EQ(wrote.error(), only_new ? c.path.string() + " already exists" : c.error) << c.path;
       EXPECT_TRUE(c.still(c.path)) << c.path;
     }
   }
