@@ -208,12 +208,32 @@ TEST_F(ViewerCommands, SplitCapturesJoinBothSides) {
 TEST_F(ViewerCommands, CapturesThatCannotBeDrawn) {
   open_model();
   app.workspace = Workspace::Models;
-  // More than the GPU renders: refused before anything is queued.
-  const std::string big = failure("capture.single", {{"width", 100000}, {"height", 100000}});
-  EXPECT_EQ(big, "a capture of 100000\xC3\x97" "100000 is more than this GPU renders (4096\xC3\x97" "2048 at most)");
-  EXPECT_EQ(failure("capture.split", {{"width", 8000}, {"height", 2049}}),
-            "a capture of 8000\xC3\x97" "2049 is more than this GPU renders (4096\xC3\x97" "2048 at most)");
+  // A side more than the GPU draws: refused before anything is queued, in the renderer's words for
+  // the job (a split's job is half as wide).
+  const struct {
+    const char* command;
+    int width, height;
+    const char* refusal;
+  } sides[] = {
+      {"capture.single", 100000, 100000,
+       "100000\xC3\x97"
+       "100000 is more than this GPU draws \xE2\x80\x94 4096 pixels a side at most"},
+      {"capture.single", 4097, 10,
+       "4097\xC3\x97"
+       "10 is more than this GPU draws \xE2\x80\x94 4096 pixels a side at most"},
+      {"capture.split", 8000, 2049,
+       "4000\xC3\x97"
+       "2049 is more than this GPU draws \xE2\x80\x94 2048 pixels a side at most"},
+      {"capture.split", 8194, 20,
+       "4097\xC3\x97"
+       "20 is more than this GPU draws \xE2\x80\x94 4096 pixels a side at most"},
+  };
+  for (const auto& c : sides)
+    EXPECT_EQ(failure(c.command, {{"width", c.width}, {"height", c.height}}), c.refusal) << c.command << " " << c.width;
   EXPECT_TRUE(app.captures->pending_ids().empty());
+  queue_command_json(app, host, "capture.single", {{"width", 4096}, {"height", 8}});
+  EXPECT_EQ(render(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{4096, 8}})) << "the limit itself is drawn";
+  ASSERT_TRUE(poll());
   app.view3d = std::make_shared<LimitedPort>(std::pair<std::uint32_t, std::uint32_t>{1u << 16, 1u << 16});
   EXPECT_EQ(failure("capture.single", {{"width", 16385}, {"height", 16384}}),
             "a capture of 16385\xC3\x97" "16384 is more than this GPU renders (65536\xC3\x97" "65536 at most)")
