@@ -35,13 +35,13 @@ check() {
 }
 # has_header WHAT PATTERN: the last answer's head matches (case-insensitive, whole line).
 has_header() {
-  if ! tr -d '\r' <"$work/head" | grep -qix "$2"; then
+  if ! grep -qix "$2" <<<"$(tr -d '\r' <"$work/head")"; then
     echo "FAIL $1: no header line matching $2"
     failures=$((failures + 1))
   fi
 }
 lacks_header() {
-  if tr -d '\r' <"$work/head" | grep -qi "^$2:"; then
+  if grep -qi "^$2:" <<<"$(tr -d '\r' <"$work/head")"; then
     echo "FAIL $1: has a $2 header"
     failures=$((failures + 1))
   fi

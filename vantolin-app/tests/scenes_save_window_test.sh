@@ -56,9 +56,9 @@ calls() { [ -f "$work/args" ] && tr '\n\0\036' ' |\n' <"$work/args"; }
 
 # Into a new folder: the folder dialog titled as the save asks, then the whole bundle, no question.
 save_as "$work/saved" 1 "$work/saved/scene.json"
-calls | head -n1 | grep -q -- '^--file-selection|.*--directory|' || fail "Ctrl+Shift+S asked no folder: $(calls)"
-calls | head -n1 | grep -qF -- '--title=Save scene bundle as|' || fail "the folder dialog's title: $(calls)"
-calls | grep -q -- '--question' && fail "a new folder was asked about: $(calls)"
+grep -q -- '^--file-selection|.*--directory|' <<<"$(calls | head -n1)" || fail "Ctrl+Shift+S asked no folder: $(calls)"
+grep -qF -- '--title=Save scene bundle as|' <<<"$(calls | head -n1)" || fail "the folder dialog's title: $(calls)"
+grep -q -- '--question' <<<"$(calls)" && fail "a new folder was asked about: $(calls)"
 if [ -s "$work/saved/scene.json" ]; then
   "$python" - "$work/orig" "$work/saved" <<'PY' || failures=$((failures + 1))
 import json, os, sys
@@ -83,9 +83,9 @@ fi
 # Into the folder it was opened from: the question, answered No, and nothing written there.
 before=$(cd "$work/orig" && find . -type f -printf '%p %s %T@\n' | sort)
 save_as "$work/orig" 2 ""
-calls | sed -n 2p | grep -q -- '^--question|' || fail "the opened folder was not asked about: $(calls)"
-calls | sed -n 2p | grep -qF -- 'Overwrite the original scene?' || fail "the question asked: $(calls)"
-calls | sed -n 2p | grep -qF -- '--ok-label=Overwrite Original|' || fail "the question's button: $(calls)"
+grep -q -- '^--question|' <<<"$(calls | sed -n 2p)" || fail "the opened folder was not asked about: $(calls)"
+grep -qF -- 'Overwrite the original scene?' <<<"$(calls | sed -n 2p)" || fail "the question asked: $(calls)"
+grep -qF -- '--ok-label=Overwrite Original|' <<<"$(calls | sed -n 2p)" || fail "the question's button: $(calls)"
 after=$(cd "$work/orig" && find . -type f -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "answering No still changed the opened folder:"$'\n'"$before"$'\n'"$after"
 

@@ -36,7 +36,7 @@ else
   mapfile -d '' args <"$work/args"
   expected=(--file-selection --no-markup --multiple $'--separator=\n')
   [ "${args[*]:0:4}" = "${expected[*]}" ] || fail "Ctrl+O gave the dialog: ${args[*]}"
-  printf '%s\n' "${args[@]}" | grep -q '^--file-filter=Everything Vantolin reads | ' || fail "no Open filters: ${args[*]}"
+  grep -q '^--file-filter=Everything Vantolin reads | ' <<<"$(printf '%s\n' "${args[@]}")" || fail "no Open filters: ${args[*]}"
 fi
 
 # The About window's logo: the teal tile is at most 240 pixels wide, and not much less.
