@@ -1,6 +1,7 @@
 // OKLab of many sRGB colours, four at a time with the same operations as one at a time.
 #include <cstring>
 
+#include "foundation/avx_clones.h"
 #include "vantolin-core/image/colour/oklab.h"
 #include "vantolin-core/image/colour/srgb.h"
 
@@ -56,8 +57,7 @@ using Words = std::uint64_t __attribute__((vector_size(32)));
   return true;
 }
 
-[[gnu::target_clones("avx", "default")]] void oklab_of_four(const double* r4, const double* g4, const double* b4,
-                                                            Oklab* out) {
+[[VANTOLIN_AVX_CLONES]] void oklab_of_four(const double* r4, const double* g4, const double* b4, Oklab* out) {
   Doubles r, g, b;
   std::memcpy(&r, r4, sizeof r);
   std::memcpy(&g, g4, sizeof g);
