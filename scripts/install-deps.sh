@@ -36,6 +36,7 @@ packages=(
   blender
   xdotool
   time
+  iproute2
 )
 
 SUDO=""
