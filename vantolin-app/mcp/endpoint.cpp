@@ -13,6 +13,43 @@ namespace {
 
 HttpReply bare(std::uint16_t status) { return HttpReply{status, std::nullopt, {}}; }
 
+bool is_json_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The text with each run of white space outside strings made one space. The JSON reader keeps
+// every character it has read since its last string or number, and on an error writes them out
+// again, a tab, line feed or return as eight ("<U+0009>"): a 64 MiB body of tabs took more than a
+// gigabyte. Outside strings white space only separates, so the value read, or its failure, is the same.
+std::string collapse_json_white_space(std::string_view text) {
+  std::string out;
+  std::size_t kept = 0;  // start of the text not yet copied
+  bool in_string = false;
+  bool escaped = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      ++i;
+    } else if (is_json_white_space(c)) {
+      std::size_t end = i + 1;
+      while (end < text.size() && is_json_white_space(text[end])) ++end;
+      out.append(text.substr(kept, i - kept));
+      out += ' ';
+      kept = i = end;
+    } else {
+      in_string = c == '"';
+      ++i;
+    }
+  }
+  out.append(text.substr(kept));
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> header_value(const HeaderList& headers, std::string_view lower_name) {
@@ -141,7 +178,7 @@ HttpReply answer_mcp_request(const McpContext& context, const HttpRequest& reque
     return error_reply(415, -32000, "Unsupported Media Type: Content-Type must be application/json");
   }
 
-  const std::string_view body = std::string_view(request.body).substr(0, kMaxBodyBytes);
+  const std::string body = collapse_json_white_space(std::string_view(request.body).substr(0, kMaxBodyBytes));
   nlohmann::json value = json_depth_within(body, kMaxJsonDepth) ? nlohmann::json::parse(body, nullptr, false)
                                                                  : nlohmann::json(nlohmann::json::value_t::discarded);
   if (value.is_discarded()) return error_reply(400, -32700, "Parse error: Invalid JSON");
