@@ -16,8 +16,8 @@ centre=$(label_centres "$work/bar.png" "Export all…") || { echo "$centre"; exi
 read -r export_x export_y <<<"$centre"
 
 mkdir -p "$work/out"
-(cd "$work" && EXE="$exe" ZENITY_ARGS="$work/args" ZENITY_ANSWER="$work/out" PATH="$work/bin:$PATH" SETTLE=2 \
-  KEEP_WINDOW="${VANTOLIN_KEEP_SHOT:-}" VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/click.sh" walk.glb \
+(cd "$work" && EXE="$exe" ZENITY_ARGS="$work/args" ZENITY_ANSWER="$work/out" PATH="$work/bin:$PATH" \
+  KEEP_WINDOW="${VANTOLIN_KEEP_SHOT:-}" VANTOLIN_SIZE=1280x800 timeout 120 "$xrun" bash "$work/click.sh" walk.glb \
   "$export_x" "$export_y" walk.optimized.glb)
 calls=$(tr '\0' '|' <"$work/args" 2>/dev/null)
 grep -q -- '--directory|' <<<"$calls" || fail "Export all… asked no folder: $calls"

@@ -50,7 +50,7 @@ read -r export_x export_y bundle_x bundle_y <<<"$(echo $centres)"
 click() {
   rm -f "$work/args"
   (cd "$work" && EXE="$exe" ZENITY_ARGS="$work/args" ZENITY_ANSWER="$work/$1" PATH="$work/bin:$PATH" \
-    VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/click.sh" quad.glb "$2" "$3" "$4")
+    VANTOLIN_SIZE=1280x800 timeout 120 "$xrun" bash "$work/click.sh" quad.glb "$2" "$3" "$4")
 }
 # The dialog calls of the last click, one line each, arguments joined by "|".
 calls() { tr '\0' '|' <"$work/args" 2>/dev/null; }

@@ -122,13 +122,14 @@ part_window() {
   [ ! -s "$work/out" ] || fail "no display wrote to the standard output"
   grep -q '^Error: ' "$work/err" || fail "no display: no 'Error: ' line: $(cat "$work/err")"
 
-  # The title and class, and an idle window that sleeps.
-  cat >"$work/idle.sh" <<'INNER'
+  # The title and class, and an idle window that sleeps: once it has settled (a window that never
+  # does is still measured, after settle gives up), two seconds of its processor time.
+  cat "$(dirname "$0")/settle.sh" - >"$work/idle.sh" <<'INNER'
 "$1" >/dev/null 2>&1 &
 pid=$!
-for _ in $(seq 50); do xprop -name "Vantolin 3.10.0" WM_NAME >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 600); do xprop -name "Vantolin 3.10.0" WM_NAME >/dev/null 2>&1 && break; sleep 0.1; done
 xprop -name "Vantolin 3.10.0" WM_NAME WM_CLASS
-sleep 1
+settle $pid
 t0=$(awk '{print $14+$15}' /proc/$pid/stat)
 sleep 2
 t1=$(awk '{print $14+$15}' /proc/$pid/stat)
@@ -136,7 +137,7 @@ echo "ticks $((t1 - t0))"
 kill $pid
 wait $pid 2>/dev/null
 INNER
-  props=$(timeout 60 "$xrun" bash "$work/idle.sh" "$exe")
+  props=$(timeout 180 "$xrun" bash "$work/idle.sh" "$exe")
   grep -q 'WM_NAME(STRING) = "Vantolin 3.10.0"\|WM_NAME(UTF8_STRING) = "Vantolin 3.10.0"' <<<"$props" || fail "title: $props"
   grep -q 'WM_CLASS(STRING) = "vantolin", "vantolin"' <<<"$props" || fail "class: $props"
   ticks=$(echo "$props" | awk '/^ticks/ {print $2}')

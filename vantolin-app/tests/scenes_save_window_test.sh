@@ -26,30 +26,27 @@ chmod +x "$work/bin/zenity"
 
 # Opens the bundle folder, presses Ctrl+Shift+S once the window is up, and waits until the
 # dialog program has been called $1 times and, when $2 is given, that file exists.
-cat >"$work/keys.sh" <<'INNER'
+cat "$(dirname "$0")/settle.sh" - >"$work/keys.sh" <<'INNER'
 "$EXE" "$BUNDLE" >/dev/null 2>&1 &
 pid=$!
 window=$(xdotool search --sync --name "Vantolin 3.10.0" | head -n1)
 # No window manager: the keyboard goes to the window under the pointer.
 xdotool mousemove --window "$window" 640 400
-sleep 1.5
-# Held across frames: Dear ImGui 1.86 misses a press and release that land in one frame.
-xdotool keydown ctrl+shift+s
-sleep 0.5
-xdotool keyup ctrl+shift+s
-for _ in $(seq 150); do
+settle $pid
+keys_held $pid ctrl+shift+s
+for _ in $(seq 600); do
   calls=$(tr -cd '\036' <"$ZENITY_ARGS" 2>/dev/null | wc -c)
   if [ "$calls" -ge "$1" ] && { [ -z "$2" ] || [ -e "$2" ]; }; then break; fi
   sleep 0.1
 done
-sleep 0.5
+settle $pid
 kill $pid
 wait $pid 2>/dev/null
 INNER
 save_as() {
   rm -f "$work/args"
   (cd "$work" && EXE="$exe" BUNDLE="$work/orig" ZENITY_ARGS="$work/args" ZENITY_ANSWER="$1" PATH="$work/bin:$PATH" \
-    VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/keys.sh" "$2" "$3")
+    VANTOLIN_SIZE=1280x800 timeout 120 "$xrun" bash "$work/keys.sh" "$2" "$3")
 }
 # The dialog calls of the last run, one line each, arguments joined by "|", new lines in them as spaces.
 calls() { [ -f "$work/args" ] && tr '\n\0\036' ' |\n' <"$work/args"; }
