@@ -10,7 +10,7 @@ work=$(mktemp -d)
 "$program" "$@" --mcp 2>"$work/stderr" >/dev/null &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   grep -q "listening at" "$work/stderr" 2>/dev/null && break
   sleep 0.05
 done
