@@ -1,7 +1,7 @@
 # The two commands a person needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test run asan asan-unit tsan bench bench-goals fuzz fuzz-run clean
+.PHONY: deps build test run asan asan-unit tsan tsan-threads bench bench-goals fuzz fuzz-run clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +31,13 @@ tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+# Only what runs threads, under ThreadSanitizer: the workers, remotes and channels, the MCP server
+# and its outside clients, the window loop; builds only the programs those tests need.
+tsan-threads: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan-threads -j $(JOBS)
+	ctest --preset tsan-threads -j $(JOBS)
 
 # What CI runs under the sanitizers: the unit tests of every library in the asan build.
 asan-unit: deps

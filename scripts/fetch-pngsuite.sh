@@ -15,7 +15,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   (cd "$work/download" && apt-get download -qq golang-1.19-src)
 }
 dpkg -x "$work"/download/golang-1.19-src_*.deb "$work/root"
-testdata=$(find "$work/root" -type d -path '*image/png/testdata' | head -n1)
+testdata=$(find "$work/root" -type d -path '*image/png/testdata' -print -quit)
 if [ -z "$testdata" ]; then
   echo "fetch-pngsuite: image/png/testdata not found in the package" >&2
   exit 1

@@ -36,6 +36,7 @@ packages=(
   blender
   xdotool
   time
+  iproute2
 )
 
 SUDO=""
@@ -88,13 +89,15 @@ if [ ! -f "$meshopt_dir/src/meshoptimizer.h" ]; then
   aptopts=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/sources.list.d"
            -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state/cache" -o "APT::Sandbox::User=root")
   apt-get "${aptopts[@]}" update -qq
-  version=$(apt-cache "${aptopts[@]}" showsrc meshoptimizer | awk '/^Version: 0\.22/ {print $2; exit}')
+  # awk reads to the end: an early exit would break apt-cache's pipe, and pipefail the script.
+  version=$(apt-cache "${aptopts[@]}" showsrc meshoptimizer | awk '/^Version: 0\.22/ && v == "" {v = $2} END {print v}')
   if [ -z "$version" ]; then
     echo "install-deps: no meshoptimizer 0.22 source package found" >&2
     exit 1
   fi
   (cd "$state/download" && apt-get "${aptopts[@]}" source --download-only -qq "meshoptimizer=$version")
-  orig=$(ls "$state"/download/meshoptimizer_0.22*.orig.tar.* | head -n1)
+  origs=("$state"/download/meshoptimizer_0.22*.orig.tar.*)
+  orig=${origs[0]}
   rm -rf "$meshopt_dir.tmp" && mkdir -p "$meshopt_dir.tmp"
   tar -xf "$orig" -C "$meshopt_dir.tmp" --strip-components=1
   rm -rf "$meshopt_dir" && mv "$meshopt_dir.tmp" "$meshopt_dir"

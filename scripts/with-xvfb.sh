@@ -4,7 +4,9 @@
 set -uo pipefail
 unset DISPLAY WAYLAND_DISPLAY
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+# Held keys never repeat: a test holds a key until the program has drawn it, and repeats would keep
+# the program busy for as long.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -ardelay 2000000000 3>"$dir/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
 for _ in $(seq 200); do

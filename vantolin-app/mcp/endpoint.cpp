@@ -15,6 +15,54 @@ namespace {
 
 HttpReply bare(std::uint16_t status) { return HttpReply{status, std::nullopt, {}}; }
 
+bool is_json_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Follows a JSON text one character at a time: whether each lies in a string, its quotes included.
+class StringTracker {
+ public:
+  [[gnu::always_inline]] bool in_string(char c) {
+    if (inside_) {
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        inside_ = false;
+      }
+      return true;
+    }
+    inside_ = c == '"';
+    return inside_;
+  }
+
+ private:
+  bool inside_ = false;
+  bool escaped_ = false;
+};
+
+// The text with each run of white space outside strings made one space. The JSON reader keeps
+// every character it has read since its last string or number, and on an error writes them out
+// again, a tab, line feed or return as eight ("<U+0009>"): a 64 MiB body of tabs took more than a
+// gigabyte. Outside strings white space only separates, so the value read, or its failure, is the same.
+std::string collapse_json_white_space(std::string_view text) {
+  std::string out;
+  std::size_t kept = 0;  // start of the text not yet copied
+  StringTracker strings;
+  for (std::size_t i = 0; i < text.size();) {
+    if (strings.in_string(text[i]) || !is_json_white_space(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < text.size() && is_json_white_space(text[end])) ++end;
+    out.append(text.substr(kept, i - kept));
+    out += ' ';
+    kept = i = end;
+  }
+  out.append(text.substr(kept));
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> header_value(const HeaderList& headers, std::string_view lower_name) {
@@ -80,20 +128,10 @@ bool is_loopback_host(std::string_view host) {
 
 bool json_depth_within(std::string_view text, std::size_t max_depth) {
   std::size_t depth = 0;
-  bool in_string = false;
-  bool escaped = false;
+  StringTracker strings;
   for (char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
+    if (strings.in_string(c)) continue;
+    if (c == '[' || c == '{') {
       if (++depth > max_depth) return false;
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
@@ -147,7 +185,7 @@ HttpReply answer_checked(const McpContext& context, const HttpRequest& request) 
     return error_reply(415, -32000, "Unsupported Media Type: Content-Type must be application/json");
   }
 
-  const std::string_view body = std::string_view(request.body).substr(0, kMaxBodyBytes);
+  const std::string body = collapse_json_white_space(std::string_view(request.body).substr(0, kMaxBodyBytes));
   nlohmann::json value = json_depth_within(body, kMaxJsonDepth) ? nlohmann::json::parse(body, nullptr, false)
                                                                  : nlohmann::json(nlohmann::json::value_t::discarded);
   if (value.is_discarded()) return error_reply(400, -32700, "Parse error: Invalid JSON");

@@ -52,10 +52,10 @@ script="app.import $work/simple_skin.glb; anim.optimize --decimate true; app.wai
 script+="; anim.bindpose $work/b.glb; app.import $work/named.glb; app.wait; anim.bindpose $work/b.glb"
 script+="; anim.save $work/o.glb --target simple_skin.glb; anim.bindpose $work/b.glb; anim.bindpose relative.glb"
 run skin "$script" 3
-echo "$out" | grep -qE "^Wrote simple_skin\.glb → $work/o\.glb  [0-9.]+ [KM]?B → [0-9.]+ [KM]?B\.$" ||
+grep -qE "^Wrote simple_skin\.glb → $work/o\.glb  [0-9.]+ [KM]?B → [0-9.]+ [KM]?B\.$" <<<"$out" ||
   fail "anim.save answered:"$'\n'"$out"
 has_line "ERROR anim.bindpose: the rig has no named joints to pose"
-echo "$out" | grep -qE "^Wrote a bind-pose clip of named\.glb → $work/b\.glb  \([0-9.]+ [KM]?B\)\.$" ||
+grep -qE "^Wrote a bind-pose clip of named\.glb → $work/b\.glb  \([0-9.]+ [KM]?B\)\.$" <<<"$out" ||
   fail "anim.bindpose answered:"$'\n'"$out"
 has_line "ERROR anim.save: $work/o.glb already exists — a command never overwrites"
 has_line "ERROR anim.bindpose: $work/b.glb already exists — a command never overwrites"
@@ -134,7 +134,7 @@ fi
 run box "app.import $box; app.wait; camera.set 1 2 3; camera.get; capture.single --side before --width 10.5 --height 7.4; capture.split --width 5; capture.single --width 100000 --height 100000" 3
 has_line "pos 1 2 3  target 0 0 0"
 has_line "Captured before 11×7."
-echo "$out" | grep -qE '^ERROR capture\.single: 100000×100000 is more than this GPU draws — [0-9]+ pixels a side at most$' ||
+grep -qE '^ERROR capture\.single: 100000×100000 is more than this GPU draws — [0-9]+ pixels a side at most$' <<<"$out" ||
   fail "the oversized capture answered:"$'\n'"$out"
 before_png="$work/box/capture-before.png"
 split_png="$work/box/capture-split.png"

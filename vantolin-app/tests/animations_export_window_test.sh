@@ -16,12 +16,12 @@ centre=$(label_centres "$work/bar.png" "Export all…") || { echo "$centre"; exi
 read -r export_x export_y <<<"$centre"
 
 mkdir -p "$work/out"
-(cd "$work" && EXE="$exe" ZENITY_ARGS="$work/args" ZENITY_ANSWER="$work/out" PATH="$work/bin:$PATH" SETTLE=2 \
-  KEEP_WINDOW="${VANTOLIN_KEEP_SHOT:-}" VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/click.sh" walk.glb \
+(cd "$work" && EXE="$exe" ZENITY_ARGS="$work/args" ZENITY_ANSWER="$work/out" PATH="$work/bin:$PATH" \
+  KEEP_WINDOW="${VANTOLIN_KEEP_SHOT:-}" VANTOLIN_SIZE=1280x800 timeout 120 "$xrun" bash "$work/click.sh" walk.glb \
   "$export_x" "$export_y" walk.optimized.glb)
 calls=$(tr '\0' '|' <"$work/args" 2>/dev/null)
-echo "$calls" | grep -q -- '--directory|' || fail "Export all… asked no folder: $calls"
-echo "$calls" | grep -qF -- '--title=Export clips to folder|' || fail "Export all…'s dialog: $calls"
+grep -q -- '--directory|' <<<"$calls" || fail "Export all… asked no folder: $calls"
+grep -qF -- '--title=Export clips to folder|' <<<"$calls" || fail "Export all…'s dialog: $calls"
 [ "$(ls "$work/out")" = walk.optimized.glb ] || fail "Export all… wrote: $(ls "$work/out")"
 if [ -f "$work/out/walk.optimized.glb" ]; then
   "$python" - "$work/out/walk.optimized.glb" "$work/walk.glb" <<'PY' || failures=$((failures + 1))

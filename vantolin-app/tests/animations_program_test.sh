@@ -13,7 +13,7 @@ has_line "Opened walk.glb. The Animations workspace is showing."
 has_line "Idle."
 has_line "showing: Animations"
 has_line "anims:   1 clip file, 1 animation, rig walk.glb"
-echo "$out" | grep -q "optimizing" && fail "still optimizing after app.wait:"$'\n'"$out"
+grep -q "optimizing" <<<"$out" && fail "still optimizing after app.wait:"$'\n'"$out"
 [ -f "$work/shot.png" ] || fail "no screenshot"
 [ -z "${VANTOLIN_KEEP_SHOT:-}" ] || cp "$work/shot.png" "$VANTOLIN_KEEP_SHOT"
 [ $failures -eq 0 ] || exit 1

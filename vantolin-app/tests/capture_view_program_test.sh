@@ -56,7 +56,7 @@ has_line "Zoom 6400.0%."
 has_line "Divider at 1.000."
 has_line "ERROR view.get: the 3D viewer is not ready — open a .glb first"
 has_line "Mode toggle."
-gets=$(echo "$out" | grep -A5 -xF '> view.get' | grep -E '^(zoom|split|mode|background):')
+gets=$(grep -A5 -xF '> view.get' <<<"$out" | grep -E '^(zoom|split|mode|background):')
 expected=$'zoom:       6400.0%\nsplit:      1.000\nmode:       swipe\nbackground: magenta'
 [ "$gets" = "$expected"$'\n'"$expected" ] || fail "the Images view after the Models toggle:"$'\n'"$out"
 

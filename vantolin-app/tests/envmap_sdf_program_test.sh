@@ -30,12 +30,12 @@ rc=$?
 # The cubemap as OpenEXR and Radiance HDR.
 has_line "Saved $work/c.exr ($(stat -c %s "$work/c.exr" 2>/dev/null) bytes)."
 header=$(exrheader "$work/c.exr" 2>&1)
-echo "$header" | grep -q 'dataWindow (type box2i): (0 0) - (1535 255)' || fail "c.exr data window:"$'\n'"$header"
+grep -q 'dataWindow (type box2i): (0 0) - (1535 255)' <<<"$header" || fail "c.exr data window:"$'\n'"$header"
 for channel in A B G R; do
-  echo "$header" | grep -qE "^ +$channel, 16-bit floating-point" || fail "c.exr has no half $channel:"$'\n'"$header"
+  grep -qE "^ +$channel, 16-bit floating-point" <<<"$header" || fail "c.exr has no half $channel:"$'\n'"$header"
 done
 [ "$(identify -format '%m %wx%h' "$work/c.hdr" 2>&1)" = "HDR 1536x256" ] || fail "c.hdr: $(identify "$work/c.hdr" 2>&1)"
-echo "$out" | grep -qF "in:  sky.png 2048×1024 — Equirectangular (by its proportions)" || fail "env.info:"$'\n'"$out"
+grep -qF "in:  sky.png 2048×1024 — Equirectangular (by its proportions)" <<<"$out" || fail "env.info:"$'\n'"$out"
 
 # The disc's 16-bit field.
 bytes=$(stat -c %s "$work/d.png" 2>/dev/null)
@@ -52,7 +52,7 @@ print(sorted(set(Image.open(sys.argv[1]).convert('RGB').getdata())))" "$work/sdf
 # Refusals: a plane writes nothing, and the disc's own file is left as it was.
 has_line "ERROR sdf.save: The output is a ZORB SDF plane: it ships with the image — save the image from Images as ZORB."
 [ ! -e "$work/p.png" ] || fail "p.png was written for a plane"
-echo "$out" | grep -q "^ERROR sdf.save: could not write $work/disc.png: " || fail "the source's save:"$'\n'"$out"
+grep -q "^ERROR sdf.save: could not write $work/disc.png: " <<<"$out" || fail "the source's save:"$'\n'"$out"
 cmp -s "$work/disc.png" "$work/disc-before.png" || fail "disc.png was changed"
 
 if [ $failures -eq 0 ]; then echo "environment-map and distance-field program tests passed"; else exit 1; fi

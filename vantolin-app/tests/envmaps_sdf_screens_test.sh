@@ -22,7 +22,7 @@ for ws in $workspaces; do
   [ $rc -eq 0 ] || fail "the $ws run exited $rc: $out"
   [ -f "$work/$ws.png" ] || fail "no $ws screenshot"
   [ -z "${VANTOLIN_KEEP_SHOTS:-}" ] || cp "$work/$ws.png" "$VANTOLIN_KEEP_SHOTS/$ws.png"
-  echo "$out" | grep -q "Selected sky.hdr." || fail "$ws: the image was not selected: $out"
+  grep -q "Selected sky.hdr." <<<"$out" || fail "$ws: the image was not selected: $out"
 done
 
 # The picture in the centre: the bounding box of what is not the view's background, beside the

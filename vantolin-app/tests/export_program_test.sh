@@ -58,7 +58,7 @@ has_line "Save cancelled."
 # A photo cannot be a ZORB: the reasons are listed and no dialog opens.
 run "$work/out/photo.zorb" "app.import $work/photo.png; app.wait; export.zorb"
 has_line "Not writable as ZORB:"
-echo "$out" | grep -q '^  - ' || fail "no reasons under 'Not writable as ZORB:':"$'\n'"$out"
+grep -q '^  - ' <<<"$out" || fail "no reasons under 'Not writable as ZORB:':"$'\n'"$out"
 [ ! -e "$work/args" ] || fail "export.zorb of a photo opened a dialog"
 [ ! -e "$work/out/photo.zorb" ] || fail "export.zorb of a photo wrote a file"
 

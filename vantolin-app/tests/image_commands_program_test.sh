@@ -8,7 +8,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-has_line() { echo "$out" | grep -qxF -- "$1" || fail "no line '$1' in:"$'\n'"$out"; }
+has_line() { grep -qxF -- "$1" <<<"$out" || fail "no line '$1' in:"$'\n'"$out"; }
 
 command -v convert >/dev/null || { echo "FAIL: ImageMagick's convert is missing (scripts/install-deps.sh installs it)"; exit 1; }
 convert -size 2x2 xc:red "$work/a.png"
@@ -36,7 +36,7 @@ has_line "Removed a.png."
 has_line "* 1. b.png — PNG 5×3, $b_size B"
 has_line "ERROR image.import: Could not import $work/notes.txt: notes.txt is not an image this tool reads — PNG, TGA, JPEG, WebP or ZORB."
 # Only the selected line is marked, and after the removal b.png is the only image.
-[ "$(echo "$out" | grep -c '^\* ')" -eq 3 ] || fail "the selection marks:"$'\n'"$out"
-[ "$(echo "$out" | grep -c '^  1\. a\.png')" -eq 1 ] || fail "a.png listed unselected more than once:"$'\n'"$out"
+[ "$(grep -c '^\* ' <<<"$out")" -eq 3 ] || fail "the selection marks:"$'\n'"$out"
+[ "$(grep -c '^  1\. a\.png' <<<"$out")" -eq 1 ] || fail "a.png listed unselected more than once:"$'\n'"$out"
 
 if [ $failures -eq 0 ]; then echo "image command program tests passed"; else exit 1; fi

@@ -95,7 +95,8 @@ part_outputs() {
   run jpeg "app.import $work/photo.png; output.set --format jpeg --jpegQuality 50; app.wait; export.save" "$work/jpeg/o.jpg"
   [ "$(identify -format '%m %Q' "$work/jpeg/o.jpg" 2>&1)" = "JPEG 50" ] || fail "o.jpg: $(identify -format '%m %Q' "$work/jpeg/o.jpg" 2>&1)"
   run webp "app.import $work/photo.png; output.set --format webp --webpLossless true; app.wait; export.save" "$work/webp/o.webp"
-  webpinfo "$work/webp/o.webp" 2>&1 | grep -q 'VP8L' || fail "o.webp is not lossless: $(webpinfo "$work/webp/o.webp" 2>&1)"
+  info=$(webpinfo "$work/webp/o.webp" 2>&1)
+  grep -q 'VP8L' <<<"$info" || fail "o.webp is not lossless: $info"
   dwebp -quiet "$work/webp/o.webp" -o "$work/webp/o.png" || fail "dwebp cannot decode o.webp"
   [ "$(compare -metric AE "$work/webp/o.png" "$work/photo.png" null: 2>&1)" = 0 ] || fail "the lossless WebP changed pixels"
   run tga "app.import $work/photo.png; output.set --format tga --tgaRle true; app.wait; export.save" "$work/tga/o.tga"

@@ -10,7 +10,7 @@ work=$(mktemp -d)
 "$program" "$@" --mcp 2>"$work/stderr" >/dev/null &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   grep -q "listening at" "$work/stderr" 2>/dev/null && break
   sleep 0.05
 done
@@ -35,13 +35,13 @@ check() {
 }
 # has_header WHAT PATTERN: the last answer's head matches (case-insensitive, whole line).
 has_header() {
-  if ! tr -d '\r' <"$work/head" | grep -qix "$2"; then
+  if ! grep -qix "$2" <<<"$(tr -d '\r' <"$work/head")"; then
     echo "FAIL $1: no header line matching $2"
     failures=$((failures + 1))
   fi
 }
 lacks_header() {
-  if tr -d '\r' <"$work/head" | grep -qi "^$2:"; then
+  if grep -qi "^$2:" <<<"$(tr -d '\r' <"$work/head")"; then
     echo "FAIL $1: has a $2 header"
     failures=$((failures + 1))
   fi

@@ -1,7 +1,11 @@
 // The endpoint's checks of one HTTP request, in order, with every status and error body.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <string>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "vantolin-app/mcp/endpoint.h"
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-app/tests/mcp_support.h"
+#include "vantolin-core/tests/memory_limit.h"
 #include "vantolin-ui/commands/describe.h"
 
 namespace vantolin::app {
@@ -83,12 +88,16 @@ TEST_F(EndpointTest, AnswersEveryCheckWithItsStatusAndBody) {
        not_acceptable},
       {"Content-Type with charset", post(kPing, {{"content-type", " Application/JSON; charset=utf-8"}}), 200, pong},
       {"Content-Type text/json", post(kPing, {{"content-type", "text/json"}}), 415, bad_media},
-      {"Content-Type missing",
-       HttpRequest{"POST", "/mcp", {{"accept", "application/json, text/event-stream"}}, kPing}, 415, bad_media},
+      {"Content-Type missing", HttpRequest{"POST", "/mcp", {{"accept", "application/json, text/event-stream"}}, kPing},
+       415, bad_media},
       {"empty body", post(""), 400, not_json},
       {"open brace", post("{"), 400, not_json},
       {"trailing content", post(std::string(kPing) + "x"), 400, not_json},
       {"surrounding space", post(std::string(" \n") + kPing + "\r\n "), 200, pong},
+      // White space still parts two values, and inside a string it is the string's own.
+      {"two numbers apart", post("1 \t\r\n 2"), 400, not_json},
+      {"spaces in a string", post(R"({ "jsonrpc" :"2.0",  "id":"a  \"  b","method":"ping"})"), 200,
+       R"({"id":"a  \"  b","jsonrpc":"2.0","result":{}})"},
       {"not UTF-8", post("{\"jsonrpc\":\"2.0\",\"id\":\"\xff\",\"method\":\"ping\"}"), 400, not_json},
       {"too deep", post(deep), 400, not_json},
       {"not JSON-RPC", post(R"({"id":1})"), 400, error_body(-32700, "Parse error: Invalid JSON-RPC message")},
@@ -123,6 +132,28 @@ TEST_F(EndpointTest, AnswersEveryCheckWithItsStatusAndBody) {
       EXPECT_EQ(header_value(reply.headers, "Content-Type").value_or(""), "application/json") << c.what;
     }
   }
+}
+
+// A body of tabs, in a child so that its peak resident size is its own: the refusal costs about
+// nothing beyond the body, where the reader's error text once took more than a gigabyte.
+TEST_F(EndpointTest, ABodyOfWhiteSpaceIsRefusedWithoutGrowingMemory) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const HttpRequest request = post("[" + std::string(kMaxBodyBytes, '\t') + "]");
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const HttpReply reply = answer_mcp_request(context, request);
+    ::getrusage(RUSAGE_SELF, &after);
+    const bool refused = reply.status == 400 && reply.body == error_body(-32700, "Parse error: Invalid JSON");
+    const long grown_kib = after.ru_maxrss - before.ru_maxrss;
+    std::fprintf(stderr, "grew %ld KiB\n", grown_kib);
+    ::_exit(!refused ? 2 : !core::testing::kSanitized && grown_kib > long{kMaxBodyBytes >> 10} ? 3 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2 not refused as not JSON, 3 grew by more than the body";
 }
 
 TEST_F(EndpointTest, AnyMethodButPostOnTheRightPathIs405WithAllow) {

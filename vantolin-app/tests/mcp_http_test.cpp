@@ -280,7 +280,9 @@ int connect_to(std::uint16_t port) {
 }
 
 // 100 clients that send their head a byte every 300 ms hold nothing: 100 other clients meanwhile
-// are each answered within a second, and every slow one is closed once its head is 5 s late.
+// are each answered long before the slow ones are cut (a client held up behind them waits 4.5 s
+// or more), and every slow one is closed once its head is 5 s late, not kept until it gives up at
+// 9 s. The margins hold on a loaded machine in a sanitizer build.
 TEST(HttpSlowClients, HeadsSentSlowlyNeitherBlockOthersNorStayForEver) {
   core::MessageLog log;
   McpServer server(sample_table(), SocketAddress{"127.0.0.1", 0}, [] {});
@@ -337,15 +339,15 @@ TEST(HttpSlowClients, HeadsSentSlowlyNeitherBlockOthersNorStayForEver) {
   }
   for (std::thread& thread : normal) thread.join();
   for (std::thread& thread : slow) thread.join();
-  EXPECT_LT(seconds_since(start), 12.0);
+  EXPECT_LT(seconds_since(start), 45.0);
 
   for (std::size_t i = 0; i < latency.size(); ++i) {
     EXPECT_EQ(status[i], 200) << "normal client " << i;
-    EXPECT_LT(latency[i], 1.0) << "normal client " << i;
+    EXPECT_LT(latency[i], 3.0) << "normal client " << i;
   }
   for (int i = 0; i < kSlow; ++i) {
     EXPECT_GE(closed_after[i], 4.5) << "slow client " << i;
-    EXPECT_LT(closed_after[i], 7.0) << "slow client " << i;
+    EXPECT_LT(closed_after[i], 8.5) << "slow client " << i;
   }
   EXPECT_EQ(post_mcp(port, kPing).body, R"({"id":1,"jsonrpc":"2.0","result":{}})") << "still serving";
 }

@@ -22,7 +22,7 @@ function start(args, line) {
   const child = spawn(program, [...programArgs, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
   let err = '';
   const seen = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no "${line}" in: ${err}`)), 15000);
+    const timer = setTimeout(() => reject(new Error(`no "${line}" in: ${err}`)), 60000);
     child.stderr.on('data', (chunk) => {
       err += chunk;
       process.stderr.write(chunk);
@@ -37,7 +37,7 @@ function start(args, line) {
 function stop(child) {
   return new Promise((resolve) => {
     if (child.exitCode !== null) return resolve(child.exitCode);
-    const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+    const timer = setTimeout(() => child.kill('SIGKILL'), 30000);
     child.on('exit', (code) => { clearTimeout(timer); resolve(code); });
     child.kill('SIGTERM');
   });
@@ -112,7 +112,7 @@ async function main() {
   console.log('mcp sdk client: all checks passed');
 }
 
-const deadline = setTimeout(() => { console.error('mcp sdk client: timed out'); process.exit(1); }, 60000);
+const deadline = setTimeout(() => { console.error('mcp sdk client: timed out'); process.exit(1); }, 150000);
 main().then(() => { clearTimeout(deadline); }, (error) => {
   console.error(error);
   process.exit(1);

@@ -29,7 +29,7 @@ function spawnServer(program, programArgs) {
 function serverStarted(child) {
   let err = '';
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`the server did not start: ${err}`)), 15000);
+    const timer = setTimeout(() => reject(new Error(`the server did not start: ${err}`)), 60000);
     child.stderr.on('data', (chunk) => {
       err += chunk;
       if (err.includes('[mcp] Connect Claude Code:')) { clearTimeout(timer); resolve(); }
@@ -46,11 +46,11 @@ async function connectClient(load, name) {
   return client;
 }
 
-// Asks the program to end and gives its exit code; it is killed when it takes more than 5 s.
+// Asks the program to end and gives its exit code; it is killed when it takes more than 30 s.
 function stopServer(child) {
   return new Promise((resolve) => {
     if (child.exitCode !== null) return resolve(child.exitCode);
-    const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+    const timer = setTimeout(() => child.kill('SIGKILL'), 30000);
     child.on('exit', (c) => { clearTimeout(timer); resolve(c); });
     child.kill('SIGTERM');
   });
@@ -71,7 +71,7 @@ function expectToolSchemas(tools, expected) {
 }
 
 function runWithDeadline(label, main) {
-  const deadline = setTimeout(() => { console.error(`${label}: timed out`); process.exit(1); }, 60000);
+  const deadline = setTimeout(() => { console.error(`${label}: timed out`); process.exit(1); }, 150000);
   main().then(() => { clearTimeout(deadline); }, (error) => {
     console.error(error);
     process.exit(1);

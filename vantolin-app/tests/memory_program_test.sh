@@ -54,7 +54,7 @@ for name in zeros.png runs.tga runs.hdr sparse.png; do
   rc=$?
   echo "$name from the command line: exit $rc, peak $(peak)"
   [ $rc -eq 0 ] || fail "$name from the command line exited $rc: $out"
-  echo "$out" | grep -qxF "done" || fail "$name from the command line: the script did not end: $out"
+  grep -qxF "done" <<<"$out" || fail "$name from the command line: the script did not end: $out"
 
   for command in app.import image.import; do
     out=$(cd "$work" && VANTOLIN_COMMANDS="$command $file; app.wait; echo done" \
@@ -63,9 +63,9 @@ for name in zeros.png runs.tga runs.hdr sparse.png; do
     echo "$name through $command: exit $rc, peak $(peak)"
     # The refused import is a failed command: the run ends with the script's failure status.
     [ $rc -eq 3 ] || fail "$name through $command exited $rc: $out"
-    echo "$out" | grep -qxF "done" || fail "$name through $command: the script did not end: $out"
-    echo "$out" | grep -q "std::bad_alloc" && fail "$name through $command answered in a library's words: $out"
-    echo "$out" | grep -qE "needs [0-9.]+ MB of memory|not enough free memory|Could not import|did not open" ||
+    grep -qxF "done" <<<"$out" || fail "$name through $command: the script did not end: $out"
+    grep -q "std::bad_alloc" <<<"$out" && fail "$name through $command answered in a library's words: $out"
+    grep -qE "needs [0-9.]+ MB of memory|not enough free memory|Could not import|did not open" <<<"$out" ||
       fail "$name through $command: no failure said: $out"
   done
 done
@@ -91,7 +91,7 @@ idle=$(kb)
 out=$(cd "$work" && VANTOLIN_COMMANDS="app.wait; echo done" timeout -k 5 120 "$xrun" "${measured[@]}" "$exe" "$work/soft.png" 2>&1)
 rc=$?
 opened=$(kb)
-echo "$out" | grep -qxF "done" || fail "the 4096² picture: the script did not end (exit $rc): $out"
+grep -qxF "done" <<<"$out" || fail "the 4096² picture: the script did not end (exit $rc): $out"
 times=$(awk -v a="$opened" -v b="$idle" 'BEGIN {printf "%.2f", (a - b) * 1024 / (4096 * 4096 * 4)}')
 echo "4096² picture opened and previewed: peak $((opened / 1024)) MB, idle $((idle / 1024)) MB, growth ${times}× its RGBA8 size"
 awk -v t="$times" 'BEGIN {exit !(t <= 6)}' || fail "the 4096² picture grew the peak by ${times}× its RGBA8 size (at most 6)"

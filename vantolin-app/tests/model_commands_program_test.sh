@@ -48,9 +48,9 @@ print(f"{total:,}")'
 run "" "$open_both; mesh.list"
 box_tris=$(triangles "$box")
 engine_tris=$(triangles "$engine")
-echo "$out" | grep -qE "^  1\. BoxTextured\.glb — $box_tris tris, [0-9.]+ [KM]?B, visible$" ||
+grep -qE "^  1\. BoxTextured\.glb — $box_tris tris, [0-9.]+ [KM]?B, visible$" <<<"$out" ||
   fail "mesh.list does not give BoxTextured.glb $box_tris triangles:"$'\n'"$out"
-echo "$out" | grep -qE "^\* 2\. 2CylinderEngine\.glb — $engine_tris tris, [0-9.]+ [KM]?B, visible$" ||
+grep -qE "^\* 2\. 2CylinderEngine\.glb — $engine_tris tris, [0-9.]+ [KM]?B, visible$" <<<"$out" ||
   fail "mesh.list does not give 2CylinderEngine.glb $engine_tris triangles:"$'\n'"$out"
 
 # A material edited by command, then every model exported into the folder the dialog gives.
@@ -116,7 +116,7 @@ fi
 mkdir -p "$work/packed"
 before=$(cd "$work" && find . -path ./packed -prune -o -type f -print | sort)
 run "$work/packed" "$open_both; model.pack --name ../../escaped.glb; app.wait; model.export"
-echo "$out" | grep -qE '^Packed 2 model\(s\) into \.\./\.\./escaped\.glb \[mesh3\]\. Call app\.wait before reading it\.$' ||
+grep -qE '^Packed 2 model\(s\) into \.\./\.\./escaped\.glb \[mesh3\]\. Call app\.wait before reading it\.$' <<<"$out" ||
   fail "model.pack answered:"$'\n'"$out"
 has_line "3 written into $work/packed."
 after=$(cd "$work" && find . -path ./packed -prune -o -type f -print | sort)

@@ -50,7 +50,7 @@ read -r export_x export_y bundle_x bundle_y <<<"$(echo $centres)"
 click() {
   rm -f "$work/args"
   (cd "$work" && EXE="$exe" ZENITY_ARGS="$work/args" ZENITY_ANSWER="$work/$1" PATH="$work/bin:$PATH" \
-    VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/click.sh" quad.glb "$2" "$3" "$4")
+    VANTOLIN_SIZE=1280x800 timeout 120 "$xrun" bash "$work/click.sh" quad.glb "$2" "$3" "$4")
 }
 # The dialog calls of the last click, one line each, arguments joined by "|".
 calls() { tr '\0' '|' <"$work/args" 2>/dev/null; }
@@ -58,8 +58,8 @@ calls() { tr '\0' '|' <"$work/args" 2>/dev/null; }
 # "Export all…": the folder dialog, then the optimised .glb in the folder, read back.
 mkdir -p "$work/all"
 click all "$export_x" "$export_y" quad.optimized.glb
-calls | grep -q -- '--directory|' || fail "Export all… asked no folder: $(calls)"
-calls | grep -qF -- '--title=Export models to folder|' || fail "Export all…'s dialog: $(calls)"
+grep -q -- '--directory|' <<<"$(calls)" || fail "Export all… asked no folder: $(calls)"
+grep -qF -- '--title=Export models to folder|' <<<"$(calls)" || fail "Export all…'s dialog: $(calls)"
 [ "$(ls "$work/all")" = quad.optimized.glb ] || fail "Export all… wrote: $(ls "$work/all")"
 if [ -f "$work/all/quad.optimized.glb" ]; then
   "$python" - "$work/all/quad.optimized.glb" <<'PY' || failures=$((failures + 1))
@@ -79,8 +79,8 @@ fi
 # "Save as bundle…" into an empty folder: scene.json, the mesh and the texture, no question asked.
 mkdir -p "$work/bundle"
 click bundle "$bundle_x" "$bundle_y" scene.json
-calls | grep -qF -- '--title=Save scene bundle as|' || fail "Save as bundle… asked no folder: $(calls)"
-calls | grep -q -- '--question' && fail "an empty folder was asked about: $(calls)"
+grep -qF -- '--title=Save scene bundle as|' <<<"$(calls)" || fail "Save as bundle… asked no folder: $(calls)"
+grep -q -- '--question' <<<"$(calls)" && fail "an empty folder was asked about: $(calls)"
 if [ -f "$work/bundle/scene.json" ]; then
   "$python" - "$work/bundle" <<'PY' || failures=$((failures + 1))
 import json, os, sys
@@ -103,8 +103,8 @@ fi
 rm -f "$work/bundle/scene.json"
 touch "$work/bundle/keep.txt"
 click bundle "$bundle_x" "$bundle_y" scene.json
-calls | grep -q -- '--question|' || fail "a folder with files in it was not asked about: $(calls)"
-calls | grep -qF -- "--ok-label=Write Here|" && calls | grep -qF keep.txt || fail "the overwrite question: $(calls)"
+grep -q -- '--question|' <<<"$(calls)" || fail "a folder with files in it was not asked about: $(calls)"
+grep -qF -- "--ok-label=Write Here|" <<<"$(calls)" && grep -qF keep.txt <<<"$(calls)" || fail "the overwrite question: $(calls)"
 [ -s "$work/bundle/scene.json" ] || fail "the confirmed bundle wrote no scene.json"
 [ -e "$work/bundle/keep.txt" ] || fail "the bundle removed a file it does not write"
 

@@ -57,24 +57,20 @@ part_profiles() {
   [ "$(grep -c '^  props-2  ' <<<"$out")" -eq 2 ] || fail "deleting props took props-2 too:"$'\n'"$out"
 
   # A click on "Profiles" opens the list under it.
-  cat >"$work/click.sh" <<'INNER'
+  cat "$(dirname "$0")/settle.sh" - >"$work/click.sh" <<'INNER'
 "$1" >/dev/null 2>&1 &
 pid=$!
 window=$(xdotool search --sync --name "Vantolin" | head -n1)
-sleep 2
+settle $pid
 import -window root "$2/before.png"
 xdotool mousemove --window "$window" 1243 35
-sleep 0.5
-# Held across frames, as a loaded machine's slow frames need.
-xdotool mousedown 1
-sleep 0.3
-xdotool mouseup 1
-sleep 1.5
+settle $pid
+click_held $pid
 import -window root "$2/after.png"
 kill $pid
 wait $pid 2>/dev/null
 INNER
-  XDG_CONFIG_HOME="$work/fresh" VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/click.sh" "$exe" "$work"
+  XDG_CONFIG_HOME="$work/fresh" VANTOLIN_SIZE=1280x800 timeout 120 "$xrun" bash "$work/click.sh" "$exe" "$work"
   changed=$("$python" - "$work/before.png" "$work/after.png" <<'PY' 2>&1
 import sys
 from PIL import Image, ImageChops

@@ -57,7 +57,7 @@ part_script() {
   out=$(cd "$work" && VANTOLIN_COMMANDS="app.import $long" VANTOLIN_SCREENSHOT="$work/long.png" timeout 60 "$xrun" "$exe")
   rc=$?
   [ $rc -eq 3 ] || fail "a long line (a failed import) exited $rc"
-  [ "$(echo "$out" | head -n1)" = "> app.import $long" ] || fail "a long line was not echoed whole"
+  [ "$(head -n1 <<<"$out")" = "> app.import $long" ] || fail "a long line was not echoed whole"
   [ -f "$work/long.png" ] || fail "no screenshot after a long line"
 
   # A named pipe and a link to /dev/zero are refused at once, never read.
@@ -66,8 +66,8 @@ part_script() {
   out=$(cd "$work" && VANTOLIN_COMMANDS="app.import $work/pipe.png; app.import $work/zero.png" timeout -k 5 30 "$xrun" "$exe")
   rc=$?
   [ $rc -eq 3 ] || fail "importing a pipe and a device exited $rc"
-  echo "$out" | grep -qx "ERROR app.import: not a regular file (a named pipe)" || fail "pipe import: $out"
-  echo "$out" | grep -qx "ERROR app.import: not a regular file (a character device)" || fail "device import: $out"
+  grep -qx "ERROR app.import: not a regular file (a named pipe)" <<<"$out" || fail "pipe import: $out"
+  grep -qx "ERROR app.import: not a regular file (a character device)" <<<"$out" || fail "device import: $out"
 }
 
 # The screenshot hook writes a PNG of the window at the asked size; a bad size falls back.
@@ -94,7 +94,7 @@ part_images() {
     rc=$?
     [ $rc -eq 0 ] || fail "importing an image exited $rc"
     for line in "Opened p.png. The Images workspace is showing." "Idle." "showing: Images" "images:  1" "busy:    no"; do
-      echo "$out" | grep -qxF "$line" || fail "importing an image: no line '$line' in:"$'\n'"$out"
+      grep -qxF "$line" <<<"$out" || fail "importing an image: no line '$line' in:"$'\n'"$out"
     done
     # Paths on the command line open before the script runs; a file of no known kind is reported.
     convert -size 32x32 xc:green "$work/b.tga"
@@ -104,7 +104,7 @@ part_images() {
     rc=$?
     [ $rc -eq 0 ] || fail "opening command-line paths exited $rc"
     for line in "showing: Images" "images:  2"; do
-      echo "$out" | grep -qxF "$line" || fail "command-line paths: no line '$line' in:"$'\n'"$out"
+      grep -qxF "$line" <<<"$out" || fail "command-line paths: no line '$line' in:"$'\n'"$out"
     done
     [ -f "$work/args.png" ] || fail "no screenshot after opening command-line paths"
   else
@@ -120,7 +120,7 @@ part_images() {
       VANTOLIN_SCREENSHOT="$work/sheets.png" timeout 60 "$xrun" "$exe")
     rc=$?
     [ $rc -eq 0 ] || fail "the Sheets workspace run exited $rc"
-    echo "$out" | grep -qxF "showing: Sheets" || fail "the Sheets workspace did not show:"$'\n'"$out"
+    grep -qxF "showing: Sheets" <<<"$out" || fail "the Sheets workspace did not show:"$'\n'"$out"
     [ -f "$work/sheets.png" ] || fail "no screenshot of the Sheets workspace"
   fi
 }
@@ -133,13 +133,14 @@ part_window() {
   [ ! -s "$work/out" ] || fail "no display wrote to the standard output"
   grep -q '^Error: ' "$work/err" || fail "no display: no 'Error: ' line: $(cat "$work/err")"
 
-  # The title and class, and an idle window that sleeps.
-  cat >"$work/idle.sh" <<'INNER'
+  # The title and class, and an idle window that sleeps: once it has settled (a window that never
+  # does is still measured, after settle gives up), two seconds of its processor time.
+  cat "$(dirname "$0")/settle.sh" - >"$work/idle.sh" <<'INNER'
 "$1" >/dev/null 2>&1 &
 pid=$!
-for _ in $(seq 50); do xprop -name "Vantolin 3.10.0" WM_NAME >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 600); do xprop -name "Vantolin 3.10.0" WM_NAME >/dev/null 2>&1 && break; sleep 0.1; done
 xprop -name "Vantolin 3.10.0" WM_NAME WM_CLASS
-sleep 1
+settle $pid
 t0=$(awk '{print $14+$15}' /proc/$pid/stat)
 sleep 2
 t1=$(awk '{print $14+$15}' /proc/$pid/stat)
@@ -147,9 +148,9 @@ echo "ticks $((t1 - t0))"
 kill $pid
 wait $pid 2>/dev/null
 INNER
-  props=$(timeout 60 "$xrun" bash "$work/idle.sh" "$exe")
-  echo "$props" | grep -q 'WM_NAME(STRING) = "Vantolin 3.10.0"\|WM_NAME(UTF8_STRING) = "Vantolin 3.10.0"' || fail "title: $props"
-  echo "$props" | grep -q 'WM_CLASS(STRING) = "vantolin", "vantolin"' || fail "class: $props"
+  props=$(timeout 180 "$xrun" bash "$work/idle.sh" "$exe")
+  grep -q 'WM_NAME(STRING) = "Vantolin 3.10.0"\|WM_NAME(UTF8_STRING) = "Vantolin 3.10.0"' <<<"$props" || fail "title: $props"
+  grep -q 'WM_CLASS(STRING) = "vantolin", "vantolin"' <<<"$props" || fail "class: $props"
   ticks=$(echo "$props" | awk '/^ticks/ {print $2}')
   # Two idle seconds may cost a few clock ticks (1/100 s each), not a busy loop's 200.
   [ -n "$ticks" ] && [ "$ticks" -le 10 ] || fail "idle window used $ticks ticks in 2 s"

@@ -41,13 +41,13 @@ fi
 
 # A rest-of-line path reaches the command whole; another takes only its first word, the next word
 # goes to the next argument and a third is dropped.
-echo "$out" | grep -qxF "Opened a b.png. The Images workspace is showing." || fail "app.import: $out"
-echo "$out" | grep -qxF "Wrote 1 profile to $work/my." || fail "profile.export: $out"
+grep -qxF "Opened a b.png. The Images workspace is showing." <<<"$out" || fail "app.import: $out"
+grep -qxF "Wrote 1 profile to $work/my." <<<"$out" || fail "profile.export: $out"
 [ -f "$work/my" ] || fail "profile.export wrote no $work/my"
 if [ "$whole" = --whole ]; then
-  echo "$out" | grep -A1 -xF "> camera.set 1 2" | grep -qxF 'ERROR camera.set: missing required argument "pz"' ||
+  grep -qxF 'ERROR camera.set: missing required argument "pz"' <<<"$(grep -A1 -xF "> camera.set 1 2" <<<"$out")" ||
     fail "camera.set: $out"
-  echo "$out" | grep -A1 -xF "> scene.save" | grep -qxF 'ERROR scene.save: missing required argument "dir"' ||
+  grep -qxF 'ERROR scene.save: missing required argument "dir"' <<<"$(grep -A1 -xF "> scene.save" <<<"$out")" ||
     fail "scene.save: $out"
 fi
 

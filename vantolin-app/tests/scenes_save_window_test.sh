@@ -21,39 +21,36 @@ chmod +x "$work/bin/zenity"
 
 # Opens the bundle folder, presses Ctrl+Shift+S once the window is up, and waits until the
 # dialog program has been called $1 times and, when $2 is given, that file exists.
-cat >"$work/keys.sh" <<'INNER'
+cat "$(dirname "$0")/settle.sh" - >"$work/keys.sh" <<'INNER'
 "$EXE" "$BUNDLE" >/dev/null 2>&1 &
 pid=$!
 window=$(xdotool search --sync --name "Vantolin 3.10.0" | head -n1)
 # No window manager: the keyboard goes to the window under the pointer.
 xdotool mousemove --window "$window" 640 400
-sleep 1.5
-# Held across frames: Dear ImGui 1.86 misses a press and release that land in one frame.
-xdotool keydown ctrl+shift+s
-sleep 0.5
-xdotool keyup ctrl+shift+s
-for _ in $(seq 150); do
+settle $pid
+keys_held $pid ctrl+shift+s
+for _ in $(seq 600); do
   calls=$(tr -cd '\036' <"$ZENITY_ARGS" 2>/dev/null | wc -c)
   if [ "$calls" -ge "$1" ] && { [ -z "$2" ] || [ -e "$2" ]; }; then break; fi
   sleep 0.1
 done
-sleep 0.5
+settle $pid
 kill $pid
 wait $pid 2>/dev/null
 INNER
 save_as() {
   rm -f "$work/args"
   (cd "$work" && EXE="$exe" BUNDLE="$work/orig" ZENITY_ARGS="$work/args" ZENITY_ANSWER="$1" PATH="$work/bin:$PATH" \
-    VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/keys.sh" "$2" "$3")
+    VANTOLIN_SIZE=1280x800 timeout 120 "$xrun" bash "$work/keys.sh" "$2" "$3")
 }
 # The dialog calls of the last run, one line each, arguments joined by "|", new lines in them as spaces.
 calls() { [ -f "$work/args" ] && tr '\n\0\036' ' |\n' <"$work/args"; }
 
 # Into a new folder: the folder dialog titled as the save asks, then the whole bundle, no question.
 save_as "$work/saved" 1 "$work/saved/scene.json"
-calls | head -n1 | grep -q -- '^--file-selection|.*--directory|' || fail "Ctrl+Shift+S asked no folder: $(calls)"
-calls | head -n1 | grep -qF -- '--title=Save scene bundle as|' || fail "the folder dialog's title: $(calls)"
-calls | grep -q -- '--question' && fail "a new folder was asked about: $(calls)"
+grep -q -- '^--file-selection|.*--directory|' <<<"$(calls | head -n1)" || fail "Ctrl+Shift+S asked no folder: $(calls)"
+grep -qF -- '--title=Save scene bundle as|' <<<"$(calls | head -n1)" || fail "the folder dialog's title: $(calls)"
+grep -q -- '--question' <<<"$(calls)" && fail "a new folder was asked about: $(calls)"
 if [ -s "$work/saved/scene.json" ]; then
   "$python" - "$work/orig" "$work/saved" <<'PY' || failures=$((failures + 1))
 import json, os, sys
@@ -78,9 +75,9 @@ fi
 # Into the folder it was opened from: the question, answered No, and nothing written there.
 before=$(cd "$work/orig" && find . -type f -printf '%p %s %T@\n' | sort)
 save_as "$work/orig" 2 ""
-calls | sed -n 2p | grep -q -- '^--question|' || fail "the opened folder was not asked about: $(calls)"
-calls | sed -n 2p | grep -qF -- 'Overwrite the original scene?' || fail "the question asked: $(calls)"
-calls | sed -n 2p | grep -qF -- '--ok-label=Overwrite Original|' || fail "the question's button: $(calls)"
+grep -q -- '^--question|' <<<"$(calls | sed -n 2p)" || fail "the opened folder was not asked about: $(calls)"
+grep -qF -- 'Overwrite the original scene?' <<<"$(calls | sed -n 2p)" || fail "the question asked: $(calls)"
+grep -qF -- '--ok-label=Overwrite Original|' <<<"$(calls | sed -n 2p)" || fail "the question's button: $(calls)"
 after=$(cd "$work/orig" && find . -type f -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "answering No still changed the opened folder:"$'\n'"$before"$'\n'"$after"
 

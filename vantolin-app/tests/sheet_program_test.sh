@@ -25,8 +25,8 @@ run() {
   out=$(cd "$work" && PICK="$1" PATH="$work/bin:$PATH" VANTOLIN_COMMANDS="$script" timeout 90 "$xrun" "$exe")
   local rc=$?
   [ $rc -eq 0 ] || fail "the script exited $rc:"$'\n'"$out"
-  echo "$out" | grep -q '^Sent the sheet to Images as img5\. ' || fail "no sheet sent:"$'\n'"$out"
-  echo "$out" | grep -q "^Saved $1 " || fail "not saved to $1:"$'\n'"$out"
+  grep -q '^Sent the sheet to Images as img5\. ' <<<"$out" || fail "no sheet sent:"$'\n'"$out"
+  grep -q "^Saved $1 " <<<"$out" || fail "not saved to $1:"$'\n'"$out"
 }
 
 run "$work/out/atlas.png"

@@ -34,21 +34,17 @@ ZENITY
 chmod +x "$work/bin/zenity"
 
 # Run as `bash "$work/click.sh" FILE X Y NAME` with $EXE set: opens FILE, clicks at (X, Y) once the
-# window has been up $SETTLE seconds (1 unless set), and waits until NAME exists in the folder
-# $ZENITY_ANSWER; with $KEEP_WINDOW set, a screenshot of the screen is kept there first.
-cat >"$work/click.sh" <<'INNER'
+# window has settled, and waits until NAME exists in the folder $ZENITY_ANSWER and the program has
+# settled again; with $KEEP_WINDOW set, a screenshot of the screen is kept there first.
+cat "$window_click_dir/settle.sh" - >"$work/click.sh" <<'INNER'
 "$EXE" "$1" >/dev/null 2>&1 &
 pid=$!
 window=$(xdotool search --sync --name "Vantolin 3.10.0" | head -n1)
-sleep "${SETTLE:-1}"
 xdotool mousemove --window "$window" "$2" "$3"
-sleep 0.5
-# Held across frames, as a person's click is: one frame may hold both on a loaded machine.
-xdotool mousedown 1
-sleep 0.3
-xdotool mouseup 1
-for _ in $(seq 150); do [ -e "$ZENITY_ANSWER/$4" ] && break; sleep 0.1; done
-sleep 0.5
+settle $pid
+click_held $pid
+for _ in $(seq 600); do [ -e "$ZENITY_ANSWER/$4" ] && break; sleep 0.1; done
+settle $pid
 [ -z "${KEEP_WINDOW:-}" ] || import -window root "$KEEP_WINDOW"
 kill $pid
 wait $pid 2>/dev/null

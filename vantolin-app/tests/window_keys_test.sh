@@ -13,30 +13,26 @@ exit 1
 ZENITY
 chmod +x "$work/bin/zenity"
 
-cat >"$work/keys.sh" <<'INNER'
+cat "$(dirname "$0")/settle.sh" - >"$work/keys.sh" <<'INNER'
 "$1" >/dev/null 2>&1 &
 pid=$!
 window=$(xdotool search --sync --name "Vantolin 3.10.0" | head -n1)
 # No window manager: the keyboard goes to the window under the pointer.
 xdotool mousemove --window "$window" 640 400
-sleep 1
-# Held across frames: Dear ImGui 1.86 misses a press and release that land in one frame, as a
-# loaded machine's slow frames allow.
-xdotool keydown ctrl+o
-sleep 0.5
-xdotool keyup ctrl+o
-for _ in $(seq 100); do [ -s "$ZENITY_ARGS" ] && break; sleep 0.1; done
+settle $pid
+keys_held $pid ctrl+o
+for _ in $(seq 600); do [ -s "$ZENITY_ARGS" ] && break; sleep 0.1; done
 kill $pid
 wait $pid 2>/dev/null
 INNER
-ZENITY_ARGS="$work/args" PATH="$work/bin:$PATH" VANTOLIN_SIZE=1280x800 timeout 60 "$xrun" bash "$work/keys.sh" "$exe"
+ZENITY_ARGS="$work/args" PATH="$work/bin:$PATH" VANTOLIN_SIZE=1280x800 timeout 120 "$xrun" bash "$work/keys.sh" "$exe"
 if [ ! -s "$work/args" ]; then
   fail "Ctrl+O started no dialog program"
 else
   mapfile -d '' args <"$work/args"
   expected=(--file-selection --no-markup --multiple $'--separator=\n')
   [ "${args[*]:0:4}" = "${expected[*]}" ] || fail "Ctrl+O gave the dialog: ${args[*]}"
-  printf '%s\n' "${args[@]}" | grep -q '^--file-filter=Everything Vantolin reads | ' || fail "no Open filters: ${args[*]}"
+  grep -q '^--file-filter=Everything Vantolin reads | ' <<<"$(printf '%s\n' "${args[@]}")" || fail "no Open filters: ${args[*]}"
 fi
 
 # The About window's logo: the teal tile is at most 240 pixels wide, and not much less.

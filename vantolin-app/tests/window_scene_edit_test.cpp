@@ -94,28 +94,31 @@ TEST(WindowSceneEdit, ALinkTypedInTheConsoleIsSavedByCtrlShiftS) {
                                          "'\necho '" + saved.string() + "'\n");
   fs::permissions(dir / "bin" / "zenity", fs::perms::owner_all);
   const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "vantolin";
-  // No window manager: the keyboard goes to the window under the pointer. Keys are held across
-  // frames, as a loaded machine's slow frames would miss a press and release in one.
-  write_text(dir / "keys.sh", "'" + exe.string() + "' '" + (dir / "tiny").string() + R"(' >/dev/null 2>&1 &
-pid=$!
+  // No window manager: the keyboard goes to the window under the pointer. Each step waits until
+  // the program has settled (settle.sh), as a loaded machine's frames may take seconds.
+  const std::string start = ". '" VANTOLIN_SOURCE_DIR "/vantolin-app/tests/settle.sh'\n'" + exe.string() + "' '" +
+                            (dir / "tiny").string() + "' >/dev/null 2>&1 &\n";
+  const std::string typed = "'scene.diffuse 1 \"" + (dir / "Brick Wall.png").string() + "\"'\n";
+  const std::string written = "'" + (saved / "scene.json").string() + "'";
+  write_text(dir / "keys.sh", start + R"(pid=$!
 window=$(xdotool search --sync --name "Vantolin 3.10.0" | head -n1)
 xdotool mousemove --window "$window" 400 781
-sleep 1
-xdotool click 1
-sleep 0.5
-xdotool type --delay 20 'scene.diffuse 1 ")" + (dir / "Brick Wall.png").string() + R"("'
-xdotool keydown Return; sleep 0.3; xdotool keyup Return
-sleep 1.5
+settle $pid
+click_held $pid
+xdotool type --delay 20 )" + typed +
+                                  R"(settle $pid
+keys_held $pid Return
 xdotool mousemove --window "$window" 640 300
-xdotool click 1
-sleep 0.5
-xdotool keydown ctrl+shift+s; sleep 0.5; xdotool keyup ctrl+shift+s
-for _ in $(seq 150); do [ -s ')" + (saved / "scene.json").string() + R"(' ] && break; sleep 0.1; done
-sleep 0.5
+settle $pid
+click_held $pid
+keys_held $pid ctrl+shift+s
+for _ in $(seq 600); do [ -s )" + written +
+                                  R"( ] && break; sleep 0.1; done
+settle $pid
 kill $pid
 wait $pid 2>/dev/null
 )");
-  const std::string run = "PATH='" + (dir / "bin").string() + ":'\"$PATH\" VANTOLIN_SIZE=1280x800 timeout 90 bash '" +
+  const std::string run = "PATH='" + (dir / "bin").string() + ":'\"$PATH\" VANTOLIN_SIZE=1280x800 timeout 180 bash '" +
                           (dir / "keys.sh").string() + "'";
   EXPECT_EQ(std::system(run.c_str()), 0);
   EXPECT_NE(read_text(dir / "args").find("--title=Save scene bundle as\n--directory"), std::string::npos)

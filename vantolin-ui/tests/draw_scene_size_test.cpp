@@ -1,5 +1,5 @@
 // Small crafted models that name far more than memory holds, through instancing, per-node skins
-// and per-node morphs: the build stops in time, stays under 2 GB resident and says so.
+// and per-node morphs: the build stops within its byte budget, stays under 2 GB resident and says so.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,13 +72,40 @@ std::vector<Case> cases() {
   };
 }
 
-// Seconds the build of one crafted model may take: an unoptimised sanitizer build runs several
-// times slower, and what this bounds is a build that runs on through the size limit.
+// Only against a hang: the child is stopped after this long. What the build costs is counted in
+// bytes instead, since its seconds on a loaded machine are many times its seconds on an idle one.
 #ifdef NDEBUG
-constexpr double kMostSeconds = 20;
+constexpr unsigned kHangSeconds = 120;
 #else
-constexpr double kMostSeconds = 120;
+constexpr unsigned kHangSeconds = 600;
 #endif
+
+template <class T>
+std::uint64_t bytes_of(const std::vector<T>& values) {
+  return values.size() * sizeof(T);
+}
+
+// What the built scene holds in mesh streams, pose copies and instance matrices, measured from the
+// buffers themselves: a build that ran on past its budget holds more.
+std::uint64_t held_bytes(const DrawScene& scene) {
+  std::uint64_t total = 0;
+  for (const auto& mesh : scene.assets.meshes) {
+    total += bytes_of(mesh->positions) + bytes_of(mesh->normals) + bytes_of(mesh->indices) +
+             bytes_of(mesh->triangle_materials) + (mesh->uvs ? bytes_of(*mesh->uvs) : 0) +
+             (mesh->colors ? bytes_of(*mesh->colors) : 0);
+  }
+  for (const DrawVertices& vertices : scene.vertices) {
+    total += bytes_of(vertices.positions) + bytes_of(vertices.normals);
+    for (const MorphDeltas& deltas : vertices.morph_targets)
+      total += bytes_of(deltas.positions) + bytes_of(deltas.normals);
+    if (vertices.skin) total += bytes_of(vertices.skin->influences);
+  }
+  std::set<const void*> lists;  // nodes may share one instance list
+  for (const DrawNode& node : scene.assets.nodes) {
+    if (node.instances && lists.insert(node.instances.get()).second) total += bytes_of(*node.instances);
+  }
+  return total;
+}
 
 // The sanitizers make each byte built cost many times more, and the time goes on the nodes that
 // fit: there the models that stop at the byte budget get a quarter of it, still far past.
@@ -98,22 +127,28 @@ TEST_P(CraftedModel, StopsWithTheWarningInTimeAndMemory) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::alarm(kHangSeconds);
     const auto start = std::chrono::steady_clock::now();
     auto document = core::load_gltf(std::span(reinterpret_cast<const std::uint8_t*>(c.json.data()), c.json.size()));
     if (!document) ::_exit(2);
-    const DrawScene scene = build_draw_scene(*document, {.keep_pose_data = c.pose}, limits_for(c));
+    const DrawSceneLimits limits = limits_for(c);
+    const DrawScene scene = build_draw_scene(*document, {.keep_pose_data = c.pose}, limits);
+    const std::uint64_t held = held_bytes(scene);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool warned = !scene.warnings.empty() &&
                         scene.warnings.back().rfind("the model is too large to draw whole: ", 0) == 0;
     const bool drew_some = !warned || scene.warnings.back().find(": 0 of ") == std::string::npos;
-    std::fprintf(stderr, "%s: %.1f s, %s\n", c.what, seconds, scene.warnings.empty() ? "" : scene.warnings.back().c_str());
-    ::_exit(!warned ? 3 : seconds > kMostSeconds ? 4 : c.by_bytes && !drew_some ? 5 : 0);
+    std::fprintf(stderr, "%s: %.1f s, %.0f MB held, %s\n", c.what, seconds, held / 1e6,
+                 scene.warnings.empty() ? "" : scene.warnings.back().c_str());
+    ::_exit(!warned ? 3 : held > limits.max_bytes ? 4 : c.by_bytes && !drew_some ? 5 : 0);
   }
   int status = 0;
   rusage usage{};
   ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-  ASSERT_TRUE(WIFEXITED(status)) << c.what;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << ": 2 unreadable, 3 no size warning, 4 too slow, 5 nothing drawn";
+  ASSERT_TRUE(WIFEXITED(status)) << c.what << ": ended by signal " << WTERMSIG(status)
+                                 << (WTERMSIG(status) == SIGALRM ? ", still building after the hang bound" : "");
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << c.what << ": 2 unreadable, 3 no size warning, 4 holds more than its budget, 5 nothing drawn";
   if (!core::testing::kSanitized) {
     EXPECT_LT(usage.ru_maxrss, 2l << 20) << c.what << " (KiB resident)";
   }

@@ -17,14 +17,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/tests/scratch.h"
+
 namespace vantolin::ui {
 namespace {
 
 // The bit patterns node's Number() gives for each text, as 16 hex digits each.
 std::vector<std::string> node_number_bits(const std::vector<std::string>& texts, std::string& error) {
-  const char* tmp = std::getenv("VANTOLIN_TEST_TMP");
-  const std::string dir = tmp != nullptr ? tmp : "/tmp";
-  std::filesystem::create_directories(dir);
+  // A folder of this process's own, never one fixed name that other runs would overwrite.
+  const std::string dir = core::testing::scratch_dir("number-texts").string();
   const std::string input = dir + "/number_texts.json";
   const std::string script = dir + "/number_texts.js";
   std::ofstream(input) << nlohmann::json(texts).dump();

@@ -1,6 +1,7 @@
 // OKLab of many sRGB colours, four at a time with the same operations as one at a time.
 #include <cstring>
 
+#include "foundation/avx_clones.h"
 #include "vantolin-core/image/colour/oklab.h"
 #include "vantolin-core/image/colour/srgb.h"
 
@@ -79,7 +80,7 @@ using Words = std::uint64_t __attribute__((vector_size(32)));
 }
 
 // Whole groups of four in one loop, so that the groups' long chains of divisions overlap.
-[[gnu::target_clones("avx", "default")]] void oklab_of_groups(const std::uint8_t* colours, std::size_t groups,
+[[VANTOLIN_AVX_CLONES]] void oklab_of_groups(const std::uint8_t* colours, std::size_t groups,
                                                               Oklab* out) {
   const auto& t = srgb_to_linear_table();
   for (std::size_t at = 0; at < groups * 4; at += 4) {

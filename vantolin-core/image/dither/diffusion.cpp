@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/avx_clones.h"
 #include "vantolin-core/image/dither/dither_passes.h"
 #include "vantolin-core/image/dither/point_cache.h"
 #include "vantolin-core/image/quantize/nearest_cells.h"
@@ -165,13 +166,13 @@ template <const auto& Taps>
 }
 
 // Built twice, the AVX build taking the four coordinates in one register.
-[[gnu::target_clones("avx", "default")]] void diffuse_floyd(const DitherImage& image, const PaletteMatcher& matcher,
+[[VANTOLIN_AVX_CLONES]] void diffuse_floyd(const DitherImage& image, const PaletteMatcher& matcher,
                                                             PaletteSpace space, bool serpentine, double s, double sa,
                                                             std::span<std::uint8_t> out) {
   diffuse<kFloyd>(image, matcher, space, serpentine, s, sa, out);
 }
 
-[[gnu::target_clones("avx", "default")]] void diffuse_atkinson(const DitherImage& image, const PaletteMatcher& matcher,
+[[VANTOLIN_AVX_CLONES]] void diffuse_atkinson(const DitherImage& image, const PaletteMatcher& matcher,
                                                                PaletteSpace space, bool serpentine, double s, double sa,
                                                                std::span<std::uint8_t> out) {
   diffuse<kAtkinson>(image, matcher, space, serpentine, s, sa, out);

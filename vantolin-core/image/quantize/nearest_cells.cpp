@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/avx_clones.h"
+
 namespace vantolin::core {
 
 namespace {
@@ -18,8 +20,8 @@ constexpr double kModerate = 1e6;
 
 // One axis's share of every entry's nearest and farthest reach of a cell spanning l .. h; built
 // twice, the AVX build taking four entries at a time, with the same sums.
-[[gnu::target_clones("avx", "default")]] void add_axis_reach(const double* v, std::uint32_t n, double l, double h,
-                                                           double weight, double* reach, double* farthest) {
+[[VANTOLIN_AVX_CLONES]] void add_axis_reach(const double* v, std::uint32_t n, double l, double h, double weight,
+                                            double* reach, double* farthest) {
   for (std::uint32_t i = 0; i < n; ++i) {
     const double below = l - v[i], above = v[i] - h;
     const double gap = std::max(0.0, below > above ? below : above);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/avx_clones.h"
+
 namespace vantolin::core {
 
 namespace {
@@ -255,8 +257,7 @@ struct Lanes {
 [[gnu::always_inline]] inline void load(const double* from, Doubles& v) { std::memcpy(&v, from, sizeof v); }
 [[gnu::always_inline]] inline void store(const Doubles& v, double* to) { std::memcpy(to, &v, sizeof v); }
 
-[[gnu::target_clones("avx", "default")]] void lane_totals(const Full* full, const Entry* const* rest, std::size_t size,
-                                                          Lanes& lanes) {
+[[VANTOLIN_AVX_CLONES]] void lane_totals(const Full* full, const Entry* const* rest, std::size_t size, Lanes& lanes) {
   Doubles W = {0, 0, 0, 0}, S = W, Q = W;
   for (std::size_t i = 0; i < size; ++i) {
     Doubles w, p;
@@ -275,9 +276,8 @@ struct Lanes {
 
 // Cuts `first` .. `last` - 1; each lane's candidates go to its quarter of `out` (`last` - `first`
 // places each).
-[[gnu::target_clones("avx", "default")]] void lane_block(const Full* full, const Entry* const* rest, std::size_t first,
-                                                         std::size_t last, double alpha_weight, Lanes& lanes,
-                                                         Candidate* out, std::size_t* counts) {
+[[VANTOLIN_AVX_CLONES]] void lane_block(const Full* full, const Entry* const* rest, std::size_t first, std::size_t last,
+                                        double alpha_weight, Lanes& lanes, Candidate* out, std::size_t* counts) {
   Doubles W, S, Q, base, best, Wl, Sl, Ql;
   load(lanes.W, W), load(lanes.S, S), load(lanes.Q, Q), load(lanes.base, base), load(lanes.best, best);
   load(lanes.Wl, Wl), load(lanes.Sl, Sl), load(lanes.Ql, Ql);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "foundation/avx_clones.h"
 #include "vantolin-core/common/jsmath/jsmath.h"
 #include "vantolin-core/model/qesh/channel_sampler.h"
 
@@ -228,9 +229,8 @@ template <bool kRotation>
     if (key[i] <= bound) s.candidates.push_back(static_cast<std::uint32_t>(u + 1 + i));
 }
 
-[[gnu::target_clones("avx", "default")]] void screen_split(bool rotation, const Points& keys, const Points& mids,
-                                                         std::size_t u, std::size_t v, const Line& line,
-                                                         SplitScratch& s) {
+[[VANTOLIN_AVX_CLONES]] void screen_split(bool rotation, const Points& keys, const Points& mids, std::size_t u,
+                                          std::size_t v, const Line& line, SplitScratch& s) {
   if (rotation) screen_split_as<true>(keys, mids, u, v, line, s);
   else screen_split_as<false>(keys, mids, u, v, line, s);
 }
@@ -246,8 +246,7 @@ inline double smallest_of(double a, double b, double c) {
 // Rotations normalised as `normalized` does, each quaternion's four divisions at once, and the
 // half-way point of each pair of neighbours (on the shorter way) normalised twice, as the split
 // measures them.
-[[gnu::target_clones("avx", "default")]] void unit_rotations(const Value* values, std::size_t n, Value* unit,
-                                                           Value* mid) {
+[[VANTOLIN_AVX_CLONES]] void unit_rotations(const Value* values, std::size_t n, Value* unit, Value* mid) {
   const auto normalise = [](Lanes& q) {
     const double sq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
     if (sq != 0) q /= std::sqrt(sq);
