@@ -597,7 +597,7 @@ TEST(AppCommandRows, NamesArgumentsAndDescriptions) {
   EXPECT_TRUE(rows[4].args[0].required);
   EXPECT_FALSE(rows[4].args[0].rest);
   EXPECT_EQ(rows[4].args[0].kind.choices,
-            (std::vector<std::string>{"images", "sheets", "envmaps", "sdf", "models", "scenes"}));
+            (std::vector<std::string>{"images", "sheets", "envmaps", "sdf", "models", "animations", "scenes"}));
   ASSERT_EQ(rows[6].args.size(), 1u);
   EXPECT_EQ(rows[6].args[0].kind.type, ArgKind::Type::Boolean);
   EXPECT_FALSE(rows[6].args[0].required);
