@@ -58,16 +58,9 @@ ScenesWorkspace new_scenes() {
 }  // namespace
 
 std::string_view workspace_name(Workspace workspace) {
-  switch (workspace) {
-    case Workspace::Images: return "Images";
-    case Workspace::Sheets: return "Sheets";
-    case Workspace::EnvMaps: return "EnvMaps";
-    case Workspace::Sdf: return "SDF";
-    case Workspace::Models: return "Models";
-    case Workspace::Animations: return "Animations";
-    case Workspace::Scenes: return "Scenes";
-  }
-  return "Images";
+  static const std::vector<WorkspaceSeam> seams = builtin_workspaces();
+  const WorkspaceSeam* seam = find_workspace(seams, workspace);
+  return seam ? seam->word : seams.front().word;
 }
 
 void apply_app_style(ImGuiStyle& style) {
@@ -92,10 +85,12 @@ App::App(const AppStart& start, Remotes remotes)
       scenes(new_scenes()),
       models(std::move(remotes.models), start.draco),
       animations(std::move(remotes.animations), start.draco),
+      commands(workspace_command_queue(start.workspaces)),
       captures(std::make_shared<CaptureQueue>()),
       codecs(start.codecs),
       textures(start.textures),
-      view3d(start.view3d) {
+      view3d(start.view3d),
+      workspaces(start.workspaces) {
   images.requests = sdf.requests = envmaps.requests = scenes.requests = dialogs.requests = requests;
   animations.requests = models.requests = requests;
 }

@@ -72,6 +72,8 @@ struct AppStart {
   RepaintRequest repaint;     // the workers' immediate repaint request, callable from any thread
   std::shared_ptr<TexturePort> textures;  // none: images are laid out but not shown
   std::shared_ptr<View3dPort> view3d;     // none: 3D views draw nothing
+  // Every workspace's seam, in tab order.
+  std::vector<WorkspaceSeam> workspaces = builtin_workspaces();
 };
 
 struct App {
@@ -122,7 +124,7 @@ struct App {
   std::optional<double> next_frame_ms;
 
   // Every workspace's seam, in tab order; the shell walks these.
-  std::vector<WorkspaceSeam> workspaces = builtin_workspaces();
+  std::vector<WorkspaceSeam> workspaces;
   // Who opens each kind of file and who gets each dialog answer.
   Openers openers = default_openers();
   ReplyHandlers reply_handlers = default_reply_handlers();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "vantolin-ui/app_state/records.h"
 #include "vantolin-ui/dialog.h"
 #include "vantolin-ui/requests.h"
 
@@ -38,6 +39,9 @@ struct WorkspaceSeam {
   // While its tab is shown: the next frame at once (playback).
   std::function<bool(const App&)> animating;
 
+  // Its command family: the rows it adds to the command table.
+  std::function<std::vector<CommandSpec>()> commands;
+
   // Its entries of the shell's openers and dialog-answer handlers.
   std::function<void(Openers&)> openers;
   std::function<void(ReplyHandlers&)> reply_handlers;
@@ -64,6 +68,12 @@ std::vector<WorkspaceSeam> builtin_workspaces();
 
 // The seam of this tab, or none.
 const WorkspaceSeam* find_workspace(const std::vector<WorkspaceSeam>& seams, Workspace tab);
+
+// The rows of several command families, one family after another.
+std::vector<CommandSpec> command_families(std::vector<std::vector<CommandSpec>> families);
+
+// The word app.workspace takes for this tab: its tab word in lower case.
+std::string workspace_command_word(const WorkspaceSeam& seam);
 
 // Calls a handler the shell may have left empty.
 template <class Handler, class... Args>

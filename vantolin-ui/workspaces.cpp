@@ -1,6 +1,8 @@
 // The built-in workspaces in tab order: the one place that lists them.
 #include "vantolin-ui/workspace_seam.h"
 
+#include "foundation/ascii.h"
+
 #include "vantolin-ui/animations/seam.h"
 #include "vantolin-ui/envmaps/seam.h"
 #include "vantolin-ui/images/seam.h"
@@ -20,5 +22,14 @@ const WorkspaceSeam* find_workspace(const std::vector<WorkspaceSeam>& seams, Wor
     if (seam.tab == tab) return &seam;
   return nullptr;
 }
+
+std::vector<CommandSpec> command_families(std::vector<std::vector<CommandSpec>> families) {
+  std::vector<CommandSpec> rows;
+  for (std::vector<CommandSpec>& family : families)
+    for (CommandSpec& row : family) rows.push_back(std::move(row));
+  return rows;
+}
+
+std::string workspace_command_word(const WorkspaceSeam& seam) { return core::ascii_lower(seam.word); }
 
 }  // namespace vantolin::ui

@@ -6,6 +6,7 @@
 #include "vantolin-ui/animations/export.h"
 #include "vantolin-ui/animations/ui/layout.h"
 #include "vantolin-ui/animations/update.h"
+#include "vantolin-ui/commands/anim_commands.h"
 #include "vantolin-ui/animations/open_clip.h"
 #include "vantolin-ui/animations/status.h"
 #include "vantolin-ui/dialog_routing.h"
@@ -17,6 +18,7 @@ WorkspaceSeam animations_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Animations;
   seam.word = "Animations";
+  seam.commands = add_anim_commands;
   seam.update = [](App& app, Host& host, double now) {
     animations_update(app.animations, now, AnimationsAround{&app.models, &app.images, app.codecs.get(), &host}, app.log);
   };

@@ -11,6 +11,8 @@
 
 namespace vantolin::ui {
 
+struct WorkspaceSeam;
+
 // A finished result and whether a caller keeps its id and waits for it.
 struct FinishedCommand {
   CommandResult result;
@@ -32,6 +34,9 @@ struct CommandQueue {
   // With the given registry, as it is.
   explicit CommandQueue(std::vector<CommandSpec> registry);
 };
+
+// With the shell's commands and those of these workspaces.
+CommandQueue workspace_command_queue(const std::vector<WorkspaceSeam>& seams);
 
 // The command of exactly this name, or none.
 const CommandSpec* find_command(const std::vector<CommandSpec>& commands, std::string_view name);

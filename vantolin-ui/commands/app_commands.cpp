@@ -23,9 +23,12 @@ namespace vantolin::ui {
 
 namespace {
 
-constexpr std::string_view kWorkspaceWords[] = {"images", "sheets", "envmaps", "sdf", "models", "scenes"};
-constexpr Workspace kWorkspaceByWord[] = {Workspace::Images, Workspace::Sheets, Workspace::EnvMaps,
-                                          Workspace::Sdf,    Workspace::Models, Workspace::Scenes};
+// The app.workspace words, in tab order.
+std::vector<std::string> workspace_words(const std::vector<WorkspaceSeam>& seams) {
+  std::vector<std::string> words;
+  for (const WorkspaceSeam& seam : seams) words.push_back(workspace_command_word(seam));
+  return words;
+}
 
 std::string_view platform_arch() {
 #if defined(__x86_64__)
@@ -128,15 +131,13 @@ CommandOutcome model_import_finish(App& app, const ModelImport& import) {
   return done(import.opened + " Its mesh did not load in Models: " + *entry->load_error);
 }
 
-ArgSpec workspace_arg() {
-  ArgSpec arg = choice_arg("workspace", {std::begin(kWorkspaceWords), std::end(kWorkspaceWords)}, "Which to show.");
-  arg.required = true;
-  return arg;
+ArgSpec workspace_arg(const std::vector<WorkspaceSeam>& seams) {
+  return ArgSpec{"Which to show.", ArgKind::one_of(workspace_words(seams)), "workspace", true, false};
 }
 
 }  // namespace
 
-std::vector<CommandSpec> app_commands() {
+std::vector<CommandSpec> app_commands(const std::vector<WorkspaceSeam>& seams) {
   std::vector<CommandSpec> rows;
   rows.push_back(CommandSpec{"Report what is loaded in each workspace and whether anything is still working.",
                              {},
@@ -163,7 +164,7 @@ std::vector<CommandSpec> app_commands() {
       "Show a workspace: images (the 2D stage), sheets (the sprite sheet packer), envmaps (environment map "
       "conversion), sdf (signed distance fields from masks), models (the glTF viewer) or scenes (scene bundles: "
       "viewport, UV editor, inspector). Each keeps what it has loaded while another is showing.",
-      {workspace_arg()},
+      {workspace_arg(seams)},
       "app.workspace",
       app_workspace_command});
   rows.push_back(CommandSpec{
@@ -246,13 +247,16 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
 
 CommandOutcome app_workspace_command(App& app, Host&, const CommandArgs& args) {
   const std::string_view word = arg_str(args, "workspace").value_or("");
-  for (std::size_t i = 0; i < std::size(kWorkspaceWords); ++i) {
-    if (word != kWorkspaceWords[i]) continue;
-    app.workspace = kWorkspaceByWord[i];
-    return done("Showing " + std::string(workspace_name(app.workspace)) + ".");
+  std::string choices;
+  for (const WorkspaceSeam& seam : app.workspaces) {
+    const std::string seam_word = workspace_command_word(seam);
+    choices += (choices.empty() ? "" : ", ") + seam_word;
+    if (word != seam_word) continue;
+    app.workspace = seam.tab;
+    return done("Showing " + std::string(seam.word) + ".");
   }
   // The queue checks the word against the choices; this is reached only by a direct call.
-  return failed("\"workspace\" must be one of: images, sheets, envmaps, sdf, models, scenes");
+  return failed("\"workspace\" must be one of: " + choices);
 }
 
 std::string app_environment_report(const App& app) {

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/workspace_seam.h"
 
 namespace vantolin::ui {
 
 // The rows of app.status, app.wait, app.open, app.import, app.workspace, app.environment
-// and perf.verbose, in this order.
-std::vector<CommandSpec> app_commands();
+// and perf.verbose, in this order; app.workspace takes the word of each of these workspaces.
+std::vector<CommandSpec> app_commands(const std::vector<WorkspaceSeam>& seams = builtin_workspaces());
 
 CommandOutcome app_status_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome app_wait_command(App& app, Host& host, const CommandArgs& args);

@@ -10,7 +10,8 @@ namespace vantolin::ui {
 
 std::string app_status_report(const App& app) {
   std::vector<std::string> lines;
-  lines.push_back("showing: " + std::string(workspace_name(app.workspace)));
+  const WorkspaceSeam* shown = find_workspace(app.workspaces, app.workspace);
+  lines.push_back("showing: " + std::string(shown ? shown->word : workspace_name(app.workspace)));
   std::vector<const WorkspaceSeam*> blocks;
   for (const WorkspaceSeam& seam : app.workspaces)
     if (seam.status) blocks.push_back(&seam);

@@ -9,6 +9,10 @@ CommandQueue::CommandQueue() : CommandQueue(build_command_table()) {}
 
 CommandQueue::CommandQueue(std::vector<CommandSpec> commands) : registry(std::move(commands)) {}
 
+CommandQueue workspace_command_queue(const std::vector<WorkspaceSeam>& seams) {
+  return CommandQueue(build_command_table(seams));
+}
+
 const CommandSpec* find_command(const std::vector<CommandSpec>& commands, std::string_view name) {
   for (const CommandSpec& command : commands) {
     if (command.name == name) return &command;

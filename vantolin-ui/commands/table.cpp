@@ -2,21 +2,12 @@
 #include "vantolin-ui/commands/table.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string_view>
 
-#include "vantolin-ui/commands/anim_commands.h"
 #include "vantolin-ui/commands/app_commands.h"
 #include "vantolin-ui/commands/batch_recipe_commands.h"
 #include "vantolin-ui/commands/console_commands.h"
-#include "vantolin-ui/commands/image_commands.h"
-#include "vantolin-ui/commands/model_commands.h"
 #include "vantolin-ui/commands/profile_commands.h"
-#include "vantolin-ui/commands/scene_commands.h"
-#include "vantolin-ui/commands/scene_file_commands.h"
-#include "vantolin-ui/commands/scene_pack_commands.h"
-#include "vantolin-ui/commands/sdf_commands.h"
-#include "vantolin-ui/commands/viewer_commands.h"
 
 namespace vantolin::ui {
 
@@ -26,41 +17,16 @@ void append(std::vector<CommandSpec>& table, std::vector<CommandSpec> family) {
   for (CommandSpec& command : family) table.push_back(std::move(command));
 }
 
-// The scene rows come from several families; they enter in the order of the scene table.
-constexpr std::string_view kSceneOrder[] = {"scene.textures", "scene.texture", "scene.diffuse", "scene.material",
-                                            "scene.keys",     "scene.reduce",  "scene.undo",    "scene.redo",
-                                            "scene.play",     "scene.pack",    "scene.parts",   "scene.split",
-                                            "scene.save",     "scene.export",  "scene.capture"};
-
-std::size_t scene_rank(const CommandSpec& command) {
-  return static_cast<std::size_t>(std::find(std::begin(kSceneOrder), std::end(kSceneOrder), command.name) -
-                                  std::begin(kSceneOrder));
-}
-
 }  // namespace
 
-std::vector<CommandSpec> build_command_table() {
+std::vector<CommandSpec> build_command_table(const std::vector<WorkspaceSeam>& seams) {
   std::vector<CommandSpec> table;
   append(table, console_commands());
-  append(table, app_commands());
-  append(table, register_image_commands());
+  append(table, app_commands(seams));
   append(table, profile_commands());
   append(table, batch_recipe_commands());
-
-  // The model and mesh rows, then those of the model files and of the 3D view.
-  std::vector<CommandSpec> models = model_commands();
-  append(models, model_file_commands());
-  append(models, viewer_commands());
-  append(table, std::move(models));
-  append(table, add_anim_commands());
-
-  std::vector<CommandSpec> scene = scene_commands();
-  append(scene, scene_pack_commands());
-  append(scene, scene_file_commands());
-  std::stable_sort(scene.begin(), scene.end(),
-                   [](const CommandSpec& a, const CommandSpec& b) { return scene_rank(a) < scene_rank(b); });
-  append(table, std::move(scene));
-  append(table, sdf_commands());
+  for (const WorkspaceSeam& seam : seams)
+    if (seam.commands) append(table, seam.commands());
 
   // Byte order; a name that begins another comes first.
   std::stable_sort(table.begin(), table.end(), [](const CommandSpec& a, const CommandSpec& b) {

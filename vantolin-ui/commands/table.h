@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/workspace_seam.h"
 
 namespace vantolin::ui {
 
-// Every command, in ascending byte order of the names.
-std::vector<CommandSpec> build_command_table();
+// Every command: the shell's and each workspace's family, in ascending byte order of the names.
+std::vector<CommandSpec> build_command_table(const std::vector<WorkspaceSeam>& seams = builtin_workspaces());
 
 }  // namespace vantolin::ui

@@ -5,6 +5,7 @@
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/assets/assets_panel.h"
+#include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/images/busy.h"
 #include "vantolin-ui/images/export_images.h"
@@ -78,6 +79,7 @@ WorkspaceSeam images_seam() {
     if (app.images.update(now, app.textures.get(), host, app.log)) request_frame_within(app, kImagesPendingFrameMs);
   };
   seam.busy = [](const App& app) { return images_busy(app.images); };
+  seam.commands = register_image_commands;
   // The report opens with Images and closes with the active image's result.
   seam.status = [](const App& app, std::vector<std::string>& lines) { images_status_lines(app.images, lines); };
   seam.status_place = 0;

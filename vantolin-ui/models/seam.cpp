@@ -2,6 +2,8 @@
 #include "vantolin-ui/models/seam.h"
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/viewer_commands.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/paint_handback.h"
 #include "vantolin-ui/lib.h"
@@ -21,6 +23,8 @@ WorkspaceSeam models_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Models;
   seam.word = "Models";
+  // The model and mesh rows, then those of the model files and of the 3D view.
+  seam.commands = [] { return command_families({model_commands(), model_file_commands(), viewer_commands()}); };
   seam.update = [](App& app, Host& host, double now) {
     const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
     update_models(app.models, now, app.images, app.log);

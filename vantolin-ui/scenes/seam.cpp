@@ -2,6 +2,9 @@
 #include "vantolin-ui/scenes/seam.h"
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/commands/scene_commands.h"
+#include "vantolin-ui/commands/scene_file_commands.h"
+#include "vantolin-ui/commands/scene_pack_commands.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/scenes/diffuse.h"
@@ -27,6 +30,7 @@ WorkspaceSeam scenes_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Scenes;
   seam.word = "Scenes";
+  seam.commands = [] { return command_families({scene_commands(), scene_pack_commands(), scene_file_commands()}); };
   seam.update = [](App& app, Host& host, double now) {
     advance_scene_playback(app.scenes, now);
     // After the Images and Models updates: the diffuse choices and the paint state first, then this frame's hand-back.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "vantolin-ui/commands/sdf_commands.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/recipe/recipe_actions.h"
 #include "vantolin-ui/sdf/panels.h"
@@ -30,6 +31,7 @@ WorkspaceSeam sdf_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Sdf;
   seam.word = "SDF";
+  seam.commands = sdf_commands;
   seam.reply_handlers = [](ReplyHandlers& handlers) {
     handlers.sdf_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
       app.sdf.on_save_reply(id, path, host, app.images, app.log);

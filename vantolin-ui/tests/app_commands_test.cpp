@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ascii.h"
 #include "vantolin-core/tests/anim_fixture.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/dialog_routing.h"
@@ -281,10 +282,24 @@ TEST_F(AppCommandsTest, WorkspaceShowsTheNamedWorkspace) {
   }
 }
 
+// Each tab's word, as the console and the queue take it, from another workspace.
+TEST_F(AppCommandsTest, EveryTabsWordShowsItsWorkspace) {
+  ASSERT_EQ(app.workspaces.size(), 7u);
+  for (const WorkspaceSeam& seam : app.workspaces) {
+    app.workspace = seam.tab == Workspace::Images ? Workspace::Scenes : Workspace::Images;
+    submit_console_line(app, host, "app.workspace " + core::ascii_lower(seam.word));
+    const auto results = take_finished_commands(app);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].output.ok) << results[0].output.text;
+    EXPECT_EQ(results[0].output.text, "Showing " + std::string(seam.word) + ".");
+    EXPECT_EQ(app.workspace, seam.tab) << seam.word;
+  }
+}
+
 TEST_F(AppCommandsTest, BadWorkspaceWordsAreRefusedAndChangeNothing) {
   app.workspace = Workspace::Models;
-  const std::string choices = "one of: images, sheets, envmaps, sdf, models, scenes";
-  for (const char* word : {"animations", "SDF", "", "image"}) {
+  const std::string choices = "one of: images, sheets, envmaps, sdf, models, animations, scenes";
+  for (const char* word : {"animation", "SDF", "", "image"}) {
     const CommandOutput out = now("app.workspace", {{"workspace", word}});
     EXPECT_FALSE(out.ok) << word;
     EXPECT_NE(out.text.find(choices), std::string::npos) << out.text;
@@ -294,11 +309,11 @@ TEST_F(AppCommandsTest, BadWorkspaceWordsAreRefusedAndChangeNothing) {
   EXPECT_EQ(app.workspace, Workspace::Models);
 
   // The console line reports the word as the parser sees it.
-  submit_console_line(app, host, "app.workspace animations");
+  submit_console_line(app, host, "app.workspace animation");
   const auto results = take_finished_commands(app);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_FALSE(results[0].output.ok);
-  EXPECT_NE(results[0].output.text.find("must be one of: images, sheets, envmaps, sdf, models, scenes"),
+  EXPECT_NE(results[0].output.text.find("must be one of: images, sheets, envmaps, sdf, models, animations, scenes"),
             std::string::npos)
       << results[0].output.text;
   EXPECT_EQ(app.workspace, Workspace::Models);
@@ -582,7 +597,7 @@ TEST(AppCommandRows, NamesArgumentsAndDescriptions) {
   EXPECT_TRUE(rows[4].args[0].required);
   EXPECT_FALSE(rows[4].args[0].rest);
   EXPECT_EQ(rows[4].args[0].kind.choices,
-            (std::vector<std::string>{"images", "sheets", "envmaps", "sdf", "models", "scenes"}));
+            (std::vector<std::string>{"images", "sheets", "envmaps", "sdf", "models", "animations", "scenes"}));
   ASSERT_EQ(rows[6].args.size(), 1u);
   EXPECT_EQ(rows[6].args[0].kind.type, ArgKind::Type::Boolean);
   EXPECT_FALSE(rows[6].args[0].required);
