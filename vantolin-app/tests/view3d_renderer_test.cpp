@@ -204,6 +204,15 @@ TEST_F(View3dRendererTest, APosedBigSheetIsDrawnWhereItsPoseIs) {
     for (std::uint32_t x = 0; x < kW; ++x) ASSERT_EQ(image.at(x, y)[0], 255) << x << "," << y;
 }
 
+// A 2 × 2 texture of these 16 bytes under a key of its own.
+ui::DrawTexture two_by_two(std::vector<std::uint8_t> rgba) {
+  ui::DrawTexture t;
+  t.key = ui::next_draw_resource_id();
+  t.width = t.height = 2;
+  t.pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba));
+  return t;
+}
+
 // Sixty small cubes in rows, of three materials, some mirrored, a textured batch among them:
 // batched, they give the very bytes of the same cubes drawn an instance a draw (each then given a
 // material that differs only in an alpha cutoff that nothing reaches), every cube shows where it
@@ -227,12 +236,8 @@ TEST_F(View3dRendererTest, BatchedInstancesDrawTheSamePixelsAsOneDrawEach) {
       if (i == 20) nodes.emplace_back();  // a node that draws nothing, between two batches' members
     }
     auto assets = assets_of({cube}, nodes);
-    ui::DrawTexture t;
-    t.key = ui::next_draw_resource_id();
-    t.width = t.height = 2;
-    t.pixels = std::make_shared<const std::vector<std::uint8_t>>(
-        std::vector<std::uint8_t>{40, 200, 40, 255, 250, 250, 250, 255, 250, 250, 250, 255, 40, 200, 40, 255});
-    assets->textures.push_back(t);
+    assets->textures.push_back(
+        two_by_two({40, 200, 40, 255, 250, 250, 250, 255, 250, 250, 250, 255, 40, 200, 40, 255}));
     return assets;
   };
   state_.camera = {{0, 0, 0}, 3, 0.4, 0.3};
@@ -410,12 +415,7 @@ std::shared_ptr<ui::DrawAssets> checker_scene() {
   m.unlit = 1;
   m.texture = 0;
   auto assets = assets_of({quad}, {mesh_node(0, core::kMat4Identity, m)});
-  ui::DrawTexture t;
-  t.key = ui::next_draw_resource_id();
-  t.width = t.height = 2;
-  t.pixels = std::make_shared<const std::vector<std::uint8_t>>(
-      std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255});
-  assets->textures.push_back(t);
+  assets->textures.push_back(two_by_two({0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255}));
   return assets;
 }
 

@@ -194,6 +194,7 @@ class GlView3dRenderer final : public ui::View3dPort {
   static bool culls_clusters(const Mesh& mesh, bool lines) { return !lines && mesh.clustered != 0 && !mesh.posed; }
   static void paint_callback(const ImDrawList* list, const ImDrawCmd* command);
   static void free_view(View& view);
+  static void free_targets(Targets& targets);
   static void free_mesh(Mesh& mesh);
 
   ShaderPrograms programs_;

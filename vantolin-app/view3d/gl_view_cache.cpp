@@ -227,15 +227,17 @@ GlView3dRenderer::Texture GlView3dRenderer::make_texture(const ui::DrawTexture& 
   return t;
 }
 
+void GlView3dRenderer::free_targets(Targets& t) {
+  glDeleteFramebuffers(1, &t.draw_fbo);
+  glDeleteFramebuffers(1, &t.resolve_fbo);
+  glDeleteRenderbuffers(1, &t.colour);
+  glDeleteRenderbuffers(1, &t.depth);
+  glDeleteTextures(1, &t.resolve);
+}
+
 void GlView3dRenderer::make_view_targets(View& v, std::uint32_t width, std::uint32_t height) const {
   if (v.targets && v.targets->width == width && v.targets->height == height) return;
-  if (v.targets) {
-    glDeleteFramebuffers(1, &v.targets->draw_fbo);
-    glDeleteFramebuffers(1, &v.targets->resolve_fbo);
-    glDeleteRenderbuffers(1, &v.targets->colour);
-    glDeleteRenderbuffers(1, &v.targets->depth);
-    glDeleteTextures(1, &v.targets->resolve);
-  }
+  if (v.targets) free_targets(*v.targets);
   v.targets = make_targets(width, height);
   ++v.targets_made;
 }
@@ -406,13 +408,7 @@ void GlView3dRenderer::free_mesh(Mesh& m) {
 void GlView3dRenderer::free_view(View& v) {
   for (auto& [id, m] : v.meshes) free_mesh(m);
   for (auto& [key, t] : v.textures) glDeleteTextures(1, &t.texture);
-  if (v.targets) {
-    glDeleteFramebuffers(1, &v.targets->draw_fbo);
-    glDeleteFramebuffers(1, &v.targets->resolve_fbo);
-    glDeleteRenderbuffers(1, &v.targets->colour);
-    glDeleteRenderbuffers(1, &v.targets->depth);
-    glDeleteTextures(1, &v.targets->resolve);
-  }
+  if (v.targets) free_targets(*v.targets);
   const GLuint buffers[5] = {v.frame_buffer, v.line_frame_buffer, v.draw_buffer, v.line_buffer, v.instance_buffer};
   glDeleteBuffers(5, buffers);
   if (v.line_vao != 0) glDeleteVertexArrays(1, &v.line_vao);
