@@ -25,20 +25,19 @@ void start_line(UnattendedScript& script, ui::App& app, ui::Host& host, const st
   const ui::CommandSpec* spec = words.empty() ? nullptr : ui::find_command(app.commands.registry, words.front());
   if (!spec) {
     out << "> " << line << "\n" << "Unknown command." << "\n";
+    script.failed = true;
     return;
   }
   auto args = ui::parse_command_args(*spec, std::vector<std::string>(words.begin() + 1, words.end()));
-  if (!args) {
-    out << "> " << line << "\n" << args.error() << "\n";
-    return;
-  }
-  const std::uint64_t id = ui::queue_command_json(app, host, spec->name, *args);
+  // Refused arguments are answered in their turn, like any other failure.
+  const std::uint64_t id = args ? ui::queue_command_json(app, host, spec->name, *args)
+                                : ui::queue_refused_command(app, host, spec->name, args.error());
   script.pending.emplace_back(id, line);
 }
 
-void report(const UnattendedScript& script, const std::string& line, const ui::CommandOutput& output,
-            std::ostream& out) {
+void report(UnattendedScript& script, const std::string& line, const ui::CommandOutput& output, std::ostream& out) {
   out << "> " << line << "\n" << (output.ok ? "" : "ERROR ") << output.text << "\n";
+  if (!output.ok) script.failed = true;
   if (!output.image) return;
   const fs::path path = script_image_path(script.out_dir, output.file_name);
   // The folder must exist: a missing one is reported, never made.
@@ -52,6 +51,7 @@ void report(const UnattendedScript& script, const std::string& line, const ui::C
         << path.string() << "\n";
   } else {
     out << "  image not written to " << path.string() << ": " << written.error() << "\n";
+    script.failed = true;
   }
 }
 

@@ -15,6 +15,10 @@
 
 namespace vantolin::app {
 
+// The exit status of a run whose script had a failure; 1 stays for a run that could not do what
+// it was started for (no window, a script that is not UTF-8, a screenshot not written).
+inline constexpr int kScriptFailedStatus = 3;
+
 struct UnattendedScript {
   static constexpr std::uint64_t kStartDelayFrames = 30;
 
@@ -22,6 +26,8 @@ struct UnattendedScript {
   std::filesystem::path out_dir = ".";
   std::vector<std::pair<std::uint64_t, std::string>> pending;  // started, not yet reported
   std::uint64_t frames = 0;
+  // A line named no command, a command failed or an image it returned was not written.
+  bool failed = false;
 };
 
 // One frame of the script with this frame's finished commands. Answers true when the script

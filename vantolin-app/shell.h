@@ -38,7 +38,8 @@ class Shell final : public WindowApp {
   void prepare_paint() override;
   // The window's texture uploads; none for a port other than the window's own.
   std::optional<std::uint64_t> texture_changes() const override;
-  // 1 once the screenshot could not be made or written, or the start-up script was refused.
+  // 1 once the screenshot could not be made or written, or the start-up script was refused; 3 when
+  // something in the script failed.
   int exit_code() const override { return exit_code_; }
   // The run cannot do what it was started for: the first frame closes the window, status 1.
   void end_at_start() {

@@ -132,10 +132,10 @@ void models_view_mode_buttons(bool enabled, std::uint8_t& view_mode, RowFlow* fl
   ImGui::EndDisabled();
 }
 
-void models_view_options(bool enabled, ViewerState& viewer, RowFlow* flow) {
+void models_view_options(bool enabled, ViewerState& viewer, RowFlow* flow, const CameraReach& reach) {
   ImGui::BeginDisabled(!enabled);
   ImGui::PushID("models_view_options");
-  viewer_controls_row("models-shader", "models-filtering", viewer, flow);
+  viewer_controls_row("models-shader", "models-filtering", viewer, flow, reach);
   ImGui::PopID();
   ImGui::EndDisabled();
 }
@@ -258,7 +258,7 @@ void models_top_bar(ModelsWorkspace& models, core::MessageLog& log, RowFlow& flo
   flow.separator();
   models_view_mode_buttons(any, models.view_mode, &flow);
   flow.separator();
-  models_view_options(any && models.view_mode != 1, models.viewer, &flow);
+  models_view_options(any && models.view_mode != 1, models.viewer, &flow, visible_reach(models));
   ImGui::BeginDisabled(!any);
   flow.place(RowFlow::label_width("Debug grey") + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x);
   bool grey = models.viewer.grey != 0;

@@ -18,7 +18,8 @@ struct ImagesWorkspace;
 
 // Without a flow the items are laid side by side.
 void models_view_mode_buttons(bool enabled, std::uint8_t& view_mode, RowFlow* flow = nullptr);
-void models_view_options(bool enabled, ViewerState& viewer, RowFlow* flow = nullptr);
+// The camera presets frame `reach`: every visible model (`visible_reach`).
+void models_view_options(bool enabled, ViewerState& viewer, RowFlow* flow = nullptr, const CameraReach& reach = {});
 
 // Sun and Ambient ranges and steps of a shading model.
 struct LightRange {

@@ -10,8 +10,35 @@ void RowFlow::place(float width) {
     first_ = false;
     return;
   }
+  if (placed_) {
+    placed_ = false;
+    return;
+  }
+  // Not SameLine and then NewLine: that would leave the row's extent reaching past its right end.
+  if (imgui_internals::same_line_x() + width <= right_) ImGui::SameLine();
+}
+
+void RowFlow::group(float width, bool separated) {
+  placed_ = true;
+  if (first_) {
+    first_ = false;
+    return;
+  }
   ImGui::SameLine();
-  if (ImGui::GetCursorScreenPos().x + width > right_) ImGui::NewLine();
+  const float before = separated ? 1 + ImGui::GetStyle().ItemSpacing.x : 0;
+  if (ImGui::GetCursorScreenPos().x + before + width > right_) {
+    ImGui::NewLine();
+    return;
+  }
+  if (!separated) return;
+  imgui_internals::vertical_separator();
+  ImGui::SameLine();
+}
+
+float RowFlow::run_width(std::span<const float> widths) {
+  float total = 0;
+  for (float w : widths) total += w;
+  return widths.size() > 1 ? total + ImGui::GetStyle().ItemSpacing.x * float(widths.size() - 1) : total;
 }
 
 float RowFlow::button_width(const char* text) {

@@ -2,6 +2,7 @@
 // further images to its right and an information bar; its zoom and position live with the caller.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,9 @@ struct TextureViewState {
   float zoom = 1;      // screen pixels per texel
   ImVec2 pan{0, 0};    // the content's top-left corner from the area's, in screen pixels
   bool refit = true;   // fit the content on the next frame
+  // The size of the picture last shown: a picture of another size (a view that switches between
+  // pictures) is fitted, as a new one is, instead of keeping a zoom made for the other.
+  std::optional<std::array<std::uint32_t, 2>> shown_size;
 };
 
 // A rectangle in texels of the texture it lies over, and what it is.

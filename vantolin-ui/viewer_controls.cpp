@@ -40,7 +40,8 @@ bool selectable_label(const char* label, bool current) {
 
 }  // namespace
 
-void viewer_controls_row(const char* shader_id, const char* filtering_id, ViewerState& viewer, RowFlow* flow) {
+void viewer_controls_row(const char* shader_id, const char* filtering_id, ViewerState& viewer, RowFlow* flow,
+                         const CameraReach& reach) {
   constexpr const char* kModes[] = {"Shaded", "Unlit", "Wireframe", "Overlay"};
   for (std::size_t i = 0; i < 4; ++i) {
     next_item(flow, RowFlow::label_width(kModes[i]), i == 0);
@@ -63,7 +64,7 @@ void viewer_controls_row(const char* shader_id, const char* filtering_id, Viewer
   place_separator(flow);
   for (const CameraPreset& preset : kCameraPresets) {
     next_item(flow, RowFlow::button_width(preset.label), false);
-    if (ImGui::Button(preset.label)) viewer.set_camera(preset.eye);
+    if (ImGui::Button(preset.label)) viewer.set_camera(preset, reach);
     hover_text("Camera: " + std::string(preset.word));
   }
 }

@@ -7,7 +7,9 @@
 
 namespace vantolin::ui {
 
-// Flows onto `flow`'s row, or one beside the other when it is null. The two ids name the combos.
-void viewer_controls_row(const char* shader_id, const char* filtering_id, ViewerState& viewer, RowFlow* flow);
+// Flows onto `flow`'s row, or one beside the other when it is null. The two ids name the combos;
+// the camera presets frame `reach`.
+void viewer_controls_row(const char* shader_id, const char* filtering_id, ViewerState& viewer, RowFlow* flow,
+                         const CameraReach& reach = {});
 
 }  // namespace vantolin::ui

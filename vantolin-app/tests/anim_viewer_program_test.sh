@@ -16,16 +16,17 @@ box=$models/BoxTextured-glTF-Binary/BoxTextured.glb
 for model in "$skin_gltf" "$box"; do
   [ -f "$model" ] || { echo "FAIL: $model is missing (assimp-testmodels, scripts/install-deps.sh)"; exit 1; }
 done
-# Runs one script with its captures written into $work/$1; the output is in $out.
+# Runs one script with its captures written into $work/$1; the output is in $out. The run must end
+# with status $3: 0, or 3 for a script with a failure in it.
 run() {
   mkdir -p "$work/$1"
   out=$(cd "$work" && VANTOLIN_COMMANDS_OUT="$work/$1" VANTOLIN_COMMANDS="$2" timeout 120 "$xrun" "$exe" 2>&1)
   local rc=$?
-  [ $rc -eq 0 ] || fail "the script '$2' exited $rc"
+  [ $rc -eq "${3:-0}" ] || fail "the script '$2' exited $rc"
 }
 
 # Nothing open.
-run empty "anim.list; anim.rig; light.set --sun 9 --ambient -1; camera.get"
+run empty "anim.list; anim.rig; light.set --sun 9 --ambient -1; camera.get" 3
 has_line "No clips open."
 has_line "rig: none"
 has_line "sun 4, ambient 0"
@@ -50,7 +51,7 @@ PY
 script="app.import $work/simple_skin.glb; anim.optimize --decimate true; app.wait; anim.save $work/o.glb"
 script+="; anim.bindpose $work/b.glb; app.import $work/named.glb; app.wait; anim.bindpose $work/b.glb"
 script+="; anim.save $work/o.glb --target simple_skin.glb; anim.bindpose $work/b.glb; anim.bindpose relative.glb"
-run skin "$script"
+run skin "$script" 3
 echo "$out" | grep -qE "^Wrote simple_skin\.glb → $work/o\.glb  [0-9.]+ [KM]?B → [0-9.]+ [KM]?B\.$" ||
   fail "anim.save answered:"$'\n'"$out"
 has_line "ERROR anim.bindpose: the rig has no named joints to pose"
@@ -60,7 +61,7 @@ has_line "ERROR anim.save: $work/o.glb already exists — a command never overwr
 has_line "ERROR anim.bindpose: $work/b.glb already exists — a command never overwrites"
 has_line "ERROR anim.bindpose: \"relative.glb\" is not an absolute path"
 sums=$(md5sum "$work/o.glb" "$work/b.glb" 2>/dev/null)
-run again "anim.bindpose $work/c.glb; app.import $work/named.glb; anim.save $work/o.glb; anim.bindpose $work/b.glb"
+run again "anim.bindpose $work/c.glb; app.import $work/named.glb; anim.save $work/o.glb; anim.bindpose $work/b.glb" 3
 has_line "ERROR anim.bindpose: no rig — open the character’s .glb, or a clip file that carries its mesh"
 has_line "ERROR anim.save: $work/o.glb already exists — a command never overwrites"
 [ "$(md5sum "$work/o.glb" "$work/b.glb" 2>/dev/null)" = "$sums" ] || fail "a refused write changed a file"
@@ -130,10 +131,10 @@ fi
 
 # BoxTextured in Models: the camera, a before capture never larger than asked, a split of 2 | 3
 # columns, and a capture past what the GPU renders refused at once.
-run box "app.import $box; app.wait; camera.set 1 2 3; camera.get; capture.single --side before --width 10.5 --height 7.4; capture.split --width 5; capture.single --width 100000 --height 100000"
+run box "app.import $box; app.wait; camera.set 1 2 3; camera.get; capture.single --side before --width 10.5 --height 7.4; capture.split --width 5; capture.single --width 100000 --height 100000" 3
 has_line "pos 1 2 3  target 0 0 0"
 has_line "Captured before 11×7."
-echo "$out" | grep -qE '^ERROR capture\.single: a capture of 100000×100000 is more than this GPU renders \([0-9]+×[0-9]+ at most\)$' ||
+echo "$out" | grep -qE '^ERROR capture\.single: 100000×100000 is more than this GPU draws — [0-9]+ pixels a side at most$' ||
   fail "the oversized capture answered:"$'\n'"$out"
 before_png="$work/box/capture-before.png"
 split_png="$work/box/capture-split.png"

@@ -3,12 +3,13 @@
 # the unattended script; the captured PNGs are read by pngcheck, ImageMagick and PIL.
 . "$(dirname "$0")/program_preamble.sh" "$1"
 need_tools convert compare identify pngcheck "$python"
-# Runs one script with its captures written into $work/$1; the output is in $out.
+# Runs one script with its captures written into $work/$1; the output is in $out. The run must end
+# with status $3: 0, or 3 for a script with a failure in it.
 run() {
   mkdir -p "$work/$1"
   out=$(cd "$work" && VANTOLIN_COMMANDS_OUT="$work/$1" VANTOLIN_COMMANDS="$2" timeout 90 "$xrun" "$exe")
   local rc=$?
-  [ $rc -eq 0 ] || fail "the $1 script exited $rc"
+  [ $rc -eq "${3:-0}" ] || fail "the $1 script exited $rc"
 }
 ae() { compare -metric AE "$1" "$2" null: 2>&1; }
 
@@ -49,7 +50,7 @@ read -r source_colours after_colours <<<"$colours"
 # answers for the 3D viewer, and its mode leaves the Images stage as it was.
 script="view.zoom 100; app.import $work/s.png; view.zoom 100; view.split 1; view.background magenta; view.get"
 script+="; app.workspace models; view.get; view.mode toggle; app.workspace images; view.get"
-run view "$script"
+run view "$script" 3
 has_line "ERROR view.zoom: no image loaded — the view has nothing to show"
 has_line "Zoom 6400.0%."
 has_line "Divider at 1.000."

@@ -25,7 +25,7 @@ script+="; sdf.set --enabled true --output grey16; sdf.save $work/d.png; sdf.pre
 script+="; sdf.set --output plane; sdf.save $work/p.png; sdf.set --output grey8; sdf.save $work/disc.png"
 out=$(cd "$work" && VANTOLIN_COMMANDS="$script" timeout 120 "$xrun" "$exe")
 rc=$?
-[ $rc -eq 0 ] || fail "the script exited $rc:"$'\n'"$out"
+[ $rc -eq 3 ] || fail "the script, with its two refused saves, exited $rc:"$'\n'"$out"
 
 # The cubemap as OpenEXR and Radiance HDR.
 has_line "Saved $work/c.exr ($(stat -c %s "$work/c.exr" 2>/dev/null) bytes)."

@@ -23,7 +23,7 @@ script+="; image.select IMG1; image.select 0; image.select 3; image.select $big"
 script+="; image.remove 1; image.list; image.import $work/notes.txt; image.list"
 out=$(cd "$work" && VANTOLIN_COMMANDS="$script" timeout 60 "$xrun" "$exe")
 rc=$?
-[ $rc -eq 0 ] || fail "the script exited $rc"
+[ $rc -eq 3 ] || fail "the script, with its refused selections and import, exited $rc"
 has_line "Loaded a.png as img1."
 has_line "Loaded b.png as img2."
 has_line "  1. a.png — PNG 2×2, $a_size B"

@@ -16,12 +16,13 @@ printf '%s\n' "$ZENITY_ANSWER"
 ZENITY
 chmod +x "$work/bin/zenity"
 # Runs one script, captures written into $work/$1 and a save dialog answering $3; output in $out.
+# The run must end with status $4: 0, or 3 for a script with a failure in it.
 run() {
   mkdir -p "$work/$1"
   out=$(cd "$work" && ZENITY_ANSWER="${3:-}" PATH="$work/bin:$PATH" VANTOLIN_COMMANDS_OUT="$work/$1" \
     VANTOLIN_COMMANDS="$2" timeout 90 "$xrun" "$exe")
   local rc=$?
-  [ $rc -eq 0 ] || fail "the $1 script exited $rc"
+  [ $rc -eq "${4:-0}" ] || fail "the $1 script exited $rc"
 }
 # Runs python on the arguments; its output is the check's verdict ("ok" or a reason).
 check() {
@@ -113,7 +114,7 @@ print("ok" if ok else "p.r.png is not the source's red as grey")
 PY
   script="app.import $work/p.png; image.split; image.combine --red p.r.png --green p.g.png --blue p.b.png --alpha p.a.png"
   script+="; image.combine --red img3:x; app.wait; capture.region --target img6"
-  run combine "$script"
+  run combine "$script" "" 3
   has_line "Opened p.combined.png as img6."
   has_line "ERROR image.combine: \"x\" is not a channel: r, g, b or a"
   [ "$(compare -metric AE "$work/combine/capture.png" "$work/p.png" null: 2>&1)" = 0 ] ||

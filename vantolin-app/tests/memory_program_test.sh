@@ -61,7 +61,8 @@ for name in zeros.png runs.tga runs.hdr sparse.png; do
           timeout -k 5 120 "$xrun" "${limited[@]}" "$exe" 2>&1)
     rc=$?
     echo "$name through $command: exit $rc, peak $(peak)"
-    [ $rc -eq 0 ] || fail "$name through $command exited $rc: $out"
+    # The refused import is a failed command: the run ends with the script's failure status.
+    [ $rc -eq 3 ] || fail "$name through $command exited $rc: $out"
     echo "$out" | grep -qxF "done" || fail "$name through $command: the script did not end: $out"
     echo "$out" | grep -q "std::bad_alloc" && fail "$name through $command answered in a library's words: $out"
     echo "$out" | grep -qE "needs [0-9.]+ MB of memory|not enough free memory|Could not import|did not open" ||

@@ -23,11 +23,12 @@ cat >"$work/bin/zenity" <<'ZENITY'
 printf '%s\n' "$ZENITY_ANSWER"
 ZENITY
 chmod +x "$work/bin/zenity"
-# Runs one script with the folder dialog answering $1; the output is in $out.
+# Runs one script with the folder dialog answering $1; the output is in $out. The run must end with
+# status $3: 0, or 3 for a script with a failure in it.
 run() {
   out=$(cd "$work" && ZENITY_ANSWER="$1" PATH="$work/bin:$PATH" VANTOLIN_COMMANDS="$2" timeout 120 "$xrun" "$exe" 2>&1)
   local rc=$?
-  [ $rc -eq 0 ] || fail "the script '$2' exited $rc"
+  [ $rc -eq "${3:-0}" ] || fail "the script '$2' exited $rc"
 }
 open_both="app.import $box; app.import $engine; app.wait"
 
@@ -127,7 +128,7 @@ after=$(cd "$work" && find . -path ./packed -prune -o -type f -print | sort)
 # refused and left alone, a relative folder is refused, and --open opens the bundle in Scenes.
 mkdir -p "$work/full"
 echo keep >"$work/full/keep.txt"
-run "" "app.import $box; model.texture 1; profile.load texture-256; app.wait; model.bundle $work/full; model.bundle relative/b; model.bundle $work/b --open"
+run "" "app.import $box; model.texture 1; profile.load texture-256; app.wait; model.bundle $work/full; model.bundle relative/b; model.bundle $work/b --open" 3
 has_line "ERROR model.bundle: $work/full already holds 1 file(s) — a bundle is written only into a new or empty directory"
 has_line "ERROR model.bundle: \"relative/b\" is not an absolute path"
 has_line "Opened $work/b in Scenes."

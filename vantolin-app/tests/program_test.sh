@@ -27,12 +27,23 @@ screenshots_at() {
 }
 
 part_script() {
-  # The script's lines in their order, then a clean exit.
+  # The script's lines in their order; a line that names no command makes the run end with 3.
   out=$(cd "$work" && VANTOLIN_COMMANDS='help help; nosuch.cmd; echo hello   world' timeout 60 "$xrun" "$exe")
   rc=$?
   expected=$'> nosuch.cmd\nUnknown command.\n> help help\nhelp [--command]\n  List available commands, or show details for one.\n  - command (string, optional): Command to describe.\n> echo hello   world\nhello world'
-  [ $rc -eq 0 ] || fail "script run exited $rc"
+  [ $rc -eq 3 ] || fail "script run with an unknown command exited $rc"
   [ "$out" = "$expected" ] || fail "script output was:"$'\n'"$out"
+
+  # Every command succeeded: a clean exit. A failed command or refused arguments: 3, each answer
+  # in script order.
+  (cd "$work" && VANTOLIN_COMMANDS='echo one; help echo' timeout 60 "$xrun" "$exe" >/dev/null)
+  rc=$?
+  [ $rc -eq 0 ] || fail "a script that succeeded exited $rc"
+  out=$(cd "$work" && VANTOLIN_COMMANDS='echo one; image.info; image.select; echo two' timeout 60 "$xrun" "$exe")
+  rc=$?
+  [ $rc -eq 3 ] || fail "a script with failed commands exited $rc"
+  expected=$'> echo one\none\n> image.info\nERROR image.info: no image selected — specify one by name or index\n> image.select\nERROR image.select: missing required argument "target"\n> echo two\ntwo'
+  [ "$out" = "$expected" ] || fail "failed commands answered:"$'\n'"$out"
 
   # A script that is not UTF-8 does not run, the run says so and ends, failed (no screenshot asked).
   VANTOLIN_COMMANDS=$'echo \xff' timeout 60 "$xrun" "$exe" >"$work/out" 2>"$work/err"
@@ -45,7 +56,7 @@ part_script() {
   long="/nonexistent/$(head -c 16400 /dev/zero | tr '\0' a)"
   out=$(cd "$work" && VANTOLIN_COMMANDS="app.import $long" VANTOLIN_SCREENSHOT="$work/long.png" timeout 60 "$xrun" "$exe")
   rc=$?
-  [ $rc -eq 0 ] || fail "a long line exited $rc"
+  [ $rc -eq 3 ] || fail "a long line (a failed import) exited $rc"
   [ "$(echo "$out" | head -n1)" = "> app.import $long" ] || fail "a long line was not echoed whole"
   [ -f "$work/long.png" ] || fail "no screenshot after a long line"
 
@@ -54,7 +65,7 @@ part_script() {
   ln -s /dev/zero "$work/zero.png"
   out=$(cd "$work" && VANTOLIN_COMMANDS="app.import $work/pipe.png; app.import $work/zero.png" timeout -k 5 30 "$xrun" "$exe")
   rc=$?
-  [ $rc -eq 0 ] || fail "importing a pipe and a device exited $rc"
+  [ $rc -eq 3 ] || fail "importing a pipe and a device exited $rc"
   echo "$out" | grep -qx "ERROR app.import: not a regular file (a named pipe)" || fail "pipe import: $out"
   echo "$out" | grep -qx "ERROR app.import: not a regular file (a character device)" || fail "device import: $out"
 }

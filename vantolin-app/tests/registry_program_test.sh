@@ -19,7 +19,10 @@ lines="help; app.import $work/my folder/a b.png; profile.export $work/my texture
 [ "$whole" = --whole ] && lines="$lines; camera.set 1 2; scene.save"
 out=$(cd "$work" && VANTOLIN_COMMANDS="$lines" timeout 60 "$xrun" "$exe" 2>"$work/err")
 rc=$?
-[ $rc -eq 0 ] || fail "the run exited $rc: $(cat "$work/err")"
+# The two refused lines of the whole run make it end with the script's failure status.
+want=0
+[ "$whole" = --whole ] && want=3
+[ $rc -eq $want ] || fail "the run exited $rc: $(cat "$work/err")"
 
 # The listing: one line per command, from the line after "> help" up to the next script line.
 echo "$out" | awk '/^> /{on = ($0 == "> help"); next} on' >"$work/help"
@@ -42,8 +45,10 @@ echo "$out" | grep -qxF "Opened a b.png. The Images workspace is showing." || fa
 echo "$out" | grep -qxF "Wrote 1 profile to $work/my." || fail "profile.export: $out"
 [ -f "$work/my" ] || fail "profile.export wrote no $work/my"
 if [ "$whole" = --whole ]; then
-  echo "$out" | grep -A1 -xF "> camera.set 1 2" | grep -qxF 'missing required argument "pz"' || fail "camera.set: $out"
-  echo "$out" | grep -A1 -xF "> scene.save" | grep -qxF 'missing required argument "dir"' || fail "scene.save: $out"
+  echo "$out" | grep -A1 -xF "> camera.set 1 2" | grep -qxF 'ERROR camera.set: missing required argument "pz"' ||
+    fail "camera.set: $out"
+  echo "$out" | grep -A1 -xF "> scene.save" | grep -qxF 'ERROR scene.save: missing required argument "dir"' ||
+    fail "scene.save: $out"
 fi
 
 if [ $failures -eq 0 ]; then echo "registry program tests passed ${whole}"; else exit 1; fi

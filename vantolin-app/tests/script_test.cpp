@@ -89,8 +89,42 @@ TEST(Script, BadArgumentsAndFailuresDoNotStopIt) {
   run.run();
   const std::string text = run.out.str();
   EXPECT_NE(text.find("> test.fail\nERROR test.fail: It broke.\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("> test.image --name\nflag \"--name\" needs a value\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("> test.image --name\nERROR test.image: flag \"--name\" needs a value\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("> echo after\nafter\n"), std::string::npos) << text;
+}
+
+// Refused arguments are answered in script order, with the command's name like every failure.
+TEST(Script, RefusedArgumentsAnswerInTheirTurn) {
+  ScriptRun run({"echo one", "test.fail", "image.select", "test.image --name", "echo three"});
+  run.run();
+  EXPECT_EQ(run.out.str(),
+            "> echo one\none\n> test.fail\nERROR test.fail: It broke.\n"
+            "> image.select\nERROR image.select: missing required argument \"target\"\n"
+            "> test.image --name\nERROR test.image: flag \"--name\" needs a value\n> echo three\nthree\n");
+}
+
+// Whatever fails in a script marks it failed, so that the run ends with a status of its own.
+TEST(Script, AnyFailureMarksTheScriptFailed) {
+  const fs::path dir = core::testing::scratch_dir("script-failed");
+  const struct {
+    std::vector<std::string> lines;
+    const char* out_dir;
+    bool failed;
+  } cases[] = {
+      {{"echo hi", "test.image"}, "", false},
+      {{}, "", false},
+      {{"nosuch.cmd", "echo hi"}, "", true},
+      {{"echo hi", "test.fail"}, "", true},
+      {{"image.select"}, "", true},
+      {{"test.image"}, "no-such-folder", true},  // the image could not be written
+  };
+  for (const auto& c : cases) {
+    ScriptRun run(c.lines);
+    run.script.out_dir = dir / c.out_dir;
+    ASSERT_GT(run.run(), 0);
+    EXPECT_EQ(run.script.failed, c.failed) << run.out.str();
+  }
 }
 
 TEST(Script, ImagesStayInsideTheOutputFolder) {

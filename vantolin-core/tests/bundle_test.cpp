@@ -231,6 +231,27 @@ TEST(BundleSave, FailuresFallBackToCopiesAndSharedTexturesAreNeverPlanned) {
   EXPECT_EQ(plan.warnings.back(), kSharedNote);
 }
 
+// Saved elsewhere, a path that climbs out of the bundle would name some other file: the saved
+// scene.json leaves that mesh out and says so; the rest of the file keeps its text.
+TEST(BundleSave, AMeshOutsideTheBundleIsLeftOutOfTheSavedManifest) {
+  MemoryBundleReader reader;
+  reader.put("scene.json", R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"../../escape.qesh"},)"
+                           R"({"id":"k","file":"k.qesh"}]},"nodes":[{"mesh":"m","t":[1.50,0,0]}]})");
+  reader.files["k.qesh"] = testing::empty_qesh();
+  const LoadedBundle bundle = load_ok(reader);
+  BundleSaveRequest request;
+  request.bundle = &bundle;
+  request.reader = &reader;
+  const BundleSavePlan plan = save_bundle_edits(request);
+  ASSERT_FALSE(plan.files.empty());
+  EXPECT_EQ(plan.files[0].path, "scene.json");
+  EXPECT_EQ(std::string(plan.files[0].bytes.begin(), plan.files[0].bytes.end()),
+            R"({"manifestVersion":9,"assets":{"meshes":[{"id":"k","file":"k.qesh"}]},"nodes":[{"t":[1.50,0,0]}]})");
+  EXPECT_EQ(plan.warnings,
+            std::vector<std::string>{
+                "mesh 'm' (../../escape.qesh) lies outside the bundle, so the saved scene.json leaves it out"});
+}
+
 TEST(BundleSave, ValidReplacementIsWrittenAsGiven) {
   SaveFixture f;
   BundleSaveRequest r = f.request();

@@ -158,6 +158,33 @@ TEST(CombineScenes, MissingMeshFileAgainstARealOneIsAnotherMesh) {
             R"([{"id":"m","file":"m.qesh"},{"id":"m_2","file":"m.qesh"}])");
 }
 
+// A file outside its bundle is never carried, and the packed scene names it nowhere: its entry and
+// the references to it go, so a node of the first scene does not draw the second scene's "m".
+TEST(CombineScenes, FilesOutsideTheirBundleAreLeftOut) {
+  const char* sly =
+      R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"../../escape.qesh"},{"id":"k","file":"k.qesh"}],
+    "materials":[{"id":"wood","textureSlots":[{"kind":"diffuse","texture":"t"}]}],
+    "textures":[{"id":"t","path":"/etc/t.zorb","embedded":true}]},
+    "nodes":[{"n":"hidden","type":"mesh","mesh":"m","mat":"wood"},{"n":"kept","type":"mesh","mesh":"k"}]})";
+  const char* fine = R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh"}]},
+    "nodes":[{"n":"real","type":"mesh","mesh":"m"}]})";
+  auto result =
+      combine_scenes({saved_bundle("a", sly, {{"k.qesh", "K"}}), saved_bundle("b", fine, {{"m.qesh", "M"}})}, {});
+  ASSERT_TRUE(result.ok()) << result.error();
+  const std::vector<std::string> left{"a: mesh ../../escape.qesh lies outside its bundle, so it is left out",
+                                      "a: texture /etc/t.zorb lies outside its bundle, so it is left out"};
+  EXPECT_EQ(result.value().notes, left);
+  EXPECT_EQ(result.value().left_out, left);
+  EXPECT_EQ(keys(result.value().files), (std::vector<std::string>{"k.qesh", "m.qesh", "scene.json"}));
+  const JsonObject scene = scene_of(result.value().files);
+  EXPECT_EQ(assets(scene, "meshes"), R"([{"id":"k","file":"k.qesh"},{"id":"m","file":"m.qesh"}])");
+  EXPECT_EQ(assets(scene, "textures"), "[]");
+  EXPECT_EQ(assets(scene, "materials"), R"([{"id":"wood","textureSlots":[]}])");
+  EXPECT_EQ(member(scene, "nodes"), R"([{"n":"a","type":"empty"},{"n":"hidden","type":"mesh","mat":"wood","p":0},)"
+                                    R"({"n":"kept","type":"mesh","mesh":"k","p":0},{"n":"b","type":"empty"},)"
+                                    R"({"n":"real","type":"mesh","mesh":"m","p":3}])");
+}
+
 TEST(CombineScenes, NodesSkippedAndDroppedLights) {
   const char* a = R"({"manifestVersion":9,"skipped":["s1"],"nodes":[{"n":"lamp","type":"light","light":{}},
     {"n":"holder","type":"light","light":{}},{"n":"m","p":1}]})";

@@ -140,6 +140,36 @@ TEST(SceneJson, RenameReferencesFollowsEveryPlace) {
             R"("light":{"gobo":{"texture":"t_2"}}}],"other":{"mesh":"m"}})");
 }
 
+// Every way a path can leave the folder takes its entry out, with the references to it; a file
+// inside, a shared texture (named from the assets root) and an id another entry still holds stay.
+TEST(SceneJson, FilesOutsideTheBundleAreLeftOutWithTheirReferences) {
+  JsonObject root =
+      object_of(R"({"assets":{"meshes":[{"id":"a","file":"../../escape.qesh"},{"id":"b","file":"/abs.qesh"},
+      {"id":"c","file":"d/../../c.qesh"},{"id":"e","file":"c:/e.qesh"},{"id":"f","file":"..\\f.qesh"},
+      {"id":"k","file":"m/k.qesh"},{"id":"twice","file":"../t.qesh"},{"id":"twice","file":"t.qesh"}],
+    "materials":[{"id":"wood","textureSlots":[{"kind":"diffuse","texture":"t"},{"kind":"normal","texture":"n"}]}],
+    "textures":[{"id":"t","path":"../t.zorb","embedded":true},{"id":"n","path":"n.zorb","embedded":true},
+                {"id":"s","path":"../shared/s.zorb"}]},
+    "nodes":[{"n":"a","type":"mesh","mesh":"a","mat":"wood"},{"n":"k","mesh":"k","particle":{"mesh":"b","texture":"t"}},
+             {"n":"lamp","type":"light","light":{"gobo":{"texture":"t"}}},{"n":"twice","mesh":"twice"}]})");
+  std::vector<std::string> left;
+  for (const OutsideFile& f : leave_out_outside_files(root)) left.push_back(f.kind + " " + f.id + " " + f.path);
+  EXPECT_EQ(left, (std::vector<std::string>{"mesh a ../../escape.qesh", "mesh b /abs.qesh", "mesh c d/../../c.qesh",
+                                            "mesh e c:/e.qesh", "mesh f ..\\f.qesh", "mesh twice ../t.qesh",
+                                            "texture t ../t.zorb"}));
+  EXPECT_EQ(json_to_string_preserving(JsonValue(root), nullptr),
+            R"({"assets":{"meshes":[{"id":"k","file":"m/k.qesh"},{"id":"twice","file":"t.qesh"}],)"
+            R"("materials":[{"id":"wood","textureSlots":[{"kind":"normal","texture":"n"}]}],)"
+            R"("textures":[{"id":"n","path":"n.zorb","embedded":true},{"id":"s","path":"../shared/s.zorb"}]},)"
+            R"("nodes":[{"n":"a","type":"mesh","mat":"wood"},{"n":"k","mesh":"k","particle":{}},)"
+            R"({"n":"lamp","type":"light","light":{"gobo":{}}},{"n":"twice","mesh":"twice"}]})");
+
+  JsonObject inside = object_of(R"({"assets":{"meshes":[{"id":"k","file":"k.qesh"}]},"nodes":[{"mesh":"k"}]})");
+  const std::string before = json_to_string_preserving(JsonValue(inside), nullptr);
+  EXPECT_TRUE(leave_out_outside_files(inside).empty());
+  EXPECT_EQ(json_to_string_preserving(JsonValue(inside), nullptr), before);
+}
+
 TEST(SceneJson, UniqueNames) {
   struct Case {
     const char* name;

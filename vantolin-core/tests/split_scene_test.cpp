@@ -101,6 +101,21 @@ TEST(SplitScene, EachPartCarriesWhatItUses) {
   EXPECT_EQ(member(scene_of(split_scene(packed(), drop).value()[2].files), "nodes"), "[]");
 }
 
+// A part whose mesh file lies outside the bundle has no such mesh: its scene.json names no file outside.
+TEST(SplitScene, FilesOutsideTheBundleAreInNoPart) {
+  const char* scene = R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"../../escape.qesh"},
+    {"id":"k","file":"k.qesh"}]},"nodes":[{"n":"out","type":"mesh","mesh":"m"},{"n":"in","type":"mesh","mesh":"k"}]})";
+  auto split = split_scene(saved_bundle("s", scene, {{"k.qesh", "K"}}), {});
+  ASSERT_TRUE(split.ok()) << split.error();
+  ASSERT_EQ(split.value().size(), 2u);
+  const JsonObject out = scene_of(split.value()[0].files);
+  EXPECT_EQ(keys(split.value()[0].files), std::vector<std::string>{"scene.json"});
+  EXPECT_EQ(member(*out.get("assets")->if_object(), "meshes"), "[]");
+  EXPECT_EQ(member(out, "nodes"), R"([{"n":"out","type":"mesh"}])");
+  EXPECT_EQ(member(*scene_of(split.value()[1].files).get("assets")->if_object(), "meshes"),
+            R"([{"id":"k","file":"k.qesh"}])");
+}
+
 TEST(SplitScene, ResetTransformMovesBoxesBack) {
   SceneSplitOptions reset;
   reset.reset_transform = true;

@@ -149,13 +149,11 @@ std::vector<std::string> rig_textures(const AnimationsWorkspace& animations) {
 }
 
 std::string clip_result_line(const std::string& clip_name, const core::AnimationGlbResult& output) {
-  const std::uint64_t dropped = output.dead_tracks + output.collapsed_tracks + output.unassigned_tracks + output.removed_tracks;
-  const std::uint64_t after = output.tracks_before > dropped ? output.tracks_before - dropped : 0;
   std::string line = clip_name + ": " + std::to_string(output.clip_count) + " animation(s), tracks " +
-                     std::to_string(output.tracks_before) + "→" + std::to_string(after) + ", keys " +
-                     core::format_thousands(output.keys_before) + "→" + core::format_thousands(output.keys_after) +
-                     ", " + format_size_or_dash(output.file_bytes_before) + "→" +
-                     format_size_or_dash(output.bytes.size()) + ", err " +
+                     std::to_string(output.tracks_before) + "→" + std::to_string(core::tracks_after(output)) +
+                     ", keys " + core::format_thousands(output.keys_before) + "→" +
+                     core::format_thousands(output.keys_after) + ", " + format_size_or_dash(output.file_bytes_before) +
+                     "→" + format_size_or_dash(output.bytes.size()) + ", err " +
                      core::js_to_fixed(output.max_rotation_error, 2) + "°";
   if (output.root_name) line += ", root " + *output.root_name;
   return line;

@@ -244,7 +244,7 @@ void locked_colours(ImagesWorkspace& images) {
 
 std::string image_info_line(const ImageEntry& entry) {
   std::string line = std::to_string(entry.size.width) + "\xC3\x97" + std::to_string(entry.size.height) + " \xC2\xB7 " +
-                     core::format_byte_size(entry.file_bytes ? entry.file_bytes->size() : 0);
+                     core::format_byte_size(source_file_size(entry));
   if (entry.origin) line += " \xC2\xB7 in " + entry.origin->first;
   if (entry.before_pixels) line += " \xC2\xB7 painted";
   return line;

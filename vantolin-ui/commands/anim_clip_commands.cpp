@@ -81,16 +81,13 @@ CommandOutcome anim_info_command(App& app, Host&, const CommandArgs& args) {
     lines.push_back("  not optimized yet \xE2\x80\x94 app.wait");
     return done(join_texts(lines, "\n"));
   }
-  const std::uint64_t gone = report->dead_tracks + report->unassigned_tracks + report->removed_tracks;
-  const std::uint64_t after = report->tracks_before > gone ? report->tracks_before - gone : 0;
-  std::string totals = "  tracks " + std::to_string(report->tracks_before) + " \xE2\x86\x92 " + std::to_string(after) +
-                       " (" + std::to_string(report->dead_tracks) + " dead, " +
-                       std::to_string(report->collapsed_tracks) + " collapsed, " +
-                       std::to_string(report->unassigned_tracks) + " unassigned, " +
-                       std::to_string(report->removed_tracks) + " removed), keys " +
-                       std::to_string(report->keys_before) + " \xE2\x86\x92 " + std::to_string(report->keys_after) +
-                       ", err " + fixed(report->max_rotation_error, 3) + "\xC2\xB0 / " +
-                       fixed(report->max_translation_error, 4);
+  std::string totals =
+      "  tracks " + std::to_string(report->tracks_before) + " \xE2\x86\x92 " +
+      std::to_string(core::tracks_after(*report)) + " (" + std::to_string(report->dead_tracks) + " dead, " +
+      std::to_string(report->collapsed_tracks) + " collapsed, " + std::to_string(report->unassigned_tracks) +
+      " unassigned, " + std::to_string(report->removed_tracks) + " removed), keys " +
+      std::to_string(report->keys_before) + " \xE2\x86\x92 " + std::to_string(report->keys_after) + ", err " +
+      fixed(report->max_rotation_error, 3) + "\xC2\xB0 / " + fixed(report->max_translation_error, 4);
   if (report->root_name && !report->root_name->empty()) totals += ", root " + *report->root_name;
   if (report->has_meshes) totals += std::string(", mesh ") + (report->geometry_stripped ? "stripped" : "kept");
   lines.push_back(std::move(totals));

@@ -22,8 +22,6 @@ namespace vantolin::ui {
 
 namespace {
 
-std::uint64_t file_size(const ImageEntry& entry) { return entry.file_bytes ? entry.file_bytes->size() : 0; }
-
 // The name an answer gives the image: its own, or its id text once it is gone.
 std::string name_or_id(const ImagesWorkspace& images, std::uint64_t id) {
   const ImageEntry* entry = find_image(images, id);
@@ -85,9 +83,9 @@ CommandOutcome image_list_command(App& app, Host&, const CommandArgs&) {
     const ImageEntry& entry = images.entries[i];
     if (i > 0) out += '\n';
     out += images.selection == entry.id ? '*' : ' ';
-    out += ' ' + std::to_string(i + 1) + ". " + entry.name + " — " +
-           std::string(core::image_format_name(entry.source_info.format)) + ' ' + std::to_string(entry.size.width) +
-           "×" + std::to_string(entry.size.height) + ", " + core::format_byte_size(file_size(entry));
+    out += ' ' + std::to_string(i + 1) + ". " + entry.name + " — " + source_format_name(entry) + ' ' +
+           std::to_string(entry.size.width) + "×" + std::to_string(entry.size.height) + ", " +
+           core::format_byte_size(source_file_size(entry));
   }
   return done(std::move(out));
 }
@@ -99,7 +97,7 @@ CommandOutcome image_info_command(App& app, Host&, const CommandArgs& args) {
   if (entry == nullptr) return failed("no such image");
   std::string out = entry->name + "  [" + image_id_text(entry->id) + "]";
   out += "\n  " + std::to_string(entry->size.width) + "×" + std::to_string(entry->size.height) + ", " +
-         core::format_byte_size(file_size(*entry)) + " on disk";
+         core::format_byte_size(source_file_size(*entry)) + " on disk";
   out += "\n  source: " + core::describe_source_image(entry->source_info);
   // The colour information the decoder passed over; its other warnings were logged at opening.
   if (!entry->source_info.colour_chunks.empty())

@@ -191,7 +191,10 @@ CommandOutcome model_export_command(App& app, Host&, const CommandArgs&) {
     }
     std::vector<std::string> lines = report.lines;
     lines.push_back("");
-    lines.push_back(std::to_string(report.written) + " written into " + report.folder->string() + ".");
+    std::string summary = std::to_string(report.written) + " written into " + report.folder->string();
+    if (!report.not_written.empty())
+      summary += "; " + std::to_string(report.not_written.size()) + " not written — " + report.not_written.front();
+    lines.push_back(summary + ".");
     return done(join_texts(lines, "\n"));
   });
 }

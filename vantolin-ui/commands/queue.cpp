@@ -205,6 +205,12 @@ std::uint64_t queue_command_json(App& app, Host& host, std::string_view name, co
   return enqueue(app, host, std::move(entry));
 }
 
+std::uint64_t queue_refused_command(App& app, Host& host, std::string_view name, std::string_view message) {
+  QueuedCommand entry = finished_entry(failure_output(std::string(name) + ": " + std::string(message)));
+  entry.awaited = true;
+  return enqueue(app, host, std::move(entry));
+}
+
 std::uint64_t submit_console_line(App& app, Host& host, std::string_view line) {
   const std::string_view trimmed = trim_unicode_space(line);
   if (trimmed.empty()) return enqueue(app, host, finished_entry(CommandOutput{}));

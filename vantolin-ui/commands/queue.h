@@ -13,6 +13,10 @@ namespace vantolin::ui {
 // queues it, runs the queue and returns the command id. A bad call finishes failed.
 std::uint64_t queue_command_json(App& app, Host& host, std::string_view name, const CommandArgs& args);
 
+// A script line whose words do not fit the command: it finishes failed with "{name}: {message}"
+// in its turn, so its answer keeps its place among the others.
+std::uint64_t queue_refused_command(App& app, Host& host, std::string_view name, std::string_view message);
+
 // A console line: the same, with its output written to the log.
 std::uint64_t submit_console_line(App& app, Host& host, std::string_view line);
 

@@ -53,7 +53,7 @@ CommandOutcome scene_pack_command(App& app, Host& host, const CommandArgs& args)
   if (const auto drop = arg_bool(args, "dropLights")) scenes.pack_options.drop_lights = *drop;
   const std::uint64_t generation = scenes.scene_generation;
   const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
-  core::Result<std::size_t> packed =
+  core::Result<PackedScenes> packed =
       pack_scenes(scenes, host, std::string(*dir), app.log, SceneOpening{app.images, codecs});
   if (!packed) return failed(packed.error());
   // Say what the opening did: it may wait on the question over unsaved changes, or fail.
@@ -62,8 +62,10 @@ CommandOutcome scene_pack_command(App& app, Host& host, const CommandArgs& args)
     ending = std::holds_alternative<scene_dialog::ConfirmOpen>(scenes.pending_dialog)
                  ? "; it opens once the question in the window is answered."
                  : ", but it did not open in Scenes — the console says why.";
-  return done("Packed " + std::to_string(scenes.pack_list.size()) + " scene(s) into " + std::string(*dir) + " (" +
-              std::to_string(*packed) + " file(s))" + ending);
+  std::string answer = "Packed " + std::to_string(scenes.pack_list.size()) + " scene(s) into " + std::string(*dir) +
+                       " (" + std::to_string(packed->files) + " file(s))" + ending;
+  for (const std::string& note : packed->left_out) answer += "\n" + note;
+  return done(std::move(answer));
 }
 
 CommandOutcome scene_parts_command(App& app, Host& host, const CommandArgs&) {

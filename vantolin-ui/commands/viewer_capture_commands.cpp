@@ -48,9 +48,12 @@ std::optional<std::string> oversized(const App& app, std::uint32_t width, std::u
   if (!app.view3d) return std::nullopt;  // nothing renders it: the queue refuses the jobs
   const auto limit = app.view3d->largest_capture();
   if (!limit) return std::nullopt;
-  bool too_big = std::uint64_t{width} * height > kMostCapturePixels || height > limit->second;
-  for (const auto& [job_width, side] : job_widths) too_big = too_big || job_width > limit->first;
-  if (!too_big) return std::nullopt;
+  // A side past the limit gets the renderer's own words for the job it would have been.
+  for (const auto& [job_width, side] : job_widths) {
+    if (job_width > limit->first) return capture_size_error(job_width, height, limit->first);
+    if (height > limit->second) return capture_size_error(job_width, height, limit->second);
+  }
+  if (std::uint64_t{width} * height <= kMostCapturePixels) return std::nullopt;
   return "a capture of " + size_text(width, height) + " is more than this GPU renders (" +
          size_text(limit->first, limit->second) + " at most)";
 }

@@ -8,6 +8,7 @@
 
 #include "vantolin-ui/commands/model_commands.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/models/view_scenes.h"
 
 namespace vantolin::ui {
 
@@ -140,10 +141,11 @@ CommandOutcome camera_preset_command(App& app, Host&, const CommandArgs& args) {
   ViewerState* viewer = ready_viewer(app);
   if (!viewer) return failed(std::string(kViewerNotReady));
   const std::optional<std::string_view> word = arg_str(args, "preset");
-  std::array<double, 3> eye = kCameraPresets.front().eye;
+  const CameraPreset* chosen = &kCameraPresets.front();
   for (const CameraPreset& preset : kCameraPresets)
-    if (word && preset.word == *word) eye = preset.eye;
-  place_camera(*viewer, eye, {0, 0, 0});
+    if (word && preset.word == *word) chosen = &preset;
+  // As the Models buttons do: the preset frames every visible model.
+  viewer->set_camera(*chosen, app.workspace == Workspace::Models ? visible_reach(app.models) : CameraReach{});
   return done("Camera: " + std::string(word.value_or("")) + ".");
 }
 

@@ -57,8 +57,10 @@ std::optional<std::uint64_t> open_image_bytes(ImagesWorkspace& images, std::stri
     log.push(core::LogLevel::Error, std::string(name) + ": " + png.error());
     return std::nullopt;
   }
+  // The loaded line and the lists give the float file's own format and size, not the view's.
   const std::optional<std::uint64_t> id =
-      open_image(images, name, std::move(path), share(std::move(*png)), std::nullopt, codecs, log);
+      add_image(images, name, std::move(path), share(std::move(*png)), "images", std::nullopt, codecs, log,
+                std::pair<std::string_view, std::uint64_t>(kind_text, bytes->size()));
   if (!id) return std::nullopt;
   log.push(core::LogLevel::Info, std::string(name) + ": " + std::string(kind_text) + ", " +
                                      std::to_string(hdr->width) + "×" + std::to_string(hdr->height) + ", peak " +
@@ -89,7 +91,8 @@ std::optional<std::uint64_t> open_image(ImagesWorkspace& images, std::string_vie
 
 std::optional<std::uint64_t> add_image(ImagesWorkspace& images, std::string_view name, std::optional<std::string> path,
                                        SharedBytes bytes, const std::string& group, std::optional<TextureOrigin> origin,
-                                       const core::ImageDecoders& decoders, core::MessageLog& log) {
+                                       const core::ImageDecoders& decoders, core::MessageLog& log,
+                                       std::optional<std::pair<std::string_view, std::uint64_t>> float_file) {
   if (!bytes) bytes = share({});
   core::Result<core::DecodedImage> decoded = core::decode_image_bytes(*bytes, name, decoders);
   if (!decoded) {
@@ -107,8 +110,9 @@ std::optional<std::uint64_t> add_image(ImagesWorkspace& images, std::string_view
   core::Settings settings = settings_for_image(settings_group.settings, image.width, image.height, palette);
 
   const std::string shown(name);
+  const std::uint64_t file_size = float_file ? float_file->second : bytes->size();
   log.push(core::LogLevel::Info, "Loaded " + shown + " — " + std::to_string(image.width) + "×" +
-                                     std::to_string(image.height) + ", " + core::format_byte_size(bytes->size()) + ".");
+                                     std::to_string(image.height) + ", " + core::format_byte_size(file_size) + ".");
   for (const std::string& warning : image.source.warnings) log.push(core::LogLevel::Warning, shown + ": " + warning);
   if (settings.palette.source == core::PaletteSource::Imported)
     log.push(core::LogLevel::Info, shown + ": kept its own " + shortest_plain_text(settings.palette.size) +
@@ -123,6 +127,7 @@ std::optional<std::uint64_t> add_image(ImagesWorkspace& images, std::string_view
   entry.name = shown;
   entry.path = std::move(path);
   entry.file_bytes = std::move(bytes);
+  entry.float_file = float_file;
   entry.source_pixels = std::move(pixels);
   entry.size = {image.width, image.height};
   entry.source_info = std::move(image.source);

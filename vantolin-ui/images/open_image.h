@@ -31,9 +31,11 @@ std::optional<std::uint64_t> open_image(ImagesWorkspace& images, std::string_vie
                                         std::optional<TextureOrigin> origin, const core::ImageDecoders& decoders,
                                         core::MessageLog& log);
 
-// Decodes, makes the entry in the group (which must exist) and sends SetSource and Run.
-std::optional<std::uint64_t> add_image(ImagesWorkspace& images, std::string_view name, std::optional<std::string> path,
-                                       SharedBytes bytes, const std::string& group, std::optional<TextureOrigin> origin,
-                                       const core::ImageDecoders& decoders, core::MessageLog& log);
+// Decodes, makes the entry in the group (which must exist) and sends SetSource and Run. For bytes
+// that are a view made from a float file, `float_file` is that file's format name and size.
+std::optional<std::uint64_t> add_image(
+    ImagesWorkspace& images, std::string_view name, std::optional<std::string> path, SharedBytes bytes,
+    const std::string& group, std::optional<TextureOrigin> origin, const core::ImageDecoders& decoders,
+    core::MessageLog& log, std::optional<std::pair<std::string_view, std::uint64_t>> float_file = std::nullopt);
 
 }  // namespace vantolin::ui

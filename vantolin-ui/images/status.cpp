@@ -63,8 +63,7 @@ void images_status_lines(const ImagesWorkspace& images, std::vector<std::string>
   lines.push_back(std::string("busy:    ") + (images_busy(images) ? "yes" : "no"));
   if (const ImageEntry* active = active_image(images))
     lines.push_back("active:  " + active->name + " — " + status_count(active->size.width) + "×" +
-                    status_count(active->size.height) + ", " +
-                    core::format_byte_size(active->file_bytes ? active->file_bytes->size() : 0));
+                    status_count(active->size.height) + ", " + core::format_byte_size(source_file_size(*active)));
 }
 
 void image_result_status_lines(const ImagesWorkspace& images, std::vector<std::string>& lines) {

@@ -44,6 +44,16 @@ std::optional<bool> source_webp_lossless(const ImageEntry& entry) {
   return entry.source_info.webp_lossless;
 }
 
+std::uint64_t source_file_size(const ImageEntry& entry) {
+  if (entry.float_file) return entry.float_file->second;
+  return entry.file_bytes ? entry.file_bytes->size() : 0;
+}
+
+std::string source_format_name(const ImageEntry& entry) {
+  if (entry.float_file) return std::string(entry.float_file->first);
+  return std::string(core::image_format_name(entry.source_info.format));
+}
+
 std::string_view backdrop_text(Backdrop backdrop) {
   switch (backdrop) {
     case Backdrop::Checker: return "checker";

@@ -101,6 +101,8 @@ struct ImageEntry {
   std::optional<TextureOrigin> origin;
   std::string_view float_kind;  // "Radiance HDR", "OpenEXR" or "converted HDR" for a float source
   std::shared_ptr<const core::HdrImage> hdr;
+  // The Radiance HDR or OpenEXR file an image was opened from: its format's name and its size.
+  std::optional<std::pair<std::string_view, std::uint64_t>> float_file;
   float exposure = 0;  // EV of the 8-bit view of a float source
   std::uint64_t source_revision = 0;
   JobSlot job;  // the preview Run: sent at once, run again when the settings changed while it was out
@@ -154,8 +156,17 @@ struct ExportCollecting {
   std::vector<ExportItem> results;
   std::map<std::uint64_t, std::uint64_t> outstanding;  // request id to image id
 };
+// Where the sent sheet's image and its data stand among the files, so that the data follows the
+// image's name when that gives way to another.
+struct ExportSheetData {
+  std::size_t image_file = 0;
+  std::size_t data_file = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
 struct ExportAwaitingFolder {
   std::vector<ExportFile> files;
+  std::optional<ExportSheetData> sheet_data;
   std::uint64_t skipped = 0;
   std::uint64_t failed = 0;
   std::vector<std::string> failures;  // "{name}: {why}" of each that failed
@@ -274,6 +285,11 @@ core::Settings settings_for_image(const core::Settings& group, std::uint32_t wid
 
 // The WebP lossless flag a job carries: the source's, when the source is a WebP of known kind.
 std::optional<bool> source_webp_lossless(const ImageEntry& entry);
+
+// The file the image was opened from, as the user knows it: for a float source the float file,
+// not the 8-bit view made from it.
+std::uint64_t source_file_size(const ImageEntry& entry);
+std::string source_format_name(const ImageEntry& entry);
 
 // The open image with this id, or none.
 const ImageEntry* find_image(const ImagesWorkspace& images, std::uint64_t id);

@@ -310,9 +310,10 @@ void export_all(ModelsWorkspace& models, const ImagesWorkspace& images, const co
     }
     const std::string name = unique_file_name(optimized_file_name(model.name, model.recipe), taken);
     taken.push_back(name);
-    sink("ok    " + model.name + " → " + name + "  " + format_size_or_dash(model.source ? model.source->size() : 0) +
-         " → " + format_size_or_dash(file->file_bytes.size()));
-    files.push_back(PreparedFile{name, std::move(file->file_bytes)});
+    // Its "ok" line waits for the folder: the name written may differ, and the write may fail.
+    files.push_back(PreparedFile{name, std::move(file->file_bytes), model.name, model.source ? model.source->size() : 0,
+                                 report.size()});
+    report.emplace_back();
   }
   if (files.empty()) {
     log.push(core::LogLevel::Warning, "Nothing to export — no folder was asked for.");
@@ -354,10 +355,20 @@ std::string name_beside_sources(const ModelsWorkspace& models, const fs::path& f
   return name;
 }
 
+// The report without the lines of files that were never offered a folder.
+std::vector<std::string> prepared_lines(const model_export::AwaitingExportFolder& awaiting) {
+  std::vector<bool> waiting(awaiting.report.size(), false);
+  for (const PreparedFile& file : awaiting.files) waiting[file.line] = true;
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < awaiting.report.size(); ++i)
+    if (!waiting[i]) lines.push_back(awaiting.report[i]);
+  return lines;
+}
+
 void write_export_files(ModelsWorkspace& models, model_export::AwaitingExportFolder awaiting, const fs::path& folder,
                         Host& host, core::MessageLog& log) {
   std::uint64_t written = 0;
-  std::vector<std::string> replaced;
+  std::vector<std::string> replaced, not_written;
   std::vector<std::string> taken;
   for (const PreparedFile& file : awaiting.files) taken.push_back(file.name);
   for (const PreparedFile& file : awaiting.files) {
@@ -365,10 +376,16 @@ void write_export_files(ModelsWorkspace& models, model_export::AwaitingExportFol
     if (name != file.name) taken.push_back(name);
     const fs::path path = folder / name;
     const bool existed = host_is_file(host, path);
+    std::string& line = awaiting.report[file.line];
     if (auto wrote = host.write_file(path, file.bytes); !wrote) {
       log.push(core::LogLevel::Error, path.string() + ": " + wrote.error());
+      line = "ERROR " + file.model + ": " + name + " not written — " + wrote.error();
+      not_written.push_back(wrote.error());
       continue;
     }
+    line = "ok    " + file.model + " → " + name + "  " + format_size_or_dash(file.source_size) + " → " +
+           format_size_or_dash(file.bytes.size());
+    log.push(core::LogLevel::Info, "  " + line);
     ++written;
     if (existed) replaced.push_back(name);
   }
@@ -379,7 +396,7 @@ void write_export_files(ModelsWorkspace& models, model_export::AwaitingExportFol
     for (const std::string& n : replaced) names += (names.empty() ? "" : ", ") + n;
     log.push(core::LogLevel::Warning, "Replaced: " + names);
   }
-  models.export_report = ModelExportReport{std::move(awaiting.report), folder, written, true};
+  models.export_report = ModelExportReport{std::move(awaiting.report), folder, written, true, std::move(not_written)};
 }
 
 std::string folder_label(const fs::path& folder) {
@@ -427,7 +444,7 @@ void on_export_folder(ModelsWorkspace& models, std::uint64_t request, const std:
     models.export_state = model_export::Idle{};
     if (!folder) {
       log.push(core::LogLevel::Info, "Export cancelled — nothing was written.");
-      models.export_report = ModelExportReport{std::move(taken.report), std::nullopt, 0, true};
+      models.export_report = ModelExportReport{prepared_lines(taken), std::nullopt, 0, true};
       return;
     }
     write_export_files(models, std::move(taken), *folder, host, log);

@@ -32,6 +32,9 @@ struct ModelBundle {
 struct PreparedFile {
   std::string name;  // inside the folder still to be chosen
   std::vector<std::uint8_t> bytes;
+  std::string model;              // the model's name, for its report line
+  std::uint64_t source_size = 0;  // of the file the model was opened from
+  std::size_t line = 0;           // where its report line goes, once the file is written or not
 };
 
 namespace model_export {
@@ -66,6 +69,7 @@ struct ModelExportReport {
   std::optional<std::filesystem::path> folder;  // none: cancelled, or no folder was asked for
   std::uint64_t written = 0;
   bool folder_asked = true;  // false when nothing could be prepared, so no dialog was shown
+  std::vector<std::string> not_written;  // the reason of each file that could not be written
 };
 
 // An Animations clip that an export carries into the model of the same file.

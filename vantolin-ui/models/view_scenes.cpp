@@ -2,6 +2,7 @@
 #include "vantolin-ui/models/view_scenes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -189,6 +190,46 @@ std::pair<SharedDrawAssets, SharedDrawAssets> viewer_scenes(ModelsWorkspace& mod
   models.scene_cache = ViewerSceneCache{h, std::make_shared<const DrawAssets>(std::move(before)),
                                         std::make_shared<const DrawAssets>(std::move(after))};
   return {models.scene_cache->before, models.scene_cache->after};
+}
+
+CameraReach visible_reach(const ModelsWorkspace& models) {
+  const DrawScene* first = nullptr;
+  double scale = 1;
+  std::array<double, 3> lo{}, hi{};
+  bool any = false;
+  for (const ModelEntry& model : models.models) {
+    if (!model.before_scene) continue;
+    if (!first) {
+      // The viewer's own frame, as `unit_frame_matrix` makes it of the first model.
+      first = model.before_scene.get();
+      if (std::isfinite(first->size) && first->size > 0) scale = first->size;
+    }
+    if (!model.visible) continue;
+    const DrawScene& scene = *model.before_scene;
+    std::array<double, 3> low{}, high{};
+    bool finite = true;
+    for (int i = 0; i < 3; ++i) {
+      const double centre = (scene.center[i] - first->center[i]) / scale, half = scene.size / scale / 2;
+      low[i] = centre - half;
+      high[i] = centre + half;
+      finite = finite && std::isfinite(low[i]) && std::isfinite(high[i]);
+    }
+    if (!finite) continue;
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = any ? std::min(lo[i], low[i]) : low[i];
+      hi[i] = any ? std::max(hi[i], high[i]) : high[i];
+    }
+    any = true;
+  }
+  if (!any) return {};
+  CameraReach reach;
+  reach.size = 0;
+  for (int i = 0; i < 3; ++i) {
+    reach.centre[i] = (lo[i] + hi[i]) / 2;
+    reach.size = std::max(reach.size, hi[i] - lo[i]);
+  }
+  if (!(reach.size > 0)) reach.size = 1;
+  return reach;
 }
 
 DrawScene collect_model_draws(const DrawScene& scene, const ModelEntry& model, std::uint8_t side,

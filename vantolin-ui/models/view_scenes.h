@@ -34,6 +34,11 @@ std::uint64_t view_hash(const ModelsWorkspace& models, const ImagesWorkspace& im
 // The before and after pair the Models viewer draws, rebuilt only when the hash moved.
 std::pair<SharedDrawAssets, SharedDrawAssets> viewer_scenes(ModelsWorkspace& models, const ImagesWorkspace& images);
 
+// Where the visible models lie in the viewer's space, which fits only the first model into the
+// unit box: a box round each one's own (a cube of its largest edge about its centre). The first
+// model alone, or nothing visible, gives the unit box at the origin the camera presets are made for.
+CameraReach visible_reach(const ModelsWorkspace& models);
+
 // A copy of a model's scene whose slot primitives draw the images Images holds for them; side 0
 // the images as they are, side 1 their processed results.
 DrawScene collect_model_draws(const DrawScene& scene, const ModelEntry& model, std::uint8_t side,

@@ -62,6 +62,14 @@ void ViewerState::set_camera(std::array<double, 3> eye) {
   camera.target = {0, 0, 0};
 }
 
+void ViewerState::set_camera(const CameraPreset& preset, const CameraReach& reach) {
+  camera = CompareCamera{};
+  for (int i = 0; i < 3; ++i) {
+    camera.eye[i] = reach.centre[i] + reach.size * preset.eye[i];
+    camera.target[i] = reach.centre[i];
+  }
+}
+
 ViewFrame ViewerState::view_frame(std::array<float, 4> rect, std::shared_ptr<const DrawAssets> before,
                                   std::shared_ptr<const DrawAssets> after) const {
   ViewFrame f;

@@ -44,6 +44,13 @@ inline constexpr std::array<CameraPreset, 4> kCameraPresets{{
     {"Top far", "top-far", {0, 3.2, 1.6}},
 }};
 
+// The part of the viewer's space a preset frames: a box of edge `size` about `centre`. The presets
+// are made for the unit box at the origin, where the viewer fits its first model.
+struct CameraReach {
+  std::array<double, 3> centre{0, 0, 0};
+  double size = 1;
+};
+
 struct ViewerState {
   ViewerState();
 
@@ -63,6 +70,8 @@ struct ViewerState {
 
   // The eye at `eye`, looking at the origin; orbit, pan and zoom in motion are dropped, as every camera change does.
   void set_camera(std::array<double, 3> eye);
+  // The preset's eye scaled and moved with the reach, looking at its centre.
+  void set_camera(const CameraPreset& preset, const CameraReach& reach);
 
   // The frame for a view over `rect` (min x, min y, max x, max y), without lines.
   ViewFrame view_frame(std::array<float, 4> rect, std::shared_ptr<const DrawAssets> before,

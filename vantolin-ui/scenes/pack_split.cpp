@@ -112,8 +112,8 @@ std::string part_folder_name(std::string_view part) {
   return out.empty() ? "part" : out;
 }
 
-core::Result<std::size_t> pack_scenes(ScenesWorkspace& scenes, Host& host, const fs::path& target,
-                                      core::MessageLog& log, SceneOpening opening) {
+core::Result<PackedScenes> pack_scenes(ScenesWorkspace& scenes, Host& host, const fs::path& target,
+                                       core::MessageLog& log, SceneOpening opening) {
   if (scenes.pack_list.empty()) return core::fail("Add scenes to pack first.");
   if (auto empty = check_empty_folder(host, target); !empty) return core::fail(empty.error());
   std::vector<core::SavedBundle> bundles;
@@ -126,13 +126,17 @@ core::Result<std::size_t> pack_scenes(ScenesWorkspace& scenes, Host& host, const
   }
   core::Result<core::CombineResult> combined = core::combine_scenes(bundles, scenes.pack_options);
   if (!combined) return core::fail(combined.error());
-  for (const std::string& note : combined->notes) log.push(core::LogLevel::Info, "Pack: " + note);
+  const std::vector<std::string>& left_out = combined->left_out;
+  for (const std::string& note : combined->notes) {
+    const bool lost = std::find(left_out.begin(), left_out.end(), note) != left_out.end();
+    log.push(lost ? core::LogLevel::Warning : core::LogLevel::Info, "Pack: " + note);
+  }
   if (auto written = write_scene_files(host, target, combined->files); !written) return core::fail(written.error());
   const std::size_t count = combined->files.size();
   log.push(core::LogLevel::Info, "Packed " + std::to_string(bundles.size()) + " scene(s) into " + target.string() +
                                      " (" + std::to_string(count) + " file(s)).");
   confirm_open_scene(scenes, host, target / "scene.json", opening.images, opening.codecs, log);
-  return count;
+  return PackedScenes{count, left_out};
 }
 
 core::Result<std::vector<std::string>> describe_scene_parts(ScenesWorkspace& scenes, const Host& host) {

@@ -55,9 +55,14 @@ core::Result<void> write_scene_files(const Host& host, const std::filesystem::pa
 // Safe as a folder name: reserved and control characters as "_", no trailing dots or spaces, "part" when empty.
 std::string part_folder_name(std::string_view part);
 
-// The number of files written; the result is handed to the opening, which may ask first.
-core::Result<std::size_t> pack_scenes(ScenesWorkspace& scenes, Host& host, const std::filesystem::path& target,
-                                      core::MessageLog& log, SceneOpening opening);
+struct PackedScenes {
+  std::size_t files = 0;
+  std::vector<std::string> left_out;  // the meshes and textures whose file lies outside their bundle
+};
+
+// The files written and what was left out; the result is handed to the opening, which may ask first.
+core::Result<PackedScenes> pack_scenes(ScenesWorkspace& scenes, Host& host, const std::filesystem::path& target,
+                                       core::MessageLog& log, SceneOpening opening);
 
 // The part names of the open scene as saved, read once per opened scene.
 core::Result<std::vector<std::string>> describe_scene_parts(ScenesWorkspace& scenes, const Host& host);

@@ -3,10 +3,11 @@
 #include "vantolin-ui/animations/byte_form.h"
 #include "vantolin-ui/animations/clip_jobs.h"
 #include "vantolin-ui/animations/open_clip.h"
+#include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/animations/worker.h"
-#include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/tests/clip_fixture.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/text/number_texts.h"
 
 namespace vantolin::ui {
 namespace {
@@ -224,6 +225,46 @@ TEST(ClipTexts, TrackErrorsAndLabels) {
   output.root_name = "hips";
   EXPECT_EQ(clip_result_line("walk.glb", output),
             "walk.glb: 2 animation(s), tracks 12→8, keys 12,345→999, 2.0 KB→1000 B, err 0.13°, root hips");
+}
+
+// Constant tracks collapsed to one key stay in the file: the result line the log shows, the Tracks
+// header and the file written give one count after Decimate, Quantize and Collapse.
+TEST(ClipTexts, CollapsedTracksStayInTheTrackCount) {
+  core::testing::BinBytes bin;
+  bin.f32({0, 0.5, 1});                           // accessor 0: key times
+  bin.f32({0, 0, 0, 0, 1, 0, 0, 3, 0});           // accessor 1: a translation that moves
+  bin.f32({2, 0, 0, 2, 0, 0, 2, 0, 0});           // accessor 2: one that keeps still
+  bin.f32({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1});  // accessor 3: a rotation that keeps still
+  const std::string json =
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+      R"("nodes":[{"name":"hips","children":[1,2]},{"name":"arm"},{"name":"leg"}],)"
+      R"("animations":[{"name":"walk","samplers":[{"input":0,"output":1},{"input":0,"output":2},)"
+      R"({"input":0,"output":3}],"channels":[{"sampler":0,"target":{"node":0,"path":"translation"}},)"
+      R"({"sampler":1,"target":{"node":1,"path":"translation"}},{"sampler":2,"target":{"node":2,"path":"rotation"}}]}],)"
+      R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"SCALAR","min":[0],"max":[1]},)"
+      R"({"bufferView":1,"componentType":5126,"count":3,"type":"VEC3"},)"
+      R"({"bufferView":2,"componentType":5126,"count":3,"type":"VEC3"},)"
+      R"({"bufferView":3,"componentType":5126,"count":3,"type":"VEC4"}],)"
+      R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":12},{"buffer":0,"byteOffset":12,"byteLength":36},)"
+      R"({"buffer":0,"byteOffset":48,"byteLength":36},{"buffer":0,"byteOffset":84,"byteLength":48}],)"
+      R"("buffers":[{"byteLength":132}]})";
+  core::AnimationOptimizeSettings settings;
+  settings.decimate = true;
+  settings.quantize_rotations = true;
+  settings.collapse_constant = true;
+  auto out = core::optimize_animation_glb(core::testing::make_glb(json, bin.bytes), std::nullopt, settings);
+  ASSERT_TRUE(out.ok()) << out.error();
+  ASSERT_EQ(out->collapsed_tracks, 2u);
+  ASSERT_EQ(out->clip_reports.size(), 1u);
+  const core::ClipReport& walk = out->clip_reports[0];
+  const nlohmann::json written = nlohmann::json::parse(core::testing::glb_json_text(out->bytes));
+  const std::size_t in_file = written["animations"][0]["channels"].size();
+  EXPECT_EQ(in_file, 3u);
+  EXPECT_EQ(walk.tracks_after, in_file);
+  const std::string header = tracks_summary(walk, false);
+  EXPECT_TRUE(header.starts_with("Tracks · walk — 3 → 3 tracks, ")) << header;
+  const std::string line = clip_result_line("walk.glb", *out);
+  EXPECT_TRUE(line.starts_with("walk.glb: 1 animation(s), tracks 3→3, ")) << line;
 }
 
 TEST_F(Jobs, SaveAnswers) {

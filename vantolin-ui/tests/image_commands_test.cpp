@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/number_text.h"
+#include "vantolin-core/image/io/hdr.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-ui/commands/image_summaries.h"
@@ -20,6 +21,7 @@
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/commands/settings_edits.h"
 #include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/images/status.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/command_rig.h"
 #include "vantolin-ui/tests/fake_host.h"
@@ -133,6 +135,41 @@ TEST_F(ImageCommandsTest, ImportListSelectAndRemove) {
   EXPECT_EQ(info.text, "image.info: no image selected — specify one by name or index");
 }
 
+// A Radiance HDR or OpenEXR file is shown through an 8-bit PNG view, but the loaded line, the list,
+// image.info and the status line give the file's own format and size.
+TEST_F(ImageCommandsTest, FloatSourcesAreListedAsTheirOwnFiles) {
+  auto codecs = std::make_shared<testing::LossyFakeCodecs>();
+  core::HdrImage picture{std::vector<float>(64 * 32 * 4, 0.5f), 64, 32};
+  codecs->exr_image = picture;
+  app.codecs = codecs;
+  std::vector<std::uint8_t> hdr = core::write_hdr(picture);
+  std::vector<std::uint8_t> exr{0x76, 0x2F, 0x31, 0x01};
+  exr.resize(40000, 7);
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& bytes;
+    const char* format;
+  } cases[] = {{"pano.hdr", hdr, "Radiance HDR"}, {"pano.exr", exr, "OpenEXR"}};
+  for (const auto& c : cases) {
+    fresh();
+    app.log.clear();
+    import(std::string("/w/") + c.name, testing::shared(c.bytes));
+    const std::string size = core::format_byte_size(c.bytes.size());
+    ASSERT_EQ(app.images.entries.size(), 1u);
+    ASSERT_NE(app.images.entries[0].file_bytes->size(), c.bytes.size()) << "the view is not the file";
+    app.images.selection = app.images.entries[0].id;
+    bool loaded = false;
+    for (const core::LogEntry& entry : app.log)
+      loaded = loaded || entry.text == std::string("Loaded ") + c.name + " — 64×32, " + size + ".";
+    EXPECT_TRUE(loaded) << c.name;
+    EXPECT_EQ(text("image.list"), std::string("* 1. ") + c.name + " — " + c.format + " 64×32, " + size);
+    const std::string info = text("image.info");
+    EXPECT_NE(info.find("\n  64×32, " + size + " on disk\n"), std::string::npos) << info;
+    std::vector<std::string> status;
+    images_status_lines(app.images, status);
+    EXPECT_EQ(status.back(), std::string("active:  ") + c.name + " — 64×32, " + size);
+  }
+}
 TEST_F(ImageCommandsTest, ImportFailures) {
   host.fs.files["/w/notes.txt"] = {'h', 'i', '\n'};
   CommandOutput out = now("image.import", {{"path", "/w/notes.txt"}});

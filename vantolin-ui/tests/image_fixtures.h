@@ -66,6 +66,7 @@ class LossyFakeCodecs final : public core::ImageCodecs {
     return out;
   }
   core::Result<core::HdrImage> read_exr(std::span<const std::uint8_t>) const override {
+    if (exr_image) return *exr_image;
     return core::fail(exr_refusal);
   }
   core::Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> rgba, std::uint32_t width,
@@ -84,6 +85,7 @@ class LossyFakeCodecs final : public core::ImageCodecs {
   }
 
   std::string exr_refusal = "This OpenEXR file could not be read: no part of it has R, G and B channels.";
+  std::optional<core::HdrImage> exr_image;  // what every OpenEXR file reads as, when set
   mutable int encodes = 0;
   mutable int decodes = 0;
 

@@ -441,6 +441,15 @@ TEST_F(ModelCommands, ExportRunsTheWorkspaceExport) {
   EXPECT_TRUE(written.text.starts_with("ok    grid.glb → grid.optimized.glb  ")) << written.text;
   EXPECT_TRUE(written.text.ends_with("\n\n1 written into /out.")) << written.text;
   EXPECT_TRUE(host.fs.files.contains("/out/grid.optimized.glb"));
+
+  // Into a file: no "ok" for a file not written, and the summary says why.
+  host.fs.files["/art/photo.jpg"] = Bytes{1};
+  folder = "/art/photo.jpg";
+  const CommandOutput refused = run("model.export");
+  ASSERT_TRUE(refused.ok) << refused.text;
+  EXPECT_EQ(refused.text,
+            "ERROR grid.glb: grid.optimized.glb not written — Not a directory\n\n"
+            "0 written into /art/photo.jpg; 1 not written — Not a directory.");
 }
 
 TEST_F(ModelCommands, BundleWritesIntoAnEmptyFolderAndCanOpenIt) {

@@ -94,9 +94,7 @@ TEST(ModelsExport, WaitsForSettledModelsThenAsksOnceAndNamesFilesApart) {
   // Untouched textures: the optimised bytes as they are, with no texture lines.
   EXPECT_EQ(awaiting->files[0].bytes, rig.models.models[0].optimized->output);
   ASSERT_EQ(awaiting->report.size(), 3u);
-  EXPECT_TRUE(awaiting->report[0].starts_with("ok    a.glb → a.optimized.glb  ")) << awaiting->report[0];
   EXPECT_TRUE(rig.logged("Exporting models…"));
-  EXPECT_TRUE(rig.logged("  " + awaiting->report[1]));
 
   // A file already there is replaced and named; the others are new.
   rig.host.fs.files["/out/A.optimized-2.glb"] = {1, 2, 3};
@@ -110,6 +108,10 @@ TEST(ModelsExport, WaitsForSettledModelsThenAsksOnceAndNamesFilesApart) {
   ASSERT_TRUE(rig.models.export_report);
   EXPECT_EQ(rig.models.export_report->written, 3u);
   EXPECT_EQ(rig.models.export_report->folder, std::filesystem::path("/out"));
+  const std::vector<std::string>& lines = rig.models.export_report->lines;
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("ok    a.glb → a.optimized.glb  ")) << lines[0];
+  EXPECT_TRUE(rig.logged("  " + lines[1]));
 }
 
 TEST(ModelsExport, CancelNothingToExportAndOneFile) {
@@ -123,7 +125,7 @@ TEST(ModelsExport, CancelNothingToExportAndOneFile) {
   ASSERT_TRUE(rig.models.export_report);
   EXPECT_FALSE(rig.models.export_report->folder);
   EXPECT_TRUE(rig.models.export_report->folder_asked);
-  EXPECT_EQ(rig.models.export_report->lines.size(), 1u);
+  EXPECT_TRUE(rig.models.export_report->lines.empty()) << "no ok line for a file never written";
 
   rig.models.export_state = model_export::ExportAll{};
   rig.frames(1);
@@ -156,6 +158,43 @@ TEST(ModelsExport, NeverReplacesAnOpenModelsSource) {
   EXPECT_TRUE(rig.host.fs.files.count("/src/rock.optimized.optimized.glb"));
   EXPECT_TRUE(rig.host.fs.files.count("/src/rock.optimized-2.glb"));
   EXPECT_TRUE(rig.logged("rock.optimized.glb is an open model's source, so it is written as rock.optimized-2.glb."));
+}
+
+// Each "ok" line names the file as written, once it is written; a file that could not be written
+// gets its reason instead, never an "ok".
+TEST(ModelsExport, ReportLinesNameWhatWasWritten) {
+  ExportRig rig;
+  const Bytes source = testing::textured_grid_glb(2, false);
+  rig.host.fs.files["/src/a.optimized.glb"] = source;  // another open model's source
+  ASSERT_TRUE(rig.open("a.optimized.glb", source, "/src/a.optimized.glb"));
+  ASSERT_TRUE(rig.open("a.glb", testing::textured_grid_glb(3, false), "/src/a.glb"));
+  rig.frames();
+  rig.models.export_state = model_export::ExportAll{};
+  rig.frames(1);
+  on_export_folder(rig.models, rig.last_request(), std::filesystem::path("/src"), rig.host, rig.log);
+  ASSERT_TRUE(rig.models.export_report);
+  std::vector<std::string> oks;
+  for (const std::string& line : rig.models.export_report->lines)
+    if (line.starts_with("ok    ")) oks.push_back(line.substr(0, line.find("  ", 6)));
+  EXPECT_EQ(oks, (std::vector<std::string>{"ok    a.optimized.glb → a.optimized.optimized.glb",
+                                           "ok    a.glb → a.optimized-2.glb"}));
+  EXPECT_TRUE(rig.host.fs.files.count("/src/a.optimized-2.glb"));
+  for (const std::string& line : rig.models.export_report->lines) EXPECT_TRUE(rig.logged("  " + line)) << line;
+  EXPECT_TRUE(rig.models.export_report->not_written.empty());
+
+  // A folder that is a file: nothing written, and no "ok".
+  rig.host.fs.files["/src/photo.jpg"] = {1};
+  rig.models.export_state = model_export::ExportAll{};
+  rig.frames(1);
+  const std::size_t asked = rig.log.size();
+  on_export_folder(rig.models, rig.last_request(), std::filesystem::path("/src/photo.jpg"), rig.host, rig.log);
+  const ModelExportReport& failed = *rig.models.export_report;
+  EXPECT_EQ(failed.written, 0u);
+  EXPECT_EQ(failed.not_written, (std::vector<std::string>{"Not a directory", "Not a directory"}));
+  EXPECT_EQ(failed.lines,
+            (std::vector<std::string>{"ERROR a.optimized.glb: a.optimized.optimized.glb not written — Not a directory",
+                                      "ERROR a.glb: a.optimized.glb not written — Not a directory"}));
+  for (const std::string& text : rig.texts(asked)) EXPECT_FALSE(text.starts_with("  ok    ")) << text;
 }
 
 TEST(ModelsExport, ChangedTexturesAreReencodedAndReported) {

@@ -14,6 +14,7 @@
 #include "vantolin-ui/models_screen.h"
 #include "vantolin-ui/panels/models_inspector.h"
 #include "vantolin-ui/panels/models_settings_panel.h"
+#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/images_rig.h"
 #include "vantolin-ui/tests/panel_window.h"
@@ -295,6 +296,25 @@ TEST(ModelsInspector, PanelImportsAndEditsInImages) {
   EXPECT_EQ(rig.images.selection, 30u);
 }
 
+// The right panel's default 264 points less its scroll bar, in the window's own fonts: the model
+// rows' remove buttons stay inside their frames and the material numbers inside their column.
+TEST(ModelsInspector, RowsAndMaterialValuesStayInsideTheSidePanelsDefaultWidth) {
+  InspectorRig rig;
+  rig.models.models[0].materials.push_back(core::MaterialInfo{.name = "Skin", .index = 0});
+  rig.models.selected = 3;
+  testing::FakeHost host;
+  Workspace current = Workspace::Models;
+  testing::PanelWindow panel([&] { models_inspector(rig.models, host, rig.images, current); }, ImVec2(250, 2400));
+  testing::use_app_fonts();
+  panel.frame();
+  const std::string shown = panel.texts();
+  EXPECT_NE(shown.find("Emissive"), std::string::npos);
+  EXPECT_LE(testing::reach_past_edge(testing::kPanelWindow), 0.5f);
+  ImGuiTable* grid = ImGui::TableFindByID(testing::PanelWindow::id({"material-grid-3-0", "grid"}));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_LE(grid->Columns[1].ContentMaxXUnfrozen, grid->Columns[1].WorkMaxX + 0.5f);
+}
+
 struct SettingsRig {
   ModelsPanelContext context;
   std::map<std::string, std::string> texts;
@@ -495,6 +515,28 @@ TEST(ModelsViewControls, PresetsAndGreyedGroups) {
   EXPECT_EQ(viewer.render_mode, RenderMode::Wireframe);
   ASSERT_TRUE(panel.click(testing::PanelWindow::id({"models_view_options", "Toggle"})));
   EXPECT_EQ(viewer.hold_mode, 1);
+}
+
+TEST(ModelsViewControls, TopBarPresetsReachAModelBeyondTheFirst) {
+  ModelsWorkspace models = make_models();
+  for (const auto& [id, size] : {std::pair<std::uint64_t, double>{1, 1}, {2, 6}}) {
+    ModelEntry m;
+    m.id = id;
+    DrawScene scene;
+    scene.size = size;
+    m.before_scene = std::make_shared<const DrawScene>(std::move(scene));
+    models.models.push_back(std::move(m));
+  }
+  core::MessageLog log;
+  testing::PanelWindow panel(
+      [&] {
+        RowFlow flow(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x);
+        models_top_bar(models, log, flow);
+      },
+      ImVec2(1400, 200));
+  panel.frame();
+  ASSERT_TRUE(panel.click(testing::PanelWindow::id({"models_view_options", "Front far"})));
+  EXPECT_EQ(models.viewer.camera.eye, (std::array<double, 3>{0, 3, 6 * 3.2}));  // the 6 m one, 6 times as far
 }
 
 TEST(ModelsViewControls, LightRangesFollowTheShadingModel) {

@@ -158,7 +158,7 @@ TEST_F(OpenImageTest, AnHdrFileOpensAsItsEightBitViewWithItsPeak) {
   ASSERT_TRUE(open("sky.hdr", file));
   const ImageEntry& entry = images.entries[0];
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(texts(log)[0], "Loaded sky.hdr — 3×2, " + core::format_byte_size(entry.file_bytes->size()) + ".");
+  EXPECT_EQ(texts(log)[0], "Loaded sky.hdr — 3×2, " + core::format_byte_size(file->size()) + ".");
   const std::string peak = core::fixed_text(hdr_peak(core::read_hdr(*file).value()), 3);
   EXPECT_NEAR(std::stod(peak), 1.0, 0.01);
   EXPECT_EQ(texts(log)[1], "sky.hdr: Radiance HDR, 3×2, peak " + peak +

@@ -149,6 +149,28 @@ TEST_F(ScenePackCommandsTest, PackPartsAndSplit) {
   EXPECT_EQ(run(scene_split_command, {{"dir", "relative/parts"}}), "error: \"relative/parts\" is not an absolute path");
 }
 
+// A mesh file that climbs out of its bundle is left out of the packed scene, and both the answer and
+// the log say so; the written scene.json names no file outside its folder.
+TEST_F(ScenePackCommandsTest, PackLeavesOutAMeshOutsideItsBundle) {
+  std::string manifest = testing::tiny_manifest("a");
+  manifest.replace(manifest.find("quad.qesh"), 9, "../../escape.qesh");
+  testing::put_tiny_bundle(host, "/art/a", manifest);
+  testing::put_tiny_bundle(host, "/art/b", testing::tiny_manifest("b"));
+  testing::put_file(host, "/escape.qesh", testing::quad_qesh());
+  const std::string note = "a: mesh ../../escape.qesh lies outside its bundle, so it is left out";
+  EXPECT_EQ(run(scene_pack_command, {{"dir", "/out"}, {"scenes", "/art/a|/art/b"}}),
+            "Packed 2 scene(s) into /out (3 file(s)), and opened it.\n" + note);
+  bool logged = false;
+  for (const core::LogEntry& entry : app.log)
+    logged = logged || (entry.text == "Pack: " + note && entry.level == core::LogLevel::Warning);
+  EXPECT_TRUE(logged);
+  const Bytes& written = host.fs.files.at("/out/scene.json");
+  const std::string text(written.begin(), written.end());
+  EXPECT_EQ(text.find("escape"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".."), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("file":"quad.qesh")"), std::string::npos) << "b's mesh is carried";
+}
+
 TEST(SceneCommandRows, SixRowsInOrder) {
   std::vector<std::string> names;
   for (const CommandSpec& row : scene_pack_commands()) {

@@ -25,7 +25,9 @@ class ScenePackTest : public ::testing::Test {
     return lines;
   }
   core::Result<std::size_t> pack(const std::string& target) {
-    return pack_scenes(app.scenes, host, target, app.log, SceneOpening{app.images, core::codecless_codecs()});
+    auto packed = pack_scenes(app.scenes, host, target, app.log, SceneOpening{app.images, core::codecless_codecs()});
+    if (!packed) return core::fail(packed.error());
+    return packed->files;
   }
   nlohmann::json json_at(const std::string& path) {
     const Bytes& bytes = host.fs.files.at(path);

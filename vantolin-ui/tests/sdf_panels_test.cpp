@@ -145,5 +145,28 @@ TEST_F(SdfPanelsTest, SaveRecipeOnlyAsksTheFrameUpdate) {
   EXPECT_TRUE(host.fs.files.empty());
 }
 
+// The view shared by Source, Field and Preview: the preview is 8 times the field's size, the
+// source the field's.
+TEST_F(SdfPanelsTest, SwitchingToAPictureOfAnotherSizeFitsIt) {
+  open("glyph.png", 40, 20);
+  testing::PanelWindow ui([this] { sdf_central_view(sdf, images, nullptr); }, ImVec2(600, 400));
+  sdf.refresh(images);
+  ASSERT_TRUE(sdf.field);
+  const auto shown = [&](SdfViewMode mode) {
+    sdf.view_mode = mode;
+    ui.frame();
+    ui.frame();
+    return sdf.view.zoom;
+  };
+  // The area is the window's 584 × 384 inside its padding; a fit leaves 20 pixels each side.
+  EXPECT_FLOAT_EQ(shown(SdfViewMode::Preview), 544.0f / 320);
+  EXPECT_FLOAT_EQ(shown(SdfViewMode::Field), 544.0f / 40);
+  EXPECT_FLOAT_EQ(shown(SdfViewMode::Preview), 544.0f / 320);
+  // A picture of the same size keeps the zoom the user chose.
+  shown(SdfViewMode::Field);
+  sdf.view.zoom = 5;
+  EXPECT_FLOAT_EQ(shown(SdfViewMode::Source), 5);
+}
+
 }  // namespace
 }  // namespace vantolin::ui

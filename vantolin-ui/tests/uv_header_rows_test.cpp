@@ -5,6 +5,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "vantolin-core/image/io/png_reader.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-ui/tests/fake_uv_store.h"
@@ -42,7 +46,7 @@ class UvHeaderRows : public ::testing::Test {
   testing::UiDriver driver(Row row) {
     return testing::UiDriver([this, row] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1200, 400));
+      ImGui::SetNextWindowSize(window_size);
       ImGui::Begin(kHost, nullptr, ImGuiWindowFlags_NoDecoration);
       switch (row) {
         case Row::Header: uv_header_bar(1180, description, view, store); break;
@@ -58,6 +62,7 @@ class UvHeaderRows : public ::testing::Test {
   }
 
   ImGuiContext* context_ = nullptr;
+  ImVec2 window_size{1200, 400};
   FakeUvStore store;
   UvDescription description;
   UvViewState view;
@@ -195,6 +200,60 @@ TEST_F(UvHeaderRows, ToolsRowClicksActInTheirFrame) {
   const std::size_t before = store.calls.size();
   ui.click(kHost, id_in_window(kHost, {"uv-tools", "Undo"}));
   EXPECT_EQ(store.calls.size(), before);
+}
+
+// The first point of the host window, row by row, at which each item is under the pointer.
+std::map<ImGuiID, ImVec2> item_points(testing::UiDriver& ui, const std::vector<ImGuiID>& ids, ImVec2 size) {
+  std::map<ImGuiID, ImVec2> found;
+  ui.frame();
+  ui.frame();
+  for (float y = 1; y < size.y && found.size() < ids.size(); y += 3) {
+    for (float x = 2; x < size.x; x += 4) {
+      ui.move_to(ImVec2(x, y));
+      ui.frame();
+      const ImGuiID hovered = GImGui->HoveredId;
+      if (std::find(ids.begin(), ids.end(), hovered) != ids.end()) found.emplace(hovered, ImVec2(x, y));
+    }
+  }
+  return found;
+}
+
+TEST_F(UvHeaderRows, ToolsRowWrapsWholeGroups) {
+  view.selection = {0};
+  window_size = ImVec2(1200, 90);
+  testing::UiDriver ui = driver(Row::Tools);
+  ui.frame();
+  const auto id = [](const char* label) { return id_in_window(kHost, {"uv-tools", label}); };
+  const ImGuiID first_flip = id("##Flipped left to right:"), last_flip = id("##Flipped top to bottom:");
+  const ImGuiID first_mirror = id("##Mirror the left half onto the right");
+  const ImGuiID last_mirror = id("##Mirror the top half onto the bottom");
+  const ImGuiID tolerance = id("##tolerance");
+  const std::vector<ImGuiID> ids{first_flip, last_flip, first_mirror, last_mirror, tolerance};
+  const std::map<ImGuiID, ImVec2> wide = item_points(ui, ids, window_size);
+  ASSERT_EQ(wide.size(), ids.size());
+  for (ImGuiID item : ids) ASSERT_EQ(wide.at(item).y, wide.at(first_flip).y) << "one line when there is room";
+
+  // A row whose right edge falls inside a group moves the whole group onto the next line.
+  struct Cut {
+    const char* inside;
+    ImGuiID item;
+    std::vector<ImGuiID> group;
+  };
+  const Cut cuts[] = {
+      {"the tolerance field", tolerance, {first_mirror, last_mirror, tolerance}},
+      {"the last mirror arrow", last_mirror, {first_mirror, last_mirror, tolerance}},
+      {"the last flip", last_flip, {first_flip, last_flip}},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.inside);
+    window_size = ImVec2(wide.at(cut.item).x + 4, 150);
+    const std::map<ImGuiID, ImVec2> cut_points = item_points(ui, cut.group, window_size);
+    ASSERT_EQ(cut_points.size(), cut.group.size());
+    const ImVec2 lead = cut_points.at(cut.group.front());
+    EXPECT_GT(lead.y, wide.at(cut.group.front()).y) << "the group starts the next line";
+    EXPECT_LT(lead.x, wide.at(cut.group.front()).x);
+    for (ImGuiID item : cut.group) EXPECT_EQ(cut_points.at(item).y, lead.y);
+  }
 }
 
 TEST_F(UvHeaderRows, PaintRowSwatchesSwitchThePopupAndFillRuns) {

@@ -120,6 +120,42 @@ TEST_F(ViewerCommands, CameraNeedsAReadyViewer) {
   EXPECT_EQ(text("camera.get"), "pos 0 0.35 1.5  target 0 0 0");
 }
 
+// The viewer fits the first model into the unit box; a preset frames whatever is visible.
+TEST_F(ViewerCommands, CameraPresetsFrameEveryVisibleModel) {
+  const auto model = [](std::uint64_t id, std::array<double, 3> centre, double size, bool visible) {
+    ModelEntry m;
+    m.id = id;
+    m.visible = visible;
+    DrawScene scene;
+    scene.center = centre;
+    scene.size = size;
+    m.before_scene = std::make_shared<const DrawScene>(std::move(scene));
+    return m;
+  };
+  struct Case {
+    const char* what;
+    bool box_visible, tall_visible;
+    std::array<double, 3> eye, target;
+  };
+  // A 1 m box at the origin, then a 6 m model standing on the ground beside it.
+  const Case cases[] = {
+      {"the box alone: the presets as made", true, false, {0, 0.5, 3.2}, {0, 0, 0}},
+      {"both: a box from y -0.5 to 6 and 6.5 across", true, true, {0, 2.75 + 6.5 * 0.5, 6.5 * 3.2}, {0, 2.75, 0}},
+      {"the tall one alone", false, true, {0, 3 + 6 * 0.5, 6 * 3.2}, {0, 3, 0}},
+      {"nothing visible", false, false, {0, 0.5, 3.2}, {0, 0, 0}},
+  };
+  app.workspace = Workspace::Models;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.models.models = {model(1, {0.5, 0.5, 0.5}, 1, c.box_visible), model(2, {0.5, 3.5, 0.5}, 6, c.tall_visible)};
+    EXPECT_EQ(text("camera.preset", {{"preset", "front-far"}}), "Camera: front-far.");
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(models_viewer().camera.eye[i], c.eye[i], 1e-9) << i;
+      EXPECT_NEAR(models_viewer().camera.target[i], c.target[i], 1e-9) << i;
+    }
+  }
+}
+
 TEST_F(ViewerCommands, SingleCapturesTheirSizesAndNames) {
   open_model();
   app.workspace = Workspace::Models;
@@ -172,12 +208,32 @@ TEST_F(ViewerCommands, SplitCapturesJoinBothSides) {
 TEST_F(ViewerCommands, CapturesThatCannotBeDrawn) {
   open_model();
   app.workspace = Workspace::Models;
-  // More than the GPU renders: refused before anything is queued.
-  const std::string big = failure("capture.single", {{"width", 100000}, {"height", 100000}});
-  EXPECT_EQ(big, "a capture of 100000\xC3\x97" "100000 is more than this GPU renders (4096\xC3\x97" "2048 at most)");
-  EXPECT_EQ(failure("capture.split", {{"width", 8000}, {"height", 2049}}),
-            "a capture of 8000\xC3\x97" "2049 is more than this GPU renders (4096\xC3\x97" "2048 at most)");
+  // A side more than the GPU draws: refused before anything is queued, in the renderer's words for
+  // the job (a split's job is half as wide).
+  const struct {
+    const char* command;
+    int width, height;
+    const char* refusal;
+  } sides[] = {
+      {"capture.single", 100000, 100000,
+       "100000\xC3\x97"
+       "100000 is more than this GPU draws \xE2\x80\x94 4096 pixels a side at most"},
+      {"capture.single", 4097, 10,
+       "4097\xC3\x97"
+       "10 is more than this GPU draws \xE2\x80\x94 4096 pixels a side at most"},
+      {"capture.split", 8000, 2049,
+       "4000\xC3\x97"
+       "2049 is more than this GPU draws \xE2\x80\x94 2048 pixels a side at most"},
+      {"capture.split", 8194, 20,
+       "4097\xC3\x97"
+       "20 is more than this GPU draws \xE2\x80\x94 4096 pixels a side at most"},
+  };
+  for (const auto& c : sides)
+    EXPECT_EQ(failure(c.command, {{"width", c.width}, {"height", c.height}}), c.refusal) << c.command << " " << c.width;
   EXPECT_TRUE(app.captures->pending_ids().empty());
+  queue_command_json(app, host, "capture.single", {{"width", 4096}, {"height", 8}});
+  EXPECT_EQ(render(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{4096, 8}})) << "the limit itself is drawn";
+  ASSERT_TRUE(poll());
   app.view3d = std::make_shared<LimitedPort>(std::pair<std::uint32_t, std::uint32_t>{1u << 16, 1u << 16});
   EXPECT_EQ(failure("capture.single", {{"width", 16385}, {"height", 16384}}),
             "a capture of 16385\xC3\x97" "16384 is more than this GPU renders (65536\xC3\x97" "65536 at most)")

@@ -308,52 +308,69 @@ std::vector<UvButtonState> mirror_buttons(const UvViewState& view, const UvDescr
 void uv_tools_row(UvViewState& view, UvStore& store, const UvDescription& description, core::MessageLog& log,
                   std::string_view mesh_key) {
   const bool editable = description.has_map;
+  // Each group of the row wraps as a whole: a lone mirror arrow on the next line reads as a nudge.
   RowFlow flow(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x);
   ImGui::PushID("uv-tools");
 
+  // Every state is read just before its widget: a click earlier in the row shows at once.
+  std::vector<float> widths;
+  for (const ToolEntry& entry : kTools) widths.push_back(RowFlow::button_width(entry.label));
+  flow.group(RowFlow::run_width(widths));
   for (std::size_t i = 0; i < kTools.size(); ++i) {
     const UvButtonState state = tool_buttons(view, description)[i];
-    flow.place(RowFlow::button_width(state.label.c_str()));
+    flow.place(widths[i]);
     if (uv_toggle_button(state.enabled, state.selected, state.label, state.hover)) {
       const std::optional<UvSession> session = store.session(mesh_key, std::nullopt);
       view.set_tool(kTools[i].tool, session ? session->map : nullptr);
     }
   }
-  flow.separator();
 
+  widths.clear();
+  for (const SnapEntry& entry : kSnaps) widths.push_back(RowFlow::button_width(entry.label));
+  widths.push_back(RowFlow::button_width(snap_button(view, description).label.c_str()));
+  flow.group(RowFlow::run_width(widths), true);
   for (std::size_t i = 0; i < kSnaps.size(); ++i) {
     const UvButtonState state = snap_mode_buttons(view, description)[i];
-    flow.place(RowFlow::button_width(state.label.c_str()));
+    flow.place(widths[i]);
     if (uv_toggle_button(state.enabled, state.selected, state.label, state.hover)) view.snap = kSnaps[i].mode;
   }
   {
     const UvButtonState state = snap_button(view, description);
-    flow.place(RowFlow::button_width(state.label.c_str()));
+    flow.place(widths.back());
     if (uv_toggle_button(state.enabled, false, state.label, state.hover))
       run_uv_action(view, store, description, SnapAction{}, log);
   }
 
-  flow.separator();
-  flow.place(RowFlow::label_width("Turn"));
+  widths = {uv_caption_width("Turn")};
+  for (const TurnButton& turn : kTurns) widths.push_back(uv_icon_button_width(turn.face));
+  flow.group(RowFlow::run_width(widths), true);
+  flow.place(widths[0]);
   uv_caption("Turn");
   for (std::size_t i = 0; i < kTurns.size(); ++i) {
     const UvButtonState state = turn_buttons(view, description)[i];
-    flow.place(24);
+    flow.place(widths[i + 1]);
     if (uv_icon_button(state.enabled, kTurns[i].face, state.hover, kTurns[i].log_label))
       run_uv_action(view, store, description, TurnAction{kTurns[i].kind}, log);
   }
 
-  flow.place(RowFlow::label_width("Mirror"));
+  // The tolerance belongs to the mirror buttons, so it goes with them.
+  constexpr float kToleranceWidth = 44, kCaptionGap = 2;
+  const float tolerance_width = kToleranceWidth + kCaptionGap + uv_caption_width("px");
+  widths = {uv_caption_width("Mirror")};
+  for (const MirrorButton& mirror : kMirrors) widths.push_back(uv_icon_button_width(mirror.face));
+  widths.push_back(tolerance_width);
+  flow.group(RowFlow::run_width(widths));
+  flow.place(widths[0]);
   uv_caption("Mirror");
   for (std::size_t i = 0; i < kMirrors.size(); ++i) {
     const UvButtonState state = mirror_buttons(view, description)[i];
-    flow.place(24);
+    flow.place(widths[i + 1]);
     if (uv_icon_button(state.enabled, kMirrors[i].face, state.hover, kMirrors[i].hover))
       run_uv_action(view, store, description, MirrorAction{kMirrors[i].axis, kMirrors[i].from_high}, log);
   }
 
-  flow.place(60);
-  ImGui::SetNextItemWidth(44);
+  flow.place(tolerance_width);
+  ImGui::SetNextItemWidth(kToleranceWidth);
   ImGui::BeginDisabled(!editable);
   double tolerance = view.mirror_tolerance;
   const double lo = 0, hi = 128;
@@ -363,18 +380,18 @@ void uv_tools_row(UvViewState& view, UvStore& store, const UvDescription& descri
       "How far a vertex may sit from where its partner mirrors to and still be recognised as its partner, in "
       "texels. Raise it when vertices come back unpaired.");
   ImGui::EndDisabled();
-  ImGui::SameLine(0, 2);
+  ImGui::SameLine(0, kCaptionGap);
   uv_caption("px");
 
-  flow.separator();
   const std::string caption = selection_caption(view, store, description);
-  flow.place(RowFlow::label_width(caption.c_str()));
+  widths = {uv_caption_width(caption), RowFlow::button_width("Undo"), RowFlow::button_width("Redo")};
+  flow.group(RowFlow::run_width(widths), true);
+  flow.place(widths[0]);
   uv_caption(caption);
-
-  flow.place(RowFlow::button_width("Undo"));
+  flow.place(widths[1]);
   if (uv_toggle_button(store.can_undo(), false, "Undo", "Undo (Ctrl+Z)"))
     run_uv_action(view, store, description, UndoAction{}, log);
-  flow.place(RowFlow::button_width("Redo"));
+  flow.place(widths[2]);
   if (uv_toggle_button(store.can_redo(), false, "Redo", "Redo (Ctrl+Shift+Z)"))
     run_uv_action(view, store, description, RedoAction{}, log);
   ImGui::PopID();

@@ -51,15 +51,23 @@ bool uv_toggle_button(bool enabled, bool selected, std::string_view label, std::
   return clicked && enabled;
 }
 
+float uv_caption_width(std::string_view text) {
+  FontScope font(FontFace::Sans, 11);
+  return ImGui::CalcTextSize(drawable_text(text).c_str()).x;
+}
+
+float uv_icon_button_width(const ButtonFace& face) {
+  const auto* label = std::get_if<std::string_view>(&face);
+  if (!label) return 24;
+  return std::max(24.0f, ImGui::CalcTextSize(drawable_text(*label).c_str()).x + ImGui::GetStyle().FramePadding.x * 2);
+}
+
 bool uv_icon_button(bool enabled, const ButtonFace& face, std::string_view hover, std::string_view id) {
   ImGui::BeginDisabled(!enabled);
   bool clicked = false;
   if (const auto* label = std::get_if<std::string_view>(&face)) {
     const std::string text = drawable_text(*label) + "##" + std::string(id);
-    const ImVec2 size(std::max(24.0f, ImGui::CalcTextSize(text.c_str(), nullptr, true).x +
-                                          ImGui::GetStyle().FramePadding.x * 2),
-                      std::max(18.0f, ImGui::GetFrameHeight()));
-    clicked = ImGui::Button(text.c_str(), size);
+    clicked = ImGui::Button(text.c_str(), ImVec2(uv_icon_button_width(face), std::max(18.0f, ImGui::GetFrameHeight())));
   } else {
     const std::string text = "##" + std::string(id);
     clicked = ImGui::Button(text.c_str(), ImVec2(24, std::max(18.0f, ImGui::GetFrameHeight())));

@@ -24,11 +24,13 @@ using ButtonFace = std::variant<std::string_view, ArrowFace, FlipFace>;
 inline constexpr ImU32 kCaptionColour = IM_COL32(154, 160, 171, 255);
 
 void uv_caption(std::string_view text);
+float uv_caption_width(std::string_view text);
 
 // True when clicked. The hover text shows also while disabled.
 bool uv_toggle_button(bool enabled, bool selected, std::string_view label, std::string_view hover);
 
 bool uv_icon_button(bool enabled, const ButtonFace& face, std::string_view hover, std::string_view id);
+float uv_icon_button_width(const ButtonFace& face);
 
 // A straight-alpha RGBA colour (red in the low byte) as the toolkit draws it.
 ImU32 premultiplied_colour(std::uint32_t rgba);

@@ -45,6 +45,11 @@ LoopGap loop_gap(std::span<const AnimChannel> channels) {
   return gap;
 }
 
+std::uint64_t tracks_after(const OptimizeTotals& totals) {
+  const std::uint64_t removed = totals.dead_tracks + totals.unassigned_tracks + totals.removed_tracks;
+  return totals.tracks_before > removed ? totals.tracks_before - removed : 0;
+}
+
 std::uint64_t encoded_size(const AnimChannel& channel) {
   return channel.times.size() * 4 + channel.values.size() * (channel.quantized ? 2 : 4);
 }

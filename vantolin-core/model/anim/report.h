@@ -85,6 +85,10 @@ struct OptimizeTotals {
   bool geometry_stripped = false;
 };
 
+// The tracks the written file holds: dead, unassigned and removed tracks leave it, while a
+// collapsed one stays with its one key. Never below 0.
+std::uint64_t tracks_after(const OptimizeTotals& totals);
+
 struct OptimizeReport : OptimizeTotals {
   std::vector<ClipResult> clips;  // in file order, the added bind pose last
 };

@@ -9,6 +9,7 @@
 #include "qesh/reader.h"
 #include "qesh/writer.h"
 #include "vantolin-core/common/json/json_writer.h"
+#include "vantolin-core/model/scene/scene_json_ops.h"
 
 namespace vantolin::core {
 namespace {
@@ -155,8 +156,13 @@ BundleSavePlan save_bundle_edits(const BundleSaveRequest& request) {
   const BundleReader& reader = *request.reader;
   const SceneManifest& m = bundle.document.manifest;
 
+  JsonObject root = bundle.document.root;
+  for (const OutsideFile& outside : leave_out_outside_files(root)) {
+    plan.warnings.push_back(outside.kind + " '" + outside.id + "' (" + outside.path +
+                            ") lies outside the bundle, so the saved scene.json leaves it out");
+  }
   std::string manifest_text;
-  write_json_object(bundle.document.root, &bundle.document.source, manifest_text);
+  write_json_object(root, &bundle.document.source, manifest_text);
   plan_written_file(plan, reader, request.manifest_name.value_or("scene.json"),
                     BundleBytes(manifest_text.begin(), manifest_text.end()));
 

@@ -184,7 +184,7 @@ Result<CombineResult> combine_scenes(const std::vector<SavedBundle>& inputs, con
   std::vector<std::size_t> roots;
   JsonArray skipped;
   std::vector<Placement> placements;
-  std::vector<std::string> notes;
+  std::vector<std::string> notes, left_out;
   FileStore store;
 
   for (const SavedBundle& input : inputs) {
@@ -192,6 +192,10 @@ Result<CombineResult> combine_scenes(const std::vector<SavedBundle>& inputs, con
     if (!read) return fail(read.error());
     JsonObject root = std::move(read.value());
     const std::string& name = input.name;
+    for (const OutsideFile& outside : leave_out_outside_files(root)) {
+      notes.push_back(name + ": " + outside.kind + " " + outside.path + " lies outside its bundle, so it is left out");
+      left_out.push_back(notes.back());
+    }
     const std::optional<Box> box = scene_box(root);
 
     for (std::size_t w = 0; w < kSceneWide.size(); ++w) {
@@ -326,6 +330,7 @@ Result<CombineResult> combine_scenes(const std::vector<SavedBundle>& inputs, con
   result.files = store.take();
   result.files["scene.json"] = Bytes(text.value().begin(), text.value().end());
   result.notes = std::move(notes);
+  result.left_out = std::move(left_out);
   return result;
 }
 

@@ -20,6 +20,8 @@ struct ScenePackOptions {
 struct CombineResult {
   SceneFiles files;  // "scene.json" and every carried mesh and texture file
   std::vector<std::string> notes;
+  // The notes of meshes and textures left out because their file lies outside their bundle.
+  std::vector<std::string> left_out;
 };
 
 Result<CombineResult> combine_scenes(const std::vector<SavedBundle>& inputs, const ScenePackOptions& options);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "vantolin-core/model/scene/bundle.h"
+
 namespace vantolin::core {
 namespace {
 
@@ -272,6 +274,88 @@ void rename_references(JsonObject& root, const RenameMap* meshes, const RenameMa
       }
     }
   });
+}
+
+namespace {
+
+bool is_true(const JsonValue* v) { return v && v->if_bool() && *v->if_bool(); }
+
+// Removes the entries of assets[kind] whose file member leaves the bundle; the ids that no
+// remaining entry holds.
+std::set<std::string> remove_outside_entries(JsonObject& assets, std::string_view kind, std::string_view file_key,
+                                             bool embedded_only, std::vector<OutsideFile>& out) {
+  JsonValue* list_value = assets.get(kind);
+  JsonArray* list = list_value ? list_value->if_array() : nullptr;
+  if (!list) return {};
+  std::set<std::string> gone, kept;
+  const std::string kind_word = kind == "meshes" ? "mesh" : "texture";
+  erase_if(*list, [&](const JsonValue& element) {
+    const JsonObject* entry = element.if_object();
+    if (!entry) return false;
+    const std::string id = string_member(*entry, "id");
+    const JsonValue* file = entry->get(file_key);
+    const JsString* path = file ? file->if_string() : nullptr;
+    if (!path || (embedded_only && !is_true(entry->get("embedded"))) || is_bundle_relative_path(path->text)) {
+      kept.insert(id);
+      return false;
+    }
+    out.push_back(OutsideFile{kind_word, id, path->text});
+    gone.insert(id);
+    return true;
+  });
+  for (const std::string& id : kept) gone.erase(id);
+  return gone;
+}
+
+void remove_reference(JsonObject& object, std::string_view key, const std::set<std::string>& ids) {
+  const JsonValue* v = object.get(key);
+  const JsString* s = v ? v->if_string() : nullptr;
+  if (s && !s->utf16() && ids.contains(s->text)) object.remove(key);
+}
+
+JsonObject* object_member(JsonObject& object, std::string_view key) {
+  JsonValue* v = object.get(key);
+  return v ? v->if_object() : nullptr;
+}
+
+}  // namespace
+
+std::vector<OutsideFile> leave_out_outside_files(JsonObject& root) {
+  std::vector<OutsideFile> out;
+  JsonObject* assets = object_member(root, "assets");
+  if (!assets) return out;
+  const std::set<std::string> meshes = remove_outside_entries(*assets, "meshes", "file", false, out);
+  const std::set<std::string> textures = remove_outside_entries(*assets, "textures", "path", true, out);
+  if (out.empty()) return out;
+  // A reference left behind would find another scene's entry of that id once bundles merge.
+  if (JsonValue* materials = assets->get("materials"); materials && materials->if_array()) {
+    for (JsonValue& element : *materials->if_array()) {
+      JsonObject* material = element.if_object();
+      JsonValue* slots = material ? material->get("textureSlots") : nullptr;
+      if (!slots || !slots->if_array()) continue;
+      erase_if(*slots->if_array(), [&](const JsonValue& slot) {
+        const JsonObject* o = slot.if_object();
+        const JsonValue* t = o ? o->get("texture") : nullptr;
+        const JsString* s = t ? t->if_string() : nullptr;
+        return s && !s->utf16() && textures.contains(s->text);
+      });
+    }
+  }
+  if (JsonValue* nodes = root.get("nodes"); nodes && nodes->if_array()) {
+    for (JsonValue& element : *nodes->if_array()) {
+      JsonObject* node = element.if_object();
+      if (!node) continue;
+      remove_reference(*node, "mesh", meshes);
+      if (JsonObject* particle = object_member(*node, "particle")) {
+        remove_reference(*particle, "mesh", meshes);
+        remove_reference(*particle, "texture", textures);
+      }
+      if (JsonObject* light = object_member(*node, "light")) {
+        if (JsonObject* gobo = object_member(*light, "gobo")) remove_reference(*gobo, "texture", textures);
+      }
+    }
+  }
+  return out;
 }
 
 std::vector<JsonObject> asset_objects(const JsonObject& root, std::string_view kind) {

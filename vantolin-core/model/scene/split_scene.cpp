@@ -107,7 +107,9 @@ void carry_bundle_file(const SceneFiles& input, SceneFiles& output, JsonObject& 
 Result<std::vector<SavedBundle>> split_scene(const SavedBundle& bundle, const SceneSplitOptions& options) {
   auto root_read = read_bundle_scene(bundle);
   if (!root_read) return fail(root_read.error());
-  const JsonObject& root = root_read.value();
+  JsonObject& root = root_read.value();
+  // A file outside the bundle is never read (reading said so), and no part may name it.
+  leave_out_outside_files(root);
   auto parts = scene_parts(bundle);
   if (!parts) return fail(parts.error());
   if (parts.value().size() < 2) return fail("The scene has only one part: nothing to split.");

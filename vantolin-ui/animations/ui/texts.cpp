@@ -114,12 +114,6 @@ std::string applied_to_others_line(std::uint64_t n) {
   return "Applied the settings to " + std::to_string(n) + " other clip file" + (n == 1 ? "" : "s") + ".";
 }
 
-std::uint64_t tracks_after(const core::OptimizeTotals& totals) {
-  // The passes that take a track out of the file: dead, not in the rig, scale.
-  const std::uint64_t removed = totals.dead_tracks + totals.unassigned_tracks + totals.removed_tracks;
-  return totals.tracks_before > removed ? totals.tracks_before - removed : 0;
-}
-
 bool rig_chosen(const AnimationsWorkspace& animations) {
   if (!animations.rig_choice) return false;
   return std::any_of(animations.rigs.begin(), animations.rigs.end(),
@@ -151,7 +145,7 @@ std::vector<ResultRow> result_rows(const AnimationsWorkspace& animations, const 
     rows.push_back({"Size", format_size_or_dash(before) + " → " + format_size_or_dash(after) + " (" + change + ")"});
   }
   rows.push_back({"Animations", std::to_string(out.clip_count)});
-  rows.push_back({"Tracks", std::to_string(out.tracks_before) + " → " + std::to_string(tracks_after(out))});
+  rows.push_back({"Tracks", std::to_string(out.tracks_before) + " → " + std::to_string(core::tracks_after(out))});
   rows.push_back({"Keys", std::to_string(out.keys_before) + " → " + std::to_string(out.keys_after)});
   rows.push_back({"Rotation error", core::js_to_fixed(out.max_rotation_error, 3) + "°"});
   if (out.rig_size > 0)

@@ -67,8 +67,6 @@ struct ResultNote {
   bool warning = false;
 };
 std::vector<ResultNote> result_notes(const ClipEntry& clip);
-// The tracks after: before minus the removed ones, never below 0.
-std::uint64_t tracks_after(const core::OptimizeTotals& totals);
 
 // "Found: {} ({}% of the bones)" or "Find one by its bones".
 std::string rig_auto_text(const AnimationsWorkspace& animations);
