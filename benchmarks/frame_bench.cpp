@@ -599,6 +599,14 @@ void report_scenes(bool idle, FrameRig& rig, benchmark::State& state) {
   if (idle && (run.list_rebuilds != 0 || run.view_rebuilds != 0)) state.SkipWithError("an idle frame rebuilt the draw list");
 }
 
+// A Scenes row over `quads_bundle(meshes, chain_nodes)`, each frame's step `extra`.
+FrameScene quads_row(const char* name, std::size_t meshes, std::size_t chain_nodes, void (*extra)(FrameRig&)) {
+  return {.name = name,
+          .prepare = [=](FrameRig& rig) { open_scenes_bundle(rig, {}, quads_bundle(meshes, chain_nodes)); },
+          .extra = extra,
+          .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(false, rig, state); }};
+}
+
 const FrameScene kScenes[] = {
     {.name = "NothingOpen"},
     {.name = "AboutAndFileMenu",
@@ -708,22 +716,10 @@ const FrameScene kScenes[] = {
      .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(true, rig, state); }},
     // One shared quad on 200 nodes at the end of a 200,000-node chain, beside the same 200 quads
     // as roots, and 20,000 of them as roots: orbiting, so each frame draws every instance.
-    {.name = "ScenesChain200kNodes200QuadsOrbiting",
-     .prepare = [](FrameRig& rig) { open_scenes_bundle(rig, {}, quads_bundle(200, 200000)); },
-     .extra = orbit_scene,
-     .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(false, rig, state); }},
-    {.name = "ScenesChain200kNodes200QuadsMaterialSliderDrag",
-     .prepare = [](FrameRig& rig) { open_scenes_bundle(rig, {}, quads_bundle(200, 200000)); },
-     .extra = drag_material_slider,
-     .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(false, rig, state); }},
-    {.name = "ScenesRoots200QuadsOrbiting",
-     .prepare = [](FrameRig& rig) { open_scenes_bundle(rig, {}, quads_bundle(200, 0)); },
-     .extra = orbit_scene,
-     .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(false, rig, state); }},
-    {.name = "ScenesRoots20kQuadsOrbiting",
-     .prepare = [](FrameRig& rig) { open_scenes_bundle(rig, {}, quads_bundle(20000, 0)); },
-     .extra = orbit_scene,
-     .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(false, rig, state); }},
+    quads_row("ScenesChain200kNodes200QuadsOrbiting", 200, 200000, orbit_scene),
+    quads_row("ScenesChain200kNodes200QuadsMaterialSliderDrag", 200, 200000, drag_material_slider),
+    quads_row("ScenesRoots200QuadsOrbiting", 200, 0, orbit_scene),
+    quads_row("ScenesRoots20kQuadsOrbiting", 20000, 0, orbit_scene),
 };
 
 const bool kRegistered = [] {
