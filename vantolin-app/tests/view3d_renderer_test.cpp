@@ -41,6 +41,13 @@ struct Image {
   }
 };
 
+// Every pixel of an unlit white mesh that fills the view: nothing left out at any edge.
+void expect_all_lit(const Image& image) {
+  ASSERT_EQ(image.rgba.size(), std::size_t{kW} * kH * 4);
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) ASSERT_EQ(image.at(x, y)[0], 255) << x << "," << y;
+}
+
 int srgb_byte(double linear) {
   const double e = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
   return static_cast<int>(std::lround(std::clamp(e, 0.0, 1.0) * 255));
@@ -175,8 +182,7 @@ TEST_F(View3dRendererTest, ABigSheetPartlyInViewLeavesNoHole) {
   const core::Mat4 back = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -shift, 0, 0, 1};
   state_.scene = assets_of({sheet_mesh(shift - 6, shift + 6, -4, 4, 120, 60)}, {mesh_node(0, back, unlit)});
   const Image image = draw();
-  for (std::uint32_t y = 0; y < kH; ++y)
-    for (std::uint32_t x = 0; x < kW; ++x) ASSERT_EQ(image.at(x, y)[0], 255) << x << "," << y;
+  expect_all_lit(image);
   // The view holds about 3.3 × 2.5 of its 12 × 8 units, and its clusters are about 1.6 × 2.1.
   const auto report = renderer_->view_report(state_.viewer_id);
   ASSERT_TRUE(report);
@@ -200,8 +206,7 @@ TEST_F(View3dRendererTest, APosedBigSheetIsDrawnWhereItsPoseIs) {
   moved->posed = {posed};
   state_.scene = moved;
   const Image image = draw();
-  for (std::uint32_t y = 0; y < kH; ++y)
-    for (std::uint32_t x = 0; x < kW; ++x) ASSERT_EQ(image.at(x, y)[0], 255) << x << "," << y;
+  expect_all_lit(image);
 }
 
 // A 2 × 2 texture of these 16 bytes under a key of its own.
@@ -294,8 +299,7 @@ TEST_F(View3dRendererTest, InstancesOfABigMeshEachLeaveOutWhatTheyCannotReach) {
       ui::testing::translation(-5, 0, 0), ui::testing::translation(-40, 0, 0), ui::testing::translation(30, 0, 0)});
   state_.scene = assets_of({sheet_mesh(-1, 11, -4, 4, 120, 60)}, {node});
   const Image image = draw();
-  for (std::uint32_t y = 0; y < kH; ++y)
-    for (std::uint32_t x = 0; x < kW; ++x) ASSERT_EQ(image.at(x, y)[0], 255) << x << "," << y;
+  expect_all_lit(image);
   const auto report = renderer_->view_report(state_.viewer_id);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->draws, 1u);
