@@ -1,6 +1,7 @@
 // Whole frames of the real application drawn by Dear ImGui's OpenGL 3 renderer on the software
 // rasteriser (llvmpipe, surfaceless EGL) at 1280 × 800: update, render and glFinish, with the
-// median and 95th-percentile frame times as counters. Dear ImGui's own demo window is timed in
+// median and 95th-percentile frame times as counters, and the processor time of a frame on every
+// thread and on the GL context's own. Dear ImGui's own demo window is timed in
 // the same run as the reference. A scene is one row of the table at the bottom.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 
 #include "benchmarks/scratch_dir.h"
 #include "benchmarks/window_rig.h"
+#include "foundation/number_text.h"
 #include "qesh/writer.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/model/gltf/scene/scene_flatten.h"
@@ -32,6 +34,7 @@
 #include "vantolin-core/model/scene_gltf/from_gltf.h"
 #include "vantolin-core/tests/qesh_model_builder.h"
 #include "vantolin-core/tests/scene_glb.h"
+#include "vantolin-core/tests/uv_qesh_fixture.h"
 #include "vantolin-ui/scenes/keys.h"
 #include "vantolin-ui/scenes/materials.h"
 #include "vantolin-ui/scenes/ui/viewport.h"
@@ -150,14 +153,18 @@ void time_frames(benchmark::State& state, const FrameScene& scene) {
   for (int i = 0; i < 3; ++i) rig.frame(scene.extra);  // fonts uploaded, windows settled
   if (scene.prepare) scene.prepare(rig);
   std::vector<double> ms, update;
+  bench::FrameWork work;
   for (auto _ : state) {
+    work.begin();
     const auto start = std::chrono::steady_clock::now();
     rig.frame(scene.extra);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    work.end();
     update.push_back(rig.update_ms);
   }
   bench::frame_time_counters(state, ms);
   bench::frame_time_counters(state, update, "update_");
+  work.counters(state);
   state.SetLabel((*gl)->renderer());
   if (scene.report) scene.report(rig, state);
 }
@@ -455,6 +462,44 @@ const fs::path& scenes_bundle() {
   return made;
 }
 
+// One shared 2 × 2 quad grid of one material on `meshes` nodes, 20 to a row: as a chain of
+// `chain_nodes` nodes, each the child of the one before and every (chain_nodes / meshes)-th a mesh
+// whose step places the next quad, or with no chain as `meshes` roots at the same places.
+const fs::path& quads_bundle(std::size_t meshes, std::size_t chain_nodes) {
+  static std::map<std::pair<std::size_t, std::size_t>, std::unique_ptr<bench::ScratchDir>> folders;
+  auto& folder = folders[{meshes, chain_nodes}];
+  if (folder) return folder->path();
+  folder = std::make_unique<bench::ScratchDir>("vantolin-frame-bench-quads-" + std::to_string(meshes) + "-" +
+                                               std::to_string(chain_nodes));
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(folder->path() / name, std::ios::binary) << text;
+  };
+  const auto qesh_bytes = qesh::write_qesh(core::testing::qesh_quad_grid(2, 2)).value();
+  write("quad.qesh", std::string(qesh_bytes.begin(), qesh_bytes.end()));
+  std::string json = R"({"manifestVersion":9,"sceneName":"quads","assets":{"meshes":[{"id":"quad","file":"quad.qesh",)"
+                     R"("material":"paint"}],"materials":[{"id":"paint","color":[0.8,0.5,0.3]}]},"nodes":[)";
+  const auto step = [](std::size_t j) { return j == 0 ? "0,0" : j % 20 != 0 ? "0.3,0" : "-5.7,0.3"; };
+  const std::size_t every = chain_nodes == 0 ? 1 : chain_nodes / meshes;
+  const std::size_t nodes = chain_nodes == 0 ? meshes : chain_nodes;
+  for (std::size_t k = 0; k < nodes; ++k) {
+    json += k == 0 ? "{" : ",{";
+    json += "\"i\":" + std::to_string(k);
+    if (chain_nodes == 0) {
+      json += ",\"type\":\"mesh\",\"mesh\":\"quad\",\"t\":[" +
+              core::js_number_to_string(0.3 * static_cast<double>(k % 20)) + "," +
+              core::js_number_to_string(0.3 * static_cast<double>(k / 20)) + ",0]";
+    } else {
+      if (k != 0) json += ",\"p\":" + std::to_string(k - 1);
+      if (k % every == every - 1)
+        json += ",\"type\":\"mesh\",\"mesh\":\"quad\",\"t\":[" + std::string(step(k / every)) + ",0]";
+    }
+    json += "}";
+  }
+  json += "]}";
+  write("scene.json", json);
+  return folder->path();
+}
+
 // What the timed frames of a Scenes row rebuilt: the draw list and the view's draw scene.
 struct ScenesRun {
   std::uint64_t frames = 0, list_rebuilds = 0, view_rebuilds = 0;
@@ -478,11 +523,12 @@ std::uint64_t scene_view_passes(FrameRig& rig) {
 }
 
 // Opens the bundle in the Scenes tab, settles, applies `set_up`, draws a few frames and starts counting.
-void open_scenes_bundle(FrameRig& rig, const std::function<void(ui::ScenesWorkspace&)>& set_up) {
+void open_scenes_bundle(FrameRig& rig, const std::function<void(ui::ScenesWorkspace&)>& set_up,
+                        const fs::path& bundle = scenes_bundle()) {
   ScenesRun& run = scenes_run();
   run = {};
-  if (scenes_bundle().empty()) return;
-  open_and_settle(rig, {scenes_bundle()});
+  if (bundle.empty()) return;
+  open_and_settle(rig, {bundle});
   ui::App& app = rig.app();
   app.workspace = ui::Workspace::Scenes;
   ui::ScenesWorkspace& scenes = app.scenes;
@@ -510,6 +556,11 @@ void count_scene_rebuilds(FrameRig& rig) {
   if (scenes.view.scene != run.view) run.view_rebuilds += 1;
   run.list = scenes.draw_list;
   run.view = scenes.view.scene;
+}
+
+void orbit_scene(FrameRig& rig) {
+  rig.app().scenes.view.camera.yaw += 0.01;
+  count_scene_rebuilds(rig);
 }
 
 // A material slider dragged across its range, one step a frame, all of it one undo step.
@@ -540,7 +591,20 @@ void report_scenes(bool idle, FrameRig& rig, benchmark::State& state) {
   state.counters["list_rebuilds"] = static_cast<double>(run.list_rebuilds);
   state.counters["view_rebuilds"] = static_cast<double>(run.view_rebuilds);
   state.counters["view_passes"] = static_cast<double>(scene_view_passes(rig) - run.passes_before);
+  if (auto* renderer = dynamic_cast<app::GlView3dRenderer*>(rig.app().view3d.get()))
+    if (const auto report = renderer->view_report(scenes.view.viewer_id)) {
+      state.counters["view_draws"] = static_cast<double>(report->draws);
+      state.counters["instances_drawn"] = static_cast<double>(report->instances_drawn);
+    }
   if (idle && (run.list_rebuilds != 0 || run.view_rebuilds != 0)) state.SkipWithError("an idle frame rebuilt the draw list");
+}
+
+// A Scenes row over `quads_bundle(meshes, chain_nodes)`, each frame's step `extra`.
+FrameScene quads_row(const char* name, std::size_t meshes, std::size_t chain_nodes, void (*extra)(FrameRig&)) {
+  return {.name = name,
+          .prepare = [=](FrameRig& rig) { open_scenes_bundle(rig, {}, quads_bundle(meshes, chain_nodes)); },
+          .extra = extra,
+          .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(false, rig, state); }};
 }
 
 const FrameScene kScenes[] = {
@@ -625,11 +689,7 @@ const FrameScene kScenes[] = {
      .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(true, rig, state); }},
     {.name = "Scenes200Nodes1MTrianglesOrbiting",
      .prepare = [](FrameRig& rig) { open_scenes_bundle(rig, {}); },
-     .extra =
-         [](FrameRig& rig) {
-           rig.app().scenes.view.camera.yaw += 0.01;
-           count_scene_rebuilds(rig);
-         },
+     .extra = orbit_scene,
      .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(false, rig, state); }},
     {.name = "Scenes200Nodes1MTrianglesMaterialSliderDrag",
      .prepare = [](FrameRig& rig) { open_scenes_bundle(rig, {}); },
@@ -654,6 +714,12 @@ const FrameScene kScenes[] = {
          },
      .extra = count_scene_rebuilds,
      .report = [](FrameRig& rig, benchmark::State& state) { report_scenes(true, rig, state); }},
+    // One shared quad on 200 nodes at the end of a 200,000-node chain, beside the same 200 quads
+    // as roots, and 20,000 of them as roots: orbiting, so each frame draws every instance.
+    quads_row("ScenesChain200kNodes200QuadsOrbiting", 200, 200000, orbit_scene),
+    quads_row("ScenesChain200kNodes200QuadsMaterialSliderDrag", 200, 200000, drag_material_slider),
+    quads_row("ScenesRoots200QuadsOrbiting", 200, 0, orbit_scene),
+    quads_row("ScenesRoots20kQuadsOrbiting", 20000, 0, orbit_scene),
 };
 
 const bool kRegistered = [] {

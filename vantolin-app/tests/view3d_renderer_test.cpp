@@ -41,6 +41,13 @@ struct Image {
   }
 };
 
+// Every pixel of an unlit white mesh that fills the view: nothing left out at any edge.
+void expect_all_lit(const Image& image) {
+  ASSERT_EQ(image.rgba.size(), std::size_t{kW} * kH * 4);
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) ASSERT_EQ(image.at(x, y)[0], 255) << x << "," << y;
+}
+
 int srgb_byte(double linear) {
   const double e = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
   return static_cast<int>(std::lround(std::clamp(e, 0.0, 1.0) * 255));
@@ -175,8 +182,7 @@ TEST_F(View3dRendererTest, ABigSheetPartlyInViewLeavesNoHole) {
   const core::Mat4 back = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -shift, 0, 0, 1};
   state_.scene = assets_of({sheet_mesh(shift - 6, shift + 6, -4, 4, 120, 60)}, {mesh_node(0, back, unlit)});
   const Image image = draw();
-  for (std::uint32_t y = 0; y < kH; ++y)
-    for (std::uint32_t x = 0; x < kW; ++x) ASSERT_EQ(image.at(x, y)[0], 255) << x << "," << y;
+  expect_all_lit(image);
   // The view holds about 3.3 × 2.5 of its 12 × 8 units, and its clusters are about 1.6 × 2.1.
   const auto report = renderer_->view_report(state_.viewer_id);
   ASSERT_TRUE(report);
@@ -200,8 +206,106 @@ TEST_F(View3dRendererTest, APosedBigSheetIsDrawnWhereItsPoseIs) {
   moved->posed = {posed};
   state_.scene = moved;
   const Image image = draw();
-  for (std::uint32_t y = 0; y < kH; ++y)
-    for (std::uint32_t x = 0; x < kW; ++x) ASSERT_EQ(image.at(x, y)[0], 255) << x << "," << y;
+  expect_all_lit(image);
+}
+
+// A 2 × 2 texture of these 16 bytes under a key of its own.
+ui::DrawTexture two_by_two(std::vector<std::uint8_t> rgba) {
+  ui::DrawTexture t;
+  t.key = ui::next_draw_resource_id();
+  t.width = t.height = 2;
+  t.pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba));
+  return t;
+}
+
+// Sixty small cubes in rows, of three materials, some mirrored, a textured batch among them:
+// batched, they give the very bytes of the same cubes drawn an instance a draw (each then given a
+// material that differs only in an alpha cutoff that nothing reaches), every cube shows where it
+// is projected, and orbiting the same scene keeps its batches.
+TEST_F(View3dRendererTest, BatchedInstancesDrawTheSamePixelsAsOneDrawEach) {
+  constexpr int kCubes = 60;
+  ui::DrawMaterial red, blue, textured;
+  red.diffuse = {0.9f, 0.2f, 0.1f};
+  blue.diffuse = {0.1f, 0.3f, 0.9f};
+  textured.texture = 0;
+  textured.alpha_test = 1;
+  const auto cube = cube_mesh(0.18);
+  const auto cube_scene = [&](bool one_draw_each) {
+    std::vector<ui::DrawNode> nodes;
+    for (int i = 0; i < kCubes; ++i) {
+      core::Mat4 world = ui::testing::translation((i % 10 - 4.5) * 0.26, (i / 10 - 2.5) * 0.26, 0);
+      if (i % 7 == 3) world = core::mat4_mul(world, ui::testing::scaling(-1, 1, 1));
+      ui::DrawMaterial m = i % 5 == 4 ? blue : i % 6 == 5 ? textured : red;
+      if (one_draw_each) m.alpha_cutoff += 1e-6f * static_cast<float>(i + 1);
+      nodes.push_back(mesh_node(0, world, m));
+      if (i == 20) nodes.emplace_back();  // a node that draws nothing, between two batches' members
+    }
+    auto assets = assets_of({cube}, nodes);
+    assets->textures.push_back(
+        two_by_two({40, 200, 40, 255, 250, 250, 250, 255, 250, 250, 250, 255, 40, 200, 40, 255}));
+    return assets;
+  };
+  state_.camera = {{0, 0, 0}, 3, 0.4, 0.3};
+  const auto first = cube_scene(false);
+  state_.scene = first;
+  const Image batched = draw();
+  const auto together = renderer_->view_report(state_.viewer_id);
+  std::set<std::pair<int, bool>> batches;  // material, mirrored
+  for (int i = 0; i < kCubes; ++i) batches.insert({i % 5 == 4 ? 1 : i % 6 == 5 ? 2 : 0, i % 7 == 3});
+  EXPECT_EQ(together->draws, batches.size());
+  EXPECT_EQ(together->instances_drawn, static_cast<std::uint64_t>(kCubes));
+
+  const std::uint64_t batched_view = state_.viewer_id;
+  state_.viewer_id = ui::next_viewer_id();
+  state_.scene = cube_scene(true);
+  const Image apart = draw();
+  const auto each = renderer_->view_report(state_.viewer_id);
+  EXPECT_EQ(each->draws, static_cast<std::size_t>(kCubes));
+  EXPECT_EQ(each->instances_drawn, static_cast<std::uint64_t>(kCubes));
+  int differing = 0;
+  for (std::size_t p = 0; p < batched.rgba.size(); p += 4)
+    differing += std::memcmp(&batched.rgba[p], &apart.rgba[p], 4) != 0;
+  EXPECT_EQ(differing, 0);
+
+  const ui::FrameUniform f = ui::frame_uniform(state_, static_cast<double>(kW) / kH);
+  const ui::Mat4f clip = ui::clip_from_model(f.projection, f.view);
+  for (int i = 0; i < kCubes; ++i) {
+    const float x = static_cast<float>((i % 10 - 4.5) * 0.26), y = static_cast<float>((i / 10 - 2.5) * 0.26);
+    const float w = clip[3] * x + clip[7] * y + clip[15];
+    const float px = (clip[0] * x + clip[4] * y + clip[12]) / w, py = (clip[1] * x + clip[5] * y + clip[13]) / w;
+    EXPECT_FALSE(
+        batched.clear_at(static_cast<std::uint32_t>((px + 1) / 2 * kW), static_cast<std::uint32_t>((1 - py) / 2 * kH)))
+        << "cube " << i;
+  }
+
+  // The first view orbiting its scene: drawn again each frame from the same batches.
+  state_.viewer_id = batched_view;
+  state_.scene = first;
+  for (int frame = 0; frame < 2; ++frame) {
+    state_.camera.yaw += 0.2;
+    draw();
+  }
+  EXPECT_EQ(renderer_->view_report(batched_view)->passes, 3u);
+  EXPECT_EQ(renderer_->view_report(batched_view)->batchings, 1u);
+}
+
+// A big mesh in clusters drawn as three instances of one node, two far outside the view: one
+// draw, each instance leaving out the clusters it cannot reach, and no hole.
+TEST_F(View3dRendererTest, InstancesOfABigMeshEachLeaveOutWhatTheyCannotReach) {
+  ui::DrawMaterial unlit;
+  unlit.unlit = 1;
+  ui::DrawNode node = mesh_node(0, core::kMat4Identity, unlit);
+  node.instances = std::make_shared<const std::vector<core::Mat4>>(std::vector<core::Mat4>{
+      ui::testing::translation(-5, 0, 0), ui::testing::translation(-40, 0, 0), ui::testing::translation(30, 0, 0)});
+  state_.scene = assets_of({sheet_mesh(-1, 11, -4, 4, 120, 60)}, {node});
+  const Image image = draw();
+  expect_all_lit(image);
+  const auto report = renderer_->view_report(state_.viewer_id);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->draws, 1u);
+  EXPECT_EQ(report->instances_drawn, 1u);
+  EXPECT_GT(report->indices_drawn, 0u);
+  EXPECT_LT(report->indices_drawn, 3u * 14400 / 2);
 }
 
 TEST_F(View3dRendererTest, AMirroredCubeKeepsItsOutwardFaces) {
@@ -315,12 +419,7 @@ std::shared_ptr<ui::DrawAssets> checker_scene() {
   m.unlit = 1;
   m.texture = 0;
   auto assets = assets_of({quad}, {mesh_node(0, core::kMat4Identity, m)});
-  ui::DrawTexture t;
-  t.key = ui::next_draw_resource_id();
-  t.width = t.height = 2;
-  t.pixels = std::make_shared<const std::vector<std::uint8_t>>(
-      std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255});
-  assets->textures.push_back(t);
+  assets->textures.push_back(two_by_two({0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255}));
   return assets;
 }
 
@@ -504,8 +603,8 @@ TEST_F(View3dRendererTest, BothCopyProgramsGiveEveryByteBack) {
   glDeleteFramebuffers(1, &fbo);
   glDeleteTextures(1, &source);
   glDeleteTextures(1, &target);
-  for (GLuint program : {programs->scene, programs->scene_opaque, programs->scene_plain, programs->lines,
-                         programs->blit, programs->copy})
+  for (GLuint program : {programs->scene, programs->scene_tested, programs->scene_opaque, programs->scene_plain,
+                         programs->lines, programs->blit, programs->copy})
     glDeleteProgram(program);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

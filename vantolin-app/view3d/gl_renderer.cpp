@@ -35,6 +35,18 @@ int scene_variant(const ui::DrawCommand& command, bool colours, const std::vecto
 // the first half is rasterised while the second is binned. More pieces cost more than they gain.
 constexpr std::uint64_t kHalvedFromIndices = 3 * 20000;
 
+// The mesh ids, then each texture's key and sampler, of a scene: what a view's caches are made for.
+std::vector<std::uint64_t> cache_keys(const ui::DrawAssets& scene) {
+  std::vector<std::uint64_t> keys;
+  keys.reserve(scene.meshes.size() + 2 * scene.textures.size());
+  for (const auto& mesh : scene.meshes) keys.push_back(mesh ? mesh->id : 0);
+  for (const ui::DrawTexture& texture : scene.textures) {
+    keys.push_back(texture.key);
+    keys.push_back(GlView3dRenderer::pack_sampler(texture.sampler));
+  }
+  return keys;
+}
+
 int round_pixel(float points, float scale) { return static_cast<int>(std::lround(static_cast<double>(points) * scale)); }
 
 }  // namespace
@@ -49,10 +61,11 @@ core::Result<std::unique_ptr<GlView3dRenderer>> GlView3dRenderer::create() {
   label(GL_PROGRAM, r->programs_.blit, "vantolin blit");
   label(GL_PROGRAM, r->programs_.copy, "vantolin blit");
   const GLenum culls[4] = {GL_BACK, GL_FRONT, 0, 0};
+  label(GL_PROGRAM, r->programs_.scene_tested, "vantolin scene");
   label(GL_PROGRAM, r->programs_.scene_opaque, "vantolin scene");
   label(GL_PROGRAM, r->programs_.scene_plain, "vantolin scene");
   for (int i = 0; i < 4; ++i) {
-    r->scene_[i] = {r->programs_.scene, culls[i], static_cast<unsigned>(i == 3 ? GL_LINES : GL_TRIANGLES), true,
+    r->scene_[i] = {r->programs_.scene_tested, culls[i], static_cast<unsigned>(i == 3 ? GL_LINES : GL_TRIANGLES), true,
                     GL_LEQUAL};
     r->scene_opaque_[i] = r->scene_plain_[i] = r->scene_[i];
     r->scene_opaque_[i].program = r->programs_.scene_opaque;
@@ -114,6 +127,7 @@ GlView3dRenderer::~GlView3dRenderer() {
   glDeleteTextures(1, &default_texture_);
   glDeleteVertexArrays(1, &empty_vao_);
   glDeleteProgram(programs_.scene);
+  glDeleteProgram(programs_.scene_tested);
   glDeleteProgram(programs_.scene_opaque);
   glDeleteProgram(programs_.scene_plain);
   glDeleteProgram(programs_.lines);
@@ -157,6 +171,19 @@ void GlView3dRenderer::prepare(const ImDrawData& draw_data) {
   }
 }
 
+bool GlView3dRenderer::same_cache_keys(const View& v, const ui::DrawAssets& scene) {
+  const std::vector<std::uint64_t>& keys = v.synced_keys;
+  if (keys.size() != scene.meshes.size() + 2 * scene.textures.size()) return false;
+  std::size_t i = 0;
+  for (const auto& mesh : scene.meshes)
+    if (keys[i++] != (mesh ? mesh->id : 0)) return false;
+  for (const ui::DrawTexture& texture : scene.textures) {
+    if (keys[i++] != texture.key) return false;
+    if (keys[i++] != pack_sampler(texture.sampler)) return false;
+  }
+  return true;
+}
+
 void GlView3dRenderer::apply(const Pipeline& p) const {
   glUseProgram(p.program);
   if (p.cull == 0) {
@@ -175,22 +202,41 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
                                  Reuse reuse) {
   static const ui::DrawAssets kEmpty;
   const ui::DrawAssets& scene = frame.scene ? *frame.scene : kEmpty;
-  // 1. Resources in step with the scene.
+  // 1. Resources in step with the scene. A scene is not meant to change once shared, so its
+  // caches and batches are made again only for another scene or filtering, or when the meshes and
+  // textures it lists, or what its batches hold, were changed in place after all.
   View& v = view(frame.viewer_id);
-  upload_draw_texture(v, width, height, scene, frame.filtering);
+  const bool same_scene = frame.scene && v.synced.lock() == frame.scene;
+  if (same_scene && v.synced_filtering.kind == frame.filtering.kind &&
+      v.synced_filtering.level == frame.filtering.level && same_cache_keys(v, scene)) {
+    make_view_targets(v, width, height);
+  } else {
+    upload_draw_texture(v, width, height, scene, frame.filtering);
+    v.synced_keys = cache_keys(scene);
+    if (!same_scene) {
+      v.batches = ui::view_batches(scene);
+      ++v.batchings;
+    }
+    v.synced = frame.scene;
+    v.synced_filtering = frame.filtering;
+  }
   // 3. The draws, built first: with the uniforms they say whether the picture can have changed.
-  ui::ViewDraws draws = ui::build_view_draws(
-      frame,
-      [&v](std::uint64_t id) -> const std::vector<ui::MeshRun>* {
-        auto found = v.meshes.find(id);
-        return found == v.meshes.end() ? nullptr : &found->second.runs;
-      },
-      draw_stride_);
+  const ui::UploadedRuns runs = [&v](std::uint64_t id) -> const std::vector<ui::MeshRun>* {
+    auto found = v.meshes.find(id);
+    return found == v.meshes.end() ? nullptr : &found->second.runs;
+  };
+  ui::ViewDraws draws = ui::build_view_draws(frame, v.batches, runs, draw_stride_);
+  if (draws.stale) {
+    v.batches = ui::view_batches(scene);
+    ++v.batchings;
+    draws = ui::build_view_draws(frame, v.batches, runs, draw_stride_);
+  }
   v.draws = std::move(draws.commands);
   key_.clear();
-  add_single_view(key_, frame, width, height, v.draws, draws.records);
+  add_single_view(key_, frame, width, height, v.draws, draws.records, draws.instances);
   if (keeps_picture(v, reuse)) return;
   v.indices_drawn = 0;
+  v.instances_drawn = 0;
   write_posed(v, scene.posed);
   // 2. The frame's uniforms, and projection × view for the lines.
   glBindBuffer(GL_UNIFORM_BUFFER, v.frame_buffer);
@@ -229,8 +275,9 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
                       frame.overlay_lines.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
-  // 5. Per-draw records in one write.
+  // 5. Per-draw records in one write, and the instances' matrices in another.
   upload_view_buffers(v, draws.records);
+  upload_instances(v, draws.instances);
   // 6. The pass: cleared 4-sample colour and depth, encoded to sRGB on write.
   const Targets& t = *v.targets;
   glBindFramebuffer(GL_FRAMEBUFFER, t.draw_fbo);
@@ -248,34 +295,37 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
     glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, v.frame_buffer);
     glActiveTexture(GL_TEXTURE0);
     const ui::ClipWindow window = ui::clip_window(0, width, width, height);
-    // Each command's ranges first: the halving counts only what is drawn.
-    std::vector<std::pair<std::size_t, std::size_t>>& spans = command_ranges_;
+    // Each command's pieces first: the halving counts only what is drawn. A mesh drawn in
+    // clusters is drawn an instance at a time, each leaving out what it cannot reach.
     std::vector<ui::IndexRange>& ranges = frame_ranges_;
-    std::vector<unsigned>& buffers = command_buffers_;
-    spans.clear();
+    pieces_.clear();
     ranges.clear();
-    buffers.clear();
     std::uint64_t total = 0, drawn = 0;
-    for (const ui::DrawCommand& command : v.draws) {
+    for (std::size_t c = 0; c < v.draws.size(); ++c) {
+      const ui::DrawCommand& command = v.draws[c];
       const Mesh& mesh = v.meshes.at(command.mesh_id);
-      // Nothing here is blended, so the order of a run's triangles only shows where two of them
-      // meet at the same depth.
-      unsigned buffer = 0;
-      const auto& seen = seen_indices(mesh, command.pipeline == 3, false, command.first_index, command.index_count,
-                                      frame.frame.projection, draws.records.data() + command.uniform_offset, window,
-                                      buffer);
-      buffers.push_back(buffer);
-      spans.emplace_back(ranges.size(), ranges.size() + seen.size());
-      ranges.insert(ranges.end(), seen.begin(), seen.end());
-      for (const ui::IndexRange& r : seen) total += r.count;
+      const bool lines = command.pipeline == 3;
+      const bool apart = culls_clusters(mesh, lines);
+      for (std::uint32_t i = 0; i < (apart ? command.instance_count : 1); ++i) {
+        DrawPiece piece{c, command.first_instance + i, apart ? 1 : command.instance_count, ranges.size(), 0, 0};
+        // Nothing here is blended, so the order of a run's triangles only shows where two of them
+        // meet at the same depth.
+        const auto& seen = seen_indices(
+            mesh, lines, false, command.first_index, command.index_count, frame.frame.projection,
+            reinterpret_cast<const std::uint8_t*>(&draws.instances[piece.first_instance]), window, piece.buffer);
+        ranges.insert(ranges.end(), seen.begin(), seen.end());
+        piece.end_range = ranges.size();
+        for (const ui::IndexRange& r : seen) total += std::uint64_t{r.count} * piece.instance_count;
+        pieces_.push_back(piece);
+      }
     }
     v.indices_drawn = total;
     std::uint64_t flush_at = total >= kHalvedFromIndices ? total / 2 : UINT64_MAX;
     int current = -1;
-    for (std::size_t c = 0; c < v.draws.size(); ++c) {
-      const ui::DrawCommand& command = v.draws[c];
-      if (spans[c].first == spans[c].second) continue;
-      const Mesh& mesh = v.meshes.at(command.mesh_id);
+    for (const DrawPiece& piece : pieces_) {
+      if (piece.first_range == piece.end_range) continue;
+      const ui::DrawCommand& command = v.draws[piece.command];
+      Mesh& mesh = v.meshes.at(command.mesh_id);
       const int variant = scene_variant(command, mesh.colours, draws.records);
       const bool plain = variant == 2;
       if (3 * command.pipeline + variant != current) {
@@ -297,29 +347,43 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindSampler(0, sampler);
       }
-      glBindVertexArray(mesh.vao);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[c]);
+      glBindVertexArray(mesh.instanced_vao);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, piece.buffer);
       const GLenum primitive = scene_[command.pipeline].primitive;
-      const auto draw_indices = [primitive](std::uint32_t first, std::uint32_t count) {
-        glDrawElements(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(std::uintptr_t{first} * 4));
+      const auto draw_indices = [&](std::uint32_t first, std::uint32_t count, std::uint32_t instance,
+                                    std::uint32_t instances) {
+        point_instances(v, mesh, instance);
+        glDrawElementsInstanced(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(std::uintptr_t{first} * 4),
+                                static_cast<GLsizei>(instances));
       };
-      for (std::size_t i = spans[c].first; i < spans[c].second; ++i) {
+      for (std::size_t i = piece.first_range; i < piece.end_range; ++i) {
         std::uint32_t first = ranges[i].first, count = ranges[i].count;
-        if (drawn + count > flush_at) {
-          // Whole primitives before the flush, the rest after it.
-          const std::uint32_t per = primitive == GL_LINES ? 2 : 3;
-          const auto head = static_cast<std::uint32_t>(flush_at - drawn) / per * per;
-          if (head != 0) draw_indices(first, head);
+        std::uint32_t instance = piece.first_instance, instances = piece.instance_count;
+        if (count == 0) continue;
+        if (drawn + std::uint64_t{count} * instances > flush_at) {
+          // Whole primitives of one instance, or whole instances, before the flush; the rest after it.
+          if (instances == 1) {
+            const std::uint32_t per = primitive == GL_LINES ? 2 : 3;
+            const auto head = static_cast<std::uint32_t>(flush_at - drawn) / per * per;
+            if (head != 0) draw_indices(first, head, instance, 1);
+            first += head;
+            count -= head;
+            drawn += head;
+          } else {
+            const auto head = static_cast<std::uint32_t>((flush_at - drawn) / count);
+            if (head != 0) draw_indices(first, count, instance, head);
+            instance += head;
+            instances -= head;
+            drawn += std::uint64_t{count} * head;
+          }
           glFlush();
           flush_at = UINT64_MAX;
-          first += head;
-          count -= head;
-          drawn += head;
         }
-        if (count != 0) draw_indices(first, count);
-        drawn += count;
+        if (count != 0 && instances != 0) draw_indices(first, count, instance, instances);
+        drawn += std::uint64_t{count} * instances;
       }
+      v.instances_drawn += piece.instance_count;
     }
     glBindVertexArray(0);
   }

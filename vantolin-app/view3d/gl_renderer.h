@@ -66,7 +66,9 @@ class GlView3dRenderer final : public ui::View3dPort {
     std::uint64_t targets_made = 0;  // how many times the targets were (re)made
     std::size_t draws = 0;
     std::uint64_t passes = 0;  // how many times the scene was drawn into the targets
-    std::uint64_t indices_drawn = 0;  // of the meshes, in the last pass
+    std::uint64_t indices_drawn = 0;    // of the meshes, in the last pass, every instance counted
+    std::uint64_t instances_drawn = 0;  // mesh instances, in the last pass
+    std::uint64_t batchings = 0;        // how many times its scene's instances were batched
   };
   std::optional<ViewReport> view_report(std::uint64_t viewer_id) const;
   std::uint64_t draw_stride() const { return draw_stride_; }
@@ -88,6 +90,10 @@ class GlView3dRenderer final : public ui::View3dPort {
   };
   struct Mesh {
     unsigned vao = 0;
+    // The same streams with an instance's matrices from the view's instance buffer, and the byte
+    // offset they were last pointed at.
+    unsigned instanced_vao = 0;
+    std::uint64_t instance_offset = UINT64_MAX;
     unsigned buffers[4] = {0, 0, 0, 0};  // position, normal, uv, colour
     unsigned triangles = 0;
     unsigned wireframe = 0;
@@ -113,6 +119,16 @@ class GlView3dRenderer final : public ui::View3dPort {
   using TextureKey = std::pair<std::uint64_t, std::uint64_t>;  // texture key, packed sampler key
   struct View {
     std::vector<ui::DrawCommand> draws;
+    // The scene the caches and `batches` are in step with, under `synced_filtering`; another (or
+    // none) brings them in step again.
+    std::weak_ptr<const ui::DrawAssets> synced;
+    ui::TextureFiltering synced_filtering;
+    std::vector<std::uint64_t> synced_keys;  // its mesh ids, texture keys and samplers then
+    std::vector<ui::DrawBatch> batches;
+    std::uint64_t batchings = 0;
+    unsigned instance_buffer = 0;
+    std::uint64_t instance_capacity = 0;
+    std::uint64_t instances_drawn = 0;
     std::optional<Targets> targets;
     std::uint64_t targets_made = 0;
     std::map<std::uint64_t, Mesh> meshes;
@@ -153,6 +169,14 @@ class GlView3dRenderer final : public ui::View3dPort {
   void upload_draw_texture(View& view, std::uint32_t width, std::uint32_t height, const ui::DrawAssets& scene,
                            ui::TextureFiltering filtering);
   void upload_view_buffers(View& view, const std::vector<std::uint8_t>& records);
+  void upload_instances(View& view, const std::vector<ui::DrawInstance>& instances);
+  // Points the mesh's instanced streams at the instance of this number in the view's buffer; its
+  // instanced vertex array is bound.
+  static void point_instances(View& view, Mesh& mesh, std::uint64_t instance);
+  // Whether the scene lists the meshes and textures the view's caches were last made for.
+  static bool same_cache_keys(const View& view, const ui::DrawAssets& scene);
+  // The targets of this size, made afresh when the size changed.
+  void make_view_targets(View& view, std::uint32_t width, std::uint32_t height) const;
   static void write_posed(View& view, const std::vector<ui::PosedVertices>& posed);
   // True when the view's targets already hold the picture `key_` describes; else it becomes the view's.
   bool keeps_picture(View& view, Reuse reuse);
@@ -166,12 +190,15 @@ class GlView3dRenderer final : public ui::View3dPort {
                                                   std::uint32_t first, std::uint32_t count, const ui::Mat4f& projection,
                                                   const std::uint8_t* record, const ui::ClipWindow& window,
                                                   unsigned& buffer);
+  // Whether a draw of this mesh leaves out the clusters each instance does not reach.
+  static bool culls_clusters(const Mesh& mesh, bool lines) { return !lines && mesh.clustered != 0 && !mesh.posed; }
   static void paint_callback(const ImDrawList* list, const ImDrawCmd* command);
   static void free_view(View& view);
+  static void free_targets(Targets& targets);
   static void free_mesh(Mesh& mesh);
 
   ShaderPrograms programs_;
-  Pipeline scene_[4];
+  Pipeline scene_[4];  // the single view's, with the alpha test
   // The same with the scene's other programs: without the alpha test, and plain.
   Pipeline scene_opaque_[4];
   Pipeline scene_plain_[4];
@@ -189,10 +216,15 @@ class GlView3dRenderer final : public ui::View3dPort {
   bool anisotropy_ = false;
   PictureKey key_;  // built afresh for each view, kept for its storage
   std::vector<ui::IndexRange> seen_;  // seen_indices' answer, kept for its storage
-  // A single view's draws: each command's ranges in `frame_ranges_` and its index buffer.
-  std::vector<std::pair<std::size_t, std::size_t>> command_ranges_;
+  // A single view's draws in pieces: a command's instances drawn over the same index ranges.
+  struct DrawPiece {
+    std::size_t command = 0;
+    std::uint32_t first_instance = 0, instance_count = 0;
+    std::size_t first_range = 0, end_range = 0;  // in `frame_ranges_`
+    unsigned buffer = 0;                         // the index buffer
+  };
+  std::vector<DrawPiece> pieces_;
   std::vector<ui::IndexRange> frame_ranges_;
-  std::vector<unsigned> command_buffers_;
   std::vector<std::unique_ptr<Paint>> pending_;   // added in the frame being built
   std::vector<std::unique_ptr<Paint>> painting_;  // the frame being drawn
   std::unique_ptr<CompareKit, CompareKitDeleter> compare_;  // the before/after views and captures

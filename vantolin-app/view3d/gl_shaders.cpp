@@ -12,9 +12,11 @@ namespace {
 
 constexpr const char* kVersion = "#version 330 core\n";
 // The scene's variants: without the alpha test no fragment is discarded, so depth can be tested
-// before shading.
-constexpr const char* kSceneHeads[3] = {"#version 330 core\n#define ALPHA_TEST 1\n", "#version 330 core\n",
-                                       "#version 330 core\n#define PLAIN 1\n"};
+// before shading. The single view's take each instance's matrices from vertex attributes, so one
+// draw covers every instance of a mesh and material; the compare view's take them per draw.
+constexpr const char* kSceneHeads[4] = {
+    "#version 330 core\n#define ALPHA_TEST 1\n", "#version 330 core\n#define INSTANCED 1\n#define ALPHA_TEST 1\n",
+    "#version 330 core\n#define INSTANCED 1\n", "#version 330 core\n#define INSTANCED 1\n#define PLAIN 1\n"};
 
 // The scene stages' bodies. PLAIN builds the variant for draws with neither a texture nor vertex
 // colours, which hands on only the view position and normal: each value a vertex hands on costs
@@ -32,9 +34,18 @@ layout(location = 3) in vec4 color;
 out vec2 v_uv;
 out vec4 v_color;
 #endif
+#ifdef INSTANCED
+layout(location = 4) in mat4 instance_model_view;
+layout(location = 8) in mat4 instance_normal;
+#endif
 void main() {
+#ifdef INSTANCED
+  vec4 p = instance_model_view * vec4(position, 1.0);
+  vec3 n = (instance_normal * vec4(normal, 0.0)).xyz;
+#else
   vec4 p = draw.model_view * vec4(position, 1.0);
   vec3 n = (draw.normal_matrix * vec4(normal, 0.0)).xyz;
+#endif
   v_view_position = p.xyz;
   v_view_normal = n;
 #ifndef PLAIN
@@ -233,9 +244,10 @@ core::Result<ShaderPrograms> build_shader_programs() {
     unsigned* program;
     const char *vertex, *fragment, *name, *head;
   };
-  const Source sources[6] = {{&programs.scene, kSceneVertex, kSceneFragment, "scene", kSceneHeads[0]},
-                             {&programs.scene_opaque, kSceneVertex, kSceneFragment, "scene", kSceneHeads[1]},
-                             {&programs.scene_plain, kSceneVertex, kSceneFragment, "scene", kSceneHeads[2]},
+  const Source sources[7] = {{&programs.scene, kSceneVertex, kSceneFragment, "scene", kSceneHeads[0]},
+                             {&programs.scene_tested, kSceneVertex, kSceneFragment, "scene", kSceneHeads[1]},
+                             {&programs.scene_opaque, kSceneVertex, kSceneFragment, "scene", kSceneHeads[2]},
+                             {&programs.scene_plain, kSceneVertex, kSceneFragment, "scene", kSceneHeads[3]},
                              {&programs.lines, kLinesVertex, kLinesFragment, "lines", kVersion},
                              {&programs.blit, kBlitVertex, kBlitEncodeFragment, "blit", kVersion},
                              {&programs.copy, kBlitVertex, kBlitCopyFragment, "blit", kVersion}};
@@ -248,12 +260,11 @@ core::Result<ShaderPrograms> build_shader_programs() {
     }
     *source.program = *program;
   }
-  for (unsigned scene : {programs.scene, programs.scene_opaque, programs.scene_plain}) {
+  for (unsigned scene : {programs.scene, programs.scene_tested, programs.scene_opaque, programs.scene_plain}) {
     bind_block(scene, "Frame", kFrameBinding);
     bind_block(scene, "Draw", kDrawBinding);
   }
-  bind_sampler_unit(programs.scene, "map");
-  bind_sampler_unit(programs.scene_opaque, "map");
+  for (unsigned scene : {programs.scene, programs.scene_tested, programs.scene_opaque}) bind_sampler_unit(scene, "map");
   bind_block(programs.lines, "LineFrame", kLineFrameBinding);
   bind_sampler_unit(programs.blit, "image");
   bind_sampler_unit(programs.copy, "image");

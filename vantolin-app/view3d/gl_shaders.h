@@ -11,10 +11,14 @@ namespace vantolin::app {
 inline constexpr unsigned kFrameBinding = 0;
 inline constexpr unsigned kDrawBinding = 1;
 inline constexpr unsigned kLineFrameBinding = 2;
+// The vertex attributes of an instance's model-view (four columns) and normal matrix (four more).
+inline constexpr unsigned kInstanceAttribute = 4;
 
 struct ShaderPrograms {
-  unsigned scene = 0;         // with the alpha test
-  unsigned scene_opaque = 0;  // the same without it
+  unsigned scene = 0;  // with the alpha test, the matrices in the per-draw record: the compare view's
+  // The single view's, the matrices per instance:
+  unsigned scene_tested = 0;  // with the alpha test
+  unsigned scene_opaque = 0;  // without it
   unsigned scene_plain = 0;   // without it, for draws with neither a texture nor vertex colours
   unsigned lines = 0;
   unsigned blit = 0;  // encodes to sRGB: the window's target is not an sRGB one

@@ -171,6 +171,20 @@ GlView3dRenderer::Mesh GlView3dRenderer::make_mesh(const ui::DrawMesh& mesh) con
     const std::uint32_t a = mesh.indices[3 * i], b = mesh.indices[3 * i + 1], c = mesh.indices[3 * i + 2];
     wire.insert(wire.end(), {a, b, b, c, c, a});
   }
+  // The instanced draws' streams: the same four, then the instance's eight columns, pointed at
+  // the view's instance buffer when drawn.
+  glGenVertexArrays(1, &m.instanced_vao);
+  glBindVertexArray(m.instanced_vao);
+  const GLint sizes[4] = {3, 3, 2, 4};
+  for (GLuint a = 0; a < 4; ++a) {
+    glBindBuffer(GL_ARRAY_BUFFER, m.buffers[a]);
+    glVertexAttribPointer(a, sizes[a], a == 3 ? GL_UNSIGNED_BYTE : GL_FLOAT, a == 3 ? GL_TRUE : GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(a);
+  }
+  for (GLuint a = kInstanceAttribute; a < kInstanceAttribute + 8; ++a) {
+    glVertexAttribDivisor(a, 1);
+    glEnableVertexAttribArray(a);
+  }
   glBindVertexArray(0);
   m.triangles = buffer_with(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.data(), t * 12, GL_STATIC_DRAW);
   m.wireframe = buffer_with(GL_ELEMENT_ARRAY_BUFFER, wire.data(), wire.size() * 4, GL_STATIC_DRAW);
@@ -213,6 +227,21 @@ GlView3dRenderer::Texture GlView3dRenderer::make_texture(const ui::DrawTexture& 
   return t;
 }
 
+void GlView3dRenderer::free_targets(Targets& t) {
+  glDeleteFramebuffers(1, &t.draw_fbo);
+  glDeleteFramebuffers(1, &t.resolve_fbo);
+  glDeleteRenderbuffers(1, &t.colour);
+  glDeleteRenderbuffers(1, &t.depth);
+  glDeleteTextures(1, &t.resolve);
+}
+
+void GlView3dRenderer::make_view_targets(View& v, std::uint32_t width, std::uint32_t height) const {
+  if (v.targets && v.targets->width == width && v.targets->height == height) return;
+  if (v.targets) free_targets(*v.targets);
+  v.targets = make_targets(width, height);
+  ++v.targets_made;
+}
+
 void GlView3dRenderer::upload_draw_texture(View& v, std::uint32_t width, std::uint32_t height,
                                            const ui::DrawAssets& scene, ui::TextureFiltering filtering) {
   // 1. Samplers for every texture's effective key.
@@ -223,17 +252,7 @@ void GlView3dRenderer::upload_draw_texture(View& v, std::uint32_t width, std::ui
     sampler_for(keys.back());
   }
   // 2. Targets of this size.
-  if (!v.targets || v.targets->width != width || v.targets->height != height) {
-    if (v.targets) {
-      glDeleteFramebuffers(1, &v.targets->draw_fbo);
-      glDeleteFramebuffers(1, &v.targets->resolve_fbo);
-      glDeleteRenderbuffers(1, &v.targets->colour);
-      glDeleteRenderbuffers(1, &v.targets->depth);
-      glDeleteTextures(1, &v.targets->resolve);
-    }
-    v.targets = make_targets(width, height);
-    ++v.targets_made;
-  }
+  make_view_targets(v, width, height);
   // 3, 4. What the scene no longer uses leaves the caches.
   std::set<std::uint64_t> mesh_ids;
   for (const auto& mesh : scene.meshes)
@@ -312,6 +331,35 @@ bool GlView3dRenderer::keeps_picture(View& v, Reuse reuse) {
   return false;
 }
 
+void GlView3dRenderer::upload_instances(View& v, const std::vector<ui::DrawInstance>& instances) {
+  if (instances.empty()) return;
+  const std::uint64_t bytes = instances.size() * sizeof(ui::DrawInstance);
+  if (v.instance_buffer == 0 || v.instance_capacity < bytes) {
+    if (v.instance_buffer != 0) glDeleteBuffers(1, &v.instance_buffer);
+    v.instance_capacity = next_power_of_two(bytes);
+    glGenBuffers(1, &v.instance_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, v.instance_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.instance_capacity), nullptr, GL_DYNAMIC_DRAW);
+    label(GL_BUFFER, v.instance_buffer, "vantolin instances");
+    // Every mesh's streams point at the new buffer before their next draw.
+    for (auto& [id, mesh] : v.meshes) mesh.instance_offset = UINT64_MAX;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, v.instance_buffer);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlView3dRenderer::point_instances(View& v, Mesh& mesh, std::uint64_t instance) {
+  const std::uint64_t offset = instance * sizeof(ui::DrawInstance);
+  if (mesh.instance_offset == offset) return;
+  mesh.instance_offset = offset;
+  glBindBuffer(GL_ARRAY_BUFFER, v.instance_buffer);
+  for (GLuint column = 0; column < 8; ++column)
+    glVertexAttribPointer(kInstanceAttribute + column, 4, GL_FLOAT, GL_FALSE, sizeof(ui::DrawInstance),
+                          reinterpret_cast<const void*>(offset + 16 * column));
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void GlView3dRenderer::upload_view_buffers(View& v, const std::vector<std::uint8_t>& records) {
   if (records.empty()) return;
   if (v.draw_buffer == 0 || v.draw_capacity < records.size()) {
@@ -343,11 +391,14 @@ std::optional<GlView3dRenderer::ViewReport> GlView3dRenderer::view_report(std::u
   report.draws = v.draws.size();
   report.passes = v.passes;
   report.indices_drawn = v.indices_drawn;
+  report.instances_drawn = v.instances_drawn;
+  report.batchings = v.batchings;
   return report;
 }
 
 void GlView3dRenderer::free_mesh(Mesh& m) {
   glDeleteVertexArrays(1, &m.vao);
+  glDeleteVertexArrays(1, &m.instanced_vao);
   glDeleteBuffers(4, m.buffers);
   glDeleteBuffers(1, &m.triangles);
   glDeleteBuffers(1, &m.wireframe);
@@ -357,15 +408,9 @@ void GlView3dRenderer::free_mesh(Mesh& m) {
 void GlView3dRenderer::free_view(View& v) {
   for (auto& [id, m] : v.meshes) free_mesh(m);
   for (auto& [key, t] : v.textures) glDeleteTextures(1, &t.texture);
-  if (v.targets) {
-    glDeleteFramebuffers(1, &v.targets->draw_fbo);
-    glDeleteFramebuffers(1, &v.targets->resolve_fbo);
-    glDeleteRenderbuffers(1, &v.targets->colour);
-    glDeleteRenderbuffers(1, &v.targets->depth);
-    glDeleteTextures(1, &v.targets->resolve);
-  }
-  const GLuint buffers[4] = {v.frame_buffer, v.line_frame_buffer, v.draw_buffer, v.line_buffer};
-  glDeleteBuffers(4, buffers);
+  if (v.targets) free_targets(*v.targets);
+  const GLuint buffers[5] = {v.frame_buffer, v.line_frame_buffer, v.draw_buffer, v.line_buffer, v.instance_buffer};
+  glDeleteBuffers(5, buffers);
   if (v.line_vao != 0) glDeleteVertexArrays(1, &v.line_vao);
 }
 

@@ -39,7 +39,8 @@ bool PictureKey::same_as(std::vector<std::uint8_t>& last) {
 }
 
 void add_single_view(PictureKey& key, const ui::SingleViewFrame& frame, std::uint32_t width, std::uint32_t height,
-                     const std::vector<ui::DrawCommand>& commands, const std::vector<std::uint8_t>& records) {
+                     const std::vector<ui::DrawCommand>& commands, const std::vector<std::uint8_t>& records,
+                     const std::vector<ui::DrawInstance>& instances) {
   key.add(std::uint8_t{1});  // a single view's pass
   key.add(width);
   key.add(height);
@@ -55,8 +56,11 @@ void add_single_view(PictureKey& key, const ui::SingleViewFrame& frame, std::uin
     key.add(c.uniform_offset);
     key.add(c.first_index);
     key.add(c.index_count);
+    key.add(c.first_instance);
+    key.add(c.instance_count);
   }
   key.add_array(records);
+  key.add_array(instances);
   if (frame.scene) key.add_posed(frame.scene->posed);
 }
 

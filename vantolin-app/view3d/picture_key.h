@@ -47,9 +47,10 @@ class PictureKey {
   std::vector<std::uint8_t> bytes_;
 };
 
-// The key of a single view's pass: its size, uniforms, clear colour, lines, draws and poses.
+// The key of a single view's pass: its size, uniforms, clear colour, lines, draws, instances and poses.
 void add_single_view(PictureKey& key, const ui::SingleViewFrame& frame, std::uint32_t width, std::uint32_t height,
-                     const std::vector<ui::DrawCommand>& commands, const std::vector<std::uint8_t>& records);
+                     const std::vector<ui::DrawCommand>& commands, const std::vector<std::uint8_t>& records,
+                     const std::vector<ui::DrawInstance>& instances);
 
 // The key of a before/after view's pass.
 void add_compare_view(PictureKey& key, const ui::CompareDraw& draw, std::uint32_t width, std::uint32_t height,

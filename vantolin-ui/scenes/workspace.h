@@ -201,6 +201,26 @@ inline core::ScenePackOptions default_pack_options() {
   return options;
 }
 
+// One row of the node tree: a node and how deep it sits.
+struct SceneTreeRow {
+  std::size_t node = 0;
+  std::size_t depth = 0;
+};
+
+// The node tree's rows, walked once for the manifest they were made from.
+struct SceneTreeCache {
+  struct Key {
+    std::uint64_t generation = 0;
+    std::uint64_t edit_count = 0;
+    const void* nodes = nullptr;
+    std::size_t node_count = 0;
+    std::size_t root_count = 0;
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Key> key;
+  std::vector<SceneTreeRow> rows;
+};
+
 inline constexpr double kKeyTranslationMaxMm = 50;
 inline constexpr double kKeyRotationMaxDeg = 10;
 
@@ -250,6 +270,7 @@ struct ScenesWorkspace {
   std::uint64_t draw_list_texture_hash = 0;
   std::optional<ScenePoseKey> pose_key;
   std::optional<RestPoseState> rest_pose;
+  SceneTreeCache tree_rows;
 
   // The view as the application starts: 45° round, 36° down, distance 4, dim ambient.
   static View3dState start_scene_view() {

@@ -14,7 +14,9 @@
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/scenes/ui/viewport.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/view3d/draw_list.h"
 
 namespace vantolin::ui {
 namespace {
@@ -154,6 +156,50 @@ TEST(SceneDrawList, OnlyWhatARootReachesIsPlacedAndShown) {
   EXPECT_TRUE(list.instances[5].visible);
   EXPECT_EQ(list.instances[5].world, scene_start_matrix());
   EXPECT_EQ(list.instances[0].world[12], 1.0);
+}
+
+// 200,000 nodes in one chain, every 1,000th a mesh a step further along: built without a walk as
+// deep as the chain, and drawn as one batch, so a frame does work for the 200 mesh instances only.
+TEST(SceneDrawList, ADeepChainIsPlacedInOnePassAndItsMeshesDrawAsOneBatch) {
+  constexpr std::size_t kNodes = 200000, kEvery = 1000;
+  OpenScene scene;
+  core::SceneManifest& m = scene.bundle.document.manifest;
+  m.nodes.reserve(kNodes);
+  for (std::size_t i = 0; i < kNodes; ++i) {
+    m.nodes.push_back(node_at(i, i == 0 ? std::nullopt : std::optional<std::size_t>(i - 1)));
+    if (i % kEvery == kEvery - 1) {
+      m.nodes.back().mesh = core::JsText("quad");
+      m.nodes.back().translation = {0.25, 0, 0};
+    }
+  }
+  link(m);
+  core::QeshTriangleMesh quad;
+  quad.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  quad.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  quad.indices = {0, 1, 2};
+  quad.vertexCount = 3;
+  quad.triangleCount = 1;
+  scene.draw_meshes["quad"] = make_scene_draw_mesh(std::move(quad));
+  const auto assets = scene_draw_assets(build_scene_draw_list(scene, {}), nullptr);
+  ASSERT_EQ(assets->nodes.size(), kNodes);
+  EXPECT_TRUE(assets->nodes.back().visible);
+  EXPECT_EQ(assets->nodes.back().world[12], 50.0);  // 200 steps of 0.25 along the chain
+
+  const std::vector<DrawBatch> batches = view_batches(*assets);
+  ASSERT_EQ(batches.size(), 1u);
+  ASSERT_EQ(batches[0].members.size(), kNodes / kEvery);
+  for (std::size_t k = 0; k < batches[0].members.size(); ++k)
+    EXPECT_EQ(batches[0].members[k].node, k * kEvery + kEvery - 1) << k;
+  const std::vector<MeshRun> runs = mesh_runs(*assets->meshes.at(0));
+  SingleViewFrame frame;
+  frame.scene = assets;
+  frame.frame.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const ViewDraws draws = build_view_draws(
+      frame, batches, [&](std::uint64_t) { return &runs; }, 256);
+  ASSERT_EQ(draws.commands.size(), 1u);
+  EXPECT_EQ(draws.commands[0].instance_count, kNodes / kEvery);
+  ASSERT_EQ(draws.instances.size(), kNodes / kEvery);
+  EXPECT_EQ(draws.instances.back().model_view[12], 50.0f);
 }
 
 // Two triangles in slots 0 and 3, with UVs when asked.

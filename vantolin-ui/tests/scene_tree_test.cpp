@@ -99,6 +99,66 @@ TEST_F(SceneTreeDrawn, ClickingSelectsAndClickingTheSelectedRowAgainClears) {
   EXPECT_EQ(scenes.selected_node, std::optional<std::size_t>(0));
 }
 
+// A chain of nodes, each the only child of the one before.
+core::SceneManifest chain_of(std::size_t count) {
+  core::SceneManifest m = manifest_of(count, {0}, {});
+  for (std::size_t i = 1; i < count; ++i) {
+    m.nodes[i - 1].children = {i};
+    m.nodes[i].parent = i - 1;
+  }
+  return m;
+}
+
+std::size_t drawn_vertices() {
+  std::size_t vertices = 0;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; data != nullptr && i < data->CmdListsCount; ++i) vertices += data->CmdLists[i]->VtxBuffer.Size;
+  return vertices;
+}
+
+// A frame paints the rows in view, however many nodes lie above or below them, and they stay
+// where the whole tree would put them: scrolled to the end, the deepest node's row is clicked.
+TEST_F(SceneTreeDrawn, ADeepChainPaintsOnlyTheRowsInViewWhereTheWholeTreeWouldPutThem) {
+  constexpr std::size_t kDeep = 100000;
+  ScenesWorkspace scenes;
+  scenes.scene.emplace();
+  scenes.scene->bundle.document.manifest = chain_of(20);
+  std::optional<float> scroll_to;
+  float scroll = 0;
+  testing::UiDriver ui([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 400));
+    ImGui::Begin("Tree", nullptr, ImGuiWindowFlags_NoTitleBar);
+    if (scroll_to) ImGui::SetScrollY(*scroll_to == 0 ? 0 : ImGui::GetScrollMaxY());
+    scroll = ImGui::GetScrollY();
+    scene_node_tree(scenes);
+    ImGui::End();
+  });
+  ui.frame();
+  const std::size_t twenty_rows = drawn_vertices();
+  scenes.scene->bundle.document.manifest = chain_of(kDeep);
+  scenes.scene_generation += 1;
+  ui.frame();
+  EXPECT_LE(drawn_vertices(), twenty_rows + 200);
+  scroll_to = 1;
+  ui.frame();
+  ui.frame();
+  EXPECT_LE(drawn_vertices(), twenty_rows + 200);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float last_row = style.WindowPadding.y + static_cast<float>(kDeep - 1) * (20 + style.ItemSpacing.y) - scroll;
+  ASSERT_GT(last_row, 300);
+  ASSERT_LT(last_row, 400);
+  ui.click_at(ImVec2(100, last_row + 10));
+  EXPECT_EQ(scenes.selected_node, std::optional<std::size_t>(kDeep - 1));
+  // Another scene gets its own rows.
+  scroll_to = 0;
+  scenes.scene->bundle.document.manifest = manifest_of(3, {2}, {{2, {0}}});
+  scenes.scene_generation += 1;
+  ui.frame();
+  ui.click_at(row_middle(1));
+  EXPECT_EQ(scenes.selected_node, std::optional<std::size_t>(0));
+}
+
 TEST_F(SceneTreeDrawn, AManifestWithoutNodesSaysSoAndNoSceneDrawsNothing) {
   ScenesWorkspace scenes;
   std::string texts;

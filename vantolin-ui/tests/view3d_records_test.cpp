@@ -4,8 +4,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <limits>
+#include <map>
 #include <random>
 
 #include "vantolin-core/tests/interop_tools.h"
@@ -16,6 +17,7 @@
 #include "vantolin-ui/view3d/filtering.h"
 #include "vantolin-ui/view3d/lines.h"
 #include "vantolin-ui/view3d/mips.h"
+#include "vantolin-ui/view3d/vec_math.h"
 
 namespace vantolin::ui {
 namespace {
@@ -169,28 +171,35 @@ TEST(DrawListTest, InstancesRunsAndRecordsInOrder) {
   frame.frame.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
   frame.filtering = {TextureFiltering::Point, 0};
   const ViewDraws draws = draws_of(frame, 208);
-  ASSERT_EQ(draws.commands.size(), 9u);  // 3 instances × 3 runs
-  EXPECT_EQ(draws.records.size(), 9u * 208);
-  for (std::size_t i = 0; i < 9; ++i) {
+  ASSERT_EQ(draws.commands.size(), 3u);  // 3 runs, each over the 3 instances
+  EXPECT_EQ(draws.records.size(), 3u * 208);
+  ASSERT_EQ(draws.instances.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(draws.commands[i].uniform_offset, i * 208);
-    const MeshRun want = std::vector<MeshRun>{{0, 4, 0}, {4, 6, 1}, {10, 2, 0}}[i % 3];
+    const MeshRun want = std::vector<MeshRun>{{0, 4, 0}, {4, 6, 1}, {10, 2, 0}}[i];
     EXPECT_EQ(draws.commands[i].first_index, 3 * want.first_triangle);
     EXPECT_EQ(draws.commands[i].index_count, 3 * want.triangle_count);
     EXPECT_EQ(draws.commands[i].texture.has_value(), want.material == 0);
+    EXPECT_EQ(draws.commands[i].first_instance, 0u);
+    EXPECT_EQ(draws.commands[i].instance_count, 3u);
   }
   ASSERT_TRUE(draws.commands[0].texture);
   EXPECT_EQ(draws.commands[0].texture->key, 42u);
   EXPECT_EQ(draws.commands[0].texture->sampler.mip_mode, 2);  // Point
-  // world = node × instance, model-view = view × world.
+  // world = node × instance, model-view = view × world; a record holds its first instance's.
   const DrawUniform first = record_at(draws, 0);
-  EXPECT_FLOAT_EQ(first.model_view[12], 1);
-  EXPECT_FLOAT_EQ(first.model_view[13], 1);
-  EXPECT_FLOAT_EQ(first.model_view[14], -5);
+  for (const Mat4f& model_view : {first.model_view, draws.instances[0].model_view}) {
+    EXPECT_FLOAT_EQ(model_view[12], 1);
+    EXPECT_FLOAT_EQ(model_view[13], 1);
+    EXPECT_FLOAT_EQ(model_view[14], -5);
+  }
+  EXPECT_FLOAT_EQ(draws.instances[1].model_view[13], 2);
+  EXPECT_EQ(first.normal, draws.instances[0].normal);
   EXPECT_EQ(first.p1, (Vec4f{0.5f, 1, 1, 0}));
   EXPECT_EQ(first.p2, (Vec4f{0, 0, 1, 0}));
   EXPECT_EQ(record_at(draws, 1).p1[1], 0.0f);  // the texture past the list: no map
   // The normal matrix of the stretched instance is the inverse transpose.
-  const DrawUniform stretched = record_at(draws, 6);
+  const DrawInstance& stretched = draws.instances[2];
   EXPECT_FLOAT_EQ(stretched.normal[0], 0.5f);
   EXPECT_FLOAT_EQ(stretched.normal[5], 1);
   EXPECT_FLOAT_EQ(stretched.normal[15], 1);
@@ -201,6 +210,114 @@ TEST(DrawListTest, InstancesRunsAndRecordsInOrder) {
   EXPECT_FALSE(colours.commands[0].texture);
   EXPECT_EQ(record_at(colours, 0).p2, (Vec4f{1, 1, 1, 0}));
   EXPECT_EQ(record_at(colours, 0).p1[1], 0.0f);
+}
+
+// Nodes that share a mesh and their materials are drawn together whatever lies between them: one
+// command per run for all their instances, each instance's matrices in node, then instance order.
+// Another material, a mirrored world or another mesh makes a batch of its own, ordered by its first
+// node; a hidden node or one without a mesh is no instance at all.
+TEST(DrawListTest, InstancesOfOneMeshAndMaterialShareTheirDraws) {
+  DrawMaterial red, blue;
+  red.diffuse = {1, 0, 0};
+  blue.diffuse = {0, 0, 1};
+  std::vector<DrawNode> nodes;
+  std::vector<Mat4> red_cubes;
+  for (int i = 0; i < 1000; ++i) {
+    const Mat4 at = translation(i % 40, i / 40, 0);
+    const int kind = i % 10;  // 7 blue, 8 mirrored, 9 the other mesh, else a red cube
+    if (kind == 7) nodes.push_back(mesh_node(0, at, blue));
+    if (kind == 8) nodes.push_back(mesh_node(0, core::mat4_mul(at, scaling(-1, 1, 1)), red));
+    if (kind == 9) nodes.push_back(mesh_node(1, at, red));
+    if (kind < 7) nodes.push_back(mesh_node(0, at, red));
+    if (kind < 7) red_cubes.push_back(at);
+    if (i % 100 == 50) {
+      DrawNode hidden = mesh_node(0, at, red);
+      hidden.visible = 0;
+      nodes.push_back(hidden);
+      nodes.push_back(DrawNode{});
+    }
+  }
+  // A node of three instances draws them after the nodes before it.
+  DrawNode copies = mesh_node(0, translation(0, 0, 5), red);
+  copies.instances = std::make_shared<const std::vector<Mat4>>(
+      std::vector<Mat4>{translation(1, 0, 0), translation(2, 0, 0), translation(3, 0, 0)});
+  nodes.push_back(copies);
+  for (int k = 1; k <= 3; ++k) red_cubes.push_back(translation(k, 0, 5));
+  SingleViewFrame frame;
+  frame.scene = assets_of({cube_mesh(), triangle_mesh()}, nodes);
+  frame.frame.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -50, 1};
+  const ViewDraws draws = draws_of(frame);
+  ASSERT_EQ(draws.commands.size(), 4u);
+  EXPECT_EQ(draws.records.size(), 4u * 256);
+  struct Want {
+    std::uint64_t mesh_id;
+    std::uint32_t first_instance, instance_count;
+    std::uint8_t pipeline;
+    float blue;
+  };
+  const Want wants[] = {{frame.scene->meshes[0]->id, 0, 703, 0, 0},
+                        {frame.scene->meshes[0]->id, 703, 100, 0, 1},
+                        {frame.scene->meshes[0]->id, 803, 100, 1, 0},
+                        {frame.scene->meshes[1]->id, 903, 100, 0, 0}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const DrawCommand& c = draws.commands[i];
+    EXPECT_EQ(c.mesh_id, wants[i].mesh_id) << i;
+    EXPECT_EQ(c.first_instance, wants[i].first_instance) << i;
+    EXPECT_EQ(c.instance_count, wants[i].instance_count) << i;
+    EXPECT_EQ(c.pipeline, wants[i].pipeline) << i;
+    EXPECT_EQ(record_at(draws, i).diffuse[2], wants[i].blue) << i;
+  }
+  ASSERT_EQ(draws.instances.size(), 1003u);  // every instance, once
+  ASSERT_EQ(red_cubes.size(), 703u);
+  const Mat4 view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -50, 1};
+  for (std::size_t k = 0; k < red_cubes.size(); ++k) {
+    const Mat4 model_view = core::mat4_mul(view, red_cubes[k]);
+    EXPECT_EQ(draws.instances[k].model_view, vec::to_f32(model_view)) << k;
+    EXPECT_EQ(draws.instances[k].normal, normal_matrix_of(model_view)) << k;
+  }
+}
+
+// A scene changed in place after it was batched: a member that moved is drawn where it is now;
+// one that no longer belongs to its batch makes the draws stale instead of drawn as it was.
+TEST(DrawListTest, BatchesOfASceneChangedInPlaceFollowOrTurnStale) {
+  struct Case {
+    const char* what;
+    std::function<void(DrawAssets&)> change;
+    bool stale;
+  };
+  const Case cases[] = {
+      {"moved", [](DrawAssets& a) { a.nodes[1].world = translation(0, 3, 0); }, false},
+      {"hidden", [](DrawAssets& a) { a.nodes[1].visible = 0; }, true},
+      {"another colour",
+       [](DrawAssets& a) {
+         a.nodes[1].materials[0].diffuse = {0, 1, 0};
+       },
+       true},
+      {"mirrored", [](DrawAssets& a) { a.nodes[1].world = scaling(-1, 1, 1); }, true},
+      {"another mesh", [](DrawAssets& a) { a.nodes[1].mesh = 1; }, true},
+      {"an instance fewer",
+       [](DrawAssets& a) { a.nodes[2].instances = std::make_shared<const std::vector<Mat4>>(1, core::kMat4Identity); },
+       true},
+      {"nodes gone", [](DrawAssets& a) { a.nodes.resize(1); }, true},
+  };
+  for (const Case& c : cases) {
+    DrawNode copies = mesh_node(0);
+    copies.instances = std::make_shared<const std::vector<Mat4>>(2, translation(1, 0, 0));
+    auto assets = assets_of({cube_mesh(), triangle_mesh()}, {mesh_node(0), mesh_node(0, translation(2, 0, 0)), copies});
+    const std::vector<DrawBatch> batches = view_batches(*assets);
+    ASSERT_EQ(batches.size(), 1u);
+    c.change(*assets);
+    SingleViewFrame frame;
+    frame.scene = assets;
+    frame.frame.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::map<std::uint64_t, std::vector<MeshRun>> runs;
+    for (const auto& mesh : assets->meshes) runs[mesh->id] = mesh_runs(*mesh);
+    const ViewDraws draws = build_view_draws(
+        frame, batches, [&](std::uint64_t id) { return &runs.at(id); }, 256);
+    EXPECT_EQ(draws.stale, c.stale) << c.what;
+    EXPECT_EQ(draws.commands.empty(), c.stale) << c.what;
+    if (!c.stale) EXPECT_EQ(draws.instances[1].model_view[13], 3.0f) << c.what;
+  }
 }
 
 TEST(DrawListTest, DefaultMaterialAndMissingMeshes) {

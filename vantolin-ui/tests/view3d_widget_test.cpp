@@ -180,6 +180,11 @@ TEST_F(View3dWidgetTest, TheFrameCarriesGridSelectionAndState) {
   frame({0, 0}, nullptr, std::nullopt);
   EXPECT_TRUE(port_.frames[1].overlay_lines.empty());
   EXPECT_EQ(state_.frame_count, 2u);
+  // Another scene under the same selection has its own box.
+  state_.scene = testing::assets_of({testing::cube_mesh(2)}, {testing::mesh_node(0)});
+  frame({0, 0}, nullptr, 0);
+  ASSERT_EQ(port_.frames[2].overlay_lines.size(), 24u);
+  EXPECT_EQ(port_.frames[2].overlay_lines[0].position, (std::array<float, 3>{-1, -1, -1}));
 }
 
 TEST_F(View3dWidgetTest, WithoutARendererNothingIsDrawn) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "vantolin-ui/view3d/bounds.h"
 #include "vantolin-ui/view3d/frame.h"
 
 namespace vantolin::ui {
@@ -35,9 +36,12 @@ struct View3dState {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> pixel_size;
   std::uint8_t drag = 255;  // 0 primary orbit, 1 secondary orbit, 2 middle pan, 255 none
   std::uint8_t view_mode = 0;
-  // The child lists of `scene`, made once per scene for the selection box.
-  const DrawAssets* children_of = nullptr;
+  // Made once per scene (and selection) rather than each frame: the child lists of `scene` and
+  // the selected subtree's box, none when it has no vertices.
+  std::weak_ptr<const DrawAssets> children_of;
   std::vector<std::vector<std::uint64_t>> children;
+  std::optional<std::uint64_t> box_node;
+  std::optional<Bounds> selection_box;
 };
 
 struct Ray {

@@ -17,24 +17,26 @@ double view_aspect(ImVec2 min, ImVec2 max) {
   return static_cast<double>((max.x - min.x) / std::max(max.y - min.y, 1.0f));
 }
 
-const std::vector<std::vector<std::uint64_t>>& scene_children(View3dState& state) {
-  if (state.children_of != state.scene.get()) {
-    state.children = state.scene ? node_children(*state.scene) : std::vector<std::vector<std::uint64_t>>{};
-    state.children_of = state.scene.get();
+// The selected subtree's box, walked again only for another scene or selection. The weak link
+// tells a new scene from one that came back at the same address.
+std::optional<Bounds> selection_box(View3dState& state, std::optional<std::uint64_t> selected) {
+  if (!selected || !state.scene) return std::nullopt;
+  if (state.children_of.lock() != state.scene) {
+    state.children = node_children(*state.scene);
+    state.children_of = state.scene;
+    state.box_node.reset();
   }
-  return state.children;
+  if (state.box_node != selected) {
+    state.selection_box = Bounds::add_draw_item(*state.scene, state.children, *selected);
+    state.box_node = selected;
+  }
+  return state.selection_box;
 }
 
-SingleViewFrame frame_with_lines(const View3dState& state, ImVec2 min, ImVec2 max,
-                                 std::optional<std::uint64_t> selected,
-                                 const std::vector<std::vector<std::uint64_t>>* children) {
+SingleViewFrame frame_with_lines(const View3dState& state, ImVec2 min, ImVec2 max, const std::optional<Bounds>& box) {
   SingleViewFrame frame;
   frame.grid_lines = grid_lines(state.grid_scale);
-  if (selected && state.scene) {
-    const auto box = children ? Bounds::add_draw_item(*state.scene, *children, *selected)
-                              : Bounds::add_draw_item(*state.scene, *selected);
-    if (box) frame.overlay_lines = selection_box_lines(box->min, box->max);
-  }
+  if (box) frame.overlay_lines = selection_box_lines(box->min, box->max);
   frame.scene = state.scene;
   frame.viewer_id = state.viewer_id;
   frame.rect = {min.x, min.y, max.x, max.y};
@@ -56,7 +58,8 @@ std::uint32_t view_pixel_extent(float min, float max, float pixels_per_point) {
 
 SingleViewFrame single_view_frame(const View3dState& state, ImVec2 min, ImVec2 max,
                                   std::optional<std::uint64_t> selected) {
-  return frame_with_lines(state, min, max, selected, nullptr);
+  const auto box = selected && state.scene ? Bounds::add_draw_item(*state.scene, *selected) : std::nullopt;
+  return frame_with_lines(state, min, max, box);
 }
 
 View3dResponse view3d_widget(const char* id, View3dState& state, ImVec2 min, ImVec2 max,
@@ -116,10 +119,8 @@ View3dResponse view3d_widget(const char* id, View3dState& state, ImVec2 min, ImV
     state.camera.distance = std::min(std::max(state.camera.distance * std::exp(2 * scroll * -0.001), 0.05), 500.0);
 
   // 7. The frame to the renderer.
-  if (renderer != nullptr) {
-    const auto& children = scene_children(state);
-    renderer->add_view(*ImGui::GetWindowDrawList(), frame_with_lines(state, min, max, selected, &children));
-  }
+  if (renderer != nullptr)
+    renderer->add_view(*ImGui::GetWindowDrawList(), frame_with_lines(state, min, max, selection_box(state, selected)));
   return response;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include <imgui.h>
@@ -63,20 +64,37 @@ void apply_tree_click(std::optional<std::size_t>& selected, std::optional<std::s
 
 std::string fit_with_ellipsis(const std::string& text, float width) {
   if (ImGui::CalcTextSize(text.c_str()).x <= width) return text;
-  // Cut at character boundaries only, longest first.
-  std::size_t end = text.size();
-  while (end > 0) {
-    do --end;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
-    std::string cut = text.substr(0, end) + "…";
-    if (ImGui::CalcTextSize(cut.c_str()).x <= width) return cut;
+  // Cut at character boundaries only. A longer prefix is never narrower, so the longest that fits
+  // is found by halving: a deep row of a long name measures a few cuts, not every one.
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+  std::size_t low = 0, high = ends.size();  // the cuts below `low` fit, those from `high` do not
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (ImGui::CalcTextSize((text.substr(0, ends[middle]) + "…").c_str()).x <= width)
+      low = middle + 1;
+    else
+      high = middle;
   }
-  return "…";
+  return low == 0 ? "…" : text.substr(0, ends[low - 1]) + "…";
 }
 
 std::string scene_tree_hover(const core::ManifestNode& node) {
   if (node.mesh) return "mesh: " + node.mesh->str();
   return node.node_type.str();
+}
+
+const std::vector<SceneTreeRow>& scene_tree_rows_of(ScenesWorkspace& scenes) {
+  const core::SceneManifest& manifest = scenes.scene->bundle.document.manifest;
+  SceneTreeCache& cache = scenes.tree_rows;
+  const SceneTreeCache::Key key{scenes.scene_generation, scenes.scene->edit_count, manifest.nodes.data(),
+                                manifest.nodes.size(), manifest.roots.size()};
+  if (!cache.key || *cache.key != key) {
+    cache.rows = scene_tree_rows(manifest);
+    cache.key = key;
+  }
+  return cache.rows;
 }
 
 void scene_node_tree(ScenesWorkspace& scenes) {
@@ -88,35 +106,45 @@ void scene_node_tree(ScenesWorkspace& scenes) {
   }
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   std::optional<std::size_t> clicked;
-  for (const SceneTreeRow& row : scene_tree_rows(manifest)) {
-    const core::ManifestNode& node = manifest.nodes[row.node];
-    ImGui::PushID(static_cast<int>(row.node));
-    const ImVec2 min = ImGui::GetCursorScreenPos();
-    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const bool pressed = ImGui::InvisibleButton("row", ImVec2(width, kRowHeight));
-    const bool hovered = ImGui::IsItemHovered();
-    const ImVec2 max(min.x + width, min.y + kRowHeight);
-    const float middle = min.y + kRowHeight / 2;
-    if (scenes.selected_node == row.node) draw.AddRectFilled(min, max, IM_COL32(36, 57, 90, 255), 2.0f);
-    else if (hovered) draw.AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_FrameBgHovered), 2.0f);
-    const float x = min.x + 8 + 14 * static_cast<float>(row.depth);
-    draw_icon(draw, node.node_type.view(), ImVec2(x + 5, middle));
-    {
-      FontScope face(node.visible ? FontFace::Sans : FontFace::Oblique, kBodyFontSize);
-      const std::string name = fit_with_ellipsis(node.name.str(), max.x - x - 60);
-      const float h = ImGui::GetFontSize();
-      draw.AddText(ImVec2(x + 14, middle - h / 2), node.visible ? ImGui::GetColorU32(ImGuiCol_Text) : muted(),
-                   name.c_str());
+  const std::vector<SceneTreeRow>& rows = scene_tree_rows_of(scenes);
+  // Only the rows in view are laid out and painted; the others keep their place in the scroll area.
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(std::min<std::size_t>(rows.size(), INT_MAX)),
+                kRowHeight + ImGui::GetStyle().ItemSpacing.y);
+  while (clipper.Step()) {
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const SceneTreeRow& row = rows[static_cast<std::size_t>(i)];
+      const core::ManifestNode& node = manifest.nodes[row.node];
+      ImGui::PushID(static_cast<int>(row.node));
+      const ImVec2 min = ImGui::GetCursorScreenPos();
+      const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+      const bool pressed = ImGui::InvisibleButton("row", ImVec2(width, kRowHeight));
+      const bool hovered = ImGui::IsItemHovered();
+      const ImVec2 max(min.x + width, min.y + kRowHeight);
+      const float middle = min.y + kRowHeight / 2;
+      if (scenes.selected_node == row.node)
+        draw.AddRectFilled(min, max, IM_COL32(36, 57, 90, 255), 2.0f);
+      else if (hovered)
+        draw.AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_FrameBgHovered), 2.0f);
+      const float x = min.x + 8 + 14 * static_cast<float>(row.depth);
+      draw_icon(draw, node.node_type.view(), ImVec2(x + 5, middle));
+      {
+        FontScope face(node.visible ? FontFace::Sans : FontFace::Oblique, kBodyFontSize);
+        const std::string name = fit_with_ellipsis(node.name.str(), max.x - x - 60);
+        const float h = ImGui::GetFontSize();
+        draw.AddText(ImVec2(x + 14, middle - h / 2), node.visible ? ImGui::GetColorU32(ImGuiCol_Text) : muted(),
+                     name.c_str());
+      }
+      if (node.role && node.role->view() != "none") {
+        FontScope face(FontFace::Sans, 11.0f);
+        ImFont* font = app_font(FontFace::Sans, 11.0f);
+        const ImVec2 size = font->CalcTextSizeA(10.0f, FLT_MAX, 0.0f, node.role->c_str());
+        draw.AddText(font, 10.0f, ImVec2(max.x - 4 - size.x, middle - size.y / 2), muted(), node.role->c_str());
+      }
+      if (hovered) ImGui::SetTooltip("%s", scene_tree_hover(node).c_str());
+      if (pressed) clicked = row.node;
+      ImGui::PopID();
     }
-    if (node.role && node.role->view() != "none") {
-      FontScope face(FontFace::Sans, 11.0f);
-      ImFont* font = app_font(FontFace::Sans, 11.0f);
-      const ImVec2 size = font->CalcTextSizeA(10.0f, FLT_MAX, 0.0f, node.role->c_str());
-      draw.AddText(font, 10.0f, ImVec2(max.x - 4 - size.x, middle - size.y / 2), muted(), node.role->c_str());
-    }
-    if (hovered) ImGui::SetTooltip("%s", scene_tree_hover(node).c_str());
-    if (pressed) clicked = row.node;
-    ImGui::PopID();
   }
   apply_tree_click(scenes.selected_node, clicked);
 }

@@ -20,14 +20,12 @@ class Host;
 // The muted colour of notes, icons and secondary lines of the Scenes panels (sRGB bytes).
 inline constexpr unsigned char kScenesMuted[3] = {86, 93, 107};
 
-struct SceneTreeRow {
-  std::size_t node = 0;
-  std::size_t depth = 0;
-};
-
 // The rows of the tree: a pre-order walk from the roots in manifest order; an index out of range is
 // skipped and a node reached again (shared or in a cycle) is listed only where it was first reached.
 std::vector<SceneTreeRow> scene_tree_rows(const core::SceneManifest& manifest);
+
+// The rows of the open scene, walked again only when another scene or an edit may have changed them.
+const std::vector<SceneTreeRow>& scene_tree_rows_of(ScenesWorkspace& scenes);
 
 // A click on the selected row clears the selection, on another row selects it.
 void apply_tree_click(std::optional<std::size_t>& selected, std::optional<std::size_t> clicked);
