@@ -59,30 +59,30 @@ PY
 # Opens the bundle, types an edit into the console, then closes the window once for each count in
 # $CALLS: after each close it waits until the stand-in has been called that many times in all (and
 # $WAIT_FOR exists, when set), and writes "open" or "gone" into $ZENITY_DIR/after-N for close N.
-cat >"$work/close.sh" <<'INNER'
+cat "$(dirname "$0")/settle.sh" - >"$work/close.sh" <<'INNER'
 "$EXE" "$BUNDLE" >/dev/null 2>&1 &
 pid=$!
 window=$(xdotool search --sync --name "Vantolin 3.10.0" | head -n1)
-# No window manager: the keyboard goes to the window under the pointer. Keys are held across frames.
+# No window manager: the keyboard goes to the window under the pointer.
 xdotool mousemove --window "$window" 400 781
-sleep 1
-xdotool click 1
-sleep 0.5
+settle $pid
+click_held $pid
 xdotool type --delay 20 'scene.material 1 shininess 7'
-xdotool keydown Return; sleep 0.3; xdotool keyup Return
-sleep 1.5
+settle $pid
+keys_held $pid Return
 n=0
 for calls in $CALLS; do
   n=$((n + 1))
   "$PYTHON" "$CLOSE_PY" "$window"
-  for _ in $(seq 150); do
+  for _ in $(seq 600); do
     kill -0 $pid 2>/dev/null || break
     if [ "$(cat "$ZENITY_DIR/count" 2>/dev/null || echo 0)" -ge "$calls" ] && { [ -z "$WAIT_FOR" ] || [ -e "$WAIT_FOR" ]; }; then
       break
     fi
     sleep 0.1
   done
-  sleep 1.5
+  # The answer taken: the window either goes or settles again.
+  settle $pid
   if kill -0 $pid 2>/dev/null; then echo open >"$ZENITY_DIR/after-$n"; else echo gone >"$ZENITY_DIR/after-$n"; fi
 done
 kill $pid 2>/dev/null
@@ -96,7 +96,7 @@ close() {
   rm -rf "$work/z" && mkdir -p "$work/z"
   printf '%s\n' "$@" >"$work/z/answers"
   (cd "$work" && EXE="$exe" BUNDLE="$work/box" PYTHON="$python" CLOSE_PY="$work/close.py" ZENITY_DIR="$work/z" \
-    CALLS="$calls" WAIT_FOR="${WAIT_FOR:-}" PATH="$work/bin:$PATH" VANTOLIN_SIZE=1280x800 timeout 90 "$xrun" bash "$work/close.sh")
+    CALLS="$calls" WAIT_FOR="${WAIT_FOR:-}" PATH="$work/bin:$PATH" VANTOLIN_SIZE=1280x800 timeout 240 "$xrun" bash "$work/close.sh")
 }
 # The calls of the last run, one line each, arguments joined by "|", new lines in them as spaces.
 calls() { [ -f "$work/z/args" ] && tr '\n\0\036' ' |\n' <"$work/z/args"; }

@@ -10,7 +10,7 @@
 settle() {
   local pid=$1 calm=0 drawing=0 since= last= line task name key value busy others ticks switches fields
   for _ in $(seq 1200); do
-    read -r line <"/proc/$pid/stat" 2>/dev/null || return 1
+    read -r line 2>/dev/null <"/proc/$pid/stat" || return 1
     read -ra fields <<<"${line##*) }"
     ticks=$((fields[11] + fields[12]))
     busy=0
@@ -19,7 +19,7 @@ settle() {
     last=$ticks
     for task in /proc/"$pid"/task/*; do
       line=
-      read -r line <"$task/stat" 2>/dev/null || continue
+      read -r line 2>/dev/null <"$task/stat" || continue
       case ${line##*) } in
         R* | D*)
           busy=1
@@ -32,7 +32,7 @@ settle() {
     switches=0
     while read -r key value; do
       [ "$key" = voluntary_ctxt_switches: ] && switches=$value && break
-    done <"/proc/$pid/status"
+    done 2>/dev/null <"/proc/$pid/status"
     if [ "$busy" = 0 ]; then
       calm=$((calm + 1))
       [ "$calm" -ge 8 ] && return 0
