@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "vantolin-app/mcp/endpoint.h"
 #include "vantolin-ui/commands/describe.h"
 
 namespace vantolin::app {
@@ -34,6 +35,7 @@ ToolCatalog build_tool_catalog(const std::vector<ui::CommandSpec>& commands, std
   }
   catalog.server_version = std::move(version);
   catalog.list_result = ui::tools_list_json(commands);
+  catalog.list_text = compact_json(catalog.list_result);
   return catalog;
 }
 

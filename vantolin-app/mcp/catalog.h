@@ -27,6 +27,7 @@ struct ToolCatalog {
   std::vector<ToolEntry> entries;
   std::string server_version;
   nlohmann::json list_result;  // the whole tools/list result
+  std::string list_text;       // its compact text, which every tools/list answer carries as it is
 
   const ToolEntry* find(const std::string& tool_name) const;
 };

@@ -2,6 +2,8 @@
 #include "vantolin-app/mcp/endpoint.h"
 
 #include <cctype>
+#include <limits>
+#include <new>
 
 #include "foundation/ascii.h"
 #include "vantolin-app/mcp/messages.h"
@@ -104,8 +106,10 @@ std::string compact_json(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-HttpReply json_reply(const nlohmann::json& value) {
-  return HttpReply{200, compact_json(value), {{"Content-Type", "application/json"}}};
+HttpReply json_reply(const nlohmann::json& value) { return text_reply(compact_json(value)); }
+
+HttpReply text_reply(std::string text) {
+  return HttpReply{200, std::move(text), {{"Content-Type", "application/json"}}};
 }
 
 HttpReply error_reply(std::uint16_t status, std::int64_t code, std::string message) {
@@ -115,7 +119,9 @@ HttpReply error_reply(std::uint16_t status, std::int64_t code, std::string messa
   return reply;
 }
 
-HttpReply answer_mcp_request(const McpContext& context, const HttpRequest& request) {
+namespace {
+
+HttpReply answer_checked(const McpContext& context, const HttpRequest& request) {
   const std::string_view url = request.url;
   if (url.substr(0, url.find('?')) != "/mcp") return bare(404);
   if (request.method != "POST") {
@@ -148,6 +154,10 @@ HttpReply answer_mcp_request(const McpContext& context, const HttpRequest& reque
 
   std::vector<const nlohmann::json*> messages;
   if (value.is_array()) {
+    if (value.size() > kMaxBatchMessages) {
+      return error_reply(
+          400, -32600, "Invalid Request: A batch may hold at most " + std::to_string(kMaxBatchMessages) + " messages");
+    }
     for (const nlohmann::json& element : value) messages.push_back(&element);
   } else {
     messages.push_back(&value);
@@ -164,12 +174,37 @@ HttpReply answer_mcp_request(const McpContext& context, const HttpRequest& reque
                                         " (supported versions: " + std::string(kSupportedVersionsText) + ")");
   }
 
-  std::vector<nlohmann::json> responses = answer_messages(context, *classified);
-  if (responses.empty()) return bare(202);
-  if (responses.size() == 1) return json_reply(responses.front());
-  nlohmann::json array = nlohmann::json::array();
-  for (nlohmann::json& response : responses) array.push_back(std::move(response));
-  return json_reply(array);
+  // A lone message is answered whatever its size; the answers of a batch are bounded together.
+  const std::size_t budget = value.is_array() ? kMaxBatchAnswerBytes : std::numeric_limits<std::size_t>::max();
+  std::optional<std::vector<std::string>> responses = answer_messages(context, *classified, budget);
+  if (!responses) {
+    return error_reply(400, -32600,
+                       "Invalid Request: The answers to a batch may hold at most " +
+                           std::to_string(kMaxBatchAnswerBytes >> 20) + " MiB; send its messages in smaller batches");
+  }
+  if (responses->empty()) return bare(202);
+  if (responses->size() == 1) return text_reply(std::move(responses->front()));
+  std::size_t size = 1;
+  for (const std::string& response : *responses) size += response.size() + 1;
+  std::string array;
+  array.reserve(size);
+  for (std::string& response : *responses) {
+    array += array.empty() ? '[' : ',';
+    array += response;
+    std::string().swap(response);
+  }
+  return text_reply(std::move(array += ']'));
+}
+
+}  // namespace
+
+HttpReply answer_mcp_request(const McpContext& context, const HttpRequest& request) {
+  try {
+    return answer_checked(context, request);
+  } catch (const std::bad_alloc&) {
+    // What the request held is released by now; its answer is small.
+    return error_reply(500, -32603, "Internal error: not enough memory to answer this request");
+  }
 }
 
 }  // namespace vantolin::app

@@ -16,6 +16,12 @@
 namespace vantolin::app {
 
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
+// A batch holds at most this many messages: its requests run one after another, and a tools/call
+// may wait two minutes for the window.
+inline constexpr std::size_t kMaxBatchMessages = 100;
+// The answers to one batch hold at most this many bytes together (a capture of 768 × 768 pixels
+// answers about 3 MB); past it the batch is refused, so that no request can fill the memory.
+inline constexpr std::size_t kMaxBatchAnswerBytes = 16 * 1024 * 1024;
 // Deeper bodies are refused as not JSON before the reader sees them.
 inline constexpr std::size_t kMaxJsonDepth = 128;
 
@@ -46,6 +52,8 @@ bool json_depth_within(std::string_view text, std::size_t max_depth);
 // Compact text, members in ascending key order; text that is not UTF-8 is replaced, never thrown on.
 std::string compact_json(const nlohmann::json& value);
 HttpReply json_reply(const nlohmann::json& value);
+// A reply of compact JSON text made already.
+HttpReply text_reply(std::string text);
 HttpReply error_reply(std::uint16_t status, std::int64_t code, std::string message);
 
 // Every check in order, then the JSON-RPC answer. Never throws on bad input.

@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -287,7 +288,11 @@ void write_reply(HttpReply reply, httplib::Response& res) {
   for (auto& [name, value] : reply.headers) {
     if (name != "Content-Type") res.set_header(name, value);
   }
-  if (reply.body) res.set_content(std::move(*reply.body), "application/json");
+  if (reply.body) {
+    // Moved, not copied: a batch's answers may run to megabytes.
+    res.body = std::move(*reply.body);
+    res.set_header("Content-Type", "application/json");
+  }
 }
 
 // The library compresses JSON replies when the client accepts an encoding; the reply must go
@@ -295,6 +300,13 @@ void write_reply(HttpReply reply, httplib::Response& res) {
 // out is its own, not a constant one.
 void refuse_compression(const httplib::Request& req) {
   const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+}
+
+// A length HTTP allows: digits only, few enough for 64 bits. The library would read "-5" as 2^64 - 5
+// and wait for a body that never comes.
+bool is_byte_count(std::string_view text) {
+  if (text.empty() || text.size() > 19) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void answer_busy(httplib::Response& res) {
@@ -383,6 +395,10 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
   server->set_pre_routing_handler([handler](const httplib::Request& req, httplib::Response& res) {
     if (t_refusing) {
       answer_busy(res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.has_header("Content-Length") && !is_byte_count(req.get_header_value("Content-Length"))) {
+      write_reply(error_reply(400, -32000, "Bad Request: Content-Length must be a number of bytes"), res);
       return httplib::Server::HandlerResponse::Handled;
     }
     const bool routable = req.method != "CONNECT" && req.method != "TRACE";

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "vantolin-app/mcp/endpoint.h"
 #include "vantolin-app/mcp/methods.h"
 
 namespace vantolin::app {
@@ -106,9 +107,17 @@ bool has_initialize_request(const std::vector<ClassifiedMessage>& messages) {
   return false;
 }
 
-std::optional<nlohmann::json> answer_message(const McpContext& context, const ClassifiedMessage& message) {
+std::optional<std::string> answer_message(const McpContext& context, const ClassifiedMessage& message) {
   if (!message.is_request()) return std::nullopt;
   MethodOutcome outcome = handle_mcp_method(context, message.method, message.params);
+  // Keys in ascending order, as the whole object would be written.
+  if (outcome.result_text) {
+    const std::string id = compact_json(*message.id);
+    std::string text;
+    text.reserve(id.size() + outcome.result_text->size() + 32);
+    text.append(R"({"id":)").append(id).append(R"(,"jsonrpc":"2.0","result":)").append(*outcome.result_text);
+    return text += '}';
+  }
   nlohmann::json response = nlohmann::json::object();
   response["jsonrpc"] = "2.0";
   response["id"] = *message.id;
@@ -117,13 +126,22 @@ std::optional<nlohmann::json> answer_message(const McpContext& context, const Cl
   } else {
     response["error"] = nlohmann::json{{"code", outcome.code}, {"message", std::move(outcome.message)}};
   }
-  return response;
+  return compact_json(response);
 }
 
-std::vector<nlohmann::json> answer_messages(const McpContext& context, const std::vector<ClassifiedMessage>& messages) {
-  std::vector<nlohmann::json> responses;
+std::optional<std::vector<std::string>> answer_messages(const McpContext& context,
+                                                        const std::vector<ClassifiedMessage>& messages,
+                                                        std::size_t max_bytes) {
+  std::vector<std::string> responses;
+  std::size_t bytes = 1;  // as one array: brackets and commas
   for (const ClassifiedMessage& message : messages) {
-    if (auto response = answer_message(context, message)) responses.push_back(std::move(*response));
+    std::optional<std::string> response = answer_message(context, message);
+    if (!response) continue;
+    bytes += response->size() + 1;
+    if (bytes > max_bytes) return std::nullopt;
+    // Text written piece by piece holds up to twice its length; the bound is on what is kept.
+    response->shrink_to_fit();
+    responses.push_back(std::move(*response));
   }
   return responses;
 }

@@ -1,6 +1,7 @@
 // JSON-RPC 2.0 messages: classifying them and answering the requests among them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,10 +36,13 @@ std::optional<std::string> check_initialize_params(const nlohmann::json* params)
 
 bool has_initialize_request(const std::vector<ClassifiedMessage>& messages);
 
-// The response object of a request; nothing for a notification or a response.
-std::optional<nlohmann::json> answer_message(const McpContext& context, const ClassifiedMessage& message);
+// The response object of a request as compact text; nothing for a notification or a response.
+std::optional<std::string> answer_message(const McpContext& context, const ClassifiedMessage& message);
 
-// One response per request, in message order; the requests run one after another.
-std::vector<nlohmann::json> answer_messages(const McpContext& context, const std::vector<ClassifiedMessage>& messages);
+// One response per request, in message order; the requests run one after another. Nothing once
+// the responses would hold more than `max_bytes` together: no request after that one is run.
+std::optional<std::vector<std::string>> answer_messages(const McpContext& context,
+                                                        const std::vector<ClassifiedMessage>& messages,
+                                                        std::size_t max_bytes);
 
 }  // namespace vantolin::app

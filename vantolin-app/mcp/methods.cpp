@@ -14,8 +14,10 @@ namespace vantolin::app {
 
 namespace {
 
-MethodOutcome result(nlohmann::json value) { return MethodOutcome{std::move(value), 0, {}}; }
-MethodOutcome error(std::int64_t code, std::string message) { return MethodOutcome{std::nullopt, code, std::move(message)}; }
+MethodOutcome result(nlohmann::json value) { return MethodOutcome{std::move(value), nullptr, 0, {}}; }
+MethodOutcome error(std::int64_t code, std::string message) {
+  return MethodOutcome{std::nullopt, nullptr, code, std::move(message)};
+}
 
 MethodOutcome initialize(const McpContext& context, const nlohmann::json* params) {
   std::optional<std::string> requested = check_initialize_params(params);
@@ -65,7 +67,10 @@ MethodOutcome call_tool(const McpContext& context, const nlohmann::json* params)
 MethodOutcome handle_mcp_method(const McpContext& context, const std::string& method, const nlohmann::json* params) {
   if (method == "ping") return result(nlohmann::json::object());
   if (method == "initialize") return initialize(context, params);
-  if (method == "tools/list") return result(context.tools ? context.tools->list_result : nlohmann::json::object());
+  if (method == "tools/list") {
+    if (!context.tools) return result(nlohmann::json::object());
+    return MethodOutcome{std::nullopt, &context.tools->list_text, 0, {}};
+  }
   if (method == "tools/call") return call_tool(context, params);
   return error(-32601, "Method not found");
 }

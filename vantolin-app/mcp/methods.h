@@ -11,11 +11,15 @@
 
 namespace vantolin::app {
 
-// A result, or (when `result` is empty) an error with its code and message.
+// A result, or (when both result fields are empty) an error with its code and message.
 struct MethodOutcome {
   std::optional<nlohmann::json> result;
+  // A result kept ready as compact text (the tool list), which outlives the request.
+  const std::string* result_text = nullptr;
   std::int64_t code = 0;
   std::string message;
+
+  bool is_result() const { return result || result_text; }
 };
 
 MethodOutcome handle_mcp_method(const McpContext& context, const std::string& method, const nlohmann::json* params);

@@ -77,4 +77,18 @@ has_line "2 written into $work/out/all."
 [ "$(identify -format '%m %wx%h' "$work/out/all/s.png" 2>&1)" = "PNG 64x64" ] || fail "all/s.png is not the 64x64 PNG"
 [ "$(identify -format '%m %wx%h' "$work/out/all/u.png" 2>&1)" = "PNG 16x12" ] || fail "all/u.png is not the 16x12 PNG"
 
+# export.all into the folder the images came from, named through a link: no source is written
+# over, each result goes under the next free name.
+mkdir -p "$work/src"
+for n in a b c; do convert -seed 5 -size 32x32 plasma: -depth 8 "$work/src/$n.png"; done
+sources=$(cd "$work/src" && sha256sum a.png b.png c.png)
+ln -s "$work/src" "$work/link"
+run "$work/link" "app.import $work/src/a.png; app.import $work/src/b.png; app.import $work/src/c.png; \
+resize.set --lockAspect false --width 8 --height 8; app.wait; export.all"
+has_line "3 written into $work/link."
+[ "$(cd "$work/src" && sha256sum a.png b.png c.png)" = "$sources" ] || fail "export.all wrote over its sources"
+for n in a b c; do
+  [ "$(identify -format '%wx%h' "$work/src/$n-2.png" 2>&1)" = 8x8 ] || fail "src/$n-2.png is not the 8x8 result"
+done
+
 if [ $failures -eq 0 ]; then echo "export program tests passed"; else exit 1; fi

@@ -1,12 +1,15 @@
 // The endpoint's checks of one HTTP request, in order, with every status and error body.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "vantolin-app/mcp/endpoint.h"
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-app/tests/mcp_support.h"
+#include "vantolin-ui/commands/describe.h"
 
 namespace vantolin::app {
 namespace {
@@ -153,6 +156,65 @@ TEST_F(EndpointTest, AnswersTheToolCallsOfOneBatchOneAfterAnother) {
   EXPECT_EQ(body[1]["result"]["content"][0]["text"], "image.resize");
   ASSERT_EQ(frames.seen.size(), 2u);
   EXPECT_EQ(frames.seen[0].first, "app.status");
+}
+
+// `count` copies of a message whose "id" is written as {id}, numbered from 1.
+std::string batch_of(std::size_t count, const std::string& message) {
+  std::string body = "[";
+  for (std::size_t i = 1; i <= count; ++i) {
+    std::string one = message;
+    if (const std::size_t at = one.find("{id}"); at != std::string::npos) one.replace(at, 4, std::to_string(i));
+    body += (i > 1 ? "," : "") + one;
+  }
+  return body + "]";
+}
+
+TEST_F(EndpointTest, ABatchHoldsAtMostAHundredMessages) {
+  const std::string ping = R"({"jsonrpc":"2.0","id":{id},"method":"ping"})";
+  HttpReply full = answer_mcp_request(context, post(batch_of(kMaxBatchMessages, ping)));
+  ASSERT_EQ(full.status, 200);
+  EXPECT_EQ(json::parse(*full.body).size(), kMaxBatchMessages);
+  const std::string refusal = error_body(-32600, "Invalid Request: A batch may hold at most 100 messages");
+  for (const std::string& message : {ping, std::string(kNote), std::string(R"({"jsonrpc":"2.0","id":{id}})")}) {
+    HttpReply over = answer_mcp_request(context, post(batch_of(kMaxBatchMessages + 1, message)));
+    ASSERT_EQ(over.status, 400) << message;
+    EXPECT_EQ(over.body.value_or(""), refusal) << message;
+  }
+}
+
+// A tool list of about 1 MB, as a large command table gives.
+struct LargeListTest : ::testing::Test {
+  static std::vector<ui::CommandSpec> table() {
+    std::vector<ui::CommandSpec> commands = sample_table();
+    commands[0].description = std::string(1 << 20, 'd');
+    return commands;
+  }
+  McpServer server{table(), SocketAddress{"127.0.0.1", 0}, [] {}};
+  McpContext context = server.request_context();
+};
+
+TEST_F(LargeListTest, TheAnswersOfABatchAreBoundedTogetherAndNothingRunsPastTheBound) {
+  const std::string list = R"({"jsonrpc":"2.0","id":{id},"method":"tools/list"})";
+  HttpReply lone = answer_mcp_request(context, post(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"));
+  ASSERT_EQ(lone.status, 200);
+  EXPECT_EQ(*lone.body, json({{"id", 1}, {"jsonrpc", "2.0"}, {"result", ui::tools_list_json(table())}}).dump());
+  const std::size_t fit = kMaxBatchAnswerBytes / (lone.body->size() + 1);
+  HttpReply within = answer_mcp_request(context, post(batch_of(fit, list)));
+  ASSERT_EQ(within.status, 200);
+  EXPECT_EQ(json::parse(*within.body).size(), fit);
+
+  // One more passes the bound, and the call after it is never handed to the window.
+  context.reply_timeout = std::chrono::milliseconds(100);
+  std::string body = batch_of(fit + 1, list);
+  body.back() = ',';
+  body += R"({"jsonrpc":"2.0","id":"call","method":"tools/call","params":{"name":"app_status"}}])";
+  HttpReply over = answer_mcp_request(context, post(body));
+  ASSERT_EQ(over.status, 400);
+  EXPECT_EQ(over.body.value_or(""),
+            error_body(-32600,
+                       "Invalid Request: The answers to a batch may hold at most 16 MiB; send its messages "
+                       "in smaller batches"));
+  EXPECT_TRUE(drain_tool_calls(server).empty());
 }
 
 TEST(EndpointHelpers, MediaTypesVersionsOriginsAndHeaders) {

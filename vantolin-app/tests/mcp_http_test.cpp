@@ -111,6 +111,23 @@ TEST_F(HttpTest, AForeignHostIsForbidden) {
   EXPECT_EQ(post_mcp(port, kPing).status, 200) << "Host: 127.0.0.1";
 }
 
+// A length that is no count of bytes cannot frame a body: 400 at once, for any method.
+TEST_F(HttpTest, AContentLengthThatIsNoByteCountIsABadRequest) {
+  const std::string body = kPing;
+  for (const char* method : {"POST", "PUT"}) {
+    for (const char* length : {"-5", "99999999999999999999", "18446744073709551616", "12abc", "+5", "0x10"}) {
+      HttpAnswer answer = raw_exchange(port, std::string(method) +
+                                                 " /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                 "Connection: close\r\nAccept: application/json, text/event-stream\r\n"
+                                                 "Content-Type: application/json\r\nContent-Length: " +
+                                                 length + "\r\n\r\n" + body);
+      EXPECT_EQ(answer.status, 400) << method << " " << length;
+      EXPECT_EQ(answer.json()["error"]["code"], -32000) << method << " " << length;
+    }
+  }
+  EXPECT_EQ(post_mcp(port, kPing).status, 200);
+}
+
 TEST_F(HttpTest, AChunkedBodyIsReadWhole) {
   const std::string body = kPing;
   const std::string half = body.substr(0, 10);

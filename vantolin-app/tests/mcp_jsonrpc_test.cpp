@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vantolin-app/mcp/catalog.h"
+#include "vantolin-app/mcp/endpoint.h"
 #include "vantolin-app/mcp/instructions.h"
 #include "vantolin-app/mcp/messages.h"
 #include "vantolin-app/mcp/methods.h"
@@ -100,7 +101,7 @@ struct MethodsTest : ::testing::Test {
     auto classified = classify_message(message);
     EXPECT_TRUE(classified.has_value()) << text;
     auto response = answer_message(context, *classified);
-    return response ? *response : json();
+    return response ? json::parse(*response) : json();
   }
 
   // The text of a tools/call that never reaches the user-interface thread.
@@ -123,9 +124,10 @@ TEST_F(MethodsTest, NotificationsAndResponsesGetNoAnswer) {
   const json ping = json::parse(R"({"jsonrpc":"2.0","id":9,"method":"ping"})");
   auto classified = classify_messages({&note, &ping, &reply});
   ASSERT_TRUE(classified.has_value());
-  std::vector<json> responses = answer_messages(context, *classified);
-  ASSERT_EQ(responses.size(), 1u);
-  EXPECT_EQ(responses[0]["id"], 9);
+  auto responses = answer_messages(context, *classified, kMaxBatchAnswerBytes);
+  ASSERT_TRUE(responses);
+  ASSERT_EQ(responses->size(), 1u);
+  EXPECT_EQ(json::parse(responses->front())["id"], 9);
 }
 
 TEST_F(MethodsTest, AnUnknownMethodIsMethodNotFound) {

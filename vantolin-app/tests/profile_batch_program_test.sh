@@ -45,6 +45,12 @@ part_profiles() {
   out=$(run "profile.save X" "$work/broken")
   grep -q '^ERROR profile.save: Could not save the profiles: ' <<<"$out" || fail "saving over a broken file: $out"
   cmp -s "$work/broken.keep" "$work/broken/Vantolin/vantolin-profiles.ron" || fail "the broken profiles file was changed"
+  # A profile the file could not take is not listed either: "Vantolin" is a file, not a folder.
+  mkdir -p "$work/blocked"
+  : >"$work/blocked/Vantolin"
+  out=$(run "profile.save X; profile.list" "$work/blocked")
+  grep -q '^ERROR profile.save: Could not save the profiles: ' <<<"$out" || fail "saving with no folder: $out"
+  if grep -q '^  x  ' <<<"$out"; then fail "the profile that was not saved is listed:"$'\n'"$out"; fi
   printf '[(name: "Props"), (name: "Props", settings: (palette: (size: 8.0)))]\n' >"$work/twins/Vantolin/vantolin-profiles.ron"
   out=$(run "profile.list; profile.delete props; profile.list" "$work/twins")
   has_line "$out" "  props-2        Props"

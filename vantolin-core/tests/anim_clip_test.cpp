@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "vantolin-core/tests/anim_fixture.h"
 
@@ -182,6 +183,39 @@ TEST(ReadClips, MessagesOfEachFault) {
       {one_channel(R"({"node":0,"path":"weights"})", R"("input":3,"output":0)"), "accessor 0: 2 weights for 6 keys"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_error(clip_glb(c.animations)), c.message) << c.animations;
+}
+
+// A key time of ±Infinity would make the clip endless; NaN times and odd values are read and
+// left to the fixes and the summary.
+TEST(ReadClips, InfiniteKeyTimesAreRefused) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float time;
+    float value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {kInf, 0, "accessor 0: key 1 is at Infinity seconds"},
+      {-kInf, 0, "accessor 0: key 1 is at -Infinity seconds"},
+      {kNaN, 0, "(read)"},
+      {1, kInf, "(read)"},
+      {1, kNaN, "(read)"},
+  };
+  for (const Case& c : cases) {
+    // The input declares its max as 1 whatever it holds, as a hostile file does.
+    const auto glb = make_glb(
+        R"({"nodes":[{"name":"hip"}],"accessors":[
+          {"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},
+          {"bufferView":1,"componentType":5126,"count":2,"type":"VEC3"}],
+          "bufferViews":[{"buffer":0,"byteLength":8},{"buffer":0,"byteOffset":8,"byteLength":24}],
+          "animations":[{"samplers":[{"input":0,"output":1}],
+            "channels":[{"sampler":0,"target":{"node":0,"path":"translation"}}]}]})",
+        BinBytes{}.f32({0, c.time}).f32({0, 0, 0, c.value, 2, 3}).bytes);
+    EXPECT_EQ(read_error(glb), c.message) << c.time << " " << c.value;
+    const auto summary = summarize_clips(glb);
+    EXPECT_EQ(summary.ok() ? "(read)" : summary.error(), c.message);
+  }
 }
 
 TEST(ReadClips, CountChecksThatPass) {

@@ -18,8 +18,13 @@ namespace {
 constexpr double kClipDelaySeconds = 0.2;
 constexpr double kModelDelaySeconds = 0.25;
 
-// The change stays in memory when the file cannot be written; the failure goes to the caller.
-core::Result<void> write_profiles_file(App& app, Host& host) { return core::save_profiles(app.profiles, profiles_storage(host)); }
+// A change the file did not take is undone, so the list never shows a profile that the next start
+// would not have; the failure goes to the caller.
+core::Result<void> write_profiles_file(App& app, Host& host, std::vector<core::Profile> before) {
+  core::Result<void> written = core::save_profiles(app.profiles, profiles_storage(host));
+  if (!written) app.profiles.profiles = std::move(before);
+  return written;
+}
 
 core::Profile* find_profile(App& app, std::string_view id) {
   for (core::Profile& profile : app.profiles.profiles)
@@ -108,6 +113,7 @@ core::Result<std::string> save_profile(App& app, Host& host, std::string_view na
   if (!clip && !app.animations.clips.empty()) clip = &app.animations.clips.front();
   if (clip) animation = clip->settings.to_json();
 
+  std::vector<core::Profile> before = app.profiles.profiles;
   std::string id;
   auto same = std::find_if(app.profiles.profiles.begin(), app.profiles.profiles.end(),
                            [&](const core::Profile& p) { return !p.built_in && p.name == trimmed; });
@@ -126,7 +132,8 @@ core::Result<std::string> save_profile(App& app, Host& host, std::string_view na
     id = made.id;
     app.profiles.profiles.push_back(std::move(made));
   }
-  if (core::Result<void> written = write_profiles_file(app, host); !written) return core::fail(written.error());
+  if (core::Result<void> written = write_profiles_file(app, host, std::move(before)); !written)
+    return core::fail(written.error());
   app.log.push(core::LogLevel::Info, "Saved profile “" + trimmed + "”.");
   return id;
 }
@@ -135,11 +142,13 @@ core::Result<ImportedProfiles> import_profiles(App& app, Host& host, std::vector
                                                std::vector<std::string> notes) {
   ImportedProfiles imported;
   if (!profiles.empty()) {
+    std::vector<core::Profile> before = app.profiles.profiles;
     for (core::Profile& profile : profiles) {
       imported.names.push_back(profile.name);
       app.profiles.profiles.push_back(std::move(profile));
     }
-    if (core::Result<void> written = write_profiles_file(app, host); !written) return core::fail(written.error());
+    if (core::Result<void> written = write_profiles_file(app, host, std::move(before)); !written)
+      return core::fail(written.error());
     const std::size_t n = imported.names.size();
     app.log.push(core::LogLevel::Info, "Imported " + std::to_string(n) + " profile" + (n == 1 ? "" : "s") + ".");
   }
@@ -153,8 +162,9 @@ core::Result<void> delete_profile(App& app, Host& host, std::string_view id) {
   if (!found) return core::fail(no_profile(id));
   const std::string name = found->name;
   if (found->built_in) return core::fail("“" + name + "” ships with the app and cannot be deleted.");
+  std::vector<core::Profile> before = app.profiles.profiles;
   std::erase_if(app.profiles.profiles, [&](const core::Profile& p) { return p.id == id; });
-  if (core::Result<void> written = write_profiles_file(app, host); !written) return written;
+  if (core::Result<void> written = write_profiles_file(app, host, std::move(before)); !written) return written;
   app.log.push(core::LogLevel::Info, "Deleted profile “" + name + "”. The current settings are unchanged.");
   return {};
 }
@@ -169,8 +179,9 @@ core::Result<void> rename_profile(App& app, Host& host, std::string_view id, std
     if (other.id != id && other.name == trimmed)
       return core::fail("There is already a profile called “" + trimmed + "”.");
   if (found->name == trimmed) return {};
+  std::vector<core::Profile> before = app.profiles.profiles;
   const std::string old = std::exchange(found->name, trimmed);
-  if (core::Result<void> written = write_profiles_file(app, host); !written) return written;
+  if (core::Result<void> written = write_profiles_file(app, host, std::move(before)); !written) return written;
   app.log.push(core::LogLevel::Info, "Renamed “" + old + "” to “" + trimmed + "”.");
   return {};
 }

@@ -10,6 +10,7 @@
 #include "vantolin-ui/images/output_names.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/images/save_format.h"
+#include "vantolin-ui/images/source_file.h"
 
 namespace vantolin::ui {
 
@@ -38,6 +39,34 @@ std::size_t position_of(const ImagesWorkspace& images, std::uint64_t id) {
   for (std::size_t i = 0; i < images.entries.size(); ++i)
     if (images.entries[i].id == id) return i;
   return images.entries.size();
+}
+
+// No file is written over an open image's source: its name gives way to the next one free in the
+// export and not a source either, and the sheet's data then names the image as written.
+void keep_sources(const ImagesWorkspace& images, const std::filesystem::path& folder, ExportAwaitingFolder& job,
+                  const Host& host, core::MessageLog& log) {
+  const auto is_source = [&](const std::string& name) {
+    return std::any_of(images.entries.begin(), images.entries.end(),
+                       [&](const ImageEntry& entry) { return is_image_source_file(host, folder / name, entry); });
+  };
+  std::vector<ExportFile> taken = job.files;
+  for (std::size_t i = 0; i < job.files.size(); ++i) {
+    ExportFile& file = job.files[i];
+    if (!is_source(file.name)) continue;
+    std::string name = file.name;
+    while (is_source(name)) {
+      taken.push_back(ExportFile{name, nullptr});
+      name = unique_export_name(file.name, taken);
+    }
+    taken.push_back(ExportFile{name, nullptr});
+    log.push(core::LogLevel::Warning, file.name + " is an open image's source, so it is written as " + name + ".");
+    file.name = name;
+    if (job.sheet_data && job.sheet_data->image_file == i && images.sent_sheet) {
+      const ExportSheetData& data = *job.sheet_data;
+      job.files[data.data_file].bytes =
+          text_bytes(sheet_json_for_size(*images.sent_sheet, name, data.width, data.height));
+    }
+  }
 }
 
 }  // namespace
@@ -132,6 +161,7 @@ void export_images_to_folder(ImagesWorkspace& images, Host& host, core::MessageL
     const std::string json_name = unique_export_name(stem_of_file_name(name) + ".json", awaiting.files);
     log.push(core::LogLevel::Info,
              "ok    the sheet's data → " + json_name + "  " + core::format_byte_size(text.size()));
+    awaiting.sheet_data = ExportSheetData{awaiting.files.size() - 1, awaiting.files.size(), width, height};
     awaiting.files.push_back(ExportFile{json_name, text_bytes(text)});
   }
   if (awaiting.files.empty()) {
@@ -157,6 +187,7 @@ void on_images_export_folder(ImagesWorkspace& images, std::uint64_t request,
     images.last_export = ExportNothingWritten{};
     return;
   }
+  keep_sources(images, *folder, job, host, log);
   std::uint64_t written = 0, failed = job.failed, total = 0;
   std::vector<std::string> replaced;
   for (const ExportFile& file : job.files) {

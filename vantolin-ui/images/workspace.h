@@ -156,8 +156,17 @@ struct ExportCollecting {
   std::vector<ExportItem> results;
   std::map<std::uint64_t, std::uint64_t> outstanding;  // request id to image id
 };
+// Where the sent sheet's image and its data stand among the files, so that the data follows the
+// image's name when that gives way to another.
+struct ExportSheetData {
+  std::size_t image_file = 0;
+  std::size_t data_file = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
 struct ExportAwaitingFolder {
   std::vector<ExportFile> files;
+  std::optional<ExportSheetData> sheet_data;
   std::uint64_t skipped = 0;
   std::uint64_t failed = 0;
   std::vector<std::string> failures;  // "{name}: {why}" of each that failed

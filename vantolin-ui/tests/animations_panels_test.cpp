@@ -1,6 +1,9 @@
 // Tests of the Animations panels drawn in a windowless context: what they show and what their
 // controls change.
+#include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,22 @@ TEST_F(AnimationPanels, TheSettingsHostWithoutAClip) {
   EXPECT_FALSE(has(texts, "Apply to all"));
 }
 
+// The side panels' default width, and a height that makes their scroll areas show a scroll bar.
+const ImVec2 kSidePanel(264, 500);
+
+TEST_F(AnimationPanels, TheSettingsAtTheSidePanelsWidthStayInsideIt) {
+  w.selected = open("a.glb");
+  w.clips[0].settings.decimate = true;  // the tolerance rows, their values at the right
+  PanelWindow panel([&] { clip_settings_host(w); }, kSidePanel);
+  testing::use_app_fonts();
+  panel.frame();  // the scroll bar shows from the second frame on
+  const std::string texts = panel.texts();
+  EXPECT_TRUE(has(texts, "0.20% of the rig"));
+  EXPECT_TRUE(has(texts, "Animation only"));
+  const std::string scroll = child_named("##anim_settings_scroll");
+  EXPECT_LE(testing::reach_past_edge(scroll.c_str()), 0.5f);
+}
+
 TEST_F(AnimationPanels, ApplyToAllStoresBothAndLogsOnce) {
   const std::uint64_t a = open("a.glb");
   w.selected = a;
@@ -221,6 +240,17 @@ TEST_F(AnimationPanels, TheClipsPanelWithNoClips) {
                            "No clips. Drop a .glb with animation in it anywhere.", "Animations",
                            "Select a clip to see its animations.", "Playback", "Play", "Seamless loop preview"})
     EXPECT_TRUE(has(texts, text)) << text;
+}
+
+TEST_F(AnimationPanels, TheClipsPanelAtTheSidePanelsWidthStaysInsideIt) {
+  PanelWindow panel([&] { clips_panel(w, images, host); }, kSidePanel);
+  testing::use_app_fonts();
+  panel.frame();
+  EXPECT_TRUE(has(panel.texts(), "No clips. Drop a .glb with animation in"));
+  EXPECT_LE(testing::reach_past_edge(child_named("##anim_clips_scroll").c_str()), 0.5f);
+  open("a.glb");
+  panel.frame();
+  EXPECT_LE(testing::reach_past_edge(child_named("##anim_clips_scroll").c_str()), 0.5f) << "a clip's row";
 }
 
 TEST_F(AnimationPanels, ARemovalBeatsTheSelectionItsClickMade) {
@@ -320,6 +350,29 @@ TEST_F(AnimationPanels, ThePlaybackStripWithoutAClip) {
   EXPECT_TRUE(has(texts, "0.00 / 1.00 s")) << "[" << texts << "] " << playback_length(w) << " " << bool(w.clips[0].preview_clips);
   EXPECT_TRUE(panel.click(PanelWindow::id({"##anim_play"})));
   EXPECT_FALSE(w.playing);
+}
+
+// A length Dear ImGui cannot take as a slider's end (it aborts) still draws the strip.
+TEST_F(AnimationPanels, ThePlaybackStripTakesAnyLength) {
+  const std::uint64_t a = open("a.glb");
+  w.selected = a;
+  PanelWindow panel([&] { playback_strip(w); }, ImVec2(800, 60));
+  panel.frame();
+  ASSERT_TRUE(w.clips[0].preview_clips);
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double duration;
+    const char* readout;
+  };
+  const Case cases[] = {{kInf, "/ inf s"},
+                        {std::numeric_limits<double>::max(), "/ 179769313486231570"},
+                        {std::numeric_limits<double>::quiet_NaN(), "/ 0.00 s"}};
+  for (const Case& c : cases) {
+    auto clips = *w.clips[0].preview_clips;
+    clips[0].duration = c.duration;
+    w.clips[0].preview_clips = std::make_shared<const std::vector<PreviewClip>>(std::move(clips));
+    EXPECT_TRUE(has(panel.texts(), c.readout)) << c.duration;
+  }
 }
 
 }  // namespace

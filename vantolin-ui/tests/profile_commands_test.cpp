@@ -131,9 +131,11 @@ TEST_F(ProfileCommandsTest, AProfilesFileThatDidNotReadIsNeverReplaced) {
   const std::string answer = reply("profile.save", {{"name", "X"}});
   EXPECT_EQ(answer.rfind("FAILED Could not save the profiles: ", 0), 0u) << answer;
   EXPECT_EQ(*host.profiles, before);
+  EXPECT_EQ(ids().size(), 5u) << "the profile that was not saved is not listed";
 
-  host.profiles_write_error = "Read-only file system";
   app.profiles.file_unreadable = false;
+  ASSERT_EQ(reply("profile.save", {{"name", "X"}}), "Saved profile \"x\".");
+  host.profiles_write_error = "Read-only file system";
   EXPECT_EQ(reply("profile.rename", {{"profile", "x"}, {"name", "Y"}}),
             "FAILED Could not save the profiles: Read-only file system");
   EXPECT_EQ(reply("profile.delete", {{"profile", "x"}}), "FAILED Could not save the profiles: Read-only file system");

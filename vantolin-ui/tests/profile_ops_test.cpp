@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vantolin-core/common/recipe/profile_notation.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/settings_groups.h"
@@ -222,24 +223,38 @@ TEST_F(ProfileOpsTest, ImportingAppendsLogsAndWarnsEveryNote) {
   EXPECT_EQ(last_log(), "Imported 1 profile.");
 }
 
-// A profiles file that cannot be written is a failure of the change, which stays in memory.
-TEST_F(ProfileOpsTest, AFailedWriteIsTheAnswerOfEveryChange) {
+// A profiles file that cannot be written is a failure of the change, which is undone: the list
+// stays as the file has it, and so as the next start shows it.
+TEST_F(ProfileOpsTest, AFailedWriteIsTheAnswerOfEveryChangeAndUndoesIt) {
   ASSERT_TRUE(save_profile(app, host, "Keep").ok());
+  ASSERT_TRUE(import_profiles(app, host, {core::Profile{.id = "c", .name = "C"}}, {}).ok());
+  const std::size_t listed = app.profiles.profiles.size();
+  const std::string file = *host.profiles;
+  ASSERT_EQ(core::profiles_to_notation(app.profiles.profiles), file);
   host.profiles_write_error = "No space left on device";
   const std::string message = "Could not save the profiles: No space left on device";
   const std::size_t log_size = app.log.size();
 
   EXPECT_EQ(save_profile(app, host, "Fresh").error(), message);
-  EXPECT_NE(find("fresh"), nullptr);
+  EXPECT_EQ(find("fresh"), nullptr);
+  // Saved over with other settings: the old ones stay.
+  core::Settings palette = app.images.groups.at("images").settings;
+  palette.palette.size = 7;
+  set_group_settings(app.images, "images", palette);
+  EXPECT_EQ(save_profile(app, host, "Keep").error(), message);
+  EXPECT_NE(find("keep")->settings.palette.size, 7);
   EXPECT_EQ(rename_profile(app, host, "keep", "Kept").error(), message);
-  EXPECT_EQ(find("keep")->name, "Kept");
-  EXPECT_EQ(import_profiles(app, host, {core::Profile{.id = "c", .name = "C"}}, {}).error(), message);
-  EXPECT_NE(find("c"), nullptr);
+  EXPECT_EQ(find("keep")->name, "Keep");
+  EXPECT_EQ(import_profiles(app, host, {core::Profile{.id = "d", .name = "D"}}, {}).error(), message);
+  EXPECT_EQ(find("d"), nullptr);
   EXPECT_EQ(delete_profile(app, host, "c").error(), message);
-  EXPECT_EQ(find("c"), nullptr);
+  EXPECT_NE(find("c"), nullptr);
+
+  EXPECT_EQ(app.profiles.profiles.size(), listed);
+  EXPECT_EQ(core::profiles_to_notation(app.profiles.profiles), file);
+  EXPECT_EQ(*host.profiles, file);
   // No success line was logged for any of them.
   EXPECT_EQ(app.log.size(), log_size);
-  EXPECT_EQ(host.profiles->find("Fresh"), std::string::npos);
 }
 
 }  // namespace

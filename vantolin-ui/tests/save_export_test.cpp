@@ -3,6 +3,7 @@
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/save_image.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,43 @@ TEST_F(SaveExportTest, UnchangedImagesExportAsTheyAreUnderUniqueNames) {
   EXPECT_TRUE(std::holds_alternative<ExportIdle>(images.export_state));
 }
 
+// Exported into the folder they were opened from, by another spelling of it: no source is written
+// over, its result goes under the next free name that is no source either.
+TEST_F(SaveExportTest, AnOpenImagesSourceIsNeverWrittenOver) {
+  std::vector<std::uint64_t> ids;
+  for (const char* name : {"a.png", "b.png", "a-2.png"}) {
+    const std::string path = std::string("/s/") + name;
+    host.fs.files[path] = *testing::png_file(6, 4);
+    ids.push_back(*open_image_bytes(images, name, path, testing::shared(host.fs.files[path]), codecs, log));
+  }
+  const std::map<std::string, Bytes> sources = host.fs.files;
+  host.fs.files["/s/b-2.png"] = {9};  // no source: replaced as ever
+  settle();
+  images.groups.at("images").changed = true;  // resized, say
+  ASSERT_TRUE(request_images_export(images, kExportOwnFormats));
+  frame();
+  const std::vector<EncodeJob> sent = encodes();
+  ASSERT_EQ(sent.size(), 3u);
+  for (std::size_t i = 0; i < sent.size(); ++i)
+    worker.answer(
+        EncodedAnswer{ids[i], sent[i].request, false, encoded(std::string(i + 1, 'x'), core::ImageFormat::Png)});
+  frame();
+  const std::size_t from = log.size();
+  on_images_export_folder(images, std::get<dialog::PickFolder>(host.requests.back()).id,
+                          std::filesystem::path("/t/../s/"), host, log);
+  EXPECT_EQ(lines_since(from), (std::vector<std::string>{
+                                   "a.png is an open image's source, so it is written as a-3.png.",
+                                   "b.png is an open image's source, so it is written as b-2.png.",
+                                   "a-2.png is an open image's source, so it is written as a-2-2.png.",
+                                   "Exported 3 written, 0 skipped, 0 failed into /t/../s/ — 6 B total",
+                                   "Replaced 1 existing files: b-2.png",
+                               }));
+  for (const auto& [path, bytes] : sources) EXPECT_EQ(file(path), bytes) << path;
+  EXPECT_EQ(text_of(file("/s/a-3.png")), "x");
+  EXPECT_EQ(text_of(file("/s/b-2.png")), "xx");
+  EXPECT_EQ(text_of(file("/s/a-2-2.png")), "xxx");
+}
+
 TEST_F(SaveExportTest, ARefusedImageIsSkippedAndTheRestWritten) {
   std::vector<std::uint64_t> ids;
   for (const char* name : {"a.png", "b.png", "c.png"}) ids.push_back(open(name));
@@ -470,6 +508,23 @@ TEST_F(SentSheetTest, AnExportedSheetIsFollowedByItsData) {
     listed |= line.text == "ok    the sheet's data → sheet.json  " + core::format_byte_size(json.size());
   EXPECT_TRUE(listed);
   EXPECT_TRUE(host.fs.files.count("/x/sheet.png"));
+}
+
+TEST_F(SentSheetTest, ASheetNamedAsASourceTakesAnotherNameAndItsDataNamesThat) {
+  open_sheet("sheet.png");
+  host.fs.files["/x/sheet.png"] = *testing::png_file(5, 5);
+  ASSERT_TRUE(open_image_bytes(images, "sheet.png", std::string("/x/sheet.png"),
+                               testing::shared(host.fs.files["/x/sheet.png"]), codecs, log));
+  settle();
+  ASSERT_TRUE(request_images_export(images, kExportOwnFormats));
+  frame();
+  on_images_export_folder(images, std::get<dialog::PickFolder>(host.requests.back()).id, std::filesystem::path("/x"),
+                          host, log);
+  EXPECT_EQ(file("/x/sheet.png"), *testing::png_file(5, 5));
+  EXPECT_TRUE(host.fs.files.count("/x/sheet-2.png"));
+  EXPECT_TRUE(host.fs.files.count("/x/sheet-3.png"));
+  EXPECT_EQ(text_of(file("/x/sheet.json")),
+            R"({"image":"sheet-3.png","size":[6,4],"names":["hero"],"rects":[2,1,3,2]})");
 }
 
 TEST(SheetJsonForSize, ScalesRectanglesAndTurnedTrimsAcrossTheirAxes) {

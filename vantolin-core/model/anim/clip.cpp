@@ -1,8 +1,10 @@
 // Animation clips of a glTF binary file: tracks of 64-bit key times and values, and their summaries.
 #include "vantolin-core/model/anim/clip.h"
 
+#include <cmath>
 #include <set>
 
+#include "foundation/number_text.h"
 #include "vantolin-core/model/anim/js_value.h"
 
 namespace vantolin::core {
@@ -103,6 +105,13 @@ Result<std::optional<AnimChannel>> read_channel(const ClipFile& file, const Json
   const JsonValue* output = sampler->get("output");
   auto times = read_anim_accessor(file.root, file.bin, input, budget);
   if (!times) return fail(times.error());
+  // A clip would last forever; a NaN time is left to the fixes and the summary to carry.
+  for (std::size_t k = 0; k < times->size(); ++k) {
+    if (std::isinf((*times)[k])) {
+      return fail("accessor " + js_to_string(input) + ": key " + std::to_string(k) + " is at " +
+                  js_number_to_string((*times)[k]) + " seconds");
+    }
+  }
   auto values = read_anim_accessor(file.root, file.bin, output, budget);
   if (!values) return fail(values.error());
   out.times = std::move(*times);

@@ -141,13 +141,10 @@ void playback_strip(AnimationsWorkspace& animations) {
   ImGui::SameLine();
   const float slider = std::max(40.0f, ImGui::GetContentRegionAvail().x - 110 - 10);
   double t = animations.playhead;
-  const double minimum = 0;
-  const double maximum = std::max(length, 0.001);
   ImGui::BeginDisabled(!(has_clip && length > 0));
   ImGui::SetNextItemWidth(slider);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (22 - ImGui::GetFrameHeight()) / 2);
-  const bool moved =
-      ImGui::SliderScalar("##anim_timeline", ImGuiDataType_Double, &t, &minimum, &maximum, "", ImGuiSliderFlags_None);
+  const bool moved = finite_slider("##anim_timeline", t, 0, std::max(length, 0.001));
   const bool held = ImGui::IsItemActive();
   ImGui::EndDisabled();
   scrub_step(animations, held, moved ? std::optional(snap_to_step(t, 0.001)) : std::nullopt, length);
