@@ -72,11 +72,12 @@ bench: deps
 # palette quality table against pngquant, the match (plain, Bayer, Floyd-Steinberg) and a
 # dither-only change, the match and the palette at three image sizes (per pixel, small images
 # against large ones), the memory-bound passes beside a copy, file to file against pngquant (in this
-# process and as whole processes, one photo and 200 small files), the program left idle, Lanczos and
+# process and as whole processes, one photo and 200 small files; the in-process run with its
+# longest step, the wait input can meet while a batch runs), the program left idle, Lanczos and
 # the environment maps against their tools, Draco and the simplifier against theirs, the Models job
 # against gltfpack, GLB read and write at three sizes against glTF-Transform, the 3D views beside
 # Blender's workbench on the same scenes, the AO rays against Embree.
-BENCH_GOALS ?= ^BM_Pipeline(Cold|DitherRerun)/|^BM_Match/method:(0|1|2)/colours:256|^BM_MatchMethodSizes/side:2048/method:1|^BM_(Match|BuildPalette)Sizes/|^BM_(CopyPixels|MapChannels|AlphaSettings)/|^BM_(Pngquant|PaletteFileToFile)/colours:256|^BM_Program(Batch|Pngquant)(Photo|Small)|^BM_ProgramIdle|^BM_EnvMapsConvertExrFile|^BM_ExrenvmapCube512|^BM_Resample(PngFileToFile|ImageMagickPng)/job:0|^BM_(CompressWithDraco|DracoEncoderPly|GltfTransformDraco)|^BM_(ReadWeldSimplifyWriteGrid|GltfpackSimplifyGrid)|^BM_ModelsJob(OptimizeGrid|GltfpackGrid)/|^BM_ReadWriteGlb/files:1/|^BM_GltfTransformCopyGrid/|^BM_View(Frame(MillionGrid|50kTriangles)|FrameBlenderWorkbench|erFrame(MillionGrid|25kPair))/|^BM_Qesh(TriangleMesh|PoseAndSkin|Reduce255)|^BM_GltfTransformResample255|^BM_GltfTo(Bundle|GlbRoundTrip|GlbPeer)|^BM_AnimationPose(PrepareClipDraw|SkinDistinctWeights|BlenderFrameSet)|^BM_Ao(NearestHit|EmbreeIntersect1)/
+BENCH_GOALS ?= ^BM_Pipeline(Cold|DitherRerun)/|^BM_Match/method:(0|1|2)/colours:256|^BM_MatchMethodSizes/side:2048/method:1|^BM_(Match|BuildPalette)Sizes/|^BM_(CopyPixels|MapChannels|AlphaSettings)/|^BM_(Pngquant|PaletteFileToFile)/colours:256|^BM_Program(Batch|Pngquant)(Photo|Small)|^BM_ProgramIdle|^BM_(BatchDefaultProfile|PngquantFileByFile)|^BM_EnvMapsConvertExrFile|^BM_ExrenvmapCube512|^BM_Resample(PngFileToFile|ImageMagickPng)/job:0|^BM_(CompressWithDraco|DracoEncoderPly|GltfTransformDraco)|^BM_(ReadWeldSimplifyWriteGrid|GltfpackSimplifyGrid)|^BM_ModelsJob(OptimizeGrid|GltfpackGrid)/|^BM_ReadWriteGlb/files:1/|^BM_GltfTransformCopyGrid/|^BM_View(Frame(MillionGrid|50kTriangles)|FrameBlenderWorkbench|erFrame(MillionGrid|25kPair))/|^BM_Qesh(TriangleMesh|PoseAndSkin|Reduce255)|^BM_GltfTransformResample255|^BM_GltfTo(Bundle|GlbRoundTrip|GlbPeer)|^BM_AnimationPose(PrepareClipDraw|SkinDistinctWeights|BlenderFrameSet)|^BM_Ao(NearestHit|EmbreeIntersect1)/
 bench-goals: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target vantolin-bench
