@@ -22,9 +22,9 @@ namespace vantolin::ui {
 namespace {
 
 constexpr double kPendingFrameMs = 30;
-// A batch run's progress is drawn about five times a second: drawing every file's frame costs a
-// software rasteriser as much as the file itself.
-constexpr double kBatchProgressFrameMs = 200;
+// A batch run's progress is drawn about twice a second: on a software rasteriser under load one
+// drawn frame costs about as much as a small file, so a faster rate still draws nearly every one.
+constexpr double kBatchProgressFrameMs = 500;
 
 void pace_frames(App& app) {
   if (!app.is_idle()) request_frame_within(app, kPendingFrameMs);

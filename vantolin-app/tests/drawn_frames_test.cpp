@@ -112,7 +112,7 @@ class ProgressFramesTest : public ::testing::Test {
 };
 
 TEST_F(ProgressFramesTest, ABatchRunDrawsItsProgressAtABoundedRateAndInputAtOnce) {
-  constexpr int kFiles = 24;
+  constexpr int kFiles = 40;
   constexpr double kStepMs = 40;  // each poll handles one file in this long
   for (int i = 0; i < kFiles; ++i)
     ASSERT_TRUE(host.write_file("/art/p" + std::to_string(100 + i) + ".png", *ui::testing::png_file(8, 8)).ok());
@@ -144,7 +144,7 @@ TEST_F(ProgressFramesTest, ABatchRunDrawsItsProgressAtABoundedRateAndInputAtOnce
   // The frame that shows the whole report is drawn, and no two drawn frames are further apart
   // than the bound and one poll.
   EXPECT_EQ(drawn_at.back(), now_ms);
-  for (std::size_t i = 1; i < drawn_at.size(); ++i) EXPECT_LE(drawn_at[i] - drawn_at[i - 1], 200 + kStepMs) << i;
+  for (std::size_t i = 1; i < drawn_at.size(); ++i) EXPECT_LE(drawn_at[i] - drawn_at[i - 1], 500 + kStepMs) << i;
   EXPECT_FALSE(app_->progress_frame_ms);
 }
 
