@@ -75,16 +75,20 @@ bench: deps
 	scripts/with-xvfb.sh ./build/bench/benchmarks/vantolin-bench $(foreach a,$(BENCH_ARGS),'$(a)')
 
 # Only the pairs the speed goals are judged by, each ours beside its peer in the one run, medians
-# of five: the match and a dither-only change, the match and the palette at three image sizes (per
-# pixel, small images against large ones, the palette beside pngquant), Bayer at 2048², the
-# memory-bound passes beside a copy, file to file against pngquant (in this process and as whole
-# processes), Lanczos and the environment maps against their tools, Draco and the simplifier
-# against theirs, the AO rays against Embree.
-BENCH_GOALS ?= ^BM_Pipeline(Cold|DitherRerun)/|^BM_Match/method:(0|2)/colours:256|^BM_(Match|BuildPalette|Pngquant)Sizes/|^BM_MatchMethodSizes/side:2048/method:1/|^BM_(CopyPixels|MapChannels|AlphaSettings)/|^BM_(Pngquant|PaletteFileToFile)/colours:256|^BM_Program(Batch|Pngquant)Photo|^BM_EnvMapsConvertExrFile|^BM_ExrenvmapCube512|^BM_Resample(PngFileToFile|ImageMagickPng)/job:0|^BM_(CompressWithDraco|DracoEncoderPly|GltfTransformDraco)|^BM_(ReadWeldSimplifyWriteGrid|GltfpackSimplifyGrid)|^BM_Qesh(TriangleMesh|PoseAndSkin|Reduce255)|^BM_GltfTransformResample255|^BM_GltfTo(Bundle|GlbRoundTrip|GlbPeer)|^BM_AnimationPose(PrepareClipDraw|SkinDistinctWeights|BlenderFrameSet)|^BM_Ao(NearestHit|EmbreeIntersect1)/
+# of five, each side with what it wrote (bytes, pixels, triangles, error) beside its time: the
+# palette quality table against pngquant, the match (plain, Bayer, Floyd-Steinberg) and a
+# dither-only change, the match and the palette at three image sizes (per pixel, small images
+# against large ones, the palette beside pngquant), the memory-bound passes beside a copy, file to file against pngquant (in this
+# process and as whole processes, one photo and 200 small files; the in-process run with its
+# longest step, the wait input can meet while a batch runs), the program left idle, Lanczos and
+# the environment maps against their tools, Draco and the simplifier against theirs, the Models job
+# against gltfpack, GLB read and write at three sizes against glTF-Transform, the 3D views beside
+# Blender's workbench on the same scenes, the AO rays against Embree.
+BENCH_GOALS ?= ^BM_Pipeline(Cold|DitherRerun)/|^BM_Match/method:(0|1|2)/colours:256|^BM_MatchMethodSizes/side:2048/method:1|^BM_(Match|BuildPalette|Pngquant)Sizes/|^BM_(CopyPixels|MapChannels|AlphaSettings)/|^BM_(Pngquant|PaletteFileToFile)/colours:256|^BM_Program(Batch|Pngquant)(Photo|Small)|^BM_ProgramIdle|^BM_(BatchDefaultProfile|PngquantFileByFile)|^BM_EnvMapsConvertExrFile|^BM_ExrenvmapCube512|^BM_Resample(PngFileToFile|ImageMagickPng)/job:0|^BM_(CompressWithDraco|DracoEncoderPly|GltfTransformDraco)|^BM_(ReadWeldSimplifyWriteGrid|GltfpackSimplifyGrid)|^BM_ModelsJob(OptimizeGrid|GltfpackGrid)/|^BM_ReadWriteGlb/files:1/|^BM_GltfTransformCopyGrid/|^BM_View(Frame(MillionGrid|50kTriangles)|FrameBlenderWorkbench|erFrame(MillionGrid|25kPair))/|^BM_Qesh(TriangleMesh|PoseAndSkin|Reduce255)|^BM_GltfTransformResample255|^BM_GltfTo(Bundle|GlbRoundTrip|GlbPeer)|^BM_AnimationPose(PrepareClipDraw|SkinDistinctWeights|BlenderFrameSet)|^BM_Ao(NearestHit|EmbreeIntersect1)/
 bench-goals: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target vantolin-bench
-	scripts/with-xvfb.sh ./build/bench/benchmarks/vantolin-bench --no-quality '--benchmark_filter=$(BENCH_GOALS)' \
+	scripts/with-xvfb.sh ./build/bench/benchmarks/vantolin-bench '--benchmark_filter=$(BENCH_GOALS)' \
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:

@@ -1,5 +1,5 @@
-// Benchmark of reading and writing a whole .glb, file to file, on the generated grid of a
-// million triangles, beside `gltf-transform copy` of the same file.
+// Benchmark of reading and writing a whole .glb, file to file, on the generated grid at three sizes
+// (20,000, 180,000 and a million triangles), beside `gltf-transform copy` of the same file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,15 +18,18 @@ namespace {
 namespace core = vantolin::core;
 namespace fs = std::filesystem;
 
-// The grid written once to a folder that goes when the program ends.
+// The grids written once to a folder that goes when the program ends: `cells` × `cells` squares.
 struct GridFile {
   fs::path dir = fs::temp_directory_path() / ("vantolin-gltf-write-bench-" + std::to_string(::getpid()));
   fs::path input = dir / "grid.glb";
   GridFile() {
     fs::create_directories(dir);
-    const auto glb = core::testing::grid_glb(false);
-    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+    for (std::uint32_t cells : {100u, 300u, 708u}) {
+      const auto glb = core::testing::grid_glb_of(cells, false);
+      std::ofstream(of(cells), std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+    }
   }
+  fs::path of(std::int64_t cells) const { return cells == 708 ? input : dir / ("grid-" + std::to_string(cells) + ".glb"); }
   ~GridFile() {
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -44,15 +47,16 @@ std::vector<std::uint8_t> read_all(const fs::path& path) {
   return bytes;
 }
 
-// `load_gltf` then `write_glb`. Argument 0: in memory; 1: file to file, as the peer works
-// (read the file, read the model, write the model, save the file).
+// `load_gltf` then `write_glb`. Argument files 0: in memory; 1: file to file, as the peer works
+// (read the file, read the model, write the model, save the file). Argument cells: the grid's size.
 void BM_ReadWriteGlb(benchmark::State& state) {
   const bool files = state.range(0) != 0;
+  const fs::path input = grid_file().of(state.range(1));
   const fs::path out = grid_file().dir / "ours.glb";
-  const std::vector<std::uint8_t> in_memory = files ? std::vector<std::uint8_t>() : read_all(grid_file().input);
+  const std::vector<std::uint8_t> in_memory = files ? std::vector<std::uint8_t>() : read_all(input);
   std::size_t written = 0;
   for (auto _ : state) {
-    const std::vector<std::uint8_t> bytes = files ? read_all(grid_file().input) : std::vector<std::uint8_t>();
+    const std::vector<std::uint8_t> bytes = files ? read_all(input) : std::vector<std::uint8_t>();
     auto document = core::load_gltf(files ? bytes : in_memory);
     if (!document) {
       state.SkipWithError(document.error().c_str());
@@ -67,10 +71,11 @@ void BM_ReadWriteGlb(benchmark::State& state) {
     written = glb->size();
     benchmark::DoNotOptimize(glb);
   }
-  state.counters["file_MB"] = static_cast<double>(fs::file_size(grid_file().input)) / 1e6;
+  state.counters["file_MB"] = static_cast<double>(fs::file_size(input)) / 1e6;
   state.counters["out_MB"] = static_cast<double>(written) / 1e6;
 }
-BENCHMARK(BM_ReadWriteGlb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadWriteGlb)->ArgNames({"files", "cells"})->Args({0, 708})->Args({1, 100})->Args({1, 300})->Args({1, 708})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The writer alone, on the document read once.
 void BM_WriteGlb(benchmark::State& state) {
@@ -86,15 +91,18 @@ BENCHMARK(BM_WriteGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The peer on the same file: node, glTF-Transform's reader and writer, file to file.
 void BM_GltfTransformCopyGrid(benchmark::State& state) {
   const fs::path cli = fs::path(VANTOLIN_SOURCE_DIR) / ".deps/npm/node_modules/.bin/gltf-transform";
-  const std::string command = "'" + cli.string() + "' copy '" + grid_file().input.string() + "' '" +
-                              (grid_file().dir / "peer.glb").string() + "' >/dev/null 2>&1";
+  const fs::path peer = grid_file().dir / "peer.glb";
+  const std::string command = "'" + cli.string() + "' copy '" + grid_file().of(state.range(0)).string() + "' '" +
+                              peer.string() + "' >/dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("gltf-transform copy failed (scripts/install-deps.sh installs it)");
-      break;
+      return;
     }
   }
+  state.counters["file_MB"] = static_cast<double>(fs::file_size(grid_file().of(state.range(0)))) / 1e6;
+  state.counters["out_MB"] = static_cast<double>(fs::file_size(peer)) / 1e6;
 }
-BENCHMARK(BM_GltfTransformCopyGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GltfTransformCopyGrid)->ArgName("cells")->Arg(100)->Arg(300)->Arg(708)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/grid_output.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/model/gltf/mesh/simplify.h"
 #include "vantolin-core/model/gltf/mesh/weld.h"
@@ -88,16 +89,19 @@ void BM_ReadWeldSimplifyWriteGrid(benchmark::State& state) {
     }
     std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
   }
+  vantolin::bench::grid_output_counters(state, read_bytes(grid_file(state.range(0))), read_bytes(out));
 }
 BENCHMARK(BM_ReadWeldSimplifyWriteGrid)->ArgName("wavy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Args: wavy (as above); native 1 for the gltfpack built here from the same source, 0 for npm's.
 void BM_GltfpackSimplifyGrid(benchmark::State& state) {
   const std::string tool = state.range(1) ? std::string(GLTFPACK_NATIVE) : (kNpmBin / "gltfpack").string();
+  const fs::path out = files().dir / "gltfpack.glb";
+  fs::remove(out);
   run_peer(state,
-           "'" + tool + "' -i '" + grid_file(state.range(0)).string() + "' -o '" +
-               (files().dir / "gltfpack.glb").string() + "' -si 0.5 -se 0.01 -noq",
+           "'" + tool + "' -i '" + grid_file(state.range(0)).string() + "' -o '" + out.string() + "' -si 0.5 -se 0.01 -noq",
            "gltfpack failed (scripts/install-deps.sh installs it)");
+  vantolin::bench::grid_output_counters(state, read_bytes(grid_file(state.range(0))), vantolin::bench::file_bytes(out));
 }
 BENCHMARK(BM_GltfpackSimplifyGrid)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"wavy", "native"})
     ->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/grid_output.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/tests/grid_glb.h"
 #include "vantolin-ui/images/pipeline_worker.h"
@@ -50,15 +51,18 @@ void BM_ModelsJobOptimizeGrid(benchmark::State& state) {
   recipe.ratio = 0.5;
   recipe.error = 0.01;
   const ui::ModelsWorkerContext context{nullptr, nullptr};
+  std::vector<std::uint8_t> written;
   for (auto _ : state) {
     ui::ModelReply reply = ui::run_models_job(context, ui::ModelOptimizeJob{grid().bytes, recipe, grid().bytes, 1, 1});
     auto& optimized = std::get<ui::OptimizeReply>(reply).result;
     if (!optimized || !optimized->after) {
       state.SkipWithError(optimized ? "no after scene" : optimized.error().c_str());
-      break;
+      return;
     }
     benchmark::DoNotOptimize(optimized->after->triangle_count);
+    written = std::move(optimized->output.output);
   }
+  vantolin::bench::grid_output_counters(state, *grid().bytes, written);
 }
 BENCHMARK(BM_ModelsJobOptimizeGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -68,9 +72,10 @@ void BM_ModelsJobGltfpackGrid(benchmark::State& state) {
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("gltfpack failed");
-      break;
+      return;
     }
   }
+  vantolin::bench::grid_output_counters(state, *grid().bytes, vantolin::bench::file_bytes(grid().dir / "gltfpack.glb"));
 }
 BENCHMARK(BM_ModelsJobGltfpackGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,13 +2,23 @@
 // (its window under the virtual X server, its start-up, its workers) running one `batch.run` of the
 // built-in "default" profile from VANTOLIN_COMMANDS, beside pngquant --speed 3 on one thread over the
 // same files. Once for one 2048 x 2048 photo-like PNG, once for 200 photo-like 256 x 256 PNGs
-// (pngquant run file by file, as a person would). Counters: the bytes written.
+// (pngquant run file by file, as a person would). Counters: the bytes written. And the program
+// left idle, its processor time over two seconds. VANTOLIN_BENCH_PROGRAM names another build of the
+// program to time (an older one, beside this one).
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "benchmarks/run_tool.h"
@@ -59,6 +69,11 @@ double bytes_in(const fs::path& folder) {
   return double(total);
 }
 
+std::string program() {
+  const char* other = std::getenv("VANTOLIN_BENCH_PROGRAM");
+  return other && *other ? other : VANTOLIN_PROGRAM;
+}
+
 // The program with its own settings folder, so no profile of the person running it changes the work.
 void program_batch(benchmark::State& state, const char* sub) {
   const fs::path root = sources().path();
@@ -68,7 +83,7 @@ void program_batch(benchmark::State& state, const char* sub) {
   const std::size_t files = pngs_in(root / sub).size();
   for (auto _ : state) {
     fs::remove_all(out);
-    if (!vantolin::bench::run_tool({VANTOLIN_PROGRAM}, env)) {
+    if (!vantolin::bench::run_tool({program()}, env)) {
       state.SkipWithError("the program failed (run the benchmarks under scripts/with-xvfb.sh)");
       return;
     }
@@ -105,5 +120,56 @@ BENCHMARK(BM_ProgramBatchPhoto)->Unit(benchmark::kMillisecond)->Iterations(1)->U
 BENCHMARK(BM_ProgramPngquantPhoto)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ProgramBatchSmall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ProgramPngquantSmall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// User plus system time of a process in clock ticks (1/100 s).
+long process_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// The program with nothing to do: two seconds after it started, its processor time over the next
+// two ("ticks", 1/100 s each; a busy loop would take 200). The time is the two seconds waited.
+void BM_ProgramIdle(benchmark::State& state) {
+  const std::string exe = program();
+  const std::string config = "XDG_CONFIG_HOME=" + (sources().path() / "cfg").string();
+  for (auto _ : state) {
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 && std::strncmp(*e, "VANTOLIN_COMMANDS=", 18) != 0) envp.push_back(*e);
+    envp.push_back(const_cast<char*>(config.c_str()));
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+      state.SkipWithError("the program did not start");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long before = process_ticks(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long after = process_ticks(pid);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (before < 0 || after < 0) {
+      state.SkipWithError("the program ended while idle (run the benchmarks under scripts/with-xvfb.sh)");
+      return;
+    }
+    state.counters["ticks"] = static_cast<double>(after - before);
+  }
+}
+BENCHMARK(BM_ProgramIdle)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

@@ -227,6 +227,37 @@ fs::path png_photo(std::uint32_t side) {
 
 // File to file, the same work as the ImageMagick pair below: the PNG read and decoded, the default
 // Lanczos blend, the result encoded as PNG at the program's default level 9 and written.
+// What a downscale wrote, measured the same way for each tool: its size in pixels, and its PSNR
+// against the plain area average of the source (each output pixel the mean of the source pixels it
+// covers, in stored values), over RGB. Only for whole-number reductions.
+void output_counters(benchmark::State& state, const Job& job, const fs::path& written) {
+  std::ifstream file(written, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto image = core::decode_png(bytes);
+  if (!image) {
+    state.SkipWithError(("the output did not read back: " + image.error()).c_str());
+    return;
+  }
+  state.counters["width"] = image->width;
+  state.counters["height"] = image->height;
+  if (job.to >= job.from || job.from % job.to != 0 || image->width != job.to || image->height != job.to) return;
+  const std::uint32_t k = job.from / job.to;
+  const RgbaImage& source = photo(job.from);
+  double squared = 0;
+  for (std::uint32_t y = 0; y < job.to; ++y)
+    for (std::uint32_t x = 0; x < job.to; ++x)
+      for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (std::uint32_t dy = 0; dy < k; ++dy)
+          for (std::uint32_t dx = 0; dx < k; ++dx)
+            sum += source.pixels[(std::size_t{y * k + dy} * job.from + x * k + dx) * 4 + c];
+        const double d = image->rgba[(std::size_t{y} * job.to + x) * 4 + c] - sum / (k * k);
+        squared += d * d;
+      }
+  const double mse = squared / (3.0 * job.to * job.to);
+  state.counters["psnr_area_db"] = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
+}
+
 void BM_ResamplePngFileToFile(benchmark::State& state) {
   const Job job = kJobs[state.range(0)];
   const fs::path in = png_photo(job.from), out = scratch() / "ours-out.png";
@@ -249,6 +280,7 @@ void BM_ResamplePngFileToFile(benchmark::State& state) {
     written = double(png->size());
   }
   state.counters["bytes_out"] = written;
+  output_counters(state, job, out);
   state.SetLabel(std::to_string(job.from) + " -> " + std::to_string(job.to) + " default, PNG file to PNG file");
 }
 BENCHMARK(BM_ResamplePngFileToFile)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
@@ -267,6 +299,7 @@ void BM_ResampleImageMagickPng(benchmark::State& state) {
     }
   }
   state.counters["bytes_out"] = double(fs::file_size(scratch() / "magick-out.png"));
+  output_counters(state, job, scratch() / "magick-out.png");
   state.SetLabel(std::to_string(job.from) + " -> " + to + ", PNG file to PNG file");
 }
 BENCHMARK(BM_ResampleImageMagickPng)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "benchmarks/run_tool.h"
+#include "benchmarks/wavy_sheet.h"
 #include "benchmarks/window_rig.h"
 #include "vantolin-app/tests/egl_context.h"
 #include "vantolin-app/view3d/gl_renderer.h"
@@ -60,32 +61,8 @@ const std::vector<std::uint8_t>& grid_bytes() {
   return bytes;
 }
 
-// A flat grid of cells² × 2 triangles in one mesh, about 4 units across.
-std::shared_ptr<const ui::DrawAssets> grid_assets(std::uint32_t cells) {
-  auto mesh = std::make_shared<ui::DrawMesh>();
-  const std::uint32_t side = cells + 1;
-  for (std::uint32_t y = 0; y < side; ++y)
-    for (std::uint32_t x = 0; x < side; ++x) {
-      const float u = static_cast<float>(x) / cells, v = static_cast<float>(y) / cells;
-      mesh->positions.insert(mesh->positions.end(), {4 * u - 2, 0.3f * std::sin(9 * u) * std::cos(7 * v), 4 * v - 2});
-      mesh->normals.insert(mesh->normals.end(), {0, 1, 0});
-    }
-  for (std::uint32_t y = 0; y < cells; ++y)
-    for (std::uint32_t x = 0; x < cells; ++x) {
-      const std::uint32_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
-      mesh->indices.insert(mesh->indices.end(), {a, c, b, b, c, d});
-    }
-  mesh->id = ui::next_draw_resource_id();
-  auto assets = std::make_shared<ui::DrawAssets>();
-  assets->meshes.push_back(mesh);
-  ui::DrawNode node;
-  node.mesh = 0;
-  ui::DrawMaterial m;
-  m.diffuse = {0.7f, 0.7f, 0.7f};
-  node.materials = {m};
-  assets->nodes.push_back(node);
-  return assets;
-}
+// The 50,000-triangle scene: a wavy sheet 4 units across.
+std::shared_ptr<const ui::DrawAssets> grid_assets(std::uint32_t cells) { return bench::wavy_sheet(cells, 4, 0.3f, false); }
 
 // `yaw_step` 0: a still view, which keeps its picture.
 void time_view(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> scene, double distance,
@@ -161,7 +138,9 @@ BENCHMARK(BM_ViewFrameEmptyScene)->Iterations(60)->Unit(benchmark::kMillisecond)
 // redraws of the region timed one by one after ten unmeasured ones, the view turned 0.02 about the up axis
 // before each, as ours orbits. A view that stands still is only redrawn until its anti-aliasing samples
 // are gathered; after that a redraw copies the finished image, so "still_ms" (its median) draws no mesh.
-// "work_ms" is the processor time of all Blender's threads for an orbiting redraw.
+// "work_ms" is the processor time of all Blender's threads for an orbiting redraw. With "pair" the 3D view
+// is split into two side by side (the other areas closed, as a full-screen area cannot be split), as the
+// viewer shows before and after, and each redraw draws the window.
 constexpr std::string_view kBlenderScript = R"(
 import sys, time, json, numpy
 numpy.bool = bool
@@ -169,51 +148,82 @@ import bpy, mathutils
 args = sys.argv[sys.argv.index('--') + 1:]
 bpy.ops.wm.read_factory_settings(use_empty=True)
 bpy.ops.import_scene.gltf(filepath=args[0])
+pair = len(args) > 2 and args[2] == 'pair'
+def largest(window):
+    return max(window.screen.areas, key=lambda a: a.width * a.height)
 def run():
     window = bpy.context.window_manager.windows[0]
-    area = max((a for a in window.screen.areas), key=lambda a: a.width * a.height)
+    if not pair:
+        area = largest(window)
+        area.type = 'VIEW_3D'
+        region = [r for r in area.regions if r.type == 'WINDOW'][0]
+        with bpy.context.temp_override(window=window, area=area, region=region):
+            bpy.ops.screen.screen_full_area(use_hide_panels=True)
+        return measure()
+    # A full-screen area cannot be split: the other areas are closed instead, then the last one split
+    # in two, and the layout settles before the timing.
+    for _ in range(20):
+        others = [a for a in window.screen.areas if a != largest(window)]
+        if not others:
+            break
+        with bpy.context.temp_override(window=window, screen=window.screen, area=others[0]):
+            bpy.ops.screen.area_close()
+    area = largest(window)
     area.type = 'VIEW_3D'
     region = [r for r in area.regions if r.type == 'WINDOW'][0]
-    with bpy.context.temp_override(window=window, area=area, region=region):
-        bpy.ops.screen.screen_full_area(use_hide_panels=True)
-    area = max((a for a in window.screen.areas), key=lambda a: a.width * a.height)
+    with bpy.context.temp_override(window=window, screen=window.screen, area=area, region=region):
+        bpy.ops.screen.area_split(direction='VERTICAL', factor=0.5)
+    bpy.app.timers.register(measure, first_interval=1.0)
+def measure():
+    window = bpy.context.window_manager.windows[0]
+    areas = [a for a in window.screen.areas if a.type == 'VIEW_3D']
+    area = max(areas, key=lambda a: a.width * a.height)
     region = [r for r in area.regions if r.type == 'WINDOW'][0]
-    space = area.spaces.active
-    space.shading.type = 'SOLID'
-    space.overlay.show_overlays = False
-    r3d = space.region_3d
+    for a in areas:
+        a.spaces.active.shading.type = 'SOLID'
+        a.spaces.active.overlay.show_overlays = False
+        with bpy.context.temp_override(window=window, area=a, region=[r for r in a.regions if r.type == 'WINDOW'][0]):
+            bpy.ops.view3d.view_all()
+    views = [a.spaces.active.region_3d for a in areas]
+    draw = 'DRAW_WIN' if pair else 'DRAW'
     with bpy.context.temp_override(window=window, area=area, region=region):
-        bpy.ops.view3d.view_all()
-        bpy.ops.wm.redraw_timer(type='DRAW', iterations=10)
+        bpy.ops.wm.redraw_timer(type=draw, iterations=10)
         def timed(orbit):
             times, work = [], []
             for i in range(60):
                 if orbit:
-                    r3d.view_rotation = mathutils.Quaternion((0, 0, 1), 0.02) @ r3d.view_rotation
+                    for r3d in views:
+                        r3d.view_rotation = mathutils.Quaternion((0, 0, 1), 0.02) @ r3d.view_rotation
                 start, cpu = time.perf_counter(), time.process_time()
-                bpy.ops.wm.redraw_timer(type='DRAW', iterations=1)
+                bpy.ops.wm.redraw_timer(type=draw, iterations=1)
                 times.append((time.perf_counter() - start) * 1000)
                 work.append((time.process_time() - cpu) * 1000)
             return times, sorted(work)[len(work) // 2]
         still, _ = timed(False)
         times, work = timed(True)
-    json.dump({'ms': times, 'still': sorted(still)[len(still) // 2], 'work': work,
+    json.dump({'ms': times, 'still': sorted(still)[len(still) // 2], 'work': work, 'views': len(views),
                'width': region.width, 'height': region.height}, open(args[1], 'w'))
     bpy.ops.wm.quit_blender()
 bpy.app.timers.register(run, first_interval=1.0)
 )";
 
+// Arg: 0 the million grid, 1 the 50,000-triangle scene, 2 the 25,000-triangle pair (BM_ViewerFrame25kPair's
+// sheet in two views side by side).
 void BM_ViewFrameBlenderWorkbench(benchmark::State& state) {
-  const fs::path glb = scratch() / "grid.glb", script = scratch() / "redraw.py", report = scratch() / "redraw.json";
-  std::ofstream(glb, std::ios::binary)
-      .write(reinterpret_cast<const char*>(grid_bytes().data()), static_cast<std::streamsize>(grid_bytes().size()));
+  const std::int64_t scene = state.range(0);
+  const fs::path glb = scratch() / ("scene-" + std::to_string(scene) + ".glb"), script = scratch() / "redraw.py",
+                 report = scratch() / "redraw.json";
+  const std::vector<std::uint8_t> bytes = scene == 0   ? grid_bytes()
+                                          : scene == 1 ? bench::first_mesh_glb(*grid_assets(158))
+                                                       : bench::first_mesh_glb(*bench::wavy_sheet(112, 2, 0.15f, true));
+  std::ofstream(glb, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   std::ofstream(script) << kBlenderScript;
   for (auto _ : state) {
     fs::remove(report);
     const bool ran = bench::run_tool({std::string(VANTOLIN_SOURCE_DIR) + "/scripts/with-xvfb.sh", "blender",
                                       "--factory-startup", "-p", "0", "0", std::to_string(kWidth),
                                       std::to_string(kHeight), "--python", script.string(), "--", glb.string(),
-                                      report.string()});
+                                      report.string(), scene == 2 ? "pair" : "one"});
     std::ifstream in(report);
     std::stringstream text;
     text << in.rdbuf();
@@ -231,16 +241,17 @@ void BM_ViewFrameBlenderWorkbench(benchmark::State& state) {
     state.SetIterationTime(median / 1000.0);
     state.counters["p50_ms"] = median;
     state.counters["p95_ms"] = percentile(ms, 0.95);
-    for (const char* key : {"still", "work"}) {
+    for (const char* key : {"still", "work", "views"}) {
       const std::string field = std::string("\"") + key + "\": ";
       const auto at = json.find(field);
-      if (at != std::string::npos) state.counters[std::string(key) + "_ms"] = std::stod(json.substr(at + field.size()));
+      if (at != std::string::npos) state.counters[std::string(key) + (std::string(key) == "views" ? "" : "_ms")] = std::stod(json.substr(at + field.size()));
     }
     const auto size = json.find("\"width\"");
     state.SetLabel(size == std::string::npos ? "" : json.substr(size));
   }
 }
-BENCHMARK(BM_ViewFrameBlenderWorkbench)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameBlenderWorkbench)->ArgName("scene")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // What a million-triangle mesh's first upload adds for its clusters: Morton order and boxes.
 void BM_ViewClusterMillionGrid(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "benchmarks/wavy_sheet.h"
 #include "benchmarks/window_rig.h"
 #include "vantolin-app/tests/egl_context.h"
 #include "vantolin-app/view3d/gl_renderer.h"
@@ -28,33 +29,8 @@ using bench::percentile;
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 720;
 
-// A wavy sheet of cells² × 2 triangles about 2 units across.
-std::shared_ptr<const ui::DrawAssets> sheet(std::uint32_t cells) {
-  auto mesh = std::make_shared<ui::DrawMesh>();
-  const std::uint32_t side = cells + 1;
-  for (std::uint32_t y = 0; y < side; ++y)
-    for (std::uint32_t x = 0; x < side; ++x) {
-      const float u = static_cast<float>(x) / cells, v = static_cast<float>(y) / cells;
-      mesh->positions.insert(mesh->positions.end(), {2 * u - 1, 0.15f * std::sin(9 * u) * std::cos(7 * v), 2 * v - 1});
-      mesh->normals.insert(mesh->normals.end(), {0, 1, 0});
-    }
-  for (std::uint32_t y = 0; y < cells; ++y)
-    for (std::uint32_t x = 0; x < cells; ++x) {
-      const std::uint32_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
-      mesh->indices.insert(mesh->indices.end(), {a, c, b, b, c, d});
-    }
-  mesh->triangle_materials.assign(mesh->indices.size() / 3, 0);
-  mesh->id = ui::next_draw_resource_id();
-  auto assets = std::make_shared<ui::DrawAssets>();
-  assets->meshes.push_back(mesh);
-  ui::DrawNode node;
-  node.mesh = 0;
-  ui::DrawMaterial m;
-  m.diffuse = {0.7f, 0.7f, 0.7f};
-  node.materials = {m};
-  assets->nodes.push_back(node);
-  return assets;
-}
+// A wavy sheet of cells² × 2 triangles 2 units across.
+std::shared_ptr<const ui::DrawAssets> sheet(std::uint32_t cells) { return bench::wavy_sheet(cells, 2, 0.15f, true); }
 
 void time_viewer(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> before,
                  std::shared_ptr<const ui::DrawAssets> after, double distance) {

@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -64,6 +65,29 @@ bool DrawnFrames::must_draw(const ImDrawData& data, int framebuffer_width, int f
   have_last_ = comparable;
   ++drawn_;
   return true;
+}
+
+bool paints_through_callback(const ImDrawData& data) {
+  for (int l = 0; l < data.CmdListsCount; ++l)
+    for (const ImDrawCmd& cmd : data.CmdLists[l]->CmdBuffer)
+      if (cmd.UserCallback != nullptr) return true;
+  return false;
+}
+
+bool ProgressFrames::defer(double now_ms, std::optional<double> every_ms, bool input, bool forced, bool paints) {
+  if (!every_ms || input || forced || paints || !last_drawn_ms_ || now_ms - *last_drawn_ms_ >= *every_ms) return false;
+  owed_every_ms_ = every_ms;
+  return true;
+}
+
+void ProgressFrames::shown(double now_ms, bool drawn) {
+  owed_every_ms_.reset();
+  if (drawn) last_drawn_ms_ = now_ms;
+}
+
+std::optional<double> ProgressFrames::due_in_seconds(double now_ms) const {
+  if (!owed_every_ms_ || !last_drawn_ms_) return std::nullopt;
+  return std::max(0.0, *last_drawn_ms_ + *owed_every_ms_ - now_ms) / 1000.0;
 }
 
 }  // namespace vantolin::app

@@ -51,16 +51,21 @@ ui::PointerEvent pointer_event(GLFWwindow* window, ui::PointerEventKind kind) {
   return event;
 }
 
+// Every input event the window has had, so the loop can tell a frame that answers input.
+std::uint64_t g_input_events = 0;
+
 // The frame's pointer events in order, for views that need more than the state at the frame's end.
 // Set before the toolkit's backend installs its own, which calls these first.
 void record_pointer_events(GLFWwindow* window) {
   ui::start_recording_pointer_events();
   glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
+    ++g_input_events;
     ui::PointerEvent event = pointer_event(w, ui::PointerEventKind::Moved);
     event.pos = {float(x), float(y)};
     ui::record_pointer_event(event);
   });
   glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int mods) {
+    ++g_input_events;
     if (button > 2 || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
     ui::PointerEvent event = pointer_event(w, ui::PointerEventKind::Button);
     event.button = button;  // GLFW's left, right and middle are the toolkit's 0, 1 and 2
@@ -71,8 +76,18 @@ void record_pointer_events(GLFWwindow* window) {
     ui::record_pointer_event(event);
   });
   glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) {
+    ++g_input_events;
     if (!entered) ui::record_pointer_event(pointer_event(w, ui::PointerEventKind::Gone));
   });
+}
+
+// The input the toolkit's backend takes by callbacks of its own, counted; it calls these first.
+void count_other_input(GLFWwindow* window) {
+  glfwSetKeyCallback(window, [](GLFWwindow*, int, int, int, int) { ++g_input_events; });
+  glfwSetCharCallback(window, [](GLFWwindow*, unsigned) { ++g_input_events; });
+  glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { ++g_input_events; });
+  glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { ++g_input_events; });
+  glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { ++g_input_events; });
 }
 
 }  // namespace
@@ -112,6 +127,7 @@ core::Result<GlWindow> GlWindow::open(const WindowOptions& options) {
   // DejaVu, read at run time; a missing face falls back to Dear ImGui's own font.
   ui::add_app_fonts(*ImGui::GetIO().Fonts);
   record_pointer_events(window);
+  count_other_input(window);
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   return GlWindow(window);
@@ -133,6 +149,8 @@ GlWindow::~GlWindow() {
   glfwTerminate();
 }
 
+std::uint64_t GlWindow::input_events() const { return g_input_events; }
+
 bool GlWindow::should_close() const { return glfwWindowShouldClose(window_); }
 
 void GlWindow::begin_frame() {
@@ -151,9 +169,10 @@ void GlWindow::end_frame(float r, float g, float b, const std::function<void()>&
 }
 
 bool GlWindow::end_frame_if(float r, float g, float b, const std::function<void()>& prepare,
-                            const std::function<bool(int, int)>& draw) {
+                            const std::function<bool(int, int)>& draw, const std::function<bool()>& later) {
   ImGui::Render();
   ui::clear_pointer_events();
+  if (later && later()) return false;
   if (prepare) prepare();
   int w = 0, h = 0;
   glfwGetFramebufferSize(window_, &w, &h);

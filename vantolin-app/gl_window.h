@@ -35,15 +35,18 @@ class GlWindow {
 
   GLFWwindow* handle() const { return window_; }
   bool should_close() const;
+  // How many input events (keys, text, pointer, wheel, focus, size) the window has had so far.
+  std::uint64_t input_events() const;
 
   // Starts an ImGui frame; end_frame renders it into the back buffer, running `prepare` after
   // ImGui::Render and before the draw data is drawn.
   void begin_frame();
   void end_frame(float r, float g, float b, const std::function<void()>& prepare = {});
   // The same, drawing only when `draw` (given the framebuffer's width and height) says so; true
-  // when it drew. A frame not drawn must not be swapped: the screen keeps the last one.
+  // when it drew. `later`, asked before `prepare`, may leave the frame undrawn for now. A frame
+  // not drawn must not be swapped: the screen keeps the last one.
   bool end_frame_if(float r, float g, float b, const std::function<void()>& prepare,
-                    const std::function<bool(int, int)>& draw);
+                    const std::function<bool(int, int)>& draw, const std::function<bool()>& later = {});
   void swap();
 
   // From the next frame on, the pointer shows a crosshair instead of Dear ImGui's cursor.

@@ -111,6 +111,8 @@ std::optional<std::uint64_t> Shell::texture_changes() const {
   return std::nullopt;
 }
 
+std::optional<double> Shell::progress_frame_ms() const { return app_->progress_frame_ms; }
+
 void Shell::prepare_paint() {
   if (app_->view3d)
     if (const ImDrawData* data = ImGui::GetDrawData()) app_->view3d->prepare(*data);

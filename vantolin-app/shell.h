@@ -38,6 +38,8 @@ class Shell final : public WindowApp {
   void prepare_paint() override;
   // The window's texture uploads; none for a port other than the window's own.
   std::optional<std::uint64_t> texture_changes() const override;
+  // While a batch run handles its files, their frames are drawn at a bounded rate.
+  std::optional<double> progress_frame_ms() const override;
   // 1 once the screenshot could not be made or written, or the start-up script was refused; 3 when
   // something in the script failed.
   int exit_code() const override { return exit_code_; }

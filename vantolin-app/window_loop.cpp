@@ -100,6 +100,8 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
   // Frames run without waiting until Dear ImGui has settled the last input.
   ui::FramePacer pacer;
   DrawnFrames drawn_frames;
+  ProgressFrames progress_frames;
+  std::uint64_t input_seen = window->input_events();
   std::optional<double> next_within;
   std::optional<WindowPicture> picture;
   bool closing = false;
@@ -122,12 +124,27 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
     window->begin_frame();
     app->update(input, control);
     const bool forced = control.picture_asked || std::exchange(g_damaged, false);
+    const std::uint64_t input_events = window->input_events();
+    const bool had_input = input_events != input_seen;
+    input_seen = input_events;
+    const double now_ms = glfwGetTime() * 1000.0;
+    bool deferred = false;
     const bool drew = window->end_frame_if(
         0.0f, 0.0f, 0.0f, [&app] { app->prepare_paint(); },
         [&](int width, int height) {
           const std::optional<std::uint64_t> textures = app->texture_changes();
           return !textures || drawn_frames.must_draw(*ImGui::GetDrawData(), width, height, *textures, forced);
+        },
+        [&] {
+          deferred = progress_frames.defer(now_ms, app->progress_frame_ms(), had_input, forced,
+                                           paints_through_callback(*ImGui::GetDrawData()));
+          return deferred;
         });
+    if (deferred) {
+      if (const auto due = progress_frames.due_in_seconds(now_ms)) control.request_repaint(*due);
+    } else {
+      progress_frames.shown(now_ms, drew);
+    }
     pacer.drawn(ui::imgui_work_pending());
     app->frame_rendered();
     if (control.picture_asked) {

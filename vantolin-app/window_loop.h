@@ -58,6 +58,9 @@ class WindowApp {
   // How many texture uploads the application has made so far, so that a frame whose draw data
   // equals the last drawn one can be left undrawn; none: unknown, every frame is drawn.
   virtual std::optional<std::uint64_t> texture_changes() const { return std::nullopt; }
+  // While set, a frame that brings no input and paints no 3D view may stay undrawn until this
+  // many milliseconds have passed since the last drawn one (progress drawn at a bounded rate).
+  virtual std::optional<double> progress_frame_ms() const { return std::nullopt; }
   // The process's exit status once the window has closed: 0 when all went well.
   virtual int exit_code() const { return 0; }
 };

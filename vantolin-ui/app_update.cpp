@@ -22,6 +22,9 @@ namespace vantolin::ui {
 namespace {
 
 constexpr double kPendingFrameMs = 30;
+// A batch run's progress is drawn about twice a second: on a software rasteriser under load one
+// drawn frame costs about as much as a small file, so a faster rate still draws nearly every one.
+constexpr double kBatchProgressFrameMs = 500;
 
 void pace_frames(App& app) {
   if (!app.is_idle()) request_frame_within(app, kPendingFrameMs);
@@ -29,11 +32,15 @@ void pace_frames(App& app) {
   if (shown && shown->animating && shown->animating(app)) request_frame_within(app, 0);
 }
 
-// A batch run handles one file per frame: the next frame comes at once, not paced.
+// A batch run handles one file per frame: the next frame comes at once, not paced, and only
+// some of those frames are drawn, unless the shown workspace plays something.
 void pace_batch_runs(App& app) {
   for (const QueuedCommand& queued : app.commands.queue)
-    if (queued.name == "batch.run" && std::holds_alternative<QueuedCommand::Deferred>(queued.state))
+    if (queued.name == "batch.run" && std::holds_alternative<QueuedCommand::Deferred>(queued.state)) {
       request_frame_within(app, 0);
+      const WorkspaceSeam* shown = find_workspace(app.workspaces, app.workspace);
+      if (!(shown && shown->animating && shown->animating(app))) app.progress_frame_ms = kBatchProgressFrameMs;
+    }
 }
 
 // The shown workspace's compare strip and panels; the area above the console is one panel
@@ -60,6 +67,7 @@ void request_frame_within(App& app, double ms) {
 
 void update_app_state(App& app, Host& host, const FrameInput& frame) {
   app.next_frame_ms.reset();
+  app.progress_frame_ms.reset();
   for (const WorkspaceSeam& seam : app.workspaces) call_handler(seam.first_update, app, host, frame.now);
   // Read once, on the first frame; a file that does not read leaves the built-ins.
   load_profiles(app, host);

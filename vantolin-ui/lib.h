@@ -122,6 +122,9 @@ struct App {
   // How soon the last update asked for the next frame, in milliseconds (0: at once);
   // none: only input or a worker draws the next one.
   std::optional<double> next_frame_ms;
+  // While set, a frame that brings no input and only moves progress on (a batch run's next file)
+  // may stay undrawn until this many milliseconds have passed since the last drawn one.
+  std::optional<double> progress_frame_ms;
 
   // Every workspace's seam, in tab order; the shell walks these.
   std::vector<WorkspaceSeam> workspaces;

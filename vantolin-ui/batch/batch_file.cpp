@@ -361,6 +361,8 @@ core::Result<std::string> write_batch_output(BatchFileContext& context, const st
   for (;;) {
     name = unique_file_name(wanted, taken);
     const fs::path target = fs::path(run.out_dir) / name;
+    // Nothing there yet is no source: one look instead of one per source file.
+    if (!context.host.exists(target)) break;
     bool is_source = false;
     for (const std::string& file : run.file_access_names)
       if (context.host.same_file(target, fs::path(run.folder) / file)) is_source = true;

@@ -155,6 +155,22 @@ TEST_F(BatchRunTest, AnEmptyFolderTakesOneStep) {
             "No .png, .tga, .jpg, .webp, .zorb or .glb files in /art.\n\n0 written into /art/optimized");
 }
 
+// Each result is checked against the sources only where something already lies at its name, so
+// a run into a new folder does not compare every result with every source file.
+TEST(BatchWrites, OnlyATakenNameIsComparedWithTheSources) {
+  testing::FakeHost host;
+  for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+    ASSERT_TRUE(host.write_file(std::string("/art/") + name, *testing::png_file(8, 8)).ok());
+  ASSERT_TRUE(host.write_file("/out/c.png", *testing::png_file(4, 4)).ok());
+  BatchModelPort port;
+  testing::LossyFakeCodecs images;
+  auto run = BatchRun::create(host, "/art", default_profile(), "/out", std::nullopt);
+  ASSERT_TRUE(run.ok());
+  while (!run->done) run->step(host, BatchCodecs{images, nullptr, port});
+  EXPECT_EQ(run->written, 4u);
+  EXPECT_EQ(host.same_file_asked, 4) << "only c.png, against the four sources";
+}
+
 TEST_F(BatchRunTest, AFolderThatCannotBeListedIsTheHostsText) {
   auto run = BatchRun::create(host, "/nowhere", default_profile(), std::nullopt, std::nullopt);
   ASSERT_FALSE(run.ok());

@@ -181,12 +181,14 @@ class FakeHost final : public Host {
 
   // One file under two names is not modelled: the same clean path of an existing file.
   bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) const override {
+    ++same_file_asked;
     return MemoryFileSystem::clean(a) == MemoryFileSystem::clean(b) && fs.files.count(MemoryFileSystem::clean(a));
   }
 
   std::vector<DialogReply> take_replies() { return std::exchange(replies, {}); }
 
   MemoryFileSystem fs;
+  mutable int same_file_asked = 0;  // how often two paths were compared
   std::string clock = "2026-12-20T14:06:47Z";
   mutable std::optional<std::string> profiles;
   std::optional<std::string> profiles_error;  // the profiles file is there but does not read

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "vantolin-core/model/gltf/accessors/component_bytes.h"
 #include "vantolin-core/model/gltf/document/document_helpers.h"
 #include "vantolin-core/model/gltf/document/index_value.h"
 #include "vantolin-core/model/gltf/mesh/mesh_walk.h"
@@ -29,11 +30,17 @@ Accessor index_accessor(const Accessor* old, std::span<const std::uint32_t> valu
   if (old) out.members = old->members;
   out.element_type = ElementType::Scalar;
   out.component_type = narrow ? ComponentType::U16 : ComponentType::U32;
-  const std::size_t size = narrow ? 2 : 4;
-  out.data.resize(values.size() * size);
-  std::uint8_t* p = out.data.data();
-  for (std::uint32_t v : values) {
-    for (std::size_t b = 0; b < size; ++b) *p++ = static_cast<std::uint8_t>(v >> (8 * b));
+  out.data.resize(values.size() * (narrow ? 2 : 4));
+  auto store = [&]<std::size_t kSize>(std::integral_constant<std::size_t, kSize>) {
+    std::uint8_t* p = out.data.data();
+    for (std::uint32_t v : values) {
+      for (std::size_t b = 0; b < kSize; ++b) *p++ = static_cast<std::uint8_t>(v >> (8 * b));
+    }
+  };
+  if (narrow) {
+    store(std::integral_constant<std::size_t, 2>{});
+  } else {
+    store(std::integral_constant<std::size_t, 4>{});
   }
   return out;
 }
@@ -62,17 +69,18 @@ void mark_if_unused(const GltfDocument& document, RemovalMask& removed, std::uin
   }
 }
 
-// Builds the map of first use by the index list; the identity without one.
-VertexRemap first_use_map(const Accessor* indices, std::uint64_t vertex_count) {
+// Builds the map of first use by the index entries (read with `vertex_count` as their bound);
+// the identity without them.
+VertexRemap first_use_map(const IndexEntries* entries, std::uint64_t vertex_count) {
   VertexRemap remap;
-  if (!indices) {
+  if (!entries) {
     remap.map.resize(vertex_count);
     for (std::uint64_t v = 0; v < vertex_count; ++v) remap.map[v] = static_cast<std::uint32_t>(v);
     remap.new_count = static_cast<std::uint32_t>(vertex_count);
     return remap;
   }
   remap.map.assign(vertex_count, kNoVertex);
-  for (const auto& entry : read_index_values(*indices, vertex_count)) {
+  for (const auto& entry : *entries) {
     if (entry && remap.map[*entry] == kNoVertex) remap.map[*entry] = remap.new_count++;
   }
   return remap;
@@ -83,8 +91,11 @@ inline std::uint32_t hash_element(std::uint32_t h, const std::uint8_t* p, std::s
   constexpr std::uint32_t M = 0x5BD1E995;
   for (std::size_t at = 0; at < size; at += 4) {
     std::uint32_t w = 0;
-    const std::size_t n = std::min<std::size_t>(4, size - at);
-    for (std::size_t b = 0; b < n; ++b) w |= static_cast<std::uint32_t>(p[at + b]) << (8 * b);
+    if (size - at >= 4) {
+      w = gltf_detail::load_le<std::uint32_t>(p + at);
+    } else {
+      for (std::size_t b = 0; b < size - at; ++b) w |= static_cast<std::uint32_t>(p[at + b]) << (8 * b);
+    }
     std::uint32_t k = w * M;
     k ^= k >> 24;
     k *= M;
@@ -159,26 +170,34 @@ Accessor remap_vertex_accessor(const Accessor& old, const IndexEntries* indices,
   const std::size_t size = element_size(old.element_type, old.component_type);
   const std::uint64_t old_count = old.element_count();
   std::vector<std::uint8_t> data(std::size_t{new_count} * size, 0);
-  std::vector<bool> written(new_count, false);
+  std::vector<std::uint8_t> written(new_count, 0);
   std::vector<std::uint8_t> filler;
-  auto place = [&](std::uint64_t f) {
-    if (f >= remap.map.size()) return;
-    const std::uint32_t to = remap.map[f];
-    if (to >= new_count || written[to]) return;
-    written[to] = true;
-    if (f < old_count) {
-      std::memcpy(data.data() + std::size_t{to} * size, old.data.data() + f * size, size);
+  // The element size as a constant where it is a common one, so each copy is a plain move.
+  auto copy_all = [&]<std::size_t kSize>(std::integral_constant<std::size_t, kSize>) {
+    const std::size_t width = kSize ? kSize : size;
+    auto place = [&](std::uint64_t f) {
+      if (f >= remap.map.size()) return;
+      const std::uint32_t to = remap.map[f];
+      if (to >= new_count || written[to]) return;
+      written[to] = 1;
+      if (f >= old_count && filler.empty()) filler = filler_element(old);
+      const std::uint8_t* from = f < old_count ? old.data.data() + f * width : filler.data();
+      std::memcpy(data.data() + std::size_t{to} * width, from, width);
+    };
+    if (indices) {
+      for (const auto& entry : *indices) {
+        if (entry) place(*entry);
+      }
     } else {
-      if (filler.empty()) filler = filler_element(old);
-      std::memcpy(data.data() + std::size_t{to} * size, filler.data(), size);
+      for (std::uint64_t f = 0; f < old_count; ++f) place(f);
     }
   };
-  if (indices) {
-    for (const auto& entry : *indices) {
-      if (entry) place(*entry);
-    }
-  } else {
-    for (std::uint64_t f = 0; f < old_count; ++f) place(f);
+  switch (size) {
+    case 4: copy_all(std::integral_constant<std::size_t, 4>{}); break;
+    case 8: copy_all(std::integral_constant<std::size_t, 8>{}); break;
+    case 12: copy_all(std::integral_constant<std::size_t, 12>{}); break;
+    case 16: copy_all(std::integral_constant<std::size_t, 16>{}); break;
+    default: copy_all(std::integral_constant<std::size_t, 0>{}); break;
   }
   return old.with_data(old.component_type, std::move(data));
 }
@@ -193,21 +212,23 @@ void compact_primitive(GltfDocument& document, std::uint64_t mesh, std::uint64_t
   const std::optional<std::uint64_t> old_indices = indices_index(*object);
   const Accessor* indices = accessor_at(document, old_indices);
 
+  // One read of the index list serves the map of first use and the new list.
+  const bool build = !given || given->new_count == 0;
+  std::optional<IndexEntries> entries;
+  if (indices) entries = read_index_values(*indices, build ? vertex_count : std::max<std::uint64_t>(vertex_count, given->map.size()));
   VertexRemap built;
-  if (!given || given->new_count == 0) {
-    built = first_use_map(indices, vertex_count);
+  if (build) {
+    built = first_use_map(entries ? &*entries : nullptr, vertex_count);
     given = &built;
   }
   const VertexRemap& remap = *given;
 
   // The new index list: one entry per old index entry, or per old vertex.
-  std::optional<IndexEntries> entries;
   std::vector<std::uint32_t> values;
   auto mapped = [&](std::uint64_t v) {
     return v < remap.map.size() && remap.map[v] != kNoVertex ? remap.map[v] : 0u;
   };
   if (indices) {
-    entries = read_index_values(*indices, std::max<std::uint64_t>(vertex_count, remap.map.size()));
     values.reserve(entries->size());
     for (const auto& entry : *entries) values.push_back(entry ? mapped(*entry) : 0u);
   } else {

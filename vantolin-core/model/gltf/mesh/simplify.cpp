@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vantolin-core/model/gltf/accessors/component_bytes.h"
 #include "vantolin-core/model/gltf/mesh/compact.h"
 #include "vantolin-core/model/gltf/document/document_helpers.h"
 #include "vantolin-core/model/gltf/document/index_value.h"
@@ -35,12 +36,13 @@ std::vector<std::uint32_t> index_values_u32(const Accessor& accessor) {
     const std::size_t size = component_size(type);
     const std::size_t n = accessor.data.size() / size;
     out.resize(n);
-    const std::uint8_t* p = accessor.data.data();
-    for (std::size_t i = 0; i < n; ++i, p += size) {
-      std::uint32_t v = 0;
-      for (std::size_t b = 0; b < size; ++b) v |= static_cast<std::uint32_t>(p[b]) << (8 * b);
-      out[i] = v;
-    }
+    auto widen = [&]<class T>(T) {
+      const std::uint8_t* p = accessor.data.data();
+      for (std::size_t i = 0; i < n; ++i, p += sizeof(T)) out[i] = gltf_detail::load_le<T>(p);
+    };
+    if (size == 1) widen(std::uint8_t{});
+    if (size == 2) widen(std::uint16_t{});
+    if (size == 4) widen(std::uint32_t{});
     return out;
   }
   const std::vector<double> values = read_accessor_f64(accessor);
