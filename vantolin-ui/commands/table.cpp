@@ -2,7 +2,6 @@
 #include "vantolin-ui/commands/table.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string_view>
 
 #include "vantolin-ui/commands/anim_commands.h"
@@ -26,17 +25,6 @@ void append(std::vector<CommandSpec>& table, std::vector<CommandSpec> family) {
   for (CommandSpec& command : family) table.push_back(std::move(command));
 }
 
-// The scene rows come from several families; they enter in the order of the scene table.
-constexpr std::string_view kSceneOrder[] = {"scene.textures", "scene.texture", "scene.diffuse", "scene.material",
-                                            "scene.keys",     "scene.reduce",  "scene.undo",    "scene.redo",
-                                            "scene.play",     "scene.pack",    "scene.parts",   "scene.split",
-                                            "scene.save",     "scene.export",  "scene.capture"};
-
-std::size_t scene_rank(const CommandSpec& command) {
-  return static_cast<std::size_t>(std::find(std::begin(kSceneOrder), std::end(kSceneOrder), command.name) -
-                                  std::begin(kSceneOrder));
-}
-
 }  // namespace
 
 std::vector<CommandSpec> build_command_table() {
@@ -54,12 +42,9 @@ std::vector<CommandSpec> build_command_table() {
   append(table, std::move(models));
   append(table, add_anim_commands());
 
-  std::vector<CommandSpec> scene = scene_commands();
-  append(scene, scene_pack_commands());
-  append(scene, scene_file_commands());
-  std::stable_sort(scene.begin(), scene.end(),
-                   [](const CommandSpec& a, const CommandSpec& b) { return scene_rank(a) < scene_rank(b); });
-  append(table, std::move(scene));
+  append(table, scene_commands());
+  append(table, scene_pack_commands());
+  append(table, scene_file_commands());
   append(table, sdf_commands());
 
   // Byte order; a name that begins another comes first.

@@ -133,7 +133,6 @@ void clips_section(AnimationsWorkspace& animations, Host& host) {
     const bool is_selected = animations.selected == clip.id;
     ImGui::PushID(int(clip.id));
     anim_draw::ListFrame frame("##clip", is_selected, ImVec2(6, 4), 4);
-    const float text_width = ImGui::GetContentRegionAvail().x - 28;
     ImGui::BeginGroup();
     anim_draw::sized_text(clip.name, kRowName, 12.0f);
     hover_text(clip.name);
