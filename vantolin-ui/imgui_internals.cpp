@@ -4,7 +4,8 @@
 // window order came in later releases). The layout keeps its widths in the fallback window's
 // storage and its top bars are viewport side bars; the assets list lets its row buttons sit under
 // other items and draws text that takes no layout space; the About window keeps its place above the
-// panels. These few lines touch what imgui_internal.h holds.
+// panels; list rows reach the content edge and captions walk their glyphs. These few lines touch
+// what imgui_internal.h holds.
 #include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/frame_pacing.h"
 
@@ -78,6 +79,10 @@ void render_text(ImVec2 at, const char* begin, const char* end) { ImGui::RenderT
 bool invisible_button_under_items(const char* id, ImVec2 size) {
   return ImGui::InvisibleButton(id, size, ImGuiButtonFlags_AllowItemOverlap);
 }
+
+float content_region_right() { return ImGui::GetContentRegionMaxAbs().x; }
+
+int decode_utf8(unsigned int& c, const char* begin, const char* end) { return ImTextCharFromUtf8(&c, begin, end); }
 
 bool other_window_above(ImVec2 point) {
   const ImGuiWindow* current = ImGui::GetCurrentWindowRead();
