@@ -1,7 +1,6 @@
 // Benchmark of reading and writing a whole .glb, file to file, on the generated grid of a
 // million triangles, beside `gltf-transform copy` of the same file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/grid_glb.h"
@@ -20,16 +20,12 @@ namespace fs = std::filesystem;
 
 // The grid written once to a folder that goes when the program ends.
 struct GridFile {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-gltf-write-bench-" + std::to_string(::getpid()));
+  vantolin::bench::ScratchDir scratch{"vantolin-gltf-write-bench"};
+  fs::path dir = scratch.path();
   fs::path input = dir / "grid.glb";
   GridFile() {
-    fs::create_directories(dir);
     const auto glb = core::testing::grid_glb(false);
     std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
-  }
-  ~GridFile() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 };
 
