@@ -65,12 +65,26 @@ struct Faces {
   std::vector<double> weight;   // per corner: its angle times its face's area
 };
 
+// Three quantised corners on one line of the grid: the triangle has no area, though its
+// dequantised cross product is rounding noise of either sign.
+bool collinear_on_grid(const QuantizedStream& q, uint32_t a, uint32_t b, uint32_t c) {
+  std::array<int64_t, 3> u{}, v{};
+  for (size_t k = 0; k < 3; ++k) {
+    u[k] = int64_t{q.values[size_t{b} * 3 + k]} - q.values[size_t{a} * 3 + k];
+    v[k] = int64_t{q.values[size_t{c} * 3 + k]} - q.values[size_t{a} * 3 + k];
+  }
+  return u[1] * v[2] == u[2] * v[1] && u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0];
+}
+
 Faces face_data(const PositionStream& positions, std::span<const uint32_t> indices) {
   const size_t triangles = indices.size() / 3;
+  const auto* quantised = std::get_if<QuantizedStream>(&positions);
   Faces f;
   f.normal.resize(triangles);
   f.weight.resize(indices.size());
   for (size_t t = 0; t < triangles; ++t) {
+    // Left with a zero normal and zero weights, as any triangle without area.
+    if (quantised && collinear_on_grid(*quantised, indices[3 * t], indices[3 * t + 1], indices[3 * t + 2])) continue;
     const Vec p0 = hubo_vertex_position(positions, indices[3 * t]);
     const Vec p1 = hubo_vertex_position(positions, indices[3 * t + 1]);
     const Vec p2 = hubo_vertex_position(positions, indices[3 * t + 2]);

@@ -140,7 +140,7 @@ void DesktopHost::show_dialog(const ui::DialogRequest& request) {
     replies_.push_back(ui::cancelled_reply(request));
     return;
   }
-  replies_.push_back(ui::answered_reply(request, std::move(answer->paths), answer->confirmed));
+  replies_.push_back(ui::answered_reply(request, std::move(answer->paths), answer->confirmed, answer->other));
 }
 
 core::Result<std::optional<std::string>> DesktopHost::read_profiles() const {

@@ -1,6 +1,8 @@
 // The real file system under the desktop host; writes go to a temporary file that is renamed over.
 #include "vantolin-app/disk_file_system.h"
 
+#include "vantolin-app/disk_leftovers.h"
+
 #include "foundation/memory_budget.h"
 #include "foundation/number_text.h"
 #include "foundation/utf8.h"
@@ -29,16 +31,30 @@ core::Failure too_large(std::uint64_t size) {
                     core::format_thousands(kMaxReadBytes) + " this tool reads");
 }
 
-// Why a file of this kind or size is not read, if it is not.
-std::optional<core::Failure> not_readable(const struct stat& st) {
+// Why a name of this kind is no regular file, if it is not one.
+std::optional<core::Failure> not_regular(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return os_error(EISDIR);
   if (S_ISFIFO(st.st_mode)) return core::fail("not a regular file (a named pipe)");
   if (S_ISCHR(st.st_mode)) return core::fail("not a regular file (a character device)");
   if (S_ISBLK(st.st_mode)) return core::fail("not a regular file (a block device)");
   if (S_ISSOCK(st.st_mode)) return core::fail("not a regular file (a socket)");
   if (!S_ISREG(st.st_mode)) return core::fail("not a regular file");
+  return std::nullopt;
+}
+
+// Why a file of this kind or size is not read, if it is not.
+std::optional<core::Failure> not_readable(const struct stat& st) {
+  if (auto refused = not_regular(st)) return refused;
   if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes) return too_large(static_cast<std::uint64_t>(st.st_size));
   return std::nullopt;
+}
+
+// Why an existing name may not be written over (links followed): renaming a file over a device
+// or a pipe would replace it, and as root that takes /dev/null from every other program.
+std::optional<core::Failure> not_replaceable(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return not_regular(st);
 }
 
 mode_t current_umask() {
@@ -118,8 +134,10 @@ namespace {
 // The bytes in a synced temporary file beside `path`, whose name is returned.
 core::Result<std::string> staged_beside(const fs::path& path, std::span<const std::uint8_t> bytes, const DiskFileSystem& disk) {
   if (auto made = disk.create_dirs(path.parent_path()); !made) return core::fail(made.error());
-  // Same folder, so the rename is atomic and never crosses file systems.
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  remove_dead_leftovers(path.parent_path());
+  // Same folder, so the rename is atomic and never crosses file systems; the process id in the name
+  // tells a later write whether its writer still runs.
+  std::string temp = (path.parent_path() / temporary_name_template(path.filename().string(), ::getpid())).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return os_error(errno);
   size_t done = 0;
@@ -156,6 +174,7 @@ core::Result<std::string> staged_beside(const fs::path& path, std::span<const st
 }  // namespace
 
 core::Result<void> DiskFileSystem::write(const fs::path& path, std::span<const std::uint8_t> bytes) const {
+  if (auto refused = not_replaceable(path)) return *refused;
   auto staged = staged_beside(path, bytes, *this);
   if (!staged) return core::fail(staged.error());
   const std::string& temp = *staged;

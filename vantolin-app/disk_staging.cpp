@@ -1,6 +1,8 @@
 // The real disk under the staged bundle write: fresh folders, renames and clean-up.
 #include "vantolin-app/disk_staging.h"
 
+#include "vantolin-app/disk_leftovers.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,8 @@ core::Result<bool> DiskStaging::is_empty_dir(const fs::path& path) const {
 core::Result<void> DiskStaging::make_dir(const fs::path& path, bool fresh) const {
   if (!fresh) return disk_.create_dirs(path);
   if (auto parent = disk_.create_dirs(path.parent_path()); !parent) return parent;
+  // A fresh folder is a stage beside its target: what killed writers staged there goes first.
+  remove_dead_leftovers(path.parent_path());
   if (::mkdir(path.c_str(), 0777) != 0) return core::fail(std::strerror(errno));
   return core::ok();
 }

@@ -138,6 +138,8 @@ std::vector<std::string> dialog_arguments(DialogProgram program, const ui::Dialo
       args.push_back("--text=" + spec.text);
       args.push_back("--ok-label=" + spec.confirm_label);
       args.push_back("--cancel-label=Cancel");
+      // zenity prints an extra button's label and exits 1, as Cancel does without printing.
+      if (!spec.other_label.empty()) args.push_back("--extra-button=" + spec.other_label);
       return args;
     }
     args = {"--file-selection", "--no-markup"};
@@ -158,7 +160,12 @@ std::vector<std::string> dialog_arguments(DialogProgram program, const ui::Dialo
   std::vector<std::string> free;
   switch (spec.kind) {
     case Kind::Confirm:
-      args = {"--warningcontinuecancel", spec.text, "--continue-label", spec.confirm_label};
+      // With a third button: yes (0), no (1) and cancel (2).
+      if (spec.other_label.empty())
+        args = {"--warningcontinuecancel", spec.text, "--continue-label", spec.confirm_label};
+      else
+        args = {"--warningyesnocancel", spec.text,        "--yes-label",    spec.confirm_label,
+                "--no-label",           spec.other_label, "--cancel-label", "Cancel"};
       break;
     case Kind::OpenFiles:
       args = {"--getopenfilename", "--multiple", "--separate-output"};
@@ -220,7 +227,14 @@ std::optional<DialogAnswer> NativeDialogs::show(const ui::DialogSpec& spec) {
   auto child = run_child(program->second, dialog_arguments(program->first, spec));
   if (!child || !WIFEXITED(child->status)) return std::nullopt;
   const int code = WEXITSTATUS(child->status);
-  if (spec.kind == Kind::Confirm) return DialogAnswer{{}, code == 0};
+  if (spec.kind == Kind::Confirm) {
+    DialogAnswer answer{{}, code == 0, false};
+    if (!spec.other_label.empty() && code == 1) {
+      const std::string printed = child->out.substr(0, child->out.find('\n'));
+      answer.other = program->first == DialogProgram::KDialog || printed == spec.other_label;
+    }
+    return answer;
+  }
   if (code != 0) return std::nullopt;
   auto paths = output_paths(child->out);
   if (paths.empty()) return std::nullopt;

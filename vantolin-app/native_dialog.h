@@ -11,10 +11,12 @@
 
 namespace vantolin::app {
 
-// What a dialog program answered: the chosen paths, or for a confirmation whether it was yes.
+// What a dialog program answered: the chosen paths, or for a confirmation whether it was yes
+// or its third button.
 struct DialogAnswer {
   std::vector<std::filesystem::path> paths;
   bool confirmed = false;
+  bool other = false;
 };
 
 enum class DialogProgram { Zenity, KDialog };

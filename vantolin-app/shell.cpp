@@ -27,6 +27,7 @@
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/images/image_users.h"
 #include "vantolin-ui/images/settings_groups.h"
+#include "vantolin-ui/menu/menu_bar.h"
 #include "vantolin-ui/open_paths.h"
 #include "vantolin-ui/scenes/picked_files.h"
 #include "vantolin-ui/scenes/workspace.h"
@@ -126,7 +127,11 @@ void Shell::update(const FrameInput& input, WindowControl& window) {
     std::vector<fs::path> paths(input.dropped_paths.begin(), input.dropped_paths.end());
     ui::open_paths(app, host, paths);
   }
-  for (auto& reply : host.take_replies()) ui::route_dialog_reply(app, host, std::move(reply));
+  // The answers of the dialogs closed before this frame; a question the close asks now is answered
+  // in the next one, and a close while its question awaits that answer is the same request.
+  std::vector<ui::DialogReply> replies = host.take_replies();
+  if (input.close_requested) ui::request_quit(app, host);
+  for (auto& reply : replies) ui::route_dialog_reply(app, host, std::move(reply));
   if (mcp_) {
     for (ToolCall& call : drain_tool_calls(*mcp_)) {
       const std::uint64_t id = ui::queue_command_json(app, host, call.name, call.arguments);

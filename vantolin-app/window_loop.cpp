@@ -55,6 +55,14 @@ bool g_damaged = false;
 
 void on_refresh(GLFWwindow*) { g_damaged = true; }
 
+// The user's close is a request the application answers: it may ask first, or decline.
+bool g_close_requested = false;
+
+void on_close_request(GLFWwindow* window) {
+  glfwSetWindowShouldClose(window, GLFW_FALSE);
+  g_close_requested = true;
+}
+
 void on_drop(GLFWwindow*, int count, const char** paths) {
   if (!g_drops) return;
   for (int i = 0; i < count; ++i)
@@ -85,6 +93,7 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
   g_drops = &drops;
   glfwSetDropCallback(window->handle(), on_drop);
   glfwSetWindowRefreshCallback(window->handle(), on_refresh);
+  glfwSetWindowCloseCallback(window->handle(), on_close_request);
   set_loop_running(true);
 
   std::unique_ptr<WindowApp> app = create(context);
@@ -107,6 +116,7 @@ core::Result<int> run_window_loop(const WindowOptions& options, const AppCreator
     FrameInput input;
     input.dropped_paths = std::exchange(drops.paths, {});
     input.picture = std::exchange(picture, std::nullopt);
+    input.close_requested = std::exchange(g_close_requested, false);
 
     Control control;
     window->begin_frame();

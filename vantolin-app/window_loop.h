@@ -23,6 +23,8 @@ struct WindowPicture {
 struct FrameInput {
   std::vector<std::string> dropped_paths;  // in drop order
   std::optional<WindowPicture> picture;
+  // The user asked the window to close (its close button); it stays open unless a frame closes it.
+  bool close_requested = false;
 };
 
 // What a frame may ask of the window.

@@ -21,10 +21,11 @@ core::Result<void> check_paths(std::span<const BundleFile> files) {
 }
 
 // A new folder beside the target; a stage left by a killed writer is never reused.
-core::Result<fs::path> make_stage(const StagingDisk& disk, const fs::path& folder) {
+core::Result<fs::path> make_stage(const StagingDisk& disk, const fs::path& folder, std::string_view word) {
   static std::atomic<unsigned> counter{0};
   const fs::path parent = folder.parent_path();
-  const std::string base = "." + folder.filename().string() + ".staging-" + std::to_string(::getpid()) + "-";
+  const std::string base =
+      "." + folder.filename().string() + "." + std::string(word) + "-" + std::to_string(::getpid()) + "-";
   std::string last_error;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const fs::path stage = parent / (base + std::to_string(counter++));
@@ -75,7 +76,7 @@ core::Result<void> move_into_filled(const StagingDisk& disk, const fs::path& sta
     std::optional<fs::path> kept;
     if (disk.kind(to) == FileSystem::Kind::File) {
       if (!keep_stage) {
-        auto made = make_stage(disk, folder);
+        auto made = make_stage(disk, folder, kReplacedWord);
         if (!made) return give_up(f->path, made.error());
         keep_stage = *made;
       }
@@ -106,7 +107,7 @@ core::Result<void> write_staged_files(const StagingDisk& disk, const fs::path& t
   if (auto made = disk.make_dir(folder.parent_path(), false); !made) {
     return core::fail("could not write " + folder.string() + ": " + made.error());
   }
-  auto stage = make_stage(disk, folder);
+  auto stage = make_stage(disk, folder, kStageWord);
   if (!stage) return core::fail("could not write " + folder.string() + ": " + stage.error());
   auto give_up = [&](const std::string& path, const std::string& error) {
     disk.remove_all(*stage);

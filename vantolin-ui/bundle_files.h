@@ -14,6 +14,12 @@
 
 namespace vantolin::ui {
 
+// The word of a stage folder's name, ".{folder name}.staging-{process id}-{n}" beside the folder.
+// Files a write into a filled folder replaces wait in ".{folder name}.replaced-{process id}-{n}"
+// until every new file is in; a writer killed then leaves them there for the user.
+inline constexpr std::string_view kStageWord = "staging";
+inline constexpr std::string_view kReplacedWord = "replaced";
+
 // The disk steps a staged write takes; the desktop gives the real disk, tests give memory.
 class StagingDisk {
  public:

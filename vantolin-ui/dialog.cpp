@@ -90,6 +90,7 @@ DialogSpec dialog_spec(const DialogRequest& request) {
                    spec.title = r.title;
                    spec.text = r.detail.empty() ? r.message : r.message + "\n\n" + r.detail;
                    spec.confirm_label = r.confirm_label;
+                   spec.other_label = r.other_label;
                  },
              },
              request);
@@ -99,7 +100,10 @@ DialogSpec dialog_spec(const DialogRequest& request) {
 DialogReply cancelled_reply(const DialogRequest& request) { return answered_reply(request, {}, false); }
 
 DialogReply answered_reply(const DialogRequest& request, std::vector<std::filesystem::path> paths,
-                           bool confirmed) {
+                           bool confirmed, bool other) {
+  // Only a question that has a third button can be answered with it.
+  const auto* confirm = std::get_if<dialog::Confirm>(&request);
+  const bool third = other && confirm && !confirm->other_label.empty();
   return std::visit(
       Overloaded{
           [&](const dialog::Open&) -> DialogReply { return dialog::Opened{std::move(paths)}; },
@@ -108,7 +112,7 @@ DialogReply answered_reply(const DialogRequest& request, std::vector<std::filesy
           [&](const dialog::SaveFile& r) -> DialogReply { return dialog::SavePicked{r.id, first(paths)}; },
           [&](const dialog::PickFile& r) -> DialogReply { return dialog::FilePicked{r.id, first(paths)}; },
           [&](const dialog::PickFiles& r) -> DialogReply { return dialog::FilesPicked{r.id, std::move(paths)}; },
-          [&](const dialog::Confirm& r) -> DialogReply { return dialog::Confirmed{r.id, confirmed}; },
+          [&](const dialog::Confirm& r) -> DialogReply { return dialog::Confirmed{r.id, confirmed && !third, third}; },
       },
       request);
 }

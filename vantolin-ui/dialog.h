@@ -51,6 +51,7 @@ struct Confirm {
   std::string detail;
   std::string confirm_label;
   std::uint64_t id = 0;
+  std::string other_label;  // a third answer besides the confirm button and "Cancel"; none when empty
 };
 
 struct Opened {
@@ -80,6 +81,7 @@ struct FilesPicked {
 struct Confirmed {
   std::uint64_t id = 0;
   bool yes = false;
+  bool other = false;  // the third answer (`Confirm::other_label`) was chosen
   bool operator==(const Confirmed&) const = default;
 };
 }  // namespace dialog
@@ -99,6 +101,7 @@ struct DialogSpec {
   std::vector<FileFilter> filters;       // in the order shown
   std::string text;                      // a confirmation's text
   std::string confirm_label;             // a confirmation's yes button; the other is "Cancel"
+  std::string other_label;               // a confirmation's third button, when not empty
 };
 
 DialogSpec dialog_spec(const DialogRequest& request);
@@ -107,8 +110,8 @@ DialogSpec dialog_spec(const DialogRequest& request);
 DialogReply cancelled_reply(const DialogRequest& request);
 
 // The reply carrying what the user chose: paths for file dialogs (one for single choices),
-// `confirmed` for a confirmation.
-DialogReply answered_reply(const DialogRequest& request, std::vector<std::filesystem::path> paths,
-                           bool confirmed);
+// `confirmed` for a confirmation, or `other` for its third button.
+DialogReply answered_reply(const DialogRequest& request, std::vector<std::filesystem::path> paths, bool confirmed,
+                           bool other = false);
 
 }  // namespace vantolin::ui

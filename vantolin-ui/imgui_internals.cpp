@@ -49,6 +49,8 @@ KeyMask::~KeyMask() {
   for (const auto& [key, index] : saved_) io.KeyMap[key] = index;
 }
 
+float same_line_x() { return GImGui->CurrentWindow->DC.CursorPosPrevLine.x + ImGui::GetStyle().ItemSpacing.x; }
+
 void vertical_separator() { ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical); }
 
 ImGuiStorage* window_storage(const char* name) {

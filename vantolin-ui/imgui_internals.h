@@ -37,6 +37,9 @@ class KeyMask {
   std::vector<std::pair<ImGuiKey, int>> saved_;
 };
 
+// The screen x where SameLine would put the next item.
+float same_line_x();
+
 // A vertical line as tall as the current row, between two items of it.
 void vertical_separator();
 

@@ -22,6 +22,9 @@ namespace vantolin::ui {
 struct App;
 class Host;
 using Bytes = std::vector<std::uint8_t>;
+namespace dialog {
+struct Confirmed;
+}
 
 using Path = std::filesystem::path;
 
@@ -46,11 +49,14 @@ struct ReplyHandlers {
   using Picked = std::function<void(App&, Host&, std::uint64_t id, const std::optional<Path>&)>;
   using Listed = std::function<void(App&, Host&, std::uint64_t id, const std::vector<Path>&)>;
   using Answered = std::function<void(App&, Host&, std::uint64_t id, bool yes)>;
+  // A question with three answers.
+  using Chosen = std::function<void(App&, Host&, const dialog::Confirmed&)>;
   Picked sdf_save, envmaps_save, clip_save, model_save, scene_export, image_save;
   Listed scene_pack;
   Picked clips_export_folder, model_export_folder, scene_save_folder, images_export_folder;
   Picked model_overlay, scene_overlay;
   Answered model_export_confirm, scene_confirm;
+  Chosen scene_quit;
 };
 
 // Each workspace's openers and answer handlers, as its seam fills them in.

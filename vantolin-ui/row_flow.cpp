@@ -14,8 +14,8 @@ void RowFlow::place(float width) {
     placed_ = false;
     return;
   }
-  ImGui::SameLine();
-  if (ImGui::GetCursorScreenPos().x + width > right_) ImGui::NewLine();
+  // Not SameLine and then NewLine: that would leave the row's extent reaching past its right end.
+  if (imgui_internals::same_line_x() + width <= right_) ImGui::SameLine();
 }
 
 void RowFlow::group(float width, bool separated) {

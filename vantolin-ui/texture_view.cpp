@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "foundation/number_text.h"
 
@@ -28,6 +30,26 @@ ScreenRect outline_rect(const ViewOutline& o, ImVec2 origin, float zoom, std::ui
   return {ImVec2(origin.x + x * zoom, origin.y + static_cast<float>(o.y) * zoom),
           ImVec2(origin.x + (x + static_cast<float>(o.w)) * zoom,
                  origin.y + static_cast<float>(std::uint64_t{o.y} + o.h) * zoom)};
+}
+
+bool overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The labels to draw, in drawing order: where sprites sit closer on screen than a label is tall,
+// a label that would cover one already kept is left out. The one under the pointer is kept first
+// (the info bar names it too), and zooming in brings the others back.
+std::vector<std::size_t> unpiled_labels(const std::vector<ScreenRect>& boxes, std::optional<std::size_t> hovered) {
+  std::vector<std::size_t> kept;
+  const auto keep = [&](std::size_t i) {
+    for (const std::size_t k : kept)
+      if (overlap(boxes[k], boxes[i])) return;
+    kept.push_back(i);
+  };
+  if (hovered && *hovered < boxes.size()) keep(*hovered);
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    if (i != hovered) keep(i);
+  return kept;
 }
 
 void draw_checkerboard(ImDrawList& list, ImVec2 image_min, ImVec2 image_max, ImVec2 clip_min, ImVec2 clip_max) {
@@ -166,17 +188,23 @@ void show_texture_view(TextureViewState& state, const std::optional<ViewImage>& 
     const ImVec2 strip_max(strip_min.x + static_cast<float>(overflow->width) * state.zoom,
                            strip_min.y + static_cast<float>(overflow->height) * state.zoom);
     if (overflow->texture) list.AddImage(overflow->texture->id, strip_min, strip_max);
+    if (inside) strip_hover = hovered_outline(overflow->outlines, origin, state.zoom, overflow->offset, io.MousePos);
     ImFont* font = app_font(FontFace::Sans, 11);
+    std::vector<std::string> labels;
+    std::vector<ScreenRect> boxes;
     for (const ViewOutline& o : overflow->outlines) {
       const ScreenRect r = outline_rect(o, origin, state.zoom, overflow->offset);
       list.AddRect(r.min, r.max, colour(255, 90, 90), 0, 0, 2);
-      const std::string label = drawable_text(o.label);
-      const ImVec2 size = font->CalcTextSizeA(11, FLT_MAX, 0, label.data(), label.data() + label.size());
-      list.AddRectFilled(r.min, ImVec2(r.min.x + size.x + 4, r.min.y + size.y + 4), colour(11, 12, 15, 220));
-      list.AddText(font, 11, ImVec2(r.min.x + 2, r.min.y + 2), colour(255, 90, 90), label.data(),
-                   label.data() + label.size());
+      labels.push_back(drawable_text(o.label));
+      const ImVec2 size =
+          font->CalcTextSizeA(11, FLT_MAX, 0, labels.back().data(), labels.back().data() + labels.back().size());
+      boxes.push_back({r.min, ImVec2(r.min.x + size.x + 4, r.min.y + size.y + 4)});
     }
-    if (inside) strip_hover = hovered_outline(overflow->outlines, origin, state.zoom, overflow->offset, io.MousePos);
+    for (const std::size_t i : unpiled_labels(boxes, strip_hover)) {
+      list.AddRectFilled(boxes[i].min, boxes[i].max, colour(11, 12, 15, 220));
+      list.AddText(font, 11, ImVec2(boxes[i].min.x + 2, boxes[i].min.y + 2), colour(255, 90, 90), labels[i].data(),
+                   labels[i].data() + labels[i].size());
+    }
   }
 
   const ImVec2 bar_min(area_min.x, area_max.y - 24);

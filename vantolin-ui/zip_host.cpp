@@ -98,6 +98,25 @@ std::optional<ArchivePath> ZipHost::split_archive_path(const fs::path& path) con
   return ArchivePath{*archive, std::move(inner)};
 }
 
+std::optional<std::string> ZipHost::failed_archive_on(const fs::path& path) const {
+  fs::path built;
+  for (const auto& part : path) {
+    built /= part;
+    if (!is_archive_name(part.string())) continue;
+    if (auto it = archive_errors_.find(key(built)); it != archive_errors_.end())
+      return built.string() + ": " + it->second;
+  }
+  return std::nullopt;
+}
+
+template <class T>
+core::Result<T> ZipHost::explained(const fs::path& path, core::Result<T> plain) const {
+  // Through an archive that did not open, the file system can only say "Not a directory".
+  if (plain) return plain;
+  if (auto why = failed_archive_on(path)) return core::fail(std::move(*why));
+  return plain;
+}
+
 bool ZipHost::is_folder_in(const std::vector<core::ZipEntry>& list, const std::string& inner) const {
   for (const auto& e : list)
     if (e.name.size() > inner.size() && e.name.compare(0, inner.size(), inner) == 0 && e.name[inner.size()] == '/')
@@ -107,7 +126,7 @@ bool ZipHost::is_folder_in(const std::vector<core::ZipEntry>& list, const std::s
 
 core::Result<Bytes> ZipHost::read_file(const fs::path& path) const {
   auto split = split_archive_path(path);
-  if (!split) return fs_.read(path);
+  if (!split) return explained(path, fs_.read(path));
   if (split->inner.empty()) return fs_.read(split->archive);
   const auto* list = entries(split->archive);
   const core::ZipEntry* entry = list ? find_file_entry(*list, split->inner) : nullptr;
@@ -119,7 +138,7 @@ core::Result<Bytes> ZipHost::read_file(const fs::path& path) const {
 
 core::Result<void> ZipHost::write_file(const fs::path& path, std::span<const std::uint8_t> bytes) const {
   auto split = split_archive_path(path);
-  if (!split) return fs_.write(path, bytes);
+  if (!split) return explained(path, fs_.write(path, bytes));
   if (split->inner.empty()) {
     archives_.erase(key(split->archive));  // the next access parses the new file
     return fs_.write(split->archive, bytes);
@@ -148,7 +167,7 @@ core::Result<void> ZipHost::write_file(const fs::path& path, std::span<const std
 
 core::Result<void> ZipHost::write_new_file(const fs::path& path, std::span<const std::uint8_t> bytes) const {
   auto split = split_archive_path(path);
-  if (!split) return fs_.write_new(path, bytes);
+  if (!split) return explained(path, fs_.write_new(path, bytes));
   // An archive is rewritten whole on the user-interface thread, so the check cannot go stale.
   if (exists(path)) return core::fail(path.string() + " already exists");
   return write_file(path, bytes);
@@ -176,7 +195,7 @@ bool ZipHost::is_dir(const fs::path& path) const {
 
 core::Result<std::vector<FolderEntry>> ZipHost::read_dir(const fs::path& path) const {
   auto split = split_archive_path(path);
-  if (!split) return fs_.list(path);
+  if (!split) return explained(path, fs_.list(path));
   static const std::vector<core::ZipEntry> none;
   const auto* found = entries(split->archive);
   const auto& list = found ? *found : none;

@@ -50,6 +50,11 @@ class ZipHost {
   static std::string key(const std::filesystem::path& path);
   const std::vector<core::ZipEntry>* entries(const std::filesystem::path& archive) const;
   bool is_folder_in(const std::vector<core::ZipEntry>& entries, const std::string& inner) const;
+  // "{archive}: {why it did not open}" for the first archive on the path that failed to open.
+  std::optional<std::string> failed_archive_on(const std::filesystem::path& path) const;
+  // A plain operation's failure, told by the archive it ran through when one failed to open.
+  template <class T>
+  core::Result<T> explained(const std::filesystem::path& path, core::Result<T> plain) const;
 
   const FileSystem& fs_;
   std::function<std::string()> now_;

@@ -118,6 +118,21 @@ TEST(NormalRebuild, DegenerateFacesAndUnusedVertices) {
   EXPECT_EQ(at.normals[3], (std::array<float, 3>{0, 0, 1}));
 }
 
+TEST(NormalRebuild, ATriangleFlattenedOntoOneLineOfTheGridHasNoNormal) {
+  // A flat cap's rim, quantised as a 1 cm part is: three rim points fell on one line of the grid,
+  // where the dequantised cross product is rounding noise (here pointing down), not a face.
+  QuantizedStream q{
+      .offset = {-0.01f, -0.01f, -0.01f}, .scale = {0.02 / 63, 0.02 / 63, 0.02 / 63}, .bits = 6, .container = 8};
+  const std::vector<std::array<uint16_t, 3>> grid = {{13, 63, 4}, {7, 63, 3}, {1, 63, 2}, {1, 63, 40}};
+  for (const auto& v : grid) q.values.insert(q.values.end(), v.begin(), v.end());
+  const std::vector<uint32_t> indices = {0, 1, 2, 0, 2, 3};  // the sliver, then a sound face up
+  for (const float crease : {45.0f, 89.0f}) {
+    const NormalRebuild r = rebuild_normals(q, 4, indices, crease);
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(r.normals[r.corners[k]], (std::array<float, 3>{0, 0, 0})) << k;
+    for (size_t k = 3; k < 6; ++k) EXPECT_EQ(r.normals[r.corners[k]], (std::array<float, 3>{0, 1, 0})) << k;
+  }
+}
+
 TEST(NormalRebuild, ApplyingItCopiesEveryStreamAndWidensTheIndices) {
   // An open flat fan of 65,529 triangles (65,531 vertices) and a bow tie of two faces at a
   // right angle that share one vertex: 65,536 vertices that rebuild to 65,537.

@@ -205,6 +205,39 @@ TEST(DesktopHost, NewFileWritesNeverReplaceAnything) {
   EXPECT_EQ(*DesktopHost().read_file(zip / "a.png"), bytes_of("A"));
 }
 
+// A write never takes the name of something that is no regular file: the rename would replace a
+// pipe or a device (as root, /dev/null itself). Links are followed to what they name.
+TEST(DiskFileSystem, WritesNeverReplaceWhatIsNoRegularFile) {
+  TempDir tmp;
+  const fs::path pipe = tmp.path / "pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", tmp.path / "null.png");
+  fs::create_directories(tmp.path / "folder.png");
+  const struct {
+    fs::path path;
+    std::string error;
+    bool (*still)(const fs::path&);
+  } cases[] = {
+      {pipe, "not a regular file (a named pipe)", [](const fs::path& p) { return fs::is_fifo(p); }},
+      {tmp.path / "null.png", "not a regular file (a character device)",
+       [](const fs::path& p) { return fs::is_symlink(p) && fs::is_character_file(p); }},
+      {tmp.path / "folder.png", "Is a directory", [](const fs::path& p) { return fs::is_directory(p); }},
+  };
+  DiskFileSystem disk;
+  for (const auto& c : cases) {
+    for (bool only_new : {false, true}) {
+      auto wrote = only_new ? disk.write_new(c.path, bytes_of("x")) : disk.write(c.path, bytes_of("x"));
+      ASSERT_FALSE(wrote.ok()) << c.path;
+      EXPECT_EQ(wrote.error(), only_new ? c.path.string() + " already exists" : c.error) << c.path;
+      EXPECT_TRUE(c.still(c.path)) << c.path;
+    }
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tmp.path)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"folder.png", "null.png", "pipe.png"}));
+}
+
 // Only regular files are read: a named pipe or a device would block the reading thread for good
 // or never end. Each read runs beside the test, which gives it five seconds.
 TEST(DiskFileSystem, ReadsOnlyRegularFilesOfBoundedSize) {
@@ -264,8 +297,6 @@ TEST(DiskFileSystem, ReadsOnlyRegularFilesOfBoundedSize) {
   EXPECT_EQ(text.error(), "not a regular file (a named pipe)");
 }
 
-// Archive failures on a real disk: the messages made here, and the system's own once an
-// archive does not open and its paths are plain paths.
 TEST(DesktopHost, LimitedReadsRefuseLargeFilesByTheirSize) {
   TempDir tmp;
   DesktopHost host;
@@ -304,6 +335,8 @@ TEST(DesktopHost, LimitedReadsRefuseLargeFilesByTheirSize) {
   EXPECT_FALSE(host.read_file_limited(tmp.path / "missing.txt", 10).ok());
 }
 
+// Archive failures on a real disk: the messages made here, and the reason an archive did not
+// open for every path through it, where the system alone would say "Not a directory".
 TEST(DesktopHost, ArchiveFailuresOnDisk) {
   TempDir tmp;
   auto good = core::ZipEntry::create("a.png", bytes_of("A"), 0, 33);
@@ -316,6 +349,7 @@ TEST(DesktopHost, ArchiveFailuresOnDisk) {
   put(tmp.path / "x.zip", std::string(archive->begin(), archive->end()));
   put(tmp.path / "bad.zip", "this is not an archive");
   const std::string x = (tmp.path / "x.zip").string();
+  const std::string bad = (tmp.path / "bad.zip").string() + ": not a zip archive (no end of central directory record)";
   const std::string crc = "crc.bin: the CRC does not match \xE2\x80\x94 the archive is damaged";
 
   enum class Op { Read, Write, List, Exists, IsDir, ArchiveError };
@@ -332,13 +366,13 @@ TEST(DesktopHost, ArchiveFailuresOnDisk) {
       {Op::List, "x.zip/sub/1.png", "error: sub/1.png is not a folder in " + x},
       {Op::Exists, "x.zip/nothing", "false"},
       {Op::IsDir, "x.zip/sub", "true"},
-      // A corrupt archive: not a folder, its reason kept, its paths plain ones.
+      // A corrupt archive: not a folder, its reason kept and given for every path through it.
       {Op::IsDir, "bad.zip", "false"},
       {Op::ArchiveError, "bad.zip", "not a zip archive (no end of central directory record)"},
-      {Op::Read, "bad.zip/a.png", "error: Not a directory"},
+      {Op::Read, "bad.zip/a.png", "error: " + bad},
       {Op::Exists, "bad.zip/a.png", "false"},
-      {Op::List, "bad.zip", "error: Not a directory"},
-      {Op::Write, "bad.zip/a.png", "error: Not a directory"},
+      {Op::List, "bad.zip", "error: " + bad},
+      {Op::Write, "bad.zip/a.png", "error: " + bad},
       // A missing archive gives the file system's reason without keeping it, and a write through
       // it makes a folder, never an archive.
       {Op::ArchiveError, "nothing.zip", "No such file or directory"},
@@ -436,19 +470,19 @@ TEST(DesktopHost, QuitAndClock) {
   EXPECT_EQ(host.now().back(), 'Z');
 }
 
-// A stand-in for zenity that records its arguments and prints a scripted answer.
+// A stand-in for zenity (or kdialog) that records its arguments and prints a scripted answer.
 class FakeZenity {
  public:
-  FakeZenity() {
+  explicit FakeZenity(const std::string& program = "zenity") {
     bin = tmp.path / "bin";
     fs::create_directories(bin);
-    put(bin / "zenity",
+    put(bin / program,
         "#!/bin/sh\n"
         "for a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done >> \"" + (tmp.path / "args").string() + "\"\n"
         "printf '==\\n' >> \"" + (tmp.path / "args").string() + "\"\n"
         "cat \"" + (tmp.path / "answer").string() + "\" 2>/dev/null\n"
         "exit $(cat \"" + (tmp.path / "code").string() + "\" 2>/dev/null || echo 0)\n");
-    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    fs::permissions(bin / program, fs::perms::owner_all);
   }
   void answer(std::string_view out, int code) {
     put(tmp.path / "answer", out);
@@ -543,6 +577,60 @@ TEST(DesktopHost, DialogsThroughZenity) {
   host.show_dialog(ui::dialog::Confirm{"<b>$(x)</b>", "'; rm -rf /", "", "Go", 14});
   EXPECT_EQ(host.take_replies()[0], ui::DialogReply(ui::dialog::Confirmed{14, false}));
   EXPECT_EQ(zenity.calls()[7][3], "--title=<b>$(x)</b>");
+}
+
+// A question with a third answer: zenity's extra button prints its label and exits 1, as Cancel
+// does without printing; kdialog's yes, no and cancel exit 0, 1 and 2.
+TEST(DesktopHost, AQuestionWithAThirdAnswer) {
+  const ui::dialog::Confirm question{.title = "Quit?",
+                                     .message = "a has unsaved changes.",
+                                     .confirm_label = "Save As",
+                                     .id = 31,
+                                     .other_label = "Discard and Quit"};
+  const struct {
+    std::string program;
+    std::string out;
+    int code;
+    bool yes, other;
+  } cases[] = {
+      {"zenity", "", 0, true, false},
+      {"zenity", "Discard and Quit\n", 1, false, true},
+      {"zenity", "", 1, false, false},
+      {"zenity", "Something else\n", 1, false, false},
+      {"kdialog", "", 0, true, false},
+      {"kdialog", "", 1, false, true},
+      {"kdialog", "", 2, false, false},
+  };
+  for (const auto& c : cases) {
+    FakeZenity program(c.program);
+    DesktopHost host({.dialog_search_path = program.bin.string()});
+    program.answer(c.out, c.code);
+    host.show_dialog(question);
+    EXPECT_EQ(host.take_replies(), (std::vector<ui::DialogReply>{ui::dialog::Confirmed{31, c.yes, c.other}}))
+        << c.program << " " << c.code << " " << c.out;
+    const auto calls = program.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    const std::vector<std::string> args =
+        c.program == "zenity"
+            ? std::vector<std::string>{"--question",
+                                       "--no-markup",
+                                       "--icon-name=dialog-warning",
+                                       "--title=Quit?",
+                                       "--text=a has unsaved changes.",
+                                       "--ok-label=Save As",
+                                       "--cancel-label=Cancel",
+                                       "--extra-button=Discard and Quit"}
+            : std::vector<std::string>{
+                  "--warningyesnocancel", "a has unsaved changes.", "--yes-label", "Save As", "--no-label",
+                  "Discard and Quit",     "--cancel-label",         "Cancel",      "--title", "Quit?"};
+    EXPECT_EQ(calls[0], args) << c.program;
+  }
+  // A two-button question is never answered with a third button, whatever the program prints.
+  FakeZenity zenity;
+  DesktopHost host({.dialog_search_path = zenity.bin.string()});
+  zenity.answer("Discard and Quit\n", 1);
+  host.show_dialog(ui::dialog::Confirm{"Overwrite", "Replace it?", "", "Replace", 32});
+  EXPECT_EQ(host.take_replies(), (std::vector<ui::DialogReply>{ui::dialog::Confirmed{32, false, false}}));
 }
 
 // The program blocks its termination signals for the thread that waits on them; a dialog must

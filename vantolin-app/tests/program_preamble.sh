@@ -17,3 +17,12 @@ need_tools() {
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
   done
 }
+# Writes Debian's textured box as a scene bundle into the folder $1 with the program itself, its
+# texture made ZORB by the "Texture 256" profile; stops the test when it cannot.
+box_bundle() {
+  local box=/usr/share/assimp/models/glTF2/BoxTextured-glTF-Binary/BoxTextured.glb
+  [ -f "$box" ] || { echo "FAIL: $box is missing (assimp-testmodels, scripts/install-deps.sh)"; exit 1; }
+  (cd "$work" && VANTOLIN_COMMANDS="app.import $box; model.texture 1; profile.load texture-256; app.wait; model.bundle $1" \
+    timeout 120 "$xrun" "$exe" >/dev/null 2>&1)
+  [ -s "$1/scene.json" ] || { echo "FAIL: model.bundle wrote no bundle: $(ls "$1" 2>&1)"; exit 1; }
+}

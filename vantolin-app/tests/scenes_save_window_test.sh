@@ -4,13 +4,8 @@
 # was opened from is asked about first (answered No, it keeps its files as they were).
 . "$(dirname "$0")/program_preamble.sh" "$1"
 need_tools xdotool "$python"
-box=/usr/share/assimp/models/glTF2/BoxTextured-glTF-Binary/BoxTextured.glb
-[ -f "$box" ] || { echo "FAIL: $box is missing (assimp-testmodels, scripts/install-deps.sh)"; exit 1; }
-
 # The bundle to open: the textured box written as a scene bundle by the program itself.
-(cd "$work" && VANTOLIN_COMMANDS="app.import $box; model.texture 1; profile.load texture-256; app.wait; model.bundle $work/orig" \
-  timeout 120 "$xrun" "$exe" >/dev/null 2>&1)
-[ -s "$work/orig/scene.json" ] || { echo "FAIL: model.bundle wrote no bundle: $(ls "$work/orig" 2>&1)"; exit 1; }
+box_bundle "$work/orig"
 
 # A stand-in zenity: records its arguments, NUL-separated, each call ended by a record separator
 # (the question's text holds new lines); a question is answered No, a folder dialog with $ZENITY_ANSWER.

@@ -21,7 +21,9 @@
 #include "vantolin-core/image/io/png_reader.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/common/recipe/builtin_profiles.h"
+#include "vantolin-ui/scenes/materials.h"
 #include "vantolin-ui/tests/headless_imgui.h"
+#include "vantolin-ui/tests/scene_fixtures.h"
 #include "foundation/tests/scratch.h"
 
 namespace vantolin::app {
@@ -493,6 +495,65 @@ TEST_F(ShellTest, QuitStillRunsTheRestOfTheFrame) {
   EXPECT_GE(again.closes, 1) << "quit is never cleared";
   EXPECT_EQ(shell->script->frames, 2u);
   EXPECT_TRUE(fs::exists(tmp / "shot.png")) << "a picture in a quitting frame is still written";
+}
+
+// The window's close button goes through the same question as Quit; the script's own close never asks.
+TEST_F(ShellTest, TheCloseButtonAsksOverUnsavedEditsAndTheScriptsCloseNever) {
+  const fs::path bundle = tmp / "tiny";
+  fs::create_directories(bundle);
+  put(bundle / "scene.json", ui::testing::text_bytes(ui::testing::tiny_manifest()));
+  put(bundle / "quad.qesh", ui::testing::quad_qesh());
+  put(bundle / "tex.zorb", ui::testing::zorb_16x8());
+  // A stand-in zenity: counts its calls and answers with what the test left in "answer".
+  const fs::path bin = tmp / "bin";
+  fs::create_directories(bin);
+  const std::string dir = tmp.string();
+  const std::string zenity =
+      "#!/bin/sh\necho x >>'" + dir + "/calls'\ncat '" + dir + "/answer'\nexit $(cat '" + dir + "/code')\n";
+  put(bin / "zenity", std::vector<std::uint8_t>(zenity.begin(), zenity.end()));
+  fs::permissions(bin / "zenity", fs::perms::owner_all);
+  const auto answer = [&](const std::string& out, int code) {
+    put(tmp / "answer", std::vector<std::uint8_t>(out.begin(), out.end()));
+    const std::string text = std::to_string(code);
+    put(tmp / "code", std::vector<std::uint8_t>(text.begin(), text.end()));
+  };
+  const auto calls = [&] { return read_all(tmp / "calls").size() / 2; };
+  const char* path = std::getenv("PATH");
+  if (path) saved["PATH"] = path;  // put back by TearDown
+  ::setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+  const auto edit = [&] {
+    ASSERT_TRUE(shell->app().scenes.scene);
+    ASSERT_TRUE(*ui::set_scene_material_field(*shell->app().scenes.scene, "paint", "shininess",
+                                              core::MaterialValue::number(7), std::nullopt));
+  };
+
+  // Nothing unsaved: the close button closes at once.
+  start({bundle.string()});
+  EXPECT_EQ(frame({.close_requested = true}).closes, 1);
+  EXPECT_EQ(calls(), 0u);
+
+  // An edit: asked, Cancel keeps the window; asked again, Discard and Quit closes it.
+  start({bundle.string()});
+  edit();
+  answer("", 1);
+  EXPECT_EQ(frame({.close_requested = true}).closes, 0);
+  EXPECT_EQ(calls(), 1u);
+  EXPECT_EQ(frame({.close_requested = true}).closes, 0) << "the same close while its answer is on its way";
+  EXPECT_EQ(calls(), 1u);
+  EXPECT_EQ(frame().closes, 0);
+  answer("Discard and Quit\n", 1);
+  EXPECT_EQ(frame({.close_requested = true}).closes, 0);
+  EXPECT_EQ(calls(), 2u);
+  EXPECT_EQ(frame().closes, 1);
+
+  // The script's end closes the window over its own edit without asking.
+  ::setenv("VANTOLIN_COMMANDS", "scene.material 1 shininess 9", 1);
+  start({bundle.string()});
+  int closes = 0;
+  for (int n = 0; n < 100 && closes == 0; ++n) closes = frame().closes;
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(ui::has_unsaved_changes(*shell->app().scenes.scene));
+  EXPECT_EQ(calls(), 2u) << "nothing asked";
 }
 
 }  // namespace

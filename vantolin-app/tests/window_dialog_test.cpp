@@ -52,6 +52,7 @@ TEST(NativeDialogWindow, ZenityTakesEveryDialogsArguments) {
       {.kind = Kind::SaveFile, .title = "Save", .file_name = "out.webp", .filters = filters},
       {.kind = Kind::PickFolder, .title = "Choose a folder"},
       {.kind = Kind::Confirm, .title = "Replace?", .text = "<b>a & b</b>", .confirm_label = "Replace"},
+      {.kind = Kind::Confirm, .title = "Quit?", .text = "a", .confirm_label = "Save", .other_label = "Discard"},
       {.kind = Kind::OpenFiles},
   };
   for (const auto& spec : specs) {

@@ -5,6 +5,7 @@ namespace vantolin::core {
 
 void MessageLog::push(LogLevel level, std::string text) {
   entries_.push_back(LogEntry{std::move(text), level});
+  ++pushed_;
   if (entries_.size() > kCapacity) {
     entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - kCapacity));
   }

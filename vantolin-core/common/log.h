@@ -28,12 +28,15 @@ class MessageLog {
 
   std::span<const LogEntry> entries() const { return entries_; }
   std::size_t size() const { return entries_.size(); }
+  // Lines pushed since the log was made, those dropped or cleared since too.
+  std::uint64_t pushed() const { return pushed_; }
   bool empty() const { return entries_.empty(); }
   std::vector<LogEntry>::const_iterator begin() const { return entries_.begin(); }
   std::vector<LogEntry>::const_iterator end() const { return entries_.end(); }
 
  private:
   std::vector<LogEntry> entries_;
+  std::uint64_t pushed_ = 0;
 };
 
 }  // namespace vantolin::core

@@ -2,6 +2,10 @@
 // optimisation path's HUBO output.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+#include <tuple>
+
 #include "hubo/read.h"
 #include "hubo/write.h"
 #include "vantolin-core/model/cook/cook.h"
@@ -196,6 +200,59 @@ TEST(CookDriver, FailuresNameTheirStepAndKeepNothing) {
   auto unreadable = cook_hubo(not_glb, {}, 0);
   ASSERT_FALSE(unreadable);
   EXPECT_EQ(unreadable.error(), read_glb_container(not_glb).error());
+}
+
+// A cylinder as Blender's glTF exporter writes one: smooth sides, flat caps with their own copy
+// of each rim point (split normals), each cap an n-gon cut first into ears of three rim points.
+Bytes blender_cylinder(int sides, double radius, double depth) {
+  std::vector<double> positions, normals, indices;
+  auto point = [&](double angle, double y, std::array<double, 3> normal) {
+    positions.insert(positions.end(), {radius * std::sin(angle), y, -radius * std::cos(angle)});
+    normals.insert(normals.end(), normal.begin(), normal.end());
+  };
+  const double step = 2 * std::numbers::pi / sides;
+  for (int i = 0; i < sides; ++i) {
+    const double a = i * step;
+    point(a, depth / 2, {std::sin(a), 0, -std::cos(a)});
+    point(a, -depth / 2, {std::sin(a), 0, -std::cos(a)});
+  }
+  for (int i = 0; i < sides; ++i) {
+    const double top = 2 * i, bottom = 2 * i + 1, next_top = 2 * ((i + 1) % sides), next_bottom = next_top + 1;
+    indices.insert(indices.end(), {top, next_top, bottom, bottom, next_top, next_bottom});
+  }
+  for (const double y : {depth / 2, -depth / 2}) {
+    std::vector<double> ring;
+    for (int i = 0; i < sides; ++i) {
+      ring.push_back(static_cast<double>(positions.size() / 3));
+      point(i * step, y, {0, y > 0 ? 1.0 : -1.0, 0});
+    }
+    while (ring.size() > 2) {
+      std::vector<double> inner;
+      for (std::size_t i = 0; i + 1 < ring.size(); i += 2) {
+        const double a = ring[i], b = ring[i + 1], c = ring[(i + 2) % ring.size()];
+        indices.insert(indices.end(), {a, y > 0 ? c : b, y > 0 ? b : c});  // wound to face outwards
+        inner.push_back(a);
+      }
+      ring = std::move(inner);
+    }
+  }
+  return glb_of(
+      document_of(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
+      "meshes":[{"name":"Cylinder","primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2}]}]})",
+                  {vec3(positions), vec3(normals), make_accessor(ElementType::Scalar, ComponentType::U16, indices)}));
+}
+
+TEST(CookDriver, ASmallCylindersCapsKeepTheirNormalsThroughTheRebuild) {
+  // At 0.5 mm, a 2 cm cylinder's rim points land on a coarse grid: cap ears whose three points
+  // fall on one grid line have no area, and must not turn their corners upside down.
+  for (const auto& [sides, radius, depth] : {std::tuple{32, 0.01, 0.02}, {32, 0.02, 0.02}}) {
+    auto cooked = cook_hubo(blender_cylinder(sides, radius, depth), {}, 0);
+    ASSERT_TRUE(cooked) << cooked.error();
+    ASSERT_EQ(cooked->report.meshes.size(), 1u);
+    const MeshCookStats& m = cooked->report.meshes[0];
+    ASSERT_TRUE(m.normal_error);
+    EXPECT_LT(*m.normal_error, 5) << sides << " sides, radius " << radius;
+  }
 }
 
 TEST(CookDriver, GzippedSizeIsTheRawDeflateStreamPlusGzipsFrame) {

@@ -102,14 +102,15 @@ TEST(PngInterop, InvalidSuiteFilesGetTheirMessages) {
     ASSERT_FALSE(r.ok()) << name;
     EXPECT_EQ(r.error(), message) << name;
   }
-  // A missing IEND is only a warning, and the zlib checksum is not verified: both decode, to the
-  // same picture.
+  // A missing IEND and a wrong zlib checksum are only warnings: both decode, to the same picture,
+  // each saying what is wrong with its file.
   auto noend = decode_png(read_file(kSuite / "invalid-noend.png"));
   auto badsum = decode_png(read_file(kSuite / "invalid-zlib.png"));
   ASSERT_TRUE(noend.ok()) << noend.error();
   ASSERT_TRUE(badsum.ok()) << badsum.error();
   EXPECT_EQ(noend->warnings, std::vector<std::string>{"PNG has no IEND chunk; decoded what was there."});
-  EXPECT_TRUE(badsum->warnings.empty());
+  EXPECT_EQ(badsum->warnings,
+            std::vector<std::string>{"PNG image data fails its zlib checksum (Adler-32); the pixels may be damaged."});
   EXPECT_EQ(badsum->rgba, noend->rgba);
 }
 

@@ -111,10 +111,33 @@ TEST(PngReader, LenientAboutIendAndAncillaryChunks) {
                     .iend()
                     .bytes;
   EXPECT_EQ(decode_ok(split).rgba, a.rgba);
-  // The Adler-32 trailer is not verified.
+  // A wrong or missing Adler-32 trailer still decodes, with a warning naming the damage; the
+  // split stream above, summed across both pieces, has none.
+  EXPECT_TRUE(decode_ok(split).warnings.empty());
   Bytes bad_sum = testing::zlib(rows);
   bad_sum.back() ^= 0xff;
-  EXPECT_EQ(decode_ok(PngBuilder().ihdr(3, 2, 8, 0).chunk("IDAT", bad_sum).iend().bytes).rgba, a.rgba);
+  // Level 0 stores the rows as they are: a flipped byte inflates without complaint, and only the
+  // sum, taken over the rows as written, tells.
+  Bytes flipped = testing::zlib(rows, 0);
+  flipped[flipped.size() - 5] ^= 0x40;
+  Bytes flipped_pixels = a.rgba;
+  for (size_t i = flipped_pixels.size() - 4; i < flipped_pixels.size() - 1; ++i) flipped_pixels[i] ^= 0x40;  // grey
+  const std::string wrong = "PNG image data fails its zlib checksum (Adler-32); the pixels may be damaged.";
+  const struct {
+    Bytes idat;
+    const Bytes& rgba;
+    std::string warning;
+  } damaged[] = {
+      {bad_sum, a.rgba, wrong},
+      {flipped, flipped_pixels, wrong},
+      {Bytes(bad_sum.begin(), bad_sum.end() - 4), a.rgba,
+       "PNG image data ends before its zlib checksum (Adler-32); the pixels may be damaged."},
+  };
+  for (const auto& d : damaged) {
+    const PngImage image = decode_ok(PngBuilder().ihdr(3, 2, 8, 0).chunk("IDAT", d.idat).iend().bytes);
+    EXPECT_EQ(image.rgba, d.rgba);
+    EXPECT_EQ(image.warnings, std::vector<std::string>{d.warning});
+  }
 }
 
 TEST(PngReader, ColourChunksAreNamedOnceInOrder) {

@@ -221,6 +221,42 @@ TEST(BundleFromGltf, Refusals) {
   EXPECT_TRUE(convert(base, "s", good).ok());
 }
 
+TEST(BundleFromGltf, TexturedUvsPastTheEdgeAreSaidOnceForTheBundle) {
+  // Mesh 0: two textured primitives; mesh 1: one textured, one plain; mesh 2 plain. Each case
+  // gives every primitive's UVs (none: no UVs) and the number of meshes the warning counts.
+  FlatScene scene;
+  scene.meshes = {triangle_mesh("box", {0, 0}), triangle_mesh("crate", {0, 1}), triangle_mesh("post", {1})};
+  scene.materials = {material("Painted"), material("Plain")};
+  scene.materials[0].base_color_image = 0;
+  scene.nodes = {mesh_node(0), mesh_node(1), mesh_node(2)};
+  using Uvs = std::optional<std::vector<float>>;
+  const std::vector<float> inside{0, 0, 1, 0, 0, 1}, noise{-1e-7f, 0, 1.0000001f, 0, 0, 1}, tiled{0, 0, 6, 0, 0, 6},
+      below{-0.5f, 0, 1, 0, 0, 1};
+  const struct {
+    std::vector<Uvs> uvs;  // box, box, crate, crate, post
+    std::size_t meshes;
+  } cases[] = {
+      {{inside, inside, inside, inside, inside}, 0},     {{noise, noise, noise, inside, inside}, 0},
+      {{inside, std::nullopt, inside, tiled, tiled}, 0},  // outside only where nothing is textured
+      {{tiled, tiled, inside, inside, inside}, 1},        // one mesh, however many of its primitives
+      {{inside, below, tiled, inside, inside}, 2},
+  };
+  for (const auto& c : cases) {
+    std::size_t k = 0;
+    for (FlatMesh& mesh : scene.meshes)
+      for (FlatPrimitive& p : mesh.primitives) p.uvs = c.uvs[k++];
+    auto bundle = convert(scene, "Boxes", {{0, {"paint.png", tiny_zorb()}}});
+    ASSERT_TRUE(bundle.ok()) << bundle.error();
+    const std::vector<std::string> want =
+        c.meshes ? std::vector<std::string>{std::to_string(c.meshes) +
+                                            " textured mesh(es) have UVs outside 0–1, but a scene's textures clamp "
+                                            "at the edge: there they show the texture's edge pixels stretched, not "
+                                            "the texture repeated"}
+                 : std::vector<std::string>{};
+    EXPECT_EQ(bundle->warnings, want) << c.meshes;
+  }
+}
+
 TEST(BundleFromGltf, MemoryReaderAnswersExactNamesOnly) {
   const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {{"a.qesh", {1, 2}}};
   const MemoryBundleReader reader(files);

@@ -1,6 +1,7 @@
 // The rows and handlers of the application commands.
 #include "vantolin-ui/commands/app_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -70,15 +71,61 @@ bool has_no_extension(std::string_view name) {
   return dot == std::string_view::npos || dot + 1 == name.size();
 }
 
-CommandOutcome scene_import_finish(App& app, const std::string& path, std::uint64_t opened_before) {
+// The newest error line pushed since the log had pushed `mark` lines, while the log still holds it.
+std::optional<std::string> error_since(const core::MessageLog& log, std::uint64_t mark) {
+  const std::span<const core::LogEntry> entries = log.entries();
+  const std::size_t fresh = static_cast<std::size_t>(std::min<std::uint64_t>(log.pushed() - mark, entries.size()));
+  for (std::size_t i = entries.size(); i-- > entries.size() - fresh;)
+    if (entries[i].level == core::LogLevel::Error) return entries[i].text;
+  return std::nullopt;
+}
+
+// What the scene route knows when it starts waiting: the scene count, and why it failed at once.
+struct SceneImport {
+  std::string path;
+  std::uint64_t opened_before = 0;
+  std::optional<std::string> refused;
+};
+
+CommandOutcome scene_import_finish(App& app, const SceneImport& import) {
   if (scenes_busy(app.scenes)) return pending();
-  if (!app.scenes.scene || app.scenes.scene_generation == opened_before)
-    return failed("no scene bundle opened from " + path + " — the console says why");
+  if (!app.scenes.scene || app.scenes.scene_generation == import.opened_before) {
+    const std::optional<std::string>& why = app.scenes.open_failure ? app.scenes.open_failure : import.refused;
+    return failed("no scene bundle opened from " + import.path + (why ? ": " + *why : " — the console says why"));
+  }
   const OpenScene& scene = *app.scenes.scene;
   return done("Opened " + scene_display_name(scene) + ": " + std::to_string(scene.bundle.meshes.size()) +
               " mesh(es), " + std::to_string(scene.bundle.textures.size()) + " texture(s), " +
               std::to_string(scene.bundle.document.manifest.nodes.size()) +
               " node(s). The Scenes workspace is showing.");
+}
+
+// Opens the path as a scene and waits for the Scenes workspace to finish with it.
+CommandOutcome import_scene(App& app, Host& host, const std::string& path) {
+  SceneImport import{path, app.scenes.scene_generation, std::nullopt};
+  app.scenes.open_failure.reset();
+  const std::uint64_t mark = app.log.pushed();
+  const std::filesystem::path paths[] = {std::filesystem::path(path)};
+  open_paths(app, host, paths);
+  import.refused = error_since(app.log, mark);
+  return deferred([import = std::move(import)](App& app, Host&) { return scene_import_finish(app, import); });
+}
+
+// A model opened in Models loads on the models worker: the answer waits for its "Before".
+struct ModelImport {
+  std::uint64_t model = 0;
+  std::string name;
+  std::string opened;      // the answer once it has loaded
+  bool with_clip = false;  // it opened in Animations, its mesh in Models too
+};
+
+CommandOutcome model_import_finish(App& app, const ModelImport& import) {
+  const ModelEntry* entry = find_model(app.models, import.model);
+  if (entry && !entry->before_scene) return pending();
+  if (!entry || !entry->load_error) return done(import.opened);
+  if (!import.with_clip) return failed("Failed to load " + import.name + ": " + *entry->load_error);
+  // The clip is open; only its mesh did not load in Models.
+  return done(import.opened + " Its mesh did not load in Models: " + *entry->load_error);
 }
 
 ArgSpec workspace_arg() {
@@ -162,12 +209,10 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
   const std::string path(arg_str(args, "path").value_or(""));
   const std::string name(file_name_of(path));
   const std::filesystem::path paths[] = {std::filesystem::path(path)};
-  if (workspace_for_path(name) == Workspace::Scenes || has_no_extension(name)) {
-    const std::uint64_t opened_before = app.scenes.scene_generation;
-    open_paths(app, host, paths);
-    return deferred([path, opened_before](App& app, Host&) { return scene_import_finish(app, path, opened_before); });
-  }
+  if (workspace_for_path(name) == Workspace::Scenes || has_no_extension(name)) return import_scene(app, host, path);
   bool opened = false;
+  const std::uint64_t first_model = app.models.next_model_id;
+  app.scenes.open_failure.reset();
   core::forget_memory_need();
   try {
     if (is_archive_name(name) || host.is_dir(paths[0])) {
@@ -175,7 +220,9 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
       opened = open_paths(app, host, paths) > 0;
       // A scene bundle's archive reports the scene, as its folder does.
       if (opened && app.workspace == Workspace::Scenes)
-        return deferred([path, opened_before](App& app, Host&) { return scene_import_finish(app, path, opened_before); });
+        return deferred([import = SceneImport{path, opened_before, std::nullopt}](App& app, Host&) {
+          return scene_import_finish(app, import);
+        });
     } else {
       // Read once: the bytes that tell a read failure are the ones opened.
       core::Result<Bytes> bytes = host.read_file(paths[0]);
@@ -190,7 +237,11 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
     const std::optional<std::string> why = refusal_reason(app.log, name);
     return failed(name + " did not open" + (why ? ": " + *why : " — the console says why"));
   }
-  return done("Opened " + name + ". The " + std::string(workspace_name(app.workspace)) + " workspace is showing.");
+  std::string answer =
+      "Opened " + name + ". The " + std::string(workspace_name(app.workspace)) + " workspace is showing.";
+  if (app.models.next_model_id == first_model) return done(std::move(answer));
+  return deferred([import = ModelImport{first_model, name, std::move(answer), app.workspace == Workspace::Animations}](
+                      App& app, Host&) { return model_import_finish(app, import); });
 }
 
 CommandOutcome app_workspace_command(App& app, Host&, const CommandArgs& args) {

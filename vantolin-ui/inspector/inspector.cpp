@@ -4,8 +4,6 @@
 
 #include <variant>
 
-#include <imgui.h>
-
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/inspector/inspector_texts.h"
 #include "vantolin-ui/inspector/sections.h"
@@ -21,9 +19,7 @@ void pieces_line(const std::vector<NotePiece>& pieces) {
   std::vector<TextRun> runs;
   runs.reserve(pieces.size());
   for (const NotePiece& piece : pieces) runs.push_back({piece.text, piece.strong});
-  ImGui::PushTextWrapPos(0.0f);
   text_runs_line(runs);
-  ImGui::PopTextWrapPos();
 }
 
 void top_notes(const InspectorFacts& facts, const ImageUsers& users) {

@@ -5,6 +5,7 @@
 
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/scenes/quit.h"
 #include "vantolin-ui/scenes/scene_dialogs.h"
 
 namespace vantolin::ui {
@@ -85,7 +86,7 @@ void run_menu_action(App& app, Host& host, std::uint8_t code) {
       export_scene_dialog(app.scenes, host);
       return;
     case kQuit:
-      if (host.can_quit()) host.quit();
+      request_quit(app, host);
       return;
     case kToggleMcp:
       if (McpControl* mcp = host.mcp()) mcp->set_enabled(!mcp->is_running(), app.log);
@@ -102,6 +103,11 @@ void run_menu_action(App& app, Host& host, std::uint8_t code) {
     default:
       return;
   }
+}
+
+void request_quit(App& app, Host& host) {
+  if (!host.can_quit() || ask_before_quit(app.scenes, host)) return;
+  host.quit();
 }
 
 void menu_bar_panel(App& app, Host& host) {

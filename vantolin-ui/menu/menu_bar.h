@@ -40,6 +40,10 @@ MenuActionSlot menu_shortcut();
 // server) does nothing.
 void run_menu_action(App& app, Host& host, std::uint8_t code);
 
+// Quit, from the menu or the window's close button: at once when the host may quit and nothing
+// would be lost; with unsaved scene edits, once the question asked about them says so.
+void request_quit(App& app, Host& host);
+
 // The menu bar along the top of the window, then the action a shortcut or a click chose (a click
 // wins over a shortcut of the same frame).
 void menu_bar_panel(App& app, Host& host);

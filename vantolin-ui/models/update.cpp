@@ -13,6 +13,7 @@ void apply(ModelsWorkspace& models, PreviewReply& reply, core::MessageLog& log) 
   if (!model) return;
   if (!reply.result) {
     log.push(core::LogLevel::Error, "Failed to load " + model->name + ": " + reply.result.error());
+    model->load_error = reply.result.error();
     model->before_scene = std::make_shared<const DrawScene>();
     return;
   }

@@ -138,6 +138,7 @@ struct ModelEntry {
   std::uint64_t uv_bytes_revision = 0;
   SharedDrawScene before_scene;
   SharedDrawScene after_scene;  // none: the same as before
+  std::optional<std::string> load_error;  // why "Before" did not load; its scene is then empty
   bool visible = true;
 };
 

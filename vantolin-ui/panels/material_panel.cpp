@@ -7,6 +7,7 @@
 #include "vantolin-ui/inspector/sections.h"
 #include "vantolin-ui/models/material_values.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/row_flow.h"
 
 namespace vantolin::ui {
 
@@ -14,6 +15,8 @@ namespace {
 
 const ImVec4 kNoteColour{86 / 255.0f, 93 / 255.0f, 107 / 255.0f, 1.0f};
 constexpr std::array<const char*, 3> kAlphaWords{"OPAQUE", "MASK", "BLEND"};
+// Room for "0.000" in the body font.
+constexpr float kNumberWidth = 52;
 
 std::string scoped_id(const char* what, std::uint64_t model_id, std::size_t index) {
   return std::string(what) + "-" + std::to_string(model_id) + "-" + std::to_string(index);
@@ -27,9 +30,12 @@ void label_cell(const char* label) {
   ImGui::TableSetColumnIndex(1);
 }
 
+// The screen x where the current cell ends.
+float cell_right() { return ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x; }
+
 bool number(const char* id, double& value) {
   static constexpr double kMin = 0, kMax = 1;
-  ImGui::SetNextItemWidth(52);
+  ImGui::SetNextItemWidth(kNumberWidth);
   const bool changed =
       ImGui::DragScalar(id, ImGuiDataType_Double, &value, 0.005f, &kMin, &kMax, "%.3f", ImGuiSliderFlags_AlwaysClamp);
   if (value < 0) value = 0;
@@ -63,12 +69,21 @@ void material_value_rows(core::MaterialFactors& values, std::uint64_t model_id, 
   auto& c = values.base_color;
   // The swatch shows the colour premultiplied by its alpha, as it blends.
   std::array<float, 4> swatch{float(c[0] * c[3]), float(c[1] * c[3]), float(c[2] * c[3]), float(c[3])};
+  // Where the column is too narrow for the swatch and all four numbers, the numbers go on under
+  // the swatch, as many a line as fit.
+  const float right = cell_right();
+  const bool one_line = ImGui::GetFrameHeight() + 4 * (ImGui::GetStyle().ItemSpacing.x + kNumberWidth) <=
+                        right - ImGui::GetCursorScreenPos().x;
   const bool swatch_changed = ImGui::ColorEdit4(
       "##swatch", swatch.data(),
       ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_AlphaPreview |
           ImGuiColorEditFlags_Float | ImGuiColorEditFlags_NoLabel);
+  RowFlow base(right);
   for (int k = 0; k < 4; ++k) {
-    ImGui::SameLine();
+    if (one_line)
+      ImGui::SameLine();
+    else
+      base.place(kNumberWidth);
     ImGui::PushID(k);
     number("##base", c[k]);
     ImGui::PopID();
@@ -83,8 +98,9 @@ void material_value_rows(core::MaterialFactors& values, std::uint64_t model_id, 
   label_cell("Roughness");
   slider("##roughness", values.roughness);
   label_cell("Emissive");
+  RowFlow emissive(cell_right());
   for (int k = 0; k < 3; ++k) {
-    if (k) ImGui::SameLine();
+    emissive.place(kNumberWidth);
     ImGui::PushID(k);
     number("##emissive", values.emissive[k]);
     ImGui::PopID();

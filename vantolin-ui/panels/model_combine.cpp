@@ -7,6 +7,7 @@
 
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/row_flow.h"
 
 namespace vantolin::ui {
 
@@ -16,6 +17,14 @@ void one_line(const std::string& text) { ImGui::TextWrapped("%s", text.c_str());
 
 void hover(const char* text) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+// A row flowing from the current position to the region's right end.
+RowFlow panel_row() { return RowFlow(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x); }
+
+// The width of a checkbox or radio button with this label.
+float boxed_width(const char* label) {
+  return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + RowFlow::label_width(label);
 }
 
 void split_side(ModelsWorkspace& models) {
@@ -50,26 +59,31 @@ void pack_side(ModelsWorkspace& models) {
   for (const ModelEntry& model : models.models) {
     bool ticked = !settings.excluded.count(model.id);
     ImGui::PushID(std::to_string(model.id).c_str());
-    if (ImGui::Checkbox(model.name.c_str(), &ticked)) {
+    if (wrapping_checkbox(model.name.c_str(), ticked)) {
       if (ticked) settings.excluded.erase(model.id);
       else settings.excluded.insert(model.id);
     }
     ImGui::PopID();
   }
   core::CombineOptions& combine = settings.combine;
+  RowFlow place = panel_row();
+  place.place(RowFlow::label_width("Place"));
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Place");
-  ImGui::SameLine();
+  place.place(boxed_width("side by side"));
   if (ImGui::RadioButton("side by side", combine.placement == core::Placement::Row)) combine.placement = core::Placement::Row;
-  ImGui::SameLine();
+  place.place(boxed_width("at the origin"));
   if (ImGui::RadioButton("at the origin", combine.placement == core::Placement::Origin))
     combine.placement = core::Placement::Origin;
-  ImGui::Checkbox("One material where they are the same", &combine.merge_materials);
+  wrapping_checkbox("One material where they are the same", combine.merge_materials);
   hover("Materials equal but for their names — the same material in two files — become one.");
+  RowFlow single = panel_row();
+  single.place(boxed_width("Single material"));
   ImGui::Checkbox("Single material", &settings.single_material);
   hover("Every material made one: their textures packed into atlases with their factors baked in, the UVs moved into "
         "each one's region.");
   if (settings.single_material) {
-    ImGui::SameLine();
+    single.place(110);
     const std::string closed = "atlas ≤ " + std::to_string(settings.atlas.atlas_size);
     ImGui::SetNextItemWidth(110);
     if (ImGui::BeginCombo("##atlas", closed.c_str())) {
@@ -92,12 +106,15 @@ void pack_side(ModelsWorkspace& models) {
 
 void leave_out_row(bool& cameras, bool& lights, bool& animations) {
   ImGui::PushID("leave out");
+  RowFlow row = panel_row();
+  row.place(RowFlow::label_width("Leave out"));
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Leave out");
-  ImGui::SameLine();
+  row.place(boxed_width("cameras"));
   ImGui::Checkbox("cameras", &cameras);
-  ImGui::SameLine();
+  row.place(boxed_width("lights"));
   ImGui::Checkbox("lights", &lights);
-  ImGui::SameLine();
+  row.place(boxed_width("animations"));
   ImGui::Checkbox("animations", &animations);
   ImGui::PopID();
 }

@@ -104,7 +104,8 @@ bool model_list_row(const ModelEntry& model, VisibilityChanges& visibility, std:
   ImGui::BeginGroup();
   model_summary_label(model);
   ImGui::EndGroup();
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - 24));
+  // Against the frame's inner edge, its margin of 6 inside the panel's.
+  align_right(ImGui::CalcTextSize("×").x + ImGui::GetStyle().FramePadding.x * 2 + 6);
   if (ImGui::SmallButton("×##remove")) remove = model.id;
   if (ImGui::IsItemHovered()) {
     controls = true;
@@ -159,7 +160,9 @@ std::optional<SlotChoice> texture_slot_rows(const std::vector<SlotRow>& rows,
     for (const auto& [id, name] : choices)
       if (row.image == id) closed = name;
     ImGui::SetNextItemWidth(-1);
-    if (ImGui::BeginCombo("##slot", drawable_text(closed).c_str())) {
+    const bool open = ImGui::BeginCombo("##slot", drawable_text(closed).c_str());
+    if (!open) closed_text_hover(closed);
+    if (open) {
       if (ImGui::Selectable(drawable_text("Model’s own").c_str(), !row.image)) picked = SlotChoice{row.name, {}};
       for (const auto& [id, name] : choices) {
         ImGui::PushID(static_cast<int>(id));

@@ -7,13 +7,16 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/text/text.h"
+#include "vantolin-ui/wrapped_runs.h"
 
 namespace vantolin::ui {
 namespace {
@@ -25,13 +28,6 @@ constexpr float kNumberFieldWidth = 56.0f;
 constexpr float kComboInset = 8.0f;
 
 std::string widget_id(std::string_view id) { return "##" + std::string(id); }
-
-// Continues the row and puts an item of this width against its right edge.
-void align_right(float width) {
-  ImGui::SameLine();
-  const float avail = ImGui::GetContentRegionAvail().x;
-  if (avail > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + avail - width);
-}
 
 void hint_row(const HintPair& hints) {
   const float width = ImGui::GetContentRegionAvail().x;
@@ -123,7 +119,38 @@ std::unordered_map<ImGuiID, std::string>& kept_field_texts() {
   return texts;
 }
 
+// Where an info row's value goes: beside the label, a line per field.
+struct InfoValueLayout {
+  std::vector<std::string> lines;
+  bool under_label = false;  // the lines start under the label, at the row's left, rather than beside it
+};
+
+// An info row's value beside its label when it fits the column there; a value and its note in
+// brackets after two spaces ("106, 1.1 KB  (300 as opened)") as two lines when each fits; else under
+// the label across the whole row, wrapped at spaces when even that is too narrow.
+InfoValueLayout info_value_layout(const std::string& value, float column, float row) {
+  const auto measure = [](std::size_t, std::string_view t) {
+    return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x;
+  };
+  if (measure(0, value) <= column) return {{value}, false};
+  if (const std::size_t gap = value.find("  "); gap != std::string::npos) {
+    const std::string head = value.substr(0, gap), tail = value.substr(gap + 2);
+    if (measure(0, head) <= column && measure(0, tail) <= column) return {{head, tail}, false};
+  }
+  InfoValueLayout layout{{}, true};
+  const std::string_view one[] = {value};
+  for (const PlacedRun& p : wrap_runs(one, measure, row))
+    layout.lines.push_back(value.substr(p.begin, p.end - p.begin));
+  return layout;
+}
+
 }  // namespace
+
+void align_right(float width) {
+  ImGui::SameLine();
+  const float avail = ImGui::GetContentRegionAvail().x;
+  if (avail > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + avail - width);
+}
 
 void vertical_space(float points) {
   // The item spacing that follows every item is part of the space.
@@ -137,6 +164,14 @@ void weak_label(std::string_view text) {
   ImGui::PopStyleColor();
 }
 
+void coloured_wrapped(const ImVec4& colour, std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushTextWrapPos(0.0f);
+  draw_text(text);
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
 void section_heading(std::string_view text) {
   vertical_space(6.0f);
   FontScope bold(FontFace::Bold, 11.0f);
@@ -146,18 +181,14 @@ void section_heading(std::string_view text) {
 }
 
 void text_runs_line(std::span<const TextRun> runs) {
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, ImGui::GetStyle().ItemSpacing.y));
-  ImGui::AlignTextToFramePadding();
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (i > 0) ImGui::SameLine(0.0f, 0.0f);
-    if (runs[i].strong) {
-      FontScope bold(FontFace::Bold, kBodyFontSize);
-      draw_text(runs[i].text);
-    } else {
-      weak_label(runs[i].text);
-    }
-  }
-  ImGui::PopStyleVar();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  std::vector<StyledRun> styled;
+  styled.reserve(runs.size());
+  for (const TextRun& run : runs)
+    styled.push_back(run.strong
+                         ? StyledRun{run.text, app_font(FontFace::Bold, kBodyFontSize), style.Colors[ImGuiCol_Text]}
+                         : StyledRun{run.text, nullptr, style.Colors[ImGuiCol_TextDisabled]});
+  draw_wrapped_runs(styled, true);
   vertical_space(4.0f);
 }
 
@@ -178,6 +209,48 @@ void checkbox_with_note(bool& value, std::string_view label, std::string_view no
   weak_label(shown);
   ImGui::PopTextWrapPos();
   ImGui::Unindent(indent);
+}
+
+bool wrapping_checkbox(const char* label, bool& value) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImGuiID id = window->GetID(label);
+  const char* label_end = ImGui::FindRenderedTextEnd(label);
+  const float box = ImGui::GetFrameHeight();
+  const ImVec2 pos = window->DC.CursorPos;
+  const float text_x = pos.x + box + style.ItemInnerSpacing.x;
+  const float wrap = std::max(window->WorkRect.Max.x - text_x, 1.0f);
+  const ImVec2 text = ImGui::CalcTextSize(label, label_end, false, wrap);
+  const ImRect bb(pos, ImVec2(text.x > 0 ? text_x + text.x : pos.x + box,
+                              pos.y + std::max(box, text.y + style.FramePadding.y * 2)));
+  ImGui::ItemSize(bb, style.FramePadding.y);
+  if (!ImGui::ItemAdd(bb, id)) return false;
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  if (pressed) {
+    value = !value;
+    ImGui::MarkItemEdited(id);
+  }
+  const ImVec2 box_max(pos.x + box, pos.y + box);
+  ImGui::RenderNavHighlight(bb, id);
+  const ImGuiCol fill = held && hovered ? ImGuiCol_FrameBgActive : hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg;
+  ImGui::RenderFrame(pos, box_max, ImGui::GetColorU32(fill), true, style.FrameRounding);
+  if (value) {
+    const float pad = std::max(1.0f, std::floor(box / 6.0f));
+    ImGui::RenderCheckMark(window->DrawList, ImVec2(pos.x + pad, pos.y + pad), ImGui::GetColorU32(ImGuiCol_CheckMark),
+                           box - pad * 2.0f);
+  }
+  if (GImGui->LogEnabled) ImGui::LogRenderedText(&pos, value ? "[x]" : "[ ]");
+  if (text.x > 0) ImGui::RenderTextWrapped(ImVec2(text_x, pos.y + style.FramePadding.y), label, label_end, wrap);
+  return pressed;
+}
+
+void closed_text_hover(std::string_view text) {
+  if (!ImGui::IsItemHovered()) return;
+  const std::string shown = drawable_text(text);
+  const float room = ImGui::GetItemRectSize().x - ImGui::GetFrameHeight() - ImGui::GetStyle().FramePadding.x * 2;
+  if (ImGui::CalcTextSize(shown.c_str()).x > room) ImGui::SetTooltip("%s", shown.c_str());
 }
 
 bool unit_slider_row(std::string_view label, double& value, double maximum, double step,
@@ -287,16 +360,28 @@ void info_row(std::string_view label, std::string_view value) {
   ImGui::Dummy(cell);
   ImGui::SameLine();
 
-  // A read-only field without a frame: the text looks like a label but can be selected and copied.
+  // Read-only fields without a frame: the text looks like a label but can be selected and copied,
+  // a field a line when the value takes more than one.
   FontScope mono(FontFace::Mono, kInfoValueSize);
-  std::string shown = drawable_text(value);
+  const std::string shown = drawable_text(value);
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const InfoValueLayout layout = info_value_layout(shown, std::max(avail - 2, 1.0f),
+                                                   std::max(avail + ImGui::GetCursorPosX() - corner.x - 2, 1.0f));
   // One point of padding above and below: the field clips to its frame, and with none the
   // mono face's underscores fall outside it.
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, 1.0f));
   ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
-  ImGui::SetCursorPosY(corner.y + (cell.y - ImGui::GetTextLineHeight()) * 0.5f - 1.0f);
-  ImGui::SetNextItemWidth(std::max(ImGui::CalcTextSize(shown.c_str()).x + 2.0f, 1.0f));
-  ImGui::InputText("##value", &shown, ImGuiInputTextFlags_ReadOnly);
+  const float x = layout.under_label ? corner.x : ImGui::GetCursorPosX();
+  const float first = layout.under_label ? corner.y + cell.y + ImGui::GetStyle().ItemSpacing.y
+                                         : corner.y + (cell.y - ImGui::GetTextLineHeight()) * 0.5f - 1.0f;
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    std::string line = layout.lines[i];
+    ImGui::SetCursorPos(ImVec2(x, first + static_cast<float>(i) * ImGui::GetFrameHeight()));
+    ImGui::SetNextItemWidth(std::max(ImGui::CalcTextSize(line.c_str()).x + 2.0f, 1.0f));
+    ImGui::PushID(static_cast<int>(i));
+    ImGui::InputText("##value", &line, ImGuiInputTextFlags_ReadOnly);
+    ImGui::PopID();
+  }
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   ImGui::PopID();

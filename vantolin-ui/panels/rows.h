@@ -45,20 +45,36 @@ struct PresetButton {
   double value = 0;
 };
 
+// Continues the row and puts an item of this width against the region's right edge (inside a
+// group too, where a SameLine offset would count from the group's left).
+void align_right(float width);
+
 // Exactly `points` of vertical space before the next item.
 void vertical_space(float points);
 
 // A label in the dimmed text style.
 void weak_label(std::string_view text);
 
+// The text in this colour, wrapped at the region's right edge.
+void coloured_wrapped(const ImVec4& colour, std::string_view text);
+
 // 6 points of space, then the text in bold at 11 points in the accent colour.
 void section_heading(std::string_view text);
 
-// The runs side by side with no gap, so they read as one sentence; 4 points of space after.
+// The runs as one sentence wrapped at the region's edge, strong ones in bold and the others weak; 4
+// points of space after.
 void text_runs_line(std::span<const TextRun> runs);
 
 // A checkbox bound to `value`, then the note in weak text when it is not empty.
 void checkbox_with_note(bool& value, std::string_view label, std::string_view note);
+
+// Dear ImGui's checkbox, with the same id and look, whose label wraps at the region's edge instead
+// of running past it; a click on any line of the label toggles it. True when it was toggled.
+bool wrapping_checkbox(const char* label, bool& value);
+
+// After a combo box that is closed: its closed text as the hover text, when the box is too narrow
+// to show all of it.
+void closed_text_hover(std::string_view text);
 
 // The label with a "46%" read-out at the right, a full-width slider over 0..maximum below it and
 // the hint row under that. The value is stored rounded to the step, and only when that differs

@@ -284,7 +284,7 @@ void scene_texture_chooser(ScenesWorkspace& scenes, Host& host, ImagesWorkspace&
   }
   const scene_dialog::DeferredSave save = *deferred;
   scenes.pending_dialog = std::monostate{};
-  save_scene(scenes, host, save.folder, save.original, images, codecs, log);
+  save_scene(scenes, host, save.folder, save.original, images, codecs, log, save.then_quit);
 }
 
 }  // namespace vantolin::ui

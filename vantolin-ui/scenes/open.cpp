@@ -158,7 +158,8 @@ void on_scene_confirm_reply(ScenesWorkspace& scenes, std::uint64_t id, bool yes,
     return;
   }
   if (auto* overwrite = std::get_if<scene_dialog::ConfirmOverwrite>(&pending); overwrite && overwrite->id == id) {
-    if (yes) save_scene(scenes, host, overwrite->folder, overwrite->original, images, codecs, log);
+    if (yes)
+      save_scene(scenes, host, overwrite->folder, overwrite->original, images, codecs, log, overwrite->then_quit);
     return;
   }
   scenes.pending_dialog = std::move(pending);
@@ -166,6 +167,12 @@ void on_scene_confirm_reply(ScenesWorkspace& scenes, std::uint64_t id, bool yes,
 
 void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, ImagesWorkspace& images,
                 const core::ImageCodecs& codecs, core::MessageLog& log) {
+  // Kept for whoever asked for the open and waits for its outcome.
+  scenes.open_failure.reset();
+  const auto refuse = [&](std::string why) {
+    scenes.open_failure = why;
+    error(log, std::move(why));
+  };
   const fs::path last = last_part(path);
   const bool is_folder = host.is_dir(path);
   const bool lone_qesh = !is_folder && is_qesh_file_name(last.string());
@@ -177,11 +184,11 @@ void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, Image
   if (!lone_qesh) {
     auto listed = list_folder_files(host, folder);
     if (!listed) {
-      error(log, listed.error());
+      refuse(listed.error());
       return;
     }
     if (std::find(listed->begin(), listed->end(), "scene.json") == listed->end()) {
-      error(log, "No scene.json in " + folder.string() + " — that directory is not an exported scene bundle.");
+      refuse("No scene.json in " + folder.string() + " — that directory is not an exported scene bundle.");
       return;
     }
     name = core::lossy_utf8(last_part(folder).string());
@@ -194,12 +201,12 @@ void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, Image
     info(log, "Opening " + folder.string() + " → " + file_name);
     auto bytes = host.read_file(folder / last);
     if (!bytes) {
-      error(log, bytes.error());
+      refuse(bytes.error());
       return;
     }
     auto model = qesh::read_qesh(*bytes);
     if (!model) {
-      error(log, model.error());
+      refuse(model.error());
       return;
     }
     manifest = core::bundle_from_model(file_name, *model, kGeneratorVersion, host.now());
@@ -208,7 +215,7 @@ void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, Image
   const SceneBundleReader reader(host, folder, &manifest);
   auto bundle = load(reader, nullptr);
   if (!bundle) {
-    error(log, bundle.error());
+    refuse(bundle.error());
     return;
   }
   if (!bundle->unresolved_textures.empty()) {
@@ -217,7 +224,7 @@ void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, Image
       const SceneBundleReader shared(host, *root);
       auto again = load(reader, &shared);
       if (!again) {
-        error(log, again.error());
+        refuse(again.error());
         return;
       }
       bundle = std::move(again);

@@ -27,6 +27,9 @@ void info(core::MessageLog& log, std::string text) { log.push(core::LogLevel::In
 void warn(core::MessageLog& log, std::string text) { log.push(core::LogLevel::Warning, std::move(text)); }
 void error(core::MessageLog& log, std::string text) { log.push(core::LogLevel::Error, std::move(text)); }
 
+// After a failed save that was to end the program: the window stays, with the edits.
+constexpr const char* kNotQuitting = "Not quitting: the scene is not saved.";
+
 std::string kb(std::size_t bytes) { return core::js_to_fixed(double(bytes) / 1024.0, 1) + " KB"; }
 
 std::string first_line(const std::string& text) {
@@ -66,10 +69,10 @@ std::string folder_label(const fs::path& folder) {
   return last.empty() ? folder.string() : last;
 }
 
-void ask_overwrite(ScenesWorkspace& scenes, Host& host, const fs::path& folder, bool original, std::string message,
-                   std::string detail, std::string button) {
+void ask_overwrite(ScenesWorkspace& scenes, Host& host, const fs::path& folder, bool original, bool then_quit,
+                   std::string message, std::string detail, std::string button) {
   const std::uint64_t id = ++scenes.next_request_id;
-  scenes.pending_dialog = scene_dialog::ConfirmOverwrite{folder.string(), id, original};
+  scenes.pending_dialog = scene_dialog::ConfirmOverwrite{folder.string(), id, original, then_quit};
   record_request(scenes.requests, id, RequestOwner::Scenes);
   host.show_dialog(dialog::Confirm{.title = "Overwrite files?",
                                    .message = std::move(message),
@@ -245,10 +248,10 @@ bool scene_save_must_wait(const ScenesWorkspace& scenes, const ImagesWorkspace& 
 }
 
 void save_scene(ScenesWorkspace& scenes, Host& host, const fs::path& target, bool over_original,
-                ImagesWorkspace& images, const core::ImageCodecs& codecs, core::MessageLog& log) {
+                ImagesWorkspace& images, const core::ImageCodecs& codecs, core::MessageLog& log, bool then_quit) {
   if (!scenes.scene) return;
   if (save_must_wait(scenes, images)) {
-    scenes.pending_dialog = scene_dialog::DeferredSave{target.string(), over_original};
+    scenes.pending_dialog = scene_dialog::DeferredSave{target.string(), over_original, then_quit};
     return;
   }
   std::vector<core::TextureReplacement> replacements = remake_textures(scenes, images, codecs, log);
@@ -279,6 +282,7 @@ void save_scene(ScenesWorkspace& scenes, Host& host, const fs::path& target, boo
   for (const core::PlannedFile& f : plan.files) files.push_back({f.path, f.bytes});
   if (auto written = write_bundle_files(host, target, files); !written) {
     error(log, "Save failed: " + written.error());
+    if (then_quit) warn(log, kNotQuitting);
     return;
   }
 
@@ -321,6 +325,7 @@ void save_scene(ScenesWorkspace& scenes, Host& host, const fs::path& target, boo
       }
   }
   scenes.texture_hash = texture_hash_of(scenes.texture_links, images, scene_textures_remade(scenes, images));
+  if (then_quit) host.quit();
 }
 
 void confirm_overwrite_original(ScenesWorkspace& scenes, std::uint64_t id, const std::optional<fs::path>& folder,
@@ -329,10 +334,11 @@ void confirm_overwrite_original(ScenesWorkspace& scenes, std::uint64_t id, const
   flush_pending_warnings(scenes, log);
   const auto* asked = std::get_if<scene_dialog::ChooseSaveFolder>(&scenes.pending_dialog);
   if (!asked || asked->id != id) return;
+  const bool then_quit = asked->then_quit;
   scenes.pending_dialog = std::monostate{};
   if (!folder || !scenes.scene) return;
   if (same_scene_folder(*folder, scenes.scene->folder)) {
-    ask_overwrite(scenes, host, *folder, true, "Overwrite the original scene?",
+    ask_overwrite(scenes, host, *folder, true, then_quit, "Overwrite the original scene?",
                   "This is the directory the scene was opened from. Saving here replaces the original files.",
                   "Overwrite Original");
     return;
@@ -340,17 +346,18 @@ void confirm_overwrite_original(ScenesWorkspace& scenes, std::uint64_t id, const
   core::Result<std::vector<std::string>> present = files_already_in(host, *folder);
   if (!present) {
     error(log, "Save failed: " + present.error());
+    if (then_quit) warn(log, kNotQuitting);
     return;
   }
   if (present->empty()) {
-    save_scene(scenes, host, *folder, false, images, codecs, log);
+    save_scene(scenes, host, *folder, false, images, codecs, log, then_quit);
     return;
   }
   std::string detail = std::to_string(present->size()) + " file(s) already here may be replaced:";
   const std::size_t shown = std::min<std::size_t>(present->size(), 10);
   for (std::size_t i = 0; i < shown; ++i) detail += "\n" + (*present)[i];
   if (present->size() > 10) detail += "\n... and " + std::to_string(present->size() - 10) + " more";
-  ask_overwrite(scenes, host, *folder, false, "Write into " + folder_label(*folder) + "?", std::move(detail),
+  ask_overwrite(scenes, host, *folder, false, then_quit, "Write into " + folder_label(*folder) + "?", std::move(detail),
                 "Write Here");
 }
 

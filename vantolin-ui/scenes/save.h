@@ -61,8 +61,10 @@ bool scene_save_must_wait(const ScenesWorkspace& scenes, const ImagesWorkspace& 
 
 // Writes the open scene into `target`; every outcome is a log line. Waits (as the pending dialog)
 // while Images is still making the scene's textures or painted pixels wait to be handed over.
+// With `then_quit`, asks the host to quit once the bundle is written, never when it is not.
 void save_scene(ScenesWorkspace& scenes, Host& host, const std::filesystem::path& target, bool over_original,
-                ImagesWorkspace& images, const core::ImageCodecs& codecs, core::MessageLog& log);
+                ImagesWorkspace& images, const core::ImageCodecs& codecs, core::MessageLog& log,
+                bool then_quit = false);
 
 // The folder picker's answer: saves at once into an empty or missing folder, else asks first.
 void confirm_overwrite_original(ScenesWorkspace& scenes, std::uint64_t id,

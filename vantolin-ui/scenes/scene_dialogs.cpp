@@ -6,11 +6,11 @@
 
 namespace vantolin::ui {
 
-void save_scene_as_dialog(ScenesWorkspace& scenes, Host& host) {
+void save_scene_as_dialog(ScenesWorkspace& scenes, Host& host, bool then_quit) {
   if (!scenes.scene || !std::holds_alternative<std::monostate>(scenes.pending_dialog)) return;
   queue_island_warnings(scenes);
   const std::uint64_t id = ++scenes.next_request_id;
-  scenes.pending_dialog = scene_dialog::ChooseSaveFolder{id};
+  scenes.pending_dialog = scene_dialog::ChooseSaveFolder{id, then_quit};
   record_request(scenes.requests, id, RequestOwner::Scenes);
   host.show_dialog(dialog::PickFolder{.title = "Save scene bundle as", .id = id});
 }

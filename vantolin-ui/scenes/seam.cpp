@@ -9,6 +9,7 @@
 #include "vantolin-ui/scenes/open.h"
 #include "vantolin-ui/scenes/pack_split.h"
 #include "vantolin-ui/scenes/picked_files.h"
+#include "vantolin-ui/scenes/quit.h"
 #include "vantolin-ui/scenes/save.h"
 #include "vantolin-ui/scenes/status.h"
 #include "vantolin-ui/scenes/texture_sync.h"
@@ -60,6 +61,9 @@ WorkspaceSeam scenes_seam() {
     to.scene_confirm = [](App& app, Host& host, std::uint64_t id, bool yes) {
       on_scene_confirm_reply(app.scenes, id, yes, host, app.images, codecs_of(app), app.log);
     };
+    to.scene_quit = [](App& app, Host& host, const dialog::Confirmed& answer) {
+      on_scene_quit_reply(app.scenes, answer, host);
+    };
     to.scene_pack = [](App& app, Host& host, std::uint64_t id, const std::vector<Path>& paths) {
       on_scene_pack_reply(app.scenes, id, paths, host, app.log, SceneOpening{app.images, codecs_of(app)});
     };
@@ -80,8 +84,11 @@ WorkspaceSeam scenes_seam() {
       return call_handler(to.scene_overlay, app, host, id, file->path);
     if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && pack_split)
       return call_handler(to.scene_pack, app, host, id, files->paths);
-    if (auto* confirmed = std::get_if<dialog::Confirmed>(&reply))
+    if (auto* confirmed = std::get_if<dialog::Confirmed>(&reply)) {
+      if (std::holds_alternative<scene_dialog::ConfirmQuit>(app.scenes.pending_dialog))
+        return call_handler(to.scene_quit, app, host, *confirmed);
       return call_handler(to.scene_confirm, app, host, id, confirmed->yes);
+    }
   };
   return seam;
 }

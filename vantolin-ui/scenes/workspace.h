@@ -125,14 +125,17 @@ struct RestPoseState {
 // The duration in seconds of the span a playback plays; 0 without an animation.
 double playback_duration(const ScenePlayback& playback, const OpenScene& scene);
 
+// `then_quit`: the save answers the quit question's Save, and the program quits once it is written.
 namespace scene_dialog {
 struct ChooseSaveFolder {
   std::uint64_t id = 0;
+  bool then_quit = false;
 };
 struct ConfirmOverwrite {
   std::string folder;
   std::uint64_t id = 0;
   bool original = false;  // the folder the scene was opened from
+  bool then_quit = false;
 };
 struct ConfirmOpen {
   std::string path;
@@ -141,6 +144,10 @@ struct ConfirmOpen {
 struct DeferredSave {
   std::string folder;
   bool original = false;
+  bool then_quit = false;
+};
+struct ConfirmQuit {
+  std::uint64_t id = 0;
 };
 }  // namespace scene_dialog
 
@@ -148,8 +155,9 @@ struct DeferredSave {
 struct SceneDrawListHandle;
 
 // The one Scenes dialog waiting for its answer.
-using PendingSceneDialog = std::variant<std::monostate, scene_dialog::ChooseSaveFolder, scene_dialog::ConfirmOverwrite,
-                                        scene_dialog::ConfirmOpen, scene_dialog::DeferredSave>;
+using PendingSceneDialog =
+    std::variant<std::monostate, scene_dialog::ChooseSaveFolder, scene_dialog::ConfirmOverwrite,
+                 scene_dialog::ConfirmOpen, scene_dialog::DeferredSave, scene_dialog::ConfirmQuit>;
 
 // A material's diffuse texture as chosen in the inspector: a bundle texture, an Images image, or a file to pick.
 namespace texture_choice {
@@ -207,6 +215,7 @@ struct ScenesWorkspace {
   std::optional<std::pair<core::BundleBytes, std::uint64_t>> png_export;
   PendingSceneDialog pending_dialog;
   std::uint64_t scene_generation = 0;  // +1 for every scene opened
+  std::optional<std::string> open_failure;  // why the last scene asked for did not open
   std::uint64_t next_request_id = kScenesRequestStart;
   std::uint64_t texture_hash = 0;
   SharedRequests requests;  // the application's registry; none for a workspace made on its own

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/side_split.h"
+#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/sheets/members.h"
 #include "vantolin-ui/sheets/overflow_strip.h"
 #include "vantolin-ui/sheets/piece_names.h"
@@ -27,15 +29,7 @@ const ImVec4 kAmber{216 / 255.0f, 166 / 255.0f, 87 / 255.0f, 1.0f};
 constexpr float kDragSpeed = 0.25f;
 constexpr float kDragWidth = 72;
 
-void coloured_label(const ImVec4& colour, std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::PushTextWrapPos(0);
-  draw_text(text);
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
-
-void weak_wrapped(std::string_view text) { coloured_label(ImGui::GetStyle().Colors[ImGuiCol_TextDisabled], text); }
+void weak_wrapped(std::string_view text) { coloured_wrapped(ImGui::GetStyle().Colors[ImGuiCol_TextDisabled], text); }
 
 void tooltip(const char* text) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
@@ -43,10 +37,11 @@ void tooltip(const char* text) {
 
 // A drag value that pulls a value from outside its range into it as soon as it is shown.
 template <class T>
-void drag_value(const char* id, T& value, T lo, T hi, const char* format, const char* hint = nullptr) {
+void drag_value(const char* id, T& value, T lo, T hi, const char* format, const char* hint = nullptr,
+                float width = kDragWidth) {
   value = std::clamp(value, lo, hi);
   std::uint32_t wide = value, min = lo, max = hi;
-  ImGui::SetNextItemWidth(kDragWidth);
+  ImGui::SetNextItemWidth(width);
   if (ImGui::DragScalar(id, ImGuiDataType_U32, &wide, kDragSpeed, &min, &max, format, ImGuiSliderFlags_AlwaysClamp))
     value = static_cast<T>(std::clamp(wide, min, max));
   if (hint != nullptr) tooltip(hint);
@@ -54,15 +49,50 @@ void drag_value(const char* id, T& value, T lo, T hi, const char* format, const 
 
 // The same over a described number's panel range, with its hover where it has one.
 template <class T>
-void drag_value(const char* id, T& value, const core::NumberField& field, const char* format) {
+void drag_value(const char* id, T& value, const core::NumberField& field, const char* format,
+                float width = kDragWidth) {
   drag_value<T>(id, value, static_cast<T>(field.slider_minimum), static_cast<T>(field.slider_maximum), format,
-                field.tip.empty() ? nullptr : field.tip.data());
+                field.tip.empty() ? nullptr : field.tip.data(), width);
+}
+
+// A drag value just wide enough for its longest text, so that the rows the panel lists fit its
+// default width.
+float snug_width(const char* format, const core::NumberField& field) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, static_cast<unsigned>(field.slider_maximum));
+  return ImGui::CalcTextSize(text).x + ImGui::GetStyle().FramePadding.x * 2 + 8;
 }
 
 void label_then(const char* text) {
+  ImGui::AlignTextToFramePadding();
   draw_text(text);
   ImGui::SameLine();
 }
+
+// The items of one row from the left, going on onto a further line where the panel is too narrow
+// for the next one; a label and the drag value after it count as one item.
+class PanelRow {
+ public:
+  PanelRow() : flow_(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x) {}
+
+  // A label and the fields after it, `fields` wide.
+  void labelled(const char* label, float fields) {
+    flow_.place(RowFlow::label_width(label) + ImGui::GetStyle().ItemSpacing.x + fields);
+    label_then(label);
+  }
+  void item(float width) { flow_.place(width); }
+  void checkbox(const char* label) {
+    flow_.place(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + RowFlow::label_width(label));
+  }
+  void small_button(const char* label) {
+    flow_.place(RowFlow::label_width(label) + ImGui::GetStyle().FramePadding.x * 2);
+  }
+  void selectable(const char* label) { flow_.place(RowFlow::label_width(label) + 6); }
+  void text(const char* label) { flow_.place(RowFlow::label_width(label)); }
+
+ private:
+  RowFlow flow_;
+};
 
 bool selectable_button(const char* text, bool selected) {
   const ImVec2 size = ImGui::CalcTextSize(text);
@@ -78,7 +108,9 @@ void split_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core
   label_then("Sheet");
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
   const std::string closed = source != nullptr ? drawable_text(source->name) : "open one in Images";
-  if (ImGui::BeginCombo("##split_sheet", closed.c_str())) {
+  const bool open = ImGui::BeginCombo("##split_sheet", closed.c_str());
+  if (!open) closed_text_hover(closed);
+  if (open) {
     for (const ImageEntry& entry : images.entries) {
       ImGui::PushID(static_cast<int>(entry.id));
       if (ImGui::Selectable(drawable_text(entry.name).c_str(), source != nullptr && source->id == entry.id))
@@ -90,35 +122,46 @@ void split_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core
   source = split_source_image(sheets, images);
 
   SplitSettings copy = sheets.split;
-  if (selectable_button("Alpha regions", copy.mode == SplitMode::Regions)) copy.mode = SplitMode::Regions;
-  ImGui::SameLine();
-  if (selectable_button("Grid", copy.mode == SplitMode::Grid)) copy.mode = SplitMode::Grid;
+  {
+    PanelRow row;
+    row.selectable("Alpha regions");
+    if (selectable_button("Alpha regions", copy.mode == SplitMode::Regions)) copy.mode = SplitMode::Regions;
+    row.selectable("Grid");
+    if (selectable_button("Grid", copy.mode == SplitMode::Grid)) copy.mode = SplitMode::Grid;
+  }
   if (copy.mode == SplitMode::Regions) {
     label_then("Join parts within");
     drag_value<std::uint32_t>("##gap", copy.gap, core::kSplitGap, "%u px");
     label_then("Drop pieces under");
     drag_value<std::uint32_t>("##min_size", copy.minSize, core::kSplitMinSize, "%u px");
   } else {
-    label_then("Cell");
-    drag_value<std::uint32_t>("##cell_w", copy.cellWidth, core::kSplitCellWidth, "%u");
-    ImGui::SameLine();
-    label_then("×");
-    drag_value<std::uint32_t>("##cell_h", copy.cellHeight, core::kSplitCellHeight, "%u");
-    label_then("Offset");
-    drag_value<std::uint32_t>("##offset_x", copy.offsetX, core::kSplitOffsetX, "%u");
-    ImGui::SameLine();
-    drag_value<std::uint32_t>("##offset_y", copy.offsetY, core::kSplitOffsetY, "%u");
-    ImGui::SameLine();
-    label_then("Spacing");
-    drag_value<std::uint32_t>("##spacing_x", copy.spacingX, core::kSplitSpacingX, "%u");
-    ImGui::SameLine();
-    drag_value<std::uint32_t>("##spacing_y", copy.spacingY, core::kSplitSpacingY, "%u");
+    {
+      PanelRow row;
+      row.labelled("Cell", kDragWidth);
+      drag_value<std::uint32_t>("##cell_w", copy.cellWidth, core::kSplitCellWidth, "%u");
+      row.labelled("×", kDragWidth);
+      drag_value<std::uint32_t>("##cell_h", copy.cellHeight, core::kSplitCellHeight, "%u");
+    }
+    {
+      PanelRow row;
+      const float pair = 2 * kDragWidth + ImGui::GetStyle().ItemSpacing.x;
+      row.labelled("Offset", pair);
+      drag_value<std::uint32_t>("##offset_x", copy.offsetX, core::kSplitOffsetX, "%u");
+      ImGui::SameLine();
+      drag_value<std::uint32_t>("##offset_y", copy.offsetY, core::kSplitOffsetY, "%u");
+      row.labelled("Spacing", pair);
+      drag_value<std::uint32_t>("##spacing_x", copy.spacingX, core::kSplitSpacingX, "%u");
+      ImGui::SameLine();
+      drag_value<std::uint32_t>("##spacing_y", copy.spacingY, core::kSplitSpacingY, "%u");
+    }
     if (source != nullptr) {
+      PanelRow row;
+      row.text("Columns × rows:");
       label_then("Columns × rows:");
       for (std::uint32_t n : {2u, 4u, 8u, 16u}) {
         const std::string text = std::to_string(n) + "×" + std::to_string(n);
+        row.small_button(text.c_str());
         if (ImGui::SmallButton(text.c_str())) apply_grid_preset(copy, source->size, n);
-        if (n != 16) ImGui::SameLine();
       }
     }
     ImGui::Checkbox("Skip empty cells", &copy.skipEmpty);
@@ -153,17 +196,18 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
   if (waiting > 0) {
     weak_wrapped("Waiting for " + std::to_string(waiting) + " image(s) in Images…");
   } else if (sheets.pack_error) {
-    coloured_label(kAmber, *sheets.pack_error);
+    coloured_wrapped(kAmber, *sheets.pack_error);
   } else if (sheets.sheet) {
     const core::PackedSheet& sheet = *sheets.sheet;
     // Wrapped: a narrow panel would otherwise cut the byte count.
-    coloured_label(ImGui::GetStyle().Colors[ImGuiCol_Text],
-                   std::to_string(sheet.placed.size()) + " sprites in " + std::to_string(sheet.width) + "×" +
-                       std::to_string(sheet.height) + " · data " + std::to_string(sheets.sheet_data_bytes) + " bytes");
+    coloured_wrapped(ImGui::GetStyle().Colors[ImGuiCol_Text], std::to_string(sheet.placed.size()) + " sprites in " +
+                                                                  std::to_string(sheet.width) + "×" +
+                                                                  std::to_string(sheet.height) + " · data " +
+                                                                  std::to_string(sheets.sheet_data_bytes) + " bytes");
     if (!sheet.left_out.empty())
-      coloured_label(kRed, std::to_string(sheet.left_out.size()) + " over the " + std::to_string(sheets.pack.maxSize) +
-                               "×" + std::to_string(sheets.pack.maxSize) + " budget: " + sheet_member_names(sheet) +
-                               ". Raise the max size or lower the scale.");
+      coloured_wrapped(kRed, std::to_string(sheet.left_out.size()) + " over the " +
+                                 std::to_string(sheets.pack.maxSize) + "×" + std::to_string(sheets.pack.maxSize) +
+                                 " budget: " + sheet_member_names(sheet) + ". Raise the max size or lower the scale.");
   }
 
   ImGui::BeginDisabled(!(sheets.sheet && !sheets.sheet->placed.empty() && waiting == 0));
@@ -195,14 +239,23 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
   label_then("Longest side at most");
   drag_value<std::uint32_t>("##sprite_max", copy.spriteMax, core::kPackSpriteMax,
                             copy.spriteMax == 0 ? "any" : "%u px");
-  ImGui::Checkbox("Trim transparent edges", &copy.trim);
-  if (copy.trim) {
-    ImGui::SameLine();
-    drag_value<std::uint8_t>("##pack_alpha", copy.alphaThreshold, core::kPackAlphaThreshold, "α ≤ %u");
+  {
+    PanelRow row;
+    row.checkbox("Trim transparent edges");
+    ImGui::Checkbox("Trim transparent edges", &copy.trim);
+    if (copy.trim) {
+      const float alpha = snug_width("α ≤ %u", core::kPackAlphaThreshold);
+      row.item(alpha);
+      drag_value<std::uint8_t>("##pack_alpha", copy.alphaThreshold, core::kPackAlphaThreshold, "α ≤ %u", alpha);
+    }
   }
-  ImGui::Checkbox("Turn to smallest footprint", &copy.rotateFree);
-  ImGui::SameLine();
-  weak_label("resamples: not for pixel art");
+  {
+    PanelRow row;
+    row.checkbox("Turn to smallest footprint");
+    ImGui::Checkbox("Turn to smallest footprint", &copy.rotateFree);
+    row.text("resamples: not for pixel art");
+    weak_wrapped("resamples: not for pixel art");
+  }
 
   {
     FontScope bold(FontFace::Bold, 12);
@@ -215,18 +268,29 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
       if (ImGui::Selectable(std::to_string(size).c_str(), copy.maxSize == size)) copy.maxSize = size;
     ImGui::EndCombo();
   }
-  label_then("Margin");
-  drag_value<std::uint32_t>("##margin", copy.margin, core::kPackMargin, "%u px");
-  ImGui::SameLine();
-  label_then("Padding");
-  drag_value<std::uint32_t>("##padding", copy.padding, core::kPackPadding, "%u px");
-  label_then("Extrude");
-  drag_value<std::uint32_t>("##extrude", copy.extrude, core::kPackExtrude, "%u px");
-  ImGui::SameLine();
-  ImGui::Checkbox("Quarter turns", &copy.rotate90);
-  ImGui::Checkbox("Power of two", &copy.powerOfTwo);
-  ImGui::SameLine();
-  ImGui::Checkbox("Square", &copy.square);
+  {
+    PanelRow row;
+    const float margin = snug_width("%u px", core::kPackMargin), padding = snug_width("%u px", core::kPackPadding);
+    row.labelled("Margin", margin);
+    drag_value<std::uint32_t>("##margin", copy.margin, core::kPackMargin, "%u px", margin);
+    row.labelled("Padding", padding);
+    drag_value<std::uint32_t>("##padding", copy.padding, core::kPackPadding, "%u px", padding);
+  }
+  {
+    PanelRow row;
+    const float extrude = snug_width("%u px", core::kPackExtrude);
+    row.labelled("Extrude", extrude);
+    drag_value<std::uint32_t>("##extrude", copy.extrude, core::kPackExtrude, "%u px", extrude);
+    row.checkbox("Quarter turns");
+    ImGui::Checkbox("Quarter turns", &copy.rotate90);
+  }
+  {
+    PanelRow row;
+    row.checkbox("Power of two");
+    ImGui::Checkbox("Power of two", &copy.powerOfTwo);
+    row.checkbox("Square");
+    ImGui::Checkbox("Square", &copy.square);
+  }
   if (!(copy == sheets.pack)) sheets.pack = copy;
 }
 
@@ -294,10 +358,10 @@ void sheets_list_panel(SheetsWorkspace& sheets, const ImagesWorkspace& images) {
         sheets.excluded.insert(member.id);
     }
     ImGui::SameLine();
-    draw_text(member.name);
+    coloured_wrapped(ImGui::GetStyle().Colors[ImGuiCol_Text], member.name);
     const MemberStatus status = member_status(member, slots[i], sheet);
-    coloured_label(status.tone == StatusTone::Red ? kRed : ImGui::GetStyle().Colors[ImGuiCol_TextDisabled],
-                   status.text);
+    coloured_wrapped(status.tone == StatusTone::Red ? kRed : ImGui::GetStyle().Colors[ImGuiCol_TextDisabled],
+                     status.text);
     ImGui::PopID();
   }
   ImGui::EndChild();

@@ -154,6 +154,22 @@ TEST_F(AnimationPanels, TheSettingsHostWithoutAClip) {
   EXPECT_FALSE(has(texts, "Apply to all"));
 }
 
+// The side panels' default width, and a height that makes their scroll areas show a scroll bar.
+const ImVec2 kSidePanel(264, 500);
+
+TEST_F(AnimationPanels, TheSettingsAtTheSidePanelsWidthStayInsideIt) {
+  w.selected = open("a.glb");
+  w.clips[0].settings.decimate = true;  // the tolerance rows, their values at the right
+  PanelWindow panel([&] { clip_settings_host(w); }, kSidePanel);
+  testing::use_app_fonts();
+  panel.frame();  // the scroll bar shows from the second frame on
+  const std::string texts = panel.texts();
+  EXPECT_TRUE(has(texts, "0.20% of the rig"));
+  EXPECT_TRUE(has(texts, "Animation only"));
+  const std::string scroll = child_named("##anim_settings_scroll");
+  EXPECT_LE(testing::reach_past_edge(scroll.c_str()), 0.5f);
+}
+
 TEST_F(AnimationPanels, ApplyToAllStoresBothAndLogsOnce) {
   const std::uint64_t a = open("a.glb");
   w.selected = a;
@@ -224,6 +240,17 @@ TEST_F(AnimationPanels, TheClipsPanelWithNoClips) {
                            "No clips. Drop a .glb with animation in it anywhere.", "Animations",
                            "Select a clip to see its animations.", "Playback", "Play", "Seamless loop preview"})
     EXPECT_TRUE(has(texts, text)) << text;
+}
+
+TEST_F(AnimationPanels, TheClipsPanelAtTheSidePanelsWidthStaysInsideIt) {
+  PanelWindow panel([&] { clips_panel(w, images, host); }, kSidePanel);
+  testing::use_app_fonts();
+  panel.frame();
+  EXPECT_TRUE(has(panel.texts(), "No clips. Drop a .glb with animation in"));
+  EXPECT_LE(testing::reach_past_edge(child_named("##anim_clips_scroll").c_str()), 0.5f);
+  open("a.glb");
+  panel.frame();
+  EXPECT_LE(testing::reach_past_edge(child_named("##anim_clips_scroll").c_str()), 0.5f) << "a clip's row";
 }
 
 TEST_F(AnimationPanels, ARemovalBeatsTheSelectionItsClickMade) {

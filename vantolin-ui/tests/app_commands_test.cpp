@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "vantolin-core/tests/anim_fixture.h"
 #include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/tests/clip_fixture.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
@@ -35,6 +38,18 @@ class AppCommandsTest : public ::testing::Test {
     run_command_queue(app, host);
     return take_finished_commands(app);
   }
+  // Frames until the call answers: its output.
+  CommandOutput answer_of(std::uint64_t id) {
+    for (int frame = 0; frame < 20; ++frame) {
+      for (const CommandResult& result : take_finished_commands(app))
+        if (result.id == id) return result.output;
+      clock += 0.1;
+      update_app_state(app, host, FrameInput{.now = clock});
+    }
+    ADD_FAILURE() << "no answer";
+    return {};
+  }
+  double clock = 0;
 
   App app{AppStart{.spawn_workers = false}};
   testing::FakeHost host;
@@ -403,8 +418,66 @@ TEST_F(AppCommandsTest, AnImportedImageShowsInImagesAndTheWaitEndsOnceItsResultI
   EXPECT_EQ(now("app.status").text.rfind("showing: Images\nimages:  1\nbusy:    no\nactive:  p.png", 0), 0u);
 }
 
+// A triangle model whose vertex count is `count`: 2^32 in its 36-byte buffer opens, and then does
+// not load on the models worker.
+std::vector<std::uint8_t> triangle_model(const std::string& count) {
+  core::testing::BinBytes bin;
+  bin.f32({0, 0, 0, 1, 0, 0, 0, 1, 0});
+  return core::testing::make_glb(
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"buffers":[{"byteLength":36}],)"
+      R"("bufferViews":[{"buffer":0,"byteLength":36}],"accessors":[{"bufferView":0,"componentType":5126,"count":)" +
+          count + R"(,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}]})",
+      bin.bytes);
+}
+
+// A clip file whose triangle claims nine corners: the clip opens, its mesh does not load.
+std::vector<std::uint8_t> clip_with_a_mesh_past_its_view() {
+  std::vector<std::uint8_t> glb = testing::clip_glb({.nodes = testing::bones(2), .animated = {1}, .mesh = true});
+  const std::string from = R"("count":3,"type":"VEC3")";
+  auto at = std::search(glb.begin(), glb.end(), from.begin(), from.end());
+  EXPECT_NE(at, glb.end());
+  at[8] = '9';
+  return glb;
+}
+
+TEST_F(AppCommandsTest, AnImportedModelAnswersOnceItHasLoadedOrWithWhyItDidNot) {
+  host.fs.files["/art/acc_count_2p32.glb"] = triangle_model("4294967296");
+  host.fs.files["/art/parts.glb"] = triangle_model("3");
+  host.fs.files["/art/walk.glb"] = clip_with_a_mesh_past_its_view();
+  const struct {
+    const char* path;
+    bool ok;
+    std::string text;
+  } cases[] = {
+      {"/art/acc_count_2p32.glb", false,
+       "app.import: Failed to load acc_count_2p32.glb: accessor 0 reads past the end of buffer 0."},
+      {"/art/parts.glb", true, "Opened parts.glb. The Models workspace is showing."},
+      {"/art/walk.glb", true,
+       "Opened walk.glb. The Animations workspace is showing. Its mesh did not load in Models: accessor 2 reads "
+       "past the end of buffer 0."},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t id = call("app.import", {{"path", c.path}});
+    EXPECT_TRUE(take_finished_commands(app).empty()) << c.path << " answered before it loaded";
+    const CommandOutput out = answer_of(id);
+    EXPECT_EQ(out.ok, c.ok) << c.path;
+    EXPECT_EQ(out.text, c.text);
+  }
+  // The model that did not load stays open, as the console has said.
+  EXPECT_EQ(app.models.models.size(), 3u);
+}
+
 TEST_F(AppCommandsTest, ImportOfAScenePathWaitsForTheScenesWorkspace) {
-  for (const char* path : {"/art/bundle", "/art/scene.json", "/art/odd.", "C:\\art\\hero.qesh"}) {
+  const std::string not_ours =
+      " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.";
+  const std::pair<const char*, std::string> cases[] = {
+      {"/art/bundle", "bundle" + not_ours},
+      {"/art/scene.json", "No such file or directory"},
+      {"/art/odd.", "odd." + not_ours},
+      {"C:\\art\\hero.qesh", "No such file or directory"},
+  };
+  for (const auto& [path, why] : cases) {
     app.scenes.pending_dialog = scene_dialog::ConfirmOpen{"/art/x", 1};  // an answer is awaited
     call("app.import", {{"path", path}});
     EXPECT_TRUE(take_finished_commands(app).empty()) << path;
@@ -413,8 +486,27 @@ TEST_F(AppCommandsTest, ImportOfAScenePathWaitsForTheScenesWorkspace) {
     const auto results = poll();
     ASSERT_EQ(results.size(), 1u) << path;
     EXPECT_FALSE(results[0].output.ok);
-    EXPECT_EQ(results[0].output.text,
-              std::string("app.import: no scene bundle opened from ") + path + " — the console says why");
+    EXPECT_EQ(results[0].output.text, std::string("app.import: no scene bundle opened from ") + path + ": " + why);
+  }
+}
+
+TEST_F(AppCommandsTest, ASceneThatFailsToOpenAfterTheQuestionGivesItsReason) {
+  testing::put_file(host, "/art/loose/readme.txt", {'r'});
+  for (const bool discard : {true, false}) {
+    app.scenes.scene = testing::counted_scene("Old", "old", 0, 0, 0, "/art/old");
+    app.scenes.scene->unsaved_material_edits = true;
+    const std::uint64_t id = call("app.import", {{"path", "/art/loose"}});
+    EXPECT_TRUE(take_finished_commands(app).empty());
+    for (DialogReply& reply : host.take_replies()) {
+      if (auto* confirmed = std::get_if<dialog::Confirmed>(&reply)) confirmed->yes = discard;
+      route_dialog_reply(app, host, std::move(reply));
+    }
+    const CommandOutput out = answer_of(id);
+    EXPECT_FALSE(out.ok);
+    // Declined, nothing was tried: the console has the question, not a reason.
+    EXPECT_EQ(out.text, discard ? "app.import: no scene bundle opened from /art/loose: No scene.json in /art/loose — "
+                                  "that directory is not an exported scene bundle."
+                                : "app.import: no scene bundle opened from /art/loose — the console says why");
   }
 }
 
@@ -459,7 +551,7 @@ TEST_F(AppCommandsTest, AnOpenSceneLeftFromBeforeIsNotTheImportedOne) {
   const auto results = take_finished_commands(app);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].output.text,
-            "app.import: no scene bundle opened from /art/other/scene.json — the console says why");
+            "app.import: no scene bundle opened from /art/other/scene.json: No such file or directory");
 }
 
 TEST_F(AppCommandsTest, ImportTakesTheRestOfAConsoleLineAsThePath) {

@@ -109,6 +109,13 @@ class TextLog {
   std::string* into_;
 };
 
+// How far the items drawn in the window's last frame reached past the right edge of its work area
+// (the panel's edge, or the scroll bar's); 0 or less when none did.
+inline float reach_past_edge(const char* window_name) {
+  const ImGuiWindow* window = ImGui::FindWindowByName(window_name);
+  return window == nullptr ? 0.0f : window->DC.CursorMaxPos.x - window->WorkRect.Max.x;
+}
+
 // The id of the item labelled by the last of `labels`, each earlier one a PushID scope inside the
 // window (a menu bar's items sit in the scope "##menubar"); 0 while the window does not exist.
 inline ImGuiID id_in_window(const char* window_name, std::initializer_list<const char*> labels) {

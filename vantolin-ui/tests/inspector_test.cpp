@@ -14,6 +14,7 @@
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/replace_content.h"
+#include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
 #include "vantolin-ui/tests/panel_window.h"
@@ -41,6 +42,27 @@ ImGuiID format_row_id(core::ImageFormat format, const char* key, const char* lab
   const int index = static_cast<int>(format);
   const ImGuiID scope = ImHashData(&index, sizeof index, ImHashStr("output", 0, window->ID));
   return ImHashStr(label, 0, ImHashStr(key, 0, scope));
+}
+
+// The text with each run of white space (the log's line breaks among them) as one space.
+std::string words(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const bool space = c == ' ' || c == '\n';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  return out;
+}
+
+// The top of the first text drawn in the accent colour (the first section heading) in the panel.
+float first_heading_top() {
+  const ImDrawList* list = ImGui::FindWindowByName(testing::kPanelWindow)->DrawList;
+  const ImU32 accent = ImGui::ColorConvertFloat4ToU32(kAccentColour);
+  float top = FLT_MAX;
+  for (const ImDrawVert& v : list->VtxBuffer)
+    if (v.col == accent) top = std::min(top, v.pos.y);
+  return top;
 }
 
 class InspectorTest : public ::testing::Test {
@@ -109,19 +131,40 @@ TEST_F(InspectorTest, OwnerAndUsersLinesAndThePaintedNote) {
   PanelWindow panel = panel_of_inspector();
   std::string text = panel.texts();
   // The log sets a space between the pieces of a line.
-  EXPECT_THAT(text, HasSubstr("Editing scene  Dock \xE2\x80\x99s textures \xE2\x80\x94 one set of settings for all "
-                              "of them.  Unchanged so far: Save Scene As writes them back exactly as they are."));
+  EXPECT_THAT(words(text),
+              HasSubstr("Editing scene Dock \xE2\x80\x99s textures \xE2\x80\x94 one set of settings for "
+                        "all of them. Unchanged so far: Save Scene As writes them back exactly as they are."));
   EXPECT_THAT(text, Not(HasSubstr("Nothing is changed yet")));
 
   users = ImageUsedBy{{ImageUser::Kind::Model, "Crate"}, {ImageUser::Kind::Scene, "Dock"}};
   text = panel.texts();
-  EXPECT_THAT(text, HasSubstr("Used by  Crate ,  scene  Dock : its UV editor paints this image"));
+  EXPECT_THAT(words(text), HasSubstr("Used by Crate , scene Dock : its UV editor paints this image"));
   EXPECT_THAT(text, HasSubstr(std::string(kUntouched)));
 
   image(id).painted_bytes = testing::png_file(4, 4);
   text = panel.texts();
   EXPECT_THAT(text, HasSubstr("Painted in a UV editor \xE2\x80\x94 the pixels here are the painted ones"));
   EXPECT_THAT(text, Not(HasSubstr("Nothing is changed yet")));
+}
+
+TEST_F(InspectorTest, TheOwnerLineWrapsAsOneParagraphAtTheSidePanelsWidth) {
+  open("skin.png", testing::png_file(4, 4));
+  images.groups.at("images").changed = true;  // so no note of its own under the line
+  PanelWindow panel([this] { images_settings_panel(images, users); }, ImVec2(264, 2400));
+  testing::use_app_fonts();
+  users = ImageUsedBy{};
+  panel.frame();
+  panel.frame();
+  const float bare = first_heading_top();
+  users = ImageOwnedBy{"rigged.glb", false};
+  panel.frame();
+  const float noted = first_heading_top();
+  // Some 150 characters: a few lines of the panel's width, not a column of letters.
+  const float line = ImGui::GetTextLineHeight();
+  EXPECT_GE(noted - bare, 2 * line);
+  EXPECT_LE(noted - bare, 6 * line + 12) << "the settings start " << noted - bare << " points lower";
+  const ImGuiWindow* window = ImGui::FindWindowByName(testing::kPanelWindow);
+  EXPECT_LE(window->DC.CursorMaxPos.x, window->WorkRect.Max.x + 0.5f);
 }
 
 TEST_F(InspectorTest, ResizeSizesReachTheWholeGroup) {

@@ -296,6 +296,25 @@ TEST(ModelsInspector, PanelImportsAndEditsInImages) {
   EXPECT_EQ(rig.images.selection, 30u);
 }
 
+// The right panel's default 264 points less its scroll bar, in the window's own fonts: the model
+// rows' remove buttons stay inside their frames and the material numbers inside their column.
+TEST(ModelsInspector, RowsAndMaterialValuesStayInsideTheSidePanelsDefaultWidth) {
+  InspectorRig rig;
+  rig.models.models[0].materials.push_back(core::MaterialInfo{.name = "Skin", .index = 0});
+  rig.models.selected = 3;
+  testing::FakeHost host;
+  Workspace current = Workspace::Models;
+  testing::PanelWindow panel([&] { models_inspector(rig.models, host, rig.images, current); }, ImVec2(250, 2400));
+  testing::use_app_fonts();
+  panel.frame();
+  const std::string shown = panel.texts();
+  EXPECT_NE(shown.find("Emissive"), std::string::npos);
+  EXPECT_LE(testing::reach_past_edge(testing::kPanelWindow), 0.5f);
+  ImGuiTable* grid = ImGui::TableFindByID(testing::PanelWindow::id({"material-grid-3-0", "grid"}));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_LE(grid->Columns[1].ContentMaxXUnfrozen, grid->Columns[1].WorkMaxX + 0.5f);
+}
+
 struct SettingsRig {
   ModelsPanelContext context;
   std::map<std::string, std::string> texts;

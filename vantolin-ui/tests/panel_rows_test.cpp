@@ -351,6 +351,31 @@ TEST_F(PanelRowsTest, RunsTouchAndLeaveFourPointsBelow) {
   EXPECT_FLOAT_EQ(after_y, 100 + ImGui::GetFrameHeight() + 4 + 4);
 }
 
+TEST_F(PanelRowsTest, RunsWrapAsOneSentenceAtTheRegionsEdge) {
+  const TextRun runs[] = {{"Editing ", false},
+                          {"rigged.glb", true},
+                          {"\xE2\x80\x99s textures \xE2\x80\x94 one set of settings for all of them. ", false},
+                          {"Unchanged so far: export writes them back exactly as they are.", false}};
+  float top = 0, after = 0, words = 0;
+  auto ui = driver(
+      [&] {
+        top = ImGui::GetCursorScreenPos().y;
+        text_runs_line(runs);
+        after = ImGui::GetCursorScreenPos().y;
+      },
+      200);
+  const std::string text = texts(ui);
+  for (const TextRun& run : runs) words += ImGui::CalcTextSize(run.text.data(), run.text.data() + run.text.size()).x;
+  EXPECT_THAT(text, HasSubstr("rigged.glb"));
+  EXPECT_THAT(text, HasSubstr("are."));
+  EXPECT_LE(overrun(), 0.5f);
+  // As many lines as the words need at that width, give or take the last words of a line.
+  const ImGuiWindow* window = ImGui::FindWindowByName(kWindow);
+  const float lines = std::ceil(words / (window->WorkRect.Max.x - window->WorkRect.Min.x)) + 1;
+  EXPECT_LE(after - top, lines * ImGui::GetTextLineHeight() + ImGui::GetFrameHeight() + 8 + 0.5f);
+  EXPECT_GE(after - top, 3 * ImGui::GetTextLineHeight());
+}
+
 TEST_F(PanelRowsTest, SizedCellsReserveTheirWidthAndReportThePointer) {
   CellResponse left, right;
   int result = 0;

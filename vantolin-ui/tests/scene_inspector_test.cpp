@@ -472,5 +472,37 @@ TEST_F(SceneInspectorAnimation, HoldingTheTimeSliderPausesAndLettingGoCarriesOn)
   }
 }
 
+// The right panel's default 300 points less its scroll bar, in the window's own fonts: notes that do
+// not fit beside their title, values too long for their column and the clip chooser's label all
+// stay inside the panel.
+TEST(SceneInspectorWidth, EveryRowStaysInsideTheSidePanelsDefaultWidth) {
+  App app{AppStart{.spawn_workers = false}};
+  testing::FakeHost host;
+  testing::PanelWindow panel([&] { scene_inspector(app.scenes, app.images, app.log); }, ImVec2(286, 2400));
+  testing::use_app_fonts();
+  testing::put_anim_bundle(host, "/b/rig");
+  testing::put_tiny_bundle(host, "/b/insp", inspector_manifest(R"(,"mats":["A","B"])"));
+  const struct {
+    const char* what;
+    const char* bundle;
+    std::size_t node;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"materials and textures", "/b/insp", 0, {"Shininess", "Textures"}},
+      // Last: its reduced keys are an unsaved edit, which another opening would ask about first.
+      {"a skinned mesh, its keys reduced", "/b/rig", 1, {"verbatim from the manifest", "(x y z w)", "(300 as opened)"}},
+  };
+  for (const auto& c : cases) {
+    app.openers.scene(app, host, c.bundle);
+    ASSERT_TRUE(app.scenes.scene) << c.what;
+    app.scenes.selected_node = c.node;
+    if (c.node == 1) apply_reduce_request(app.scenes, std::string("strip"), app.log);
+    panel.frame();
+    const std::string text = panel.texts();
+    for (const std::string& part : c.texts) EXPECT_THAT(text, HasSubstr(part)) << c.what;
+    EXPECT_LE(testing::reach_past_edge(testing::kPanelWindow), 0.5f) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vantolin::ui

@@ -17,27 +17,13 @@
 #include "vantolin-ui/scenes/open.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/tests/tiny_scene_test.h"
 
 namespace vantolin::ui {
 namespace {
 
-class SceneSaveTest : public ::testing::Test {
+class SceneSaveTest : public testing::TinySceneTest {
  protected:
-  SceneSaveTest() {
-    testing::put_tiny_bundle(host, "/b/tiny");
-    app.openers.scene(app, host, "/b/tiny");
-    frames(3);
-    app.log.clear();
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) update_app_state(app, host, FrameInput{.now = (clock += 0.1)});
-  }
-  std::vector<std::string> take_log() {
-    std::vector<std::string> lines;
-    for (const core::LogEntry& entry : app.log) lines.push_back(entry.text);
-    app.log.clear();
-    return lines;
-  }
   std::map<std::string, Bytes> files_under(const std::string& folder) const {
     std::map<std::string, Bytes> out;
     for (const auto& [path, bytes] : host.fs.files)
@@ -69,10 +55,6 @@ class SceneSaveTest : public ::testing::Test {
     ASSERT_TRUE(asked);
     on_scene_confirm_reply(app.scenes, asked->id, yes, host, app.images, codecs(), app.log);
   }
-
-  App app{AppStart{.spawn_workers = false}};
-  testing::FakeHost host;
-  double clock = 0;
 };
 
 TEST_F(SceneSaveTest, AnUntouchedBundleSavesByteIdenticalIntoANewFolder) {

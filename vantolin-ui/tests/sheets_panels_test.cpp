@@ -195,6 +195,37 @@ TEST_F(SheetsPanelsTest, AGridPresetSetsTheCellFromTheSheetsSize) {
   EXPECT_EQ(tiny.cellHeight, 1u);
 }
 
+// At the left panel's default width, in the window's own fonts, every row's items stay inside
+// the panel, going on onto a further line where they need to.
+TEST_F(SheetsPanelsTest, TheSettingsStayInsideTheLeftPanelsDefaultWidth) {
+  testing::use_app_fonts();
+  const std::uint64_t sheet = open("walk.png", 256, 128), wide = open("banner.png", 300, 40);
+  give_result(sheet, 256, 128);
+  give_result(wide, 300, 40);
+  images.selection = sheet;
+  sheets.pack.maxSize = 256;  // the banner is over the budget
+  sheets.pack.trim = true;
+  ASSERT_TRUE(sheets.refresh_pack(images, log));
+  const struct {
+    const char* what;
+    SheetsMode mode;
+    SplitMode split;
+    std::vector<const char*> texts;
+  } cases[] = {
+      {"pack", SheetsMode::Pack, SplitMode::Regions, {"Quarter turns", "resamples: not for pixel art", "Square"}},
+      {"split by regions", SheetsMode::Split, SplitMode::Regions, {"Drop pieces under", "Add padding"}},
+      {"split by a grid", SheetsMode::Split, SplitMode::Grid, {"Spacing", "16×16", "Trim each piece"}},
+  };
+  testing::UiDriver ui = driver([this] { sheets_settings_panel(sheets, images, codecs, log); }, 264);
+  for (const auto& c : cases) {
+    sheets.mode = c.mode;
+    sheets.split.mode = c.split;
+    const std::string shown = texts(ui);
+    EXPECT_LE(testing::reach_past_edge(kWindow), 0.5f) << c.what;
+    for (const char* text : c.texts) EXPECT_THAT(shown, HasSubstr(text)) << c.what;
+  }
+}
+
 TEST_F(SheetsPanelsTest, TheWholeWorkspaceUploadsEachTextureOncePerKey) {
   const std::uint64_t big = open("big.png", 40, 40), small = open("small.png", 8, 8);
   give_result(big, 40, 40);

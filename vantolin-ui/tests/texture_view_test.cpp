@@ -2,7 +2,10 @@
 // limit, read-out) and of its reaction to the wheel and a double-click in a windowless context.
 #include "vantolin-ui/texture_view.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -129,6 +132,66 @@ TEST_F(TextureViewWindowTest, TheWheelZoomsAboutThePointerAndADoubleClickFitsAga
   ui.frame();
   EXPECT_FLOAT_EQ(state.zoom, 1);
   EXPECT_FLOAT_EQ(state.pan.y, 20);
+}
+
+// The label boxes drawn over the over-budget strip: the rectangles filled in their backing colour.
+std::vector<std::pair<ImVec2, ImVec2>> strip_label_boxes() {
+  const ImDrawList* list = ImGui::FindWindowByName("view")->DrawList;
+  std::vector<std::pair<ImVec2, ImVec2>> boxes;
+  const ImU32 backing = IM_COL32(11, 12, 15, 220);
+  for (int i = 0; i + 3 < list->VtxBuffer.Size; ++i) {
+    if (list->VtxBuffer[i].col != backing) continue;
+    const ImVec2 a = list->VtxBuffer[i].pos, c = list->VtxBuffer[i + 2].pos;
+    boxes.push_back({ImVec2(std::min(a.x, c.x), std::min(a.y, c.y)), ImVec2(std::max(a.x, c.x), std::max(a.y, c.y))});
+    i += 3;
+  }
+  return boxes;
+}
+
+TEST_F(TextureViewWindowTest, LabelsOfSpritesCloserThanALabelIsTallAreNotDrawnOverOneAnother) {
+  // Five strips 24 texels high, 4 apart, beside a 1500-texel sheet: about 3 pixels each on screen.
+  ViewOverflow strip{std::nullopt, 1593, 2260, 136, {}};
+  for (std::uint32_t i = 0; i < 5; ++i)
+    strip.outlines.push_back({0, i * 28, 2100 + 40 * i, 24, "long_" + std::to_string(i) + " \xE2\x80\x94 over budget"});
+  testing::UiDriver ui([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(552, 296));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("view", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleVar();
+    show_texture_view(state, ViewImage{{}, 1500, 1500}, {}, true, "", &strip);
+    ImGui::End();
+  });
+  const auto overlap = [](const std::pair<ImVec2, ImVec2>& a, const std::pair<ImVec2, ImVec2>& b) {
+    return a.first.x < b.second.x && b.first.x < a.second.x && a.first.y < b.second.y && b.first.y < a.second.y;
+  };
+  const auto apart = [&](const std::vector<std::pair<ImVec2, ImVec2>>& boxes) {
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      for (std::size_t j = i + 1; j < boxes.size(); ++j)
+        if (overlap(boxes[i], boxes[j])) return false;
+    return true;
+  };
+  ui.move_to(ImVec2(-10, -10));
+  ui.frame();
+  ui.frame();
+  ASSERT_LT(state.zoom * 28, ImGui::GetFontSize()) << "the sprites sit closer than a label is tall";
+  std::vector<std::pair<ImVec2, ImVec2>> boxes = strip_label_boxes();
+  EXPECT_FALSE(boxes.empty());
+  EXPECT_LT(boxes.size(), 5u);
+  EXPECT_TRUE(apart(boxes));
+  // The sprite under the pointer keeps its label, at its own corner.
+  const ImVec2 corner(state.pan.x + 1593 * state.zoom, state.pan.y + 2 * 28 * state.zoom);
+  ui.move_to(ImVec2(corner.x + 50, corner.y + 12 * state.zoom));
+  ui.frame();
+  boxes = strip_label_boxes();
+  EXPECT_TRUE(apart(boxes));
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const auto& box) {
+    return std::abs(box.first.x - corner.x) < 0.5f && std::abs(box.first.y - corner.y) < 0.5f;
+  }));
+  // Zoomed in until each sprite is taller than its label, every one is named.
+  state.zoom = 2;
+  ui.frame();
+  EXPECT_EQ(strip_label_boxes().size(), 5u);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/common/zip/zip.h"
+#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/tests/hostile_archives.h"
 
 namespace vantolin::ui {
 namespace {
@@ -133,7 +136,8 @@ TEST_F(ZipHostTest, CorruptArchiveFailsAsPlainPath) {
   EXPECT_EQ(*why, "not a zip archive (no end of central directory record)");
   auto read = host.read_file("/art/bad.zip/a.png");
   ASSERT_FALSE(read.ok());
-  EXPECT_EQ(read.error(), "No such file or directory");  // the plain file system's own error
+  // Not the plain file system's error: the archive and why it did not open.
+  EXPECT_EQ(read.error(), "/art/bad.zip: not a zip archive (no end of central directory record)");
 
   // Asking about the archive itself tries again.
   host.fs.files["/art/bad.zip"] = archive_of({{"a.png", "fixed"}});
@@ -141,6 +145,56 @@ TEST_F(ZipHostTest, CorruptArchiveFailsAsPlainPath) {
   EXPECT_TRUE(host.is_dir("/art/bad.zip"));
   EXPECT_FALSE(host.archive_error("/art/bad.zip").has_value());
   EXPECT_EQ(*host.read_file("/art/bad.zip/a.png"), bytes_of("fixed"));
+}
+
+TEST_F(ZipHostTest, PathsThroughABrokenArchiveFailWithItsReason) {
+  for (const testing::HostileArchive& broken : testing::hostile_archives()) {
+    const std::string archive = "/art/" + broken.label + ".zip";
+    host.fs.files[archive] = broken.bytes;
+    const std::string why = archive + ": " + broken.reason;
+    auto read = host.read_file(archive + "/b.png");
+    ASSERT_FALSE(read.ok()) << broken.label;
+    EXPECT_EQ(read.error(), why);
+    auto list = host.read_dir(archive);
+    ASSERT_FALSE(list.ok()) << broken.label;
+    EXPECT_EQ(list.error(), why);
+    auto inner = host.read_dir(archive + "/xx");
+    ASSERT_FALSE(inner.ok()) << broken.label;
+    EXPECT_EQ(inner.error(), why);
+    auto write = host.write_file(archive + "/c.png", bytes_of("C"));
+    ASSERT_FALSE(write.ok()) << broken.label;
+    EXPECT_EQ(write.error(), why);
+    EXPECT_EQ(host.fs.files[archive], broken.bytes) << broken.label;
+  }
+  // A missing archive has no reason of its own: the file system's stands.
+  EXPECT_EQ(host.read_file("/art/none.zip/b.png").error(), "No such file or directory");
+}
+
+// What a script or an agent is told when a command reads through a broken archive.
+TEST(BrokenArchiveCommands, NameTheArchiveAndItsReason) {
+  App app{AppStart{.spawn_workers = false}};
+  FakeHost host;
+  host.fs.dirs.insert("/art");
+  for (const testing::HostileArchive& broken : testing::hostile_archives()) {
+    const std::string archive = "/art/" + broken.label + ".zip";
+    host.fs.files[archive] = broken.bytes;
+    const struct {
+      const char* command;
+      CommandArgs args;
+    } calls[] = {
+        {"image.import", {{"path", archive + "/xx/b.png"}}},
+        {"app.import", {{"path", archive + "/xx/b.png"}}},
+        {"profile.import", {{"path", archive + "/xx/p.ron"}}},
+        {"batch.run", {{"folder", archive}, {"profile", "default"}}},
+    };
+    for (const auto& call : calls) {
+      queue_command_json(app, host, call.command, call.args);
+      const std::vector<CommandResult> results = take_finished_commands(app);
+      ASSERT_EQ(results.size(), 1u) << call.command;
+      EXPECT_FALSE(results[0].output.ok);
+      EXPECT_EQ(results[0].output.text, std::string(call.command) + ": " + archive + ": " + broken.reason);
+    }
+  }
 }
 
 TEST_F(ZipHostTest, OutermostArchiveWins) {

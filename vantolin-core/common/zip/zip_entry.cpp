@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include <zlib.h>
 
 #include "foundation/memory_budget.h"
+#include "foundation/number_text.h"
 #include "vantolin-core/common/zip/zip.h"
 #include "vantolin-core/common/zip/zip_bytes.h"
 
@@ -37,19 +39,37 @@ std::optional<std::vector<std::uint8_t>> deflate_if_shorter(std::span<const std:
 struct Inflated {
   std::vector<std::uint8_t> bytes;
   const char* status = nullptr;  // set when the decompressor failed
-  std::optional<std::string> no_room;  // set when the next growth would not fit in memory
+  std::optional<std::string> no_room;  // set when the output would not fit in memory
 };
 
-// Inflates a raw deflate stream to at most `limit` bytes. The buffer grows with
-// the output actually made, so a declared size never sizes an allocation alone.
+// Deflate's longest match, 258 bytes, takes at least two bits, so one byte of a stream inflates
+// to at most 1032 bytes.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+constexpr std::size_t kInflateStep = std::size_t{1} << 20;
+
+// Inflates a raw deflate stream to at most `limit` bytes, the size the archive declares. That size
+// is checked against free memory before anything is inflated, bounded by what the stream could
+// make, so a size that lies high never sizes an allocation alone.
 Inflated inflate_limited(std::span<const std::uint8_t> in, std::uint32_t limit) {
   Inflated result;
+  std::vector<std::uint8_t>& out = result.bytes;
+  const std::uint64_t most = std::min<std::uint64_t>(limit, (std::uint64_t{in.size()} + 1) * kMaxInflateRatio);
+  const std::string what = "Inflating it to " + std::to_string(most) + " bytes";
+  if (auto room = check_memory_for(most, what); !room) {
+    result.no_room = room.error();
+    return result;
+  }
+  try {
+    out.reserve(static_cast<std::size_t>(most));
+  } catch (const std::bad_alloc&) {
+    result.no_room = what + " needs " + format_byte_size(most) + " of memory, more than is free";
+    return result;
+  }
   z_stream zs{};
   if (inflateInit2(&zs, -15) != Z_OK) {
     result.status = "Failed";
     return result;
   }
-  std::vector<std::uint8_t>& out = result.bytes;
   std::size_t produced = 0, in_pos = 0;
   std::uint8_t extra = 0;
   bool probing = false;  // output is full: any further byte is too much
@@ -64,14 +84,17 @@ Inflated inflate_limited(std::span<const std::uint8_t> in, std::uint32_t limit) 
       if (out.size() >= limit) {
         probing = true;
       } else {
-        const std::size_t grown =
-            std::min<std::size_t>(std::max<std::size_t>(out.size() * 2, std::max<std::size_t>(in.size() * 2, 4096)), limit);
-        // The old buffer and the grown one live at once while it moves.
-        if (auto room = check_memory_for(std::uint64_t{out.size()} + grown,
-                                         "Inflating it to " + std::to_string(grown) + " bytes");
-            !room) {
-          result.no_room = room.error();
-          break;
+        const std::size_t grown = std::min<std::size_t>(out.size() + kInflateStep, limit);
+        // Only past the bound above: the old buffer and the grown one live at once while it moves.
+        if (grown > out.capacity()) {
+          const std::size_t wanted = std::min<std::size_t>(std::max(grown, out.capacity() * 2), limit);
+          if (auto room = check_memory_for(std::uint64_t{out.size()} + wanted,
+                                           "Inflating it to " + std::to_string(wanted) + " bytes");
+              !room) {
+            result.no_room = room.error();
+            break;
+          }
+          out.reserve(wanted);
         }
         out.resize(grown);
       }

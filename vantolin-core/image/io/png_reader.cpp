@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -106,10 +108,16 @@ Result<Header> read_ihdr(std::span<const uint8_t> data) {
 // stream ends properly; a longer tail is ignored, as extra bytes after the last row are.
 constexpr size_t kTailCheck = size_t{1} << 20;
 
+struct Inflated {
+  std::vector<uint8_t> bytes;
+  std::optional<std::string> damage;  // the stream's own check says the data is not what was written
+};
+
 // Inflates a zlib stream, keeping at most `limit` bytes: the image can use no more, so a
-// decompression bomb never grows the buffer past what the header allows. The Adler-32 trailer
-// is not verified (the header is checked here and the deflate data inflated raw).
-Result<std::vector<uint8_t>> inflate_zlib(std::span<const uint8_t> in, uint64_t limit) {
+// decompression bomb never grows the buffer past what the header allows. The header is checked
+// here and the deflate data inflated raw; the Adler-32 trailer is checked over everything the
+// stream held, and a mismatch is a warning, not a failure, as the pixels may still be usable.
+Result<Inflated> inflate_zlib(std::span<const uint8_t> in, uint64_t limit) {
   const std::string eof = "Corrupt PNG: image data failed to decompress (unexpected EOF).";
   const std::string invalid = "Corrupt PNG: image data failed to decompress (invalid zlib data).";
   if (in.size() < 2) return fail(eof);
@@ -123,6 +131,8 @@ Result<std::vector<uint8_t>> inflate_zlib(std::span<const uint8_t> in, uint64_t 
   std::vector<uint8_t> scratch;
   size_t in_at = 2;
   size_t produced = 0, tail = 0;
+  uLong sum = adler32_z(0, nullptr, 0);
+  bool ended = false;
   std::string error;
   while (tail < kTailCheck) {
     if (z.avail_in == 0 && in_at < in.size()) {
@@ -141,23 +151,38 @@ Result<std::vector<uint8_t>> inflate_zlib(std::span<const uint8_t> in, uint64_t 
       room = scratch.size();
       z.next_out = scratch.data();
     }
+    Bytef* const written = z.next_out;
     z.avail_out = static_cast<uInt>(room);
     const int ret = inflate(&z, Z_NO_FLUSH);
     const size_t got = room - z.avail_out;
+    sum = adler32_z(sum, written, got);
     if (produced < limit)
       produced += got;
     else
       tail += got;
-    if (ret == Z_STREAM_END) break;
+    if (ret == Z_STREAM_END) {
+      ended = true;
+      break;
+    }
     if (ret == Z_OK) continue;
     if (ret == Z_BUF_ERROR && z.avail_out == 0) continue;  // more output pending
     error = ret == Z_BUF_ERROR ? eof : invalid;
     break;
   }
+  const size_t used = in_at - z.avail_in;
   inflateEnd(&z);
   if (!error.empty()) return fail(error);
   out.resize(produced);
-  return out;
+  Inflated result{std::move(out), std::nullopt};
+  // A stream cut short by the tail check was never read to its end, so its sum is unknown.
+  if (ended) {
+    if (in.size() - used < 4) {
+      result.damage = "PNG image data ends before its zlib checksum (Adler-32); the pixels may be damaged.";
+    } else if (be32(in.data() + used) != sum) {
+      result.damage = "PNG image data fails its zlib checksum (Adler-32); the pixels may be damaged.";
+    }
+  }
+  return result;
 }
 
 #if defined(__SSE2__)
@@ -353,7 +378,8 @@ Result<PngImage> decode_png(std::span<const uint8_t> bytes) {
   }
   auto inflated = inflate_zlib(compressed, expected);
   if (!inflated) return fail(inflated.error());
-  std::vector<uint8_t> data = std::move(*inflated);
+  if (inflated->damage) image.warnings.push_back(std::move(*inflated->damage));
+  std::vector<uint8_t> data = std::move(inflated->bytes);
   std::vector<uint8_t>().swap(joined);
   if (data.size() < expected) {
     return fail("Corrupt PNG: image data is " + num(data.size()) + " bytes, expected " + num(expected) + ".");

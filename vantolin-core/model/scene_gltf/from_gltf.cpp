@@ -73,6 +73,13 @@ JsonObject material_entry(const std::string& id, const MaterialKey& key, const F
   return entry;
 }
 
+// Exporters leave float noise at a texture's edges (1.0000001): that much past it repeats nothing.
+constexpr double kUvEdgeSlack = 1.0 / 1024;
+
+bool uvs_leave_the_texture(const std::vector<float>& uvs) {
+  return std::any_of(uvs.begin(), uvs.end(), [](float v) { return v < -kUvEdgeSlack || v > 1 + kUvEdgeSlack; });
+}
+
 std::string_view node_type(const FlatNode& node) {
   switch (node.kind) {
     case NodeKind::Mesh: return node.mesh ? "mesh" : "empty";
@@ -282,6 +289,19 @@ Result<GltfBundle> make_bundle(const FlatScene& scene, std::string_view scene_na
   if (cameras_and_lights > 0)
     out.warnings.push_back(std::to_string(cameras_and_lights) +
                            " camera/light node(s) keep their transforms; their parameters are not carried");
+  // A scene draws its textures clamped at the edge, so a texture that repeated across a face in
+  // the model stretches its edge pixels there instead: said once for the whole bundle.
+  std::size_t repeating = 0;
+  for (const std::uint64_t m : used_meshes) {
+    const auto& primitives = scene.meshes[m].primitives;
+    repeating += std::any_of(primitives.begin(), primitives.end(), [&](const FlatPrimitive& p) {
+      return p.material && scene.materials[*p.material].base_color_image && p.uvs && uvs_leave_the_texture(*p.uvs);
+    });
+  }
+  if (repeating > 0)
+    out.warnings.push_back(std::to_string(repeating) +
+                           " textured mesh(es) have UVs outside 0–1, but a scene's textures clamp at the edge: "
+                           "there they show the texture's edge pixels stretched, not the texture repeated");
 
   JsonObject root = JsonObject::from_pairs({
       {"manifestVersion", 9},

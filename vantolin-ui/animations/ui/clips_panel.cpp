@@ -12,6 +12,7 @@
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/row_flow.h"
 
 namespace vantolin::ui {
 
@@ -54,7 +55,10 @@ void texture_choices(AnimationsWorkspace& animations, const ImagesWorkspace& ima
     ImGui::PushID(int(rig.id));
     ImGui::PushID(slot.c_str());
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 8);
-    if (ImGui::BeginCombo("##texture", drawable_text(shown ? shown->name : fallback).c_str())) {
+    const std::string closed = shown ? shown->name : fallback;
+    const bool open = ImGui::BeginCombo("##texture", drawable_text(closed).c_str());
+    if (!open) closed_text_hover(closed);
+    if (open) {
       if (ImGui::Selectable(drawable_text(fallback).c_str(), !chosen)) click = std::pair{slot, std::nullopt};
       for (const ImageEntry& image : images.entries) {
         ImGui::PushID(int(image.id));
@@ -91,7 +95,9 @@ void rig_section(AnimationsWorkspace& animations, const ImagesWorkspace& images,
     for (const RigEntry& rig : animations.rigs)
       if (rig.source == *animations.rig_choice) shown = rig_text(rig, selected);
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 8);
-  if (ImGui::BeginCombo("##anim_rig", drawable_text(shown).c_str())) {
+  const bool open = ImGui::BeginCombo("##anim_rig", drawable_text(shown).c_str());
+  if (!open) closed_text_hover(shown);
+  if (open) {
     if (ImGui::Selectable(drawable_text(auto_text).c_str(), !chosen)) animations.rig_choice.reset();
     for (std::size_t i = 0; i < animations.rigs.size(); ++i) {
       const RigEntry& rig = animations.rigs[i];
@@ -103,9 +109,12 @@ void rig_section(AnimationsWorkspace& animations, const ImagesWorkspace& images,
     }
     ImGui::EndCombo();
   }
+  // The two buttons side by side, or one under the other in a narrow panel.
+  RowFlow buttons(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x);
+  buttons.place(RowFlow::button_width("Import rig…"));
   if (ImGui::Button(drawable_text("Import rig…").c_str())) host.show_dialog(dialog::Open{});
   hover_text("Open the character's .glb — it lands in Models and is used here.");
-  ImGui::SameLine();
+  buttons.place(RowFlow::button_width("Save bind-pose clip…"));
   ImGui::BeginDisabled(!pick.rig);
   if (ImGui::Button(drawable_text("Save bind-pose clip…").c_str())) save_bind_pose_clip(animations, host);
   ImGui::EndDisabled();
@@ -123,7 +132,8 @@ void clips_section(AnimationsWorkspace& animations, Host& host) {
   if (ImGui::Button(drawable_text("Import clips…").c_str(), ImVec2(ImGui::GetContentRegionAvail().x, 22)))
     ask_import_clips(animations, host);
   if (animations.clips.empty()) {
-    weak_label("No clips. Drop a .glb with animation in it anywhere.");
+    anim_draw::wrapped_text("No clips. Drop a .glb with animation in it anywhere.",
+                            ImGui::GetStyle().Colors[ImGuiCol_TextDisabled], kBodyFontSize);
     return;
   }
   const auto sizes = after_size_map(animations);
@@ -134,7 +144,11 @@ void clips_section(AnimationsWorkspace& animations, Host& host) {
     ImGui::PushID(int(clip.id));
     anim_draw::ListFrame frame("##clip", is_selected, ImVec2(6, 4), 4);
     ImGui::BeginGroup();
+    // A long name stops short of the remove button; hovering it shows it whole.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushClipRect(at, ImVec2(at.x + text_width, at.y + 40), true);
     anim_draw::sized_text(clip.name, kRowName, 12.0f);
+    ImGui::PopClipRect();
     hover_text(clip.name);
     const ClipLine line = clip_line(clip, sizes.at(clip.id));
     anim_draw::sized_text(line.count_and_size, anim_draw::kCaption, 11.0f);
@@ -149,7 +163,8 @@ void clips_section(AnimationsWorkspace& animations, Host& host) {
       anim_draw::sized_text(" · mesh", kRowAfter, 11.0f);
     }
     ImGui::EndGroup();
-    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - 22));
+    // Against the frame's inner edge, its margin of 6 inside the panel's.
+    align_right(ImGui::CalcTextSize("×").x + ImGui::GetStyle().FramePadding.x * 2 + 6);
     if (ImGui::SmallButton(drawable_text("×").c_str())) removed = clip.id;
     hover_text("Remove");
     if (frame.end()) picked = clip.id;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include <imgui.h>
 
@@ -13,6 +15,7 @@
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/wrapped_runs.h"
 
 namespace vantolin::ui {
 
@@ -68,17 +71,26 @@ bool choice_combo_rows(const char* id, std::string_view label, E& value, const s
 }
 
 bool plain_checkbox(bool& value, const char* label, std::string_view hover) {
-  const bool changed = ImGui::Checkbox(label, &value);
+  const bool changed = wrapping_checkbox(label, value);
   hover_text(hover);
   return changed;
 }
 
-// The value text at the row's right end, in bold.
+// The value text at the row's right end, in bold; under the row, still at its right end, when
+// the row has no room left for it.
 void right_strong(const std::string& text) {
   FontScope font(FontFace::Bold, 11.0f);
-  const float width = ImGui::CalcTextSize(drawable_text(text).c_str()).x;
-  ImGui::SameLine(std::max(0.0f, ImGui::GetWindowContentRegionMax().x - width));
-  draw_text(text);
+  const std::string shown = drawable_text(text);
+  const float width = ImGui::CalcTextSize(shown.c_str()).x;
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  const float after = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
+  if (after + width <= right)
+    ImGui::SameLine(right - width);
+  else
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - width));
+  ImGui::PushTextWrapPos(0.0f);
+  draw_text(shown);
+  ImGui::PopTextWrapPos();
 }
 
 }  // namespace
@@ -104,7 +116,7 @@ bool conditional_checkbox(bool& value, std::string_view label, bool condition, s
   const std::string shown = conditional_label(label, condition, value);
   ImGui::PushID(label.data(), label.data() + label.size());
   ImGui::BeginDisabled(!condition);
-  bool changed = ImGui::Checkbox((drawable_text(shown) + "###check").c_str(), &value);
+  bool changed = wrapping_checkbox((drawable_text(shown) + "###check").c_str(), value);
   ImGui::EndDisabled();
   hover_text(condition ? hover : note);
   ImGui::PopID();
@@ -130,23 +142,18 @@ void clip_fixes_panel(ClipFixesInputs& in) {
                                    s.loop_blend, core::kLoopBlendField.minimum, core::kLoopBlendField.maximum, 0.01);
   if (in.outcome) {
     const core::ClipReport& o = *in.outcome;
-    ImGui::BeginGroup();
-    anim_draw::sized_text("Ends " + core::js_to_fixed(o.gap_before.rotation_deg, 1) + "° / " +
-                              core::js_to_fixed(o.gap_before.translation, 3) + " units off the start",
-                          anim_draw::kSecondary, 11.0f);
+    const std::string before = "Ends " + core::js_to_fixed(o.gap_before.rotation_deg, 1) + "° / " +
+                               core::js_to_fixed(o.gap_before.translation, 3) + " units off the start";
+    const std::string after =
+        core::js_to_fixed(o.gap_after.rotation_deg, 1) + "° / " + core::js_to_fixed(o.gap_after.translation, 3);
+    ImFont* sans = app_font(FontFace::Sans, 11.0f);
+    std::vector<StyledRun> runs{{before, sans, anim_draw::kSecondary}};
     if (s.loop_fix != core::LoopFix::Off) {
-      ImGui::SameLine(0, 0);
-      {
-        FontScope mono(FontFace::Mono, 11.0f);
-        ImGui::PushStyleColor(ImGuiCol_Text, anim_draw::kSecondary);
-        draw_text(" → ");
-        ImGui::PopStyleColor();
-      }
-      ImGui::SameLine(0, 0);
-      anim_draw::sized_text(core::js_to_fixed(o.gap_after.rotation_deg, 1) + "° / " +
-                                core::js_to_fixed(o.gap_after.translation, 3),
-                            anim_draw::kMain, 11.0f);
+      runs.push_back({" → ", app_font(FontFace::Mono, 11.0f), anim_draw::kSecondary});
+      runs.push_back({after, sans, anim_draw::kMain});
     }
+    ImGui::BeginGroup();
+    draw_wrapped_runs(runs);
     ImGui::EndGroup();
     hover_text("How far the end of the previewed animation is from its start: the pop a loop would show.");
   }

@@ -22,13 +22,21 @@ void inspector_section(std::string_view title, std::string_view note) {
   if (!note.empty()) {
     const std::string note_text(note);
     const float width = ImGui::CalcTextSize(note_text.c_str()).x;
-    // Right-aligned, but never over the title when the panel is narrow.
+    const float right = ImGui::GetWindowContentRegionMax().x;
     const float after_title = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
-    ImGui::SameLine(std::max(after_title, ImGui::GetWindowContentRegionMax().x - width));
-    ImGui::TextColored(kInspectorMuted, "%s", note_text.c_str());
+    // At the row's right end; in a narrow panel on a line of its own under the title, wrapped when
+    // even that is too short.
+    if (after_title + width <= right) {
+      ImGui::SameLine(right - width);
+    } else if (width <= ImGui::GetContentRegionAvail().x) {
+      ImGui::SetCursorPosX(right - width);
+    }
+    muted_wrapped(note_text);
   }
   ImGui::Separator();
 }
+
+void muted_wrapped(std::string_view text) { coloured_wrapped(kInspectorMuted, text); }
 
 void scene_inspector(ScenesWorkspace& scenes, const ImagesWorkspace& images, core::MessageLog& log) {
   if (!scenes.scene) return;

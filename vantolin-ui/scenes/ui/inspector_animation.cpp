@@ -28,6 +28,7 @@ void tolerance_row(const char* label, double& value, double maximum, float speed
   ImGui::SameLine();
   const double minimum = 0;
   ImGui::PushID(label);
+  ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
   ImGui::DragScalar("##tolerance", ImGuiDataType_Double, &value, speed, &minimum, &maximum, format,
                     ImGuiSliderFlags_AlwaysClamp);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kToleranceHelp);
@@ -37,7 +38,7 @@ void tolerance_row(const char* label, double& value, double maximum, float speed
 void playback_section(ScenesWorkspace& scenes, const std::string& mesh) {
   inspector_section("Playback", "as the game plays it");
   if (const std::optional<std::string> reason = cannot_play_reason(*scenes.scene, mesh)) {
-    ImGui::TextColored(kInspectorMuted, "Can't play: %s.", reason->c_str());
+    muted_wrapped("Can't play: " + *reason + ".");
     return;
   }
   const core::BundleMesh* found = find_scene_mesh(*scenes.scene, mesh);
@@ -47,7 +48,9 @@ void playback_section(ScenesWorkspace& scenes, const std::string& mesh) {
   const bool unchanged = !opened || opened == &found->model.animation || same_animation(*opened, found->model.animation);
 
   std::optional<PlaybackAction> action;
-  ImGui::PushItemWidth(std::min(ImGui::GetContentRegionAvail().x, 260.0f));
+  // Room for the chooser's own label beside it.
+  const float label = ImGui::CalcTextSize("Clip").x + ImGui::GetStyle().ItemInnerSpacing.x;
+  ImGui::PushItemWidth(std::max(std::min(ImGui::GetContentRegionAvail().x - label, 260.0f), 40.0f));
   if (auto chosen = scene_clip_chooser(scenes, mesh)) action = chosen;
   ImGui::PopItemWidth();
   if (auto pressed = scene_play_buttons(scenes, mesh)) action = pressed;
@@ -66,7 +69,7 @@ void playback_section(ScenesWorkspace& scenes, const std::string& mesh) {
       const double frame = playback_frame(*now, *scenes.scene).value_or(0);
       const qesh::QeshClip* clip = playback_clip(*now, *scenes.scene);
       const double start = clip ? clip->startFrame : 0;
-      ImGui::TextColored(kInspectorMuted, "%s", playback_frame_text(frame, start, time, duration).c_str());
+      muted_wrapped(playback_frame_text(frame, start, time, duration));
     }
   }
   if (!unchanged)
@@ -95,7 +98,7 @@ std::optional<std::string> animation_sections(ScenesWorkspace& scenes, const Sce
     if (ImGui::Button("Reduce keys")) reduce = report.name;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kReduceHelp);
     if (scenes.last_key_reduction && scenes.last_key_reduction->first == report.name)
-      ImGui::TextColored(kInspectorMuted, "%s", key_reduction_summary(scenes.last_key_reduction->second).c_str());
+      muted_wrapped(key_reduction_summary(scenes.last_key_reduction->second));
     playback_section(scenes, report.name);
   }
   ImGui::PopID();

@@ -18,9 +18,12 @@
 #include "vantolin-ui/scenes/texture_sync.h"
 #include "vantolin-ui/scenes/ui/inspector.h"
 #include "vantolin-ui/text/number_texts.h"
+#include "vantolin-ui/wrapped_runs.h"
 
 namespace vantolin::ui {
 namespace {
+
+constexpr float kNumberWidth = 56;
 
 constexpr const char* kDiffuseHelp =
     "The texture this material draws with. Pick an image open in Images and the 3D view follows it as you optimise "
@@ -69,6 +72,7 @@ void diffuse_texture_row(const std::string& material, const std::optional<std::s
                                       *current)
               : std::string("\xE2\x80\x94 none \xE2\x80\x94");
   const std::string id = "##diffuse" + material;
+  ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
   if (ImGui::BeginCombo(id.c_str(), closed.c_str())) {
     diffuse_texture_menu(material, current, rows, scenes, images, queues);
     ImGui::EndCombo();
@@ -84,7 +88,9 @@ void number_editor(const core::MaterialField& field, double current, const std::
   const std::string key(field.key);
   if (maximum - minimum <= 1) {
     double value = current;
-    ImGui::PushItemWidth(110);
+    // The number field keeps its width; the slider takes what is left of a narrow panel.
+    const float room = ImGui::GetContentRegionAvail().x - kNumberWidth - ImGui::GetStyle().ItemSpacing.x;
+    ImGui::PushItemWidth(std::clamp(room, 40.0f, 110.0f));
     const bool changed = ImGui::SliderScalar("##slider", ImGuiDataType_Double, &value, &minimum, &maximum, "");
     ImGui::PopItemWidth();
     if (changed) queues.edits.push_back({material, key, core::MaterialValue::number(round_to_step(value, step)), true});
@@ -94,7 +100,7 @@ void number_editor(const core::MaterialField& field, double current, const std::
   const std::pair<std::string, std::string> buffer_key{material, key};
   auto buffered = scenes.material_text_buffers.find(buffer_key);
   std::string text = buffered != scenes.material_text_buffers.end() ? buffered->second : core::js_number_to_string(current);
-  ImGui::PushItemWidth(56);
+  ImGui::PushItemWidth(kNumberWidth);
   ImGui::InputText("##number", &text);
   ImGui::PopItemWidth();
   if (ImGui::IsItemDeactivated()) {
@@ -129,14 +135,17 @@ void material_field_editor(const core::MaterialField& field, const core::Materia
       queues.edits.push_back({material, key, core::MaterialValue::rgb(next[0], next[1], next[2]), true});
     }
     ImGui::SameLine();
-    FontScope mono(FontFace::Mono, 11.5f);
-    ImGui::TextUnformatted(join_texts(fixed3_texts(linear), " ").c_str());
+    // Wrapped between the numbers only, never at their points.
+    const std::string numbers = join_texts(fixed3_texts(linear), " ");
+    const StyledRun run{numbers, app_font(FontFace::Mono, 11.5f), ImGui::GetStyle().Colors[ImGuiCol_Text]};
+    draw_wrapped_runs(std::span(&run, 1), true);
   } else if (field.kind == core::MaterialFieldKind::Bool && flag) {
     bool state = *flag;
     if (ImGui::Checkbox("##check", &state)) queues.edits.push_back({material, key, core::MaterialValue::boolean(state), false});
   } else if (field.kind == core::MaterialFieldKind::Choice && text) {
     const std::string id = "##choice" + material + key;
     std::optional<std::string> chosen;
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
     if (ImGui::BeginCombo(id.c_str(), text->c_str())) {
       for (std::string_view choice : field.choices) {
         const std::string label(choice);
