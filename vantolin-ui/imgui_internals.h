@@ -1,5 +1,5 @@
-// The few things the console, the layout, the assets list, the About window, the list rows and the
-// captions need that Dear ImGui 1.86 offers only through imgui_internal.h.
+// The few things the console, the layout, the assets list, the About window, the panel rows, the
+// wrapped runs and the captions need that Dear ImGui 1.86 offers only through imgui_internal.h.
 #pragma once
 
 #include <optional>
@@ -70,6 +70,14 @@ float content_region_right();
 
 // Decodes the UTF-8 character at `begin` into `c`, as the toolkit reads text; the bytes it took.
 int decode_utf8(unsigned int& c, const char* begin, const char* end);
+
+// Dear ImGui's checkbox, with the same id and look, whose label wraps at the region's edge.
+bool wrapping_checkbox(const char* label, bool& value);
+
+// How far the current line lowers its text to sit level with a frame drawn on it; clearing it
+// lets the next text start at the line's top.
+float line_text_offset();
+void clear_line_text_offset();
 
 // Whether the front-most window holding the point belongs to another window tree than the
 // current window's (a popup or a floating window above it).

@@ -143,6 +143,7 @@ void clips_section(AnimationsWorkspace& animations, Host& host) {
     const bool is_selected = animations.selected == clip.id;
     ImGui::PushID(int(clip.id));
     anim_draw::ListFrame frame("##clip", is_selected, ImVec2(6, 4), 4);
+    const float text_width = ImGui::GetContentRegionAvail().x - 28;
     ImGui::BeginGroup();
     // A long name stops short of the remove button; hovering it shows it whole.
     const ImVec2 at = ImGui::GetCursorScreenPos();
