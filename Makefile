@@ -69,10 +69,11 @@ bench: deps
 
 # Only the pairs the speed goals are judged by, each ours beside its peer in the one run, medians
 # of five: the match and a dither-only change, the match and the palette at three image sizes (per
-# pixel, small images against large ones), the memory-bound passes beside a copy, file to file
-# against pngquant (in this process and as whole processes), Lanczos and the environment maps
-# against their tools, Draco and the simplifier against theirs, the AO rays against Embree.
-BENCH_GOALS ?= ^BM_Pipeline(Cold|DitherRerun)/|^BM_Match/method:(0|2)/colours:256|^BM_(Match|BuildPalette)Sizes/|^BM_(CopyPixels|MapChannels|AlphaSettings)/|^BM_(Pngquant|PaletteFileToFile)/colours:256|^BM_Program(Batch|Pngquant)Photo|^BM_EnvMapsConvertExrFile|^BM_ExrenvmapCube512|^BM_Resample(PngFileToFile|ImageMagickPng)/job:0|^BM_(CompressWithDraco|DracoEncoderPly|GltfTransformDraco)|^BM_(ReadWeldSimplifyWriteGrid|GltfpackSimplifyGrid)|^BM_Qesh(TriangleMesh|PoseAndSkin|Reduce255)|^BM_GltfTransformResample255|^BM_GltfTo(Bundle|GlbRoundTrip|GlbPeer)|^BM_AnimationPose(PrepareClipDraw|SkinDistinctWeights|BlenderFrameSet)|^BM_Ao(NearestHit|EmbreeIntersect1)/
+# pixel, small images against large ones, the palette beside pngquant), Bayer at 2048², the
+# memory-bound passes beside a copy, file to file against pngquant (in this process and as whole
+# processes), Lanczos and the environment maps against their tools, Draco and the simplifier
+# against theirs, the AO rays against Embree.
+BENCH_GOALS ?= ^BM_Pipeline(Cold|DitherRerun)/|^BM_Match/method:(0|2)/colours:256|^BM_(Match|BuildPalette|Pngquant)Sizes/|^BM_MatchMethodSizes/side:2048/method:1/|^BM_(CopyPixels|MapChannels|AlphaSettings)/|^BM_(Pngquant|PaletteFileToFile)/colours:256|^BM_Program(Batch|Pngquant)Photo|^BM_EnvMapsConvertExrFile|^BM_ExrenvmapCube512|^BM_Resample(PngFileToFile|ImageMagickPng)/job:0|^BM_(CompressWithDraco|DracoEncoderPly|GltfTransformDraco)|^BM_(ReadWeldSimplifyWriteGrid|GltfpackSimplifyGrid)|^BM_Qesh(TriangleMesh|PoseAndSkin|Reduce255)|^BM_GltfTransformResample255|^BM_GltfTo(Bundle|GlbRoundTrip|GlbPeer)|^BM_AnimationPose(PrepareClipDraw|SkinDistinctWeights|BlenderFrameSet)|^BM_Ao(NearestHit|EmbreeIntersect1)/
 bench-goals: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target vantolin-bench

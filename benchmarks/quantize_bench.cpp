@@ -190,7 +190,9 @@ void BM_Match(benchmark::State& state) {
   }
 }
 // Methods: 0 none, 1 Bayer, 2 Floyd-Steinberg, 3 Atkinson.
-BENCHMARK(BM_Match)->ArgsProduct({{0, 1, 2, 3}, {256, 16}})->ArgNames({"method", "colours"})->Unit(benchmark::kMillisecond);
+// Wall time: the ordered dither runs on every core.
+BENCHMARK(BM_Match)->ArgsProduct({{0, 1, 2, 3}, {256, 16}})->ArgNames({"method", "colours"})->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Floyd-Steinberg at 256 colours (the default) on photos of three sizes, each with its own
 // palette: the pixels a second are the counter to compare.
@@ -210,7 +212,7 @@ void BM_MatchSizes(benchmark::State& state) {
 BENCHMARK(BM_MatchSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 // The other matches at the same three sizes and 256 colours: plain, Bayer and Atkinson (methods 0,
-// 1, 3; Floyd-Steinberg is BM_MatchSizes).
+// 1, 3; Floyd-Steinberg is BM_MatchSizes). Bayer's goal is its wall time a pixel at 2048².
 void BM_MatchMethodSizes(benchmark::State& state) {
   const auto side = std::uint32_t(state.range(0));
   const RgbaImage img = side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1);
@@ -226,7 +228,7 @@ void BM_MatchMethodSizes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
 }
 BENCHMARK(BM_MatchMethodSizes)->ArgNames({"side", "method"})->ArgsProduct({{512, 1024, 2048}, {0, 1, 3}})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What a preview of the default settings costs: the palette, then Floyd-Steinberg, in memory (no
 // PNG decoding or encoding: not a pair for BM_Pngquant).
@@ -255,6 +257,29 @@ void BM_Pngquant(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Pngquant)->Arg(256)->Arg(16)->ArgName("colours")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer of BM_BuildPaletteSizes: the whole pngquant process at 256 colours on the photos of the
+// same sides. Its work is more than a palette (it dithers and writes too), so ours at half of it
+// leaves room for the rest of a file's work.
+void BM_PngquantSizes(benchmark::State& state) {
+  const auto side = std::uint32_t(state.range(0));
+  const auto in = work_dir() / ("photo-" + std::to_string(side) + ".png");
+  if (!std::filesystem::exists(in)) {
+    vantolin::bench::write_png_rgba(in.string(), side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1));
+  }
+  const auto out = work_dir() / ("photo-" + std::to_string(side) + "-out.png");
+  const std::string cmd = pngquant_command(in, out, 256, true);
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError("pngquant failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
+  state.counters["bytes_out"] = std::filesystem::exists(out) ? double(std::filesystem::file_size(out)) : 0;
+}
+BENCHMARK(BM_PngquantSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same work as BM_Pngquant in this process: the PNG file read and decoded, the palette, Floyd-
 // Steinberg, the indexed PNG encoded at level 9 and written. The start of a process is left out.

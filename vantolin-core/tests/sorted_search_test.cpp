@@ -253,6 +253,7 @@ TEST(NearestCells, AnswersAsTheMatcherDoes) {
     for (std::uint32_t i = 0; i < matcher.count(); ++i) {
       for (std::size_t k = 0; k < 4; ++k) lo[k] = std::min(lo[k], matcher.point(i)[k]), hi[k] = std::max(hi[k], matcher.point(i)[k]);
     }
+    std::vector<MetricPoint> queries;
     for (int t = 0; t < 30000; ++t) {
       MetricPoint q;
       if (t % 3 == 0) {  // on an entry, or a coarse step from one
@@ -267,7 +268,13 @@ TEST(NearestCells, AnswersAsTheMatcherDoes) {
       if (t == 5) q[1] = std::numeric_limits<float>::quiet_NaN();
       const std::uint32_t hint = t % 5 == 0 ? SortedPoints::kNoHint : std::uint32_t(rng() % c.colours);
       ASSERT_EQ(cells.nearest(q, hint), matcher.nearest_point(q, hint)) << c.colours << " " << t;
+      queries.push_back(q);
     }
+    // The same points all at once, through a grid of their own.
+    NearestCells fresh(matcher);
+    std::vector<std::uint32_t> many(queries.size());
+    fresh.nearest_many(queries.data(), std::uint32_t(queries.size()), many.data());
+    for (std::size_t t = 0; t < queries.size(); ++t) ASSERT_EQ(many[t], matcher.nearest_point(queries[t])) << t;
   }
 }
 

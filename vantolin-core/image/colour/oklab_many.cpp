@@ -56,8 +56,7 @@ using Words = std::uint64_t __attribute__((vector_size(32)));
   return true;
 }
 
-[[gnu::target_clones("avx", "default")]] void oklab_of_four(const double* r4, const double* g4, const double* b4,
-                                                            Oklab* out) {
+[[gnu::always_inline]] inline void oklab_of_four(const double* r4, const double* g4, const double* b4, Oklab* out) {
   Doubles r, g, b;
   std::memcpy(&r, r4, sizeof r);
   std::memcpy(&g, g4, sizeof g);
@@ -79,20 +78,26 @@ using Words = std::uint64_t __attribute__((vector_size(32)));
   for (int i = 0; i < 4; ++i) out[i] = {L[i], A[i], B[i]};
 }
 
+// Whole groups of four in one loop, so that the groups' long chains of divisions overlap.
+[[gnu::target_clones("avx", "default")]] void oklab_of_groups(const std::uint8_t* colours, std::size_t groups,
+                                                              Oklab* out) {
+  const auto& t = srgb_to_linear_table();
+  for (std::size_t at = 0; at < groups * 4; at += 4) {
+    double r[4], g[4], b[4];
+    for (int k = 0; k < 4; ++k) {
+      const std::uint8_t* c = colours + (at + std::size_t(k)) * 4;
+      r[k] = t[c[0]], g[k] = t[c[1]], b[k] = t[c[2]];
+    }
+    oklab_of_four(r, g, b, out + at);
+  }
+}
+
 }  // namespace
 
 void srgb8_to_oklab_many(const std::uint8_t* colours, std::size_t count, Oklab* out) {
-  const auto& t = srgb_to_linear_table();
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    double r[4], g[4], b[4];
-    for (int k = 0; k < 4; ++k) {
-      const std::uint8_t* c = colours + (i + std::size_t(k)) * 4;
-      r[k] = t[c[0]], g[k] = t[c[1]], b[k] = t[c[2]];
-    }
-    oklab_of_four(r, g, b, out + i);
-  }
-  for (; i < count; ++i) {
+  const std::size_t whole = count / 4 * 4;
+  oklab_of_groups(colours, count / 4, out);
+  for (std::size_t i = whole; i < count; ++i) {
     const std::uint8_t* c = colours + i * 4;
     out[i] = srgb8_to_oklab(c[0], c[1], c[2]);
   }

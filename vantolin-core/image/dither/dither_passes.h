@@ -15,6 +15,7 @@ struct DitherImage {
   std::uint32_t height = 0;
   bool transparent_key = false;
   std::uint8_t transparent_index = 0;
+  std::span<const MetricPoint> points;  // the pixels' own, when the caller keeps them
 };
 
 // s and sa are the clamped colour and alpha strengths; `out` has one byte per pixel.

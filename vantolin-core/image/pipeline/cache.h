@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "vantolin-core/image/quantize/metric.h"
 #include "vantolin-core/image/resample/plane.h"
 #include "zorb/zorb.h"
 
@@ -125,6 +126,12 @@ struct PipelineCache {
     std::optional<std::string> key;
     SharedBytes indices;  // one per final pixel, when there is a palette
   } match;
+  // The metric points of the adjusted image the dithers read, keyed by the adjust key and the
+  // palette space of the last dither; kept from the second dither of the same pixels on.
+  struct PointsSlot {
+    std::optional<std::string> key;
+    std::shared_ptr<const std::vector<MetricPoint>> points;
+  } points;
   struct ExpandSlot {
     std::optional<std::string> key;
     SharedBytes image;

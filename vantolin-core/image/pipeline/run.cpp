@@ -81,6 +81,8 @@ class Stages {
   Result<void> palette_stage();
   void saturate_stage();
   void match_stage();
+  // The adjusted image's points for a dither, when the cache keeps them.
+  std::span<const MetricPoint> kept_points(const DitherParams& params);
   void expand_stage();
 
   PipelineCache& cache_;
@@ -298,6 +300,7 @@ void Stages::adjust_stage() {
     cache_.adjust.key = adjust_key_;
     cache_.palette.key.reset();
     cache_.expand.key.reset();
+    cache_.points = {};
   });
   assert(cache_.adjust.image && "stage [E''] ran");
 }
@@ -432,11 +435,28 @@ void Stages::match_stage() {
       slot.indices = share(match_to_palette(*cache_.adjust.image, std::uint32_t(cache_.crop.width),
                                             std::uint32_t(cache_.crop.height), built->palette, built->has_transparent,
                                             std::uint8_t(built->transparent_index), s_.palette.space,
-                                            s_.palette.alphaWeight, params));
+                                            s_.palette.alphaWeight, params, kept_points(params)));
     }
     slot.key = match_key_;
     cache_.expand.key.reset();
   });
+}
+
+std::span<const MetricPoint> Stages::kept_points(const DitherParams& params) {
+  if (!match_reads_points(params)) return {};
+  PipelineCache::PointsSlot& kept = cache_.points;
+  KeyText k{adjust_key_};
+  k.variant(s_.palette.space);
+  // The first dither of these pixels encodes its points as it goes; a second one (a change of the
+  // dither alone) keeps them for every one after it.
+  if (kept.key != k.text) {
+    kept = {std::move(k.text), nullptr};
+    return {};
+  }
+  if (!kept.points)
+    kept.points =
+        std::make_shared<const std::vector<MetricPoint>>(pixel_points(*cache_.adjust.image, s_.palette.space));
+  return *kept.points;
 }
 
 void Stages::expand_stage() {

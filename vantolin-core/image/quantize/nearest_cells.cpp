@@ -145,39 +145,21 @@ void NearestCells::make_cell(std::uint32_t cell) {
   for (std::uint16_t i : kept_) {
     const float* p = matcher_.point(i);
     lists_.push_back(i);
-    points_.push_back({p[0], p[1], p[2], p[3]});
+    points_.push_back({double(p[0]), double(p[1]), double(p[2]), double(p[3])});
   }
   spans_[cell] = {start, std::uint32_t(lists_.size()) - start};
 }
 
-std::uint32_t NearestCells::nearest(const MetricPoint& q, std::uint32_t hint) {
-  if (!usable_) return matcher_.nearest_point(q, hint);
-  std::uint32_t cell = 0, scale = 1;
-  for (int k = 0; k < 4; ++k) {
-    const double at = (double(q[std::size_t(k)]) - low_[k]) * inverse_[k];
-    // NaN and points off the grid fail here.
-    if (!(at >= 0 && at < bins_[std::size_t(k)])) return matcher_.nearest_point(q, hint);
-    cell += std::uint32_t(at) * scale;
-    scale *= bins_[std::size_t(k)];
+void NearestCells::nearest_many(const MetricPoint* q, std::uint32_t count, std::uint32_t* out) {
+  if (!usable_) {
+    for (std::uint32_t i = 0; i < count; ++i) out[i] = matcher_.nearest_point(q[i]);
+    return;
   }
-  if (spans_[cell].start == kUnmade) make_cell(cell);
-  const Span span = spans_[cell];
-  const std::uint16_t* list = lists_.data() + span.start;
-  const std::array<float, 4>* points = points_.data() + span.start;
-  // Lists ascend by index, so among equal distances the first seen stays; the choice is
-  // branch-free, as which entry wins is unpredictable on a noisy image.
-  std::uint32_t best = list[0];
-  double best_distance = metric_distance(q.data(), points[0].data(), alpha_weight_);
-  for (std::uint32_t j = 1; j < span.count; ++j) {
-    const double d = metric_distance(q.data(), points[j].data(), alpha_weight_);
-    const std::uint32_t nearer = 0u - std::uint32_t(d < best_distance);
-    best ^= (best ^ list[j]) & nearer;
-    best_distance = d < best_distance ? d : best_distance;
+  cells_.resize(count);
+  for (std::uint32_t i = 0; i < count; ++i) cells_[i] = cell_of(q[i]);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    out[i] = cells_[i] == kOffGrid ? matcher_.nearest_point(q[i]) : search_cell(q[i], cells_[i], SortedPoints::kNoHint);
   }
-  // Where the nearest distance is the squared first gap alone, the matcher's walk decides.
-  const double g = double(q[0]) - double(matcher_.point(best)[0]);
-  if (g * g == best_distance) return matcher_.nearest_point(q, hint);
-  return best;
 }
 
 }  // namespace vantolin::core

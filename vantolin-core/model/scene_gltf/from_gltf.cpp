@@ -2,20 +2,16 @@
 #include "vantolin-core/model/scene_gltf/from_gltf.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include "foundation/number_text.h"
 #include "foundation/out_of_memory.h"
-#include "vantolin-core/model/scene_gltf/from_gltf_mesh.h"
+#include "foundation/parallel.h"
 #include "vantolin-core/model/scene/from_model.h"
 #include "vantolin-core/model/scene/manifest.h"
+#include "vantolin-core/model/scene_gltf/from_gltf_mesh.h"
 #include "zorb/zorb.h"
 
 namespace vantolin::core {
@@ -88,42 +84,6 @@ std::string_view node_type(const FlatNode& node) {
     case NodeKind::Light: return "light";
   }
   return "empty";
-}
-
-// Calls work(k) for every k below count, on a few threads; each k is done once, and whatever
-// work throws is thrown here after all have stopped.
-template <class Work>
-void for_each_index_in_parallel(std::size_t count, const Work& work) {
-  const std::size_t threads = std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 8});
-  if (threads <= 1) {
-    for (std::size_t k = 0; k < count; ++k) work(k);
-    return;
-  }
-  std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failure_lock;
-  const auto run = [&] {
-    try {
-      for (std::size_t k; (k = next.fetch_add(1)) < count;) work(k);
-    } catch (...) {
-      const std::lock_guard lock(failure_lock);
-      if (!failure) failure = std::current_exception();
-      next = count;
-    }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) {
-    // Fewer threads when no more can be made: the calling one does the rest.
-    try {
-      pool.emplace_back(run);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  run();
-  for (std::thread& t : pool) t.join();
-  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
