@@ -2,7 +2,6 @@
 // and each step of the cook on its own: conversion, write and read-back, the gzip estimate
 // and the preview.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "benchmarks/run_tool.h"
+#include "benchmarks/scratch_dir.h"
 #include "hubo/read.h"
 #include "hubo/write.h"
 #include "vantolin-core/model/cook/convert/convert.h"
@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 const fs::path kNpm = fs::path(VANTOLIN_SOURCE_DIR) / ".deps/npm/node_modules";
 
 struct Grid {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-cook-bench-" + std::to_string(::getpid()));
+  vantolin::bench::ScratchDir scratch{"vantolin-cook-bench"};
+  fs::path dir = scratch.path();
   fs::path file = dir / "grid.glb";
   std::vector<std::uint8_t> glb = core::testing::textured_grid_glb();
   core::GltfDocument document = core::load_gltf(glb).value();
@@ -34,12 +35,7 @@ struct Grid {
   std::vector<std::uint8_t> hubo = hubo::write_hubo(converted.model).value();
   hubo::HuboFile read = hubo::read_hubo(hubo).value();
   Grid() {
-    fs::create_directories(dir);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
-  }
-  ~Grid() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 };
 const Grid& grid() {

@@ -4,7 +4,6 @@
 // and `gltf-transform draco` on the same .glb, all at the same settings: edgebreaker, encoding
 // and decoding speed 4, 14 bits for positions, 10 for normals, 12 for texture coordinates.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-codecs/draco.h"
 #include "vantolin-core/model/gltf/accessors/accessor_uses.h"
 #include "vantolin-core/model/gltf/draco/compress.h"
@@ -77,13 +77,13 @@ const core::GltfDocument& grid_without_uvs() {
 // The grid's positions, normals and faces as a binary PLY in a folder that goes when the
 // program ends.
 struct GridPly {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-draco-bench-" + std::to_string(::getpid()));
+  vantolin::bench::ScratchDir scratch{"vantolin-draco-bench"};
+  fs::path dir = scratch.path();
   fs::path ply = dir / "grid.ply";
   fs::path drc = dir / "grid.drc";
   fs::path glb = dir / "grid.glb";          // with texture coordinates
   fs::path glb_no_uvs = dir / "grid-no-uvs.glb";  // the PLY's attributes alone
   GridPly() {
-    fs::create_directories(dir);
     for (const auto& [path, document] : {std::pair{glb, &grid_document()}, std::pair{glb_no_uvs, &grid_without_uvs()}}) {
       const auto bytes = core::write_glb(*document).value();
       std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -111,10 +111,6 @@ struct GridPly {
       out.append(reinterpret_cast<const char*>(&indices.data[f * 12]), 12);
     }
     std::ofstream(ply, std::ios::binary).write(out.data(), std::streamsize(out.size()));
-  }
-  ~GridPly() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 };
 

@@ -73,9 +73,8 @@ class FrameRig {
     ui::add_app_fonts(*io.Fonts);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!with_app) return;
-    fs::create_directories(scratch_);
     app::DesktopHostOptions options;
-    options.places = app::ProfilesPlaces{.exe_dir = scratch_};
+    options.places = app::ProfilesPlaces{.exe_dir = scratch_.path()};
     host_ = std::make_unique<app::DesktopHost>(std::move(options));
     ui::AppStart start{.spawn_workers = false, .textures = std::make_shared<app::GlTexturePort>()};
     if (auto renderer = app::GlView3dRenderer::create()) start.view3d = std::shared_ptr<app::GlView3dRenderer>(std::move(*renderer));
@@ -88,13 +87,11 @@ class FrameRig {
     host_.reset();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(context_);
-    std::error_code ec;
-    fs::remove_all(scratch_, ec);
   }
 
   ui::App& app() { return *app_; }
   ui::Host& host() { return *host_; }
-  const fs::path& scratch() const { return scratch_; }
+  const fs::path& scratch() const { return scratch_.path(); }
   double update_ms = 0;  // the application's own update in the last frame, before any drawing
 
   // One whole frame, until the GPU is done with it.
@@ -128,7 +125,7 @@ class FrameRig {
 
  private:
   ImGuiContext* context_ = nullptr;
-  fs::path scratch_ = fs::temp_directory_path() / ("vantolin-frame-bench-" + std::to_string(::getpid()));
+  bench::ScratchDir scratch_{"vantolin-frame-bench"};
   std::unique_ptr<app::DesktopHost> host_;
   std::unique_ptr<ui::App> app_;
 };

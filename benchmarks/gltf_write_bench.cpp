@@ -1,7 +1,6 @@
 // Benchmark of reading and writing a whole .glb, file to file, on the generated grid at three sizes
 // (20,000, 180,000 and a million triangles), beside `gltf-transform copy` of the same file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/grid_glb.h"
@@ -20,20 +20,16 @@ namespace fs = std::filesystem;
 
 // The grids written once to a folder that goes when the program ends: `cells` × `cells` squares.
 struct GridFile {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-gltf-write-bench-" + std::to_string(::getpid()));
+  vantolin::bench::ScratchDir scratch{"vantolin-gltf-write-bench"};
+  fs::path dir = scratch.path();
   fs::path input = dir / "grid.glb";
   GridFile() {
-    fs::create_directories(dir);
     for (std::uint32_t cells : {100u, 300u, 708u}) {
       const auto glb = core::testing::grid_glb_of(cells, false);
       std::ofstream(of(cells), std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
     }
   }
   fs::path of(std::int64_t cells) const { return cells == 708 ? input : dir / ("grid-" + std::to_string(cells) + ".glb"); }
-  ~GridFile() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
 };
 
 const GridFile& grid_file() {

@@ -2,7 +2,6 @@
 // rebuilt at 45 degrees), beside `gltfpack -c` on the same mesh as a GLB; and the normal
 // rebuild of a 100,000-triangle fan about one point.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "hubo/read.h"
 #include "hubo/rebuild.h"
 #include "hubo/write.h"
@@ -123,15 +123,14 @@ std::vector<uint8_t> load(const fs::path& p) {
 
 // The mesh and its GLB, made on first use; the scratch folder goes at exit.
 struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-hubo-bench-" + std::to_string(::getpid()));
+  vantolin::bench::ScratchDir folder{"vantolin-hubo-bench"};
+  fs::path dir = folder.path();
   hubo::HuboModel model;
   fs::path glb = dir / "sheet.glb";
   Scratch() {
-    fs::create_directories(dir);
     model.meshes.push_back(make_sheet());
     save(glb, sheet_glb(model.meshes[0]));
   }
-  ~Scratch() { fs::remove_all(dir); }
 };
 
 Scratch& scratch() {

@@ -2,7 +2,6 @@
 // each beside its peer: gltfpack's simplifier (the same meshoptimizer), built natively from the
 // same source and as npm's WebAssembly build, and glTF-Transform's weld. Every pair goes file to file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "benchmarks/grid_output.h"
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/model/gltf/mesh/simplify.h"
 #include "vantolin-core/model/gltf/mesh/weld.h"
@@ -33,13 +33,13 @@ std::vector<std::uint8_t> read_bytes(const fs::path& file) {
 // The grid, and its copy unwelded by glTF-Transform (three vertices a triangle), in a
 // folder that goes when the program ends.
 struct GridFiles {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-mesh-passes-bench-" + std::to_string(::getpid()));
+  vantolin::bench::ScratchDir scratch{"vantolin-mesh-passes-bench"};
+  fs::path dir = scratch.path();
   fs::path grid = dir / "grid.glb";
   fs::path wavy = dir / "wavy.glb";
   fs::path unwelded = dir / "unwelded.glb";
   bool have_unwelded = false;
   GridFiles() {
-    fs::create_directories(dir);
     const auto glb = core::testing::grid_glb(false);
     std::ofstream(grid, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
     const auto waves = core::testing::grid_glb(false, true);
@@ -47,10 +47,6 @@ struct GridFiles {
     const std::string command = "'" + (kNpmBin / "gltf-transform").string() + "' unweld '" + grid.string() + "' '" +
                                 unwelded.string() + "' >/dev/null 2>&1";
     have_unwelded = std::system(command.c_str()) == 0;
-  }
-  ~GridFiles() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 };
 

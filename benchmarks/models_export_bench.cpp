@@ -1,7 +1,6 @@
 // Packing two textured 500,000-triangle models into one, opened as a new model, beside
 // `gltf-transform merge` of the same two exported files.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/common/json/json_reader.h"
@@ -59,7 +59,8 @@ struct PackRig {
                              nullptr};
   core::MessageLog log;
   vantolin::ui::testing::FakeHost host;
-  fs::path dir = fs::temp_directory_path() / ("vantolin-models-export-bench-" + std::to_string(::getpid()));
+  vantolin::bench::ScratchDir scratch{"vantolin-models-export-bench"};
+  fs::path dir = scratch.path();
   std::vector<fs::path> files;
   bool ready = false;
 
@@ -71,7 +72,6 @@ struct PackRig {
       images.update(frame * 0.1, nullptr, host, log);
       ui::update_models(models, frame * 0.1, images, log);
     }
-    fs::create_directories(dir);
     for (const ui::ModelEntry& model : models.models) {
       if (!model.optimized) return;
       auto exported = ui::export_model_glb(models, model, images, codecs, [](std::string) {});
@@ -81,10 +81,6 @@ struct PackRig {
           .write(reinterpret_cast<const char*>(exported->file_bytes.data()), std::streamsize(exported->file_bytes.size()));
     }
     ready = files.size() == 2;
-  }
-  ~PackRig() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 };
 PackRig& rig() {

@@ -1,7 +1,6 @@
 // The models worker's optimisation of the million-triangle grid, `after` scene included, beside
 // gltfpack doing the same simplification file to file; and the Models update over 50 settled models.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "benchmarks/grid_output.h"
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/tests/grid_glb.h"
 #include "vantolin-ui/images/pipeline_worker.h"
@@ -25,17 +25,13 @@ namespace ui = vantolin::ui;
 namespace fs = std::filesystem;
 
 struct GridFile {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-models-job-bench-" + std::to_string(::getpid()));
+  vantolin::bench::ScratchDir scratch{"vantolin-models-job-bench"};
+  fs::path dir = scratch.path();
   fs::path grid = dir / "grid.glb";
   ui::SharedBytes bytes = std::make_shared<const std::vector<std::uint8_t>>(core::testing::grid_glb(false));
   GridFile() {
-    fs::create_directories(dir);
     std::ofstream(grid, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-  }
-  ~GridFile() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 };
 const GridFile& grid() {

@@ -1,6 +1,5 @@
 // Opening a packed scene archive of 10,000 entries by path, beside unzip listing the same file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/lib.h"
@@ -23,7 +23,8 @@ constexpr int kEntries = 10000;
 // scene.json at the root and its meshes and textures in a few folders, as a bundle is packed.
 const fs::path& scene_archive() {
   static const fs::path path = [] {
-    const fs::path file = fs::temp_directory_path() / ("vantolin-bench-scene-" + std::to_string(::getpid()) + ".zip");
+    static const bench::ScratchDir folder("vantolin-bench-scene");
+    const fs::path file = folder.path() / "scene.zip";
     std::vector<core::ZipEntry> entries;
     const std::vector<std::uint8_t> body = {'{', '}'};
     auto add = [&](const std::string& name) { entries.push_back(*core::ZipEntry::create(name, body, 0, 33)); };
@@ -39,10 +40,9 @@ const fs::path& scene_archive() {
 }
 
 void BM_OpenPathsSceneArchive(benchmark::State& state) {
-  const fs::path scratch = fs::temp_directory_path() / ("vantolin-bench-open-" + std::to_string(::getpid()));
-  fs::create_directories(scratch);
+  const bench::ScratchDir scratch("vantolin-bench-open");
   app::DesktopHostOptions options;
-  options.places = app::ProfilesPlaces{.exe_dir = scratch};
+  options.places = app::ProfilesPlaces{.exe_dir = scratch.path()};
   app::DesktopHost host(std::move(options));
   ui::App app(ui::AppStart{.spawn_workers = false});
   int scenes = 0;
@@ -50,7 +50,6 @@ void BM_OpenPathsSceneArchive(benchmark::State& state) {
   const std::vector<fs::path> paths = {scene_archive()};
   for (auto _ : state) benchmark::DoNotOptimize(ui::open_paths(app, host, paths));  // reads and lists it anew
   if (scenes != static_cast<int>(state.iterations())) state.SkipWithError("the archive's scene did not open");
-  fs::remove_all(scratch);
 }
 BENCHMARK(BM_OpenPathsSceneArchive)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

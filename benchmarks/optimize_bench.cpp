@@ -2,7 +2,6 @@
 // gltfpack in mesh_passes_bench), re-normalling it beside glTF-Transform's normals(), and the
 // in-place image patch beside one copy of the file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/model/gltf/document/glb.h"
 #include "vantolin-core/model/gltf/optimize/optimize.h"
 #include "vantolin-core/tests/grid_glb.h"
@@ -44,17 +44,13 @@ await io.write(process.argv[4], doc);
 )";
 
 struct Files {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-optimize-bench-" + std::to_string(::getpid()));
+  vantolin::bench::ScratchDir scratch{"vantolin-optimize-bench"};
+  fs::path dir = scratch.path();
   fs::path grid = dir / "grid.glb";
   fs::path script = dir / "normals.mjs";
   Files() {
-    fs::create_directories(dir);
     write_bytes(grid, core::testing::grid_glb(false));
     std::ofstream(script) << kNormalsScript;
-  }
-  ~Files() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 };
 const Files& files() {

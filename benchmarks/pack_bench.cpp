@@ -2,7 +2,6 @@
 // combining and writing them, beside `gltf-transform merge` of the same files; and the
 // material atlas of 8 materials with 1024² maps beside its bakes and composition alone.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/model/gltf/atlas/atlas.h"
 #include "vantolin-core/model/gltf/atlas/bakes.h"
 #include "vantolin-core/model/gltf/combine/combine.h"
@@ -95,16 +95,12 @@ void write_all(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 
 // Two 500k-triangle models (500 × 500 quads, 4 materials with 512² maps) written once.
 struct PackFiles {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-pack-bench-" + std::to_string(::getpid()));
+  vantolin::bench::ScratchDir scratch{"vantolin-pack-bench"};
+  fs::path dir = scratch.path();
   fs::path a = dir / "a.glb", b = dir / "b.glb";
   PackFiles() {
-    fs::create_directories(dir);
     write_all(a, *core::write_glb(textured_grid(500, 4, 512, false)));
     write_all(b, *core::write_glb(textured_grid(500, 4, 512, false)));
-  }
-  ~PackFiles() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 };
 

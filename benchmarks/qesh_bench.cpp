@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "benchmarks/glb_container.h"
+#include "benchmarks/scratch_dir.h"
 #include "qesh/encodings.h"
 #include "qesh/reader.h"
 #include "qesh/writer.h"
@@ -253,8 +254,8 @@ const NodeTimes& node_times() {
   static const NodeTimes times = [] {
     NodeTimes t;
     const fs::path root = fs::path(__FILE__).parent_path().parent_path();
-    const fs::path dir = fs::temp_directory_path() / ("vantolin-qesh-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const vantolin::bench::ScratchDir scratch("vantolin-qesh-bench");
+    const fs::path& dir = scratch.path();
     const auto glb = glb_of(fixture().built);
     std::ofstream(dir / "grid.glb", std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
     const std::string cmd = "node '" + (root / "benchmarks/qesh_gltf_transform.mjs").string() + "' '" +
@@ -273,7 +274,6 @@ const NodeTimes& node_times() {
     }
     if (pclose(p) != 0 || t.read.size() != kRuns || t.write.size() != kRuns)
       t.error = "node with @gltf-transform/core (scripts/install-deps.sh) did not run";
-    fs::remove_all(dir);
     return t;
   }();
   return times;

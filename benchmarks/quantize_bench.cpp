@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/tests/photo_image.h"
 #include "png_min.h"
 #include "vantolin-core/image/colour/oklab.h"
@@ -31,13 +32,9 @@ const RgbaImage& photo() {
   return image;
 }
 
-std::filesystem::path work_dir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("vantolin-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
+const std::filesystem::path& work_dir() {
+  static const vantolin::bench::ScratchDir dir("vantolin-bench");
+  return dir.path();
 }
 
 // The image settings' defaults: Variance split in OKLab, alpha weight 0.5, no refinement.
@@ -330,6 +327,5 @@ int main(int argc, char** argv) {
   if (quality) print_quality_table();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(work_dir());
   return 0;
 }

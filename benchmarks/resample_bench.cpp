@@ -2,8 +2,6 @@
 // plane to plane and RGBA8 to RGBA8 (raw files for the peers), and PNG file to PNG file.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "benchmarks/run_tool.h"
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/image/io/png_reader.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
@@ -44,14 +43,9 @@ const RgbaImage& photo(std::uint32_t side) {
 }
 
 // A scratch folder for the raw files the peers read, removed at exit.
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("vantolin-resample-bench-" + std::to_string(::getpid()));
-  Scratch() { fs::create_directories(dir); }
-  ~Scratch() { fs::remove_all(dir); }
-};
 const fs::path& scratch() {
-  static const Scratch s;
-  return s.dir;
+  static const vantolin::bench::ScratchDir s("vantolin-resample-bench");
+  return s.path();
 }
 
 fs::path raw_photo(std::uint32_t side) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/model/scene/combine.h"
 #include "vantolin-core/model/scene/split_scene.h"
 
@@ -38,9 +39,9 @@ class FolderReader final : public BundleReader {
 
 // Mesh j lands in bundle j % 20; meshes j and j + 25 hold the same bytes under the same id.
 const fs::path& bundles_root() {
+  static const vantolin::bench::ScratchDir scratch("vantolin-bench-scene-combine");
   static const fs::path root = [] {
-    const fs::path dir = fs::temp_directory_path() / "vantolin-bench-scene-combine";
-    fs::remove_all(dir);
+    const fs::path& dir = scratch.path();
     std::vector<std::string> meshes(kBundles), nodes(kBundles);
     for (int j = 0; j < kMeshes; ++j) {
       const int b = j % kBundles;
@@ -77,7 +78,8 @@ void write_files(const fs::path& folder, const SceneFiles& files) {
 void BM_SceneCombineThenSplit(benchmark::State& state) {
   const bool write = state.range(0) != 0;
   const fs::path root = bundles_root();
-  const fs::path target = fs::temp_directory_path() / "vantolin-bench-scene-combine-out";
+  const vantolin::bench::ScratchDir scratch("vantolin-bench-scene-combine-out");
+  const fs::path& target = scratch.path();
   for (auto _ : state) {
     fs::remove_all(target);
     std::vector<SavedBundle> inputs;
@@ -101,7 +103,8 @@ BENCHMARK(BM_SceneCombineThenSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 
 void BM_SceneCombinePeerCpR(benchmark::State& state) {
   const fs::path root = bundles_root();
-  const fs::path target = fs::temp_directory_path() / "vantolin-bench-scene-combine-copy";
+  const vantolin::bench::ScratchDir scratch("vantolin-bench-scene-combine-copy");
+  const fs::path& target = scratch.path();
   for (auto _ : state) {
     fs::remove_all(target);
     fs::create_directories(target);

@@ -1,7 +1,6 @@
 // One material edit per dragged frame: apply_material_edits on a 5,000-node, 500-material scene.json,
 // beside node's JSON.parse + JSON.stringify of the same text, timed inside node.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/model/scene/manifest.h"
 #include "vantolin-core/model/scene/material_edit.h"
 
@@ -83,8 +83,8 @@ BENCHMARK(BM_SceneMaterialEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 const std::vector<double>& node_seconds() {
   static const std::vector<double> times = [] {
     std::vector<double> t;
-    const fs::path dir = fs::temp_directory_path() / ("vantolin-scene-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const vantolin::bench::ScratchDir scratch("vantolin-scene-bench");
+    const fs::path& dir = scratch.path();
     std::ofstream(dir / "scene.json") << scene_text();
     std::ofstream(dir / "run.js")
         << "const text=require('fs').readFileSync(process.argv[2],'utf8');const runs=+process.argv[3];\n"
@@ -100,7 +100,6 @@ const std::vector<double>& node_seconds() {
       while (std::fscanf(p, "%15s %lf", word, &value) == 2) t.push_back(value);
       if (pclose(p) != 0) t.clear();
     }
-    fs::remove_all(dir);
     return t;
   }();
   return times;

@@ -2,29 +2,26 @@
 // made on first use and removed at exit, and files read whole.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "benchmarks/scratch_dir.h"
 #include "vantolin-core/tests/anim_sway_glb.h"
 
 namespace vantolin::bench {
 
 struct SwayScratch {
+  ScratchDir folder;
   std::filesystem::path dir;
   std::filesystem::path input;
   SwayScratch(const std::string& name, int joints, int keys, int columns, int rows)
-      : dir(std::filesystem::temp_directory_path() / ("vantolin-" + name + "-" + std::to_string(::getpid()))),
-        input(dir / "sway.glb") {
-    std::filesystem::create_directories(dir);
+      : folder("vantolin-" + name), dir(folder.path()), input(dir / "sway.glb") {
     const auto glb = core::testing::make_sway_glb(joints, keys, columns, rows);
     std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
   }
-  ~SwayScratch() { std::filesystem::remove_all(dir); }
 };
 
 inline std::vector<std::uint8_t> read_all(const std::filesystem::path& p) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "benchmarks/run_tool.h"
+#include "benchmarks/scratch_dir.h"
 #include "benchmarks/wavy_sheet.h"
 #include "benchmarks/window_rig.h"
 #include "vantolin-app/tests/egl_context.h"
@@ -40,21 +41,10 @@ using bench::percentile;
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 720;
 
-fs::path scratch() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("vantolin-view-frame-bench-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+const fs::path& scratch() {
+  static const vantolin::bench::ScratchDir dir("vantolin-view-frame-bench");
+  return dir.path();
 }
-
-struct ScratchCleanup {
-  ~ScratchCleanup() {
-    std::error_code ec;
-    fs::remove_all(fs::temp_directory_path() / ("vantolin-view-frame-bench-" + std::to_string(::getpid())), ec);
-  }
-} g_cleanup;
 
 const std::vector<std::uint8_t>& grid_bytes() {
   static const std::vector<std::uint8_t> bytes = core::testing::grid_glb(false, true);

@@ -4,9 +4,14 @@
 // window order came in later releases). The layout keeps its widths in the fallback window's
 // storage and its top bars are viewport side bars; the assets list lets its row buttons sit under
 // other items and draws text that takes no layout space; the About window keeps its place above the
-// panels. These few lines touch what imgui_internal.h holds.
+// panels; list rows reach the content edge, captions walk their glyphs, a checkbox's label wraps and
+// a paragraph of runs keeps its first line on the frame's baseline. These few lines touch what
+// imgui_internal.h holds.
 #include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/frame_pacing.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <imgui_internal.h>
 
@@ -80,6 +85,49 @@ void render_text(ImVec2 at, const char* begin, const char* end) { ImGui::RenderT
 bool invisible_button_under_items(const char* id, ImVec2 size) {
   return ImGui::InvisibleButton(id, size, ImGuiButtonFlags_AllowItemOverlap);
 }
+
+bool wrapping_checkbox(const char* label, bool& value) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImGuiID id = window->GetID(label);
+  const char* label_end = ImGui::FindRenderedTextEnd(label);
+  const float box = ImGui::GetFrameHeight();
+  const ImVec2 pos = window->DC.CursorPos;
+  const float text_x = pos.x + box + style.ItemInnerSpacing.x;
+  const float wrap = std::max(window->WorkRect.Max.x - text_x, 1.0f);
+  const ImVec2 text = ImGui::CalcTextSize(label, label_end, false, wrap);
+  const ImRect bb(pos, ImVec2(text.x > 0 ? text_x + text.x : pos.x + box,
+                              pos.y + std::max(box, text.y + style.FramePadding.y * 2)));
+  ImGui::ItemSize(bb, style.FramePadding.y);
+  if (!ImGui::ItemAdd(bb, id)) return false;
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  if (pressed) {
+    value = !value;
+    ImGui::MarkItemEdited(id);
+  }
+  const ImVec2 box_max(pos.x + box, pos.y + box);
+  ImGui::RenderNavHighlight(bb, id);
+  const ImGuiCol fill = held && hovered ? ImGuiCol_FrameBgActive : hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg;
+  ImGui::RenderFrame(pos, box_max, ImGui::GetColorU32(fill), true, style.FrameRounding);
+  if (value) {
+    const float pad = std::max(1.0f, std::floor(box / 6.0f));
+    ImGui::RenderCheckMark(window->DrawList, ImVec2(pos.x + pad, pos.y + pad), ImGui::GetColorU32(ImGuiCol_CheckMark),
+                           box - pad * 2.0f);
+  }
+  if (GImGui->LogEnabled) ImGui::LogRenderedText(&pos, value ? "[x]" : "[ ]");
+  if (text.x > 0) ImGui::RenderTextWrapped(ImVec2(text_x, pos.y + style.FramePadding.y), label, label_end, wrap);
+  return pressed;
+}
+
+float content_region_right() { return ImGui::GetContentRegionMaxAbs().x; }
+
+int decode_utf8(unsigned int& c, const char* begin, const char* end) { return ImTextCharFromUtf8(&c, begin, end); }
+
+float line_text_offset() { return ImGui::GetCurrentWindowRead()->DC.CurrLineTextBaseOffset; }
+
+void clear_line_text_offset() { ImGui::GetCurrentWindow()->DC.CurrLineTextBaseOffset = 0.0f; }
 
 bool other_window_above(ImVec2 point) {
   const ImGuiWindow* current = ImGui::GetCurrentWindowRead();

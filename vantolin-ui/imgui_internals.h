@@ -1,5 +1,5 @@
-// The few things the console, the layout, the assets list and the About window need that Dear ImGui 1.86
-// offers only through imgui_internal.h.
+// The few things the console, the layout, the assets list, the About window, the panel rows, the
+// wrapped runs and the captions need that Dear ImGui 1.86 offers only through imgui_internal.h.
 #pragma once
 
 #include <optional>
@@ -64,6 +64,20 @@ void render_text(ImVec2 at, const char* begin, const char* end);
 
 // An invisible button that lets an item drawn over it later take the pointer.
 bool invisible_button_under_items(const char* id, ImVec2 size);
+
+// The right edge of the current window's content region, in screen space.
+float content_region_right();
+
+// Decodes the UTF-8 character at `begin` into `c`, as the toolkit reads text; the bytes it took.
+int decode_utf8(unsigned int& c, const char* begin, const char* end);
+
+// Dear ImGui's checkbox, with the same id and look, whose label wraps at the region's edge.
+bool wrapping_checkbox(const char* label, bool& value);
+
+// How far the current line lowers its text to sit level with a frame drawn on it; clearing it
+// lets the next text start at the line's top.
+float line_text_offset();
+void clear_line_text_offset();
 
 // Whether the front-most window holding the point belongs to another window tree than the
 // current window's (a popup or a floating window above it).

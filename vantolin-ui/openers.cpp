@@ -6,11 +6,6 @@
 
 namespace vantolin::ui {
 
-std::string cannot_open_yet(const std::string& name, Workspace workspace) {
-  return name + " was not opened: the " + std::string(workspace_name(workspace)) +
-         " workspace cannot open files yet.";
-}
-
 Openers default_openers() {
   Openers openers;
   for (const WorkspaceSeam& seam : builtin_workspaces()) call_handler(seam.openers, openers);

@@ -59,14 +59,8 @@ struct ReplyHandlers {
   Chosen scene_quit;
 };
 
-// Each workspace's openers: the Images opener is real; the others say their workspace cannot
-// open files yet.
+// Each workspace's openers and answer handlers, as its seam fills them in.
 Openers default_openers();
 ReplyHandlers default_reply_handlers();
-
-enum class Workspace : std::uint8_t;
-
-// "{name} was not opened: the {workspace} workspace cannot open files yet."
-std::string cannot_open_yet(const std::string& name, Workspace workspace);
 
 }  // namespace vantolin::ui

@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include <imgui_internal.h>
-
 #include "foundation/utf8.h"
 #include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/imgui_internals.h"
 
 namespace vantolin::ui {
 namespace {
@@ -142,9 +141,7 @@ void draw_wrapped_runs(std::span<const StyledRun> runs, bool frame_aligned) {
   if (placed.empty()) height[0] = ImGui::GetTextLineHeight();
   // Beside a framed widget the line already has its text lowered to the frame's; Dear ImGui would
   // lower only the first text drawn, so the paragraph does it for its first line itself.
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const float pad =
-      std::max(frame_aligned ? ImGui::GetStyle().FramePadding.y : 0.0f, window->DC.CurrLineTextBaseOffset);
+  const float pad = std::max(frame_aligned ? ImGui::GetStyle().FramePadding.y : 0.0f, imgui_internals::line_text_offset());
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   std::vector<float> top(lines, origin.y + pad);
   for (std::size_t line = 1; line < lines; ++line) top[line] = top[line - 1] + height[line - 1];
@@ -154,7 +151,7 @@ void draw_wrapped_runs(std::span<const StyledRun> runs, bool frame_aligned) {
     ImGui::SetCursorScreenPos(ImVec2(origin.x + p.x, top[p.line] + ascent[p.line] - font->Ascent));
     ImGui::PushFont(font);
     ImGui::PushStyleColor(ImGuiCol_Text, runs[p.run].colour);
-    window->DC.CurrLineTextBaseOffset = 0.0f;
+    imgui_internals::clear_line_text_offset();
     ImGui::TextUnformatted(texts[p.run].data() + p.begin, texts[p.run].data() + p.end);
     ImGui::PopStyleColor();
     ImGui::PopFont();

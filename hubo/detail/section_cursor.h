@@ -36,7 +36,6 @@ class SectionCursor {
   int32_t read_i32();
   uint64_t read_u64();
   float read_f32();
-  std::array<float, 2> read_vec2() { return read_floats<2>(); }
   std::array<float, 3> read_vec3() { return read_floats<3>(); }
   std::array<float, 4> read_vec4() { return read_floats<4>(); }
   std::array<float, 16> read_mat4() { return read_floats<16>(); }

@@ -78,7 +78,6 @@ class ByteReader {
   std::int16_t load_i16(std::size_t at) const {
     return static_cast<std::int16_t>(bytes_[at] | bytes_[at + 1] << 8);
   }
-  std::uint8_t load_u8(std::size_t at) const { return bytes_[at]; }
   const std::uint8_t* at(std::size_t offset) const { return bytes_.data() + offset; }
   void skip(std::size_t n) { pos_ += n; }
 

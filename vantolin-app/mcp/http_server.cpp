@@ -433,12 +433,8 @@ bool RequestThreads::wait_idle(std::chrono::milliseconds timeout) {
   return idle_.wait_for(lock, timeout, [this] { return live_ == 0; });
 }
 
-RunningServer::RunningServer(SocketAddress bound_address, std::shared_ptr<McpHttpServer> server, std::thread thread,
-                             std::shared_ptr<std::atomic<bool>> thread_done)
-    : bound_address_(std::move(bound_address)),
-      server_(std::move(server)),
-      thread_(std::move(thread)),
-      thread_done_(std::move(thread_done)) {}
+RunningServer::RunningServer(SocketAddress bound_address, std::shared_ptr<McpHttpServer> server, std::thread thread)
+    : bound_address_(std::move(bound_address)), server_(std::move(server)), thread_(std::move(thread)) {}
 
 RunningServer::~RunningServer() { stop(); }
 
@@ -469,19 +465,15 @@ std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(
         McpContext{std::move(calls_tx), reply_timeout, std::move(tools), std::move(repaint)});
     std::shared_ptr<McpHttpServer> server = make_server(std::move(context));
     server->adopt(socket.release());
-    auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread thread;
     try {
-      thread = std::thread([server, requests, done]() {
-        accept_mcp_requests(server, requests);
-        done->store(true);
-      });
+      thread = std::thread([server, requests]() { accept_mcp_requests(server, requests); });
     } catch (const std::system_error& e) {
       server->unblock();
       return StartError{false, e.what()};
     }
     return std::make_unique<RunningServer>(std::get<SocketAddress>(std::move(bound)), std::move(server),
-                                           std::move(thread), std::move(done));
+                                           std::move(thread));
   } catch (const std::exception& e) {
     return StartError{false, e.what()};
   }

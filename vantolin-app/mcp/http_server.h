@@ -1,7 +1,6 @@
 // The running HTTP side of the endpoint: the listener, the "mcp-server" thread and its stop.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -43,22 +42,18 @@ class RequestThreads {
 // One start of the endpoint. Releasing it stops it.
 class RunningServer {
  public:
-  RunningServer(SocketAddress bound_address, std::shared_ptr<McpHttpServer> server, std::thread thread,
-                std::shared_ptr<std::atomic<bool>> thread_done);
+  RunningServer(SocketAddress bound_address, std::shared_ptr<McpHttpServer> server, std::thread thread);
   RunningServer(const RunningServer&) = delete;
   RunningServer& operator=(const RunningServer&) = delete;
   ~RunningServer();
 
   const SocketAddress& bound_address() const { return bound_address_; }
-  // True while the "mcp-server" thread still takes connections.
-  bool accepting() const { return !thread_done_->load(); }
   void stop();
 
  private:
   SocketAddress bound_address_;
   std::shared_ptr<McpHttpServer> server_;
   std::thread thread_;
-  std::shared_ptr<std::atomic<bool>> thread_done_;
 };
 
 struct StartError {

@@ -122,7 +122,7 @@ TEST_P(CookConvertInterop, VertexCacheOrderKeepsTheTrianglesAtALowerAcmr) {
   const auto after = convert_to_hubo(sample.document, sample.glb, ordered, 0);
   ASSERT_TRUE(before && after);
   ASSERT_EQ(before->model.meshes.size(), after->model.meshes.size());
-  double misses_before = 0, misses_after = 0, total = 0, vertices = 0;
+  double misses_before = 0, misses_after = 0, vertices = 0;
   for (std::size_t i = 0; i < before->model.meshes.size(); ++i) {
     const auto& a = before->model.meshes[i];
     const auto& b = after->model.meshes[i];
@@ -132,7 +132,6 @@ TEST_P(CookConvertInterop, VertexCacheOrderKeepsTheTrianglesAtALowerAcmr) {
     EXPECT_LE(sb.acmr, sa.acmr) << i;
     misses_before += sa.acmr * (a.indices.size() / 3.0);
     misses_after += sb.acmr * (b.indices.size() / 3.0);
-    total += a.indices.size() / 3.0;
     vertices += static_cast<double>(b.positions.size());
   }
   // A model that loads each vertex once already (the box) cannot improve.

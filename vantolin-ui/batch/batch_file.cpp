@@ -8,10 +8,9 @@
 #include "foundation/fnv1a.h"
 #include "foundation/number_text.h"
 #include "vantolin-core/image/encode/codecs.h"
+#include "vantolin-core/image/output/encode_for_output.h"
 #include "vantolin-core/image/pipeline/cache.h"
-#include "vantolin-core/image/pipeline/pipeline.h"
 #include "vantolin-core/image/sdf/sdf_texture.h"
-#include "vantolin-core/image/smallest/smallest_webp.h"
 #include "vantolin-ui/host.h"
 
 namespace vantolin::ui {
@@ -310,30 +309,12 @@ core::Result<void> process_model(BatchFileContext& context, const std::string& n
 
 core::Result<BatchEncoded> encode_batch_image(const core::DecodedImage& source, const core::Settings& settings,
                                               const core::ImageCodecs& codecs) {
-  core::ResolvedOutput resolved = core::resolve_output_format(settings.output, source.source);
-  auto fresh_cache = [&] {
-    core::PipelineCache cache(source.rgba, source.width, source.height);
-    cache.set_source_sdf_plane(source.source.sdf);
-    return cache;
-  };
-  if (resolved.format == ImageFormat::Webp && resolved.settings.webpSmallest) {
-    core::PipelineCache cache = fresh_cache();
-    core::Result<core::SmallestWebp> smallest = core::encode_smallest_webp(settings, resolved.settings, cache, codecs);
-    if (!smallest) return core::fail(smallest.error());
-    resolved.settings.webpLossless = smallest->settings.webpLossless;
-  }
-  core::Settings run_settings = settings;
-  run_settings.output = resolved.settings;
-  const bool lossy = resolved.format == ImageFormat::Jpeg ||
-                     (resolved.format == ImageFormat::Webp && !resolved.settings.webpLossless);
-  if (lossy) run_settings.palette.enabled = false;
-  core::PipelineCache cache = fresh_cache();
-  core::Result<core::PipelineOutput> output = core::run_image_pipeline(cache, run_settings);
-  if (!output) return core::fail(output.error());
-  core::Result<core::EncodedOutput> encoded =
-      core::encode_result(core::encode_input_of(*output), resolved.format, resolved.settings, codecs);
-  if (!encoded) return core::fail(encoded.error());
-  return BatchEncoded{output->width, output->height, std::move(*encoded)};
+  core::PipelineCache cache(source.rgba, source.width, source.height);
+  cache.set_source_sdf_plane(source.source.sdf);
+  core::Result<core::OutputEncoding> made =
+      core::encode_for_output(cache, settings, source.source, std::nullopt, codecs);
+  if (!made) return core::fail(made.error());
+  return BatchEncoded{made->width, made->height, std::move(made->encoded)};
 }
 
 std::string unique_file_name(std::string_view wanted, std::span<const std::string> taken) {

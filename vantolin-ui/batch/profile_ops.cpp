@@ -15,9 +15,6 @@
 namespace vantolin::ui {
 namespace {
 
-constexpr double kClipDelaySeconds = 0.2;
-constexpr double kModelDelaySeconds = 0.25;
-
 // A change the file did not take is undone, so the list never shows a profile that the next start
 // would not have; the failure goes to the caller.
 core::Result<void> write_profiles_file(App& app, Host& host, std::vector<core::Profile> before) {

@@ -169,11 +169,6 @@ core::Result<core::MaterialValue> parse_material_value(const core::MaterialField
   return core::fail(key + " takes true or false");
 }
 
-std::string no_clip_message(std::string_view mesh, std::string_view clip, const std::vector<std::string>& clips) {
-  return std::string(mesh) + " has no clip \"" + std::string(clip) + "\" \xE2\x80\x94 its clips: " +
-         (clips.empty() ? std::string("none (use all)") : join(clips, ", "));
-}
-
 CommandOutcome scene_textures(App& app, Host&, const CommandArgs&) {
   if (!app.scenes.scene) return failed(std::string(kNoScene));
   const OpenScene& scene = *app.scenes.scene;

@@ -28,8 +28,6 @@ core::Result<std::size_t> resolve_scene_material(const std::vector<SceneMaterial
 std::string describe_scene_material(const SceneMaterialRow& row, std::size_t index);
 std::string material_value_text(const core::MaterialValue& value);
 core::Result<core::MaterialValue> parse_material_value(const core::MaterialField& field, std::string_view text);
-// "{mesh} has no clip "{clip}" — its clips: …", for the playback command.
-std::string no_clip_message(std::string_view mesh, std::string_view clip, const std::vector<std::string>& clips);
 
 std::vector<CommandSpec> scene_commands();
 

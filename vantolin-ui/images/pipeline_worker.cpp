@@ -9,7 +9,7 @@
 #include "foundation/fnv1a.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/encode/encode.h"
-#include "vantolin-core/image/smallest/smallest_webp.h"
+#include "vantolin-core/image/output/encode_for_output.h"
 
 namespace vantolin::ui {
 
@@ -36,62 +36,15 @@ std::string field_note(const core::GeneratedSdf& field) {
   return note;
 }
 
-core::ResolvedOutput resolve(const core::Settings& settings, core::ImageFormat source_format,
-                             std::optional<bool> webp_lossless) {
+core::SourceInfo source_of(core::ImageFormat format, std::optional<bool> webp_lossless) {
   core::SourceInfo source;
-  source.format = source_format;
+  source.format = format;
   source.webp_lossless = webp_lossless;
-  return core::resolve_output_format(settings.output, source);
-}
-
-bool is_lossy(core::ImageFormat format, const core::OutputSettings& output) {
-  return format == core::ImageFormat::Jpeg || (format == core::ImageFormat::Webp && !output.webpLossless);
-}
-
-// The job's settings with the resolved output, and the palette off for a lossy output (its
-// encoder would undo the reduction).
-core::Settings run_settings(const core::Settings& job, core::ImageFormat format, const core::OutputSettings& output) {
-  core::Settings settings = job;
-  settings.output = output;
-  if (is_lossy(format, output) && settings.palette.enabled) settings.palette.enabled = false;
-  return settings;
+  return source;
 }
 
 SharedBytes share(std::vector<std::uint8_t> bytes) {
   return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-}
-
-// The smaller WebP when the settings ask for it: the kept variant's flag goes into the output
-// settings; its bytes come back for reuse, with both variants' sizes.
-struct SmallestChoice {
-  SharedBytes bytes;
-  std::optional<WebpSizes> sizes;
-};
-core::Result<SmallestChoice> choose_smallest_webp(WorkerImage& image, const core::Settings& settings,
-                                                  core::ImageFormat format, core::OutputSettings& output,
-                                                  const core::ImageCodecs& codecs) {
-  if (format != core::ImageFormat::Webp || !output.webpSmallest) return SmallestChoice{};
-  core::Result<core::SmallestWebp> smallest = core::encode_smallest_webp(settings, output, image.cache, codecs);
-  if (!smallest) return core::fail(smallest.error());
-  output.webpLossless = smallest->settings.webpLossless;
-  return SmallestChoice{smallest->bytes ? share(std::move(*smallest->bytes)) : SharedBytes(),
-                        WebpSizes{smallest->lossless_size, smallest->lossy_size}};
-}
-
-// The pipeline for an output: the smaller WebP chosen first when asked for, then the run with
-// the settings that output takes.
-struct OutputRun {
-  SmallestChoice smallest;
-  core::PipelineOutput output;
-};
-core::Result<OutputRun> run_for_output(WorkerImage& image, const core::Settings& job, core::ResolvedOutput& resolved,
-                                       const core::ImageCodecs& codecs) {
-  core::Result<SmallestChoice> smallest = choose_smallest_webp(image, job, resolved.format, resolved.settings, codecs);
-  if (!smallest) return core::fail(smallest.error());
-  core::Result<core::PipelineOutput> output =
-      core::run_image_pipeline(image.cache, run_settings(job, resolved.format, resolved.settings));
-  if (!output) return core::fail(output.error());
-  return OutputRun{std::move(*smallest), std::move(*output)};
 }
 
 // The field when the settings ship one in grey instead of the image; none otherwise.
@@ -126,38 +79,42 @@ PipelineResult run_preview(PipelineWorker& worker, RunJob& job) {
   }
 
   const core::ImageCodecs& codecs = worker.codecs();
-  core::ResolvedOutput resolved = resolve(job.settings, job.source_format, job.webp_lossless);
-  core::Result<OutputRun> ran = run_for_output(image, job.settings, resolved, codecs);
+  core::Result<core::OutputRun> ran = core::run_for_output(
+      image.cache, job.settings, source_of(job.source_format, job.webp_lossless), std::nullopt, codecs);
   if (!ran) return answer(core::fail(ran.error()));
 
   ImagePreview preview;
   preview.output = std::move(ran->output);
-  preview.format = resolved.format;
-  preview.output_settings = resolved.settings;
+  preview.format = ran->format;
+  preview.output_settings = ran->settings;
   for (const core::StageTime& stage : preview.output.stages) preview.total_ms += stage.seconds;
   const core::EncodeInput input = core::encode_input_of(preview.output);
-  preview.problems = core::output_problems(resolved.format, input);
+  preview.problems = core::output_problems(ran->format, input);
 
-  preview.smallest_webp = ran->smallest.sizes;
-  SharedBytes bytes = std::move(ran->smallest.bytes);
-  if (is_lossy(resolved.format, resolved.settings) && preview.problems.empty()) {
+  // The smaller WebP's bytes are the file: the lossy preview shows them and a save reuses them.
+  SharedBytes bytes;
+  if (ran->smallest) {
+    preview.smallest_webp = WebpSizes{ran->smallest->lossless_size, ran->smallest->lossy_size};
+    if (ran->smallest->bytes) bytes = share(std::move(*ran->smallest->bytes));
+  }
+  if (core::is_lossy_output(ran->format, ran->settings) && preview.problems.empty()) {
     if (!bytes) {
-      core::Result<core::EncodedOutput> encoded = core::encode_result(input, resolved.format, resolved.settings, codecs);
+      core::Result<core::EncodedOutput> encoded = core::encode_result(input, ran->format, ran->settings, codecs);
       if (!encoded) return answer(core::fail(encoded.error()));
       if (encoded->bytes) bytes = share(std::move(*encoded->bytes));
     }
     if (bytes) {
-      core::Result<core::RgbaPixels> decoded = codecs.decode(*bytes, resolved.format);
+      core::Result<core::RgbaPixels> decoded = codecs.decode(*bytes, ran->format);
       if (!decoded) return answer(core::fail(decoded.error()));
       if (decoded->width != preview.output.width || decoded->height != preview.output.height ||
           decoded->rgba.size() != preview.output.width * preview.output.height * 4)
-        return answer(core::fail("The " + std::string(core::image_format_name(resolved.format)) +
+        return answer(core::fail("The " + std::string(core::image_format_name(ran->format)) +
                                  " file decoded back to another size than it was written at."));
       preview.output.image = share(std::move(decoded->rgba));
       preview.decoded_lossy = true;
     }
   }
-  if (bytes) image.last_encoding = LastEncoding{job.settings, resolved.settings, bytes, resolved.format};
+  if (bytes) image.last_encoding = LastEncoding{job.settings, ran->settings, bytes, ran->format};
   return answer(PreviewOutput(std::move(preview)));
 }
 
@@ -186,28 +143,27 @@ PipelineResult run_encode(PipelineWorker& worker, EncodeJob& job) {
                                core::ImageFormat::Png, job.hash_only));
   }
 
-  core::ResolvedOutput resolved = resolve(job.settings, job.source_format, job.webp_lossless);
+  const core::SourceInfo source = source_of(job.source_format, job.webp_lossless);
+  const core::ImageFormat format = core::resolve_output_format(job.settings.output, source).format;
   const std::optional<LastEncoding>& last = image.last_encoding;
-  if (last && last->format == resolved.format && last->settings == job.settings)
+  if (last && last->format == format && last->settings == job.settings)
     return answer(encoded_file(last->bytes, core::describe_output(last->format, last->output, false), last->format,
                                job.hash_only));
 
-  const core::ImageCodecs& codecs = worker.codecs();
-  core::Result<OutputRun> ran = run_for_output(image, job.settings, resolved, codecs);
-  if (!ran) return answer(core::fail(ran.error()));
-  core::Result<core::EncodedOutput> encoded =
-      core::encode_result(core::encode_input_of(ran->output), resolved.format, resolved.settings, codecs);
-  if (!encoded) return answer(core::fail(encoded.error()));
-  if (!encoded->bytes) {
+  core::Result<core::OutputEncoding> made =
+      core::encode_for_output(image.cache, job.settings, source, std::nullopt, worker.codecs());
+  if (!made) return answer(core::fail(made.error()));
+  core::EncodedOutput& encoded = made->encoded;
+  if (!encoded.bytes) {
     EncodedFile refused;
     refused.refused = true;
-    refused.description = std::move(encoded->description);
-    refused.problems = std::move(encoded->problems);
-    refused.format = resolved.format;
+    refused.description = std::move(encoded.description);
+    refused.problems = std::move(encoded.problems);
+    refused.format = made->format;
     return answer(std::move(refused));
   }
-  return answer(encoded_file(share(std::move(*encoded->bytes)), std::move(encoded->description), resolved.format,
-                             job.hash_only));
+  return answer(
+      encoded_file(share(std::move(*encoded.bytes)), std::move(encoded.description), made->format, job.hash_only));
 }
 
 }  // namespace

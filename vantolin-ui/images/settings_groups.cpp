@@ -163,14 +163,6 @@ void apply_settings_json(ImagesWorkspace& images, std::vector<SettingsItem> item
   queue_all(images, ids);
 }
 
-void apply_settings_args(ImagesWorkspace& images, std::span<const std::pair<std::string, nlohmann::json>> args,
-                         std::string_view section) {
-  std::vector<SettingsItem> items;
-  items.reserve(args.size());
-  for (const auto& [name, value] : args) items.push_back({std::string(section), name, value});
-  apply_settings_json(images, std::move(items));
-}
-
 void apply_image_edit(ImagesWorkspace& images, const core::Settings& before, const core::Settings& after,
                       std::span<const std::string> touched) {
   const nlohmann::json was = settings_to_json(before);

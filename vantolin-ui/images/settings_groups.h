@@ -43,10 +43,6 @@ std::uint64_t apply_settings_to_selected_group(ImagesWorkspace& images, const co
 // The items applied to the selected group and to each of its images; every image gets a run.
 void apply_settings_json(ImagesWorkspace& images, std::vector<SettingsItem> items);
 
-// Each (name, value), in order, as an item of `section`.
-void apply_settings_args(ImagesWorkspace& images, std::span<const std::pair<std::string, nlohmann::json>> args,
-                         std::string_view section);
-
 // What differs between the shown and the edited settings, plus every touched "section.key",
 // applied to the selected group.
 void apply_image_edit(ImagesWorkspace& images, const core::Settings& before, const core::Settings& after,

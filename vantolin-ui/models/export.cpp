@@ -6,8 +6,7 @@
 
 #include "foundation/fnv1a.h"
 #include "vantolin-core/image/encode/encode.h"
-#include "vantolin-core/image/pipeline/pipeline.h"
-#include "vantolin-core/image/smallest/smallest_webp.h"
+#include "vantolin-core/image/output/encode_for_output.h"
 #include "vantolin-core/model/cook/cook.h"
 #include "vantolin-ui/batch/batch_file.h"
 #include "vantolin-ui/dialog.h"
@@ -74,39 +73,21 @@ std::optional<ImageFormat> glb_texture_format(const ImageEntry& entry) {
 
 core::Result<EntryEncoding> encode_image_entry(const ImageEntry& entry, std::optional<ImageFormat> format,
                                                const core::ImageCodecs& codecs) {
-  const core::Settings& own = entry.settings;
-  core::ResolvedOutput resolved = core::resolve_output_format(own.output, entry.source_info);
-  if (format) resolved.format = *format;
-  auto fresh_cache = [&] {
-    core::PipelineCache cache(entry.source_pixels, entry.size.width, entry.size.height);
-    if (entry.source_info.sdf) cache.set_source_sdf_plane(entry.source_info.sdf);
-    if (entry.baked_maps) {
-      const BakedMaps& maps = *entry.baked_maps;
-      std::optional<std::vector<std::uint8_t>> zenith;
-      if (!maps.zenith.empty()) zenith = maps.zenith;
-      cache.set_baked_maps(maps.ao, std::span(reinterpret_cast<const std::uint8_t*>(maps.key.data()), maps.key.size()),
-                           std::move(zenith));
-    }
-    return cache;
-  };
-  if (resolved.format == ImageFormat::Webp && resolved.settings.webpSmallest) {
-    core::PipelineCache trial = fresh_cache();
-    core::Result<core::SmallestWebp> smallest = core::encode_smallest_webp(own, resolved.settings, trial, codecs);
-    if (!smallest) return core::fail(smallest.error());
-    resolved.settings.webpLossless = smallest->settings.webpLossless;
+  core::PipelineCache cache(entry.source_pixels, entry.size.width, entry.size.height);
+  if (entry.source_info.sdf) cache.set_source_sdf_plane(entry.source_info.sdf);
+  if (entry.baked_maps) {
+    const BakedMaps& maps = *entry.baked_maps;
+    std::optional<std::vector<std::uint8_t>> zenith;
+    if (!maps.zenith.empty()) zenith = maps.zenith;
+    cache.set_baked_maps(maps.ao, std::span(reinterpret_cast<const std::uint8_t*>(maps.key.data()), maps.key.size()),
+                         std::move(zenith));
   }
-  core::Settings run = own;
-  // A lossy encoder would undo the palette's reduction.
-  const bool lossy = resolved.format == ImageFormat::Jpeg || (resolved.format == ImageFormat::Webp && !own.output.webpLossless);
-  if (lossy && run.palette.enabled) run.palette.enabled = false;
-  core::PipelineCache cache = fresh_cache();
-  core::Result<core::PipelineOutput> output = core::run_image_pipeline(cache, run);
-  if (!output) return core::fail(output.error());
-  core::Result<core::EncodedOutput> encoded =
-      core::encode_result(core::encode_input_of(*output), resolved.format, resolved.settings, codecs);
-  if (!encoded) return core::fail(encoded.error());
-  return EntryEncoding{resolved.format, std::move(encoded->description), std::move(encoded->problems),
-                       std::move(encoded->bytes)};
+  core::Result<core::OutputEncoding> made =
+      core::encode_for_output(cache, entry.settings, entry.source_info, format, codecs);
+  if (!made) return core::fail(made.error());
+  core::EncodedOutput& encoded = made->encoded;
+  return EntryEncoding{made->format, std::move(encoded.description), std::move(encoded.problems),
+                       std::move(encoded.bytes)};
 }
 
 std::uint64_t uv_islands_outside(const ModelEntry& model) {

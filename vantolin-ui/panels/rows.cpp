@@ -9,11 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
+#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/text/text.h"
 #include "vantolin-ui/wrapped_runs.h"
@@ -211,40 +211,7 @@ void checkbox_with_note(bool& value, std::string_view label, std::string_view no
   ImGui::Unindent(indent);
 }
 
-bool wrapping_checkbox(const char* label, bool& value) {
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return false;
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const ImGuiID id = window->GetID(label);
-  const char* label_end = ImGui::FindRenderedTextEnd(label);
-  const float box = ImGui::GetFrameHeight();
-  const ImVec2 pos = window->DC.CursorPos;
-  const float text_x = pos.x + box + style.ItemInnerSpacing.x;
-  const float wrap = std::max(window->WorkRect.Max.x - text_x, 1.0f);
-  const ImVec2 text = ImGui::CalcTextSize(label, label_end, false, wrap);
-  const ImRect bb(pos, ImVec2(text.x > 0 ? text_x + text.x : pos.x + box,
-                              pos.y + std::max(box, text.y + style.FramePadding.y * 2)));
-  ImGui::ItemSize(bb, style.FramePadding.y);
-  if (!ImGui::ItemAdd(bb, id)) return false;
-  bool hovered = false, held = false;
-  const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held);
-  if (pressed) {
-    value = !value;
-    ImGui::MarkItemEdited(id);
-  }
-  const ImVec2 box_max(pos.x + box, pos.y + box);
-  ImGui::RenderNavHighlight(bb, id);
-  const ImGuiCol fill = held && hovered ? ImGuiCol_FrameBgActive : hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg;
-  ImGui::RenderFrame(pos, box_max, ImGui::GetColorU32(fill), true, style.FrameRounding);
-  if (value) {
-    const float pad = std::max(1.0f, std::floor(box / 6.0f));
-    ImGui::RenderCheckMark(window->DrawList, ImVec2(pos.x + pad, pos.y + pad), ImGui::GetColorU32(ImGuiCol_CheckMark),
-                           box - pad * 2.0f);
-  }
-  if (GImGui->LogEnabled) ImGui::LogRenderedText(&pos, value ? "[x]" : "[ ]");
-  if (text.x > 0) ImGui::RenderTextWrapped(ImVec2(text_x, pos.y + style.FramePadding.y), label, label_end, wrap);
-  return pressed;
-}
+bool wrapping_checkbox(const char* label, bool& value) { return imgui_internals::wrapping_checkbox(label, value); }
 
 void closed_text_hover(std::string_view text) {
   if (!ImGui::IsItemHovered()) return;

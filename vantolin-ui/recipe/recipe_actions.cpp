@@ -198,10 +198,6 @@ core::Result<Path> resolve_recipe_target(const App& app, std::optional<std::stri
   return core::fail("Recipes are for the models, clips and images opened in Models, Animations and Images (and SDF's).");
 }
 
-core::Profile snapshot_recipe(const App& app, const Path& asset, const core::Settings& fallback) {
-  return take_snapshot(app, asset, fallback).profile;
-}
-
 core::Result<Path> save_asset_recipe(App& app, Host& host, const Path& asset) {
   const Path recipe_path(asset.string() + std::string(core::kOwnRecipeSuffix));
   core::Result<core::Profile> base = read_inherited_recipe(host, asset);

@@ -24,10 +24,6 @@ std::vector<std::filesystem::path> open_recipe_assets(const App& app);
 // what the current workspace has selected.
 core::Result<std::filesystem::path> resolve_recipe_target(const App& app, std::optional<std::string_view> text);
 
-// The asset's current settings as a profile named after its file; image settings from the
-// fallback when nothing open from the file has its own.
-core::Profile snapshot_recipe(const App& app, const std::filesystem::path& asset, const core::Settings& fallback);
-
 // Writes "{asset}.recipe.ron" with what differs from the folders above it; the written path.
 core::Result<std::filesystem::path> save_asset_recipe(App& app, Host& host, const std::filesystem::path& asset);
 

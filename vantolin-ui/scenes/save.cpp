@@ -7,8 +7,8 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/common/log.h"
 #include "vantolin-core/image/encode/encode.h"
+#include "vantolin-core/image/output/encode_for_output.h"
 #include "vantolin-core/image/pipeline/cache.h"
-#include "vantolin-core/image/pipeline/pipeline.h"
 #include "vantolin-ui/bundle_files.h"
 #include "vantolin-ui/folder_files.h"
 #include "vantolin-ui/host.h"
@@ -170,12 +170,10 @@ core::Result<ZorbEncoding> encode_source_as_zorb(std::span<const std::uint8_t> p
                                                  const core::ImageCodecs& codecs) {
   core::PipelineCache cache(std::vector<std::uint8_t>(pixels.begin(), pixels.end()), width, height);
   if (sdf) cache.set_source_sdf_plane(sdf);
-  core::Result<core::PipelineOutput> output = core::run_image_pipeline(cache, settings);
-  if (!output) return core::fail(output.error());
-  core::Result<core::EncodedOutput> encoded =
-      core::encode_result(core::encode_input_of(*output), core::ImageFormat::Zorb, settings.output, codecs);
-  if (!encoded) return core::fail(encoded.error());
-  return zorb_bytes_of(std::move(*encoded));
+  core::Result<core::OutputEncoding> made =
+      core::encode_for_output(cache, settings, core::SourceInfo{}, core::ImageFormat::Zorb, codecs);
+  if (!made) return core::fail(made.error());
+  return zorb_bytes_of(std::move(made->encoded));
 }
 
 core::Result<ZorbEncoding> reencode_image_as_zorb(const ImageEntry& image, const core::ImageCodecs& codecs) {

@@ -22,6 +22,7 @@
 #include "vantolin-ui/models/update.h"
 #include "vantolin-ui/models/worker.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/models_fixture.h"
 #include "zorb/zorb.h"
 
@@ -229,6 +230,48 @@ TEST(ModelsExport, ChangedTexturesAreReencodedAndReported) {
   EXPECT_EQ(glb_texture_format(texture), core::ImageFormat::Png);
   texture.settings.sdf.output = ::sdf::SdfOutput::Plane;
   EXPECT_EQ(glb_texture_format(texture), core::ImageFormat::Jpeg);
+}
+
+// A lossy WebP source kept in its own kind, with settings whose own flag says lossless and whose
+// palette is on: the export embeds the very file that the preview showed and a save writes.
+TEST(ModelsExport, ALossyWebpTextureIsEmbeddedAsItsPreviewSavesIt) {
+  ExportRig rig;
+  ASSERT_TRUE(rig.open("grid.glb", testing::textured_grid_glb(2, false)));
+  rig.frames();
+  ASSERT_EQ(rig.images.entries.size(), 1u);
+  ImageEntry& texture = rig.images.entries[0];
+  constexpr std::uint32_t kW = 12, kH = 8;
+  texture.source_pixels = testing::shared(testing::gradient(kW, kH));
+  texture.size = {kW, kH};
+  texture.source_info.format = core::ImageFormat::Webp;
+  texture.source_info.webp_lossless = false;
+  texture.settings.output.format = core::OutputFormat::Source;
+  texture.settings.output.webpLossless = true;
+  texture.settings.palette.enabled = true;
+  texture.settings.palette.size = 4;
+  rig.images.groups[texture.group].changed = true;
+
+  auto codecs = std::make_shared<testing::LossyFakeCodecs>();
+  PipelineWorker worker{codecs, [] { return 0.0; }};
+  EXPECT_FALSE(run_image_job(worker, SetSourceJob{1, texture.source_pixels, kW, kH, std::nullopt}));
+  auto previewed = run_image_job(worker, RunJob{1, 1, texture.settings, core::ImageFormat::Webp, false});
+  ASSERT_TRUE(previewed);
+  const auto& preview = std::get<PreviewAnswer>(*previewed).outcome;
+  ASSERT_TRUE(preview.ok()) << preview.error();
+  ASSERT_TRUE(std::get<ImagePreview>(*preview).decoded_lossy);
+  auto answered = run_image_job(worker, EncodeJob{1, 1, texture.settings, core::ImageFormat::Webp, false, false});
+  ASSERT_TRUE(answered);
+  const auto& saved = std::get<EncodedAnswer>(*answered).outcome;
+  ASSERT_TRUE(saved.ok() && saved->bytes) << (saved.ok() ? "refused" : saved.error());
+
+  std::vector<std::string> lines;
+  auto file = export_model_glb(rig.models, rig.models.models[0], rig.images, *codecs,
+                               [&](std::string line) { lines.push_back(std::move(line)); });
+  ASSERT_TRUE(file);
+  const auto embedded = read_model_textures(std::make_shared<const Bytes>(file->file_bytes));
+  ASSERT_EQ(embedded.size(), 1u);
+  EXPECT_EQ(embedded[0].mime, "image/webp");
+  EXPECT_EQ(Bytes(embedded[0].bytes().begin(), embedded[0].bytes().end()), *saved->bytes);
 }
 
 // FNV-1a 64 as its definition gives it, for checking the hash a re-cook carries.

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 
-#include <imgui_internal.h>
-
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
+#include "vantolin-ui/imgui_internals.h"
 
 namespace vantolin::ui {
 
@@ -26,7 +25,7 @@ ImVec2 lay_out(std::string_view text, Glyph&& glyph) {
   const char* end = p + text.size();
   while (p < end) {
     unsigned int c = 0;
-    const int length = ImTextCharFromUtf8(&c, p, end);
+    const int length = imgui_internals::decode_utf8(c, p, end);
     const char* next = p + std::max(length, 1);
     if (c == '\n') {
       width = std::max(width, x);

@@ -261,10 +261,4 @@ std::string write_recipe_notation(const RecipeValue& tree) {
   return out;
 }
 
-std::string recipe_float_text(double value) {
-  std::string out;
-  append_float(out, value);
-  return out;
-}
-
 }  // namespace vantolin::core

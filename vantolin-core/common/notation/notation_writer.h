@@ -13,8 +13,4 @@ namespace vantolin::core {
 // 128 levels is an internal fault and stops the program.
 std::string write_recipe_notation(const RecipeValue& tree);
 
-// The float text of the notation: shortest round-trip digits, always with a fraction or an
-// exponent ("32.0", "1e-5", "-0.0", "inf", "NaN").
-std::string recipe_float_text(double value);
-
 }  // namespace vantolin::core

@@ -142,11 +142,6 @@ std::array<double, 3> apply_transform(const NodeTransform& t, const std::array<d
   return {t.translation[0] + r[0], t.translation[1] + r[1], t.translation[2] + r[2]};
 }
 
-std::array<double, 3> map_point_through(const NodeTransform& outer, const NodeTransform& inner,
-                                        const std::array<double, 3>& point) {
-  return apply_transform(outer, apply_transform(inner, point));
-}
-
 std::array<double, 3> apply_inverse_transform(const NodeTransform& t, const std::array<double, 3>& p) {
   // Columns of M = R·S, from the rotation of each scaled axis.
   std::array<V3, 3> col;

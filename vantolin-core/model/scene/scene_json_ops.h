@@ -32,8 +32,6 @@ NodeTransform local_transform(const JsonObject& node);
 // Each node's transform in the scene; a parent chain is followed at most 256 levels.
 std::vector<NodeTransform> world_transforms(const std::vector<JsonObject>& nodes);
 std::array<double, 3> apply_transform(const NodeTransform& t, const std::array<double, 3>& v);
-std::array<double, 3> map_point_through(const NodeTransform& outer, const NodeTransform& inner,
-                                        const std::array<double, 3>& point);
 // The exact inverse of `t` applied to a point: (R·S)⁻¹ (p − t), for any quaternion and scale.
 std::array<double, 3> apply_inverse_transform(const NodeTransform& t, const std::array<double, 3>& p);
 

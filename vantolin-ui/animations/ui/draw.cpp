@@ -3,11 +3,10 @@
 
 #include <algorithm>
 
-#include <imgui_internal.h>
-
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
+#include "vantolin-ui/imgui_internals.h"
 
 namespace vantolin::ui::anim_draw {
 
@@ -69,7 +68,7 @@ bool ListFrame::end() {
   ImGui::EndGroup();
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const ImVec2 inner = ImGui::GetItemRectMax();
-  const ImVec2 max(std::max(inner.x, ImGui::GetContentRegionMaxAbs().x), inner.y + padding_.y);
+  const ImVec2 max(std::max(inner.x, imgui_internals::content_region_right()), inner.y + padding_.y);
   splitter_.SetCurrentChannel(draw, 0);
   if (selected_) {
     draw->AddRectFilled(origin_, max, ImGui::GetColorU32(rgb(35, 42, 58)), rounding_);
