@@ -1,5 +1,5 @@
 // Node matrices, parent links, world matrices and the JSON array reads of the draw records.
-#include "vantolin-ui/models/draw/records.h"
+#include "vantolin-ui/view3d/records.h"
 
 #include <algorithm>
 
