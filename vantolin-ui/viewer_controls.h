@@ -2,8 +2,8 @@
 // mode, shader and filtering, swipe or toggle, and the camera presets.
 #pragma once
 
-#include "vantolin-ui/models/viewer.h"
 #include "vantolin-ui/row_flow.h"
+#include "vantolin-ui/view3d/viewer_state.h"
 
 namespace vantolin::ui {
 

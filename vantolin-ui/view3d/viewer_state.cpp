@@ -1,6 +1,6 @@
 // The before/after model viewer: pointer input into camera velocities and divider moves, the
 // hold key, the frame to the renderer, then the divider handle and captions over the picture.
-#include "vantolin-ui/models/viewer.h"
+#include "vantolin-ui/view3d/viewer_state.h"
 
 #include <algorithm>
 #include <cmath>
