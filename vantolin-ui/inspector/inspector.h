@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vantolin-core/common/settings/settings.h"
-#include "vantolin-ui/images/image_users.h"
+#include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

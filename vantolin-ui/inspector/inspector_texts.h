@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-core/image/image_source.h"
 #include "vantolin-core/common/settings/settings.h"
-#include "vantolin-ui/images/image_users.h"
+#include "vantolin-core/image/image_source.h"
+#include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

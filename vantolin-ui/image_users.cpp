@@ -1,5 +1,5 @@
 // Owners and users of an image across the Models and Scenes workspaces.
-#include "vantolin-ui/images/image_users.h"
+#include "vantolin-ui/image_users.h"
 
 #include <algorithm>
 
