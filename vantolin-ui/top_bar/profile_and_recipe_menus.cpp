@@ -9,7 +9,7 @@
 #include <imgui.h>
 
 #include "vantolin-core/common/recipe/recipe_layers.h"
-#include "vantolin-ui/batch/profile_ops.h"
+#include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"

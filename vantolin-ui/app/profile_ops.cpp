@@ -1,6 +1,6 @@
 // Profile operations on the application's profile list, each followed by a rewrite of the
 // profiles file.
-#include "vantolin-ui/batch/profile_ops.h"
+#include "vantolin-ui/app/profile_ops.h"
 
 #include <algorithm>
 #include <utility>
