@@ -1,8 +1,8 @@
 // The default openers and answer handlers, each workspace filling in its own.
 #include "vantolin-ui/openers.h"
 
+#include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/recipe/recipe_actions.h"
 
 namespace vantolin::ui {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/recipe/recipe_actions.h"
 #include "vantolin-ui/sdf/panels.h"
 
 namespace vantolin::ui {

@@ -1,5 +1,5 @@
 // The recipe actions: finding the asset, saving its recipe or its folder's, applying its recipe.
-#include "vantolin-ui/recipe/recipe_actions.h"
+#include "vantolin-ui/app/recipe_actions.h"
 
 #include <algorithm>
 #include <array>
