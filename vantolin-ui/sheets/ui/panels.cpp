@@ -1,5 +1,5 @@
 // The Sheets workspace's panels and centre view.
-#include "vantolin-ui/sheets/panels.h"
+#include "vantolin-ui/sheets/ui/panels.h"
 
 #include <algorithm>
 #include <cmath>
