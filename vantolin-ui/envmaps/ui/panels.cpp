@@ -1,5 +1,5 @@
 // The EnvMaps settings panel, its cube layout editor and the result view.
-#include "vantolin-ui/envmaps/panels.h"
+#include "vantolin-ui/envmaps/ui/panels.h"
 
 #include <algorithm>
 #include <bit>
