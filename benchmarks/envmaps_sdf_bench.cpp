@@ -28,7 +28,7 @@
 #include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/images/replace_content.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/sdf/panels.h"
+#include "vantolin-ui/sdf/ui/panels.h"
 #include "vantolin-ui/sdf/workspace.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 

@@ -6,7 +6,7 @@
 
 #include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/sdf/panels.h"
+#include "vantolin-ui/sdf/ui/panels.h"
 
 namespace vantolin::ui {
 

@@ -1,5 +1,5 @@
 // The SDF settings panel and the central view.
-#include "vantolin-ui/sdf/panels.h"
+#include "vantolin-ui/sdf/ui/panels.h"
 
 #include <algorithm>
 #include <cmath>
