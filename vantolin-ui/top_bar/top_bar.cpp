@@ -16,7 +16,7 @@
 #include "vantolin-ui/images/save_format.h"
 #include "vantolin-ui/images/save_image.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/models_screen.h"
+#include "vantolin-ui/models/ui/models_screen.h"
 #include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/scenes/ui/top_bar.h"
 #include "vantolin-ui/top_bar/compare_control.h"

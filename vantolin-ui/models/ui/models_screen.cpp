@@ -1,5 +1,5 @@
 // The Models screen and its top-bar entries.
-#include "vantolin-ui/models_screen.h"
+#include "vantolin-ui/models/ui/models_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -16,15 +16,15 @@
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/models/screen_rules.h"
+#include "vantolin-ui/models/ui/models_inspector.h"
+#include "vantolin-ui/models/ui/models_settings_panel.h"
 #include "vantolin-ui/models/uv_host.h"
-#include "vantolin-ui/uv/editor.h"
-#include "vantolin-ui/viewer_controls.h"
 #include "vantolin-ui/models/view_scenes.h"
-#include "vantolin-ui/panels/models_inspector.h"
-#include "vantolin-ui/panels/models_settings_panel.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/text/number_texts.h"
+#include "vantolin-ui/uv/editor.h"
+#include "vantolin-ui/viewer_controls.h"
 
 namespace vantolin::ui {
 

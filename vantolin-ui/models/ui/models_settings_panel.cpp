@@ -1,5 +1,5 @@
 // The Models settings panel and its output section.
-#include "vantolin-ui/panels/models_settings_panel.h"
+#include "vantolin-ui/models/ui/models_settings_panel.h"
 
 #include <array>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The Models inspector; the rows only report, the changes are made after each section.
-#include "vantolin-ui/panels/models_inspector.h"
+#include "vantolin-ui/models/ui/models_inspector.h"
 
 #include <algorithm>
 
@@ -11,9 +11,9 @@
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/screen_rules.h"
-#include "vantolin-ui/panels/material_panel.h"
-#include "vantolin-ui/panels/model_combine.h"
-#include "vantolin-ui/panels/models_settings_panel.h"
+#include "vantolin-ui/models/ui/material_panel.h"
+#include "vantolin-ui/models/ui/model_combine.h"
+#include "vantolin-ui/models/ui/models_settings_panel.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/workspace_seam.h"

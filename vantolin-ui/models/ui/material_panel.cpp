@@ -1,5 +1,5 @@
 // Drawing the material value rows and applying their changes.
-#include "vantolin-ui/panels/material_panel.h"
+#include "vantolin-ui/models/ui/material_panel.h"
 
 #include <array>
 #include <imgui.h>

@@ -1,5 +1,5 @@
 // The Models combine panel: its rows read the workspace and store a pack or split request.
-#include "vantolin-ui/panels/model_combine.h"
+#include "vantolin-ui/models/ui/model_combine.h"
 
 #include <imgui.h>
 
