@@ -1,5 +1,5 @@
 // The playback controls of a scene mesh, drawn over the workspace's playback; they only report what was asked.
-#include "vantolin-ui/inspector/scene_playback.h"
+#include "vantolin-ui/scenes/ui/scene_playback.h"
 
 #include <imgui.h>
 

@@ -1,5 +1,5 @@
 // The Combine scenes section over the workspace's pack list and options; buttons ask for dialogs.
-#include "vantolin-ui/inspector/scene_combine.h"
+#include "vantolin-ui/scenes/ui/scene_combine.h"
 
 #include <imgui.h>
 
