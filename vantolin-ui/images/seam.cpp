@@ -12,11 +12,11 @@
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/status.h"
+#include "vantolin-ui/images/ui/stage/stage.h"
 #include "vantolin-ui/inspector/inspector.h"
 #include "vantolin-ui/layout.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/on_model/view.h"
-#include "vantolin-ui/stage/stage.h"
 #include "vantolin-ui/top_bar/save_compare.h"
 
 namespace vantolin::ui {

@@ -1,5 +1,5 @@
 // The stage's geometry, in the toolkit's points (x right, y down).
-#include "vantolin-ui/stage/view_math.h"
+#include "vantolin-ui/images/ui/stage/view_math.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // The Images stage, drawn with the window's draw list over the workspace's view state.
-#include "vantolin-ui/stage/stage.h"
+#include "vantolin-ui/images/ui/stage/stage.h"
 
 #include <algorithm>
 #include <array>

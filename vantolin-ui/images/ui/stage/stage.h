@@ -3,8 +3,8 @@
 #pragma once
 
 #include "vantolin-core/common/log.h"
+#include "vantolin-ui/images/ui/stage/view_math.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/stage/view_math.h"
 #include "vantolin-ui/textures.h"
 
 namespace vantolin::ui {
