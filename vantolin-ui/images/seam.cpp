@@ -4,7 +4,6 @@
 #include <imgui.h>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/assets/assets_panel.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/busy.h"
@@ -12,6 +11,7 @@
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/status.h"
+#include "vantolin-ui/images/ui/assets/assets_panel.h"
 #include "vantolin-ui/images/ui/stage/stage.h"
 #include "vantolin-ui/inspector/inspector.h"
 #include "vantolin-ui/layout.h"

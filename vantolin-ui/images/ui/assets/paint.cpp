@@ -1,5 +1,5 @@
 // The checkerboard, the colour chip and premultiplied colours for Dear ImGui's straight ones.
-#include "vantolin-ui/assets/paint.h"
+#include "vantolin-ui/images/ui/assets/paint.h"
 
 #include <algorithm>
 #include <cmath>

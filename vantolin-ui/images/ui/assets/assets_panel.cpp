@@ -1,5 +1,5 @@
 // The assets panel: image rows, the result palette and the locked colours.
-#include "vantolin-ui/assets/assets_panel.h"
+#include "vantolin-ui/images/ui/assets/assets_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/image/quantize/palette_text.h"
-#include "vantolin-ui/assets/paint.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/pipeline_queue.h"
+#include "vantolin-ui/images/ui/assets/paint.h"
 #include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/panels/rows.h"
 
