@@ -4,7 +4,7 @@
 #include <array>
 #include <imgui.h>
 
-#include "vantolin-ui/inspector/sections.h"
+#include "vantolin-ui/images/ui/inspector/sections.h"
 #include "vantolin-ui/models/material_values.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/row_flow.h"

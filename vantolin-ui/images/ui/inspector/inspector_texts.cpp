@@ -1,5 +1,5 @@
 // The inspector's notes, bake status, dither state and output texts, apart from their drawing.
-#include "vantolin-ui/inspector/inspector_texts.h"
+#include "vantolin-ui/images/ui/inspector/inspector_texts.h"
 
 #include <cmath>
 #include <variant>

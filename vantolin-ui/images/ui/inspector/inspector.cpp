@@ -1,12 +1,12 @@
 // The Images inspector: the notes at its top, the HDR source, then Resize, Crop, Adjust, Colour,
 // Alpha, Dither, Channels and Output, and the edit applied once after them.
-#include "vantolin-ui/inspector/inspector.h"
+#include "vantolin-ui/images/ui/inspector/inspector.h"
 
 #include <variant>
 
 #include "vantolin-ui/images/settings_groups.h"
-#include "vantolin-ui/inspector/inspector_texts.h"
-#include "vantolin-ui/inspector/sections.h"
+#include "vantolin-ui/images/ui/inspector/inspector_texts.h"
+#include "vantolin-ui/images/ui/inspector/sections.h"
 #include "vantolin-ui/panels/channel_rows.h"
 #include "vantolin-ui/panels/image_rows.h"
 #include "vantolin-ui/panels/rows.h"

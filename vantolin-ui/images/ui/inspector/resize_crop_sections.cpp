@@ -1,7 +1,7 @@
 // The inspector's Resize and Crop sections.
 #include <imgui.h>
 
-#include "vantolin-ui/inspector/sections.h"
+#include "vantolin-ui/images/ui/inspector/sections.h"
 #include "vantolin-ui/panels/image_rows.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/setting_rows.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "vantolin-core/common/settings/settings.h"
+#include "vantolin-ui/images/ui/inspector/inspector_texts.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/inspector/inspector_texts.h"
 
 namespace vantolin::ui::inspector {
 

@@ -3,7 +3,7 @@
 #include <imgui.h>
 
 #include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/inspector/sections.h"
+#include "vantolin-ui/images/ui/inspector/sections.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/setting_rows.h"
 

@@ -2,7 +2,7 @@
 // dithering but keeps their settings.
 #include <imgui.h>
 
-#include "vantolin-ui/inspector/sections.h"
+#include "vantolin-ui/images/ui/inspector/sections.h"
 #include "vantolin-ui/panels/image_rows.h"
 #include "vantolin-ui/panels/palette_panel.h"
 #include "vantolin-ui/panels/rows.h"
