@@ -2,9 +2,9 @@
 // dithering but keeps their settings.
 #include <imgui.h>
 
+#include "vantolin-ui/images/ui/inspector/image_rows.h"
+#include "vantolin-ui/images/ui/inspector/palette_panel.h"
 #include "vantolin-ui/images/ui/inspector/sections.h"
-#include "vantolin-ui/panels/image_rows.h"
-#include "vantolin-ui/panels/palette_panel.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/setting_rows.h"
 

@@ -5,10 +5,10 @@
 #include <variant>
 
 #include "vantolin-ui/images/settings_groups.h"
+#include "vantolin-ui/images/ui/inspector/channel_rows.h"
+#include "vantolin-ui/images/ui/inspector/image_rows.h"
 #include "vantolin-ui/images/ui/inspector/inspector_texts.h"
 #include "vantolin-ui/images/ui/inspector/sections.h"
-#include "vantolin-ui/panels/channel_rows.h"
-#include "vantolin-ui/panels/image_rows.h"
 #include "vantolin-ui/panels/rows.h"
 
 namespace vantolin::ui {

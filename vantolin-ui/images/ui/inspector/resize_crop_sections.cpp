@@ -1,8 +1,8 @@
 // The inspector's Resize and Crop sections.
 #include <imgui.h>
 
+#include "vantolin-ui/images/ui/inspector/image_rows.h"
 #include "vantolin-ui/images/ui/inspector/sections.h"
-#include "vantolin-ui/panels/image_rows.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/setting_rows.h"
 

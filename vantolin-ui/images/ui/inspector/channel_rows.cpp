@@ -1,5 +1,5 @@
 // The swizzle rows and the combine slots of the Images settings panel's Channels section.
-#include "vantolin-ui/panels/channel_rows.h"
+#include "vantolin-ui/images/ui/inspector/channel_rows.h"
 
 #include <algorithm>
 #include <string_view>

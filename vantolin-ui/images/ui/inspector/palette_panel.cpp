@@ -1,6 +1,6 @@
 // The palette panel of the Images settings: colour count, source, supplied colours, method, where
 // the entries go, the saturation boost and the colour space.
-#include "vantolin-ui/panels/palette_panel.h"
+#include "vantolin-ui/images/ui/inspector/palette_panel.h"
 
 #include <array>
 #include <cfloat>
