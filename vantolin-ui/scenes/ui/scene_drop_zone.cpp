@@ -1,5 +1,5 @@
 // The drop zone of the Scenes workspace: what it takes, and a button for the Open… dialog.
-#include "vantolin-ui/panels/scene_drop_zone.h"
+#include "vantolin-ui/scenes/ui/scene_drop_zone.h"
 
 #include <imgui.h>
 
