@@ -1,5 +1,5 @@
 // The text form of a rig source.
-#include "vantolin-ui/panels/rig_source.h"
+#include "vantolin-ui/animations/ui/rig_source.h"
 
 namespace vantolin::ui {
 
