@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The include check holds vantolin-core's groups: run on small trees made here, one fault each."""
+"""The include check holds vantolin-core's groups and vantolin-ui's floors: run on small trees made
+here, one fault each."""
 import os
 import subprocess
 import sys
@@ -73,6 +74,51 @@ class CoreGroups(unittest.TestCase):
                 'vantolin-core/image/io -> common/json',
                 'vantolin-core/model/gltf -> image/io',
             ])
+
+
+UI_TABLE = 'set(VANTOLIN_LAYERS\n  "foundation:"\n  "vantolin-core: foundation"\n  "vantolin-ui: vantolin-core"\n)\n'
+UI_HEADERS = ('lib.h', 'host.h', 'images/workspace.h', 'images/ui/stage.h', 'commands/queue.h', 'view3d/camera.h',
+              'uv/store.h')
+
+# (files under vantolin-ui with what each includes, a part of the fault printed, or None when allowed)
+UI_CASES = [
+    ([('images/workspace.cpp', 'host.h')], None),
+    ([('images/ui/stage.cpp', 'lib.h')], None),
+    # A seam wires its workspace's views into the App: it stands on the shell.
+    ([('images/seam.cpp', 'images/ui/stage.h'), ('images/seam.cpp', 'lib.h')], None),
+    ([('images/workspace.cpp', 'lib.h')],
+     'vantolin-ui/images/workspace.cpp:1: workspace state may not include "vantolin-ui/lib.h", which is the App'),
+    ([('host.cpp', 'images/workspace.h')], 'plumbing may not include "vantolin-ui/images/workspace.h"'),
+    ([('images/ui/stage.cpp', 'commands/queue.h')], 'workspace views may not include "vantolin-ui/commands/queue.h"'),
+    ([('gadgets/knob.cpp', 'host.h')], 'vantolin-ui/gadgets/knob.cpp: its module gadgets stands on none of the floors'),
+    # Two modules of one floor that include each other.
+    ([('view3d/camera.cpp', 'uv/store.h'), ('uv/store.cpp', 'view3d/camera.h')],
+     'vantolin-ui: its modules include in a circle: uv -> view3d -> uv'),
+]
+
+
+class UiFloors(unittest.TestCase):
+    def test_each_include_between_floors(self):
+        for files, fault in UI_CASES:
+            with self.subTest(files=files), tempfile.TemporaryDirectory() as root:
+                write(root, 'CMakeLists.txt', UI_TABLE)
+                os.makedirs(os.path.join(root, 'foundation'))
+                os.makedirs(os.path.join(root, 'vantolin-core'))
+                for rel in UI_HEADERS:
+                    write(root, os.path.join('vantolin-ui', rel), '#pragma once\n')
+                lines = {}
+                for rel, target in files:
+                    lines.setdefault(rel, []).append(f'#include "vantolin-ui/{target}"\n')
+                for rel, text in lines.items():
+                    write(root, os.path.join('vantolin-ui', rel), ''.join(text))
+                result = run_check(root)
+                if fault is None:
+                    self.assertEqual((result.returncode, result.stdout), (0, ''))
+                else:
+                    self.assertEqual(result.returncode, 1, result.stdout)
+                    self.assertIn(fault, result.stdout)
+                    self.assertEqual(len([l for l in result.stdout.splitlines() if not l.startswith('  ')]), 1,
+                                     result.stdout)
 
 
 if __name__ == '__main__':
