@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/images/update.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/update.h"

@@ -1,5 +1,5 @@
 // The pipeline jobs and answers as byte messages, and the checks an answer read back must pass.
-#include "vantolin-ui/images/pipeline_byte_form.h"
+#include "vantolin-ui/images/byte_form.h"
 
 #include <bit>
 #include <string>

@@ -1,6 +1,6 @@
 // The image jobs as the pipeline worker runs them: sources, previews (a lossy output encoded and
 // decoded back, so the preview shows the file), encodings for saving, baked maps and forgetting.
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 
 #include <string>
 #include <string_view>
