@@ -24,7 +24,7 @@
 #include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/uv/editor.h"
-#include "vantolin-ui/viewer_controls.h"
+#include "vantolin-ui/view3d/viewer_controls.h"
 
 namespace vantolin::ui {
 

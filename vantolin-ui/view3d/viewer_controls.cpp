@@ -1,5 +1,5 @@
 // The compare viewer's shared row of controls.
-#include "vantolin-ui/viewer_controls.h"
+#include "vantolin-ui/view3d/viewer_controls.h"
 
 #include <string>
 #include <string_view>
