@@ -16,7 +16,7 @@
 #include "vantolin-ui/images/ui/stage/stage.h"
 #include "vantolin-ui/layout.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/on_model/view.h"
+#include "vantolin-ui/on_model/ui/view.h"
 #include "vantolin-ui/top_bar/save_compare.h"
 
 namespace vantolin::ui {

@@ -1,6 +1,6 @@
 // The On model view: its start state, scene framing, hint, texture resolvers, list rebuilds for a
 // model and a scene owner, and what it hands the renderer under the hold key.
-#include "vantolin-ui/on_model/view.h"
+#include "vantolin-ui/on_model/ui/view.h"
 
 #include <cmath>
 #include <functional>

@@ -1,5 +1,5 @@
 // Drawing the On model view and its top bar toggle.
-#include "vantolin-ui/on_model/view.h"
+#include "vantolin-ui/on_model/ui/view.h"
 
 #include <string>
 
