@@ -37,7 +37,7 @@ UI_FLOOR_OF = {
                  'bundle_files', 'folder_files', 'frame_pacing', 'pointer_events', 'logo', 'console_model',
                  'workspace_seam'},
     'shared widgets': {'view3d', 'uv', 'drawn_text', 'fonts', 'imgui_internals', 'layout', 'row_flow',
-                       'wrapped_runs', 'texture_view', 'cursor', 'viewer_controls'},
+                       'wrapped_runs', 'texture_view', 'cursor'},
     'workspace state': {'image_users'},
     'the App': {'lib', 'app', 'openers', 'idle', 'open_paths'},
     'workspace views': {'panels', 'top_bar', 'menu', 'about'},
