@@ -50,18 +50,24 @@ def run_check(root):
                           text=True)
 
 
+def assert_one_fault(test, result, fault):
+    """A clean pass when no fault is expected, else exit 1 and exactly that fault (its indented
+    detail lines aside)."""
+    if fault is None:
+        test.assertEqual((result.returncode, result.stdout), (0, ''))
+        return
+    test.assertEqual(result.returncode, 1, result.stdout)
+    test.assertIn(fault, result.stdout)
+    test.assertEqual(len([line for line in result.stdout.splitlines() if not line.startswith('  ')]), 1,
+                     result.stdout)
+
+
 class CoreGroups(unittest.TestCase):
     def test_each_include_between_groups(self):
         for where, target, fault in CASES:
             with self.subTest(where=where, target=target), tempfile.TemporaryDirectory() as root:
                 tree(root, [(rel, '#pragma once\n') for rel in HEADERS] + [(where, f'#include "{target}"\n')])
-                result = run_check(root)
-                if fault is None:
-                    self.assertEqual((result.returncode, result.stdout), (0, ''))
-                else:
-                    self.assertEqual(result.returncode, 1, result.stdout)
-                    self.assertIn(fault, result.stdout)
-                    self.assertEqual(len(result.stdout.splitlines()), 1, result.stdout)
+                assert_one_fault(self, run_check(root), fault)
 
     def test_graph_names_modules_by_group(self):
         with tempfile.TemporaryDirectory() as root:
@@ -111,14 +117,7 @@ class UiFloors(unittest.TestCase):
                     lines.setdefault(rel, []).append(f'#include "vantolin-ui/{target}"\n')
                 for rel, text in lines.items():
                     write(root, os.path.join('vantolin-ui', rel), ''.join(text))
-                result = run_check(root)
-                if fault is None:
-                    self.assertEqual((result.returncode, result.stdout), (0, ''))
-                else:
-                    self.assertEqual(result.returncode, 1, result.stdout)
-                    self.assertIn(fault, result.stdout)
-                    self.assertEqual(len([l for l in result.stdout.splitlines() if not l.startswith('  ')]), 1,
-                                     result.stdout)
+                assert_one_fault(self, run_check(root), fault)
 
 
 if __name__ == '__main__':
