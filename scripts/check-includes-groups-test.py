@@ -97,6 +97,9 @@ UI_CASES = [
     ([('host.cpp', 'images/workspace.h')], 'plumbing may not include "vantolin-ui/images/workspace.h"'),
     ([('images/ui/stage.cpp', 'commands/queue.h')], 'workspace views may not include "vantolin-ui/commands/queue.h"'),
     ([('gadgets/knob.cpp', 'host.h')], 'vantolin-ui/gadgets/knob.cpp: its module gadgets stands on none of the floors'),
+    # A new workspace is its folder alone: a seam gives it the workspace's shape.
+    ([('gizmo/seam.cpp', 'lib.h'), ('gizmo/state.cpp', 'host.h')], None),
+    ([('gizmo/seam.cpp', 'lib.h'), ('gizmo/state.cpp', 'lib.h')], 'workspace state may not include "vantolin-ui/lib.h"'),
     # Two modules of one floor that include each other.
     ([('view3d/camera.cpp', 'uv/store.h'), ('uv/store.cpp', 'view3d/camera.h')],
      'vantolin-ui: its modules include in a circle: uv -> view3d -> uv'),

@@ -29,7 +29,9 @@ GRAPHED = ('vantolin-core', 'vantolin-ui')
 # commands work on it, and the shell runs the frame and wires the workspaces in through their
 # seams (a seam names its views and the App's hooks, so it is the shell's, not its folder's).
 UI_FLOORS = ('plumbing', 'shared widgets', 'workspace state', 'the App', 'workspace views', 'commands', 'shell')
-UI_WORKSPACES = {'images', 'scenes', 'models', 'animations', 'sheets', 'envmaps', 'sdf', 'on_model'}
+# A folder with a seam or a ui/ folder has a workspace's shape: its own files are workspace state,
+# ui/ its views and the seam the shell's. Found in the tree, so a new workspace is its folder only.
+UI_SHAPED = set()
 UI_FLOOR_OF = {
     'plumbing': {'app_state', 'batch', 'recipe', 'text',
                  'worker', 'remote', 'byte_form', 'channel', 'job_runner', 'job_key', 'job_slot', 'kept_back',
@@ -48,19 +50,27 @@ UI_FLOOR_OF = {
 UI_OFF_FLOORS = ('tests', 'fuzz', 'tools')
 
 
+def ui_shaped_folders(root):
+    """The vantolin-ui folders with a workspace's shape."""
+    top = os.path.join(root, 'vantolin-ui')
+    if not os.path.isdir(top):
+        return set()
+    return {d for d in os.listdir(top) if d not in UI_OFF_FLOORS and os.path.isdir(os.path.join(top, d)) and
+            any(os.path.exists(os.path.join(top, d, f)) for f in ('seam.cpp', 'seam.h', 'ui'))}
+
+
 def ui_module(rel):
-    """The module of a vantolin-ui file: a workspace's state, its ui/ or its seam; another folder;
-    or a top-level file. None off the floors."""
+    """The module of a vantolin-ui file: a folder's ui/ or seam, the rest of the folder, or a
+    top-level file. None off the floors."""
     parts = rel.split('/')
     if parts[1] in UI_OFF_FLOORS:
         return None
     if len(parts) == 2:
         return os.path.splitext(parts[1])[0]
-    if parts[1] in UI_WORKSPACES:
-        if len(parts) > 3 and parts[2] == 'ui':
-            return parts[1] + '/ui'
-        if len(parts) == 3 and os.path.splitext(parts[2])[0] == 'seam':
-            return parts[1] + '/seam'
+    if len(parts) > 3 and parts[2] == 'ui':
+        return parts[1] + '/ui'
+    if len(parts) == 3 and os.path.splitext(parts[2])[0] == 'seam':
+        return parts[1] + '/seam'
     return parts[1]
 
 
@@ -68,13 +78,13 @@ def ui_floor(module):
     """The floor of a vantolin-ui module, or None when no rule places it."""
     if module is None:
         return None
-    ws, _, part = module.partition('/')
-    if ws in UI_WORKSPACES:
-        return {'': 'workspace state', 'ui': 'workspace views', 'seam': 'shell'}[part]
     for floor, modules in UI_FLOOR_OF.items():
         if module in modules:
             return floor
-    return None
+    folder, _, part = module.partition('/')
+    if part:
+        return {'ui': 'workspace views', 'seam': 'shell'}[part]
+    return 'workspace state' if folder in UI_SHAPED else None
 
 
 def ui_floor_fault(rel, target):
@@ -215,6 +225,7 @@ def main():
     args = [a for a in sys.argv[1:] if not a.startswith('--')]
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), '..'))
     table = read_table(root)
+    UI_SHAPED.update(ui_shaped_folders(root))
     folders = {d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d))}
     faults, graphs, edge_where = [], {lib: {} for lib in GRAPHED}, {}
     for lib in table:
