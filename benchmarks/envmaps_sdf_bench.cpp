@@ -22,14 +22,14 @@
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/exr.h"
 #include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-ui/envmaps/ui/panels.h"
 #include "vantolin-ui/envmaps/workspace.h"
-#include "vantolin-ui/envmaps/panels.h"
 #include "vantolin-ui/images/open_image.h"
-#include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/images/replace_content.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/sdf/ui/panels.h"
 #include "vantolin-ui/sdf/workspace.h"
-#include "vantolin-ui/sdf/panels.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 
 namespace {

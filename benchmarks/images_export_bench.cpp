@@ -17,7 +17,7 @@
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/open_image.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace {

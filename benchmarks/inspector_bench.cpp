@@ -18,7 +18,7 @@
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-ui/channel.h"
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/inspector/inspector.h"
+#include "vantolin-ui/images/ui/inspector/inspector.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/keys.h"
 #include "vantolin-ui/scenes/open.h"

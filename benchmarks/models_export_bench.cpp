@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "benchmarks/scratch_dir.h"
+#include "vantolin-core/common/json/json_reader.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/io/png_writer.h"
-#include "vantolin-core/common/json/json_reader.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/grid_glb.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/export.h"
 #include "vantolin-ui/models/open.h"

@@ -13,7 +13,7 @@
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/tests/grid_glb.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/update.h"
 #include "vantolin-ui/models/worker.h"

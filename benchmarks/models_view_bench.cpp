@@ -8,7 +8,7 @@
 
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/grid_glb.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/models/bake_sources.h"
 #include "vantolin-ui/models/view_scenes.h"
 #include "vantolin-ui/models/worker.h"

@@ -14,7 +14,7 @@
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/images/open_image.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/sheets/workspace.h"
 
 namespace {

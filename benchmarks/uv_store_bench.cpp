@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/models/uv_store.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The include check holds vantolin-core's groups: run on small trees made here, one fault each."""
+"""The include check holds vantolin-core's groups and vantolin-ui's floors: run on small trees made
+here, one fault each."""
 import os
 import subprocess
 import sys
@@ -49,18 +50,24 @@ def run_check(root):
                           text=True)
 
 
+def assert_one_fault(test, result, fault):
+    """A clean pass when no fault is expected, else exit 1 and exactly that fault (its indented
+    detail lines aside)."""
+    if fault is None:
+        test.assertEqual((result.returncode, result.stdout), (0, ''))
+        return
+    test.assertEqual(result.returncode, 1, result.stdout)
+    test.assertIn(fault, result.stdout)
+    test.assertEqual(len([line for line in result.stdout.splitlines() if not line.startswith('  ')]), 1,
+                     result.stdout)
+
+
 class CoreGroups(unittest.TestCase):
     def test_each_include_between_groups(self):
         for where, target, fault in CASES:
             with self.subTest(where=where, target=target), tempfile.TemporaryDirectory() as root:
                 tree(root, [(rel, '#pragma once\n') for rel in HEADERS] + [(where, f'#include "{target}"\n')])
-                result = run_check(root)
-                if fault is None:
-                    self.assertEqual((result.returncode, result.stdout), (0, ''))
-                else:
-                    self.assertEqual(result.returncode, 1, result.stdout)
-                    self.assertIn(fault, result.stdout)
-                    self.assertEqual(len(result.stdout.splitlines()), 1, result.stdout)
+                assert_one_fault(self, run_check(root), fault)
 
     def test_graph_names_modules_by_group(self):
         with tempfile.TemporaryDirectory() as root:
@@ -73,6 +80,47 @@ class CoreGroups(unittest.TestCase):
                 'vantolin-core/image/io -> common/json',
                 'vantolin-core/model/gltf -> image/io',
             ])
+
+
+UI_TABLE = 'set(VANTOLIN_LAYERS\n  "foundation:"\n  "vantolin-core: foundation"\n  "vantolin-ui: vantolin-core"\n)\n'
+UI_HEADERS = ('lib.h', 'host.h', 'images/workspace.h', 'images/ui/stage.h', 'commands/queue.h', 'view3d/camera.h',
+              'uv/store.h')
+
+# (files under vantolin-ui with what each includes, a part of the fault printed, or None when allowed)
+UI_CASES = [
+    ([('images/workspace.cpp', 'host.h')], None),
+    ([('images/ui/stage.cpp', 'lib.h')], None),
+    # A seam wires its workspace's views into the App: it stands on the shell.
+    ([('images/seam.cpp', 'images/ui/stage.h'), ('images/seam.cpp', 'lib.h')], None),
+    ([('images/workspace.cpp', 'lib.h')],
+     'vantolin-ui/images/workspace.cpp:1: workspace state may not include "vantolin-ui/lib.h", which is the App'),
+    ([('host.cpp', 'images/workspace.h')], 'plumbing may not include "vantolin-ui/images/workspace.h"'),
+    ([('images/ui/stage.cpp', 'commands/queue.h')], 'workspace views may not include "vantolin-ui/commands/queue.h"'),
+    ([('gadgets/knob.cpp', 'host.h')], 'vantolin-ui/gadgets/knob.cpp: its module gadgets stands on none of the floors'),
+    # A new workspace is its folder alone: a seam gives it the workspace's shape.
+    ([('gizmo/seam.cpp', 'lib.h'), ('gizmo/state.cpp', 'host.h')], None),
+    ([('gizmo/seam.cpp', 'lib.h'), ('gizmo/state.cpp', 'lib.h')], 'workspace state may not include "vantolin-ui/lib.h"'),
+    # Two modules of one floor that include each other.
+    ([('view3d/camera.cpp', 'uv/store.h'), ('uv/store.cpp', 'view3d/camera.h')],
+     'vantolin-ui: its modules include in a circle: uv -> view3d -> uv'),
+]
+
+
+class UiFloors(unittest.TestCase):
+    def test_each_include_between_floors(self):
+        for files, fault in UI_CASES:
+            with self.subTest(files=files), tempfile.TemporaryDirectory() as root:
+                write(root, 'CMakeLists.txt', UI_TABLE)
+                os.makedirs(os.path.join(root, 'foundation'))
+                os.makedirs(os.path.join(root, 'vantolin-core'))
+                for rel in UI_HEADERS:
+                    write(root, os.path.join('vantolin-ui', rel), '#pragma once\n')
+                lines = {}
+                for rel, target in files:
+                    lines.setdefault(rel, []).append(f'#include "vantolin-ui/{target}"\n')
+                for rel, text in lines.items():
+                    write(root, os.path.join('vantolin-ui', rel), ''.join(text))
+                assert_one_fault(self, run_check(root), fault)
 
 
 if __name__ == '__main__':

@@ -6,11 +6,10 @@ it, and of theirs, down to the foundation; an outside library the table names (D
 where it is listed. Only tests include test helpers: their own library's and those below.
 Inside vantolin-core every module (a folder or top-level file of a group) lies in one of the
 groups of CORE_GROUPS, includes only its own group and those listed for it, and the modules
-must not include in a circle. Inside vantolin-ui the layers hold: the plumbing (workers, remotes,
-the byte form, the host, textures, request ids) includes only plumbing, and the state of a
-workspace includes no view and not the application; the App's header reaches no folder whose code
-works on the App, and the folder edges cut to end the views/commands <-> App loop stay cut. Prints each fault and exits 1; `--graph`
-prints the module graph of vantolin-core and of vantolin-ui.
+must not include in a circle. Inside vantolin-ui every source stands on one of the floors of
+UI_FLOORS, includes only its own floor and those below, and the modules must not include in a
+circle either. Prints each fault and exits 1; `--graph` prints the module graph of vantolin-core
+and of vantolin-ui.
 """
 import os
 import re
@@ -21,101 +20,91 @@ QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ANGLED = re.compile(r'^\s*#\s*include\s+<([^>/]+)/')
 # First folder of an angled include -> the outside library it belongs to.
 OUTSIDE = {'draco': 'Draco'}
-ACYCLIC = ('vantolin-core',)
+ACYCLIC = ('vantolin-core', 'vantolin-ui')
 GRAPHED = ('vantolin-core', 'vantolin-ui')
 
-# vantolin-ui's layers, lowest first: plumbing, workspace state, views, the application. The
-# plumbing are top-level files; the state is a workspace's folder but for its seam (which fills
-# in the application's hooks with views) and its panels (a view); views are their folders and a
-# few top-level files. app_state/ holds the records the App keeps for its commands, dialogs and
-# batch runs: plumbing, so that the App's header needs no folder whose code takes the App.
-UI_PLUMBING_FOLDERS = {'app_state'}
-UI_PLUMBING = {'worker', 'remote', 'byte_form', 'channel', 'job_runner', 'job_key', 'job_slot', 'kept_back', 'requests',
-               'textures', 'texture_slot', 'host', 'dialog', 'file_system', 'zip_host', 'bundle_files'}
-UI_STATE_FOLDERS = {'images', 'scenes', 'models', 'animations', 'sheets', 'envmaps', 'sdf'}
-UI_VIEW_FOLDERS = {'panels', 'stage', 'assets', 'top_bar', 'menu', 'inspector'}
-UI_VIEW_FILES = {'console', 'layout', 'fonts', 'drawn_text', 'imgui_internals', 'about', 'cursor', 'row_flow', 'viewer_controls'}
-UI_APP_FILES = {'lib', 'app_update', 'dialog_routing', 'openers', 'open_paths', 'idle', 'workspaces', 'models_screen'}
-
-# The folders whose code works on the App itself (command handlers, batch runs, the bars and
-# menus, panels over the whole App): the App's header, lib.h, may reach none of their headers,
-# directly or through another, or they and the App include each other in a loop.
-UI_TAKES_APP = ('commands', 'batch', 'recipe', 'menu', 'top_bar', 'panels')
-UI_APP_HEADER = 'vantolin-ui/lib.h'
-# Module edges cut apart to end that loop; none may come back.
-UI_CUT_EDGES = {
-    ('lib', 'commands'),
-    ('lib', 'batch'),
-    ('console_model', 'commands'),
-    ('panels', 'lib'),
-    ('panels', 'top_bar'),
+# vantolin-ui stands on floors, lowest first; a file includes only its own floor and those below,
+# and its modules (a folder, a workspace's ui/ or seam, a top-level file) include in no circle.
+# The App (lib.h) holds every workspace's state, so it stands above them; the views and the
+# commands work on it, and the shell runs the frame and wires the workspaces in through their
+# seams (a seam names its views and the App's hooks, so it is the shell's, not its folder's).
+UI_FLOORS = ('plumbing', 'shared widgets', 'workspace state', 'the App', 'workspace views', 'commands', 'shell')
+# A folder with a seam or a ui/ folder has a workspace's shape: its own files are workspace state,
+# ui/ its views and the seam the shell's. Found in the tree, so a new workspace is its folder only.
+UI_SHAPED = set()
+UI_FLOOR_OF = {
+    'plumbing': {'app_state', 'batch', 'recipe', 'text',
+                 'worker', 'remote', 'byte_form', 'channel', 'job_runner', 'job_key', 'job_slot', 'kept_back',
+                 'requests', 'textures', 'texture_slot', 'host', 'dialog', 'file_system', 'zip_host',
+                 'bundle_files', 'folder_files', 'frame_pacing', 'pointer_events', 'logo', 'console_model',
+                 'workspace_seam'},
+    'shared widgets': {'view3d', 'uv', 'drawn_text', 'fonts', 'imgui_internals', 'layout', 'row_flow',
+                       'wrapped_runs', 'texture_view', 'cursor'},
+    'workspace state': {'image_users'},
+    'the App': {'lib', 'app', 'openers', 'idle', 'open_paths'},
+    'workspace views': {'panels', 'top_bar', 'menu', 'about'},
+    'commands': {'commands'},
+    'shell': {'app_update', 'dialog_routing', 'workspaces', 'console'},
 }
+# Not the library's code: its tests, fuzzers and the build-time logo drawer.
+UI_OFF_FLOORS = ('tests', 'fuzz', 'tools')
 
 
-def ui_layer(rel):
-    """The layer of a vantolin-ui file (path from the root), or None where no rule applies."""
+def ui_shaped_folders(root):
+    """The vantolin-ui folders with a workspace's shape."""
+    top = os.path.join(root, 'vantolin-ui')
+    if not os.path.isdir(top):
+        return set()
+    return {d for d in os.listdir(top) if d not in UI_OFF_FLOORS and os.path.isdir(os.path.join(top, d)) and
+            any(os.path.exists(os.path.join(top, d, f)) for f in ('seam.cpp', 'seam.h', 'ui'))}
+
+
+def ui_module(rel):
+    """The module of a vantolin-ui file: a folder's ui/ or seam, the rest of the folder, or a
+    top-level file. None off the floors."""
     parts = rel.split('/')
-    if parts[0] != 'vantolin-ui' or parts[1] in ('tests', 'fuzz', 'tools'):
+    if parts[1] in UI_OFF_FLOORS:
         return None
-    if parts[1] in UI_PLUMBING_FOLDERS:
-        return 'plumbing'
     if len(parts) == 2:
-        stem = os.path.splitext(parts[1])[0]
-        if stem in UI_PLUMBING:
-            return 'plumbing'
-        if stem in UI_VIEW_FILES:
-            return 'view'
-        if stem in UI_APP_FILES:
-            return 'application'
+        return os.path.splitext(parts[1])[0]
+    if len(parts) > 3 and parts[2] == 'ui':
+        return parts[1] + '/ui'
+    if len(parts) == 3 and os.path.splitext(parts[2])[0] == 'seam':
+        return parts[1] + '/seam'
+    return parts[1]
+
+
+def ui_floor(module):
+    """The floor of a vantolin-ui module, or None when no rule places it."""
+    if module is None:
         return None
-    if parts[1] in UI_STATE_FOLDERS:
-        stem = os.path.splitext(parts[-1])[0]
-        if stem == 'seam':
-            return None
-        # A workspace's own panels (a file, or its ui folder) draw it: a view kept beside its state.
-        if (stem == 'panels' and len(parts) == 3) or (len(parts) > 3 and parts[2] == 'ui'):
-            return 'view'
-        return 'state'
-    if parts[1] in UI_VIEW_FOLDERS:
-        return 'view'
-    return None
+    for floor, modules in UI_FLOOR_OF.items():
+        if module in modules:
+            return floor
+    folder, _, part = module.partition('/')
+    if part:
+        return {'ui': 'workspace views', 'seam': 'shell'}[part]
+    return 'workspace state' if folder in UI_SHAPED else None
 
 
-def ui_layer_fault(rel, target):
+def ui_floor_fault(rel, target):
     """Why the vantolin-ui file may not include the target, or None."""
-    src, dst = ui_layer(rel), ui_layer(target)
-    if src == 'plumbing' and dst != 'plumbing':
-        return f'the plumbing includes only plumbing, not "{target}"'
-    if src == 'state' and dst in ('view', 'application'):
-        return f'workspace state may not include the {dst} "{target}"'
+    src, dst = ui_floor(ui_module(rel)), ui_floor(ui_module(target))
+    if src and dst and UI_FLOORS.index(dst) > UI_FLOORS.index(src):
+        return f'{src} may not include "{target}", which is {dst}'
     return None
 
 
-def app_header_faults(root):
-    """Every vantolin-ui header the App's header reaches, none of them in a folder that takes the App."""
-    path = os.path.join(root, UI_APP_HEADER)
-    if not os.path.isfile(path):
-        return []
-    faults, came_from, todo = [], {UI_APP_HEADER: None}, [UI_APP_HEADER]
-    while todo:
-        header = todo.pop()
-        for line in open(os.path.join(root, header), encoding='utf-8', errors='replace'):
-            m = QUOTED.match(line)
-            if not m or not m.group(1).startswith('vantolin-ui/') or m.group(1) in came_from:
-                continue
-            target = m.group(1)
-            came_from[target] = header
-            if not os.path.isfile(os.path.join(root, target)):
-                continue
-            if target.split('/')[1] in UI_TAKES_APP:
-                chain, at = [], target
-                while at:
-                    chain.append(at)
-                    at = came_from[at]
-                faults.append(f'{UI_APP_HEADER}: reaches "{target}", whose folder takes the App '
-                              f'(' + ' <- '.join(chain) + ')')
-            else:
-                todo.append(target)
+def ui_unplaced(root):
+    """Every vantolin-ui source whose module stands on no floor."""
+    faults = []
+    if not os.path.isdir(os.path.join(root, 'vantolin-ui')):
+        return faults
+    for rel, _ in sources(root, 'vantolin-ui'):
+        module = ui_module(rel)
+        if module and not ui_floor(module):
+            faults.append(f'{rel}: its module {module} stands on none of the floors of vantolin-ui '
+                          f'({", ".join(UI_FLOORS)})')
     return faults
 
 
@@ -153,6 +142,8 @@ def sources(root, lib):
 
 def module_of(rel):
     parts = rel.split('/')
+    if parts[0] == 'vantolin-ui':
+        return ui_module(rel)
     if parts[1] in ('tests', 'fuzz'):
         return None
     if parts[0] == 'vantolin-core' and parts[1] in CORE_GROUPS and len(parts) > 2:
@@ -234,8 +225,9 @@ def main():
     args = [a for a in sys.argv[1:] if not a.startswith('--')]
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), '..'))
     table = read_table(root)
+    UI_SHAPED.update(ui_shaped_folders(root))
     folders = {d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d))}
-    faults, graphs = [], {lib: {} for lib in GRAPHED}
+    faults, graphs, edge_where = [], {lib: {} for lib in GRAPHED}, {}
     for lib in table:
         if lib not in folders:
             continue
@@ -257,11 +249,8 @@ def main():
                         faults.append(f'{where}: {lib} may not include "{target}" ({top} is not below it)')
                     elif target.split('/')[1:2] == ['tests'] and not in_tests:
                         faults.append(f'{where}: only tests include the test helper "{target}"')
-                    elif lib == 'vantolin-ui' and top == lib and ui_layer_fault(rel, target):
-                        faults.append(f'{where}: {ui_layer_fault(rel, target)}')
-                    elif lib == 'vantolin-ui' and top == lib and (module_of(rel), module_of(target)) in UI_CUT_EDGES:
-                        faults.append(f'{where}: {module_of(rel)} may not include "{target}": the edge '
-                                      f'{module_of(rel)} -> {module_of(target)} was cut to end the App include loop')
+                    elif lib == 'vantolin-ui' and top == lib and ui_floor_fault(rel, target):
+                        faults.append(f'{where}: {ui_floor_fault(rel, target)}')
                     if lib in graphs and top == lib:
                         src, dst = module_of(rel), module_of(target)
                         if src and dst:
@@ -269,16 +258,19 @@ def main():
                             graphs[lib].setdefault(dst, set())
                             if src != dst:
                                 graphs[lib][src].add(dst)
+                                edge_where.setdefault((src, dst), where)
                     continue
                 m = ANGLED.match(line)
                 if m and m.group(1) in OUTSIDE and OUTSIDE[m.group(1)] not in table[lib]:
                     faults.append(f'{where}: only a library the table lists {OUTSIDE[m.group(1)]} for includes <{m.group(1)}/...>')
     faults.extend(core_group_faults(root))
-    faults.extend(app_header_faults(root))
+    faults.extend(ui_unplaced(root))
     for lib, graph in graphs.items():
         cycle = find_cycle(graph) if lib in ACYCLIC else None
         if cycle:
-            faults.append(f'{lib}: its modules include in a circle: ' + ' -> '.join(cycle))
+            steps = [f'{a} -> {b} ({edge_where[(a, b)]})' for a, b in zip(cycle, cycle[1:])]
+            faults.append(f'{lib}: its modules include in a circle: ' + ' -> '.join(cycle) + '\n  ' +
+                          '\n  '.join(steps))
         if '--graph' in sys.argv:
             for module in sorted(graph):
                 print(f'{lib}/{module} -> ' + (', '.join(sorted(graph[module])) or '(no other module)'))

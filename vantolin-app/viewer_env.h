@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "vantolin-ui/models/viewer.h"
+#include "vantolin-ui/view3d/viewer_state.h"
 
 namespace vantolin::app {
 

@@ -8,7 +8,7 @@
 #include <imgui.h>
 
 #include "vantolin-ui/about.h"
-#include "vantolin-ui/batch/profile_ops.h"
+#include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/console.h"
 #include "vantolin-ui/host.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "vantolin-ui/animations/worker.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/job_runner.h"
 #include "vantolin-ui/models/worker.h"
 

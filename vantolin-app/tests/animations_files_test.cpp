@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "vantolin-codecs/draco.h"
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/common/json/json_writer.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/model/gltf/document/glb.h"
 #include "vantolin-core/tests/anim_interop_tools.h"
 #include "vantolin-core/tests/interop_tools.h"
@@ -23,7 +23,7 @@
 #include "vantolin-ui/animations/rig_resolve.h"
 #include "vantolin-ui/animations/update.h"
 #include "vantolin-ui/animations/worker.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/models/glb.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/update.h"

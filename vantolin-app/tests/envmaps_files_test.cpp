@@ -12,7 +12,7 @@
 #include "vantolin-core/image/io/hdr.h"
 #include "vantolin-ui/envmaps/workspace.h"
 #include "vantolin-ui/images/open_image.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::app {

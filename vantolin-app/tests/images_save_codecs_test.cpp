@@ -10,9 +10,9 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/open_image.h"
-#include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/save_image.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::app {

@@ -11,7 +11,7 @@
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/gltf_interop_runs.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/models/material_values.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/update.h"

@@ -10,7 +10,7 @@
 
 #include "vantolin-ui/animations/preview_clips.h"
 #include "vantolin-ui/animations/rig_model.h"
-#include "vantolin-ui/models/draw/records.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 

@@ -10,7 +10,7 @@
 #include "vantolin-core/common/recipe/profile_notation.h"
 #include "vantolin-core/common/recipe/profiles_file.h"
 #include "vantolin-core/common/recipe/recipe_layers.h"
-#include "vantolin-ui/batch/profile_ops.h"
+#include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/commands/describe_profile.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"

@@ -2,7 +2,7 @@
 #include "vantolin-ui/envmaps/seam.h"
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/envmaps/panels.h"
+#include "vantolin-ui/envmaps/ui/panels.h"
 #include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {

@@ -8,8 +8,8 @@
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-ui/animations/messages.h"
 #include "vantolin-ui/byte_form.h"
+#include "vantolin-ui/images/byte_form.h"
 #include "vantolin-ui/images/messages.h"
-#include "vantolin-ui/images/pipeline_byte_form.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/messages.h"
 

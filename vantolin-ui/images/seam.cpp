@@ -4,20 +4,20 @@
 #include <imgui.h>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/assets/assets_panel.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/busy.h"
 #include "vantolin-ui/images/export_images.h"
-#include "vantolin-ui/images/image_users.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/status.h"
-#include "vantolin-ui/inspector/inspector.h"
+#include "vantolin-ui/images/ui/assets/assets_panel.h"
+#include "vantolin-ui/images/ui/inspector/inspector.h"
+#include "vantolin-ui/images/ui/stage/stage.h"
 #include "vantolin-ui/layout.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/on_model/view.h"
-#include "vantolin-ui/stage/stage.h"
+#include "vantolin-ui/on_model/ui/view.h"
 #include "vantolin-ui/top_bar/save_compare.h"
 
 namespace vantolin::ui {

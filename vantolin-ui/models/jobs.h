@@ -13,9 +13,9 @@
 #include "vantolin-core/model/gltf/edits/uvs.h"
 #include "vantolin-core/model/gltf/optimize/optimize.h"
 #include "vantolin-core/model/gltf/scene/scene_flatten.h"
-#include "vantolin-ui/models/draw/records.h"
 #include "vantolin-ui/models/slots.h"
 #include "vantolin-ui/remote.h"
+#include "vantolin-ui/view3d/records.h"
 #include "vantolin-ui/worker.h"
 
 namespace vantolin::ui {

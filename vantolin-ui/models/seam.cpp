@@ -13,9 +13,9 @@
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/models/status.h"
+#include "vantolin-ui/models/ui/models_screen.h"
 #include "vantolin-ui/models/update.h"
 #include "vantolin-ui/models/uv_host.h"
-#include "vantolin-ui/models_screen.h"
 
 namespace vantolin::ui {
 

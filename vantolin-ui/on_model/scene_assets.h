@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "vantolin-ui/models/draw/records.h"
 #include "vantolin-ui/scenes/draw_list.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 

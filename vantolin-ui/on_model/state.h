@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "vantolin-ui/images/image_users.h"
-#include "vantolin-ui/models/viewer.h"
+#include "vantolin-ui/image_users.h"
 #include "vantolin-ui/view3d/bounds.h"
 #include "vantolin-ui/view3d/camera.h"
+#include "vantolin-ui/view3d/viewer_state.h"
 
 namespace vantolin::ui {
 

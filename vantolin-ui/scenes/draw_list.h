@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-ui/models/draw/records.h"
 #include "vantolin-ui/scenes/workspace.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 

@@ -13,8 +13,8 @@
 #include "vantolin-core/image/encode/codecs.h"
 #include "vantolin-core/model/scene/manifest.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/models/draw/records.h"
 #include "vantolin-ui/scenes/workspace.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 

@@ -2,7 +2,7 @@
 #include "vantolin-ui/sheets/seam.h"
 
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/sheets/panels.h"
+#include "vantolin-ui/sheets/ui/panels.h"
 
 namespace vantolin::ui {
 

@@ -4,7 +4,7 @@
 #include "vantolin-ui/animations/worker.h"
 #include "vantolin-ui/animations/workspace.h"
 #include "vantolin-ui/images/jobs.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/models/view_scenes.h"
 
 namespace vantolin::ui {

@@ -5,7 +5,7 @@
 #include "vantolin-ui/animations/open_clip.h"
 #include "vantolin-ui/animations/update.h"
 #include "vantolin-ui/animations/worker.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/worker.h"
 #include "vantolin-ui/tests/clip_fixture.h"

@@ -1,6 +1,6 @@
 // Tests of the assets panel: its texts and layout figures, the locked-colour edits, and the
 // panel itself drawn in a windowless context and clicked.
-#include "vantolin-ui/assets/assets_panel.h"
+#include "vantolin-ui/images/ui/assets/assets_panel.h"
 
 #include <algorithm>
 #include <string>

@@ -8,10 +8,10 @@
 
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/models/viewer.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/view3d/port.h"
+#include "vantolin-ui/view3d/viewer_state.h"
 
 namespace vantolin::ui {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the Channels section: the swizzle rows, the split button and the combine planes.
-#include "vantolin-ui/panels/channel_rows.h"
+#include "vantolin-ui/images/ui/inspector/channel_rows.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "vantolin-ui/models/draw/records.h"
 #include "vantolin-ui/tests/draw_fixture.h"
+#include "vantolin-ui/view3d/records.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace vantolin::ui {

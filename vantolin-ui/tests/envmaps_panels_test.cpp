@@ -1,6 +1,6 @@
 // Tests of the EnvMaps panel and result view in a windowless Dear ImGui context: what they say,
 // the layout editor's rules, the slot outlines and when the result's texture is made again.
-#include "vantolin-ui/envmaps/panels.h"
+#include "vantolin-ui/envmaps/ui/panels.h"
 
 #include <string>
 

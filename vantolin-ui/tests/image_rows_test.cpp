@@ -1,5 +1,5 @@
 // Tests of the size, crop, colour, exposure and linked dither rows of the Images settings panel.
-#include "vantolin-ui/panels/image_rows.h"
+#include "vantolin-ui/images/ui/inspector/image_rows.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 // Tests of the image queries: owners and users across models and the scene, the selected group's
 // state, lossy outputs, and distance-field settings stored into a group.
-#include "vantolin-ui/images/image_users.h"
+#include "vantolin-ui/image_users.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the Images inspector drawn in a windowless context: the notes at its top, the
 // sections in order and their conditions, and the frame's edit handed to the group.
-#include "vantolin-ui/inspector/inspector.h"
+#include "vantolin-ui/images/ui/inspector/inspector.h"
 
 #include <cmath>
 #include <memory>

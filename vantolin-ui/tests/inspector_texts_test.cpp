@@ -1,6 +1,6 @@
 // Tests of the inspector's texts and facts: the notes at its top, the bake status, the dither
 // state and what the Output section says about saving.
-#include "vantolin-ui/inspector/inspector_texts.h"
+#include "vantolin-ui/images/ui/inspector/inspector_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "vantolin-ui/models/pack.h"
+#include "vantolin-ui/models/ui/model_combine.h"
 #include "vantolin-ui/models/worker.h"
-#include "vantolin-ui/panels/model_combine.h"
 #include "vantolin-ui/tests/models_fixture.h"
 #include "vantolin-ui/tests/panel_window.h"
 

@@ -1,6 +1,6 @@
 // The before/after viewer driven headless: the camera's inertia, drags, the divider, the hold
 // key, captions, the frame it hands the renderer and its defaults.
-#include "vantolin-ui/models/viewer.h"
+#include "vantolin-ui/view3d/viewer_state.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>

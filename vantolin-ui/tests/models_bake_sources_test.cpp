@@ -8,17 +8,17 @@
 #include <string>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-core/model/gltf/scene/bake_scene.h"
 #include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-core/model/gltf/scene/bake_scene.h"
 #include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/interop_tools.h"
 #include "vantolin-ui/images/bakes.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/update.h"
 #include "vantolin-ui/models/worker.h"
-#include "vantolin-ui/tests/models_fixture.h"
 #include "vantolin-ui/tests/draw_fixture.h"
+#include "vantolin-ui/tests/models_fixture.h"
 
 namespace vantolin::ui {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "hubo/read.h"
 #include "qesh/reader.h"
-#include "vantolin-ui/batch/batch_file.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/model/gltf/read/read.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/batch/batch_file.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/bundle.h"
 #include "vantolin-ui/models/export.h"

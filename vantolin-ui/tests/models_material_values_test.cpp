@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/panels/material_panel.h"
+#include "vantolin-ui/models/ui/material_panel.h"
 #include "vantolin-ui/models/worker.h"
 #include "vantolin-ui/tests/panel_window.h"
 

@@ -10,10 +10,10 @@
 
 #include "vantolin-core/model/cook/report.h"
 #include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/models/ui/models_inspector.h"
+#include "vantolin-ui/models/ui/models_screen.h"
+#include "vantolin-ui/models/ui/models_settings_panel.h"
 #include "vantolin-ui/models/worker.h"
-#include "vantolin-ui/models_screen.h"
-#include "vantolin-ui/panels/models_inspector.h"
-#include "vantolin-ui/panels/models_settings_panel.h"
 #include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/images_rig.h"

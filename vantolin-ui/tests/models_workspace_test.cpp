@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/busy.h"
 #include "vantolin-ui/models/byte_form.h"

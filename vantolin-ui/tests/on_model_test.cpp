@@ -1,6 +1,6 @@
 // The On model view: its start state, scene framing, hint, texture resolvers, list rebuilds for a
 // model and a scene owner, and what it hands the renderer under the hold key.
-#include "vantolin-ui/on_model/view.h"
+#include "vantolin-ui/on_model/ui/view.h"
 
 #include <cmath>
 #include <functional>
@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/images/pipeline_worker.h"
 #include "vantolin-ui/images/update.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/update.h"

@@ -1,5 +1,5 @@
 // Tests of the palette panel: what it shows for a setting and a result, and what it stores.
-#include "vantolin-ui/panels/palette_panel.h"
+#include "vantolin-ui/images/ui/inspector/palette_panel.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // Tests of the pipeline messages as bytes: jobs and answers read back as they were written, the
 // checks that refuse an answer whose buffers disagree, and a workspace served over the bytes.
-#include "vantolin-ui/images/pipeline_byte_form.h"
+#include "vantolin-ui/images/byte_form.h"
 
 #include <deque>
 #include <functional>
@@ -12,7 +12,7 @@
 #include "vantolin-core/common/settings/image_fields.h"
 #include "vantolin-ui/images/messages.h"
 #include "vantolin-ui/images/open_image.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 

@@ -1,6 +1,6 @@
 // Tests of the pipeline worker's jobs: previews of lossy outputs decoded back, encodings that
 // reuse the previewed file, distance fields, hash-only answers and images the worker does not know.
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 
 #include <memory>
 #include <new>

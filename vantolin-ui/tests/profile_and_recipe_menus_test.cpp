@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/batch/profile_ops.h"
+#include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/open_paths.h"

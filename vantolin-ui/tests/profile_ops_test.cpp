@@ -1,6 +1,6 @@
 // Profile operations on a headless application: the target group, applying, saving,
 // importing, deleting and renaming, with what each writes to the profiles file and the log.
-#include "vantolin-ui/batch/profile_ops.h"
+#include "vantolin-ui/app/profile_ops.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the recipe actions: the recipe applied when a file opens, the asset an action is
 // about, and saving an asset's or its folder's recipe.
-#include "vantolin-ui/recipe/recipe_actions.h"
+#include "vantolin-ui/app/recipe_actions.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // Tests of the rig source's text form, the key of the rig panel's picker state.
-#include "vantolin-ui/panels/rig_source.h"
+#include "vantolin-ui/animations/ui/rig_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The Scenes drop zone drawn headless: its texts, and Browse... asking for the Open… dialog.
-#include "vantolin-ui/panels/scene_drop_zone.h"
+#include "vantolin-ui/scenes/ui/scene_drop_zone.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/busy.h"
-#include "vantolin-ui/inspector/scene_combine.h"
+#include "vantolin-ui/scenes/ui/scene_combine.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
 

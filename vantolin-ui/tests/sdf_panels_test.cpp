@@ -1,6 +1,6 @@
 // Tests of the SDF panel in a windowless Dear ImGui context: the rows it shows for each output,
 // the value texts, Reset, the stats line, and that an unchanged setting is never applied again.
-#include "vantolin-ui/sdf/panels.h"
+#include "vantolin-ui/sdf/ui/panels.h"
 
 #include <cmath>
 #include <string>

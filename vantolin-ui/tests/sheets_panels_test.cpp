@@ -1,6 +1,6 @@
 // Tests of the Sheets panels in a windowless Dear ImGui context: what they say, which buttons they
 // offer, and the values the controls write back.
-#include "vantolin-ui/sheets/panels.h"
+#include "vantolin-ui/sheets/ui/panels.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 // Tests of the Images stage: its geometry as pure functions, then the stage itself in a
 // windowless context, driven by the pointer and keys.
-#include "vantolin-ui/stage/stage.h"
+#include "vantolin-ui/images/ui/stage/stage.h"
 
 #include <cmath>
 #include <set>

@@ -10,7 +10,7 @@
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/model/gltf/write/write.h"
-#include "vantolin-ui/images/pipeline_worker.h"
+#include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/update.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "vantolin-ui/models/draw/records.h"
+#include "vantolin-ui/view3d/records.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace vantolin::ui::testing {

@@ -6,7 +6,7 @@
 
 #include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/on_model/view.h"
+#include "vantolin-ui/on_model/ui/view.h"
 #include "vantolin-ui/row_flow.h"
 
 namespace vantolin::ui {

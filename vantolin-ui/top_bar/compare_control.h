@@ -3,7 +3,7 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/images/image_users.h"
+#include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/on_model/state.h"
 

@@ -9,11 +9,11 @@
 #include <imgui.h>
 
 #include "vantolin-core/common/recipe/recipe_layers.h"
-#include "vantolin-ui/batch/profile_ops.h"
+#include "vantolin-ui/app/profile_ops.h"
+#include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/recipe/recipe_actions.h"
 #include "vantolin-ui/row_flow.h"
 
 namespace vantolin::ui {

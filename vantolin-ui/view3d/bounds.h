@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "vantolin-ui/models/draw/records.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "vantolin-core/image/io/png_writer.h"
-#include "vantolin-ui/models/viewer.h"
 #include "vantolin-ui/view3d/port.h"
+#include "vantolin-ui/view3d/viewer_state.h"
 
 namespace vantolin::ui {
 

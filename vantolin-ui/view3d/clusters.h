@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "vantolin-ui/models/draw/records.h"
 #include "vantolin-ui/view3d/draw_list.h"
 #include "vantolin-ui/view3d/frame.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "vantolin-ui/models/draw/records.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 

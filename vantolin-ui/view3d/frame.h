@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "vantolin-ui/models/draw/records.h"
 #include "vantolin-ui/view3d/filtering.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "vantolin-ui/models/viewer.h"
 #include "vantolin-ui/view3d/capture.h"
+#include "vantolin-ui/view3d/viewer_state.h"
 
 namespace vantolin::ui {
 

@@ -17,9 +17,9 @@
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/models/viewer.h"
-#include "vantolin-ui/models_screen.h"
+#include "vantolin-ui/models/ui/models_screen.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/view3d/viewer_state.h"
 
 namespace vantolin::ui {
 

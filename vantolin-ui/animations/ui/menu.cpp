@@ -11,7 +11,7 @@
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/view3d/filtering.h"
-#include "vantolin-ui/viewer_controls.h"
+#include "vantolin-ui/view3d/viewer_controls.h"
 
 namespace vantolin::ui {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "vantolin-ui/models/draw/records.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 

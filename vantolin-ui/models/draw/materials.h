@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "vantolin-core/common/json/json.h"
-#include "vantolin-ui/models/draw/records.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 

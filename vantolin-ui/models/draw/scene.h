@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vantolin-core/model/gltf/document/document.h"
-#include "vantolin-ui/models/draw/records.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 

@@ -5,12 +5,12 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/inspector/scene_playback.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/scenes/playback_actions.h"
 #include "vantolin-ui/scenes/store.h"
 #include "vantolin-ui/scenes/ui/inspector.h"
 #include "vantolin-ui/scenes/ui/inspector_texts.h"
+#include "vantolin-ui/scenes/ui/scene_playback.h"
 
 namespace vantolin::ui {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/panels/scene_drop_zone.h"
 #include "vantolin-ui/scenes/ui/node_tree.h"
+#include "vantolin-ui/scenes/ui/scene_drop_zone.h"
 #include "vantolin-ui/text/number_texts.h"
 
 namespace vantolin::ui {

@@ -9,8 +9,8 @@
 #include <imgui.h>
 
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/inspector/scene_combine.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/scenes/ui/scene_combine.h"
 
 namespace vantolin::ui {
 namespace {

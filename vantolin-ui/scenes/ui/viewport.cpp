@@ -7,17 +7,17 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/inspector/scene_combine.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/scenes/scene_dialogs.h"
 #include "vantolin-ui/scenes/texture_links.h"
 #include "vantolin-ui/scenes/ui/inspector.h"
 #include "vantolin-ui/scenes/ui/lighting_box.h"
 #include "vantolin-ui/scenes/ui/node_tree.h"
+#include "vantolin-ui/scenes/ui/scene_combine.h"
 #include "vantolin-ui/scenes/ui/uv_area.h"
 #include "vantolin-ui/scenes/ui/view_pose.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/view3d/widget.h"
 
 namespace vantolin::ui {

@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "vantolin-ui/layout.h"
-#include "vantolin-ui/models/draw/records.h"
 #include "vantolin-ui/scenes/draw_list.h"
 #include "vantolin-ui/view3d/bounds.h"
 #include "vantolin-ui/view3d/filtering.h"
+#include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {
 
