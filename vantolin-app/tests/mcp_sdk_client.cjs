@@ -63,7 +63,7 @@ async function main() {
     for (const name of ['app_status', 'app_wait', 'app_workspace', 'app_import']) assert.ok(names.includes(name), name);
     for (const name of ['help', 'clear', 'echo']) assert.ok(!names.includes(name), `${name} is console-only`);
     for (const name of names) assert.ok(!name.includes('.'), name);
-    const words = ['images', 'sheets', 'envmaps', 'sdf', 'models', 'scenes'];
+    const words = ['images', 'sheets', 'envmaps', 'sdf', 'models', 'animations', 'scenes'];
     assert.deepEqual(tools.find((t) => t.name === 'app_workspace').inputSchema.properties.workspace.enum, words);
 
     const status = await client.callTool({ name: 'app_status', arguments: {} });
