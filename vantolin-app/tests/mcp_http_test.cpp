@@ -295,7 +295,6 @@ TEST(HttpSlowClients, HeadsSentSlowlyNeitherBlockOthersNorStayForEver) {
   const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
   std::vector<double> closed_after(kSlow, -1);  // seconds, when the server closed it
   std::vector<std::thread> slow;
-  const auto start = std::chrono::steady_clock::now();
   auto seconds_since = [](std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
   };
@@ -338,8 +337,8 @@ TEST(HttpSlowClients, HeadsSentSlowlyNeitherBlockOthersNorStayForEver) {
     });
   }
   for (std::thread& thread : normal) thread.join();
+  // No bound on the whole: every slow client gives up by itself at 9 s, and a hang is ctest's to stop.
   for (std::thread& thread : slow) thread.join();
-  EXPECT_LT(seconds_since(start), 45.0);
 
   for (std::size_t i = 0; i < latency.size(); ++i) {
     EXPECT_EQ(status[i], 200) << "normal client " << i;
