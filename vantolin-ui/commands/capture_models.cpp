@@ -1,4 +1,6 @@
 // The models the capture commands draw: what the current tab's before/after viewer shows.
+#include "vantolin-ui/commands/capture_models.h"
+
 #include "vantolin-ui/animations/preview_draw.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/view3d/capture.h"

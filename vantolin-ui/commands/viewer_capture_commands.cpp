@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "vantolin-ui/commands/capture_models.h"
 #include "vantolin-ui/commands/viewer_commands.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/view3d/capture.h"

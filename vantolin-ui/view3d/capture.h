@@ -25,7 +25,6 @@ namespace vantolin::ui {
 
 class View3dPort;
 struct ViewerState;
-struct App;
 
 using CaptureContent = std::variant<ViewFrame, SingleViewFrame>;  // the compare view, or one 3D view
 
@@ -113,9 +112,6 @@ struct ViewerModels {
   std::shared_ptr<const DrawAssets> before, after;
   SharedLines before_lines, after_lines;
 };
-
-// What the viewer of the current tab shows, for the capture commands.
-ViewerModels current_viewer_models(App& app);
 
 // The before image at the left, the after image from the split column on, that column lightened.
 CaptureImage compose_split_capture(const CaptureImage& first, const CaptureImage* second, std::uint32_t width,
