@@ -1,4 +1,4 @@
-// Hands each answered dialog to whoever asked, by its kind and the asker recorded for its request id.
+// Hands each answered dialog to whoever asked, by its kind and the range of its request id.
 #include "vantolin-ui/dialog_routing.h"
 
 #include "vantolin-ui/commands/queue.h"
@@ -80,9 +80,10 @@ void route_dialog_reply(App& app, Host& host, DialogReply reply) {
     return;
   }
   const std::uint64_t id = request_id(reply).value_or(0);
-  const std::optional<RequestOwner> owner = app.requests->owner_of(id);
-  if (!owner) return;  // never asked, or answered already: nobody awaits it
-  if (*owner == RequestOwner::Commands) {
+  if (!app.requests->awaits(id)) return;  // never asked, or answered already: nobody awaits it
+  const std::optional<RequestRange> range = request_range_of(request_ranges(app.workspaces), id);
+  if (!range) return;
+  if (!range->asker) {
     if (auto capture = app.dialogs.pending_captures.find(id); capture != app.dialogs.pending_captures.end()) {
       std::vector<std::uint8_t> png = std::move(capture->second);
       app.dialogs.pending_captures.erase(capture);
@@ -96,8 +97,8 @@ void route_dialog_reply(App& app, Host& host, DialogReply reply) {
     return;
   }
   app.requests->forget(id);
-  for (const WorkspaceSeam& seam : app.workspaces)
-    if (seam.asker == owner) return call_handler(seam.on_reply, app, host, id, reply);
+  if (const WorkspaceSeam* seam = find_workspace(app.workspaces, *range->asker))
+    call_handler(seam->on_reply, app, host, id, reply);
 }
 
 }  // namespace vantolin::ui

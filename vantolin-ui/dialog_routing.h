@@ -12,8 +12,8 @@ class Host;
 // Ids above this belong to the command system (console, script, MCP calls).
 inline constexpr std::uint64_t kCommandRequestIds = kCommandsRequestStart;
 
-// An answer goes to the asker `App::requests` recorded for its id; one nobody awaits (never
-// asked, or answered already) is dropped.
+// An answer `App::requests` awaits goes to the asker whose range holds its id (`request_ranges`
+// of `App::workspaces`); one nobody awaits (never asked, or answered already) is dropped.
 void route_dialog_reply(App& app, Host& host, DialogReply reply);
 
 // The models and clips picked in a file dialog, opened one by one; each failure is logged.

@@ -128,9 +128,8 @@ struct App {
 
   // Every workspace's seam, in tab order; the shell walks these.
   std::vector<WorkspaceSeam> workspaces;
-  // Who opens each kind of file and who gets each dialog answer.
+  // Who opens each kind of file.
   Openers openers = default_openers();
-  ReplyHandlers reply_handlers = default_reply_handlers();
   // What batch runs use of the model code; an empty entry makes each model an ERROR line.
   BatchModelPort batch_models = model_batch_port();
 

@@ -1,4 +1,4 @@
-// The workspaces' openers and dialog-answer handlers the shell calls, as tables of functions.
+// The workspaces' openers the shell calls, as a table of functions.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,6 @@ namespace vantolin::ui {
 struct App;
 class Host;
 using Bytes = std::vector<std::uint8_t>;
-namespace dialog {
-struct Confirmed;
-}
 
 using Path = std::filesystem::path;
 
@@ -44,23 +41,7 @@ struct Openers {
   std::function<void(App&, Host&, const Path&)> recipe_file;
 };
 
-// The answered dialogs, each to the workspace that asked. An empty function ignores the answer.
-struct ReplyHandlers {
-  using Picked = std::function<void(App&, Host&, std::uint64_t id, const std::optional<Path>&)>;
-  using Listed = std::function<void(App&, Host&, std::uint64_t id, const std::vector<Path>&)>;
-  using Answered = std::function<void(App&, Host&, std::uint64_t id, bool yes)>;
-  // A question with three answers.
-  using Chosen = std::function<void(App&, Host&, const dialog::Confirmed&)>;
-  Picked sdf_save, envmaps_save, clip_save, model_save, scene_export, image_save;
-  Listed scene_pack;
-  Picked clips_export_folder, model_export_folder, scene_save_folder, images_export_folder;
-  Picked model_overlay, scene_overlay;
-  Answered model_export_confirm, scene_confirm;
-  Chosen scene_quit;
-};
-
-// Each workspace's openers and answer handlers, as its seam fills them in.
+// Each workspace's openers, as its seam fills them in.
 Openers default_openers();
-ReplyHandlers default_reply_handlers();
 
 }  // namespace vantolin::ui

@@ -17,7 +17,6 @@ namespace vantolin::ui {
 struct App;
 class Host;
 struct Openers;
-struct ReplyHandlers;
 
 // The seven workspaces in tab order; a workspace added later takes the next value.
 enum class Workspace : std::uint8_t { Images, Sheets, EnvMaps, Sdf, Models, Animations, Scenes };
@@ -42,11 +41,11 @@ struct WorkspaceSeam {
   // Its command family: the rows it adds to the command table.
   std::function<std::vector<CommandSpec>()> commands;
 
-  // Its entries of the shell's openers and dialog-answer handlers.
+  // Its entries of the shell's openers.
   std::function<void(Openers&)> openers;
-  std::function<void(ReplyHandlers&)> reply_handlers;
-  // Who asks its dialogs, and what it does with an answer the registry recorded for it.
-  std::optional<RequestOwner> asker;
+  // Where its request counter starts (none: it asks no dialogs): its ids run from here to the
+  // next start among the seams. What it does with an answer the registry awaited.
+  std::optional<std::uint64_t> request_start;
   std::function<void(App&, Host&, std::uint64_t id, DialogReply&)> on_reply;
 
   // While its tab is shown: its panels, inside the work area's panel unless it lays out the
@@ -65,6 +64,21 @@ struct WorkspaceSeam {
 
 // The built-in workspaces in tab order: the one list of them.
 std::vector<WorkspaceSeam> builtin_workspaces();
+
+// Whose dialog an id answers: a workspace's (`asker`) from its start (excluded) to `last`
+// (included), the commands' (no `asker`) above `kCommandsRequestStart`.
+struct RequestRange {
+  std::optional<Workspace> asker;
+  std::uint64_t start = 0;
+  std::uint64_t last = 0;
+};
+
+// The seams' ranges in the order of their ids, each up to the next one's start, the commands'
+// last. Two seams may not share a start, and every start lies below the commands'.
+std::vector<RequestRange> request_ranges(const std::vector<WorkspaceSeam>& seams);
+
+// The range that holds this id; none for an id at or below the lowest start.
+std::optional<RequestRange> request_range_of(const std::vector<RequestRange>& ranges, std::uint64_t id);
 
 // The seam of this tab, or none.
 const WorkspaceSeam* find_workspace(const std::vector<WorkspaceSeam>& seams, Workspace tab);

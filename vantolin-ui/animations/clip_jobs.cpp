@@ -106,7 +106,7 @@ std::optional<RigSource> selected_rig(const AnimationsWorkspace& animations) {
 }
 
 std::uint64_t next_request(AnimationsWorkspace& animations) {
-  if (animations.requests) return animations.requests->issue(RequestOwner::Animations, animations.next_request_id);
+  if (animations.requests) return animations.requests->issue(animations.next_request_id);
   return ++animations.next_request_id;
 }
 

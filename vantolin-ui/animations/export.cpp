@@ -24,7 +24,7 @@ bool every_pass_off(const core::AnimationOptimizeSettings& s) {
 }
 
 std::uint64_t next_request(AnimationsWorkspace& animations) {
-  if (animations.requests) return animations.requests->issue(RequestOwner::Animations, animations.next_request_id);
+  if (animations.requests) return animations.requests->issue(animations.next_request_id);
   return ++animations.next_request_id;
 }
 

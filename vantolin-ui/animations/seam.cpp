@@ -39,27 +39,19 @@ WorkspaceSeam animations_seam() {
       return core::ok();
     };
   };
-  seam.reply_handlers = [](ReplyHandlers& handlers) {
-    handlers.clip_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
-      on_clip_save_reply(app.animations, id, path, host, app.log);
-    };
-    handlers.clips_export_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
-      std::vector<std::filesystem::path> models;
-      for (const ModelEntry& model : app.models.models)
-        if (model.path) models.emplace_back(*model.path);
-      on_clips_export_folder(app.animations, id, folder, models, host, app.log);
-    };
-  };
   seam.compare = animations_top_strip;
   seam.panels = animations_workspace_ui;
   seam.lays_out_whole_area = true;
-  seam.asker = RequestOwner::Animations;
+  seam.request_start = kAnimationsRequestStart;
   seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
-    const ReplyHandlers& to = app.reply_handlers;
     if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
-      return call_handler(to.clip_save, app, host, id, saved->path);
-    if (auto* folder = std::get_if<dialog::FolderPicked>(&reply))
-      return call_handler(to.clips_export_folder, app, host, id, folder->path);
+      return on_clip_save_reply(app.animations, id, saved->path, host, app.log);
+    if (auto* folder = std::get_if<dialog::FolderPicked>(&reply)) {
+      std::vector<std::filesystem::path> models;
+      for (const ModelEntry& model : app.models.models)
+        if (model.path) models.emplace_back(*model.path);
+      return on_clips_export_folder(app.animations, id, folder->path, models, host, app.log);
+    }
     if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && app.animations.import_request == id)
       return open_chosen_clips(app, host, files->paths);
   };

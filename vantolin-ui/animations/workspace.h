@@ -34,6 +34,9 @@ class DracoCodec;
 
 namespace vantolin::ui {
 
+// Where the Animations workspace's request counter starts; its seam gives it.
+inline constexpr std::uint64_t kAnimationsRequestStart = std::uint64_t{1} << 42;
+
 // A change waits this long for the next one before its job is sent.
 inline constexpr double kClipRerunDelay = 0.2;
 

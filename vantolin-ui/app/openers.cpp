@@ -1,4 +1,4 @@
-// The default openers and answer handlers, each workspace filling in its own.
+// The default openers, each workspace filling in its own.
 #include "vantolin-ui/openers.h"
 
 #include "vantolin-ui/app/recipe_actions.h"
@@ -11,12 +11,6 @@ Openers default_openers() {
   for (const WorkspaceSeam& seam : builtin_workspaces()) call_handler(seam.openers, openers);
   openers.recipe_file = open_recipe_file;
   return openers;
-}
-
-ReplyHandlers default_reply_handlers() {
-  ReplyHandlers handlers;
-  for (const WorkspaceSeam& seam : builtin_workspaces()) call_handler(seam.reply_handlers, handlers);
-  return handlers;
 }
 
 }  // namespace vantolin::ui

@@ -68,7 +68,7 @@ struct ExportImageFinish {
         encoding.reset();
       }
       dialog = ++app.dialogs.next_request_id;
-      record_request(app.dialogs.requests, *dialog, RequestOwner::Commands);
+      record_request(app.dialogs.requests, *dialog);
       const ImageEntry* entry = find_image(app.images, image);
       host.show_dialog(
           dialog::SaveImage{entry ? output_file_name(*entry, ready->format) : std::string(), *dialog, ready->format});

@@ -100,7 +100,7 @@ QueuedCommand finished_entry(CommandOutput output) {
 void start_capture_saving(DialogReplies& dialogs, Host& host, const CommandOutput& output) {
   const std::uint64_t request_id = ++dialogs.next_request_id;
   dialogs.pending_captures[request_id] = output.image->png;
-  record_request(dialogs.requests, request_id, RequestOwner::Commands);
+  record_request(dialogs.requests, request_id);
   dialog::SaveFile save;
   save.title = "Save capture";
   save.file_name = output.file_name.value_or("capture.png");

@@ -119,7 +119,7 @@ core::Result<std::uint64_t> EnvMapsWorkspace::save_to(std::string_view path, Hos
 }
 
 void EnvMapsWorkspace::request_save(Host& host, const ImagesWorkspace& images, std::string_view extension) {
-  pending_save = requests ? requests->issue(RequestOwner::EnvMaps, next_request_id) : ++next_request_id;
+  pending_save = requests ? requests->issue(next_request_id) : ++next_request_id;
   pending_extension = std::string(extension);
   const std::string format(format_name(extension));
   host.show_dialog(dialog::SaveFile{"Save the result as " + format, suggested_file_name(images, extension),

@@ -11,16 +11,11 @@ WorkspaceSeam envmaps_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::EnvMaps;
   seam.word = "EnvMaps";
-  seam.reply_handlers = [](ReplyHandlers& handlers) {
-    handlers.envmaps_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
-      const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
-      app.envmaps.on_save_reply(id, path, host, app.images, codecs, app.log);
-    };
-  };
-  seam.asker = RequestOwner::EnvMaps;
+  seam.request_start = kEnvMapsRequestStart;
   seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
+    const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
     if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
-      call_handler(app.reply_handlers.envmaps_save, app, host, id, saved->path);
+      app.envmaps.on_save_reply(id, saved->path, host, app.images, codecs, app.log);
   };
   seam.panels = [](App& app, Host& host) {
     envmaps_workspace_ui(app.envmaps, app.images, host, app.codecs ? *app.codecs : core::codecless_codecs(), app.log,

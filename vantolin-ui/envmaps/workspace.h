@@ -23,6 +23,9 @@ class ImageCodecs;
 
 namespace vantolin::ui {
 
+// Where the EnvMaps workspace's request counter starts; its seam gives it.
+inline constexpr std::uint64_t kEnvMapsRequestStart = std::uint64_t{1} << 39;
+
 using core::CubeLayout;
 using core::CubePreset;
 using core::EnvMapSettings;

@@ -172,7 +172,7 @@ void export_images_to_folder(ImagesWorkspace& images, Host& host, core::MessageL
   awaiting.request = ++images.next_request_id;
   const std::uint64_t request = awaiting.request;
   images.export_state = std::move(awaiting);
-  record_request(images.requests, request, RequestOwner::Images);
+  record_request(images.requests, request);
   host.show_dialog(dialog::PickFolder{"Export images to folder", request});
 }
 

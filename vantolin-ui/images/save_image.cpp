@@ -69,7 +69,7 @@ void save_selected_image(ImagesWorkspace& images, Host& host) {
   images.pending_saves[request] = PendingSave{true, painted ? "the painted source as it is" : "the file as it is",
                                               painted ? entry->painted_bytes : entry->file_bytes, entry->id};
   const core::ImageFormat format = save_format(*entry);
-  record_request(images.requests, request, RequestOwner::Images);
+  record_request(images.requests, request);
   host.show_dialog(dialog::SaveImage{output_file_name(*entry, format), request, format});
 }
 
@@ -106,7 +106,7 @@ bool take_save_encoding(ImagesWorkspace& images, EncodedAnswer& answer, Host& ho
   if (entry && entry->result)
     if (auto note = preview_facts(*entry->result).note) log.push(core::LogLevel::Warning, name + ": " + *note);
   pending->second = PendingSave{true, file.description, std::move(file.bytes), answer.id};
-  record_request(images.requests, answer.request, RequestOwner::Images);
+  record_request(images.requests, answer.request);
   host.show_dialog(dialog::SaveImage{entry ? output_file_name(*entry, file.format) : std::string(), answer.request,
                                      file.format});
   return true;

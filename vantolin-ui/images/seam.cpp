@@ -96,20 +96,11 @@ WorkspaceSeam images_seam() {
       return id.has_value();
     };
   };
-  seam.reply_handlers = [](ReplyHandlers& handlers) {
-    handlers.image_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
-      app.images.on_save_reply(id, path, host, app.log);
-    };
-    handlers.images_export_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
-      on_images_export_folder(app.images, id, folder, host, app.log);
-    };
-  };
-  seam.asker = RequestOwner::Images;
+  seam.request_start = kImagesRequestStart;
   seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
-    const ReplyHandlers& to = app.reply_handlers;
-    if (auto* saved = std::get_if<dialog::SavePicked>(&reply)) call_handler(to.image_save, app, host, id, saved->path);
+    if (auto* saved = std::get_if<dialog::SavePicked>(&reply)) app.images.on_save_reply(id, saved->path, host, app.log);
     if (auto* folder = std::get_if<dialog::FolderPicked>(&reply))
-      call_handler(to.images_export_folder, app, host, id, folder->path);
+      on_images_export_folder(app.images, id, folder->path, host, app.log);
   };
   seam.compare = images_compare;
   seam.panels = images_panels;

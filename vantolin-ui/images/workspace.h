@@ -30,6 +30,9 @@
 
 namespace vantolin::ui {
 
+// Where the Images workspace's request counter starts; its seam gives it.
+inline constexpr std::uint64_t kImagesRequestStart = 1;
+
 // One `Settings` shared by the images of a group, and whether any of it was changed.
 struct SettingsGroup {
   core::Settings settings;
@@ -237,7 +240,7 @@ struct ImagesWorkspace {
   std::map<std::string, SettingsGroup> groups;  // "images" always exists
   std::uint64_t next_image_id = 1;
   std::uint64_t source_revision = 0;
-  std::uint64_t next_request_id = 1;  // incremented before use; also numbers the one-off encode jobs
+  std::uint64_t next_request_id = kImagesRequestStart;  // incremented before use; also numbers the one-off encode jobs
   SharedRequests requests;            // the application's registry; none for a workspace made on its own
   PipelineRemote pipeline;
   std::optional<std::uint64_t> selection;

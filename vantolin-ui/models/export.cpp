@@ -242,7 +242,7 @@ bool export_ready(const ModelsWorkspace& models, const ImagesWorkspace& images) 
 
 std::uint64_t ask_folder(ModelsWorkspace& models, Host& host, const char* title) {
   const std::uint64_t request = ++models.next_request_id;
-  record_request(models.requests, request, RequestOwner::Models);
+  record_request(models.requests, request);
   host.show_dialog(dialog::PickFolder{title, request});
   return request;
 }
@@ -399,7 +399,7 @@ void bundle_into_folder(ModelsWorkspace& models, ModelBundle bundle, const fs::p
   std::string detail = std::to_string(present.size()) + " file(s) already here may be replaced:\n";
   for (std::size_t i = 0; i < present.size() && i < 10; ++i) detail += (i ? "\n" : "") + present[i];
   if (present.size() > 10) detail += "\n... and " + std::to_string(present.size() - 10) + " more";
-  record_request(models.requests, request, RequestOwner::Models);
+  record_request(models.requests, request);
   host.show_dialog(dialog::Confirm{"Overwrite files?", "Write into " + folder_label(folder) + "?", detail, "Write Here",
                                    request});
   models.export_state = model_export::AwaitingOverwrite{folder, std::move(bundle), request};

@@ -46,33 +46,22 @@ WorkspaceSeam models_seam() {
       return open_model_glb(app.models, name, std::move(where), std::move(bytes), app.images, codecs, log);
     };
   };
-  seam.reply_handlers = [](ReplyHandlers& handlers) {
-    handlers.model_export_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
-      on_export_folder(app.models, id, folder, host, app.log);
-    };
-    handlers.model_export_confirm = [](App& app, Host& host, std::uint64_t id, bool yes) {
-      on_overwrite_answer(app.models, id, yes, host, app.log);
-    };
-    handlers.model_overlay = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
-      on_overlay_image(app.models, id, path, host, app.log);
-    };
-    handlers.model_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
-      on_save_file(app.models, id, path, host, app.log);
-    };
-  };
-  seam.asker = RequestOwner::Models;
+  seam.request_start = kModelsRequestStart;
   seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
-    const ReplyHandlers& to = app.reply_handlers;
-    if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
-      return call_handler(to.model_save, app, host, id, saved->path);
+    if (auto* saved = std::get_if<dialog::SavePicked>(&reply)) {
+      on_save_file(app.models, id, saved->path, host, app.log);
+      return;
+    }
     if (auto* folder = std::get_if<dialog::FolderPicked>(&reply))
-      return call_handler(to.model_export_folder, app, host, id, folder->path);
-    if (auto* file = std::get_if<dialog::FilePicked>(&reply))
-      return call_handler(to.model_overlay, app, host, id, file->path);
+      return on_export_folder(app.models, id, folder->path, host, app.log);
+    if (auto* file = std::get_if<dialog::FilePicked>(&reply)) {
+      on_overlay_image(app.models, id, file->path, host, app.log);
+      return;
+    }
     if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && app.models.pending_import == id)
       return open_chosen_models(app, host, files->paths);
     if (auto* confirmed = std::get_if<dialog::Confirmed>(&reply))
-      return call_handler(to.model_export_confirm, app, host, id, confirmed->yes);
+      return on_overwrite_answer(app.models, id, confirmed->yes, host, app.log);
   };
   seam.compare = models_compare_strip;
   seam.panels = models_workspace_ui;

@@ -43,14 +43,14 @@ void models_uv_host(ModelsWorkspace& models, std::array<float, 4> rect, const Im
   for (UvHostRequest& request : requests) {
     if (std::holds_alternative<ChooseOverlay>(request)) {
       models.overlay_request = ++models.next_request_id;
-      record_request(models.requests, *models.overlay_request, RequestOwner::Models);
+      record_request(models.requests, *models.overlay_request);
       // The filter names what decodes here without codecs, and the formats the codecs add.
       host.show_dialog(dialog::PickFile{"Choose a UV overlay image",
                                         {FileFilter{"Images", {"png", "tga", "zorb", "jpg", "jpeg", "webp"}}},
                                         *models.overlay_request});
     } else if (auto* save = std::get_if<SaveLayout>(&request)) {
       const std::uint64_t id = ++models.next_request_id;
-      record_request(models.requests, id, RequestOwner::Models);
+      record_request(models.requests, id);
       const std::string name = layout_save_name(models, save->file_name);
       models.pending_save = PendingLayoutSave{id, std::move(save->png)};
       host.show_dialog(dialog::SaveFile{"Save the UV layout", name, {FileFilter{"PNG", {"png"}}}, id});

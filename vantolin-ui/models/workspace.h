@@ -36,6 +36,9 @@ class DracoCodec;
 
 namespace vantolin::ui {
 
+// Where the Models workspace's request counter starts; its seam gives it.
+inline constexpr std::uint64_t kModelsRequestStart = std::uint64_t{1} << 41;
+
 // One embedded texture of a model, as its material slots use it. The bytes are not kept: an open
 // texture's bytes are in Images, a locked one's stay in the file.
 struct ModelTexture {

@@ -243,7 +243,7 @@ void scene_texture_chooser(ScenesWorkspace& scenes, Host& host, ImagesWorkspace&
       } else {
         const std::uint64_t id = ++scenes.next_request_id;
         scenes.texture_dialog.emplace(id, material);
-        record_request(scenes.requests, id, RequestOwner::Scenes);
+        record_request(scenes.requests, id);
         host.show_dialog(dialog::PickFile{
             .title = "Choose a diffuse texture",
             .filters = {FileFilter{"Textures and images", {"zorb", "png", "tga", "jpg", "jpeg", "webp"}},

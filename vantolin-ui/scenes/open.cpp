@@ -142,7 +142,7 @@ void confirm_open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& pat
   }
   const std::uint64_t id = ++scenes.next_request_id;
   scenes.pending_dialog = scene_dialog::ConfirmOpen{path.string(), id};
-  record_request(scenes.requests, id, RequestOwner::Scenes);
+  record_request(scenes.requests, id);
   host.show_dialog(dialog::Confirm{.title = "Open another scene?",
                                    .message = scenes.scene->bundle.document.manifest.scene_name + " has unsaved changes.",
                                    .detail = "Opening another scene discards them. Save Scene As first to keep them.",

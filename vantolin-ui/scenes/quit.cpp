@@ -12,7 +12,7 @@ bool ask_before_quit(ScenesWorkspace& scenes, Host& host) {
   if (std::holds_alternative<scene_dialog::ConfirmQuit>(scenes.pending_dialog)) return true;
   const std::uint64_t id = ++scenes.next_request_id;
   scenes.pending_dialog = scene_dialog::ConfirmQuit{id};
-  record_request(scenes.requests, id, RequestOwner::Scenes);
+  record_request(scenes.requests, id);
   host.show_dialog(dialog::Confirm{.title = "Quit Vantolin?",
                                    .message = scene_display_name(*scenes.scene) + " has unsaved changes.",
                                    .detail = "Quitting discards them. Save As\xE2\x80\xA6 first writes the scene to "

@@ -73,7 +73,7 @@ void ask_overwrite(ScenesWorkspace& scenes, Host& host, const fs::path& folder, 
                    std::string message, std::string detail, std::string button) {
   const std::uint64_t id = ++scenes.next_request_id;
   scenes.pending_dialog = scene_dialog::ConfirmOverwrite{folder.string(), id, original, then_quit};
-  record_request(scenes.requests, id, RequestOwner::Scenes);
+  record_request(scenes.requests, id);
   host.show_dialog(dialog::Confirm{.title = "Overwrite files?",
                                    .message = std::move(message),
                                    .detail = std::move(detail),

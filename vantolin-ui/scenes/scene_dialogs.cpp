@@ -11,7 +11,7 @@ void save_scene_as_dialog(ScenesWorkspace& scenes, Host& host, bool then_quit) {
   queue_island_warnings(scenes);
   const std::uint64_t id = ++scenes.next_request_id;
   scenes.pending_dialog = scene_dialog::ChooseSaveFolder{id, then_quit};
-  record_request(scenes.requests, id, RequestOwner::Scenes);
+  record_request(scenes.requests, id);
   host.show_dialog(dialog::PickFolder{.title = "Save scene bundle as", .id = id});
 }
 
@@ -19,7 +19,7 @@ void export_scene_dialog(ScenesWorkspace& scenes, Host& host) {
   if (!scenes.scene) return;
   const std::uint64_t id = ++scenes.next_request_id;
   scenes.export_request = id;
-  record_request(scenes.requests, id, RequestOwner::Scenes);
+  record_request(scenes.requests, id);
   host.show_dialog(dialog::SaveFile{.title = "Export",
                                     .file_name = scene_display_name(*scenes.scene) + ".glb",
                                     .filters = {FileFilter{"glTF binary", {"glb"}}},

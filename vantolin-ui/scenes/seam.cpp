@@ -52,46 +52,28 @@ WorkspaceSeam scenes_seam() {
       return app.scenes.scene_generation != before || scenes_busy(app.scenes);
     };
   };
-  seam.reply_handlers = [](ReplyHandlers& to) {
-    to.scene_save_folder = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& folder) {
-      confirm_overwrite_original(app.scenes, id, folder, host, app.images, codecs_of(app), app.log);
-    };
-    to.scene_export = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
-      on_scene_export_reply(app.scenes, id, path, host, app.images, app.log);
-    };
-    to.scene_overlay = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
-      on_scene_overlay_reply(app.scenes, id, path, host, app.images, codecs_of(app), app.log);
-    };
-    to.scene_confirm = [](App& app, Host& host, std::uint64_t id, bool yes) {
-      on_scene_confirm_reply(app.scenes, id, yes, host, app.images, codecs_of(app), app.log);
-    };
-    to.scene_quit = [](App& app, Host& host, const dialog::Confirmed& answer) {
-      on_scene_quit_reply(app.scenes, answer, host);
-    };
-    to.scene_pack = [](App& app, Host& host, std::uint64_t id, const std::vector<Path>& paths) {
+  seam.request_start = kScenesRequestStart;
+  seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
+    const bool pack_split = app.scenes.pack_request && app.scenes.pack_request->id == id;
+    const auto pack = [&](const std::vector<Path>& paths) {
       on_scene_pack_reply(app.scenes, id, paths, host, app.log, SceneOpening{app.images, codecs_of(app)});
     };
-  };
-  seam.asker = RequestOwner::Scenes;
-  seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
-    const ReplyHandlers& to = app.reply_handlers;
-    const bool pack_split = app.scenes.pack_request && app.scenes.pack_request->id == id;
     if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
-      return call_handler(to.scene_export, app, host, id, saved->path);
+      return on_scene_export_reply(app.scenes, id, saved->path, host, app.images, app.log);
     if (auto* folder = std::get_if<dialog::FolderPicked>(&reply)) {
-      if (!pack_split) return call_handler(to.scene_save_folder, app, host, id, folder->path);
+      if (!pack_split)
+        return confirm_overwrite_original(app.scenes, id, folder->path, host, app.images, codecs_of(app), app.log);
       std::vector<Path> paths;
       if (folder->path) paths.push_back(*folder->path);
-      return call_handler(to.scene_pack, app, host, id, paths);
+      return pack(paths);
     }
     if (auto* file = std::get_if<dialog::FilePicked>(&reply))
-      return call_handler(to.scene_overlay, app, host, id, file->path);
-    if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && pack_split)
-      return call_handler(to.scene_pack, app, host, id, files->paths);
+      return on_scene_overlay_reply(app.scenes, id, file->path, host, app.images, codecs_of(app), app.log);
+    if (auto* files = std::get_if<dialog::FilesPicked>(&reply); files && pack_split) return pack(files->paths);
     if (auto* confirmed = std::get_if<dialog::Confirmed>(&reply)) {
       if (std::holds_alternative<scene_dialog::ConfirmQuit>(app.scenes.pending_dialog))
-        return call_handler(to.scene_quit, app, host, *confirmed);
-      return call_handler(to.scene_confirm, app, host, id, confirmed->yes);
+        return on_scene_quit_reply(app.scenes, *confirmed, host);
+      return on_scene_confirm_reply(app.scenes, id, confirmed->yes, host, app.images, codecs_of(app), app.log);
     }
   };
   return seam;

@@ -25,6 +25,9 @@
 
 namespace vantolin::ui {
 
+// Where the Scenes workspace's request counter starts; its seam gives it.
+inline constexpr std::uint64_t kScenesRequestStart = std::uint64_t{1} << 40;
+
 // One drawn mesh and its draw id, shared as it is with every draw list made from it.
 struct SceneDrawMesh {
   std::shared_ptr<const core::QeshTriangleMesh> mesh;

@@ -42,7 +42,7 @@ core::Result<std::uint64_t> SdfWorkspace::write_png(const std::filesystem::path&
 void SdfWorkspace::request_save(Host& host, const ImagesWorkspace& images) {
   core::Result<SdfPng> png = build_png(images);
   const std::string name = png ? png->file_name : "sdf.png";
-  pending_save = requests ? requests->issue(RequestOwner::Sdf, next_request_id) : ++next_request_id;
+  pending_save = requests ? requests->issue(next_request_id) : ++next_request_id;
   host.show_dialog(dialog::SaveFile{"Save the SDF as PNG", name, {FileFilter{"PNG", {"png"}}}, *pending_save});
 }
 

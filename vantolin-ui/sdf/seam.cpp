@@ -32,15 +32,10 @@ WorkspaceSeam sdf_seam() {
   seam.tab = Workspace::Sdf;
   seam.word = "SDF";
   seam.commands = sdf_commands;
-  seam.reply_handlers = [](ReplyHandlers& handlers) {
-    handlers.sdf_save = [](App& app, Host& host, std::uint64_t id, const std::optional<Path>& path) {
-      app.sdf.on_save_reply(id, path, host, app.images, app.log);
-    };
-  };
-  seam.asker = RequestOwner::Sdf;
+  seam.request_start = kSdfRequestStart;
   seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
     if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
-      call_handler(app.reply_handlers.sdf_save, app, host, id, saved->path);
+      app.sdf.on_save_reply(id, saved->path, host, app.images, app.log);
   };
   seam.panels = [](App& app, Host& host) {
     sdf_workspace_ui(app.sdf, app.images, host, app.log, app.textures.get());

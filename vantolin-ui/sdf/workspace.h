@@ -20,6 +20,9 @@
 
 namespace vantolin::ui {
 
+// Where the SDF workspace's request counter starts; its seam gives it.
+inline constexpr std::uint64_t kSdfRequestStart = 0xA000000000;
+
 using core::SdfChannel;
 using core::SdfDownscale;
 using core::SdfMask;

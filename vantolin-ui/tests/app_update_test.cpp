@@ -317,7 +317,9 @@ TEST_F(AppFrameTest, TheSdfRecipeRequestIsTakenRightAfterTheWorkspaceIsDrawn) {
 struct StandInWorkspace {
   std::vector<std::string> calls;
   bool busy = false;
-  std::uint64_t next_request_id = std::uint64_t{1} << 50;
+  // A start of its own, between those of SDF and Scenes.
+  static constexpr std::uint64_t kRequestStart = 0xC000000000;
+  std::uint64_t next_request_id = kRequestStart;
 
   WorkspaceSeam seam() {
     WorkspaceSeam seam;
@@ -325,7 +327,7 @@ struct StandInWorkspace {
     seam.word = "Extra";
     seam.update = [this](App&, Host&, double) { calls.push_back("update"); };
     seam.busy = [this](const App&) { return busy; };
-    seam.asker = RequestOwner{7};
+    seam.request_start = kRequestStart;
     seam.on_reply = [this](App&, Host&, std::uint64_t id, DialogReply& reply) {
       if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
         calls.push_back("saved " + std::to_string(id) + " " + (saved->path ? saved->path->string() : "-"));
@@ -360,7 +362,7 @@ TEST_F(AppFrameTest, AnEighthWorkspaceIsDrawnPolledForBusyAndAnswered) {
   EXPECT_EQ(app->next_frame_ms, 30.0) << "a busy workspace keeps frames coming";
   extra.busy = false;
 
-  const std::uint64_t id = app->requests->issue(RequestOwner{7}, extra.next_request_id);
+  const std::uint64_t id = app->requests->issue(extra.next_request_id);
   extra.calls.clear();
   route_dialog_reply(*app, host, dialog::SavePicked{id, std::filesystem::path("/out/e")});
   route_dialog_reply(*app, host, dialog::SavePicked{id, std::filesystem::path("/out/again")});

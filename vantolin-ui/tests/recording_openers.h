@@ -1,4 +1,4 @@
-// Openers and reply handlers that only write down what they were called with.
+// Openers that only write down what they were called with.
 #pragma once
 
 #include <string>
@@ -37,39 +37,6 @@ struct RecordingOpeners {
       return true;
     };
     app.openers.recipe_file = [this](App&, Host&, const Path& path) { calls.push_back("recipe " + path.string()); };
-  }
-
-  void install_handlers(App& app) {
-    auto picked = [this](std::string what) {
-      return [this, what](App&, Host&, std::uint64_t id, const std::optional<Path>& path) {
-        calls.push_back(what + " " + std::to_string(id) + " " + (path ? path->string() : "-"));
-      };
-    };
-    ReplyHandlers& h = app.reply_handlers;
-    h.sdf_save = picked("sdf_save");
-    h.envmaps_save = picked("envmaps_save");
-    h.clip_save = picked("clip_save");
-    h.model_save = picked("model_save");
-    h.scene_export = picked("scene_export");
-    h.image_save = picked("image_save");
-    h.clips_export_folder = picked("clips_export_folder");
-    h.model_export_folder = picked("model_export_folder");
-    h.scene_save_folder = picked("scene_save_folder");
-    h.images_export_folder = picked("images_export_folder");
-    h.model_overlay = picked("model_overlay");
-    h.scene_overlay = picked("scene_overlay");
-    h.scene_pack = [this](App&, Host&, std::uint64_t id, const std::vector<Path>& paths) {
-      std::string text = "scene_pack " + std::to_string(id);
-      for (const Path& p : paths) text += " " + p.string();
-      calls.push_back(text);
-    };
-    auto answered = [this](std::string what) {
-      return [this, what](App&, Host&, std::uint64_t id, bool yes) {
-        calls.push_back(what + " " + std::to_string(id) + (yes ? " yes" : " no"));
-      };
-    };
-    h.model_export_confirm = answered("model_export_confirm");
-    h.scene_confirm = answered("scene_confirm");
   }
 };
 

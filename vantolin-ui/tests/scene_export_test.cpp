@@ -108,7 +108,7 @@ TEST_F(SceneExportTest, CancelledStrayAndFailedAnswers) {
   // The viewport asks for the PNG's file as any Scenes dialog is asked.
   const auto prepare_png = [&](core::BundleBytes bytes, std::uint64_t png_id) {
     app.scenes.png_export = std::pair{std::move(bytes), png_id};
-    record_request(app.scenes.requests, png_id, RequestOwner::Scenes);
+    record_request(app.scenes.requests, png_id);
   };
   prepare_png(core::BundleBytes(1536, 7), id + 100);
   // An id neither asked for: both requests stay.

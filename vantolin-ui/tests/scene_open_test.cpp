@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/busy.h"
@@ -286,17 +287,19 @@ TEST_F(SceneOpenTest, UnsavedChangesAreAskedAboutFirst) {
   EXPECT_EQ(ask->confirm_label, "Discard and Open");
   EXPECT_EQ(ask->id, (1ULL << 40) + 1);
   EXPECT_TRUE(scenes_busy(app.scenes));
-  EXPECT_EQ(app.requests->owner_of(ask->id), RequestOwner::Scenes);
+  EXPECT_TRUE(app.requests->awaits(ask->id));
+  const auto answer = [&](std::uint64_t id, bool yes) { route_dialog_reply(app, host, dialog::Confirmed{id, yes}); };
 
   // An answer to another request is not this one's.
-  app.reply_handlers.scene_confirm(app, host, ask->id + 1, true);
+  app.requests->record(ask->id + 1);
+  answer(ask->id + 1, true);
   const auto* waiting = std::get_if<scene_dialog::ConfirmOpen>(&app.scenes.pending_dialog);
   ASSERT_NE(waiting, nullptr);
   EXPECT_EQ(waiting->id, ask->id);
   EXPECT_EQ(scene().folder, "/b/tiny");
 
   // Cancel: everything of the old scene stays, and nothing is logged.
-  app.reply_handlers.scene_confirm(app, host, ask->id, false);
+  answer(ask->id, false);
   EXPECT_FALSE(scenes_busy(app.scenes));
   EXPECT_EQ(scene().folder, "/b/tiny");
   EXPECT_EQ(scene().edits.unsaved_meshes, (std::set<std::string>{"quad"}));
@@ -309,7 +312,7 @@ TEST_F(SceneOpenTest, UnsavedChangesAreAskedAboutFirst) {
   ASSERT_EQ(host.requests.size(), 2u);
   const std::uint64_t second = std::get<dialog::Confirm>(host.requests[1]).id;
   EXPECT_EQ(second, (1ULL << 40) + 2);
-  app.reply_handlers.scene_confirm(app, host, second, true);
+  answer(second, true);
   EXPECT_EQ(scene().folder, "/b/other");
   EXPECT_TRUE(scene().pending_files.empty());
   EXPECT_EQ(images_in("scene:/b/tiny"), 0u);

@@ -35,7 +35,7 @@ TEST(SceneUvRequests, EachRequestAsksWithItsOwnIdAndOnlyTheLastOfAKindIsKept) {
   EXPECT_TRUE(scenes.uv_editor.host_requests.empty());
   ASSERT_EQ(host.requests.size(), 4u);
   const std::uint64_t first = kScenesRequestStart + 1;
-  for (std::uint64_t i = 0; i < 4; ++i) EXPECT_EQ(scenes.requests->owner_of(first + i), RequestOwner::Scenes) << i;
+  for (std::uint64_t i = 0; i < 4; ++i) EXPECT_TRUE(scenes.requests->awaits(first + i)) << i;
   EXPECT_EQ(scenes.next_request_id, first + 3);
   for (std::uint64_t i = 0; i < 2; ++i) {
     const auto* pick = std::get_if<dialog::PickFile>(&host.requests[i]);

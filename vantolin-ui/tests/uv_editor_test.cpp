@@ -287,7 +287,7 @@ TEST(ModelsUvHost, OverlayDialogAndItsAnswers) {
   EXPECT_EQ(pick.filters[0].extensions, (std::vector<std::string>{"png", "tga", "zorb", "jpg", "jpeg", "webp"}));
   const std::uint64_t id = pick.id;
   EXPECT_EQ(rig.models.overlay_request, id);
-  EXPECT_EQ(rig.models.requests->owner_of(id), RequestOwner::Models);  // so the answer is routed back
+  EXPECT_TRUE(rig.models.requests->awaits(id));  // so the answer is routed back
 
   host.fs.files["/t/trace.png"] = testing::png_image(4, 4);
   host.fs.files["/t/photo.jpg"] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0};
@@ -333,7 +333,7 @@ TEST(ModelsUvHost, LayoutSaveDialogAndItsAnswer) {
   ASSERT_EQ(host.requests.size(), 1u);
   const auto& save = std::get<dialog::SaveFile>(host.requests[0]);
   EXPECT_EQ(save.file_name, "barrel_uv.png");
-  EXPECT_EQ(rig.models.requests->owner_of(save.id), RequestOwner::Models);
+  EXPECT_TRUE(rig.models.requests->awaits(save.id));
   EXPECT_FALSE(on_save_file(rig.models, save.id + 1, std::filesystem::path("/out/a.png"), host, rig.log));
   EXPECT_TRUE(on_save_file(rig.models, save.id, std::filesystem::path("/out/a.png"), host, rig.log));
   EXPECT_EQ(host.fs.files.at("/out/a.png"), png);

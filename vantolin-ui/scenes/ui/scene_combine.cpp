@@ -25,7 +25,7 @@ void wrapped(const std::string& text) { ImGui::TextWrapped("%s", text.c_str()); 
 std::uint64_t ask(ScenesWorkspace& scenes, ScenePackKind kind) {
   const std::uint64_t id = ++scenes.next_request_id;
   scenes.pack_request = ScenePackRequest{id, kind};
-  record_request(scenes.requests, id, RequestOwner::Scenes);
+  record_request(scenes.requests, id);
   return id;
 }
 

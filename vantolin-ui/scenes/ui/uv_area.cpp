@@ -25,7 +25,7 @@ void take_scene_uv_requests(ScenesWorkspace& scenes, Host& host) {
   std::vector<UvHostRequest> requests = std::exchange(scenes.uv_editor.host_requests, {});
   for (UvHostRequest& request : requests) {
     const std::uint64_t id = ++scenes.next_request_id;
-    record_request(scenes.requests, id, RequestOwner::Scenes);
+    record_request(scenes.requests, id);
     if (std::holds_alternative<ChooseOverlay>(request)) {
       scenes.overlay_request = id;
       host.show_dialog(dialog::PickFile{"Choose a UV overlay image",
