@@ -18,10 +18,10 @@
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-core/image/ao/bake.h"
 #include "vantolin-core/image/io/png_writer.h"
-#include "vantolin-ui/channel.h"
 #include "vantolin-ui/images/bakes.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/settings_groups.h"
+#include "vantolin-ui/plumbing/channel.h"
 
 namespace {
 

@@ -33,18 +33,14 @@ UI_FLOORS = ('plumbing', 'shared widgets', 'workspace state', 'the App', 'worksp
 # ui/ its views and the seam the shell's. Found in the tree, so a new workspace is its folder only.
 UI_SHAPED = set()
 UI_FLOOR_OF = {
-    'plumbing': {'app_state', 'batch', 'recipe', 'text',
-                 'worker', 'remote', 'byte_form', 'channel', 'job_runner', 'job_key', 'job_slot', 'kept_back',
-                 'requests', 'textures', 'texture_slot', 'host', 'dialog', 'file_system', 'zip_host',
-                 'bundle_files', 'folder_files', 'frame_pacing', 'pointer_events', 'logo', 'console_model',
-                 'workspace_seam'},
-    'shared widgets': {'view3d', 'uv', 'drawn_text', 'fonts', 'imgui_internals', 'layout', 'row_flow',
-                       'wrapped_runs', 'texture_view', 'cursor'},
+    'plumbing': {'app_state', 'batch', 'console_model', 'logo', 'plumbing', 'recipe', 'text'},
+    'shared widgets': {'cursor', 'drawn_text', 'fonts', 'imgui_internals', 'layout', 'row_flow',
+                       'texture_view', 'uv', 'view3d', 'wrapped_runs'},
     'workspace state': {'image_users'},
-    'the App': {'lib', 'app', 'openers', 'idle', 'open_paths'},
-    'workspace views': {'panels', 'top_bar', 'menu', 'about'},
+    'the App': {'app', 'idle', 'lib', 'open_paths', 'openers'},
+    'workspace views': {'about', 'menu', 'panels', 'top_bar'},
     'commands': {'commands'},
-    'shell': {'app_update', 'dialog_routing', 'workspaces', 'console'},
+    'shell': {'app_update', 'console', 'dialog_routing', 'workspaces'},
 }
 # Not the library's code: its tests, fuzzers and the build-time logo drawer.
 UI_OFF_FLOORS = ('tests', 'fuzz', 'tools')

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "vantolin-ui/textures.h"
+#include "vantolin-ui/plumbing/textures.h"
 
 namespace vantolin::app {
 

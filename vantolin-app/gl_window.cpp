@@ -15,7 +15,7 @@
 #include "vantolin-app/gl_driver_pin.h"
 #include "vantolin-app/start_settings.h"
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/pointer_events.h"
+#include "vantolin-ui/plumbing/pointer_events.h"
 
 namespace vantolin::app {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/dialog.h"
+#include "vantolin-ui/plumbing/dialog.h"
 
 namespace vantolin::app {
 

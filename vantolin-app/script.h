@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "vantolin-ui/app_state/records.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::app {
 

@@ -2,9 +2,9 @@
 #include "vantolin-ui/dialog_routing.h"
 
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/open_paths.h"
+#include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {
 

@@ -1,8 +1,8 @@
 // Hands each answered dialog to whoever asked, by its kind and request id.
 #pragma once
 
-#include "vantolin-ui/dialog.h"
-#include "vantolin-ui/requests.h"
+#include "vantolin-ui/plumbing/dialog.h"
+#include "vantolin-ui/plumbing/requests.h"
 
 namespace vantolin::ui {
 

@@ -8,7 +8,7 @@
 // a paragraph of runs keeps its first line on the frame's baseline. These few lines touch what
 // imgui_internal.h holds.
 #include "vantolin-ui/imgui_internals.h"
-#include "vantolin-ui/frame_pacing.h"
+#include "vantolin-ui/plumbing/frame_pacing.h"
 
 #include <algorithm>
 #include <cmath>

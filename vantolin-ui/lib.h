@@ -19,6 +19,7 @@
 #include "vantolin-ui/app_state/cook_port.h"
 #include "vantolin-ui/app_state/dialog_replies.h"
 #include "vantolin-ui/app_state/model_port.h"
+#include "vantolin-ui/app_state/workspace_seam.h"
 #include "vantolin-ui/console_model.h"
 #include "vantolin-ui/envmaps/workspace.h"
 #include "vantolin-ui/images/workspace.h"
@@ -26,14 +27,13 @@
 #include "vantolin-ui/models/workspace.h"
 #include "vantolin-ui/on_model/state.h"
 #include "vantolin-ui/openers.h"
+#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/plumbing/worker.h"
 #include "vantolin-ui/scenes/workspace.h"
 #include "vantolin-ui/sdf/workspace.h"
 #include "vantolin-ui/sheets/workspace.h"
-#include "vantolin-ui/textures.h"
 #include "vantolin-ui/view3d/port.h"
 #include "vantolin-ui/view3d/viewer.h"
-#include "vantolin-ui/worker.h"
-#include "vantolin-ui/workspace_seam.h"
 
 namespace vantolin::core {
 class ImageCodecs;

@@ -8,10 +8,10 @@
 
 #include "foundation/ascii.h"
 #include "foundation/memory_budget.h"
-#include "vantolin-ui/host.h"
-#include "vantolin-ui/folder_files.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/zip_host.h"
+#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/plumbing/zip_host.h"
+#include "vantolin-ui/recipe/folder_files.h"
 
 namespace vantolin::ui {
 

@@ -1,5 +1,5 @@
 // The built-in workspaces in tab order: the one place that lists them.
-#include "vantolin-ui/workspace_seam.h"
+#include "vantolin-ui/app_state/workspace_seam.h"
 
 #include <algorithm>
 #include <cassert>

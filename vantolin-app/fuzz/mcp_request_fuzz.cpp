@@ -11,8 +11,8 @@
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-app/mcp/catalog.h"
 #include "vantolin-app/mcp/endpoint.h"
-#include "vantolin-ui/channel.h"
 #include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/plumbing/channel.h"
 
 using namespace vantolin::app;
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vantolin-ui/app_state/records.h"
-#include "vantolin-ui/channel.h"
+#include "vantolin-ui/plumbing/channel.h"
 
 namespace vantolin::app {
 

@@ -7,8 +7,8 @@
 
 #include "foundation/result.h"
 #include "vantolin-ui/animations/jobs.h"
-#include "vantolin-ui/byte_form.h"
-#include "vantolin-ui/remote.h"
+#include "vantolin-ui/plumbing/byte_form.h"
+#include "vantolin-ui/plumbing/remote.h"
 
 namespace vantolin::ui {
 

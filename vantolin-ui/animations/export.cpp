@@ -8,9 +8,9 @@
 #include "vantolin-ui/animations/clip_jobs.h"
 #include "vantolin-ui/animations/rig_resolve.h"
 #include "vantolin-ui/batch/batch_file.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/models/export.h"
 #include "vantolin-ui/models/workspace.h"
+#include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/text/number_texts.h"
 
 namespace vantolin::ui {

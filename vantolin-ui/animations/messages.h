@@ -2,8 +2,8 @@
 #pragma once
 
 #include "foundation/result.h"
-#include "vantolin-ui/byte_form.h"
-#include "vantolin-ui/job_key.h"
+#include "vantolin-ui/plumbing/byte_form.h"
+#include "vantolin-ui/plumbing/job_key.h"
 
 #include <compare>
 #include <cstdint>

@@ -23,9 +23,9 @@
 #include "vantolin-ui/animations/preview_clips.h"
 #include "vantolin-ui/animations/rig_model.h"
 #include "vantolin-ui/animations/rig_source.h"
-#include "vantolin-ui/job_slot.h"
 #include "vantolin-ui/models/workspace.h"
-#include "vantolin-ui/requests.h"
+#include "vantolin-ui/plumbing/job_slot.h"
+#include "vantolin-ui/plumbing/requests.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace vantolin::core {

@@ -8,9 +8,9 @@
 #include "foundation/ascii.h"
 #include "vantolin-core/common/recipe/profile_id.h"
 #include "vantolin-core/common/recipe/profiles_file.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "vantolin-ui/host.h"
-#include "vantolin-ui/requests.h"
+#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/plumbing/requests.h"
 
 namespace vantolin::ui {
 

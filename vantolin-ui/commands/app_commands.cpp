@@ -12,12 +12,12 @@
 #include "foundation/memory_budget.h"
 #include "foundation/number_text.h"
 #include "foundation/version.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/open_paths.h"
-#include "vantolin-ui/zip_host.h"
+#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/plumbing/zip_host.h"
 
 namespace vantolin::ui {
 

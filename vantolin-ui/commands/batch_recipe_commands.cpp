@@ -11,8 +11,8 @@
 #include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/batch/batch_run.h"
 #include "vantolin-ui/commands/profile_commands.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {
 namespace {

@@ -12,11 +12,11 @@
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/open_paths.h"
+#include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {
 

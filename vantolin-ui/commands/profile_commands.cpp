@@ -12,8 +12,8 @@
 #include "vantolin-core/common/recipe/recipe_layers.h"
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/commands/describe_profile.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

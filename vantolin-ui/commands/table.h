@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "vantolin-ui/app_state/records.h"
-#include "vantolin-ui/workspace_seam.h"
+#include "vantolin-ui/app_state/workspace_seam.h"
 
 namespace vantolin::ui {
 

@@ -8,10 +8,10 @@
 #include "vantolin-core/image/io/hdr.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/envmaps/workspace.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/replace_content.h"
 #include "vantolin-ui/images/source_file.h"
 #include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {
 

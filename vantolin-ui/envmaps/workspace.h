@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "foundation/result.h"
+#include "vantolin-core/common/log.h"
 #include "vantolin-core/image/envmap/settings.h"
 #include "vantolin-core/image/io/hdr_image.h"
-#include "vantolin-core/common/log.h"
-#include "vantolin-ui/requests.h"
-#include "vantolin-ui/texture_slot.h"
+#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/plumbing/texture_slot.h"
 #include "vantolin-ui/texture_view.h"
 
 namespace vantolin::core {

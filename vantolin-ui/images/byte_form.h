@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-ui/byte_form.h"
 #include "vantolin-ui/images/jobs.h"
-#include "vantolin-ui/remote.h"
+#include "vantolin-ui/plumbing/byte_form.h"
+#include "vantolin-ui/plumbing/remote.h"
 
 namespace vantolin::ui {
 

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "foundation/number_text.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/output_names.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/images/save_format.h"
 #include "vantolin-ui/images/source_file.h"
+#include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {
 

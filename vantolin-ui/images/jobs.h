@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "foundation/result.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-core/image/image_source.h"
 #include "vantolin-core/image/pipeline/pipeline.h"
-#include "vantolin-core/common/settings/settings.h"
-#include "vantolin-ui/remote.h"
-#include "vantolin-ui/worker.h"
+#include "vantolin-ui/plumbing/remote.h"
+#include "vantolin-ui/plumbing/worker.h"
 #include "zorb/zorb.h"
 
 namespace vantolin::ui {

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "foundation/number_text.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/output_names.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/images/save_format.h"
+#include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {
 

@@ -8,12 +8,12 @@
 #include <unordered_map>
 
 #include "foundation/result.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-core/image/encode/codecs.h"
 #include "vantolin-core/image/pipeline/cache.h"
 #include "vantolin-core/image/sdf/sdf_texture.h"
-#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/images/jobs.h"
-#include "vantolin-ui/job_runner.h"
+#include "vantolin-ui/plumbing/job_runner.h"
 
 namespace vantolin::ui {
 

@@ -14,19 +14,19 @@
 #include <variant>
 #include <vector>
 
+#include "vantolin-core/common/log.h"
+#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-core/image/ao/bake.h"
 #include "vantolin-core/image/ao/geometry.h"
 #include "vantolin-core/image/image_source.h"
 #include "vantolin-core/image/io/hdr_image.h"
-#include "vantolin-core/common/log.h"
-#include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/images/hdr_peak.h"
 #include "vantolin-ui/images/jobs.h"
 #include "vantolin-ui/images/sent_sheet.h"
-#include "vantolin-ui/job_slot.h"
-#include "vantolin-ui/remote.h"
-#include "vantolin-ui/requests.h"
-#include "vantolin-ui/textures.h"
+#include "vantolin-ui/plumbing/job_slot.h"
+#include "vantolin-ui/plumbing/remote.h"
+#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/plumbing/textures.h"
 
 namespace vantolin::ui {
 

@@ -3,8 +3,8 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/scenes/quit.h"
 #include "vantolin-ui/scenes/scene_dialogs.h"
 

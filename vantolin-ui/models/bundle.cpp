@@ -8,11 +8,11 @@
 #include "vantolin-core/model/gltf/edits/slot_images.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/model/scene_gltf/from_gltf.h"
-#include "vantolin-ui/bundle_files.h"
-#include "vantolin-ui/folder_files.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/models/export.h"
 #include "vantolin-ui/models/glb.h"
+#include "vantolin-ui/plumbing/bundle_files.h"
+#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/recipe/folder_files.h"
 #include "vantolin-ui/text/number_texts.h"
 
 namespace vantolin::ui {

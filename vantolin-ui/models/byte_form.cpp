@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-ui/kept_back.h"
 #include "vantolin-ui/models/messages.h"
+#include "vantolin-ui/plumbing/kept_back.h"
 
 namespace vantolin::ui {
 

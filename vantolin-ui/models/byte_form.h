@@ -7,9 +7,9 @@
 #include <span>
 
 #include "foundation/result.h"
-#include "vantolin-ui/byte_form.h"
 #include "vantolin-ui/models/worker.h"
-#include "vantolin-ui/remote.h"
+#include "vantolin-ui/plumbing/byte_form.h"
+#include "vantolin-ui/plumbing/remote.h"
 
 namespace vantolin::ui {
 

@@ -9,13 +9,13 @@
 #include "vantolin-core/image/output/encode_for_output.h"
 #include "vantolin-core/model/cook/cook.h"
 #include "vantolin-ui/batch/batch_file.h"
-#include "vantolin-ui/dialog.h"
-#include "vantolin-ui/folder_files.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/busy.h"
 #include "vantolin-ui/models/bundle.h"
 #include "vantolin-ui/models/busy.h"
 #include "vantolin-ui/models/worker.h"
+#include "vantolin-ui/plumbing/dialog.h"
+#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/recipe/folder_files.h"
 #include "vantolin-ui/text/number_texts.h"
 
 namespace vantolin::ui {

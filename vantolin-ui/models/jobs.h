@@ -14,9 +14,9 @@
 #include "vantolin-core/model/gltf/optimize/optimize.h"
 #include "vantolin-core/model/gltf/scene/scene_flatten.h"
 #include "vantolin-ui/models/slots.h"
-#include "vantolin-ui/remote.h"
+#include "vantolin-ui/plumbing/remote.h"
+#include "vantolin-ui/plumbing/worker.h"
 #include "vantolin-ui/view3d/records.h"
-#include "vantolin-ui/worker.h"
 
 namespace vantolin::ui {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/workspace.h"
-#include "vantolin-ui/textures.h"
+#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/plumbing/textures.h"
 
 namespace vantolin::ui {
 

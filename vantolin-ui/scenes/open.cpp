@@ -12,10 +12,10 @@
 #include "qesh/reader.h"
 #include "vantolin-core/common/log.h"
 #include "vantolin-core/model/scene/from_model.h"
-#include "vantolin-ui/bundle_files.h"
-#include "vantolin-ui/folder_files.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/settings_groups.h"
+#include "vantolin-ui/plumbing/bundle_files.h"
+#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/recipe/folder_files.h"
 #include "vantolin-ui/scenes/save.h"
 #include "vantolin-ui/scenes/workspace.h"
 

@@ -8,9 +8,9 @@
 #include "vantolin-core/model/scene/combine.h"
 #include "vantolin-core/model/scene/saved_bundle.h"
 #include "vantolin-core/model/scene/split_scene.h"
-#include "vantolin-ui/bundle_files.h"
-#include "vantolin-ui/folder_files.h"
-#include "vantolin-ui/host.h"
+#include "vantolin-ui/plumbing/bundle_files.h"
+#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/recipe/folder_files.h"
 #include "vantolin-ui/scenes/open.h"
 
 namespace vantolin::ui {

@@ -6,9 +6,9 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/common/log.h"
 #include "vantolin-core/image/image_source.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/scenes/workspace.h"
 
 namespace vantolin::ui {

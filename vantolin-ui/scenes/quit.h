@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "vantolin-ui/dialog.h"
+#include "vantolin-ui/plumbing/dialog.h"
 
 namespace vantolin::ui {
 

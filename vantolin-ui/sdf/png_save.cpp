@@ -1,8 +1,8 @@
 // The distance field as a greyscale PNG: building it, writing it and the save dialog.
 #include "vantolin-core/image/sdf/sdf_texture.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/source_file.h"
 #include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/sdf/workspace.h"
 
 namespace vantolin::ui {

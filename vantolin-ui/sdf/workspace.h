@@ -12,10 +12,10 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/common/log.h"
-#include "vantolin-core/image/sdf/sdf_texture.h"
 #include "vantolin-core/common/settings/sdf_settings.h"
-#include "vantolin-ui/requests.h"
-#include "vantolin-ui/texture_slot.h"
+#include "vantolin-core/image/sdf/sdf_texture.h"
+#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/plumbing/texture_slot.h"
 #include "vantolin-ui/texture_view.h"
 
 namespace vantolin::ui {

@@ -1,8 +1,8 @@
 // Tests of the compact binary form and the worker messages written in it.
 #include "vantolin-ui/animations/messages.h"
-#include "vantolin-ui/byte_form.h"
 #include "vantolin-ui/images/messages.h"
 #include "vantolin-ui/models/messages.h"
+#include "vantolin-ui/plumbing/byte_form.h"
 
 #include <gtest/gtest.h>
 

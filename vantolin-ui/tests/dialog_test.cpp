@@ -1,4 +1,4 @@
-#include "vantolin-ui/dialog.h"
+#include "vantolin-ui/plumbing/dialog.h"
 
 #include <gtest/gtest.h>
 

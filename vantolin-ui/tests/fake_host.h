@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/bundle_files.h"
-#include "vantolin-ui/file_system.h"
-#include "vantolin-ui/host.h"
-#include "vantolin-ui/zip_host.h"
+#include "vantolin-ui/plumbing/bundle_files.h"
+#include "vantolin-ui/plumbing/file_system.h"
+#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/plumbing/zip_host.h"
 
 namespace vantolin::ui::testing {
 

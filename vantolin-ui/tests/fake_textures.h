@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/textures.h"
+#include "vantolin-ui/plumbing/textures.h"
 
 namespace vantolin::ui::testing {
 

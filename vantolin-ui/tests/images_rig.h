@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "vantolin-ui/channel.h"
 #include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/plumbing/channel.h"
 
 namespace vantolin::ui::testing {
 

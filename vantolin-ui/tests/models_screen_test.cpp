@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vantolin-core/model/cook/report.h"
+#include "vantolin-ui/app_state/workspace_seam.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/ui/models_inspector.h"
 #include "vantolin-ui/models/ui/models_screen.h"
@@ -19,7 +20,6 @@
 #include "vantolin-ui/tests/images_rig.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/text/number_texts.h"
-#include "vantolin-ui/workspace_seam.h"
 
 namespace vantolin::ui {
 namespace {

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/memory_budget.h"
+#include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-core/common/zip/zip.h"
-#include "vantolin-ui/folder_files.h"
+#include "vantolin-ui/recipe/folder_files.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/recording_openers.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-ui/folder_files.h"
+#include "vantolin-ui/recipe/folder_files.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/recipe_tree.h"
 

@@ -1,5 +1,5 @@
 // Tests of the channels and the worker threads.
-#include "vantolin-ui/worker.h"
+#include "vantolin-ui/plumbing/worker.h"
 
 #include <gtest/gtest.h>
 

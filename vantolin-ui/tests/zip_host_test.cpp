@@ -1,4 +1,4 @@
-#include "vantolin-ui/zip_host.h"
+#include "vantolin-ui/plumbing/zip_host.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/lib.h"
+#include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/row_flow.h"
 
 namespace vantolin::ui {

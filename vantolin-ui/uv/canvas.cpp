@@ -9,7 +9,7 @@
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
 #include "vantolin-ui/imgui_internals.h"
-#include "vantolin-ui/pointer_events.h"
+#include "vantolin-ui/plumbing/pointer_events.h"
 #include "vantolin-ui/uv/header.h"
 #include "vantolin-ui/uv/paint.h"
 #include "vantolin-ui/uv/tools.h"

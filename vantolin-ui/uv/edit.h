@@ -11,8 +11,8 @@
 #include <imgui.h>
 
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/pointer_events.h"
-#include "vantolin-ui/textures.h"
+#include "vantolin-ui/plumbing/pointer_events.h"
+#include "vantolin-ui/plumbing/textures.h"
 #include "vantolin-ui/uv/store.h"
 #include "vantolin-ui/uv/view.h"
 

@@ -9,9 +9,9 @@
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/row_flow.h"
 
 namespace vantolin::ui {

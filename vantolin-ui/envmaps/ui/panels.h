@@ -8,8 +8,8 @@
 
 #include "vantolin-core/common/log.h"
 #include "vantolin-ui/envmaps/workspace.h"
+#include "vantolin-ui/plumbing/textures.h"
 #include "vantolin-ui/texture_view.h"
-#include "vantolin-ui/textures.h"
 
 namespace vantolin::core {
 class ImageCodecs;

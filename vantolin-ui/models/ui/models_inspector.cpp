@@ -5,18 +5,18 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/dialog.h"
+#include "vantolin-ui/app_state/workspace_seam.h"
 #include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/screen_rules.h"
 #include "vantolin-ui/models/ui/material_panel.h"
 #include "vantolin-ui/models/ui/model_combine.h"
 #include "vantolin-ui/models/ui/models_settings_panel.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/plumbing/dialog.h"
+#include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/text/number_texts.h"
-#include "vantolin-ui/workspace_seam.h"
 
 namespace vantolin::ui {
 

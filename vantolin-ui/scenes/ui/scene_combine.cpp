@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "vantolin-ui/host.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/scenes/pack_split.h"
 
 namespace vantolin::ui {

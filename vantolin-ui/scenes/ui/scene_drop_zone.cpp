@@ -4,7 +4,7 @@
 #include <imgui.h>
 
 #include "vantolin-ui/fonts.h"
-#include "vantolin-ui/host.h"
+#include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "vantolin-core/common/log.h"
+#include "vantolin-ui/plumbing/textures.h"
 #include "vantolin-ui/sdf/workspace.h"
-#include "vantolin-ui/textures.h"
 
 namespace vantolin::ui {
 

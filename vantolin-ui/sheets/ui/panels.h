@@ -6,8 +6,8 @@
 
 #include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
+#include "vantolin-ui/plumbing/textures.h"
 #include "vantolin-ui/sheets/workspace.h"
-#include "vantolin-ui/textures.h"
 
 namespace vantolin::core {
 class ImageCodecs;

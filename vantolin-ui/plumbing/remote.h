@@ -2,9 +2,9 @@
 #pragma once
 
 #include "foundation/result.h"
-#include "vantolin-ui/byte_form.h"
-#include "vantolin-ui/channel.h"
-#include "vantolin-ui/job_runner.h"
+#include "vantolin-ui/plumbing/byte_form.h"
+#include "vantolin-ui/plumbing/channel.h"
+#include "vantolin-ui/plumbing/job_runner.h"
 
 #include <cassert>
 #include <deque>

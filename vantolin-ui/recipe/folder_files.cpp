@@ -1,5 +1,5 @@
 // Every file under a folder, walked through the host so archives list like folders.
-#include "vantolin-ui/folder_files.h"
+#include "vantolin-ui/recipe/folder_files.h"
 
 #include <algorithm>
 

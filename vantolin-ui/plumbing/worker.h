@@ -1,9 +1,9 @@
 // Worker threads: one named thread per worker, jobs in and results out on channels.
 #pragma once
 
-#include "vantolin-ui/channel.h"
-#include "vantolin-ui/job_runner.h"
-#include "vantolin-ui/remote.h"
+#include "vantolin-ui/plumbing/channel.h"
+#include "vantolin-ui/plumbing/job_runner.h"
+#include "vantolin-ui/plumbing/remote.h"
 
 #include <functional>
 #include <memory>

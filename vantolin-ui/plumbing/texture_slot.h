@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "vantolin-ui/textures.h"
+#include "vantolin-ui/plumbing/textures.h"
 
 namespace vantolin::ui {
 

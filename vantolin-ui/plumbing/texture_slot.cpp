@@ -1,5 +1,5 @@
 // Keyed reloading of computed textures.
-#include "vantolin-ui/texture_slot.h"
+#include "vantolin-ui/plumbing/texture_slot.h"
 
 #include <cassert>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "vantolin-ui/app_state/records.h"
-#include "vantolin-ui/dialog.h"
-#include "vantolin-ui/requests.h"
+#include "vantolin-ui/plumbing/dialog.h"
+#include "vantolin-ui/plumbing/requests.h"
 
 namespace vantolin::ui {
 
