@@ -16,7 +16,6 @@
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/ui/inspector/inspector.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/plumbing/channel.h"
@@ -24,6 +23,7 @@
 #include "vantolin-ui/scenes/open.h"
 #include "vantolin-ui/scenes/ui/inspector.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace {
 

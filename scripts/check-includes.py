@@ -33,9 +33,8 @@ UI_FLOORS = ('plumbing', 'shared widgets', 'workspace state', 'the App', 'worksp
 # ui/ its views and the seam the shell's. Found in the tree, so a new workspace is its folder only.
 UI_SHAPED = set()
 UI_FLOOR_OF = {
-    'plumbing': {'app_state', 'batch', 'console_model', 'logo', 'plumbing', 'recipe', 'text'},
-    'shared widgets': {'cursor', 'drawn_text', 'fonts', 'imgui_internals', 'layout', 'row_flow',
-                       'texture_view', 'uv', 'view3d', 'wrapped_runs'},
+    'plumbing': {'app_state', 'batch', 'console_model', 'plumbing', 'recipe', 'text'},
+    'shared widgets': {'uv', 'view3d', 'widgets'},
     'workspace state': {'image_users'},
     'the App': {'app', 'idle', 'lib', 'open_paths', 'openers'},
     'workspace views': {'about', 'menu', 'panels', 'top_bar'},

@@ -14,8 +14,8 @@
 
 #include "vantolin-app/gl_driver_pin.h"
 #include "vantolin-app/start_settings.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/plumbing/pointer_events.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::app {
 

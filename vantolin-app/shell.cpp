@@ -22,7 +22,6 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/animations/start_env.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/cursor.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/idle.h"
 #include "vantolin-ui/image_users.h"
@@ -31,6 +30,7 @@
 #include "vantolin-ui/open_paths.h"
 #include "vantolin-ui/scenes/picked_files.h"
 #include "vantolin-ui/scenes/workspace.h"
+#include "vantolin-ui/widgets/cursor.h"
 
 namespace vantolin::app {
 

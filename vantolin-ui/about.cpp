@@ -8,10 +8,10 @@
 
 #include "foundation/version.h"
 #include "vantolin-core/image/io/png_reader.h"
-#include "vantolin-ui/fonts.h"
-#include "vantolin-ui/imgui_internals.h"
-#include "vantolin-ui/logo.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
+#include "vantolin-ui/widgets/logo.h"
 
 namespace vantolin::ui {
 namespace {

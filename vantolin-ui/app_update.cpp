@@ -11,11 +11,11 @@
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/console.h"
-#include "vantolin-ui/layout.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/top_bar/top_bar.h"
+#include "vantolin-ui/widgets/layout.h"
 
 namespace vantolin::ui {
 

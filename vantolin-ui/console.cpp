@@ -10,10 +10,10 @@
 
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/console_model.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/text/help_text.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 namespace {

@@ -15,7 +15,7 @@
 #include "vantolin-core/image/io/hdr_image.h"
 #include "vantolin-ui/plumbing/requests.h"
 #include "vantolin-ui/plumbing/texture_slot.h"
-#include "vantolin-ui/texture_view.h"
+#include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::core {
 class ImageCodecs;

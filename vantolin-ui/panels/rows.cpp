@@ -11,12 +11,12 @@
 
 #include <imgui_stdlib.h>
 
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
-#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/text/text.h"
-#include "vantolin-ui/wrapped_runs.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
+#include "vantolin-ui/widgets/wrapped_runs.h"
 
 namespace vantolin::ui {
 namespace {

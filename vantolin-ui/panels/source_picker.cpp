@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/widgets/drawn_text.h"
 
 namespace vantolin::ui {
 

@@ -16,7 +16,7 @@
 #include "vantolin-core/image/sdf/sdf_texture.h"
 #include "vantolin-ui/plumbing/requests.h"
 #include "vantolin-ui/plumbing/texture_slot.h"
-#include "vantolin-ui/texture_view.h"
+#include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::ui {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "vantolin-core/image/sheet/pack.h"
-#include "vantolin-ui/texture_view.h"
+#include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::ui {
 

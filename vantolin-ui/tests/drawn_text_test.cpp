@@ -1,5 +1,5 @@
 // Tests of the drawn form of texts: cut past the byte limit, never inside a character.
-#include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/widgets/drawn_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the baked fonts: every face at every size, with the symbols the interface writes.
-#include "vantolin-ui/fonts.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 #include <gtest/gtest.h>
 

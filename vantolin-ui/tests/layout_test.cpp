@@ -1,6 +1,6 @@
 // Tests of the panel layout: top bars stack under each other, and the side panels' splitters
 // drag their widths within 160 to 640 points.
-#include "vantolin-ui/layout.h"
+#include "vantolin-ui/widgets/layout.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>

@@ -15,11 +15,11 @@
 #include "vantolin-ui/models/ui/models_screen.h"
 #include "vantolin-ui/models/ui/models_settings_panel.h"
 #include "vantolin-ui/models/worker.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/images_rig.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/text/number_texts.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 namespace {

@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-#include "vantolin-ui/layout.h"
 #include "vantolin-ui/tests/fake_textures.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
 #include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/widgets/layout.h"
 
 namespace vantolin::ui {
 namespace {

@@ -1,6 +1,6 @@
 // Tests of the texture view's arithmetic (fit, zoom about the pointer, hovering, checkerboard
 // limit, read-out) and of its reaction to the wheel and a double-click in a windowless context.
-#include "vantolin-ui/texture_view.h"
+#include "vantolin-ui/widgets/texture_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,9 +8,9 @@
 
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/panel_window.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 namespace {

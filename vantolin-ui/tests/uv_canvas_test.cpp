@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/tests/fake_textures.h"
 #include "vantolin-ui/tests/fake_uv_store.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 namespace {

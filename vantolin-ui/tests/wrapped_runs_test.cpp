@@ -1,5 +1,5 @@
 // Tests of runs of text wrapped as one paragraph: where lines break, and what each line holds.
-#include "vantolin-ui/wrapped_runs.h"
+#include "vantolin-ui/widgets/wrapped_runs.h"
 
 #include <string>
 #include <vector>
@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 namespace {

@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
-#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/on_model/ui/view.h"
-#include "vantolin-ui/row_flow.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 namespace {

@@ -11,10 +11,10 @@
 #include "vantolin-core/common/recipe/recipe_layers.h"
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/app/recipe_actions.h"
-#include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/plumbing/host.h"
-#include "vantolin-ui/row_flow.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 namespace {

@@ -7,11 +7,11 @@
 #include <imgui.h>
 
 #include "foundation/number_text.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/save_format.h"
-#include "vantolin-ui/imgui_internals.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 

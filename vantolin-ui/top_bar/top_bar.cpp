@@ -9,7 +9,6 @@
 
 #include "vantolin-core/image/image_source.h"
 #include "vantolin-ui/animations/ui/menu.h"
-#include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/save_format.h"
@@ -17,10 +16,11 @@
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/ui/models_screen.h"
 #include "vantolin-ui/plumbing/host.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/scenes/ui/top_bar.h"
 #include "vantolin-ui/top_bar/compare_control.h"
 #include "vantolin-ui/top_bar/profile_and_recipe_menus.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 namespace {

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <string>
 
-#include "vantolin-ui/cursor.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
-#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/plumbing/pointer_events.h"
 #include "vantolin-ui/uv/header.h"
 #include "vantolin-ui/uv/paint.h"
 #include "vantolin-ui/uv/tools.h"
+#include "vantolin-ui/widgets/cursor.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 

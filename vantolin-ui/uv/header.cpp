@@ -7,11 +7,11 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/uv/export.h"
 #include "vantolin-ui/uv/widgets.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 

@@ -8,10 +8,10 @@
 #include <imgui.h>
 
 #include "foundation/number_text.h"
-#include "vantolin-ui/fonts.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/uv/tools.h"
 #include "vantolin-ui/uv/widgets.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 

@@ -12,8 +12,8 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/model/qesh/uv_edit.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/uv/widgets.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 

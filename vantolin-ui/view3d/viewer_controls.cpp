@@ -6,9 +6,9 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/view3d/filtering.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 

@@ -2,8 +2,8 @@
 // mode, shader and filtering, swipe or toggle, and the camera presets.
 #pragma once
 
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/view3d/viewer_state.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 

@@ -7,12 +7,12 @@
 #include "vantolin-ui/animations/rig_resolve.h"
 #include "vantolin-ui/animations/ui/draw.h"
 #include "vantolin-ui/animations/ui/texts.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/plumbing/host.h"
-#include "vantolin-ui/row_flow.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "vantolin-ui/animations/ui/texts.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
-#include "vantolin-ui/imgui_internals.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui::anim_draw {
 

@@ -12,10 +12,10 @@
 #include "vantolin-core/common/settings/animation_fields.h"
 #include "vantolin-ui/animations/ui/draw.h"
 #include "vantolin-ui/animations/ui/texts.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
-#include "vantolin-ui/wrapped_runs.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/wrapped_runs.h"
 
 namespace vantolin::ui {
 

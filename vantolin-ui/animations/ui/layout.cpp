@@ -14,12 +14,12 @@
 #include "vantolin-ui/animations/ui/settings_panel.h"
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/animations/ui/tracks_panel.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/ui/models_screen.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/view3d/viewer_state.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 

@@ -2,8 +2,8 @@
 // playback strip and the before/after preview with its empty-state messages and light overlay.
 #pragma once
 
-#include "vantolin-ui/layout.h"
 #include "vantolin-ui/animations/workspace.h"
+#include "vantolin-ui/widgets/layout.h"
 
 namespace vantolin::ui {
 

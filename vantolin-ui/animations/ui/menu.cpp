@@ -7,11 +7,11 @@
 
 #include "vantolin-ui/animations/ui/draw.h"
 #include "vantolin-ui/animations/ui/texts.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/view3d/filtering.h"
 #include "vantolin-ui/view3d/viewer_controls.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 

@@ -6,9 +6,9 @@
 #include "vantolin-ui/animations/clip_jobs.h"
 #include "vantolin-ui/animations/ui/draw.h"
 #include "vantolin-ui/animations/ui/texts.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 

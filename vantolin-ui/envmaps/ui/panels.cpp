@@ -13,12 +13,12 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/image/colour/hdr_view.h"
 #include "vantolin-core/image/envmap/envmap_fields.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/panels/image_choice.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/side_split.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 

@@ -9,7 +9,7 @@
 #include "vantolin-core/common/log.h"
 #include "vantolin-ui/envmaps/workspace.h"
 #include "vantolin-ui/plumbing/textures.h"
-#include "vantolin-ui/texture_view.h"
+#include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::core {
 class ImageCodecs;

@@ -7,7 +7,7 @@
 #include "vantolin-ui/images/ui/inspector/sections.h"
 #include "vantolin-ui/models/material_values.h"
 #include "vantolin-ui/panels/rows.h"
-#include "vantolin-ui/row_flow.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 

@@ -7,7 +7,7 @@
 
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/panels/rows.h"
-#include "vantolin-ui/row_flow.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 

@@ -6,8 +6,6 @@
 #include <imgui.h>
 
 #include "vantolin-ui/app_state/workspace_seam.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/screen_rules.h"
 #include "vantolin-ui/models/ui/material_panel.h"
@@ -17,6 +15,8 @@
 #include "vantolin-ui/plumbing/dialog.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/text/number_texts.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 

@@ -11,8 +11,6 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/common/log.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/models/screen_rules.h"
@@ -21,10 +19,12 @@
 #include "vantolin-ui/models/uv_host.h"
 #include "vantolin-ui/models/view_scenes.h"
 #include "vantolin-ui/panels/rows.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/uv/editor.h"
 #include "vantolin-ui/view3d/viewer_controls.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 

@@ -2,8 +2,8 @@
 // with its lighting overlay, the view controls and the Models entries of the top bar.
 #pragma once
 
-#include "vantolin-ui/layout.h"
 #include "vantolin-ui/models/workspace.h"
+#include "vantolin-ui/widgets/layout.h"
 
 namespace vantolin::core {
 class MessageLog;

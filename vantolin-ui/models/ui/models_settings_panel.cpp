@@ -7,10 +7,10 @@
 #include <imgui.h>
 
 #include "foundation/number_text.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/text/number_texts.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 

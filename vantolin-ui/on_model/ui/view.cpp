@@ -5,14 +5,14 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/on_model/refresh.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/view3d/bounds.h"
 #include "vantolin-ui/view3d/captions.h"
 #include "vantolin-ui/view3d/filtering.h"
 #include "vantolin-ui/view3d/widget.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 namespace {

@@ -5,12 +5,12 @@
 #include <array>
 #include <string>
 
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/scenes/keys.h"
 #include "vantolin-ui/scenes/ui/inspector_animation.h"
 #include "vantolin-ui/scenes/ui/inspector_materials.h"
 #include "vantolin-ui/scenes/ui/inspector_texts.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 

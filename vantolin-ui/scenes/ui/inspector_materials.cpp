@@ -10,7 +10,6 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/model/scene/texture_edit.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/scenes/diffuse.h"
@@ -18,7 +17,8 @@
 #include "vantolin-ui/scenes/texture_sync.h"
 #include "vantolin-ui/scenes/ui/inspector.h"
 #include "vantolin-ui/text/number_texts.h"
-#include "vantolin-ui/wrapped_runs.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/wrapped_runs.h"
 
 namespace vantolin::ui {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "foundation/number_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/scenes/ui/node_tree.h"
 #include "vantolin-ui/scenes/ui/scene_drop_zone.h"
 #include "vantolin-ui/text/number_texts.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/scenes/ui/scene_combine.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 

@@ -5,12 +5,12 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/scenes/scene_dialogs.h"
 #include "vantolin-ui/scenes/texture_links.h"
 #include "vantolin-ui/scenes/ui/node_tree.h"
 #include "vantolin-ui/scenes/ui/viewport.h"
-#include "vantolin-ui/row_flow.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 

@@ -8,7 +8,6 @@
 #include <imgui.h>
 
 #include "vantolin-ui/lib.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/scenes/scene_dialogs.h"
 #include "vantolin-ui/scenes/texture_links.h"
@@ -19,6 +18,7 @@
 #include "vantolin-ui/scenes/ui/uv_area.h"
 #include "vantolin-ui/scenes/ui/view_pose.h"
 #include "vantolin-ui/view3d/widget.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 namespace {

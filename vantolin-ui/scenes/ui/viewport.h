@@ -6,11 +6,11 @@
 #include <memory>
 #include <optional>
 
-#include "vantolin-ui/layout.h"
 #include "vantolin-ui/scenes/draw_list.h"
 #include "vantolin-ui/view3d/bounds.h"
 #include "vantolin-ui/view3d/filtering.h"
 #include "vantolin-ui/view3d/records.h"
+#include "vantolin-ui/widgets/layout.h"
 
 namespace vantolin::ui {
 

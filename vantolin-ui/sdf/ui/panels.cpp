@@ -12,12 +12,12 @@
 #include "foundation/siphash.h"
 #include "sdf/sdf.h"
 #include "vantolin-core/common/settings/sdf_fields.h"
-#include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/panels/image_choice.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/side_split.h"
-#include "vantolin-ui/texture_view.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::ui {
 

@@ -11,14 +11,14 @@
 
 #include "vantolin-core/image/sheet/pack_fields.h"
 #include "vantolin-core/image/sheet_split/split_fields.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/side_split.h"
-#include "vantolin-ui/row_flow.h"
 #include "vantolin-ui/sheets/members.h"
 #include "vantolin-ui/sheets/overflow_strip.h"
 #include "vantolin-ui/sheets/piece_names.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 

@@ -7,12 +7,12 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/image/quantize/palette_text.h"
-#include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/images/ui/assets/paint.h"
-#include "vantolin-ui/imgui_internals.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 

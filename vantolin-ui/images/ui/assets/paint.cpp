@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/imgui_internals.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 

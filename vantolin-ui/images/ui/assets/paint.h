@@ -7,7 +7,7 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/fonts.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 

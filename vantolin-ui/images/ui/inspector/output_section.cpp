@@ -2,10 +2,10 @@
 // what saving does.
 #include <imgui.h>
 
-#include "vantolin-ui/drawn_text.h"
 #include "vantolin-ui/images/ui/inspector/sections.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/setting_rows.h"
+#include "vantolin-ui/widgets/drawn_text.h"
 
 namespace vantolin::ui::inspector {
 namespace {

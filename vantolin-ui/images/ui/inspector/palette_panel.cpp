@@ -14,11 +14,11 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/common/settings/image_number_fields.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/setting_rows.h"
 #include "vantolin-ui/text/number_texts.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 namespace {

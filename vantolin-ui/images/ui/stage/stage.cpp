@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "vantolin-ui/cursor.h"
-#include "vantolin-ui/fonts.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/lock_colour.h"
 #include "vantolin-ui/images/ui/assets/paint.h"
+#include "vantolin-ui/widgets/cursor.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 

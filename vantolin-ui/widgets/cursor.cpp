@@ -1,5 +1,5 @@
 // The crosshair request of the frame being built (interface thread only).
-#include "vantolin-ui/cursor.h"
+#include "vantolin-ui/widgets/cursor.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // The texture view: fit, zoom about the pointer, pan, checkerboard, outlines, strip and info bar.
-#include "vantolin-ui/texture_view.h"
+#include "vantolin-ui/widgets/texture_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 
 #include "foundation/number_text.h"
 
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/fonts.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
 

@@ -1,5 +1,5 @@
 // The window's fonts, found again by the name each was baked under.
-#include "vantolin-ui/fonts.h"
+#include "vantolin-ui/widgets/fonts.h"
 
 #include <cstdio>
 #include <cstring>

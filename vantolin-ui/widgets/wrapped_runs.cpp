@@ -1,12 +1,12 @@
 // Runs of text laid out as one wrapped paragraph: Dear ImGui 1.86 wraps each text on its own.
-#include "vantolin-ui/wrapped_runs.h"
+#include "vantolin-ui/widgets/wrapped_runs.h"
 
 #include <algorithm>
 #include <string>
 
 #include "foundation/utf8.h"
-#include "vantolin-ui/drawn_text.h"
-#include "vantolin-ui/imgui_internals.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 namespace {

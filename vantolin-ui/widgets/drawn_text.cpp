@@ -1,5 +1,5 @@
 // Texts as Dear ImGui may draw them: cut past a byte limit, at a character boundary.
-#include "vantolin-ui/drawn_text.h"
+#include "vantolin-ui/widgets/drawn_text.h"
 
 #include <imgui.h>
 

@@ -7,7 +7,7 @@
 // panels; list rows reach the content edge, captions walk their glyphs, a checkbox's label wraps and
 // a paragraph of runs keeps its first line on the frame's baseline. These few lines touch what
 // imgui_internal.h holds.
-#include "vantolin-ui/imgui_internals.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 #include "vantolin-ui/plumbing/frame_pacing.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The wrapping row of the top bar.
-#include "vantolin-ui/row_flow.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
-#include "vantolin-ui/imgui_internals.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 

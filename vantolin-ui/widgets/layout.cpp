@@ -1,11 +1,11 @@
 // Panels carved from the main viewport: top bars through Dear ImGui's viewport side bars, side
 // panels and the centre as plain windows, their widths kept in the toolkit's storage.
-#include "vantolin-ui/layout.h"
+#include "vantolin-ui/widgets/layout.h"
 
 #include <algorithm>
 #include <string>
 
-#include "vantolin-ui/imgui_internals.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 
