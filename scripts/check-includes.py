@@ -37,9 +37,9 @@ UI_FLOOR_OF = {
     'shared widgets': {'uv', 'view3d', 'widgets'},
     'workspace state': {'image_users'},
     'the App': {'app', 'idle', 'lib', 'open_paths', 'openers'},
-    'workspace views': {'about', 'menu', 'panels', 'top_bar'},
+    'workspace views': {'menu', 'panels', 'top_bar'},
     'commands': {'commands'},
-    'shell': {'app_update', 'console', 'dialog_routing', 'workspaces'},
+    'shell': {'dialog_routing', 'shell'},
 }
 # Not the library's code: its tests, fuzzers and the build-time logo drawer.
 UI_OFF_FLOORS = ('tests', 'fuzz', 'tools')

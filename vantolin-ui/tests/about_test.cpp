@@ -1,6 +1,6 @@
 // Tests of the About window: the logo made once and shown at most 240 points wide, the texts,
 // and opening and closing through the application's frame.
-#include "vantolin-ui/about.h"
+#include "vantolin-ui/shell/about.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
 // Tests of the console panel drawn in a Dear ImGui context without a window.
-#include "vantolin-ui/console.h"
+#include "vantolin-ui/shell/console.h"
 
 #include <gtest/gtest.h>
 

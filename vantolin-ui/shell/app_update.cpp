@@ -7,13 +7,13 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/about.h"
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/console.h"
 #include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
 #include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/shell/about.h"
+#include "vantolin-ui/shell/console.h"
 #include "vantolin-ui/top_bar/top_bar.h"
 #include "vantolin-ui/widgets/layout.h"
 

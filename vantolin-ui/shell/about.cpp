@@ -1,5 +1,5 @@
 // The About window and the logo it shows.
-#include "vantolin-ui/about.h"
+#include "vantolin-ui/shell/about.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The console panel drawn with Dear ImGui over the console model.
-#include "vantolin-ui/console.h"
+#include "vantolin-ui/shell/console.h"
 
 #include <algorithm>
 #include <cfloat>
