@@ -13,8 +13,8 @@
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::bench {
 

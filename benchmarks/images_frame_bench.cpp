@@ -28,9 +28,9 @@
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
+#include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/images/pipeline_queue.h"
-#include "vantolin-ui/lib.h"
-#include "vantolin-ui/open_paths.h"
 
 namespace {
 

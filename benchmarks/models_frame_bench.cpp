@@ -29,10 +29,10 @@
 #include "vantolin-app/view3d/gl_renderer.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-core/tests/grid_glb.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/models/busy.h"
 #include "vantolin-ui/models/workspace.h"
-#include "vantolin-ui/open_paths.h"
 
 namespace {
 

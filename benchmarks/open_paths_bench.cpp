@@ -10,8 +10,8 @@
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-core/common/zip/zip.h"
-#include "vantolin-ui/lib.h"
-#include "vantolin-ui/open_paths.h"
+#include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/open_paths.h"
 
 namespace vantolin {
 namespace {

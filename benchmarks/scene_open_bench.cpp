@@ -13,7 +13,7 @@
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/draw_list.h"
 #include "vantolin-ui/scenes/open.h"
 

@@ -11,8 +11,8 @@
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-codecs/codec_set.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/busy.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/open.h"
 #include "vantolin-ui/scenes/save.h"
 

@@ -14,8 +14,8 @@
 #include "benchmarks/scratch_dir.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/lib.h"
 
 namespace {
 

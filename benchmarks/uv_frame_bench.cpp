@@ -22,7 +22,7 @@
 #include "vantolin-core/model/gltf/accessors/accessor.h"
 #include "vantolin-core/model/gltf/document/document.h"
 #include "vantolin-core/model/gltf/write/write.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/plumbing/pointer_events.h"
 

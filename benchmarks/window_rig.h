@@ -21,7 +21,7 @@
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-app/gl_window.h"
 #include "vantolin-codecs/codec_set.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 
 namespace vantolin::bench {
 

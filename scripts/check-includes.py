@@ -33,10 +33,10 @@ UI_FLOORS = ('plumbing', 'shared widgets', 'workspace state', 'the App', 'worksp
 # ui/ its views and the seam the shell's. Found in the tree, so a new workspace is its folder only.
 UI_SHAPED = set()
 UI_FLOOR_OF = {
-    'plumbing': {'app_state', 'batch', 'console_model', 'plumbing', 'recipe', 'text'},
+    'plumbing': {'app_state', 'batch', 'plumbing', 'recipe', 'text'},
     'shared widgets': {'uv', 'view3d', 'widgets'},
     'workspace state': {'image_users'},
-    'the App': {'app', 'idle', 'lib', 'open_paths', 'openers'},
+    'the App': {'app'},
     'workspace views': {'menu', 'panels', 'top_bar'},
     'commands': {'commands'},
     'shell': {'dialog_routing', 'shell'},

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app_state/records.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::app {

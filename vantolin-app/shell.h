@@ -16,7 +16,7 @@
 #include "vantolin-app/script.h"
 #include "vantolin-app/viewer_env.h"
 #include "vantolin-app/window_loop.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 
 namespace vantolin::app {
 

@@ -1,9 +1,9 @@
 // Hands each answered dialog to whoever asked, by its kind and the range of its request id.
 #include "vantolin-ui/dialog_routing.h"
 
+#include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/lib.h"
-#include "vantolin-ui/open_paths.h"
 #include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {

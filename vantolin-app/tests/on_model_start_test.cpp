@@ -6,7 +6,7 @@
 
 #include "vantolin-app/shell.h"
 #include "vantolin-core/common/recipe/builtin_profiles.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 
 namespace vantolin::app {
 namespace {

@@ -14,8 +14,8 @@
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-app/gl_window.h"
 #include "vantolin-codecs/codec_set.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::app::testing {
 

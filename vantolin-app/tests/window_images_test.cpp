@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "foundation/tests/scratch.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-app/gl_textures.h"
 #include "vantolin-app/gl_window.h"
 #include "vantolin-app/tests/window_frames.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/lib.h"
-#include "foundation/tests/scratch.h"
 
 namespace vantolin::app {
 namespace {

@@ -4,13 +4,13 @@
 #include "vantolin-ui/animations/busy.h"
 #include "vantolin-ui/animations/clip_jobs.h"
 #include "vantolin-ui/animations/export.h"
-#include "vantolin-ui/animations/ui/layout.h"
-#include "vantolin-ui/animations/update.h"
-#include "vantolin-ui/commands/anim_commands.h"
 #include "vantolin-ui/animations/open_clip.h"
 #include "vantolin-ui/animations/status.h"
+#include "vantolin-ui/animations/ui/layout.h"
+#include "vantolin-ui/animations/update.h"
+#include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/commands/anim_commands.h"
 #include "vantolin-ui/dialog_routing.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

@@ -1,8 +1,8 @@
 // The default openers, each workspace filling in its own.
-#include "vantolin-ui/openers.h"
+#include "vantolin-ui/app/openers.h"
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/recipe_actions.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

@@ -8,8 +8,8 @@
 #include "foundation/ascii.h"
 #include "vantolin-core/common/recipe/profile_id.h"
 #include "vantolin-core/common/recipe/profiles_file.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/settings_groups.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {

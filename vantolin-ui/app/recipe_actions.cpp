@@ -12,8 +12,8 @@
 #include "vantolin-core/common/recipe/profile_id.h"
 #include "vantolin-core/common/recipe/profile_notation.h"
 #include "vantolin-core/common/recipe/recipe_layers.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/settings_groups.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/recipe/recipe_files.h"
 

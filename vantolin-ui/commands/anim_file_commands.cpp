@@ -8,9 +8,9 @@
 #include "vantolin-core/model/anim/animation_glb.h"
 #include "vantolin-ui/animations/export.h"
 #include "vantolin-ui/animations/rig_resolve.h"
+#include "vantolin-ui/app/idle.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/anim_commands.h"
-#include "vantolin-ui/idle.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

@@ -8,9 +8,9 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/common/settings/animation_fields.h"
 #include "vantolin-ui/animations/workspace.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/anim_commands.h"
 #include "vantolin-ui/commands/model_commands.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

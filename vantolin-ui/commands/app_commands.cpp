@@ -12,10 +12,10 @@
 #include "foundation/memory_budget.h"
 #include "foundation/number_text.h"
 #include "foundation/version.h"
-#include "vantolin-ui/idle.h"
+#include "vantolin-ui/app/idle.h"
+#include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/images/open_image.h"
-#include "vantolin-ui/lib.h"
-#include "vantolin-ui/open_paths.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/plumbing/zip_host.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/app_commands.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/batch/batch_run.h"
 #include "vantolin-ui/commands/profile_commands.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {

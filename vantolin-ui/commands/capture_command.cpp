@@ -7,10 +7,10 @@
 
 #include "vantolin-core/image/capture.h"
 #include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/images/save_format.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

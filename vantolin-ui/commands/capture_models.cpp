@@ -2,7 +2,7 @@
 #include "vantolin-ui/commands/capture_models.h"
 
 #include "vantolin-ui/animations/preview_draw.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/view3d/capture.h"
 
 namespace vantolin::ui {

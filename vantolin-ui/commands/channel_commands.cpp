@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/common/js_space.h"
 #include "vantolin-core/common/settings/enum_text.h"
+#include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/commands/number.h"
 #include "vantolin-ui/commands/settings_patch.h"
 #include "vantolin-ui/images/channel_ops.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

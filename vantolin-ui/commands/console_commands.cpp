@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/text/help_text.h"
 
 namespace vantolin::ui {

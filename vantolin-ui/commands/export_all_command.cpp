@@ -3,9 +3,9 @@
 #include <string>
 #include <variant>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/images/export_images.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

@@ -9,13 +9,13 @@
 #include "foundation/utf8.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/smallest/smallest_webp.h"
+#include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
-#include "vantolin-ui/lib.h"
-#include "vantolin-ui/open_paths.h"
 #include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {

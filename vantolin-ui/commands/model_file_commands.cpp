@@ -6,13 +6,13 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/commands/model_commands.h"
 #include "vantolin-ui/images/busy.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/bundle.h"
 #include "vantolin-ui/models/busy.h"
-#include "vantolin-ui/open_paths.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "vantolin-core/model/cook/report.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/model_commands.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

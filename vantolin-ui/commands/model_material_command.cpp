@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/model_commands.h"
 #include "vantolin-ui/commands/number.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/material_values.h"
 
 namespace vantolin::ui {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/model_commands.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/text/text.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "foundation/number_text.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/commands/model_commands.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

@@ -10,9 +10,9 @@
 #include "vantolin-core/common/recipe/profile_notation.h"
 #include "vantolin-core/common/recipe/profiles_file.h"
 #include "vantolin-core/common/recipe/recipe_layers.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/commands/describe_profile.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/text/text.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "foundation/memory_budget.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/parse.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/export.h"
 #include "vantolin-ui/scenes/save.h"
 #include "vantolin-ui/text/text.h"

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "foundation/number_text.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/scene_pack_commands.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/keys.h"
 
 namespace vantolin::ui {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/pack_split.h"
 #include "vantolin-ui/text/text.h"
 

@@ -12,11 +12,11 @@
 
 #include "foundation/number_text.h"
 #include "sdf/sdf.h"
-#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/common/settings/sdf_fields.h"
 #include "vantolin-core/common/settings/sdf_settings.h"
+#include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_target.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

@@ -10,10 +10,10 @@
 #include "vantolin-core/image/sheet/description.h"
 #include "vantolin-core/image/sheet/pack_fields.h"
 #include "vantolin-core/image/sheet_split/split_fields.h"
+#include "vantolin-ui/app/idle.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_target.h"
-#include "vantolin-ui/idle.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/sheets/members.h"
 #include "vantolin-ui/sheets/piece_names.h"
 

@@ -10,11 +10,11 @@
 #include "vantolin-core/common/js_space.h"
 #include "vantolin-core/common/settings/enum_text.h"
 #include "vantolin-core/common/settings/image_number_fields.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_summaries.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/commands/settings_patch.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "foundation/number_text.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/viewer_commands.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/capture_models.h"
 #include "vantolin-ui/commands/viewer_commands.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/view3d/capture.h"
 #include "vantolin-ui/view3d/port.h"
 

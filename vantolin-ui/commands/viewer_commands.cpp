@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/model_commands.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/view_scenes.h"
 
 namespace vantolin::ui {

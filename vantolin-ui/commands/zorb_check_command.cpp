@@ -4,11 +4,11 @@
 #include <variant>
 
 #include "foundation/number_text.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_export.h"
 #include "vantolin-ui/commands/image_target.h"
 #include "vantolin-ui/images/save_format.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

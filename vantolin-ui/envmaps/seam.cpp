@@ -2,8 +2,8 @@
 #include "vantolin-ui/envmaps/seam.h"
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/envmaps/ui/panels.h"
-#include "vantolin-ui/lib.h"
 
 namespace vantolin::ui {
 

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/busy.h"
@@ -14,7 +15,6 @@
 #include "vantolin-ui/images/ui/assets/assets_panel.h"
 #include "vantolin-ui/images/ui/inspector/inspector.h"
 #include "vantolin-ui/images/ui/stage/stage.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/on_model/ui/view.h"
 #include "vantolin-ui/top_bar/save_compare.h"
 #include "vantolin-ui/widgets/drawn_text.h"

@@ -2,11 +2,11 @@
 #include "vantolin-ui/models/seam.h"
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/model_commands.h"
 #include "vantolin-ui/commands/viewer_commands.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/paint_handback.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/bake_sources.h"
 #include "vantolin-ui/models/busy.h"
 #include "vantolin-ui/models/export.h"

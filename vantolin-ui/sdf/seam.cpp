@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <utility>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/commands/sdf_commands.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/sdf/ui/panels.h"
 
 namespace vantolin::ui {

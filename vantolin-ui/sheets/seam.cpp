@@ -1,7 +1,7 @@
 // The Sheets workspace's seam: its panels.
 #include "vantolin-ui/sheets/seam.h"
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/sheets/ui/panels.h"
 
 namespace vantolin::ui {

@@ -7,9 +7,9 @@
 
 #include <imgui.h>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/shell/about.h"

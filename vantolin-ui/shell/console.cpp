@@ -8,9 +8,9 @@
 
 #include <imgui.h>
 
+#include "vantolin-ui/app/console_model.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/console_model.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/text/help_text.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/imgui_internals.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/console_model.h"
+#include "vantolin-ui/app/console_model.h"
 
 namespace vantolin::ui {
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/menu/menu_bar.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/fake_textures.h"

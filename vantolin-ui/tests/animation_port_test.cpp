@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app_state/animation_port.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/clip_fixture.h"
 
 namespace vantolin::ui {

@@ -9,10 +9,10 @@
 
 #include "foundation/ascii.h"
 #include "vantolin-core/tests/anim_fixture.h"
+#include "vantolin-ui/app/idle.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/dialog_routing.h"
-#include "vantolin-ui/idle.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/clip_fixture.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"

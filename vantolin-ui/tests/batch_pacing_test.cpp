@@ -1,7 +1,7 @@
 // While a batch run is under way, each frame asks for the next one at once: one file per frame.
 #include <gtest/gtest.h>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::ui {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/describe.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::ui {

@@ -1,5 +1,5 @@
 // Tests of the console panel's model: suggestions, argument hint, history browsing and key actions.
-#include "vantolin-ui/console_model.h"
+#include "vantolin-ui/app/console_model.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/save_image.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/recording_openers.h"

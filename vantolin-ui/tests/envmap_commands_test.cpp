@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 

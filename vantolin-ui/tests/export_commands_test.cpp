@@ -8,10 +8,10 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/image/io/png_reader.h"
 #include "vantolin-core/image/io/tga.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/queue.h"
 #include "vantolin-ui/dialog_routing.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 

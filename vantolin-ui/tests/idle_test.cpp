@@ -1,5 +1,5 @@
 // Tests of the idle and settled tests over a table of application states.
-#include "vantolin-ui/idle.h"
+#include "vantolin-ui/app/idle.h"
 
 #include <functional>
 #include <string>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::ui {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/queries.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
 #include "vantolin-ui/tests/scene_fixtures.h"

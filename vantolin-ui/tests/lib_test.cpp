@@ -1,5 +1,5 @@
 // Tests of the application state as it is built: its start values, its workers and its look.
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 
 #include <algorithm>
 #include <chrono>

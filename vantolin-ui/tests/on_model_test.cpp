@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/update.h"
 #include "vantolin-ui/images/worker.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/update.h"
 #include "vantolin-ui/models/view_scenes.h"

@@ -1,5 +1,5 @@
 // Tests of classifying paths by name and of what opening them reports when nothing opens.
-#include "vantolin-ui/open_paths.h"
+#include "vantolin-ui/app/open_paths.h"
 
 #include <new>
 #include <string>
@@ -9,8 +9,8 @@
 
 #include "foundation/memory_budget.h"
 #include "vantolin-core/common/zip/zip.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/recipe/folder_files.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/recording_openers.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::ui {

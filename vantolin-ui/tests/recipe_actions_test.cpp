@@ -9,10 +9,10 @@
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/tests/recipe_keys.h"
+#include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/settings_groups.h"
-#include "vantolin-ui/lib.h"
-#include "vantolin-ui/open_paths.h"
 #include "vantolin-ui/recipe/recipe_files.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/recipe_tree.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 
 namespace vantolin::ui::testing {
 

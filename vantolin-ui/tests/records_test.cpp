@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::ui {

@@ -8,9 +8,9 @@
 #include "vantolin-core/model/scene/texture_edit.h"
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/picked_files.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/scene_fixtures.h"

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "vantolin-core/tests/interop_tools.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/ui/viewport.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
 #include "vantolin-ui/view3d/draw_list.h"

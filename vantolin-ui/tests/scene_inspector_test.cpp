@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/tests/node_tool.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/texture_sync.h"
 #include "vantolin-ui/scenes/ui/inspector_animation.h"
 #include "vantolin-ui/scenes/ui/inspector_materials.h"

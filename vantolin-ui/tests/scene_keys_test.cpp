@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
 

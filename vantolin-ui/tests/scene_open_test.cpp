@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/settings_groups.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/scene_fixtures.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/scenes/store.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/scenes/ui/scene_combine.h"
 #include "vantolin-ui/tests/panel_window.h"

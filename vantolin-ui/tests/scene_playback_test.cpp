@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/ui/scene_playback.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/model/scene/bundle.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
 
 namespace vantolin::ui {

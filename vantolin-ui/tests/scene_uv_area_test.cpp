@@ -11,8 +11,8 @@
 #include <imgui_internal.h>
 
 #include "vantolin-core/image/io/png_writer.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/dialog_routing.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/scenes/store.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"

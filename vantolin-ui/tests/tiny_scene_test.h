@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
 
 namespace vantolin::ui::testing {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/export_images.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/widgets/row_flow.h"

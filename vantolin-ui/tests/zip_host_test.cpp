@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/common/zip/zip.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/hostile_archives.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/on_model/ui/view.h"
 #include "vantolin-ui/widgets/imgui_internals.h"
 #include "vantolin-ui/widgets/row_flow.h"

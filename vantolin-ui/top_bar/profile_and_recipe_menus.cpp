@@ -9,9 +9,9 @@
 #include <imgui.h>
 
 #include "vantolin-core/common/recipe/recipe_layers.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/app/recipe_actions.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/row_flow.h"

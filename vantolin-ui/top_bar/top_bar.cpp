@@ -9,11 +9,11 @@
 
 #include "vantolin-core/image/image_source.h"
 #include "vantolin-ui/animations/ui/menu.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/save_format.h"
 #include "vantolin-ui/images/save_image.h"
-#include "vantolin-ui/lib.h"
 #include "vantolin-ui/models/ui/models_screen.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/scenes/ui/top_bar.h"

@@ -14,7 +14,7 @@
 #include "vantolin-ui/animations/ui/settings_panel.h"
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/animations/ui/tracks_panel.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/models/ui/models_screen.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/view3d/viewer_state.h"

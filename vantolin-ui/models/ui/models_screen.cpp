@@ -11,7 +11,7 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/common/log.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/models/screen_rules.h"
 #include "vantolin-ui/models/ui/models_inspector.h"

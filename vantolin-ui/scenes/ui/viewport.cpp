@@ -7,7 +7,7 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/scenes/scene_dialogs.h"
 #include "vantolin-ui/scenes/texture_links.h"

@@ -1,5 +1,5 @@
 // Opening paths: classifying each by its name, reading it through the host, handing it on.
-#include "vantolin-ui/open_paths.h"
+#include "vantolin-ui/app/open_paths.h"
 
 #include <algorithm>
 #include <new>
@@ -8,7 +8,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/memory_budget.h"
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/plumbing/zip_host.h"
 #include "vantolin-ui/recipe/folder_files.h"

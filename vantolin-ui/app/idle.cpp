@@ -1,9 +1,9 @@
 // The idle and settled tests: every workspace's busy test and export, through its seam.
-#include "vantolin-ui/idle.h"
+#include "vantolin-ui/app/idle.h"
 
 #include <algorithm>
 
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 
 namespace vantolin::ui {
 

@@ -1,5 +1,5 @@
 // Building the application state: the look, the three workers and every workspace's start state.
-#include "vantolin-ui/lib.h"
+#include "vantolin-ui/app/lib.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // The console panel's suggestions, argument hint, history browsing and key actions.
-#include "vantolin-ui/console_model.h"
+#include "vantolin-ui/app/console_model.h"
 
 #include <algorithm>
 
