@@ -14,7 +14,7 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 
 namespace vantolin::bench {
 

@@ -83,8 +83,8 @@ class CoreGroups(unittest.TestCase):
 
 
 UI_TABLE = 'set(VANTOLIN_LAYERS\n  "foundation:"\n  "vantolin-core: foundation"\n  "vantolin-ui: vantolin-core"\n)\n'
-UI_HEADERS = ('app/lib.h', 'plumbing/host.h', 'images/workspace.h', 'images/ui/stage.h', 'commands/queue.h', 'view3d/camera.h',
-              'uv/store.h')
+UI_HEADERS = ('app/lib.h', 'plumbing/host.h', 'images/workspace.h', 'images/ui/stage.h', 'commands/registry/queue.h',
+              'view3d/camera.h', 'uv/store.h', 'commands/image_commands.h')
 
 # (files under vantolin-ui with what each includes, a part of the fault printed, or None when allowed)
 UI_CASES = [
@@ -95,14 +95,23 @@ UI_CASES = [
     ([('images/workspace.cpp', 'app/lib.h')],
      'vantolin-ui/images/workspace.cpp:1: workspace state may not include "vantolin-ui/app/lib.h", which is the App'),
     ([('plumbing/host.cpp', 'images/workspace.h')], 'plumbing may not include "vantolin-ui/images/workspace.h"'),
-    ([('images/ui/stage.cpp', 'commands/queue.h')], 'workspace views may not include "vantolin-ui/commands/queue.h"'),
-    ([('gadgets/knob.cpp', 'plumbing/host.h')], 'vantolin-ui/gadgets/knob.cpp: its module gadgets stands on none of the floors'),
+    ([('images/ui/stage.cpp', 'commands/registry/queue.h')],
+     'workspace views may not include "vantolin-ui/commands/registry/queue.h"'),
+    ([('gadgets/knob.cpp', 'plumbing/host.h')],
+     'vantolin-ui/gadgets/knob.cpp: its module gadgets stands on none of the floors'),
     # A new workspace is its folder alone: a seam gives it the workspace's shape.
     ([('gizmo/seam.cpp', 'app/lib.h'), ('gizmo/state.cpp', 'plumbing/host.h')], None),
-    ([('gizmo/seam.cpp', 'app/lib.h'), ('gizmo/state.cpp', 'app/lib.h')], 'workspace state may not include "vantolin-ui/app/lib.h"'),
+    ([('gizmo/seam.cpp', 'app/lib.h'), ('gizmo/state.cpp', 'app/lib.h')],
+     'workspace state may not include "vantolin-ui/app/lib.h"'),
     # Two modules of one floor that include each other.
     ([('view3d/camera.cpp', 'uv/store.h'), ('uv/store.cpp', 'view3d/camera.h')],
      'vantolin-ui: its modules include in a circle: uv -> view3d -> uv'),
+    # The command families stand on the registry, never the other way round.
+    ([('commands/image_commands.cpp', 'commands/registry/queue.h')], None),
+    ([('commands/registry/queue.cpp', 'commands/image_commands.h')],
+     'command registry may not include "vantolin-ui/commands/image_commands.h", which is commands'),
+    ([('commands/extras/knob.cpp', 'app/lib.h')],
+     'vantolin-ui/commands/extras/knob.cpp: its module commands/extras stands on none of the floors'),
 ]
 
 

@@ -25,10 +25,12 @@ GRAPHED = ('vantolin-core', 'vantolin-ui')
 
 # vantolin-ui stands on floors, lowest first; a file includes only its own floor and those below,
 # and its modules (a folder, a workspace's ui/ or seam, a top-level file) include in no circle.
-# The App (lib.h) holds every workspace's state, so it stands above them; the views and the
-# commands work on it, and the shell runs the frame and wires the workspaces in through their
+# The App (app/lib.h) holds every workspace's state, so it stands above them; the views and the
+# commands work on it (the command families on the registry: parsing, the queue, the shared
+# arguments), and the shell runs the frame and wires the workspaces in through their
 # seams (a seam names its views and the App's hooks, so it is the shell's, not its folder's).
-UI_FLOORS = ('plumbing', 'shared widgets', 'workspace state', 'the App', 'workspace views', 'commands', 'shell')
+UI_FLOORS = ('plumbing', 'shared widgets', 'workspace state', 'the App', 'workspace views',
+             'command registry', 'commands', 'shell')
 # A folder with a seam or a ui/ folder has a workspace's shape: its own files are workspace state,
 # ui/ its views and the seam the shell's. Found in the tree, so a new workspace is its folder only.
 UI_SHAPED = set()
@@ -38,6 +40,7 @@ UI_FLOOR_OF = {
     'workspace state': {'image_users'},
     'the App': {'app'},
     'workspace views': {'menu', 'panels', 'top_bar'},
+    'command registry': {'commands/registry'},
     'commands': {'commands'},
     'shell': {'dialog_routing', 'shell'},
 }
@@ -55,11 +58,13 @@ def ui_shaped_folders(root):
 
 
 def ui_module(rel):
-    """The module of a vantolin-ui file: a folder's ui/ or seam, the rest of the folder, or a
-    top-level file. None off the floors."""
+    """The module of a vantolin-ui file: a folder's ui/ or seam, a folder under commands/, the rest of
+    the folder, or a top-level file. None off the floors."""
     parts = rel.split('/')
     if parts[1] in UI_OFF_FLOORS:
         return None
+    if len(parts) > 3 and parts[1] == 'commands':
+        return 'commands/' + parts[2]
     if len(parts) == 2:
         return os.path.splitext(parts[1])[0]
     if len(parts) > 3 and parts[2] == 'ui':
@@ -78,7 +83,7 @@ def ui_floor(module):
             return floor
     folder, _, part = module.partition('/')
     if part:
-        return {'ui': 'workspace views', 'seam': 'shell'}[part]
+        return {'ui': 'workspace views', 'seam': 'shell'}.get(part)
     return 'workspace state' if folder in UI_SHAPED else None
 
 

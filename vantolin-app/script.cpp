@@ -5,8 +5,8 @@
 
 #include "vantolin-app/disk_file_system.h"
 #include "vantolin-ui/app_state/command_queue.h"
-#include "vantolin-ui/commands/parse.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/parse.h"
+#include "vantolin-ui/commands/registry/queue.h"
 
 namespace vantolin::app {
 

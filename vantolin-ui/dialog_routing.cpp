@@ -3,7 +3,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {

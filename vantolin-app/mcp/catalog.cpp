@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "vantolin-app/mcp/endpoint.h"
-#include "vantolin-ui/commands/describe.h"
+#include "vantolin-ui/commands/registry/describe.h"
 
 namespace vantolin::app {
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "vantolin-ui/commands/describe.h"
+#include "vantolin-ui/commands/registry/describe.h"
 
 namespace vantolin::app {
 

@@ -14,7 +14,7 @@
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-app/tests/mcp_support.h"
 #include "vantolin-core/tests/memory_limit.h"
-#include "vantolin-ui/commands/describe.h"
+#include "vantolin-ui/commands/registry/describe.h"
 
 namespace vantolin::app {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "vantolin-ui/commands/queue.h"
-#include "vantolin-ui/tests/fake_host.h"
 #include "foundation/tests/scratch.h"
+#include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::app {
 namespace {

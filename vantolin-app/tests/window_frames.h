@@ -15,7 +15,7 @@
 #include "vantolin-app/gl_window.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 
 namespace vantolin::app::testing {
 

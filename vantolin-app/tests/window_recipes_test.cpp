@@ -23,7 +23,7 @@
 #include "vantolin-core/common/zip/zip.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::app {

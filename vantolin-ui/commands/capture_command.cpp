@@ -9,7 +9,7 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
-#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/images/save_format.h"
 
 namespace vantolin::ui {

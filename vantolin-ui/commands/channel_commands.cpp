@@ -10,10 +10,10 @@
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
-#include "vantolin-ui/commands/image_summaries.h"
-#include "vantolin-ui/commands/image_target.h"
-#include "vantolin-ui/commands/number.h"
-#include "vantolin-ui/commands/settings_patch.h"
+#include "vantolin-ui/commands/registry/image_summaries.h"
+#include "vantolin-ui/commands/registry/image_target.h"
+#include "vantolin-ui/commands/registry/number.h"
+#include "vantolin-ui/commands/registry/settings_patch.h"
 #include "vantolin-ui/images/channel_ops.h"
 
 namespace vantolin::ui {

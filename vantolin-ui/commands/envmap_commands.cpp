@@ -12,10 +12,10 @@
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/envmap/envmap_fields.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/cube_layout_args.h"
 #include "vantolin-ui/commands/image_commands.h"
-#include "vantolin-ui/commands/image_summaries.h"
-#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/commands/registry/cube_layout_args.h"
+#include "vantolin-ui/commands/registry/image_summaries.h"
+#include "vantolin-ui/commands/registry/image_target.h"
 
 namespace vantolin::ui {
 

@@ -9,7 +9,7 @@
 #include "vantolin-core/image/envmap/envmap_fields.h"
 #include "vantolin-core/image/sheet/pack_fields.h"
 #include "vantolin-core/image/sheet_split/split_fields.h"
-#include "vantolin-ui/commands/image_summaries.h"
+#include "vantolin-ui/commands/registry/image_summaries.h"
 
 namespace vantolin::ui {
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/images/save_format.h"
 #include "vantolin-ui/images/save_image.h"
 

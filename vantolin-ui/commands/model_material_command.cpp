@@ -6,7 +6,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/model_commands.h"
-#include "vantolin-ui/commands/number.h"
+#include "vantolin-ui/commands/registry/number.h"
 #include "vantolin-ui/models/material_values.h"
 
 namespace vantolin::ui {

@@ -8,7 +8,7 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-ui/commands/model_commands.h"
-#include "vantolin-ui/commands/number.h"
+#include "vantolin-ui/commands/registry/number.h"
 #include "vantolin-ui/models/workspace.h"
 #include "vantolin-ui/text/text.h"
 

@@ -12,7 +12,7 @@
 #include "vantolin-core/common/recipe/recipe_layers.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/profile_ops.h"
-#include "vantolin-ui/commands/describe_profile.h"
+#include "vantolin-ui/commands/registry/describe_profile.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/text/text.h"
 

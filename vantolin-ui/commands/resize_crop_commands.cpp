@@ -10,9 +10,9 @@
 #include "vantolin-core/image/pipeline/cache.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
-#include "vantolin-ui/commands/image_summaries.h"
-#include "vantolin-ui/commands/image_target.h"
-#include "vantolin-ui/commands/settings_patch.h"
+#include "vantolin-ui/commands/registry/image_summaries.h"
+#include "vantolin-ui/commands/registry/image_target.h"
+#include "vantolin-ui/commands/registry/settings_patch.h"
 
 namespace vantolin::ui {
 

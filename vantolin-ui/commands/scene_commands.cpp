@@ -9,7 +9,7 @@
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/model/scene/texture_edit.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/scenes/diffuse.h"

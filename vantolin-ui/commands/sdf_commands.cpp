@@ -16,7 +16,7 @@
 #include "vantolin-core/common/settings/sdf_settings.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/commands/registry/image_target.h"
 
 namespace vantolin::ui {
 

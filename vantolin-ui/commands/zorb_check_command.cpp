@@ -7,7 +7,7 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_export.h"
-#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/images/save_format.h"
 
 namespace vantolin::ui {

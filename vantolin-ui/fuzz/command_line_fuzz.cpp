@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-ui/commands/parse.h"
+#include "vantolin-ui/commands/registry/parse.h"
 #include "vantolin-ui/commands/table.h"
 
 using namespace vantolin::ui;

@@ -9,7 +9,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/profile_ops.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/menu/menu_bar.h"
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/shell/about.h"

@@ -10,7 +10,7 @@
 
 #include "vantolin-ui/app/console_model.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/text/help_text.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/imgui_internals.h"

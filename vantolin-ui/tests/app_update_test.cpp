@@ -11,7 +11,7 @@
 
 #include "vantolin-ui/app/idle.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"

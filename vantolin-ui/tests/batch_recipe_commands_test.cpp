@@ -9,7 +9,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 

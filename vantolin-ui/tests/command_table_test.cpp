@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-ui/commands/describe.h"
+#include "vantolin-ui/commands/registry/describe.h"
 #include "vantolin-ui/tests/command_rig.h"
 
 namespace vantolin::ui {

@@ -1,6 +1,6 @@
 // Tests of reading env.set's cube layout arguments: layout changes, presets, axes, face orders
 // and turns, and the messages of texts that do not parse.
-#include "vantolin-ui/commands/cube_layout_args.h"
+#include "vantolin-ui/commands/registry/cube_layout_args.h"
 
 #include <gtest/gtest.h>
 

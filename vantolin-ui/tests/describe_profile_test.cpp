@@ -1,6 +1,6 @@
 // Tests of the profile.show report: every section line, the mesh and animation lines, and the
 // JSON helpers they read through.
-#include "vantolin-ui/commands/describe_profile.h"
+#include "vantolin-ui/commands/registry/describe_profile.h"
 
 #include <string>
 #include <vector>

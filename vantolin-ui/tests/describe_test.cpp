@@ -1,5 +1,5 @@
 // Tests of tool entries, tool results and Base64.
-#include "vantolin-ui/commands/describe.h"
+#include "vantolin-ui/commands/registry/describe.h"
 
 #include <gtest/gtest.h>
 

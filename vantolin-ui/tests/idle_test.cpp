@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::ui {

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/thread_names.h"
 
 namespace vantolin::ui {

@@ -1,5 +1,5 @@
 // Tests of Number() parsing against node, number lists and the unit colour triple.
-#include "vantolin-ui/commands/number.h"
+#include "vantolin-ui/commands/registry/number.h"
 
 #include <gtest/gtest.h>
 

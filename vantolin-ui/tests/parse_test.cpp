@@ -1,5 +1,5 @@
 // Tests of command-line splitting and argument parsing.
-#include "vantolin-ui/commands/parse.h"
+#include "vantolin-ui/commands/registry/parse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the command queue: checking calls, running them in order, results and captures.
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 
 #include <gtest/gtest.h>
 

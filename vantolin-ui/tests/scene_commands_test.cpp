@@ -1,7 +1,7 @@
 // The scene texture, diffuse, material, undo and redo commands as the script and MCP call them.
 #include "vantolin-ui/commands/scene_commands.h"
 
-#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/tests/command_rig.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
 

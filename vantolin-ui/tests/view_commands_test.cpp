@@ -7,7 +7,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::ui {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vantolin-core/image/io/png_reader.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/command_rig.h"
 #include "vantolin-ui/view3d/port.h"
 

@@ -4,7 +4,7 @@
 
 #include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/hostile_archives.h"
 

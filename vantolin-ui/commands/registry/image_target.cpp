@@ -1,9 +1,9 @@
 // Image targets: id texts, names under Unicode lower-casing, and 1-based positions.
-#include "vantolin-ui/commands/image_target.h"
+#include "vantolin-ui/commands/registry/image_target.h"
 
 #include <limits>
 
-#include "vantolin-ui/commands/number.h"
+#include "vantolin-ui/commands/registry/number.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/text/text.h"
 

@@ -1,11 +1,11 @@
 // Number arguments and JavaScript clamps of the image settings set commands.
-#include "vantolin-ui/commands/settings_patch.h"
+#include "vantolin-ui/commands/registry/settings_patch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "vantolin-ui/commands/image_summaries.h"
+#include "vantolin-ui/commands/registry/image_summaries.h"
 
 namespace vantolin::ui {
 

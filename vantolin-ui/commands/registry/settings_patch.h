@@ -11,7 +11,7 @@
 
 #include "vantolin-core/common/settings/number_field.h"
 #include "vantolin-ui/app_state/records.h"
-#include "vantolin-ui/commands/settings_edits.h"
+#include "vantolin-ui/commands/registry/settings_edits.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

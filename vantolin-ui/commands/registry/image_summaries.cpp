@@ -1,5 +1,5 @@
 // Settings summaries written as the answers show them, numbers in JavaScript's form.
-#include "vantolin-ui/commands/image_summaries.h"
+#include "vantolin-ui/commands/registry/image_summaries.h"
 
 #include <cmath>
 #include <vector>

@@ -1,5 +1,5 @@
 // Splitting command lines into words and parsing the words by a command's argument specs.
-#include "vantolin-ui/commands/parse.h"
+#include "vantolin-ui/commands/registry/parse.h"
 
 #include <cmath>
 #include <limits>
@@ -7,7 +7,7 @@
 
 #include "foundation/utf8.h"
 #include "vantolin-core/common/js_space.h"
-#include "vantolin-ui/commands/number.h"
+#include "vantolin-ui/commands/registry/number.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

@@ -1,5 +1,5 @@
 // JavaScript Number() parsing, number lists and the unit colour triple.
-#include "vantolin-ui/commands/number.h"
+#include "vantolin-ui/commands/registry/number.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Tool entries, input schemas and tool results built from the command records.
-#include "vantolin-ui/commands/describe.h"
+#include "vantolin-ui/commands/registry/describe.h"
 
 namespace vantolin::ui {
 

@@ -1,5 +1,5 @@
 // The cube layout arguments of env.set: words mapped by word, order and turns read per slot.
-#include "vantolin-ui/commands/cube_layout_args.h"
+#include "vantolin-ui/commands/registry/cube_layout_args.h"
 
 #include <array>
 #include <vector>

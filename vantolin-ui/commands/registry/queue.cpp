@@ -1,5 +1,5 @@
 // Queueing, checking and running commands, and collecting their results.
-#include "vantolin-ui/commands/queue.h"
+#include "vantolin-ui/commands/registry/queue.h"
 
 #include <cassert>
 #include <exception>
@@ -8,7 +8,7 @@
 
 #include "foundation/memory_budget.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/parse.h"
+#include "vantolin-ui/commands/registry/parse.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

@@ -1,5 +1,5 @@
 // Colour lists split at separators, and argument maps handed to the settings groups.
-#include "vantolin-ui/commands/settings_edits.h"
+#include "vantolin-ui/commands/registry/settings_edits.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 // Describing a profile section by section, as profile.show prints it.
-#include "vantolin-ui/commands/describe_profile.h"
+#include "vantolin-ui/commands/registry/describe_profile.h"
 
 #include <cmath>
 #include <initializer_list>
 
 #include "foundation/number_text.h"
 #include "vantolin-core/common/settings/json_value_text.h"
-#include "vantolin-ui/commands/image_summaries.h"
+#include "vantolin-ui/commands/registry/image_summaries.h"
 
 namespace vantolin::ui {
 namespace {
