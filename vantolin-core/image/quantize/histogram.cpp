@@ -8,9 +8,9 @@
 
 namespace vantolin::core {
 
-ColourCountTable::ColourCountTable(std::size_t capacity)
+ColourCountTable::ColourCountTable(std::size_t capacity, std::size_t most_keys)
     : keys_(capacity, 0), counts_(capacity, 0), mask_(std::uint32_t(capacity - 1)),
-      shift_(32 - std::countr_zero(capacity)), load_limit_(0.7 * double(capacity)) {
+      shift_(32 - std::countr_zero(capacity)), load_limit_(0.7 * double(capacity)), most_keys_(most_keys) {
   assert(std::has_single_bit(capacity) && capacity >= 2 && capacity <= (std::size_t(1) << 31));
 }
 
@@ -35,7 +35,11 @@ void ColourCountTable::add(std::uint32_t key) {
 }
 
 void ColourCountTable::grow() {
-  ColourCountTable bigger(keys_.size() * 2);
+  // Every rehash and every zeroed page of a doubling in between costs as much as counting, so a
+  // known bound goes straight to its size.
+  std::size_t capacity = keys_.size() * 2;
+  while (double(most_keys_) > 0.7 * double(capacity) && capacity < (std::size_t(1) << 31)) capacity *= 2;
+  ColourCountTable bigger(capacity, most_keys_);
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     const std::uint32_t key = keys_[i];
     if (key == 0) continue;
@@ -88,7 +92,8 @@ ColourHistogram build_histogram(std::span<const std::uint8_t> pixels, std::uint3
   };
 
   ColourHistogram h;
-  ColourCountTable table(65536);
+  // Never more distinct keys than pixels, and counting stops one past the limit.
+  ColourCountTable table(65536, std::min(n, kMaxFine + 1));
   std::size_t i = 0;
   for (; i < n; ++i) {
     table.add(key_at(i));

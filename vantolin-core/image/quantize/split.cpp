@@ -105,46 +105,56 @@ class Lists {
 };
 
 // The colours sorted by coordinate j, ties by colour index: a stable radix sort of the
-// coordinate's bits, made monotone in the float, from index order.
-std::vector<std::uint32_t> sorted_indices(const ColourHistogram& h, int j) {
-  const std::size_t n = h.size();
-  std::vector<std::uint32_t> list(n), spare(n);
-  std::vector<std::uint32_t> keys(n), spare_keys(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(h.point(i)[j] + 0.0f);  // -0 sorts as +0
-    bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-    keys[i] = bits;
-    list[i] = std::uint32_t(i);
-  }
-  // The digits' counts do not depend on the order, so one sweep counts all three.
-  constexpr int kDigit = 11;
-  constexpr std::uint32_t kMask = (1u << kDigit) - 1;
-  std::array<std::vector<std::size_t>, 3> start;
-  for (auto& s : start) s.assign(kMask + 2, 0);
-  for (std::uint32_t k : keys) {
-    ++start[0][(k & kMask) + 1];
-    ++start[1][((k >> kDigit) & kMask) + 1];
-    ++start[2][((k >> (2 * kDigit)) & kMask) + 1];
-  }
-  for (int d = 0; d < 3; ++d) {
-    const int shift = d * kDigit;
-    auto& at = start[std::size_t(d)];
-    if (at[((keys[0] >> shift) & kMask) + 1] == n) continue;  // one digit for all
-    for (std::size_t v = 1; v < at.size(); ++v) at[v] += at[v - 1];
+// coordinate's bits, made monotone in the float, from index order. The four sorts share their
+// buffers, so a large histogram's pages are touched once.
+class IndexSorter {
+ public:
+  explicit IndexSorter(const ColourHistogram& h)
+      : h_(h), list_(h.size()), spare_(h.size()), keys_(h.size()), spare_keys_(h.size()) {}
+
+  const std::vector<std::uint32_t>& sorted(int j) {
+    const std::size_t n = h_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t to = at[(keys[i] >> shift) & kMask]++;
-      spare[to] = list[i];
-      spare_keys[to] = keys[i];
+      std::uint32_t bits = std::bit_cast<std::uint32_t>(h_.point(i)[j] + 0.0f);  // -0 sorts as +0
+      bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+      keys_[i] = bits;
+      list_[i] = std::uint32_t(i);
     }
-    list.swap(spare);
-    keys.swap(spare_keys);
+    // The digits' counts do not depend on the order, so one sweep counts all three.
+    for (auto& s : start_) s.fill(0);
+    for (std::uint32_t k : keys_) {
+      ++start_[0][(k & kMask) + 1];
+      ++start_[1][((k >> kDigit) & kMask) + 1];
+      ++start_[2][((k >> (2 * kDigit)) & kMask) + 1];
+    }
+    for (int d = 0; d < 3; ++d) {
+      const int shift = d * kDigit;
+      auto& at = start_[std::size_t(d)];
+      if (at[((keys_[0] >> shift) & kMask) + 1] == n) continue;  // one digit for all
+      for (std::size_t v = 1; v < at.size(); ++v) at[v] += at[v - 1];
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t to = at[(keys_[i] >> shift) & kMask]++;
+        spare_[to] = list_[i];
+        spare_keys_[to] = keys_[i];
+      }
+      list_.swap(spare_);
+      keys_.swap(spare_keys_);
+    }
+    return list_;
   }
-  return list;
-}
+
+ private:
+  static constexpr int kDigit = 11;
+  static constexpr std::uint32_t kMask = (1u << kDigit) - 1;
+  const ColourHistogram& h_;
+  std::vector<std::uint32_t> list_, spare_, keys_, spare_keys_;
+  std::array<std::array<std::uint32_t, kMask + 2>, 3> start_;
+};
 
 Lists::Lists(const ColourHistogram& h) : low_mark_(h.size(), 0) {
   const std::size_t n = h.size();
-  const std::vector<std::uint32_t> order0 = sorted_indices(h, 0);
+  IndexSorter sorter(h);
+  const std::vector<std::uint32_t>& order0 = sorter.sorted(0);
   full_.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t c = order0[i];
@@ -153,7 +163,7 @@ Lists::Lists(const ColourHistogram& h) : low_mark_(h.size(), 0) {
   }
   full_spare_.resize(n);
   for (int j = 1; j < 4; ++j) {
-    const std::vector<std::uint32_t> order = sorted_indices(h, j);
+    const std::vector<std::uint32_t>& order = sorter.sorted(j);
     auto& list = rest_[std::size_t(j - 1)];
     list.resize(n);
     for (std::size_t i = 0; i < n; ++i) list[i] = {order[i], h.point(order[i])[j], h.weights[order[i]]};
