@@ -39,8 +39,12 @@ class ColourCountTable {
   void grow();
   std::uint32_t slot_of(std::uint32_t key) const { return (key * 0x9E3779B1u) >> shift_; }
 
-  std::vector<std::uint32_t> keys_;
-  std::vector<std::uint32_t> counts_;
+  // A key and its count side by side: one cache line a probe, where photos miss the cache on
+  // almost every pixel.
+  struct Slot {
+    std::uint32_t key = 0, count = 0;
+  };
+  std::vector<Slot> slots_;
   std::uint32_t mask_;
   int shift_;  // 32 - log2(capacity)
   double load_limit_;

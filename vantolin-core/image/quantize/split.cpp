@@ -109,64 +109,65 @@ class Lists {
 // buffers, so a large histogram's pages are touched once.
 class IndexSorter {
  public:
-  explicit IndexSorter(const ColourHistogram& h)
-      : h_(h), list_(h.size()), spare_(h.size()), keys_(h.size()), spare_keys_(h.size()) {}
+  explicit IndexSorter(const ColourHistogram& h) : h_(h), items_(h.size()), spare_(h.size()) {}
 
-  const std::vector<std::uint32_t>& sorted(int j) {
+  void sort(int j) {
+    // Key and index in one word: one load and one store a colour each pass.
     const std::size_t n = h_.size();
     for (std::size_t i = 0; i < n; ++i) {
       std::uint32_t bits = std::bit_cast<std::uint32_t>(h_.point(i)[j] + 0.0f);  // -0 sorts as +0
       bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-      keys_[i] = bits;
-      list_[i] = std::uint32_t(i);
+      items_[i] = std::uint64_t(bits) << 32 | i;
     }
     // The digits' counts do not depend on the order, so one sweep counts all three.
-    for (auto& s : start_) s.fill(0);
-    for (std::uint32_t k : keys_) {
+    for (auto& s : start_) s.assign(kMask + 2, 0);
+    for (std::uint64_t item : items_) {
+      const auto k = std::uint32_t(item >> 32);
       ++start_[0][(k & kMask) + 1];
       ++start_[1][((k >> kDigit) & kMask) + 1];
       ++start_[2][((k >> (2 * kDigit)) & kMask) + 1];
     }
     for (int d = 0; d < 3; ++d) {
-      const int shift = d * kDigit;
+      const int shift = 32 + d * kDigit;
       auto& at = start_[std::size_t(d)];
-      if (at[((keys_[0] >> shift) & kMask) + 1] == n) continue;  // one digit for all
+      if (at[((items_[0] >> shift) & kMask) + 1] == n) continue;  // one digit for all
       for (std::size_t v = 1; v < at.size(); ++v) at[v] += at[v - 1];
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t to = at[(keys_[i] >> shift) & kMask]++;
-        spare_[to] = list_[i];
-        spare_keys_[to] = keys_[i];
-      }
-      list_.swap(spare_);
-      keys_.swap(spare_keys_);
+      std::size_t* to = at.data();
+      std::uint64_t* out = spare_.data();
+      for (std::uint64_t item : items_) out[to[(item >> shift) & kMask]++] = item;
+      items_.swap(spare_);
     }
-    return list_;
   }
+  // The i-th colour of the last sort.
+  std::uint32_t operator[](std::size_t i) const { return std::uint32_t(items_[i]); }
 
  private:
   static constexpr int kDigit = 11;
-  static constexpr std::uint32_t kMask = (1u << kDigit) - 1;
+  static constexpr std::uint64_t kMask = (1u << kDigit) - 1;
   const ColourHistogram& h_;
-  std::vector<std::uint32_t> list_, spare_, keys_, spare_keys_;
-  std::array<std::array<std::uint32_t, kMask + 2>, 3> start_;
+  std::vector<std::uint64_t> items_, spare_;
+  std::array<std::vector<std::size_t>, 3> start_;
 };
 
 Lists::Lists(const ColourHistogram& h) : low_mark_(h.size(), 0) {
   const std::size_t n = h.size();
   IndexSorter sorter(h);
-  const std::vector<std::uint32_t>& order0 = sorter.sorted(0);
+  sorter.sort(0);
   full_.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t c = order0[i];
+    const std::uint32_t c = sorter[i];
     const float* p = h.point(c);
     full_[i] = {h.weights[c], {p[0], p[1], p[2], p[3]}, c};
   }
   full_spare_.resize(n);
   for (int j = 1; j < 4; ++j) {
-    const std::vector<std::uint32_t>& order = sorter.sorted(j);
+    sorter.sort(j);
     auto& list = rest_[std::size_t(j - 1)];
     list.resize(n);
-    for (std::size_t i = 0; i < n; ++i) list[i] = {order[i], h.point(order[i])[j], h.weights[order[i]]};
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t c = sorter[i];
+      list[i] = {c, h.point(c)[j], h.weights[c]};
+    }
   }
   rest_spare_.resize(n);
 }
