@@ -9,8 +9,11 @@
 namespace vantolin::core {
 
 ColourCountTable::ColourCountTable(std::size_t capacity, std::size_t most_keys)
-    : slots_(capacity), mask_(std::uint32_t(capacity - 1)),
-      shift_(32 - std::countr_zero(capacity)), load_limit_(0.7 * double(capacity)), most_keys_(most_keys) {
+    : slots_(capacity),
+      mask_(std::uint32_t(capacity - 1)),
+      shift_(32 - std::countr_zero(capacity)),
+      load_limit_(0.7 * double(capacity)),
+      most_keys_(most_keys) {
   assert(std::has_single_bit(capacity) && capacity >= 2 && capacity <= (std::size_t(1) << 31));
 }
 
