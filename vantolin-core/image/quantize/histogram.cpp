@@ -8,9 +8,12 @@
 
 namespace vantolin::core {
 
-ColourCountTable::ColourCountTable(std::size_t capacity)
-    : keys_(capacity, 0), counts_(capacity, 0), mask_(std::uint32_t(capacity - 1)),
-      shift_(32 - std::countr_zero(capacity)), load_limit_(0.7 * double(capacity)) {
+ColourCountTable::ColourCountTable(std::size_t capacity, std::size_t most_keys)
+    : slots_(capacity),
+      mask_(std::uint32_t(capacity - 1)),
+      shift_(32 - std::countr_zero(capacity)),
+      load_limit_(0.7 * double(capacity)),
+      most_keys_(most_keys) {
   assert(std::has_single_bit(capacity) && capacity >= 2 && capacity <= (std::size_t(1) << 31));
 }
 
@@ -21,28 +24,29 @@ void ColourCountTable::add(std::uint32_t key) {
   }
   std::uint32_t slot = slot_of(key);
   while (true) {
-    const std::uint32_t k = keys_[slot];
-    if (k == key) {
-      ++counts_[slot];
+    Slot& s = slots_[slot];
+    if (s.key == key) {
+      ++s.count;
       return;
     }
-    if (k == 0) break;
+    if (s.key == 0) break;
     slot = (slot + 1) & mask_;
   }
-  keys_[slot] = key;
-  counts_[slot] = 1;
+  slots_[slot] = {key, 1};
   if (double(++stored_) > load_limit_) grow();
 }
 
 void ColourCountTable::grow() {
-  ColourCountTable bigger(keys_.size() * 2);
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    const std::uint32_t key = keys_[i];
-    if (key == 0) continue;
-    std::uint32_t slot = bigger.slot_of(key);
-    while (bigger.keys_[slot] != 0) slot = (slot + 1) & bigger.mask_;
-    bigger.keys_[slot] = key;
-    bigger.counts_[slot] = counts_[i];
+  // Every rehash and every zeroed page of a doubling in between costs as much as counting, so a
+  // known bound goes straight to its size.
+  std::size_t capacity = slots_.size() * 2;
+  while (double(most_keys_) > 0.7 * double(capacity) && capacity < (std::size_t(1) << 31)) capacity *= 2;
+  ColourCountTable bigger(capacity, most_keys_);
+  for (const Slot& s : slots_) {
+    if (s.key == 0) continue;
+    std::uint32_t slot = bigger.slot_of(s.key);
+    while (bigger.slots_[slot].key != 0) slot = (slot + 1) & bigger.mask_;
+    bigger.slots_[slot] = s;
   }
   bigger.stored_ = stored_;
   bigger.zero_count_ = zero_count_;
@@ -53,8 +57,8 @@ void ColourCountTable::sorted(std::vector<std::uint32_t>& keys, std::vector<std:
   std::vector<std::uint64_t> pairs;  // key in the high half so a plain sort orders by key
   pairs.reserve(distinct());
   if (zero_count_ > 0) pairs.push_back(zero_count_);
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    if (keys_[i] != 0) pairs.push_back(std::uint64_t(keys_[i]) << 32 | counts_[i]);
+  for (const Slot& s : slots_) {
+    if (s.key != 0) pairs.push_back(std::uint64_t(s.key) << 32 | s.count);
   }
   // The keys are distinct, so ordering by them alone is the plain sort's order: a radix sort on
   // the high half, eleven bits at a time.
@@ -88,7 +92,8 @@ ColourHistogram build_histogram(std::span<const std::uint8_t> pixels, std::uint3
   };
 
   ColourHistogram h;
-  ColourCountTable table(65536);
+  // Never more distinct keys than pixels, and counting stops one past the limit.
+  ColourCountTable table(65536, std::min(n, kMaxFine + 1));
   std::size_t i = 0;
   for (; i < n; ++i) {
     table.add(key_at(i));

@@ -21,12 +21,14 @@ struct ColourHistogram {
   const float* point(std::size_t i) const { return points.data() + i * 4; }
 };
 
-// Counts 32-bit colour keys in an open-addressed table that doubles at 70 % load.
+// Counts 32-bit colour keys in an open-addressed table that grows at 70 % load: it doubles, or
+// at once to the size that holds `most_keys` when that is known.
 // Slots come from the top bits of key × 0x9E3779B1: colour keys vary little in their low
 // bits (alpha is 255 in opaque images), so the low bits of the product would crowd a few slots.
 class ColourCountTable {
  public:
-  explicit ColourCountTable(std::size_t capacity);  // a power of two
+  // `capacity` a power of two; `most_keys` the most distinct keys that can come, 0 when unknown.
+  explicit ColourCountTable(std::size_t capacity, std::size_t most_keys = 0);
   void add(std::uint32_t key);
   // Stored keys, plus one when transparent black (key 0) was counted.
   std::size_t distinct() const { return stored_ + (zero_count_ > 0 ? 1 : 0); }
@@ -37,11 +39,16 @@ class ColourCountTable {
   void grow();
   std::uint32_t slot_of(std::uint32_t key) const { return (key * 0x9E3779B1u) >> shift_; }
 
-  std::vector<std::uint32_t> keys_;
-  std::vector<std::uint32_t> counts_;
+  // A key and its count side by side: one cache line a probe, where photos miss the cache on
+  // almost every pixel.
+  struct Slot {
+    std::uint32_t key = 0, count = 0;
+  };
+  std::vector<Slot> slots_;
   std::uint32_t mask_;
   int shift_;  // 32 - log2(capacity)
   double load_limit_;
+  std::size_t most_keys_;
   std::size_t stored_ = 0;
   std::uint32_t zero_count_ = 0;
 };

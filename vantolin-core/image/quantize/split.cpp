@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "foundation/avx_clones.h"
 
@@ -88,77 +90,90 @@ class Lists {
   std::uint32_t colour(int j, std::size_t i) const {
     return j == 0 ? full_[i].colour : rest_[std::size_t(j - 1)][i].colour;
   }
-  const Full* full() const { return full_.data(); }
-  const Entry* rest(int j) const { return rest_[std::size_t(j - 1)].data(); }
+  const Full* full() const { return full_.get(); }
+  const Entry* rest(int j) const { return rest_[std::size_t(j - 1)].get(); }
   void stats(Box& box, double alpha_weight) const;
   // The box's first `count` colours along `axis` move to the front of every list, in order.
   void split(const Box& box, int axis, std::size_t count);
 
  private:
   template <class T>
-  void partition(std::vector<T>& list, std::vector<T>& spare, const Box& box);
+  void partition(T* list, const Box& box);
 
-  std::vector<Full> full_, full_spare_;
-  std::array<std::vector<Entry>, 3> rest_;
-  std::vector<Entry> rest_spare_;
+  // Every entry is written before it is read, so none is zeroed first; one spare serves all
+  // four lists.
+  std::unique_ptr<Full[]> full_;
+  std::array<std::unique_ptr<Entry[]>, 3> rest_;
+  std::unique_ptr<std::byte[]> spare_;
   std::vector<std::uint8_t> low_mark_;
 };
 
 // The colours sorted by coordinate j, ties by colour index: a stable radix sort of the
-// coordinate's bits, made monotone in the float, from index order.
-std::vector<std::uint32_t> sorted_indices(const ColourHistogram& h, int j) {
-  const std::size_t n = h.size();
-  std::vector<std::uint32_t> list(n), spare(n);
-  std::vector<std::uint32_t> keys(n), spare_keys(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(h.point(i)[j] + 0.0f);  // -0 sorts as +0
-    bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-    keys[i] = bits;
-    list[i] = std::uint32_t(i);
-  }
-  // The digits' counts do not depend on the order, so one sweep counts all three.
-  constexpr int kDigit = 11;
-  constexpr std::uint32_t kMask = (1u << kDigit) - 1;
-  std::array<std::vector<std::size_t>, 3> start;
-  for (auto& s : start) s.assign(kMask + 2, 0);
-  for (std::uint32_t k : keys) {
-    ++start[0][(k & kMask) + 1];
-    ++start[1][((k >> kDigit) & kMask) + 1];
-    ++start[2][((k >> (2 * kDigit)) & kMask) + 1];
-  }
-  for (int d = 0; d < 3; ++d) {
-    const int shift = d * kDigit;
-    auto& at = start[std::size_t(d)];
-    if (at[((keys[0] >> shift) & kMask) + 1] == n) continue;  // one digit for all
-    for (std::size_t v = 1; v < at.size(); ++v) at[v] += at[v - 1];
+// coordinate's bits, made monotone in the float, from index order. The four sorts share their
+// buffers, so a large histogram's pages are touched once.
+class IndexSorter {
+ public:
+  explicit IndexSorter(const ColourHistogram& h)
+      : h_(h), items_(new std::uint64_t[h.size()]), spare_(new std::uint64_t[h.size()]) {}
+
+  void sort(int j) {
+    // Key and index in one word: one load and one store a colour each pass.
+    const std::size_t n = h_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t to = at[(keys[i] >> shift) & kMask]++;
-      spare[to] = list[i];
-      spare_keys[to] = keys[i];
+      std::uint32_t bits = std::bit_cast<std::uint32_t>(h_.point(i)[j] + 0.0f);  // -0 sorts as +0
+      bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+      items_[i] = std::uint64_t(bits) << 32 | i;
     }
-    list.swap(spare);
-    keys.swap(spare_keys);
+    // The digits' counts do not depend on the order, so one sweep counts all three.
+    for (auto& s : start_) s.assign(kMask + 2, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto k = std::uint32_t(items_[i] >> 32);
+      ++start_[0][(k & kMask) + 1];
+      ++start_[1][((k >> kDigit) & kMask) + 1];
+      ++start_[2][((k >> (2 * kDigit)) & kMask) + 1];
+    }
+    for (int d = 0; d < 3; ++d) {
+      const int shift = 32 + d * kDigit;
+      auto& at = start_[std::size_t(d)];
+      if (at[((items_[0] >> shift) & kMask) + 1] == n) continue;  // one digit for all
+      for (std::size_t v = 1; v < at.size(); ++v) at[v] += at[v - 1];
+      std::size_t* to = at.data();
+      std::uint64_t* out = spare_.get();
+      for (std::size_t i = 0; i < n; ++i) out[to[(items_[i] >> shift) & kMask]++] = items_[i];
+      items_.swap(spare_);
+    }
   }
-  return list;
-}
+  // The i-th colour of the last sort.
+  std::uint32_t operator[](std::size_t i) const { return std::uint32_t(items_[i]); }
+
+ private:
+  static constexpr int kDigit = 11;
+  static constexpr std::uint64_t kMask = (1u << kDigit) - 1;
+  const ColourHistogram& h_;
+  std::unique_ptr<std::uint64_t[]> items_, spare_;  // not zeroed: written before read
+  std::array<std::vector<std::size_t>, 3> start_;
+};
 
 Lists::Lists(const ColourHistogram& h) : low_mark_(h.size(), 0) {
   const std::size_t n = h.size();
-  const std::vector<std::uint32_t> order0 = sorted_indices(h, 0);
-  full_.resize(n);
+  IndexSorter sorter(h);
+  sorter.sort(0);
+  full_.reset(new Full[n]);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t c = order0[i];
+    const std::uint32_t c = sorter[i];
     const float* p = h.point(c);
     full_[i] = {h.weights[c], {p[0], p[1], p[2], p[3]}, c};
   }
-  full_spare_.resize(n);
   for (int j = 1; j < 4; ++j) {
-    const std::vector<std::uint32_t> order = sorted_indices(h, j);
+    sorter.sort(j);
     auto& list = rest_[std::size_t(j - 1)];
-    list.resize(n);
-    for (std::size_t i = 0; i < n; ++i) list[i] = {order[i], h.point(order[i])[j], h.weights[order[i]]};
+    list.reset(new Entry[n]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t c = sorter[i];
+      list[i] = {c, h.point(c)[j], h.weights[c]};
+    }
   }
-  rest_spare_.resize(n);
+  spare_.reset(new std::byte[n * sizeof(Full)]);
 }
 
 void Lists::stats(Box& box, double alpha_weight) const {
@@ -190,7 +205,9 @@ void Lists::stats(Box& box, double alpha_weight) const {
 }
 
 template <class T>
-void Lists::partition(std::vector<T>& list, std::vector<T>& spare, const Box& box) {
+void Lists::partition(T* list, const Box& box) {
+  static_assert(sizeof(T) <= sizeof(Full) && alignof(T) <= alignof(std::max_align_t));
+  T* spare = reinterpret_cast<T*>(spare_.get());
   // Stable and branch-free: low colours are written back in place (never ahead of the reading),
   // every colour also to the spare, which keeps only the high ones.
   std::size_t a = box.begin, b = 0;
@@ -202,15 +219,15 @@ void Lists::partition(std::vector<T>& list, std::vector<T>& spare, const Box& bo
     a += mark;
     b += 1 - mark;
   }
-  std::copy(spare.begin(), spare.begin() + std::ptrdiff_t(b), list.begin() + std::ptrdiff_t(a));
+  std::copy(spare, spare + b, list + a);
 }
 
 void Lists::split(const Box& box, int axis, std::size_t count) {
   for (std::size_t i = box.begin; i < box.begin + count; ++i) low_mark_[colour(axis, i)] = 1;
   // The cut list is already in place.
-  if (axis != 0) partition(full_, full_spare_, box);
+  if (axis != 0) partition(full_.get(), box);
   for (int j = 1; j < 4; ++j) {
-    if (j != axis) partition(rest_[std::size_t(j - 1)], rest_spare_, box);
+    if (j != axis) partition(rest_[std::size_t(j - 1)].get(), box);
   }
   for (std::size_t i = box.begin; i < box.begin + count; ++i) low_mark_[full_[i].colour] = 0;
 }
