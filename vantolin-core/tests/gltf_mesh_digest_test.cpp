@@ -129,6 +129,22 @@ GltfDocument shared_and_short(bool past_end = true) {
        make_accessor(ElementType::Vec2, ComponentType::F32, uvs)});
 }
 
+// Unindexed repeated vertices with texture coordinates five vertices short and colours two
+// vertices long.
+GltfDocument unindexed_short_and_long() {
+  std::vector<double> positions, uvs, colours;
+  for (int v = 0; v < 60; ++v) {
+    const int k = (v * 7) % 20;  // every vertex three times
+    positions.insert(positions.end(), {double(k % 5), double(k / 5), 0});
+    if (v < 55) uvs.insert(uvs.end(), {k / 20.0, 0.5});
+  }
+  for (int v = 0; v < 62; ++v) colours.insert(colours.end(), {double((v * 7) % 20), 0, 0, 255});
+  return document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1,"COLOR_0":2}}]}]})",
+                     {make_accessor(ElementType::Vec3, ComponentType::F32, positions),
+                      make_accessor(ElementType::Vec2, ComponentType::F32, uvs),
+                      make_accessor(ElementType::Vec4, ComponentType::U8, colours)});
+}
+
 GltfDocument loaded(const std::vector<std::uint8_t>& glb) {
   auto d = load_gltf(glb);
   EXPECT_TRUE(d.ok()) << (d ? "" : d.error());
@@ -183,6 +199,15 @@ TEST(GltfMeshDigests, PassesGiveTheRecordedBytes) {
        [] { return triangle_soup(14); },
        weld_only,
        {0xbd03ad0341c260f3ull, 0x602d51c93e4f60b1ull}},
+      // Large enough for the passes to split their work.
+      {"triangle soup of 85,683 vertices: weld",
+       [] { return triangle_soup(120); },
+       weld_only,
+       {0x10ff59dac70b56b7ull, 0x41edd2ab057ad587ull}},
+      {"unindexed, short, long: weld",
+       unindexed_short_and_long,
+       weld_only,
+       {0xb3ff7cc84f6237afull, 0xab44ce39258aec39ull}},
       {"strip and fan: simplify", strip_and_fan, simplify_only, {0xc3dbab1be26ff6a9ull, 0xbb81de65b050edb1ull}},
       {"shared, short, morphed: weld",
        [] { return shared_and_short(); },

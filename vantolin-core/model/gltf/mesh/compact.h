@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "vantolin-core/model/gltf/accessors/accessor_uses.h"
@@ -51,10 +52,9 @@ std::uint64_t push_accessor(GltfDocument& document, RemovalMask& removed, Access
 void repoint_primitive_accessor(JsonObject& root, std::uint64_t mesh, std::uint64_t primitive, bool in_target,
                                 std::uint64_t target, std::uint64_t from, std::uint64_t to);
 
-// The old accessor's elements moved to their new vertices (the first old vertex to reach a
-// new one wins); `indices` are the old index entries, or none to walk the old vertices.
-// Vertices the old accessor lacks get zero (integers) or NaN (floats) components.
-Accessor remap_vertex_accessor(const Accessor& old, const std::vector<std::optional<std::uint32_t>>* indices,
-                               const VertexRemap& remap, std::uint32_t new_count);
+// The old accessor's elements moved to their new vertices: new vertex k takes old element
+// source[k] (kNoVertex leaves it zero). An old vertex the accessor lacks gives zero (integers) or
+// NaN (floats) components when `fill_missing`, else zero.
+Accessor remap_vertex_accessor(const Accessor& old, std::span<const std::uint32_t> source, bool fill_missing);
 
 }  // namespace vantolin::core

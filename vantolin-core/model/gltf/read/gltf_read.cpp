@@ -7,6 +7,7 @@
 
 #include "foundation/number_text.h"
 #include "foundation/out_of_memory.h"
+#include "foundation/parallel.h"
 #include "vantolin-core/model/gltf/accessors/accessor_uses.h"
 #include "vantolin-core/model/gltf/read/data_uri.h"
 #include "vantolin-core/model/gltf/document/glb.h"
@@ -163,6 +164,9 @@ Result<std::vector<ViewRecord>> load_views(const std::vector<JsonObject>& views,
   return records;
 }
 
+// Below this many bytes of accessor data the copies stay on the calling thread.
+constexpr std::uint64_t kParallelCopyBytes = std::uint64_t{1} << 20;
+
 struct LoadedAccessors {
   std::vector<Accessor> accessors;
   std::vector<bool> had_view;
@@ -173,6 +177,8 @@ Result<LoadedAccessors> load_accessors(const std::vector<JsonObject>& objects, c
   LoadedAccessors out;
   out.accessors.reserve(objects.size());
   out.had_view.reserve(objects.size());
+  std::vector<std::pair<std::size_t, ViewSlice>> slices;
+  std::uint64_t copied = 0;
   for (std::size_t k = 0; k < objects.size(); ++k) {
     const JsonObject& object = objects[k];
     const std::string context = context_of("accessor", k);
@@ -203,12 +209,20 @@ Result<LoadedAccessors> load_accessors(const std::vector<JsonObject>& objects, c
         .component_type = *component,
     };
     if (*view) {
-      auto data = read_view_data(loaded, **view, offset->value_or(0), **count, *element, *component, context, budget);
-      if (!data) return fail(data.error());
-      accessor.data = std::move(*data);
+      auto slice = view_slice(loaded, **view, offset->value_or(0), **count, *element, *component, context, budget);
+      if (!slice) return fail(slice.error());
+      slices.emplace_back(k, *slice);
+      copied += slice->count * slice->element_bytes;
     }
     out.accessors.push_back(std::move(accessor));
     out.had_view.push_back(view->has_value());
+  }
+  // The data of every accessor checked, the copies run side by side when they are large.
+  auto copy = [&](std::size_t s) { out.accessors[slices[s].first].data = copy_slice(slices[s].second); };
+  if (copied >= kParallelCopyBytes) {
+    for_each_index_in_parallel(slices.size(), copy);
+  } else {
+    for (std::size_t s = 0; s < slices.size(); ++s) copy(s);
   }
   return out;
 }

@@ -68,6 +68,22 @@ Result<std::vector<JsonObject>> take_object_array(JsonObject& root, std::string_
 Result<std::optional<std::uint64_t>> read_index_member(const JsonObject& object, std::string_view key,
                                                        std::string_view context);
 
+// `count` elements of `element_bytes` at `from`, `stride` bytes apart, checked to lie in their view.
+struct ViewSlice {
+  const std::uint8_t* from = nullptr;
+  std::uint64_t stride = 0;
+  std::uint64_t element_bytes = 0;
+  std::uint64_t count = 0;
+};
+
+// The checks and budget of `read_view_data` without the copy.
+Result<ViewSlice> view_slice(const LoadedViews& loaded, std::uint64_t view, std::uint64_t offset, std::uint64_t count,
+                             ElementType element, ComponentType component, std::string_view context,
+                             ReadBudget& budget);
+
+// The slice's elements, packed.
+std::vector<std::uint8_t> copy_slice(const ViewSlice& slice);
+
 // The packed data of `count` elements from a view, from `offset` on.
 Result<std::vector<std::uint8_t>> read_view_data(const LoadedViews& loaded, std::uint64_t view,
                                                  std::uint64_t offset, std::uint64_t count, ElementType element,

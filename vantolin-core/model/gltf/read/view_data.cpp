@@ -18,10 +18,9 @@ std::optional<std::uint64_t> add_product(std::uint64_t a, std::uint64_t b, std::
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> read_view_data(const LoadedViews& loaded, std::uint64_t view,
-                                                 std::uint64_t offset, std::uint64_t count, ElementType element,
-                                                 ComponentType component, std::string_view context,
-                                                 ReadBudget& budget) {
+Result<ViewSlice> view_slice(const LoadedViews& loaded, std::uint64_t view, std::uint64_t offset, std::uint64_t count,
+                             ElementType element, ComponentType component, std::string_view context,
+                             ReadBudget& budget) {
   if (view >= loaded.views.size()) {
     return fail(std::string(context) + ": bufferView " + std::to_string(view) + " does not exist.");
   }
@@ -29,7 +28,6 @@ Result<std::vector<std::uint8_t>> read_view_data(const LoadedViews& loaded, std:
   const std::uint64_t element_bytes = element_size(element, component);
   // Counts are index values (below 2^53) and elements at most 128 bytes: no overflow.
   const std::uint64_t total = count * element_bytes;
-  std::vector<std::uint8_t> out;
 
   if (record.byte_stride && *record.byte_stride != element_bytes) {
     const std::uint64_t stride = *record.byte_stride;
@@ -44,9 +42,7 @@ Result<std::vector<std::uint8_t>> read_view_data(const LoadedViews& loaded, std:
       }
     }
     if (auto taken = budget.take(total, context); !taken) return fail(taken.error());
-    out.resize(total);
-    copy_strided(out.data(), element_bytes, bytes.data() + offset, stride, count, element_bytes);
-    return out;
+    return ViewSlice{.from = bytes.data() + offset, .stride = stride, .element_bytes = element_bytes, .count = count};
   }
 
   const std::span<const std::uint8_t> buffer = loaded.buffer_of(view);
@@ -58,8 +54,24 @@ Result<std::vector<std::uint8_t>> read_view_data(const LoadedViews& loaded, std:
     return fail(std::string(context) + " reads past the end of buffer " + std::to_string(record.buffer) + ".");
   }
   if (auto taken = budget.take(total, context); !taken) return fail(taken.error());
-  out.assign(buffer.begin() + static_cast<std::ptrdiff_t>(*start), buffer.begin() + static_cast<std::ptrdiff_t>(*end));
+  return ViewSlice{
+      .from = buffer.data() + *start, .stride = element_bytes, .element_bytes = element_bytes, .count = count};
+}
+
+std::vector<std::uint8_t> copy_slice(const ViewSlice& slice) {
+  if (slice.stride == slice.element_bytes)
+    return std::vector<std::uint8_t>(slice.from, slice.from + slice.count * slice.element_bytes);
+  std::vector<std::uint8_t> out(slice.count * slice.element_bytes);
+  copy_strided(out.data(), slice.element_bytes, slice.from, slice.stride, slice.count, slice.element_bytes);
   return out;
+}
+
+Result<std::vector<std::uint8_t>> read_view_data(const LoadedViews& loaded, std::uint64_t view, std::uint64_t offset,
+                                                 std::uint64_t count, ElementType element, ComponentType component,
+                                                 std::string_view context, ReadBudget& budget) {
+  auto slice = view_slice(loaded, view, offset, count, element, component, context, budget);
+  if (!slice) return fail(slice.error());
+  return copy_slice(*slice);
 }
 
 }  // namespace vantolin::core::gltf_detail
