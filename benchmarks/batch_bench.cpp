@@ -60,6 +60,10 @@ void BM_BatchDefaultProfile(benchmark::State& state) {
   const ui::BatchCodecs batch_codecs{codecs, nullptr, port};
   std::vector<double> stalls;
   for (auto _ : state) {
+    // Outputs left by a repetition before would be compared with every source first.
+    state.PauseTiming();
+    fs::remove_all(root / "batch-out");
+    state.ResumeTiming();
     auto run = ui::BatchRun::create(host, (root / "in").string(), core::builtin_profiles().front(),
                                     (root / "batch-out").string(), ui::BatchFormat::Png);
     if (!run) {
@@ -74,6 +78,7 @@ void BM_BatchDefaultProfile(benchmark::State& state) {
     if (run->written != kFiles) state.SkipWithError("not every file was written");
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
+  state.counters["bytes_out"] = vantolin::bench::folder_bytes(root / "batch-out", ".png");
   frame_time_counters(state, stalls, "stall_");
 }
 BENCHMARK(BM_BatchDefaultProfile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -94,6 +99,7 @@ void BM_PngquantFileByFile(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
+  state.counters["bytes_out"] = vantolin::bench::folder_bytes(root / "pngquant-out", ".png");
 }
 BENCHMARK(BM_PngquantFileByFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

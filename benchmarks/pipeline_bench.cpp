@@ -20,10 +20,15 @@ const vantolin::bench::RgbaImage& photo() {
 
 core::PipelineCache new_cache() { return core::PipelineCache(photo().pixels, photo().width, photo().height); }
 
-void run(core::PipelineCache& cache, const core::Settings& settings, benchmark::State& state) {
+// The stages that ran, 0 on a failure.
+std::size_t run(core::PipelineCache& cache, const core::Settings& settings, benchmark::State& state) {
   auto out = core::run_image_pipeline(cache, settings);
-  if (!out.ok()) state.SkipWithError(out.error().c_str());
+  if (!out.ok()) {
+    state.SkipWithError(out.error().c_str());
+    return 0;
+  }
   benchmark::DoNotOptimize(out);
+  return out->stages.size();
 }
 
 void BM_PipelineCold(benchmark::State& state) {
@@ -33,7 +38,7 @@ void BM_PipelineCold(benchmark::State& state) {
     cache.reset();
     cache.emplace(new_cache());
     state.ResumeTiming();
-    run(*cache, core::Settings{}, state);
+    state.counters["stages_run"] = double(run(*cache, core::Settings{}, state));
   }
 }
 BENCHMARK(BM_PipelineCold)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -63,7 +68,7 @@ void time_change(benchmark::State& state, core::PipelineCache& cache, const core
     state.PauseTiming();
     run(cache, before, state);
     state.ResumeTiming();
-    run(cache, after, state);
+    state.counters["stages_run"] = double(run(cache, after, state));
   }
 }
 

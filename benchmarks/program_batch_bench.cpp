@@ -63,11 +63,7 @@ std::vector<fs::path> pngs_in(const fs::path& folder) {
   return out;
 }
 
-double bytes_in(const fs::path& folder) {
-  std::uintmax_t total = 0;
-  for (const fs::path& p : pngs_in(folder)) total += fs::file_size(p);
-  return double(total);
-}
+double bytes_in(const fs::path& folder) { return vantolin::bench::folder_bytes(folder, ".png"); }
 
 std::string program() {
   const char* other = std::getenv("VANTOLIN_BENCH_PROGRAM");

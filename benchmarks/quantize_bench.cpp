@@ -255,6 +255,7 @@ void BM_Pngquant(benchmark::State& state) {
       break;
     }
   }
+  state.counters["bytes_out"] = std::filesystem::exists(out) ? double(std::filesystem::file_size(out)) : 0;
 }
 BENCHMARK(BM_Pngquant)->Arg(256)->Arg(16)->ArgName("colours")->Unit(benchmark::kMillisecond)->UseRealTime();
 

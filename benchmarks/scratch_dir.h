@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -28,5 +29,13 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+// The bytes of the files in `folder` with the extension `extension` (".png"), for a tool's output size.
+inline double folder_bytes(const std::filesystem::path& folder, const std::string& extension) {
+  std::uintmax_t total = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().extension() == extension) total += entry.file_size();
+  return double(total);
+}
 
 }  // namespace vantolin::bench
