@@ -52,7 +52,8 @@ void BM_AnimReadWriteKeep(benchmark::State& state) {
       state.SkipWithError(glb.error().c_str());
       break;
     }
-    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
     written = glb->size();
   }
   state.counters["file_MB"] = static_cast<double>(fs::file_size(scratch().input)) / 1e6;
@@ -63,8 +64,8 @@ BENCHMARK(BM_AnimReadWriteKeep)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The peer on the same file: node, glTF-Transform's reader and writer, file to file.
 void BM_GltfTransformCopy(benchmark::State& state) {
   const fs::path cli = fs::path(VANTOLIN_SOURCE_DIR) / ".deps/npm/node_modules/.bin/gltf-transform";
-  const std::string command =
-      std::string("'") + cli.string() + "' copy '" + scratch().input.string() + "' '" + (scratch().dir / "peer.glb").string() + "' >/dev/null 2>&1";
+  const std::string command = std::string("'") + cli.string() + "' copy '" + scratch().input.string() + "' '" +
+                              (scratch().dir / "peer.glb").string() + "' >/dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("gltf-transform copy failed (scripts/install-deps.sh installs it)");

@@ -90,7 +90,8 @@ core::ClipFile long_track(bool rotation) {
   std::uniform_real_distribution<double> gap(0.01, 0.05), noise(-1e-3, 1e-3);
   core::AnimChannel c;
   c.node_name = "bone";
-  c.path = rotation ? core::TargetPath{core::TargetPath::Rotation{}} : core::TargetPath{core::TargetPath::Translation{}};
+  c.path =
+      rotation ? core::TargetPath{core::TargetPath::Rotation{}} : core::TargetPath{core::TargetPath::Translation{}};
   c.components = rotation ? 4 : 3;
   double t = 0;
   for (int k = 0; k < 100000; ++k) {

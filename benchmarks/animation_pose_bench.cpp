@@ -122,7 +122,6 @@ for f in range(1, 121):
 json.dump({'ms': ms}, open(out, 'w'))
 )";
 
-
 struct PoseFile {
   vantolin::bench::ScratchDir dir{"vantolin-animation-pose-bench"};
   fs::path glb = dir.path() / "sway100.glb";

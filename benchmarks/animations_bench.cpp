@@ -82,7 +82,13 @@ void BM_OpenClipGlb(benchmark::State& state) {
   }
   state.SetLabel(which == 0 ? "plain" : "draco");
 }
-BENCHMARK(BM_OpenClipGlb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRuns);
+BENCHMARK(BM_OpenClipGlb)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns);
 
 // The whole `gltf-transform copy` process: node's start-up, reading (decoding Draco) and writing.
 void BM_OpenClipGltfTransformCopy(benchmark::State& state) {
@@ -103,7 +109,12 @@ void BM_OpenClipGltfTransformCopy(benchmark::State& state) {
   state.SetLabel(which == 0 ? "plain" : "draco");
   state.counters["ours_over_gltf_transform"] = median(g_ours[which]) / median(theirs[which]);
 }
-BENCHMARK(BM_OpenClipGltfTransformCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
+BENCHMARK(BM_OpenClipGltfTransformCopy)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Repetitions(kRuns);
 
 // 100 clips of 30 animated bones each against 20 rigs of 60 joints with staggered names.
@@ -112,7 +123,8 @@ void BM_ResolveClipRig(benchmark::State& state) {
   for (std::uint64_t r = 0; r < 20; ++r) {
     std::set<std::string> joints;
     for (std::uint64_t j = 0; j < 60; ++j) joints.insert("mixamorig:bone_" + std::to_string(r * 3 + j));
-    rigs.push_back(ui::indexed_rig({ui::RigSource::Kind::Model, r}, "rig" + std::to_string(r), std::move(joints), r % 2 == 0));
+    rigs.push_back(
+        ui::indexed_rig({ui::RigSource::Kind::Model, r}, "rig" + std::to_string(r), std::move(joints), r % 2 == 0));
   }
   std::vector<std::vector<std::string>> clips(100);
   for (std::uint64_t c = 0; c < clips.size(); ++c)

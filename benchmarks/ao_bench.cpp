@@ -119,7 +119,12 @@ void BM_AoBvhBuildSizes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(core::Bvh::build(ground->positions));
   state.SetItemsProcessed(state.iterations() * std::int64_t(ground->triangle_count()));
 }
-BENCHMARK(BM_AoBvhBuildSizes)->ArgName("grid")->Arg(56)->Arg(112)->Arg(224)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_AoBvhBuildSizes)
+    ->ArgName("grid")
+    ->Arg(56)
+    ->Arg(112)
+    ->Arg(224)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // A frame's bake step on the same grounds and a texture of 1024² (the bake's steps are bounded
@@ -147,7 +152,12 @@ void BM_AoBakeStepSizes(benchmark::State& state) {
   state.counters["rays/s"] = benchmark::Counter(double(rays), benchmark::Counter::kIsRate);
   state.counters["triangles"] = double(ground->triangle_count());
 }
-BENCHMARK(BM_AoBakeStepSizes)->ArgName("grid")->Arg(56)->Arg(112)->Arg(224)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_AoBakeStepSizes)
+    ->ArgName("grid")
+    ->Arg(56)
+    ->Arg(112)
+    ->Arg(224)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_AoNearestHit(benchmark::State& state) {
@@ -157,9 +167,11 @@ void BM_AoNearestHit(benchmark::State& state) {
   std::uint32_t stack[core::kBvhStackEntries];
   std::uint64_t hits = 0;
   for (auto _ : state) {
-    for (const Ray& r : set.rays) hits += bvh.nearest_hit(g.positions, r.origin, r.direction, set.reach, stack) < set.reach;
+    for (const Ray& r : set.rays)
+      hits += bvh.nearest_hit(g.positions, r.origin, r.direction, set.reach, stack) < set.reach;
   }
-  state.counters["rays/s"] = benchmark::Counter(double(set.rays.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rays/s"] =
+      benchmark::Counter(double(set.rays.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["hit share"] = double(hits) / double(set.rays.size() * state.iterations());
 }
 BENCHMARK(BM_AoNearestHit)->ArgName("scattered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -173,11 +185,11 @@ struct EmbreeScene {
     scene = rtcNewScene(device);
     RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
     const std::size_t n = g.triangle_count();
-    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                          3 * sizeof(float), 3 * n));
+    auto* v = static_cast<float*>(
+        rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * n));
     std::copy(g.positions.begin(), g.positions.begin() + std::ptrdiff_t(9 * n), v);
-    auto* idx = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                               3 * sizeof(unsigned), n));
+    auto* idx = static_cast<unsigned*>(
+        rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), n));
     for (unsigned i = 0; i < 3 * n; ++i) idx[i] = i;
     rtcCommitGeometry(geom);
     rtcAttachGeometry(scene, geom);
@@ -211,7 +223,8 @@ void BM_AoEmbreeIntersect1(benchmark::State& state) {
   for (auto _ : state) {
     for (const Ray& r : set.rays) hits += embree.nearest(r, limit) < limit;
   }
-  state.counters["rays/s"] = benchmark::Counter(double(set.rays.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rays/s"] =
+      benchmark::Counter(double(set.rays.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["hit share"] = double(hits) / double(set.rays.size() * state.iterations());
   // How often the two agree on the nearest hit, to a part in ten thousand of the reach.
   const auto& g = *model();

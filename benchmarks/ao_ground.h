@@ -26,7 +26,8 @@ inline std::shared_ptr<const core::AoGeometry> rolling_ground_of(std::uint32_t g
   for (std::uint32_t j = 0; j < grid; ++j) {
     for (std::uint32_t i = 0; i < grid; ++i) {
       // Wound so that the face normals point up.
-      const std::uint32_t corners[2][3][2] = {{{i, j}, {i, j + 1}, {i + 1, j + 1}}, {{i, j}, {i + 1, j + 1}, {i + 1, j}}};
+      const std::uint32_t corners[2][3][2] = {{{i, j}, {i, j + 1}, {i + 1, j + 1}},
+                                              {{i, j}, {i + 1, j + 1}, {i + 1, j}}};
       for (const auto& tri : corners) {
         for (const auto& c : tri) vertex(c[0], c[1], g->positions, g->uvs);
         g->bake_flags.push_back(1);

@@ -51,7 +51,6 @@ const vantolin::bench::ScratchDir& source_folder() {
   return dir;
 }
 
-
 void BM_BatchDefaultProfile(benchmark::State& state) {
   const fs::path root = source_folder().path();
   vantolin::app::DesktopHost host;

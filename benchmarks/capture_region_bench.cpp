@@ -76,9 +76,9 @@ void BM_CaptureRegionImageMagickPeer(benchmark::State& state) {
   const fs::path source = scratch().path() / "r.png";
   std::ofstream(source, std::ios::binary)
       .write(reinterpret_cast<const char*>(photo_png().data()), static_cast<std::streamsize>(photo_png().size()));
-  const std::vector<std::string> command{"convert", source.string(), "-crop", "192x192+928+928", "+repage",
-                                         "-scale", "400%", "-define", "png:compression-level=6",
-                                         (scratch().path() / "o.png").string()};
+  const std::vector<std::string> command{
+      "convert", source.string(), "-crop",   "192x192+928+928",         "+repage",
+      "-scale",  "400%",          "-define", "png:compression-level=6", (scratch().path() / "o.png").string()};
   for (auto _ : state) {
     if (!run_tool(command)) {
       state.SkipWithError("could not run ImageMagick's convert (scripts/install-deps.sh installs it)");

@@ -60,8 +60,8 @@ BENCHMARK(BM_CookHuboGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_GltfpackGrid(benchmark::State& state) {
   const fs::path out = grid().dir / "out.glb";
   for (auto _ : state) {
-    if (!vantolin::bench::run_tool({(kNpm / ".bin/gltfpack").string(), "-i", grid().file.string(), "-o",
-                                    out.string(), "-c"})) {
+    if (!vantolin::bench::run_tool(
+            {(kNpm / ".bin/gltfpack").string(), "-i", grid().file.string(), "-o", out.string(), "-c"})) {
       state.SkipWithError("gltfpack failed (scripts/install-deps.sh installs it)");
       break;
     }

@@ -81,12 +81,14 @@ struct GridPly {
   fs::path dir = scratch.path();
   fs::path ply = dir / "grid.ply";
   fs::path drc = dir / "grid.drc";
-  fs::path glb = dir / "grid.glb";          // with texture coordinates
+  fs::path glb = dir / "grid.glb";                // with texture coordinates
   fs::path glb_no_uvs = dir / "grid-no-uvs.glb";  // the PLY's attributes alone
   GridPly() {
-    for (const auto& [path, document] : {std::pair{glb, &grid_document()}, std::pair{glb_no_uvs, &grid_without_uvs()}}) {
+    for (const auto& [path, document] :
+         {std::pair{glb, &grid_document()}, std::pair{glb_no_uvs, &grid_without_uvs()}}) {
       const auto bytes = core::write_glb(*document).value();
-      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     const core::GltfDocument& document = grid_document();
     const core::JsonObject& primitive = *core::primitive_object(document.root, 0, 0);
@@ -100,8 +102,8 @@ struct GridPly {
     const std::size_t vertices = positions.element_count(), faces = indices.element_count() / 3;
     std::string out = "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(vertices) +
                       "\nproperty float x\nproperty float y\nproperty float z\nproperty float nx\nproperty float ny\n"
-                      "property float nz\nelement face " + std::to_string(faces) +
-                      "\nproperty list uchar uint vertex_indices\nend_header\n";
+                      "property float nz\nelement face " +
+                      std::to_string(faces) + "\nproperty list uchar uint vertex_indices\nend_header\n";
     for (std::size_t v = 0; v < vertices; ++v) {
       out.append(reinterpret_cast<const char*>(&positions.data[v * 12]), 12);
       out.append(reinterpret_cast<const char*>(&normals.data[v * 12]), 12);
@@ -151,7 +153,8 @@ void BM_CompressWithDraco(benchmark::State& state) {
       state.SkipWithError(glb ? glb->notes.front().c_str() : glb.error().c_str());
       break;
     }
-    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(glb->bytes.data()), std::streamsize(glb->bytes.size()));
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(glb->bytes.data()), std::streamsize(glb->bytes.size()));
     size = glb->bytes.size();
   }
   state.counters["out_MB"] = static_cast<double>(size) / 1e6;

@@ -65,7 +65,13 @@ void BM_DrawSceneGrid(benchmark::State& state) {
     benchmark::DoNotOptimize(scene);
   }
 }
-BENCHMARK(BM_DrawSceneGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+BENCHMARK(BM_DrawSceneGrid)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
     ->Repetitions(kRuns);
 
 // node's runs on the three files, timed inside node, one process for all.
@@ -83,7 +89,8 @@ const NodeTimes& node_times() {
                       (root / ".deps/npm").string() + "' " + std::to_string(kRuns);
     for (int k = 0; k < 3; ++k) {
       const fs::path path = dir.path() / ("grid-" + std::to_string(k) + ".glb");
-      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file(k).data()), std::streamsize(file(k).size()));
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(file(k).data()), std::streamsize(file(k).size()));
       cmd += " '" + path.string() + "'";
     }
     FILE* p = popen(cmd.c_str(), "r");
@@ -115,7 +122,13 @@ void BM_DrawSceneGltfTransformRead(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(runs[next[which]++ % runs.size()]);
   state.counters["ours_over_gltf_transform"] = median(g_ours[which]) / median(runs);
 }
-BENCHMARK(BM_DrawSceneGltfTransformRead)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()
-    ->Iterations(1)->Repetitions(kRuns);
+BENCHMARK(BM_DrawSceneGltfTransformRead)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns);
 
 }  // namespace

@@ -76,7 +76,8 @@ fs::path envmap_exr_file() {
   const fs::path path = scratch() / "latlong.exr";
   if (!fs::exists(path)) {
     const Bytes& bytes = envmap_exr();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   return path;
 }
@@ -131,8 +132,8 @@ void compare_with_ours(benchmark::State& state, const fs::path& theirs_file) {
 
 void BM_Exrenvmap(benchmark::State& state) {
   const fs::path cube = scratch() / "cube.exr";
-  const std::string command = "exrenvmap -li -c -w 512 -f 1 4 '" + envmap_exr_file().string() + "' '" +
-                              cube.string() + "' >/dev/null 2>&1";
+  const std::string command =
+      "exrenvmap -li -c -w 512 -f 1 4 '" + envmap_exr_file().string() + "' '" + cube.string() + "' >/dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("could not run exrenvmap (Debian openexr)");
@@ -193,13 +194,21 @@ void BM_EnvmapEquirectToColumnSizes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 6 * std::int64_t(s.size) * s.size);
 }
-BENCHMARK(BM_EnvmapEquirectToColumnSizes)->ArgName("face")->Arg(128)->Arg(256)->Arg(512)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EnvmapEquirectToColumnSizes)
+    ->ArgName("face")
+    ->Arg(128)
+    ->Arg(256)
+    ->Arg(512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_EnvmapEquirectToColumnWithExr)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Exrenvmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteHdr)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadHdr)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HdrSizes)->ArgNames({"width", "write"})->ArgsProduct({{1024, 2048, 4096}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HdrSizes)
+    ->ArgNames({"width", "write"})
+    ->ArgsProduct({{1024, 2048, 4096}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

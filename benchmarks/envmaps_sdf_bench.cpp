@@ -172,7 +172,8 @@ void BM_EnvMapsExposureChange(benchmark::State& state) {
       ++frames;
     }
     state.counters["conversions"] = double(conversions);
-    state.counters["uploads_per_frame"] = double(rig.textures.loads - loads) / double(std::max<std::int64_t>(frames, 1));
+    state.counters["uploads_per_frame"] =
+        double(rig.textures.loads - loads) / double(std::max<std::int64_t>(frames, 1));
   }
   ImGui::DestroyContext(context);
 }
@@ -205,7 +206,8 @@ const fs::path& sky_exr() {
   static const fs::path path = [] {
     const fs::path p = scratch() / "sky.exr";
     const std::vector<std::uint8_t> bytes = *codecs::write_exr(sky(2048, 1024));
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return p;
   }();
   return path;
@@ -225,7 +227,7 @@ void BM_EnvMapsConvertExrFile(benchmark::State& state) {
     ui::EnvMapsWorkspace env;
     env.settings.size = 512;
     env.settings.toCube.layout = ui::FaceLayout::Column;  // the tool's vertical strip of faces
-    env.settings.samples = 4;                              // the most we take; the tool's default is 5
+    env.settings.samples = 4;                             // the most we take; the tool's default is 5
     state.ResumeTiming();
     auto bytes = rig->host.read_file(sky_exr());
     auto map = codecs::read_exr(*bytes);
@@ -243,8 +245,8 @@ void BM_EnvMapsConvertExrFile(benchmark::State& state) {
 }
 
 void BM_ExrenvmapCube512(benchmark::State& state) {
-  const std::string command =
-      "exrenvmap -li -c -w 512 -f 1 4 '" + sky_exr().string() + "' '" + (scratch() / "tool.exr").string() + "' >/dev/null 2>&1";
+  const std::string command = "exrenvmap -li -c -w 512 -f 1 4 '" + sky_exr().string() + "' '" +
+                              (scratch() / "tool.exr").string() + "' >/dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("could not run exrenvmap (Debian openexr)");

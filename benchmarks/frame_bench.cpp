@@ -77,7 +77,8 @@ class FrameRig {
     options.places = app::ProfilesPlaces{.exe_dir = scratch_.path()};
     host_ = std::make_unique<app::DesktopHost>(std::move(options));
     ui::AppStart start{.spawn_workers = false, .textures = std::make_shared<app::GlTexturePort>()};
-    if (auto renderer = app::GlView3dRenderer::create()) start.view3d = std::shared_ptr<app::GlView3dRenderer>(std::move(*renderer));
+    if (auto renderer = app::GlView3dRenderer::create())
+      start.view3d = std::shared_ptr<app::GlView3dRenderer>(std::move(*renderer));
     app_ = std::make_unique<ui::App>(std::move(start), context_);
   }
   FrameRig(const FrameRig&) = delete;
@@ -169,16 +170,19 @@ void time_frames(benchmark::State& state, const FrameScene& scene) {
 // A square PNG of a pattern in the scratch folder.
 fs::path write_png(FrameRig& rig, std::uint32_t side, int seed) {
   std::vector<std::uint8_t> rgba(std::size_t{side} * side * 4);
-  for (std::size_t p = 0; p < rgba.size(); ++p) rgba[p] = static_cast<std::uint8_t>((p >> 2) * 31 + seed * 13 + (p & 3) * 77);
+  for (std::size_t p = 0; p < rgba.size(); ++p)
+    rgba[p] = static_cast<std::uint8_t>((p >> 2) * 31 + seed * 13 + (p & 3) * 77);
   auto png = core::encodeRgba8(rgba, side, side, 1);
   fs::path path = rig.scratch() / ("stage-" + std::to_string(seed) + ".png");
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   return path;
 }
 
 void open_and_settle(FrameRig& rig, const std::vector<fs::path>& paths) {
   ui::open_paths(rig.app(), rig.host(), paths);
-  for (int i = 0; i < 4000 && !(rig.app().is_idle() && !ui::images_follow_up_unsent(rig.app().images)); ++i) rig.frame();
+  for (int i = 0; i < 4000 && !(rig.app().is_idle() && !ui::images_follow_up_unsent(rig.app().images)); ++i)
+    rig.frame();
 }
 
 // One 4096 × 4096 PNG, selected, then 199 small ones; settled; the pointer over the stage.
@@ -338,8 +342,8 @@ fs::path write_skinned_clip(FrameRig& rig, const char* name, std::uint32_t bones
     }
     view(from, "VEC4", 5126, 31);
     const std::string sep = j ? "," : "";
-    nodes += sep + "{\"name\":\"bone" + std::to_string(j) + "\",\"translation\":[0," +
-             std::to_string(j ? step : 0.0f) + ",0]" + (j + 1 < bones ? ",\"children\":[" + std::to_string(j + 1) + "]" : "") + "}";
+    nodes += sep + "{\"name\":\"bone" + std::to_string(j) + "\",\"translation\":[0," + std::to_string(j ? step : 0.0f) +
+             ",0]" + (j + 1 < bones ? ",\"children\":[" + std::to_string(j + 1) + "]" : "") + "}";
     joints += sep + std::to_string(j);
     samplers += sep + "{\"input\":5,\"output\":" + std::to_string(6 + j) + "}";
     channels += sep + "{\"sampler\":" + std::to_string(j) + ",\"target\":{\"node\":" + std::to_string(j) +
@@ -369,7 +373,8 @@ fs::path write_skinned_clip(FrameRig& rig, const char* name, std::uint32_t bones
   le32(0x004E4942);
   glb.insert(glb.end(), bin.begin(), bin.end());
   fs::path path = rig.scratch() / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), static_cast<std::streamsize>(glb.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(glb.data()), static_cast<std::streamsize>(glb.size()));
   return path;
 }
 
@@ -391,7 +396,8 @@ qesh::QeshModel skinned_grid_qesh() {
   for (std::uint32_t c = 0; c < b.m.cornerCount; ++c) {
     const int row = static_cast<int>(c) / (kSide + 1);
     weights.insert(weights.end(), {255, 0, 0, 0});
-    indices.insert(indices.end(), {static_cast<std::uint8_t>(std::min(kBones - 1, row * kBones / (kSide + 1))), 0, 0, 0});
+    indices.insert(indices.end(),
+                   {static_cast<std::uint8_t>(std::min(kBones - 1, row * kBones / (kSide + 1))), 0, 0, 0});
   }
   b.add(qesh::AttributeDomain::Corner, "Bone Weights", 12, 4, weights);
   b.add(qesh::AttributeDomain::Corner, "Bone Indices", 13, 4, indices);
@@ -431,7 +437,8 @@ const fs::path& scenes_bundle() {
     std::map<std::uint64_t, core::GltfTextureFile> zorbs;
     for (const auto& [image, texture] : scene.textures) zorbs[image] = {texture.name, texture.zorb};
     auto document = core::load_gltf(scene.glb);
-    auto flat = document ? core::flatten_gltf_scene(*document) : core::Result<core::FlatScene>(core::fail(document.error()));
+    auto flat =
+        document ? core::flatten_gltf_scene(*document) : core::Result<core::FlatScene>(core::fail(document.error()));
     auto files = flat ? core::bundle_from_gltf(*flat, "scene", zorbs, "3.10.0", "now")
                       : core::Result<core::GltfBundle>(core::fail(flat.error()));
     if (!files) return fs::path();
@@ -567,8 +574,8 @@ void drag_material_slider(FrameRig& rig) {
   if (scenes.scene && run.field && !run.material.empty()) {
     const double share = static_cast<double>(run.frames % 50) / 50;
     const double value = *run.field->min + (*run.field->max - *run.field->min) * share;
-    (void)ui::set_scene_material_field(*scenes.scene, run.material, run.field->key,
-                                       core::MaterialValue::number(value), 1);
+    (void)ui::set_scene_material_field(*scenes.scene, run.material, run.field->key, core::MaterialValue::number(value),
+                                       1);
   }
   count_scene_rebuilds(rig);
 }
@@ -593,7 +600,8 @@ void report_scenes(bool idle, FrameRig& rig, benchmark::State& state) {
       state.counters["view_draws"] = static_cast<double>(report->draws);
       state.counters["instances_drawn"] = static_cast<double>(report->instances_drawn);
     }
-  if (idle && (run.list_rebuilds != 0 || run.view_rebuilds != 0)) state.SkipWithError("an idle frame rebuilt the draw list");
+  if (idle && (run.list_rebuilds != 0 || run.view_rebuilds != 0))
+    state.SkipWithError("an idle frame rebuilt the draw list");
 }
 
 // A Scenes row over `quads_bundle(meshes, chain_nodes)`, each frame's step `extra`.
@@ -611,7 +619,7 @@ const FrameScene kScenes[] = {
          [](FrameRig& rig) {
            rig.app().about_open = true;
            rig.frame();
-           rig.click(ImVec2(22, 10));         // "File" on the menu bar
+           rig.click(ImVec2(22, 10));                 // "File" on the menu bar
            ImGui::GetIO().MousePos = ImVec2(60, 80);  // resting over its entries
            rig.frame();
          }},
@@ -650,8 +658,7 @@ const FrameScene kScenes[] = {
          }},
     // The Images stage showing a 4096 × 4096 image among 200 open images, the pointer over it:
     // at zoom 64 with the pixel grid, and fitted.
-    {.name = "Stage4096AtZoom64WithGridAnd200Assets",
-     .prepare = [](FrameRig& rig) { open_stage_scene(rig, false); }},
+    {.name = "Stage4096AtZoom64WithGridAnd200Assets", .prepare = [](FrameRig& rig) { open_stage_scene(rig, false); }},
     {.name = "Stage4096FittedAnd200Assets", .prepare = [](FrameRig& rig) { open_stage_scene(rig, true); }},
     // 200 small images open under the top bar, and the Profiles menu of 100 user profiles open
     // over the window's right side, the pointer resting on one of its rows.

@@ -26,7 +26,8 @@ inline double percentile(std::vector<double> values, double share) {
 
 // The frame times' median, 95th percentile and worst as "{prefix}p50_ms", "{prefix}p95_ms" and
 // "{prefix}max_ms".
-inline void frame_time_counters(benchmark::State& state, const std::vector<double>& ms, const std::string& prefix = "") {
+inline void frame_time_counters(benchmark::State& state, const std::vector<double>& ms,
+                                const std::string& prefix = "") {
   state.counters[prefix + "p50_ms"] = percentile(ms, 0.5);
   state.counters[prefix + "p95_ms"] = percentile(ms, 0.95);
   state.counters[prefix + "max_ms"] = percentile(ms, 1.0);

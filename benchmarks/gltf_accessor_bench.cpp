@@ -14,8 +14,7 @@ namespace core = vantolin::core;
 
 constexpr std::size_t kVertices = 1 << 20;
 
-core::Accessor make(core::ElementType element, core::ComponentType component, std::size_t count,
-                    std::uint64_t bound) {
+core::Accessor make(core::ElementType element, core::ComponentType component, std::size_t count, std::uint64_t bound) {
   core::Accessor a{.element_type = element, .component_type = component};
   const std::size_t size = core::component_size(component);
   const std::size_t values = count * core::element_width(element);

@@ -12,7 +12,8 @@ namespace {
 namespace core = vantolin::core;
 
 const std::vector<std::uint8_t>& grid(bool interleaved) {
-  static const std::vector<std::uint8_t> separate = core::testing::grid_glb(false), shared = core::testing::grid_glb(true);
+  static const std::vector<std::uint8_t> separate = core::testing::grid_glb(false),
+                                         shared = core::testing::grid_glb(true);
   return interleaved ? shared : separate;
 }
 

@@ -26,10 +26,13 @@ struct GridFile {
   GridFile() {
     for (std::uint32_t cells : {100u, 300u, 708u}) {
       const auto glb = core::testing::grid_glb_of(cells, false);
-      std::ofstream(of(cells), std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+      std::ofstream(of(cells), std::ios::binary)
+          .write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
     }
   }
-  fs::path of(std::int64_t cells) const { return cells == 708 ? input : dir / ("grid-" + std::to_string(cells) + ".glb"); }
+  fs::path of(std::int64_t cells) const {
+    return cells == 708 ? input : dir / ("grid-" + std::to_string(cells) + ".glb");
+  }
 };
 
 const GridFile& grid_file() {
@@ -63,15 +66,23 @@ void BM_ReadWriteGlb(benchmark::State& state) {
       state.SkipWithError(glb.error().c_str());
       break;
     }
-    if (files) std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
+    if (files)
+      std::ofstream(out, std::ios::binary)
+          .write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
     written = glb->size();
     benchmark::DoNotOptimize(glb);
   }
   state.counters["file_MB"] = static_cast<double>(fs::file_size(input)) / 1e6;
   state.counters["out_MB"] = static_cast<double>(written) / 1e6;
 }
-BENCHMARK(BM_ReadWriteGlb)->ArgNames({"files", "cells"})->Args({0, 708})->Args({1, 100})->Args({1, 300})->Args({1, 708})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadWriteGlb)
+    ->ArgNames({"files", "cells"})
+    ->Args({0, 708})
+    ->Args({1, 100})
+    ->Args({1, 300})
+    ->Args({1, 708})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The writer alone, on the document read once.
 void BM_WriteGlb(benchmark::State& state) {
@@ -99,6 +110,12 @@ void BM_GltfTransformCopyGrid(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(fs::file_size(grid_file().of(state.range(0)))) / 1e6;
   state.counters["out_MB"] = static_cast<double>(fs::file_size(peer)) / 1e6;
 }
-BENCHMARK(BM_GltfTransformCopyGrid)->ArgName("cells")->Arg(100)->Arg(300)->Arg(708)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GltfTransformCopyGrid)
+    ->ArgName("cells")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(708)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -47,7 +47,8 @@ inline std::optional<GridTriangles> grid_triangles(const std::vector<std::uint8_
       out.positions.insert(out.positions.end(), p.begin(), p.end());
       const std::uint64_t count = p.size() / 3;
       if (indices && *indices < document->accessors.size()) {
-        for (const auto& v : core::read_index_values(document->accessors[*indices], count)) out.indices.push_back(base + v.value_or(0));
+        for (const auto& v : core::read_index_values(document->accessors[*indices], count))
+          out.indices.push_back(base + v.value_or(0));
       } else {
         for (std::uint64_t v = 0; v < count; ++v) out.indices.push_back(base + static_cast<std::uint32_t>(v));
       }

@@ -109,5 +109,4 @@ void BM_NumpyNanmax4096x2048(benchmark::State& state) {
 }
 BENCHMARK(BM_NumpyNanmax4096x2048)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
-
 }  // namespace

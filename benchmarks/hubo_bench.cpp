@@ -69,8 +69,8 @@ std::vector<uint8_t> sheet_glb(const hubo::HuboMesh& m) {
   std::string views;
   auto view = [&](size_t begin, const char* target) {
     if (!views.empty()) views += ",";
-    views += "{\"buffer\":0,\"byteOffset\":" + std::to_string(begin) + ",\"byteLength\":" +
-             std::to_string(bin.size() - begin) + ",\"target\":" + target + "}";
+    views += "{\"buffer\":0,\"byteOffset\":" + std::to_string(begin) +
+             ",\"byteLength\":" + std::to_string(bin.size() - begin) + ",\"target\":" + target + "}";
   };
   std::array<float, 3> lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   for (const auto& p : m.positions) {
@@ -92,12 +92,13 @@ std::vector<uint8_t> sheet_glb(const hubo::HuboMesh& m) {
   std::string json =
       "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}],"
       "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2},\"indices\":3}]}],"
-      "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":" + n + ",\"type\":\"VEC3\",\"min\":[" +
-      f(lo[0]) + "," + f(lo[1]) + "," + f(lo[2]) + "],\"max\":[" + f(hi[0]) + "," + f(hi[1]) + "," + f(hi[2]) + "]}," +
-      "{\"bufferView\":1,\"componentType\":5126,\"count\":" + n + ",\"type\":\"VEC3\"}," +
-      "{\"bufferView\":2,\"componentType\":5126,\"count\":" + n + ",\"type\":\"VEC2\"}," +
-      "{\"bufferView\":3,\"componentType\":5125,\"count\":" + std::to_string(m.indices.size()) + ",\"type\":\"SCALAR\"}]," +
-      "\"bufferViews\":[" + views + "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.size()) + "}]}";
+      "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":" +
+      n + ",\"type\":\"VEC3\",\"min\":[" + f(lo[0]) + "," + f(lo[1]) + "," + f(lo[2]) + "],\"max\":[" + f(hi[0]) + "," +
+      f(hi[1]) + "," + f(hi[2]) + "]}," + "{\"bufferView\":1,\"componentType\":5126,\"count\":" + n +
+      ",\"type\":\"VEC3\"}," + "{\"bufferView\":2,\"componentType\":5126,\"count\":" + n + ",\"type\":\"VEC2\"}," +
+      "{\"bufferView\":3,\"componentType\":5125,\"count\":" + std::to_string(m.indices.size()) +
+      ",\"type\":\"SCALAR\"}]," + "\"bufferViews\":[" + views +
+      "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.size()) + "}]}";
   while (json.size() % 4) json.push_back(' ');
   std::vector<uint8_t> glb{'g', 'l', 'T', 'F'};
   append(glb, uint32_t{2});

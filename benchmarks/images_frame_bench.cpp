@@ -116,8 +116,8 @@ BENCHMARK(BM_ImagesFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 // default), on one thread as our pipeline worker is.
 void BM_ImagesPngquantPeer(benchmark::State& state) {
   const fs::path in = photo_png();
-  const std::vector<std::string> args{"pngquant", "--speed", "3", "--force", "--output",
-                                      (scratch() / "peer.png").string(), "256", in.string()};
+  const std::vector<std::string> args{
+      "pngquant", "--speed", "3", "--force", "--output", (scratch() / "peer.png").string(), "256", in.string()};
   for (auto _ : state) {
     if (!bench::run_tool(args, bench::one_thread_env())) {
       state.SkipWithError("pngquant failed (scripts/install-deps.sh installs it)");

@@ -41,7 +41,6 @@ double ms_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-
 // A workspace whose pipeline worker is a channel nobody answers; `drain` empties it.
 struct Rig {
   Rig() : images(make()) {}
@@ -104,7 +103,13 @@ void BM_ImagesGroupKeyEdit(benchmark::State& state) {
   state.counters["edit_p50_ms"] = percentile(times, 0.5);
   state.counters["images"] = double(kImages);
 }
-BENCHMARK(BM_ImagesGroupKeyEdit)->ArgName("sizes")->Arg(1)->Arg(kImages)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
+BENCHMARK(BM_ImagesGroupKeyEdit)
+    ->ArgName("sizes")
+    ->Arg(1)
+    ->Arg(kImages)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5);
 
 // One texture with AO and zenith on, the model's geometry as its bake source: every frame's
 // `step_image_bakes` is timed from the frame the bake starts to the frame its maps go out; then

@@ -32,7 +32,6 @@ using Clock = std::chrono::steady_clock;
 using vantolin::bench::frame_time_counters;
 using vantolin::bench::percentile;
 
-
 // A 4096 × 2048 float image, so that a peak found again every frame would show.
 std::shared_ptr<const core::HdrImage> sky() {
   core::HdrImage made{std::vector<float>(std::size_t{4096} * 2048 * 4, 0.5f), 4096, 2048};
@@ -117,7 +116,8 @@ void BM_InspectorFrame(benchmark::State& state) {
   for (ui::ImageEntry& entry : images.entries) entry.settings = s;
   images.selection = shown.id;
   images.combine_slots.slots[0] = ui::CombineSlot{true, 2, 0, 0};
-  const ui::ImageUsers users = ui::ImageUsedBy{{ui::ImageUser::Kind::Model, "Crate"}, {ui::ImageUser::Kind::Scene, "Dock"}};
+  const ui::ImageUsers users =
+      ui::ImageUsedBy{{ui::ImageUser::Kind::Model, "Crate"}, {ui::ImageUser::Kind::Scene, "Dock"}};
 
   auto frame = [&] {
     ImGui::NewFrame();
@@ -236,9 +236,11 @@ void BM_SceneInspectorFrame(benchmark::State& state) {
   frame(true);
   const std::string drawn = ImGui::GetClipboardText();
   for (const char* text : {"Material \xC2\xB7 slot 2", "Keyframes", "into the clip", "Textures"})
-    if (drawn.find(text) == std::string::npos) return state.SkipWithError(("the panel shows no " + std::string(text)).c_str());
+    if (drawn.find(text) == std::string::npos)
+      return state.SkipWithError(("the panel shows no " + std::string(text)).c_str());
   if ((drawn.find("As opened") != std::string::npos) != reduced)
-    return state.SkipWithError("the Reduced / As opened choice shows for an unchanged animation or not for a reduced one");
+    return state.SkipWithError(
+        "the Reduced / As opened choice shows for an unchanged animation or not for a reduced one");
   const std::size_t edits = scene.edits.undo.size();
   const std::vector<double> ms = timed_frames(state, frame);
   frame_counters(state, ms);

@@ -43,7 +43,8 @@ struct GridFiles {
     const auto glb = core::testing::grid_glb(false);
     std::ofstream(grid, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
     const auto waves = core::testing::grid_glb(false, true);
-    std::ofstream(wavy, std::ios::binary).write(reinterpret_cast<const char*>(waves.data()), std::streamsize(waves.size()));
+    std::ofstream(wavy, std::ios::binary)
+        .write(reinterpret_cast<const char*>(waves.data()), std::streamsize(waves.size()));
     const std::string command = "'" + (kNpmBin / "gltf-transform").string() + "' unweld '" + grid.string() + "' '" +
                                 unwelded.string() + "' >/dev/null 2>&1";
     have_unwelded = std::system(command.c_str()) == 0;
@@ -83,7 +84,8 @@ void BM_ReadWeldSimplifyWriteGrid(benchmark::State& state) {
       state.SkipWithError(glb.error().c_str());
       break;
     }
-    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(glb->data()), std::streamsize(glb->size()));
   }
   vantolin::bench::grid_output_counters(state, read_bytes(grid_file(state.range(0))), read_bytes(out));
 }
@@ -94,13 +96,17 @@ void BM_GltfpackSimplifyGrid(benchmark::State& state) {
   const std::string tool = state.range(1) ? std::string(GLTFPACK_NATIVE) : (kNpmBin / "gltfpack").string();
   const fs::path out = files().dir / "gltfpack.glb";
   fs::remove(out);
-  run_peer(state,
-           "'" + tool + "' -i '" + grid_file(state.range(0)).string() + "' -o '" + out.string() + "' -si 0.5 -se 0.01 -noq",
-           "gltfpack failed (scripts/install-deps.sh installs it)");
+  run_peer(
+      state,
+      "'" + tool + "' -i '" + grid_file(state.range(0)).string() + "' -o '" + out.string() + "' -si 0.5 -se 0.01 -noq",
+      "gltfpack failed (scripts/install-deps.sh installs it)");
   vantolin::bench::grid_output_counters(state, read_bytes(grid_file(state.range(0))), vantolin::bench::file_bytes(out));
 }
-BENCHMARK(BM_GltfpackSimplifyGrid)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"wavy", "native"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GltfpackSimplifyGrid)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"wavy", "native"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // `weld_vertices` alone on the unwelded grid (3M vertices); the copy it works on is made
 // outside the timing.

@@ -43,8 +43,9 @@ std::vector<std::uint8_t> textured_grid(std::uint8_t shade) {
   auto png = core::encodeRgba8(rgba, 256, 256, 6);
   if (!png.ok()) return {};
   document->images.push_back(core::GltfImage{.bytes = *png, .mime_type = "image/png"});
-  auto parsed = core::parse_json(R"({"materials":[{"name":"Shade)" + std::to_string(shade) +
-                                 R"(","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],"textures":[{"source":0}]})");
+  auto parsed =
+      core::parse_json(R"({"materials":[{"name":"Shade)" + std::to_string(shade) +
+                       R"(","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],"textures":[{"source":0}]})");
   if (!parsed.ok()) return {};
   for (const core::JsonMember& member : *parsed->value.if_object()) document->root.insert_key(member.key, member.value);
   core::JsonArray& meshes = *document->root.get("meshes")->if_array();
@@ -78,7 +79,8 @@ struct PackRig {
       if (!exported) return;
       files.push_back(dir / model.name);
       std::ofstream(files.back(), std::ios::binary)
-          .write(reinterpret_cast<const char*>(exported->file_bytes.data()), std::streamsize(exported->file_bytes.size()));
+          .write(reinterpret_cast<const char*>(exported->file_bytes.data()),
+                 std::streamsize(exported->file_bytes.size()));
     }
     ready = files.size() == 2;
   }
@@ -104,7 +106,8 @@ void BM_ModelsPackTwoTextured(benchmark::State& state) {
     }
     state.PauseTiming();
     r.models.models.pop_back();
-    std::erase_if(r.images.entries, [&](const ui::ImageEntry& e) { return e.group == "model:" + std::to_string(*packed); });
+    std::erase_if(r.images.entries,
+                  [&](const ui::ImageEntry& e) { return e.group == "model:" + std::to_string(*packed); });
     r.log.clear();
     state.ResumeTiming();
   }

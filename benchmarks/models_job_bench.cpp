@@ -77,8 +77,8 @@ BENCHMARK(BM_ModelsJobGltfpackGrid)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // The frame update of 50 models that wait for nothing.
 void BM_ModelsJobUpdateSettled(benchmark::State& state) {
-  ui::ModelsWorkspace models(
-      ui::ModelsRemote::run_inline(ui::models_runner(ui::ModelsWorkerContext{nullptr, nullptr})), nullptr);
+  ui::ModelsWorkspace models(ui::ModelsRemote::run_inline(ui::models_runner(ui::ModelsWorkerContext{nullptr, nullptr})),
+                             nullptr);
   auto scene = std::make_shared<const ui::DrawScene>();
   for (std::uint64_t id = 1; id <= 50; ++id) {
     ui::ModelEntry model;

@@ -53,7 +53,8 @@ Grid grid_of(const std::vector<std::uint8_t>& glb) {
   auto scene = ui::read_draw_scene(glb, nullptr);
   if (scene) g.scene = std::make_shared<const ui::DrawScene>(std::move(*scene));
   if (auto document = core::load_gltf(glb, nullptr))
-    if (auto flat = core::flatten_gltf_scene(*document)) g.flat = std::make_shared<const core::FlatScene>(std::move(*flat));
+    if (auto flat = core::flatten_gltf_scene(*document))
+      g.flat = std::make_shared<const core::FlatScene>(std::move(*flat));
   return g;
 }
 

@@ -56,7 +56,8 @@ BENCHMARK(BM_OpenPathsSceneArchive)->Unit(benchmark::kMillisecond)->Repetitions(
 void BM_UnzipListPeer(benchmark::State& state) {
   const std::string command = "unzip -Z1 '" + scene_archive().string() + "' > /dev/null";
   for (auto _ : state)
-    if (std::system(command.c_str()) != 0) state.SkipWithError("unzip -Z1 failed (scripts/install-deps.sh installs unzip)");
+    if (std::system(command.c_str()) != 0)
+      state.SkipWithError("unzip -Z1 failed (scripts/install-deps.sh installs unzip)");
 }
 BENCHMARK(BM_UnzipListPeer)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

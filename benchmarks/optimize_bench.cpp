@@ -28,7 +28,8 @@ std::vector<std::uint8_t> read_bytes(const fs::path& file) {
   return bytes;
 }
 void write_bytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // glTF-Transform's normals({overwrite: true}), file to file.
@@ -94,8 +95,13 @@ void BM_OptimizeDecimateGridSizes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 2 * std::int64_t(cells) * cells);
 }
-BENCHMARK(BM_OptimizeDecimateGridSizes)->ArgName("cells")->Arg(177)->Arg(354)->Arg(708)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OptimizeDecimateGridSizes)
+    ->ArgName("cells")
+    ->Arg(177)
+    ->Arg(354)
+    ->Arg(708)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Read, normals by method (0 smooth, 1 flat, 2 smart), write.
 void BM_OptimizeNormalsGrid(benchmark::State& state) {
@@ -133,9 +139,10 @@ const std::vector<std::uint8_t>& big_glb() {
 }
 
 void BM_PatchGlbImage(benchmark::State& state) {
-  const std::vector<core::EditedImage> edits = {
-      {.bytes = std::vector<std::uint8_t>((16u << 20) + 1000, 9), .mime_type = "image/png", .image_index = 0,
-       .source_length = 16u << 20}};
+  const std::vector<core::EditedImage> edits = {{.bytes = std::vector<std::uint8_t>((16u << 20) + 1000, 9),
+                                                 .mime_type = "image/png",
+                                                 .image_index = 0,
+                                                 .source_length = 16u << 20}};
   for (auto _ : state) {
     auto patched = core::patch_glb_images(big_glb(), edits);
     if (!patched) {

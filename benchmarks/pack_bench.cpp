@@ -62,7 +62,8 @@ core::GltfDocument textured_grid(int quads, int materials, std::uint32_t texture
       }
     }
     const std::size_t first = model.accessors.size();
-    model.accessors.push_back(raw(core::ElementType::Vec3, core::ComponentType::F32, positions.data(), positions.size() * 4));
+    model.accessors.push_back(
+        raw(core::ElementType::Vec3, core::ComponentType::F32, positions.data(), positions.size() * 4));
     model.accessors.push_back(raw(core::ElementType::Vec2, core::ComponentType::F32, uvs.data(), uvs.size() * 4));
     model.accessors.push_back(raw(core::ElementType::Scalar, core::ComponentType::U32, list.data(), list.size() * 4));
     const std::string n = std::to_string(m);
@@ -76,9 +77,9 @@ core::GltfDocument textured_grid(int quads, int materials, std::uint32_t texture
     mats += (m ? "," : "") + std::string("{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":") + base +
             "},\"baseColorFactor\":[0.8,0.9,1,1]}" + normal + "}";
   }
-  auto parsed = core::parse_json(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[)" + scene + "]}],\"nodes\":[" +
-                                 nodes + "],\"meshes\":[" + meshes + "],\"materials\":[" + mats + "],\"textures\":[" +
-                                 textures + "],\"samplers\":[{}]}");
+  auto parsed = core::parse_json(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[)" + scene +
+                                 "]}],\"nodes\":[" + nodes + "],\"meshes\":[" + meshes + "],\"materials\":[" + mats +
+                                 "],\"textures\":[" + textures + "],\"samplers\":[{}]}");
   model.root = std::move(*parsed->value.if_object());
   return model;
 }
@@ -90,7 +91,8 @@ std::vector<std::uint8_t> read_all(const fs::path& path) {
 }
 
 void write_all(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // Two 500k-triangle models (500 × 500 quads, 4 materials with 512² maps) written once.

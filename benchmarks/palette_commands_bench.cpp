@@ -56,8 +56,9 @@ BENCHMARK(BM_PaletteSetThenWait)->Unit(benchmark::kMillisecond)->UseRealTime()->
 // The peer: the whole pngquant process on the same file (256 colours, its default dithering), on
 // one thread as our pipeline worker is.
 void BM_PalettePngquantPeer(benchmark::State& state) {
-  const std::vector<std::string> args{"pngquant", "--speed", "3", "--force", "--output",
-                                      (scratch().path() / "peer.png").string(), "256", photo_png().string()};
+  const std::vector<std::string> args{"pngquant", "--speed",           "3",
+                                      "--force",  "--output",          (scratch().path() / "peer.png").string(),
+                                      "256",      photo_png().string()};
   for (auto _ : state) {
     if (!bench::run_tool(args, bench::one_thread_env())) {
       state.SkipWithError("pngquant failed (scripts/install-deps.sh installs it)");

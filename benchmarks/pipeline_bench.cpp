@@ -57,7 +57,12 @@ void BM_PipelineColdSizes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
 }
-BENCHMARK(BM_PipelineColdSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PipelineColdSizes)
+    ->ArgName("side")
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // Each iteration runs `before` untimed, then times the change to `after`.
@@ -97,8 +102,13 @@ void BM_PipelineDitherRerunSizes(benchmark::State& state) {
   time_change(state, cache, before, after);
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
 }
-BENCHMARK(BM_PipelineDitherRerunSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PipelineDitherRerunSizes)
+    ->ArgName("side")
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Resize off to 1024 × 1024 Lanczos, from a run without one: the resample stage and those after it
 // (the float plane of the source is made here, since a run at the source size keeps none).

@@ -55,7 +55,9 @@ void BM_MapChannels(benchmark::State& state) {
   }
   bytes_counter(state, in.size());
 }
-BENCHMARK(BM_MapChannels)->ArgNames({"side", "premultiply"})->ArgsProduct({{512, 2048, 4096}, {0, 1}})
+BENCHMARK(BM_MapChannels)
+    ->ArgNames({"side", "premultiply"})
+    ->ArgsProduct({{512, 2048, 4096}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The alpha settings on a copy (the copy is timed too, as the yardstick's): Arg 1 is 0 for 16
@@ -74,7 +76,9 @@ void BM_AlphaSettings(benchmark::State& state) {
   }
   bytes_counter(state, in.size());
 }
-BENCHMARK(BM_AlphaSettings)->ArgNames({"side", "opaque"})->ArgsProduct({{512, 2048, 4096}, {0, 1}})
+BENCHMARK(BM_AlphaSettings)
+    ->ArgNames({"side", "opaque"})
+    ->ArgsProduct({{512, 2048, 4096}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,8 +37,11 @@ void BM_PngEncodeSizes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
   state.counters["bytes/pixel"] = double(bytes) / (double(side) * side);
 }
-BENCHMARK(BM_PngEncodeSizes)->ArgNames({"side", "level"})->ArgsProduct({{512, 1024, 2048}, {9, 6}})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngEncodeSizes)
+    ->ArgNames({"side", "level"})
+    ->ArgsProduct({{512, 1024, 2048}, {9, 6}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PngDecodeSizes(benchmark::State& state) {
   const auto side = std::uint32_t(state.range(0));
@@ -57,7 +60,12 @@ void BM_PngDecodeSizes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
 }
-BENCHMARK(BM_PngDecodeSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PngDecodeSizes)
+    ->ArgName("side")
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

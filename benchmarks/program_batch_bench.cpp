@@ -34,7 +34,8 @@ namespace core = vantolin::core;
 constexpr int kSmallFiles = 200;
 
 void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // "photo": the one large photo (the one the palette benchmarks use); "small": the 200 small ones.
@@ -43,7 +44,8 @@ const vantolin::bench::ScratchDir& sources() {
   static const bool made = [] {
     for (const char* sub : {"photo", "small", "cfg"}) fs::create_directories(dir.path() / sub);
     const auto photo = vantolin::bench::photo_like(2048, 2048, 1);
-    write_file(dir.path() / "photo" / "photo.png", core::encodeRgba8(photo.pixels, photo.width, photo.height, 6).value());
+    write_file(dir.path() / "photo" / "photo.png",
+               core::encodeRgba8(photo.pixels, photo.width, photo.height, 6).value());
     for (int i = 0; i < kSmallFiles; ++i) {
       const auto small = vantolin::bench::photo_like(256, 256, static_cast<std::uint32_t>(i + 1));
       char name[32];
@@ -74,8 +76,9 @@ std::string program() {
 void program_batch(benchmark::State& state, const char* sub) {
   const fs::path root = sources().path();
   const fs::path out = root / (std::string(sub) + "-ours");
-  const std::vector<std::string> env{"VANTOLIN_COMMANDS=batch.run " + (root / sub).string() + " default --outDir " + out.string(),
-                                     "XDG_CONFIG_HOME=" + (root / "cfg").string(), "APPDATA="};
+  const std::vector<std::string> env{
+      "VANTOLIN_COMMANDS=batch.run " + (root / sub).string() + " default --outDir " + out.string(),
+      "XDG_CONFIG_HOME=" + (root / "cfg").string(), "APPDATA="};
   const std::size_t files = pngs_in(root / sub).size();
   for (auto _ : state) {
     fs::remove_all(out);
@@ -96,9 +99,9 @@ void pngquant_files(benchmark::State& state, const char* sub) {
   const std::vector<fs::path> files = pngs_in(root / sub);
   for (auto _ : state) {
     for (const fs::path& in : files) {
-      if (!vantolin::bench::run_tool({"pngquant", "--speed", "3", "--force", "--output", (out / in.filename()).string(),
-                                      "256", in.string()},
-                                     vantolin::bench::one_thread_env())) {
+      if (!vantolin::bench::run_tool(
+              {"pngquant", "--speed", "3", "--force", "--output", (out / in.filename()).string(), "256", in.string()},
+              vantolin::bench::one_thread_env())) {
         state.SkipWithError("pngquant failed (it comes from scripts/install-deps.sh)");
         return;
       }
@@ -141,7 +144,8 @@ void BM_ProgramIdle(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<char*> envp;
     for (char** e = environ; *e != nullptr; ++e)
-      if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 && std::strncmp(*e, "VANTOLIN_COMMANDS=", 18) != 0) envp.push_back(*e);
+      if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 && std::strncmp(*e, "VANTOLIN_COMMANDS=", 18) != 0)
+        envp.push_back(*e);
     envp.push_back(const_cast<char*>(config.c_str()));
     envp.push_back(nullptr);
     char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};

@@ -97,7 +97,8 @@ qesh::QeshModel grid_model(int seed) {
   for (auto& v : smooth) v = std::uint8_t(bit(rng));
   for (auto& v : sharp) v = std::uint8_t(bit(rng));
   const auto put = [](qesh::AttributeMap& map, const char* name, qesh::QeshTypeTag tag, qesh::AttributeValues values) {
-    map.insert(name, qesh::QeshAttribute{.name = name, .typeTag = qesh::tag_value(tag),
+    map.insert(name, qesh::QeshAttribute{.name = name,
+                                         .typeTag = qesh::tag_value(tag),
                                          .components = qesh::tag_components(qesh::tag_value(tag)),
                                          .values = std::move(values)});
   };
@@ -141,9 +142,9 @@ std::vector<std::uint8_t> glb_of(const std::vector<qesh::QeshModel>& models) {
     return n_views++;
   };
   const auto accessor = [&](int v, int component, std::size_t count, const char* type, const std::string& extra) {
-    accessors += std::string(v ? "," : "") + "{\"bufferView\":" + std::to_string(v) + ",\"componentType\":" +
-                 std::to_string(component) + ",\"count\":" + std::to_string(count) + ",\"type\":\"" + type + "\"" +
-                 extra + "}";
+    accessors += std::string(v ? "," : "") + "{\"bufferView\":" + std::to_string(v) +
+                 ",\"componentType\":" + std::to_string(component) + ",\"count\":" + std::to_string(count) +
+                 ",\"type\":\"" + type + "\"" + extra + "}";
     return v;
   };
   for (const qesh::QeshModel& m : models) {
@@ -165,8 +166,8 @@ std::vector<std::uint8_t> glb_of(const std::vector<qesh::QeshModel>& models) {
     const auto& colour = std::get<qesh::U8Values>(m.loopAttributes.get("Color")->values);
     const auto minmax = [&] {
       char text[200];
-      std::snprintf(text, sizeof text, ",\"min\":[%.9g,%.9g,%.9g],\"max\":[%.9g,%.9g,%.9g]", lo[0], lo[1], lo[2],
-                    hi[0], hi[1], hi[2]);
+      std::snprintf(text, sizeof text, ",\"min\":[%.9g,%.9g,%.9g],\"max\":[%.9g,%.9g,%.9g]", lo[0], lo[1], lo[2], hi[0],
+                    hi[1], hi[2]);
       return std::string(text);
     };
     const int p = accessor(view(pos.data(), pos.size() * 4), 5126, loops, "VEC3", minmax());
@@ -175,13 +176,15 @@ std::vector<std::uint8_t> glb_of(const std::vector<qesh::QeshModel>& models) {
     const int c = accessor(view(colour.data(), colour.size()), 5121, loops, "VEC4", ",\"normalized\":true");
     const int i = accessor(view(indices.data(), indices.size() * 4), 5125, loops, "SCALAR", "");
     prims += std::string(prims.empty() ? "" : ",") + "{\"attributes\":{\"POSITION\":" + std::to_string(p) +
-             ",\"NORMAL\":" + std::to_string(n) + ",\"TEXCOORD_0\":" + std::to_string(t) + ",\"COLOR_0\":" +
-             std::to_string(c) + "},\"indices\":" + std::to_string(i) + "}";
+             ",\"NORMAL\":" + std::to_string(n) + ",\"TEXCOORD_0\":" + std::to_string(t) +
+             ",\"COLOR_0\":" + std::to_string(c) + "},\"indices\":" + std::to_string(i) + "}";
   }
   while (bin.size() % 4) bin.push_back(0);
-  std::string json = "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}],"
-                     "\"meshes\":[{\"primitives\":[" + prims + "]}],\"accessors\":[" + accessors +
-                     "],\"bufferViews\":[" + views + "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.size()) + "}]}";
+  std::string json =
+      "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}],"
+      "\"meshes\":[{\"primitives\":[" +
+      prims + "]}],\"accessors\":[" + accessors + "],\"bufferViews\":[" + views +
+      "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.size()) + "}]}";
   return vantolin::bench::glb_container(std::move(json), std::move(bin));
 }
 
@@ -257,9 +260,11 @@ const NodeTimes& node_times() {
     const vantolin::bench::ScratchDir scratch("vantolin-qesh-bench");
     const fs::path& dir = scratch.path();
     const auto glb = glb_of(fixture().built);
-    std::ofstream(dir / "grid.glb", std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+    std::ofstream(dir / "grid.glb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
     const std::string cmd = "node '" + (root / "benchmarks/qesh_gltf_transform.mjs").string() + "' '" +
-                            (root / ".deps/npm").string() + "' '" + (dir / "grid.glb").string() + "' " + std::to_string(kRuns);
+                            (root / ".deps/npm").string() + "' '" + (dir / "grid.glb").string() + "' " +
+                            std::to_string(kRuns);
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) {
       t.error = "node did not start";

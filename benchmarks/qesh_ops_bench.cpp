@@ -41,9 +41,9 @@ const Motion& motion() {
     for (int b = 0; b < kBones; ++b) {
       const double ax = std::sin(b), ay = std::cos(b), az = 0.5, len = std::sqrt(ax * ax + ay * ay + az * az);
       for (int f = 0; f < kFrames; ++f) {
-        out.translations.insert(out.translations.end(), {float(0.1 * std::sin(0.01 * f + b)),
-                                                         float(0.05 * std::cos(0.013 * f + 0.5 * b)),
-                                                         float(0.02 * std::sin(0.007 * f))});
+        out.translations.insert(out.translations.end(),
+                                {float(0.1 * std::sin(0.01 * f + b)), float(0.05 * std::cos(0.013 * f + 0.5 * b)),
+                                 float(0.02 * std::sin(0.007 * f))});
         const double half = 0.35 * std::sin(0.004 * f + b), s = std::sin(half) / len;
         out.rotations.insert(out.rotations.end(), {float(std::cos(half)), float(ax * s), float(ay * s), float(az * s)});
       }
@@ -88,7 +88,11 @@ void BM_QeshReduce255Bones3000Frames(benchmark::State& state) {
   state.counters["keys_after"] = double(r.stats.translationKeysAfter + r.stats.rotationKeysAfter);
   state.counters["kept_whole"] = double(r.stats.channelsKeptWhole);
 }
-BENCHMARK(BM_QeshReduce255Bones3000Frames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRuns);
+BENCHMARK(BM_QeshReduce255Bones3000Frames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns);
 
 // The same animation as a .glb: a node per bone, a translation and a rotation channel each.
 std::vector<std::uint8_t> animation_glb() {
@@ -156,9 +160,11 @@ const ResampleTimes& resample_times() {
     static const vantolin::bench::ScratchDir scratch("vantolin-qesh-ops-bench");
     const fs::path& dir = scratch.path();
     const std::vector<std::uint8_t> glb = animation_glb();
-    std::ofstream(dir / "anim.glb", std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+    std::ofstream(dir / "anim.glb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
     const std::string cmd = "node '" + (root / "benchmarks/qesh_resample.mjs").string() + "' '" +
-                            (root / ".deps/npm").string() + "' '" + (dir / "anim.glb").string() + "' " + std::to_string(kRuns);
+                            (root / ".deps/npm").string() + "' '" + (dir / "anim.glb").string() + "' " +
+                            std::to_string(kRuns);
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) {
       out.error = "node did not start";
@@ -170,7 +176,8 @@ const ResampleTimes& resample_times() {
       if (std::sscanf(line, "resample %lf", &s) == 1) out.seconds.push_back(s);
       if (std::sscanf(line, "keys %lf %lf", &a, &b) == 2) out.keys_before = a, out.keys_after = b;
     }
-    if (pclose(p) != 0 || out.seconds.empty()) out.error = "node with @gltf-transform (scripts/install-deps.sh) did not run";
+    if (pclose(p) != 0 || out.seconds.empty())
+      out.error = "node with @gltf-transform (scripts/install-deps.sh) did not run";
     return out;
   }();
   return t;
@@ -188,7 +195,11 @@ void BM_GltfTransformResample255Bones3000Frames(benchmark::State& state) {
   state.counters["keys_before"] = t.keys_before;
   state.counters["keys_after"] = t.keys_after;
 }
-BENCHMARK(BM_GltfTransformResample255Bones3000Frames)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kRuns);
+BENCHMARK(BM_GltfTransformResample255Bones3000Frames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns);
 
 // A grid of quads, as large as 16-bit edge indices allow (two edges a quad): smooth but for a
 // flat band, sharp every eighth row, a UV seam down the middle, a colour per corner (held per loop).
@@ -198,7 +209,8 @@ qesh::QeshModel quad_grid(int cols, int rows, int seed) {
   const auto corner = [w](int i, int j) { return j * w + i; };
   for (int j = 0; j <= rows; ++j)
     for (int i = 0; i <= cols; ++i)
-      m.corners.insert(m.corners.end(), {float(i) / 64, float(j) / 64, float(std::sin(0.1 * i + seed) * std::cos(0.07 * j)) / 8});
+      m.corners.insert(m.corners.end(),
+                       {float(i) / 64, float(j) / 64, float(std::sin(0.1 * i + seed) * std::cos(0.07 * j)) / 8});
   std::vector<int> right((cols + 1) * (rows + 1)), up((cols + 1) * (rows + 1));
   const auto add_edge = [&m](int a, int b) {
     m.edges.insert(m.edges.end(), {std::uint16_t(std::min(a, b)), std::uint16_t(std::max(a, b))});
@@ -206,7 +218,8 @@ qesh::QeshModel quad_grid(int cols, int rows, int seed) {
   };
   std::vector<std::uint8_t> sharp;
   for (int j = 0; j <= rows; ++j)
-    for (int i = 0; i < cols; ++i) right[corner(i, j)] = add_edge(corner(i, j), corner(i + 1, j)), sharp.push_back(j % 8 == 0);
+    for (int i = 0; i < cols; ++i)
+      right[corner(i, j)] = add_edge(corner(i, j), corner(i + 1, j)), sharp.push_back(j % 8 == 0);
   for (int j = 0; j < rows; ++j)
     for (int i = 0; i <= cols; ++i) up[corner(i, j)] = add_edge(corner(i, j), corner(i, j + 1)), sharp.push_back(0);
   std::vector<std::uint8_t> smooth;
@@ -232,7 +245,8 @@ qesh::QeshModel quad_grid(int cols, int rows, int seed) {
   m.edgeCount = std::uint32_t(m.edges.size() / 2);
   m.sideCount = std::uint32_t(m.sideKinds.size());
   m.loopCount = m.sideEdgeOffsets.back();
-  const auto add = [&m](qesh::AttributeDomain d, const char* name, std::uint32_t tag, std::uint32_t comps, auto values) {
+  const auto add = [&m](qesh::AttributeDomain d, const char* name, std::uint32_t tag, std::uint32_t comps,
+                        auto values) {
     qesh::QeshAttribute a;
     a.name = name, a.typeTag = tag, a.components = comps, a.values = std::move(values);
     m.attributes(d).insert(name, std::move(a));
@@ -309,9 +323,8 @@ void pose_and_skin(benchmark::State& state, const SkinSetup& setup) {
     seconds += 1.0 / 60;
   }
   state.counters["corners"] = double(setup.model.cornerCount);
-  state.counters["ns_per_vertex"] = benchmark::Counter(double(setup.model.cornerCount),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+  state.counters["ns_per_vertex"] = benchmark::Counter(
+      double(setup.model.cornerCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // 65,535 corners: as many as a model holds.

@@ -57,9 +57,9 @@ core::DitherParams dither_of(core::DitherMethod method, double strength = 0.35) 
 std::vector<std::uint8_t> quantise(const RgbaImage& img, double size, const core::DitherParams& dither,
                                    bool refine = false) {
   const core::BuiltPalette built = core::build_palette(img.pixels, img.width, img.height, default_params(size, refine));
-  const auto indices = core::match_to_palette(img.pixels, img.width, img.height, built.palette, built.has_transparent,
-                                              std::uint8_t(built.transparent_index), core::PaletteSpace::Oklab, 0.5,
-                                              dither);
+  const auto indices =
+      core::match_to_palette(img.pixels, img.width, img.height, built.palette, built.has_transparent,
+                             std::uint8_t(built.transparent_index), core::PaletteSpace::Oklab, 0.5, dither);
   std::vector<std::uint8_t> out(indices.size() * 4);
   for (std::size_t i = 0; i < indices.size(); ++i) {
     std::copy_n(built.palette.begin() + std::ptrdiff_t(indices[i]) * 4, 4, out.begin() + std::ptrdiff_t(i * 4));
@@ -115,8 +115,9 @@ void print_quality_table() {
   set.push_back({"hue sweep 512x512", vantolin::bench::smooth_sweep(512, 512)});
   set.push_back({"flat art 512x512", vantolin::bench::flat_art(512, 512, 3)});
   std::printf("Mean OKLab error (lower is better); pngquant 2.17 --speed 3 on the same pixels\n");
-  std::printf("ours: default settings (Variance, OKLab, alpha weight 0.5); exact: no memo; +ref: refinement on;\n"
-              "fs.35 / fs1: Floyd-Steinberg at strength 0.35 (the default) / 1; pq fs: pngquant's own dithering\n");
+  std::printf(
+      "ours: default settings (Variance, OKLab, alpha weight 0.5); exact: no memo; +ref: refinement on;\n"
+      "fs.35 / fs1: Floyd-Steinberg at strength 0.35 (the default) / 1; pq fs: pngquant's own dithering\n");
   std::printf("%-20s %6s %10s %10s %10s %10s %10s %10s %10s\n", "image", "colours", "ours none", "ours exact",
               "ours +ref", "pq --nofs", "ours fs.35", "ours fs1", "pq fs");
   for (const Named& n : set) {
@@ -129,14 +130,17 @@ void print_quality_table() {
         const auto back = vantolin::bench::read_png(out.string());
         return back ? mean_oklab_error(n.image.pixels, back->pixels) : -1.0;
       };
-      const double ours_none = mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::None)));
+      const double ours_none =
+          mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::None)));
       const double ours_exact = mean_oklab_error(n.image.pixels, quantise_exact(n.image, colours));
-      const double ours_refined = mean_oklab_error(
-          n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::None), true));
-      const double ours_fs = mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::Floyd)));
-      const double ours_fs1 = mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::Floyd, 1)));
-      std::printf("%-20s %6d %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f\n", n.name.c_str(), colours,
-                  ours_none, ours_exact, ours_refined, pq(false), ours_fs, ours_fs1, pq(true));
+      const double ours_refined =
+          mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::None), true));
+      const double ours_fs =
+          mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::Floyd)));
+      const double ours_fs1 =
+          mean_oklab_error(n.image.pixels, quantise(n.image, colours, dither_of(core::DitherMethod::Floyd, 1)));
+      std::printf("%-20s %6d %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f\n", n.name.c_str(), colours, ours_none,
+                  ours_exact, ours_refined, pq(false), ours_fs, ours_fs1, pq(true));
     }
   }
   std::fflush(stdout);
@@ -146,7 +150,8 @@ const core::BuiltPalette& photo_palette(double size) {
   static std::map<double, core::BuiltPalette> cache;
   auto it = cache.find(size);
   if (it == cache.end()) {
-    it = cache.emplace(size, core::build_palette(photo().pixels, photo().width, photo().height, default_params(size))).first;
+    it = cache.emplace(size, core::build_palette(photo().pixels, photo().width, photo().height, default_params(size)))
+             .first;
   }
   return it->second;
 }
@@ -191,7 +196,10 @@ void BM_Match(benchmark::State& state) {
 }
 // Methods: 0 none, 1 Bayer, 2 Floyd-Steinberg, 3 Atkinson.
 // Wall time: the ordered dither runs on every core.
-BENCHMARK(BM_Match)->ArgsProduct({{0, 1, 2, 3}, {256, 16}})->ArgNames({"method", "colours"})->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Match)
+    ->ArgsProduct({{0, 1, 2, 3}, {256, 16}})
+    ->ArgNames({"method", "colours"})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // Floyd-Steinberg at 256 colours (the default) on photos of three sizes, each with its own
@@ -199,8 +207,8 @@ BENCHMARK(BM_Match)->ArgsProduct({{0, 1, 2, 3}, {256, 16}})->ArgNames({"method",
 void BM_MatchSizes(benchmark::State& state) {
   const auto side = std::uint32_t(state.range(0));
   const RgbaImage img = side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1);
-  const core::BuiltPalette built = side == 2048 ? photo_palette(256)
-                                                : core::build_palette(img.pixels, side, side, default_params(256));
+  const core::BuiltPalette built =
+      side == 2048 ? photo_palette(256) : core::build_palette(img.pixels, side, side, default_params(256));
   for (auto _ : state) {
     auto indices = core::match_to_palette(img.pixels, side, side, built.palette, built.has_transparent,
                                           std::uint8_t(built.transparent_index), core::PaletteSpace::Oklab, 0.5,
@@ -216,8 +224,8 @@ BENCHMARK(BM_MatchSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(
 void BM_MatchMethodSizes(benchmark::State& state) {
   const auto side = std::uint32_t(state.range(0));
   const RgbaImage img = side == 2048 ? photo() : vantolin::bench::photo_like(side, side, 1);
-  const core::BuiltPalette built = side == 2048 ? photo_palette(256)
-                                                : core::build_palette(img.pixels, side, side, default_params(256));
+  const core::BuiltPalette built =
+      side == 2048 ? photo_palette(256) : core::build_palette(img.pixels, side, side, default_params(256));
   const auto method = core::DitherMethod(state.range(1));
   for (auto _ : state) {
     auto indices = core::match_to_palette(img.pixels, side, side, built.palette, built.has_transparent,
@@ -227,8 +235,11 @@ void BM_MatchMethodSizes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
 }
-BENCHMARK(BM_MatchMethodSizes)->ArgNames({"side", "method"})->ArgsProduct({{512, 1024, 2048}, {0, 1, 3}})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MatchMethodSizes)
+    ->ArgNames({"side", "method"})
+    ->ArgsProduct({{512, 1024, 2048}, {0, 1, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // What a preview of the default settings costs: the palette, then Floyd-Steinberg, in memory (no
 // PNG decoding or encoding: not a pair for BM_Pngquant).
@@ -279,7 +290,12 @@ void BM_PngquantSizes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
   state.counters["bytes_out"] = std::filesystem::exists(out) ? double(std::filesystem::file_size(out)) : 0;
 }
-BENCHMARK(BM_PngquantSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PngquantSizes)
+    ->ArgName("side")
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The same work as BM_Pngquant in this process: the PNG file read and decoded, the palette, Floyd-
@@ -307,7 +323,8 @@ void BM_PaletteFileToFile(benchmark::State& state) {
       state.SkipWithError(png.error().c_str());
       break;
     }
-    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
     written = png->size();
   }
   state.counters["bytes_out"] = double(written);

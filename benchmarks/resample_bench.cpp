@@ -52,16 +52,16 @@ fs::path raw_photo(std::uint32_t side) {
   const fs::path p = scratch() / ("photo" + std::to_string(side) + ".rgba");
   if (!fs::exists(p)) {
     const RgbaImage& img = photo(side);
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(img.pixels.data()),
-                                              std::streamsize(img.pixels.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(img.pixels.data()), std::streamsize(img.pixels.size()));
   }
   return p;
 }
 
 // The pipeline's byte conversions (sRGB values, premultiplied), so both sides go from RGBA8 to RGBA8.
 core::SharedPlane to_plane(const RgbaImage& img) {
-  auto p = std::make_shared<core::RgbaPlane>(
-      core::RgbaPlane{std::vector<float>(img.pixels.size()), img.width, img.height});
+  auto p =
+      std::make_shared<core::RgbaPlane>(core::RgbaPlane{std::vector<float>(img.pixels.size()), img.width, img.height});
   for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
     const double a = img.pixels[i + 3] / 255.0;
     for (int c = 0; c < 3; ++c) p->values[i + c] = float(img.pixels[i + c] / 255.0 * a);
@@ -76,7 +76,8 @@ std::vector<std::uint8_t> to_bytes(const core::RgbaPlane& p) {
     const double a = p.values[i + 3];
     if (a <= 0) continue;
     out[i + 3] = a >= 1 ? 255 : std::uint8_t(std::floor(a * 255 + 0.5));
-    for (int c = 0; c < 3; ++c) out[i + c] = std::uint8_t(std::floor(std::clamp(p.values[i + c] / a, 0.0, 1.0) * 255 + 0.5));
+    for (int c = 0; c < 3; ++c)
+      out[i + c] = std::uint8_t(std::floor(std::clamp(p.values[i + c] / a, 0.0, 1.0) * 255 + 0.5));
   }
   return out;
 }
@@ -126,8 +127,12 @@ void BM_ResampleOurs(benchmark::State& state) {
   state.SetLabel(std::to_string(job.from) + " -> " + std::to_string(job.to) + (blend > 0 ? " default" : " separable") +
                  (bytes ? ", RGBA8 in and out" : ", plane to plane"));
 }
-BENCHMARK(BM_ResampleOurs)->ArgsProduct({{0, 1}, {0, 45}, {0, 1}})->ArgNames({"job", "blend", "bytes"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_ResampleOurs)
+    ->ArgsProduct({{0, 1}, {0, 45}, {0, 1}})
+    ->ArgNames({"job", "blend", "bytes"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 
 // How the cost grows: the default Lanczos (blend 0.45), RGBA8 in and out, shrinking by 4 from
 // three sides; items are source pixels.
@@ -140,7 +145,12 @@ void BM_ResampleSizes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
 }
-BENCHMARK(BM_ResampleSizes)->ArgName("side")->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ResampleSizes)
+    ->ArgName("side")
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // How far ImageMagick's bytes are from ours for the same resize, in 8-bit levels per channel:
@@ -178,9 +188,9 @@ void compare_with_ours(benchmark::State& state, const Job& job, const fs::path& 
 void BM_ResampleImageMagick(benchmark::State& state) {
   const Job job = kJobs[state.range(0)];
   const std::string side = std::to_string(job.from), to = std::to_string(job.to);
-  const std::string cmd = "convert -limit thread 1 -size " + side + "x" + side + " -depth 8 'rgba:" +
-                          raw_photo(job.from).string() + "' -filter Lanczos -resize " + to + "x" + to + "! 'rgba:" +
-                          (scratch() / "magick-out.rgba").string() + "'";
+  const std::string cmd = "convert -limit thread 1 -size " + side + "x" + side +
+                          " -depth 8 'rgba:" + raw_photo(job.from).string() + "' -filter Lanczos -resize " + to + "x" +
+                          to + "! 'rgba:" + (scratch() / "magick-out.rgba").string() + "'";
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
       state.SkipWithError("convert failed");
@@ -190,15 +200,20 @@ void BM_ResampleImageMagick(benchmark::State& state) {
   compare_with_ours(state, job, scratch() / "magick-out.rgba");
   state.SetLabel(side + " -> " + to);
 }
-BENCHMARK(BM_ResampleImageMagick)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_ResampleImageMagick)
+    ->DenseRange(0, 1)
+    ->ArgName("job")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 
 // The same command without the resize: what ImageMagick spends on starting and on the files.
 void BM_ImageMagickCopyOnly(benchmark::State& state) {
   const Job job = kJobs[state.range(0)];
   const std::string side = std::to_string(job.from);
-  const std::string cmd = "convert -limit thread 1 -size " + side + "x" + side + " -depth 8 'rgba:" +
-                          raw_photo(job.from).string() + "' 'rgba:" + (scratch() / "magick-copy.rgba").string() + "'";
+  const std::string cmd = "convert -limit thread 1 -size " + side + "x" + side +
+                          " -depth 8 'rgba:" + raw_photo(job.from).string() +
+                          "' 'rgba:" + (scratch() / "magick-copy.rgba").string() + "'";
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
       state.SkipWithError("convert failed");
@@ -206,8 +221,12 @@ void BM_ImageMagickCopyOnly(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ImageMagickCopyOnly)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_ImageMagickCopyOnly)
+    ->DenseRange(0, 1)
+    ->ArgName("job")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 
 fs::path png_photo(std::uint32_t side) {
   const fs::path p = scratch() / ("photo" + std::to_string(side) + ".png");
@@ -270,22 +289,35 @@ void BM_ResamplePngFileToFile(benchmark::State& state) {
       state.SkipWithError(png.error().c_str());
       break;
     }
-    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
     written = double(png->size());
   }
   state.counters["bytes_out"] = written;
   output_counters(state, job, out);
   state.SetLabel(std::to_string(job.from) + " -> " + std::to_string(job.to) + " default, PNG file to PNG file");
 }
-BENCHMARK(BM_ResamplePngFileToFile)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_ResamplePngFileToFile)
+    ->DenseRange(0, 1)
+    ->ArgName("job")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 
 // The whole ImageMagick process on one thread, PNG file in and out at its own PNG settings.
 void BM_ResampleImageMagickPng(benchmark::State& state) {
   const Job job = kJobs[state.range(0)];
   const std::string to = std::to_string(job.to);
-  const std::vector<std::string> args{"convert", "-limit", "thread", "1", png_photo(job.from).string(), "-filter", "Lanczos",
-                                      "-resize", to + "x" + to + "!", (scratch() / "magick-out.png").string()};
+  const std::vector<std::string> args{"convert",
+                                      "-limit",
+                                      "thread",
+                                      "1",
+                                      png_photo(job.from).string(),
+                                      "-filter",
+                                      "Lanczos",
+                                      "-resize",
+                                      to + "x" + to + "!",
+                                      (scratch() / "magick-out.png").string()};
   for (auto _ : state) {
     if (!vantolin::bench::run_tool(args)) {
       state.SkipWithError("convert failed");
@@ -296,8 +328,12 @@ void BM_ResampleImageMagickPng(benchmark::State& state) {
   output_counters(state, job, scratch() / "magick-out.png");
   state.SetLabel(std::to_string(job.from) + " -> " + to + ", PNG file to PNG file");
 }
-BENCHMARK(BM_ResampleImageMagickPng)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_ResampleImageMagickPng)
+    ->DenseRange(0, 1)
+    ->ArgName("job")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 
 // PIL's resize(LANCZOS), timed inside Python around the call alone.
 const char* kPilTimer = R"PY(
@@ -331,7 +367,11 @@ void BM_ResamplePil(benchmark::State& state) {
   }
   state.SetLabel(std::to_string(job.from) + " -> " + std::to_string(job.to));
 }
-BENCHMARK(BM_ResamplePil)->DenseRange(0, 1)->ArgName("job")->Unit(benchmark::kMillisecond)
-    ->UseManualTime()->Repetitions(5);
+BENCHMARK(BM_ResamplePil)
+    ->DenseRange(0, 1)
+    ->ArgName("job")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5);
 
 }  // namespace

@@ -60,8 +60,9 @@ BENCHMARK(BM_ResizeSetThenWait)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 // The peer: the whole ImageMagick process on the same file on one thread, as our pipeline worker
 // is (it decodes and writes the PNG too).
 void BM_ResizeConvertPeer(benchmark::State& state) {
-  const std::vector<std::string> args{"convert", "-limit", "thread", "1", photo_png().string(), "-filter", "Lanczos", "-resize",
-                                      "1024x1024!", (scratch().path() / "peer.png").string()};
+  const std::vector<std::string> args{
+      "convert", "-limit",  "thread",  "1",          photo_png().string(),
+      "-filter", "Lanczos", "-resize", "1024x1024!", (scratch().path() / "peer.png").string()};
   for (auto _ : state) {
     if (!bench::run_tool(args)) {
       state.SkipWithError("convert failed (scripts/install-deps.sh installs imagemagick)");

@@ -158,8 +158,8 @@ BENCHMARK(BM_GltfToGlbRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_GltfToBundlePeerGltfTransformCopy(benchmark::State& state) {
   const Scratch& s = scratch();
   const fs::path cli = fs::path(VANTOLIN_SOURCE_DIR) / ".deps/npm/node_modules/.bin/gltf-transform";
-  const std::string command = "'" + cli.string() + "' copy '" + s.input.string() + "' '" +
-                              (s.dir / "peer.glb").string() + "' >/dev/null 2>&1";
+  const std::string command =
+      "'" + cli.string() + "' copy '" + s.input.string() + "' '" + (s.dir / "peer.glb").string() + "' >/dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("gltf-transform copy failed (scripts/install-deps.sh installs it)");
@@ -197,6 +197,10 @@ void BM_GltfToGlbPeerGltfTransformInProcess(benchmark::State& state) {
   static std::size_t next = 0;
   for (auto _ : state) state.SetIterationTime(seconds[next++ % seconds.size()]);
 }
-BENCHMARK(BM_GltfToGlbPeerGltfTransformInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_GltfToGlbPeerGltfTransformInProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5);
 
 }  // namespace

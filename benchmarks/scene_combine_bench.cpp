@@ -50,7 +50,8 @@ const fs::path& bundles_root() {
       fs::create_directories(folder);
       const std::string id = "mesh" + std::to_string(content);
       std::vector<char> bytes(kMeshBytes, static_cast<char>(content));
-      std::ofstream(folder / (id + ".qesh"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      std::ofstream(folder / (id + ".qesh"), std::ios::binary)
+          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       if (!meshes[b].empty()) meshes[b] += ",";
       meshes[b] += R"({"id":")" + id + R"(","file":")" + id + R"(.qesh","bounds":{"min":[0,0,0],"max":[1,1,1]}})";
       if (!nodes[b].empty()) nodes[b] += ",";

@@ -92,8 +92,8 @@ const std::vector<double>& node_seconds() {
            "for(let r=0;r<runs;r++){let total=0;for(let k=0;k<20;k++){const s=process.hrtime.bigint();\n"
            "JSON.stringify(JSON.parse(text));total+=Number(process.hrtime.bigint()-s);}\n"
            "console.log('run '+(total/20/1e9));}\n";
-    const std::string cmd = "node '" + (dir / "run.js").string() + "' '" + (dir / "scene.json").string() + "' " +
-                            std::to_string(kRuns);
+    const std::string cmd =
+        "node '" + (dir / "run.js").string() + "' '" + (dir / "scene.json").string() + "' " + std::to_string(kRuns);
     if (FILE* p = popen(cmd.c_str(), "r")) {
       char word[16];
       double value;

@@ -136,7 +136,8 @@ void BM_SceneDrawList10000Nodes(benchmark::State& state) {
     core::ManifestNode node;
     node.index = i;
     node.mesh = "mesh" + std::to_string(i % kMeshes);
-    node.mats = std::vector<std::string>{"mat" + std::to_string(i % kMaterials), "mat" + std::to_string((i + 1) % kMaterials)};
+    node.mats =
+        std::vector<std::string>{"mat" + std::to_string(i % kMaterials), "mat" + std::to_string((i + 1) % kMaterials)};
     node.translation = {0.1, 0.2, 0.3};
     node.rotation = {0, 0.2588190451025208, 0, 0.9659258262890683};
     if (i > 0) {

@@ -80,7 +80,8 @@ void BM_SceneSave200NodesPeerGltfTransformCopy(benchmark::State& state) {
   const Scratch& s = scratch();
   const fs::path cli = fs::path(VANTOLIN_SOURCE_DIR) / ".deps/npm/node_modules/.bin/gltf-transform";
   const fs::path out = s.root / "copy.glb";
-  const std::string command = "'" + cli.string() + "' copy '" + s.glb.string() + "' '" + out.string() + "' >/dev/null 2>&1";
+  const std::string command =
+      "'" + cli.string() + "' copy '" + s.glb.string() + "' '" + out.string() + "' >/dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("gltf-transform copy failed (scripts/install-deps.sh installs it)");

@@ -63,8 +63,13 @@ void BM_SceneStoreQuarterTurnStep(benchmark::State& state) {
   const core::TexelGrid& g = scene.paint_grids.at("tex").grid;
   state.counters["grid_texels"] = double(g.grid_width * g.grid_height);
 }
-BENCHMARK(BM_SceneStoreQuarterTurnStep)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->UseManualTime()
-    ->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_SceneStoreQuarterTurnStep)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(5);
 
 // The same work in numpy: snapshot copy, rot90 of the middle half written back, != scan.
 const char* kNumpyStep = R"PY(
@@ -89,8 +94,8 @@ void BM_SceneStoreQuarterTurnNumpy(benchmark::State& state) {
   if (!std::filesystem::exists(script)) std::ofstream(script) << kNumpyStep;
   const bool half = std::uint64_t{side} * side > 0x100000;
   const std::uint32_t margin = half ? (side + 1) / 2 : side;
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' " + std::to_string(side + 2 * margin) +
-                              " " + std::to_string(side + 2 * margin) + " " + std::to_string(side) + " " +
+  const std::string command = "/usr/bin/python3 '" + script.string() + "' " + std::to_string(side + 2 * margin) + " " +
+                              std::to_string(side + 2 * margin) + " " + std::to_string(side) + " " +
                               std::to_string(margin) + " " + std::to_string(margin);
   std::vector<double> theirs;
   for (auto _ : state) {
@@ -106,9 +111,15 @@ void BM_SceneStoreQuarterTurnNumpy(benchmark::State& state) {
     state.SetIterationTime(seconds);
     theirs.push_back(seconds);
   }
-  if (!g_ours[side].empty() && !theirs.empty()) state.counters["ours_over_numpy"] = median(g_ours[side]) / median(theirs);
+  if (!g_ours[side].empty() && !theirs.empty())
+    state.counters["ours_over_numpy"] = median(g_ours[side]) / median(theirs);
 }
-BENCHMARK(BM_SceneStoreQuarterTurnNumpy)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->UseManualTime()
-    ->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_SceneStoreQuarterTurnNumpy)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(5);
 
 }  // namespace

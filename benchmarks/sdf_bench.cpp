@@ -33,24 +33,24 @@ const std::vector<std::uint8_t>& mask4096() {
 // A side² glyph: a ring crossed by a slanted bar, alpha from 4 × 4 samples per pixel (drawn for
 // 1024² and scaled to the side).
 std::vector<std::uint8_t> glyph_of(int side) {
-    std::vector<std::uint8_t> out(std::size_t(side) * side * 4, 255);
-    const double scale = 1024.0 / side;
-    for (int y = 0; y < side; ++y) {
-      for (int x = 0; x < side; ++x) {
-        int hits = 0;
-        for (int sy = 0; sy < 4; ++sy) {
-          for (int sx = 0; sx < 4; ++sx) {
-            const double px = (x + (sx + 0.5) / 4) * scale, py = (y + (sy + 0.5) / 4) * scale;
-            const double r = std::hypot(px - 512, py - 500);
-            const bool ring = r < 400 && r > 260;
-            const bool bar = std::fabs((px - 512) * 0.8 - (py - 512) * 0.6) < 60 && r < 470;
-            hits += ring || bar;
-          }
+  std::vector<std::uint8_t> out(std::size_t(side) * side * 4, 255);
+  const double scale = 1024.0 / side;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < 4; ++sy) {
+        for (int sx = 0; sx < 4; ++sx) {
+          const double px = (x + (sx + 0.5) / 4) * scale, py = (y + (sy + 0.5) / 4) * scale;
+          const double r = std::hypot(px - 512, py - 500);
+          const bool ring = r < 400 && r > 260;
+          const bool bar = std::fabs((px - 512) * 0.8 - (py - 512) * 0.6) < 60 && r < 470;
+          hits += ring || bar;
         }
-        out[(std::size_t(y) * side + x) * 4 + 3] = std::uint8_t((hits * 255 + 8) / 16);
       }
+      out[(std::size_t(y) * side + x) * 4 + 3] = std::uint8_t((hits * 255 + 8) / 16);
     }
-    return out;
+  }
+  return out;
 }
 
 const std::vector<std::uint8_t>& glyph() {
@@ -117,12 +117,12 @@ void BM_ScipyEdt4096(benchmark::State& state) {
   const auto mask_path = dir / "mask.u8", script = dir / "edt.py";
   if (!std::filesystem::exists(mask_path)) {
     const auto& mask = mask4096();
-    std::ofstream(mask_path, std::ios::binary).write(reinterpret_cast<const char*>(mask.data()),
-                                                     std::streamsize(mask.size()));
+    std::ofstream(mask_path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(mask.data()), std::streamsize(mask.size()));
     std::ofstream(script) << kScipyTiming;
   }
-  const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + mask_path.string() + "' " +
-                          std::to_string(kMaskSide);
+  const std::string cmd =
+      "/usr/bin/python3 '" + script.string() + "' '" + mask_path.string() + "' " + std::to_string(kMaskSide);
   // The first run also writes its field, after its time is taken, for the comparison.
   static bool compared = false;
   const auto field_path = dir / "signed.f32";
@@ -179,7 +179,12 @@ void BM_SignedEdtSizes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(side * side));
 }
-BENCHMARK(BM_SignedEdtSizes)->ArgName("side")->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_SignedEdtSizes)
+    ->ArgName("side")
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The default SDF texture at three sides (fine grids of 1024², 2048², 4096²); items are fine texels.
@@ -196,7 +201,12 @@ void BM_GenerateSdfSizes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 16 * std::int64_t(side) * side);
 }
-BENCHMARK(BM_GenerateSdfSizes)->ArgName("side")->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_GenerateSdfSizes)
+    ->ArgName("side")
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

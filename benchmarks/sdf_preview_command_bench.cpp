@@ -44,11 +44,12 @@ std::vector<std::uint8_t> shape_pixels() {
 }
 
 struct Rig {
-  Rig() : host([] {
-            app::DesktopHostOptions options;
-            options.places = app::ProfilesPlaces{.exe_dir = scratch().path()};
-            return options;
-          }()) {
+  Rig()
+      : host([] {
+          app::DesktopHostOptions options;
+          options.places = app::ProfilesPlaces{.exe_dir = scratch().path()};
+          return options;
+        }()) {
     ui::ImageEntry entry;
     entry.id = app.images.next_image_id++;
     entry.name = "shape.png";
@@ -95,8 +96,8 @@ void BM_ConvertTriangleResizeThreshold(benchmark::State& state) {
   const auto png = core::encodeRgba8(grey, std::uint32_t(field.width), std::uint32_t(field.height), 6).value();
   std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   for (auto _ : state) {
-    if (!bench::run_tool({"convert", in.string(), "-filter", "Triangle", "-resize", "800%", "-threshold", "50%",
-                          out.string()})) {
+    if (!bench::run_tool(
+            {"convert", in.string(), "-filter", "Triangle", "-resize", "800%", "-threshold", "50%", out.string()})) {
       state.SkipWithError("convert failed (scripts/install-deps.sh installs ImageMagick)");
       return;
     }

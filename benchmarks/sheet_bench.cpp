@@ -202,7 +202,12 @@ void BM_PackSheetSizes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(count));
 }
-BENCHMARK(BM_PackSheetSizes)->ArgName("sprites")->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PackSheetSizes)
+    ->ArgName("sprites")
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The peer's own timing of a pass over the 20 sets (sizes only, inside node, JIT warm): each
@@ -287,11 +292,17 @@ void BM_SplitRegionsSizes(benchmark::State& state) {
   const auto& sheet = split_sheet_pixels();
   std::vector<std::uint8_t> px(std::size_t(side) * side * 4);
   for (std::uint32_t y = 0; y < side; ++y)
-    std::copy_n(sheet.data() + std::size_t(y) * kSheetSide * 4, std::size_t(side) * 4, px.data() + std::size_t(y) * side * 4);
+    std::copy_n(sheet.data() + std::size_t(y) * kSheetSide * 4, std::size_t(side) * 4,
+                px.data() + std::size_t(y) * side * 4);
   time_split(state, px, side, 2);
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
 }
-BENCHMARK(BM_SplitRegionsSizes)->ArgName("side")->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_SplitRegionsSizes)
+    ->ArgName("side")
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 constexpr const char* kScipyScript = R"PY(

@@ -114,7 +114,6 @@ fs::path peer_project() {
   return project;
 }
 
-
 void BM_FreeTexPackerCli200(benchmark::State& state) {
   const fs::path cli = fs::path(VANTOLIN_SOURCE_DIR) / ".deps/npm/node_modules/free-tex-packer-cli/index.js";
   if (!fs::exists(cli)) {

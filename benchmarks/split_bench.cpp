@@ -62,12 +62,13 @@ core::GltfDocument forty_part_model() {
     meshes += (p ? "," : "") + std::string("{\"primitives\":[{\"attributes\":{\"POSITION\":") + std::to_string(first) +
               ",\"TEXCOORD_0\":" + std::to_string(first + 1) + "},\"indices\":" + std::to_string(first + 2) +
               ",\"material\":" + n + "}]}";
-    materials += (p ? "," : "") + std::string("{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":") + n + "}}}";
+    materials +=
+        (p ? "," : "") + std::string("{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":") + n + "}}}";
     textures += (p ? "," : "") + std::string("{\"source\":") + n + ",\"sampler\":0}";
   }
-  auto parsed = core::parse_json(R"({"asset":{"version":"2.0"},"nodes":[)" + nodes + "],\"meshes\":[" + meshes +
-                                 "],\"materials\":[" + materials + "],\"textures\":[" + textures +
-                                 "],\"samplers\":[{}]}");
+  auto parsed =
+      core::parse_json(R"({"asset":{"version":"2.0"},"nodes":[)" + nodes + "],\"meshes\":[" + meshes +
+                       "],\"materials\":[" + materials + "],\"textures\":[" + textures + "],\"samplers\":[{}]}");
   model.root = std::move(*parsed->value.if_object());
   return model;
 }

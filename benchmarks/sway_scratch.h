@@ -20,7 +20,8 @@ struct SwayScratch {
   SwayScratch(const std::string& name, int joints, int keys, int columns, int rows)
       : folder("vantolin-" + name), dir(folder.path()), input(dir / "sway.glb") {
     const auto glb = core::testing::make_sway_glb(joints, keys, columns, rows);
-    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
   }
 };
 

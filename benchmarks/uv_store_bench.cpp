@@ -46,11 +46,9 @@ struct StepRig {
   }
 
   ui::ImagesWorkspace images{ui::PipelineRemote::run_inline(ui::pipeline_runner(nullptr, [] { return 0.0; }))};
-  ui::ModelsWorkspace models{
-      ui::ModelsRemote::run_inline(ui::make_runner<ui::ModelJob, ui::ModelReply>([](ui::ModelJob) -> ui::ModelReply {
-        return ui::PreviewReply{};
-      })),
-      nullptr};
+  ui::ModelsWorkspace models{ui::ModelsRemote::run_inline(ui::make_runner<ui::ModelJob, ui::ModelReply>(
+                                 [](ui::ModelJob) -> ui::ModelReply { return ui::PreviewReply{}; })),
+                             nullptr};
   ui::ModelsUvStore store{models, images};
   core::PaintGrid* grid = nullptr;
 };

@@ -160,8 +160,9 @@ void BM_CvFillPoly1M(benchmark::State& state) {
     std::ofstream(script) << kFillPoly;
   }
   std::vector<double> theirs;
-  python_timed(state, "/usr/bin/python3 '" + script.string() + "' '" + points.string() + "' " +
-                          std::to_string(grid.grid_width), theirs);
+  python_timed(
+      state, "/usr/bin/python3 '" + script.string() + "' '" + points.string() + "' " + std::to_string(grid.grid_width),
+      theirs);
   static std::vector<double> all;
   all.insert(all.end(), theirs.begin(), theirs.end());
   if (!g_footprint_seconds.empty() && !all.empty())
@@ -204,14 +205,17 @@ void BM_ScipyNearest2048(benchmark::State& state) {
     const PaintGrid& grid = paint_grid();
     const auto covered = crop_grid_u8(island_footprint(mesh(), grid.grid, 0), grid.grid);
     const auto window = crop_grid_rgba(grid.rgba, grid.grid);
-    std::ofstream(mask, std::ios::binary).write(reinterpret_cast<const char*>(covered.data()), std::streamsize(covered.size()));
+    std::ofstream(mask, std::ios::binary)
+        .write(reinterpret_cast<const char*>(covered.data()), std::streamsize(covered.size()));
     std::ofstream(pixels, std::ios::binary)
         .write(reinterpret_cast<const char*>(window.data()), std::streamsize(window.size() * 4));
     std::ofstream(script) << kScipyNearest;
   }
   std::vector<double> theirs;
-  python_timed(state, "/usr/bin/python3 '" + script.string() + "' '" + mask.string() + "' '" + pixels.string() + "' " +
-                          std::to_string(kSide), theirs);
+  python_timed(state,
+               "/usr/bin/python3 '" + script.string() + "' '" + mask.string() + "' '" + pixels.string() + "' " +
+                   std::to_string(kSide),
+               theirs);
   static std::vector<double> all;
   all.insert(all.end(), theirs.begin(), theirs.end());
   if (!g_solidify_seconds.empty() && !all.empty())
@@ -257,7 +261,8 @@ const BackgroundInput& background_input(bool noise) {
     in.values.resize(kSide * kSide);
     std::mt19937 rng(9);
     for (std::size_t i = 0; i < in.values.size(); ++i)
-      in.values[i] = random ? static_cast<std::uint32_t>(rng()) : 0xFF000000u | static_cast<std::uint32_t>((i / 48) % 16) * 0x0F0F0Fu;
+      in.values[i] = random ? static_cast<std::uint32_t>(rng())
+                            : 0xFF000000u | static_cast<std::uint32_t>((i / 48) % 16) * 0x0F0F0Fu;
     return in;
   };
   static const BackgroundInput painted = make(false), random = make(true);

@@ -52,7 +52,9 @@ const std::vector<std::uint8_t>& grid_bytes() {
 }
 
 // The 50,000-triangle scene: a wavy sheet 4 units across.
-std::shared_ptr<const ui::DrawAssets> grid_assets(std::uint32_t cells) { return bench::wavy_sheet(cells, 4, 0.3f, false); }
+std::shared_ptr<const ui::DrawAssets> grid_assets(std::uint32_t cells) {
+  return bench::wavy_sheet(cells, 4, 0.3f, false);
+}
 
 // `yaw_step` 0: a still view, which keeps its picture.
 void time_view(benchmark::State& state, std::shared_ptr<const ui::DrawAssets> scene, double distance,
@@ -105,8 +107,8 @@ void time_million_grid(benchmark::State& state, double yaw_step) {
   // The grid's centre at the origin, where the camera orbits.
   auto centred = std::make_shared<ui::DrawAssets>(*assets);
   for (ui::DrawNode& node : centred->nodes)
-    node.world = core::mat4_mul({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -scene.center[0], -scene.center[1], -scene.center[2], 1},
-                                node.world);
+    node.world = core::mat4_mul(
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -scene.center[0], -scene.center[1], -scene.center[2], 1}, node.world);
   time_view(state, centred, distance, yaw_step);
 }
 
@@ -206,14 +208,15 @@ void BM_ViewFrameBlenderWorkbench(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = scene == 0   ? grid_bytes()
                                           : scene == 1 ? bench::first_mesh_glb(*grid_assets(158))
                                                        : bench::first_mesh_glb(*bench::wavy_sheet(112, 2, 0.15f, true));
-  std::ofstream(glb, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(glb, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   std::ofstream(script) << kBlenderScript;
   for (auto _ : state) {
     fs::remove(report);
-    const bool ran = bench::run_tool({std::string(VANTOLIN_SOURCE_DIR) + "/scripts/with-xvfb.sh", "blender",
-                                      "--factory-startup", "-p", "0", "0", std::to_string(kWidth),
-                                      std::to_string(kHeight), "--python", script.string(), "--", glb.string(),
-                                      report.string(), scene == 2 ? "pair" : "one"});
+    const bool ran =
+        bench::run_tool({std::string(VANTOLIN_SOURCE_DIR) + "/scripts/with-xvfb.sh", "blender", "--factory-startup",
+                         "-p", "0", "0", std::to_string(kWidth), std::to_string(kHeight), "--python", script.string(),
+                         "--", glb.string(), report.string(), scene == 2 ? "pair" : "one"});
     std::ifstream in(report);
     std::stringstream text;
     text << in.rdbuf();
@@ -234,13 +237,21 @@ void BM_ViewFrameBlenderWorkbench(benchmark::State& state) {
     for (const char* key : {"still", "work", "views"}) {
       const std::string field = std::string("\"") + key + "\": ";
       const auto at = json.find(field);
-      if (at != std::string::npos) state.counters[std::string(key) + (std::string(key) == "views" ? "" : "_ms")] = std::stod(json.substr(at + field.size()));
+      if (at != std::string::npos)
+        state.counters[std::string(key) + (std::string(key) == "views" ? "" : "_ms")] =
+            std::stod(json.substr(at + field.size()));
     }
     const auto size = json.find("\"width\"");
     state.SetLabel(size == std::string::npos ? "" : json.substr(size));
   }
 }
-BENCHMARK(BM_ViewFrameBlenderWorkbench)->ArgName("scene")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()
+BENCHMARK(BM_ViewFrameBlenderWorkbench)
+    ->ArgName("scene")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // What a million-triangle mesh's first upload adds for its clusters: Morton order and boxes.
@@ -275,8 +286,8 @@ void BM_ViewMipChainImageMagick4096(benchmark::State& state) {
   const fs::path raw = scratch() / "photo.rgba";
   std::ofstream(raw, std::ios::binary)
       .write(reinterpret_cast<const char*>(photo.pixels.data()), static_cast<std::streamsize>(photo.pixels.size()));
-  std::vector<std::string> args{"convert", "-size", "4096x4096", "-depth", "8", "rgba:" + raw.string(),
-                                "-colorspace", "RGB", "-filter", "box"};
+  std::vector<std::string> args{"convert",     "-size", "4096x4096", "-depth", "8", "rgba:" + raw.string(),
+                                "-colorspace", "RGB",   "-filter",   "box"};
   for (int i = 0; i < 12; ++i) args.insert(args.end(), {"(", "+clone", "-resize", "50%", ")"});
   args.insert(args.end(), {"-colorspace", "sRGB", "null:"});
   for (auto _ : state) {

@@ -53,7 +53,8 @@ inline std::vector<std::uint8_t> first_mesh_glb(const ui::DrawAssets& assets) {
   std::vector<std::uint8_t> bin(4 * (mesh.positions.size() + mesh.normals.size() + mesh.indices.size()));
   std::memcpy(bin.data(), mesh.positions.data(), 4 * mesh.positions.size());
   std::memcpy(bin.data() + 4 * mesh.positions.size(), mesh.normals.data(), 4 * mesh.normals.size());
-  std::memcpy(bin.data() + 4 * (mesh.positions.size() + mesh.normals.size()), mesh.indices.data(), 4 * mesh.indices.size());
+  std::memcpy(bin.data() + 4 * (mesh.positions.size() + mesh.normals.size()), mesh.indices.data(),
+              4 * mesh.indices.size());
   float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
   for (std::size_t v = 0; v < vertices; ++v)
     for (int c = 0; c < 3; ++c) {
@@ -70,14 +71,15 @@ inline std::vector<std::uint8_t> first_mesh_glb(const ui::DrawAssets& assets) {
       R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
       R"("materials":[{"pbrMetallicRoughness":{"baseColorFactor":[0.7,0.7,0.7,1]}}],)"
       R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2,"material":0}]}],)"
-      R"("accessors":[{"bufferView":0,"componentType":5126,"count":)" + std::to_string(vertices) +
-      R"(,"type":"VEC3","min":[)" + n(low[0]) + "," + n(low[1]) + "," + n(low[2]) + R"(],"max":[)" + n(high[0]) + "," +
-      n(high[1]) + "," + n(high[2]) + R"(]},{"bufferView":1,"componentType":5126,"count":)" + std::to_string(vertices) +
+      R"("accessors":[{"bufferView":0,"componentType":5126,"count":)" +
+      std::to_string(vertices) + R"(,"type":"VEC3","min":[)" + n(low[0]) + "," + n(low[1]) + "," + n(low[2]) +
+      R"(],"max":[)" + n(high[0]) + "," + n(high[1]) + "," + n(high[2]) +
+      R"(]},{"bufferView":1,"componentType":5126,"count":)" + std::to_string(vertices) +
       R"(,"type":"VEC3"},{"bufferView":2,"componentType":5125,"count":)" + std::to_string(mesh.indices.size()) +
       R"(,"type":"SCALAR"}],"bufferViews":[{"buffer":0,"byteLength":)" + p + R"(},{"buffer":0,"byteOffset":)" + p +
-      R"(,"byteLength":)" + q + R"(},{"buffer":0,"byteOffset":)" + std::to_string(4 * (mesh.positions.size() + mesh.normals.size())) +
-      R"(,"byteLength":)" + std::to_string(4 * mesh.indices.size()) + R"(}],"buffers":[{"byteLength":)" +
-      std::to_string(bin.size()) + "}]}";
+      R"(,"byteLength":)" + q + R"(},{"buffer":0,"byteOffset":)" +
+      std::to_string(4 * (mesh.positions.size() + mesh.normals.size())) + R"(,"byteLength":)" +
+      std::to_string(4 * mesh.indices.size()) + R"(}],"buffers":[{"byteLength":)" + std::to_string(bin.size()) + "}]}";
   return glb_container(json, std::move(bin));
 }
 

@@ -44,8 +44,8 @@ int draco_bridge_attribute_info(const DracoBridgeMesh* mesh, std::int32_t unique
                                 std::int32_t* data_type, std::int32_t* components) noexcept;
 // Every point's value as `data_type`, packed point after point into exactly `length` bytes;
 // 1 on success, 0 on any failure.
-int draco_bridge_read_attribute(const DracoBridgeMesh* mesh, std::int32_t unique_id, std::int32_t data_type,
-                                void* out, std::size_t length) noexcept;
+int draco_bridge_read_attribute(const DracoBridgeMesh* mesh, std::int32_t unique_id, std::int32_t data_type, void* out,
+                                std::size_t length) noexcept;
 void draco_bridge_free_mesh(DracoBridgeMesh* mesh) noexcept;
 
 // The encoded bytes (a buffer of at least one byte, for draco_bridge_free_buffer), or null

@@ -21,7 +21,9 @@ namespace {
 using vantolin::draco_bridge::detail::write_error;
 
 // The data types a caller may ask for: the 8-, 16- and 32-bit integers and 32-bit floats.
-bool readable_type(std::int32_t type) { return (type >= draco::DT_INT8 && type <= draco::DT_UINT32) || type == draco::DT_FLOAT32; }
+bool readable_type(std::int32_t type) {
+  return (type >= draco::DT_INT8 && type <= draco::DT_UINT32) || type == draco::DT_FLOAT32;
+}
 
 // Where the value of a point lies, when the attribute really holds it; decoded data is not
 // trusted to keep its own maps and buffers consistent.
@@ -111,11 +113,10 @@ int draco_bridge_attribute_info(const DracoBridgeMesh* mesh, std::int32_t unique
   return 1;
 }
 
-int draco_bridge_read_attribute(const DracoBridgeMesh* mesh, std::int32_t unique_id, std::int32_t data_type,
-                                void* out, std::size_t length) noexcept {
+int draco_bridge_read_attribute(const DracoBridgeMesh* mesh, std::int32_t unique_id, std::int32_t data_type, void* out,
+                                std::size_t length) noexcept {
   try {
-    const draco::PointAttribute* attribute =
-        mesh->mesh->GetAttributeByUniqueId(static_cast<std::uint32_t>(unique_id));
+    const draco::PointAttribute* attribute = mesh->mesh->GetAttributeByUniqueId(static_cast<std::uint32_t>(unique_id));
     if (!attribute || !readable_type(data_type)) return 0;
     // Stored booleans may hold any byte, which no conversion may load as a bool.
     if (attribute->data_type() <= draco::DT_INVALID || attribute->data_type() >= draco::DT_BOOL) return 0;

@@ -43,7 +43,8 @@ std::string values_refusal(const DracoBridgeAttribute& record, std::size_t i) {
       low = std::min(low, v);
       high = std::max(high, v);
     }
-    if (count > 0 && high - low >= kIntegerSpan) return name + " holds integers " + std::to_string(kIntegerSpan) + " or more apart";
+    if (count > 0 && high - low >= kIntegerSpan)
+      return name + " holds integers " + std::to_string(kIntegerSpan) + " or more apart";
     return {};
   }
   if (record.data_type != draco::DT_FLOAT32 || record.quantization_bits <= 0) return {};
@@ -56,7 +57,8 @@ std::string values_refusal(const DracoBridgeAttribute& record, std::size_t i) {
     const float v = values[k];
     if (boxed) {
       const float origin = record.quantization_origin[k % components];
-      if (!(v >= origin && v <= origin + record.quantization_range)) return name + " holds a value outside its quantisation volume";
+      if (!(v >= origin && v <= origin + record.quantization_range))
+        return name + " holds a value outside its quantisation volume";
     }
     if (!std::isfinite(v)) return name + " holds a value that is not finite";
     low[k % components] = std::min(low[k % components], v);
@@ -71,9 +73,9 @@ std::string values_refusal(const DracoBridgeAttribute& record, std::size_t i) {
 }
 
 // Builds the mesh, or the message why not.
-std::string build_mesh(const DracoBridgeAttribute* attributes, std::size_t attribute_count,
-                       const std::uint32_t* faces, std::uint32_t face_count, draco::Mesh& mesh,
-                       draco::ExpertEncoder& encoder, std::int32_t* attribute_ids) {
+std::string build_mesh(const DracoBridgeAttribute* attributes, std::size_t attribute_count, const std::uint32_t* faces,
+                       std::uint32_t face_count, draco::Mesh& mesh, draco::ExpertEncoder& encoder,
+                       std::int32_t* attribute_ids) {
   for (std::size_t i = 0; i < attribute_count; ++i) {
     const DracoBridgeAttribute& record = attributes[i];
     if (std::string refused = values_refusal(record, i); !refused.empty()) return refused;
@@ -108,8 +110,8 @@ std::string build_mesh(const DracoBridgeAttribute* attributes, std::size_t attri
   if (mesh.num_points() == 0) return "a mesh with no points";
   for (std::size_t i = 0; i < attribute_count; ++i) {
     if (attributes[i].value_count != mesh.num_points()) {
-      return "attribute " + std::to_string(i) + " has " + std::to_string(attributes[i].value_count) +
-             " points, not " + std::to_string(mesh.num_points());
+      return "attribute " + std::to_string(i) + " has " + std::to_string(attributes[i].value_count) + " points, not " +
+             std::to_string(mesh.num_points());
     }
   }
   mesh.SetNumFaces(face_count);

@@ -50,7 +50,7 @@ struct DracoMeshAttribute {
 };
 
 struct DracoMeshData {
-  std::vector<std::uint32_t> indices;  // three per face
+  std::vector<std::uint32_t> indices;          // three per face
   std::vector<DracoMeshAttribute> attributes;  // one per request, in request order
   std::uint32_t point_count = 0;
 };
@@ -73,7 +73,7 @@ struct DracoMeshOptions {
   std::int32_t encoding_speed = 5;
   std::int32_t decoding_speed = 5;
   std::array<std::int32_t, 5> quantization_bits{};  // by `DracoAttributeKind`
-  std::uint8_t method = 1;                         // 0 sequential, 1 edgebreaker
+  std::uint8_t method = 1;                          // 0 sequential, 1 edgebreaker
   bool deduplicate = false;
 };
 

@@ -77,9 +77,11 @@ Result<DracoEncodedMesh> encode_draco_mesh(std::span<const std::uint32_t> indice
   }
   if (indices.size() % 3 != 0) return core::fail(std::to_string(indices.size()) + " indices, not whole triangles");
   for (const std::uint32_t index : indices) {
-    if (index >= points) return core::fail("index " + std::to_string(index) + " past the " + std::to_string(points) + " points");
+    if (index >= points)
+      return core::fail("index " + std::to_string(index) + " past the " + std::to_string(points) + " points");
   }
-  if (points > std::numeric_limits<std::uint32_t>::max() || indices.size() / 3 > std::numeric_limits<std::uint32_t>::max())
+  if (points > std::numeric_limits<std::uint32_t>::max() ||
+      indices.size() / 3 > std::numeric_limits<std::uint32_t>::max())
     return core::fail("a primitive too large");
 
   std::vector<std::int32_t> ids(attributes.size(), 0);

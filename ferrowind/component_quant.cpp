@@ -19,9 +19,8 @@ uint16_t quantize_component(float v, float min, float max, uint8_t bits) {
   return static_cast<uint16_t>(static_cast<uint32_t>(q) << (16 - bits));
 }
 
-Numbers dequantize_components(std::span<const uint8_t> slots, size_t first, size_t last,
-                              std::span<const float> mins, std::span<const float> maxs,
-                              uint8_t bits) {
+Numbers dequantize_components(std::span<const uint8_t> slots, size_t first, size_t last, std::span<const float> mins,
+                              std::span<const float> maxs, uint8_t bits) {
   Numbers out;
   out.resize(last - first);
   for (size_t c = first; c < last; ++c) {

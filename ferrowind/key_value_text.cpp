@@ -22,12 +22,30 @@ std::string quoted(std::string_view s) {
   while (i < s.size()) {
     const auto b = static_cast<uint8_t>(s[i]);
     switch (b) {
-      case '"': out += "\\\""; ++i; continue;
-      case '\\': out += "\\\\"; ++i; continue;
-      case '\n': out += "\\n"; ++i; continue;
-      case '\r': out += "\\r"; ++i; continue;
-      case '\t': out += "\\t"; ++i; continue;
-      case 0: out += "\\0"; ++i; continue;
+      case '"':
+        out += "\\\"";
+        ++i;
+        continue;
+      case '\\':
+        out += "\\\\";
+        ++i;
+        continue;
+      case '\n':
+        out += "\\n";
+        ++i;
+        continue;
+      case '\r':
+        out += "\\r";
+        ++i;
+        continue;
+      case '\t':
+        out += "\\t";
+        ++i;
+        continue;
+      case 0:
+        out += "\\0";
+        ++i;
+        continue;
       default: break;
     }
     if (b < 0x20 || b == 0x7F) {

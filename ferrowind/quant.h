@@ -39,9 +39,8 @@ bool check_rotations_16bit(std::span<const float> values, double tolerance_degre
 uint16_t quantize_component(float v, float min, float max, uint8_t bits);
 // Components [first, last) of one key back to values; `slots` holds component c at byte 2c,
 // little-endian, and mins/maxs are indexed by component.
-Numbers dequantize_components(std::span<const uint8_t> slots, size_t first, size_t last,
-                              std::span<const float> mins, std::span<const float> maxs,
-                              uint8_t bits);
+Numbers dequantize_components(std::span<const uint8_t> slots, size_t first, size_t last, std::span<const float> mins,
+                              std::span<const float> maxs, uint8_t bits);
 
 // Key times as ticks of 1/rate s (rate > 0), or nothing when any time is off the tick grid
 // or outside 0..65535 ticks.

@@ -26,16 +26,14 @@ class Numbers {
   static constexpr size_t kInline = 4;
 
   Numbers() = default;
-  Numbers(std::initializer_list<float> values)
-      : Numbers(std::span<const float>(values.begin(), values.size())) {}
+  Numbers(std::initializer_list<float> values) : Numbers(std::span<const float>(values.begin(), values.size())) {}
   explicit Numbers(std::span<const float> values) { assign(values); }
   Numbers(const Numbers& other) { assign(other.view()); }
   Numbers& operator=(const Numbers& other) {
     if (this != &other) assign(other.view());
     return *this;
   }
-  Numbers(Numbers&& other) noexcept
-      : size_(other.size_), inline_(other.inline_), spill_(std::move(other.spill_)) {
+  Numbers(Numbers&& other) noexcept : size_(other.size_), inline_(other.inline_), spill_(std::move(other.spill_)) {
     other.size_ = 0;
   }
   Numbers& operator=(Numbers&& other) noexcept {

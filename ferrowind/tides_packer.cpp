@@ -105,8 +105,7 @@ std::optional<Failure> check_channel(const Tide& tide, const TideChannel& channe
   }
   const std::string kind(kind_name(channel.kind));
   if (!bits_allowed(channel.kind, channel.bits)) {
-    return fail(channel_context(tide, channel) + ": bits " + num(channel.bits) +
-                ", not right for " + kind);
+    return fail(channel_context(tide, channel) + ": bits " + num(channel.bits) + ", not right for " + kind);
   }
   const bool colour = channel.kind == ChannelKind::Colour3 || channel.kind == ChannelKind::Colour4;
   if (channel.blend != 0 && !colour) {
@@ -114,22 +113,21 @@ std::optional<Failure> check_channel(const Tide& tide, const TideChannel& channe
   }
   // The reader knows only the ordinary and the hsv blend.
   if (channel.blend > kHsvBlend) {
-    return fail(channel_context(tide, channel) + ": blend " + num(channel.blend) +
-                ", not right for " + kind);
+    return fail(channel_context(tide, channel) + ": blend " + num(channel.blend) + ", not right for " + kind);
   }
   for (size_t k = 0; k < channel.keys.size(); ++k) {
     const TideKey& key = channel.keys[k];
     if (!value_fits(key.value, channel.kind)) {
-      return fail(channel_context(tide, channel) + ": key " + num(k) + "'s value " +
-                  key_value_text(key.value) + " is not a " + kind);
+      return fail(channel_context(tide, channel) + ": key " + num(k) + "'s value " + key_value_text(key.value) +
+                  " is not a " + kind);
     }
     if (!std::isfinite(key.time) || (k > 0 && key.time < channel.keys[k - 1].time)) {
-      return fail(channel_context(tide, channel) + ": key " + num(k) + "'s time " +
-                  detail::plain_float_text(key.time) + " is out of order");
+      return fail(channel_context(tide, channel) + ": key " + num(k) + "'s time " + detail::plain_float_text(key.time) +
+                  " is out of order");
     }
     if (key.ease >= kEaseCodes) {
-      return fail(channel_context(tide, channel) + ": key " + num(k) + "'s ease " +
-                  num(key.ease) + " is not an ease code");
+      return fail(channel_context(tide, channel) + ": key " + num(k) + "'s ease " + num(key.ease) +
+                  " is not an ease code");
     }
   }
   return std::nullopt;
@@ -169,8 +167,7 @@ uint8_t ease_mode(std::span<const TideKey> keys) {
   return all0 ? 0 : all1 ? 1 : 2;
 }
 
-void write_channel(const TideChannel& channel, uint32_t times_index, const StringTable& strings,
-                   Writer& out) {
+void write_channel(const TideChannel& channel, uint32_t times_index, const StringTable& strings, Writer& out) {
   const bool constant = times_index == kConstantTimes;
   const std::span<const TideKey> keys(channel.keys.data(), constant ? 1 : channel.keys.size());
   const uint8_t eases = constant ? 0 : ease_mode(keys);

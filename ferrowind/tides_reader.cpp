@@ -39,8 +39,8 @@ class ByteCursor {
   // The next n bytes; n is counted in 64 bits so a claimed size never wraps.
   bool take_bytes(uint64_t n, std::string_view context, std::span<const uint8_t>& out) {
     if (n > remaining()) {
-      return fail_with(std::string(context) + ": wanted " + num(n) + " byte(s) at offset " +
-                       num(pos_) + ", only " + num(remaining()) + " remain");
+      return fail_with(std::string(context) + ": wanted " + num(n) + " byte(s) at offset " + num(pos_) + ", only " +
+                       num(remaining()) + " remain");
     }
     out = bytes_.subspan(pos_, static_cast<size_t>(n));
     pos_ += static_cast<size_t>(n);
@@ -97,16 +97,16 @@ struct TimeArray {
 // The value decoders read straight from the byte planes (byte j of key k at j * n + k), which
 // is what undoing the planes and reading key by key gives.
 
-void decode_rotations(std::span<const uint8_t> planes, std::span<const float> times, size_t w,
-                      uint8_t bits, std::vector<TideKey>& keys) {
+void decode_rotations(std::span<const uint8_t> planes, std::span<const float> times, size_t w, uint8_t bits,
+                      std::vector<TideKey>& keys) {
   const size_t n = times.size();
   keys.reserve(n);
   for (size_t k = 0; k < n; ++k) {
     uint64_t word = 0;
     for (size_t j = 0; j < w; ++j) word |= uint64_t{planes[j * n + k]} << (8 * j);
     const std::array<double, 4> q = detail::unpack_quaternion_word(word, bits);
-    const std::array<float, 4> v = {static_cast<float>(q[0]), static_cast<float>(q[1]),
-                                    static_cast<float>(q[2]), static_cast<float>(q[3])};
+    const std::array<float, 4> v = {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]),
+                                    static_cast<float>(q[3])};
     TideKey& key = keys.emplace_back();
     key.time = times[k];
     std::get<Numbers>(key.value).assign(v);
@@ -114,9 +114,8 @@ void decode_rotations(std::span<const uint8_t> planes, std::span<const float> ti
 }
 
 // dequantize_components over every component, with each component's step taken once.
-void decode_components(std::span<const uint8_t> planes, std::span<const float> times,
-                       std::span<const float> mins, std::span<const float> maxs, uint8_t bits,
-                       std::vector<TideKey>& keys) {
+void decode_components(std::span<const uint8_t> planes, std::span<const float> times, std::span<const float> mins,
+                       std::span<const float> maxs, uint8_t bits, std::vector<TideKey>& keys) {
   const size_t n = times.size();
   keys.reserve(n);
   const size_t components = mins.size();
@@ -209,8 +208,7 @@ class TidesReader {
       if (!read_string("tide", tide.name)) return false;
       const std::string ctx = "tide " + tide.name;
       std::span<const uint8_t> flags;
-      if (!cur_.read_f32(ctx, tide.rate) || !cur_.read_f32(ctx, tide.duration) ||
-          !cur_.take_bytes(4, ctx, flags)) {
+      if (!cur_.read_f32(ctx, tide.rate) || !cur_.read_f32(ctx, tide.duration) || !cur_.take_bytes(4, ctx, flags)) {
         return false;
       }
       if (flags[0] > 1 || flags[1] != 0 || flags[2] != 0 || flags[3] != 0) {
@@ -267,19 +265,16 @@ class TidesReader {
     std::span<const float> times;
     if (times_index == kConstantTimes) {
       if (ease_mode != 0 || key_count != 1) {
-        return cur_.fail_with(ctx + ": constant, with " + num(key_count) + " keys and eases " +
-                              num(ease_mode));
+        return cur_.fail_with(ctx + ": constant, with " + num(key_count) + " keys and eases " + num(ease_mode));
       }
       times = kConstantTime;
     } else {
       if (times_index >= times_.size()) {
-        return cur_.fail_with(ctx + ": times " + num(times_index) + ", but " +
-                              num(times_.size()) + " arrays");
+        return cur_.fail_with(ctx + ": times " + num(times_index) + ", but " + num(times_.size()) + " arrays");
       }
       const TimeArray& array = times_[times_index];
       if (key_count != array.values.size()) {
-        return cur_.fail_with(ctx + ": " + num(key_count) + " keys, but its times hold " +
-                              num(array.values.size()));
+        return cur_.fail_with(ctx + ": " + num(key_count) + " keys, but its times hold " + num(array.values.size()));
       }
       if (array.ticks && rate <= 0) {
         return cur_.fail_with(ctx + ": ticks at a rate of " + detail::plain_float_text(rate));
@@ -307,8 +302,7 @@ class TidesReader {
     uint32_t value_bytes;
     if (!cur_.read_u32(ctx, value_bytes)) return false;
     if (uint64_t{value_bytes} != uint64_t{w} * key_count) {
-      return cur_.fail_with(ctx + ": " + num(value_bytes) + " value bytes for " + num(key_count) +
-                            " keys");
+      return cur_.fail_with(ctx + ": " + num(value_bytes) + " value bytes for " + num(key_count) + " keys");
     }
     std::span<const uint8_t> planes;
     if (!cur_.take_bytes(value_bytes, ctx, planes)) return false;
@@ -336,8 +330,8 @@ class TidesReader {
     return true;
   }
 
-  bool decode_flags(std::span<const uint8_t> planes, std::span<const float> times,
-                    const std::string& ctx, std::vector<TideKey>& keys) {
+  bool decode_flags(std::span<const uint8_t> planes, std::span<const float> times, const std::string& ctx,
+                    std::vector<TideKey>& keys) {
     keys.reserve(times.size());
     for (size_t k = 0; k < times.size(); ++k) {
       if (planes[k] > 1) return cur_.fail_with(ctx + ": flag byte " + num(planes[k]));
@@ -348,8 +342,8 @@ class TidesReader {
     return true;
   }
 
-  bool decode_texts(std::span<const uint8_t> planes, std::span<const float> times,
-                    const std::string& ctx, std::vector<TideKey>& keys) {
+  bool decode_texts(std::span<const uint8_t> planes, std::span<const float> times, const std::string& ctx,
+                    std::vector<TideKey>& keys) {
     const size_t n = times.size();
     auto index_of = [&](size_t k) {
       return uint32_t{planes[k]} | uint32_t{planes[n + k]} << 8 | uint32_t{planes[2 * n + k]} << 16 |
@@ -377,8 +371,7 @@ class TidesReader {
     return true;
   }
 
-  bool read_eases(std::span<const uint8_t> bytes, const std::string& ctx,
-                  std::vector<TideKey>& keys) {
+  bool read_eases(std::span<const uint8_t> bytes, const std::string& ctx, std::vector<TideKey>& keys) {
     for (size_t k = 0; k < bytes.size(); ++k) {
       if (bytes[k] >= kEaseCodes) return cur_.fail_with(ctx + ": ease " + num(bytes[k]));
       keys[k].ease = bytes[k];
@@ -398,8 +391,6 @@ class TidesReader {
 
 }  // namespace
 
-Result<std::vector<Tide>> unpack_tides(std::span<const uint8_t> bytes) {
-  return TidesReader(bytes).read();
-}
+Result<std::vector<Tide>> unpack_tides(std::span<const uint8_t> bytes) { return TidesReader(bytes).read(); }
 
 }  // namespace ferrowind

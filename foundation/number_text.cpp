@@ -52,8 +52,8 @@ Decimal shortest_decimal(double a) {
 std::string fixed_text(double x, std::uint32_t decimals) {
   // 309 integer digits at most, a sign and a point.
   std::string buf(320 + static_cast<std::size_t>(decimals), '\0');
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed,
-                           static_cast<int>(decimals));
+  auto res =
+      std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, static_cast<int>(decimals));
   buf.resize(static_cast<std::size_t>(res.ptr - buf.data()));
   return buf;
 }
@@ -104,8 +104,7 @@ std::string js_to_fixed(double x, std::uint32_t d) {
   std::string b = fixed_text(std::fabs(x), d + 40);
   std::size_t point = b.find('.');
   std::string_view rest = std::string_view(b).substr(point + 1 + d);
-  bool tie = rest.size() == 40 && rest[0] == '5' &&
-             rest.substr(1).find_first_not_of('0') == std::string_view::npos;
+  bool tie = rest.size() == 40 && rest[0] == '5' && rest.substr(1).find_first_not_of('0') == std::string_view::npos;
   if (!tie) return a;
 
   // Exact tie at the rounding place: away from zero.

@@ -29,9 +29,18 @@ class [[nodiscard]] Result {
   bool ok() const { return data_.index() == 0; }
   explicit operator bool() const { return ok(); }
 
-  T& value() & { assert(ok()); return std::get<0>(data_); }
-  const T& value() const& { assert(ok()); return std::get<0>(data_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(data_)); }
+  T& value() & {
+    assert(ok());
+    return std::get<0>(data_);
+  }
+  const T& value() const& {
+    assert(ok());
+    return std::get<0>(data_);
+  }
+  T&& value() && {
+    assert(ok());
+    return std::get<0>(std::move(data_));
+  }
 
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
@@ -40,7 +49,10 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
 
   // The message of a failed result.
-  const std::string& error() const { assert(!ok()); return std::get<1>(data_).message; }
+  const std::string& error() const {
+    assert(!ok());
+    return std::get<1>(data_).message;
+  }
 
   template <class U>
   T value_or(U&& fallback) const& {
@@ -62,7 +74,10 @@ class [[nodiscard]] Result<void> {
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
-  const std::string& error() const { assert(failed_); return failure_.message; }
+  const std::string& error() const {
+    assert(failed_);
+    return failure_.message;
+  }
 
  private:
   Failure failure_;

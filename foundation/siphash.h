@@ -27,7 +27,7 @@ class SipHasher {
   void compress(std::uint64_t block);
 
   std::uint64_t v_[4];
-  std::uint64_t tail_ = 0;      // bytes not yet making a whole block, first byte lowest
+  std::uint64_t tail_ = 0;  // bytes not yet making a whole block, first byte lowest
   std::size_t tail_bytes_ = 0;
   std::uint64_t length_ = 0;
 };

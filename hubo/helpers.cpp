@@ -12,8 +12,8 @@ namespace hubo {
 uint8_t sniff_image_kind(std::span<const uint8_t> b) {
   if (b.size() >= 4 && b[0] == 0x89 && b[1] == 0x50 && b[2] == 0x4E && b[3] == 0x47) return kImagePng;
   if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return kImageJpeg;
-  if (b.size() >= 12 && b[0] == 'R' && b[1] == 'I' && b[2] == 'F' && b[3] == 'F' && b[8] == 'W' &&
-      b[9] == 'E' && b[10] == 'B' && b[11] == 'P') {
+  if (b.size() >= 12 && b[0] == 'R' && b[1] == 'I' && b[2] == 'F' && b[3] == 'F' && b[8] == 'W' && b[9] == 'E' &&
+      b[10] == 'B' && b[11] == 'P') {
     return kImageWebp;
   }
   return kImageUnknown;

@@ -83,14 +83,13 @@ Result<HuboFile> read_hubo(std::span<const uint8_t> bytes) {
     const uint32_t kind = kinds[i];
     if (kind == 0 || kind == 5 || kind > 7) return fail("section table: unknown kind " + num(kind));
     if (kind <= previous_kind) {
-      return fail("section table: kind " + num(kind) + " after kind " + num(previous_kind) +
-                  ", out of order or twice");
+      return fail("section table: kind " + num(kind) + " after kind " + num(previous_kind) + ", out of order or twice");
     }
     const uint64_t end = uint64_t{offsets[i]} + lengths[i];
     if (end > bytes.size()) return fail("section " + num(kind) + ": runs past the end of the file");
     const bool zero_gap = offsets[i] >= previous_end && offsets[i] - previous_end <= 3 &&
-                          std::all_of(bytes.begin() + static_cast<ptrdiff_t>(previous_end),
-                                      bytes.begin() + offsets[i], [](uint8_t b) { return b == 0; });
+                          std::all_of(bytes.begin() + static_cast<ptrdiff_t>(previous_end), bytes.begin() + offsets[i],
+                                      [](uint8_t b) { return b == 0; });
     if (!zero_gap) {
       return fail("section " + num(kind) + ": at offset " + num(offsets[i]) +
                   ", not right after the one before (which ends at " + num(previous_end) + ")");

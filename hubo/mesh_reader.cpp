@@ -16,8 +16,7 @@ namespace {
 
 using vantolin::core::fail;
 
-constexpr uint8_t kShippedNormals = 1, kUvs = 2, kVertexColours = 4, kOneColour = 8, kJoints = 16,
-                  kWeights = 32;
+constexpr uint8_t kShippedNormals = 1, kUvs = 2, kVertexColours = 4, kOneColour = 8, kJoints = 16, kWeights = 32;
 constexpr uint8_t kFirstUnknownFlag = 64;
 constexpr uint32_t kNoTexture = 0xFFFFFFFF;
 

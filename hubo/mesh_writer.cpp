@@ -108,7 +108,8 @@ Result<void> write_mesh(const HuboMesh& m, const StringTable& strings, std::vect
     return fail(m.name + ": too large");
   }
   for (const uint32_t index : m.indices) {
-    if (index >= vertex_count) return fail(m.name + ": index " + num(index) + ", but " + num(vertex_count) + " vertices");
+    if (index >= vertex_count)
+      return fail(m.name + ": index " + num(index) + ", but " + num(vertex_count) + " vertices");
   }
   if (auto r = check_length(m, m.normals, "normals"); !r) return r;
   if (auto r = check_length(m, m.uvs, "uvs"); !r) return r;
@@ -183,8 +184,8 @@ Result<void> write_mesh(const HuboMesh& m, const StringTable& strings, std::vect
     if (shipped) {
       const auto uv = octahedral_encode((*m.normals)[v]);
       for (size_t k = 0; k < 2; ++k) {
-        put_container(key + l.normals + k * normal_container / 8, quantize_unit((double{uv[k]} + 1) * 0.5, m.normal_bits),
-                      m.normal_bits, normal_container);
+        put_container(key + l.normals + k * normal_container / 8,
+                      quantize_unit((double{uv[k]} + 1) * 0.5, m.normal_bits), m.normal_bits, normal_container);
       }
     }
     if (m.uvs) {

@@ -76,11 +76,11 @@ struct HuboImage {
 
 struct HuboModel {
   std::vector<HuboMesh> meshes;
-  std::vector<ferrowind::Tide> clips;     // a clips section only when non-empty
-  std::vector<HuboImage> images;          // an images section only when non-empty
+  std::vector<ferrowind::Tide> clips;         // a clips section only when non-empty
+  std::vector<HuboImage> images;              // an images section only when non-empty
   std::optional<std::vector<HuboBone>> skin;  // a skin section whenever present
-  uint64_t recipe = 0;                    // carried, never interpreted
-  bool vertex_cache_order = false;        // header flag bit 0
+  uint64_t recipe = 0;                        // carried, never interpreted
+  bool vertex_cache_order = false;            // header flag bit 0
 };
 
 // What the reader returns: the meshes as stored, with normals rebuilt where asked.

@@ -41,8 +41,7 @@ std::array<uint32_t, 3> position_key(const PositionStream& positions, uint32_t v
 }
 
 // Vertices with equal stored positions share a group; groups numbered by first appearance.
-std::vector<uint32_t> position_groups(const PositionStream& positions, uint32_t vertex_count,
-                                      uint32_t& group_count) {
+std::vector<uint32_t> position_groups(const PositionStream& positions, uint32_t vertex_count, uint32_t& group_count) {
   std::vector<uint32_t> group_of(vertex_count);
   std::vector<std::array<uint32_t, 3>> keys(vertex_count);
   std::vector<uint64_t> hashes(vertex_count);
@@ -61,8 +60,8 @@ std::vector<uint32_t> position_groups(const PositionStream& positions, uint32_t 
 }
 
 struct Faces {
-  std::vector<Vec> normal;      // per triangle, unit or zero
-  std::vector<double> weight;   // per corner: its angle times its face's area
+  std::vector<Vec> normal;     // per triangle, unit or zero
+  std::vector<double> weight;  // per corner: its angle times its face's area
 };
 
 // Three quantised corners on one line of the grid: the triangle has no area, though its
@@ -213,8 +212,8 @@ class CornerSets {
 
 }  // namespace
 
-NormalRebuild rebuild_normals(const PositionStream& positions, uint32_t vertex_count,
-                              std::span<const uint32_t> indices, float crease_degrees) {
+NormalRebuild rebuild_normals(const PositionStream& positions, uint32_t vertex_count, std::span<const uint32_t> indices,
+                              float crease_degrees) {
   uint32_t group_count = 0;
   const std::vector<uint32_t> group_of = position_groups(positions, vertex_count, group_count);
   const Faces faces = face_data(positions, indices);
@@ -279,7 +278,8 @@ template <class T>
 std::vector<T> gather_components(const std::vector<T>& values, std::span<const uint32_t> sources, size_t n) {
   std::vector<T> out(sources.size() * n);
   for (size_t i = 0; i < sources.size(); ++i) {
-    std::copy_n(values.begin() + static_cast<ptrdiff_t>(sources[i] * n), n, out.begin() + static_cast<ptrdiff_t>(i * n));
+    std::copy_n(values.begin() + static_cast<ptrdiff_t>(sources[i] * n), n,
+                out.begin() + static_cast<ptrdiff_t>(i * n));
   }
   return out;
 }

@@ -17,7 +17,7 @@ struct NormalRebuild {
 };
 
 // Every index must be below `vertex_count`.
-NormalRebuild rebuild_normals(const PositionStream& positions, uint32_t vertex_count,
-                              std::span<const uint32_t> indices, float crease_degrees);
+NormalRebuild rebuild_normals(const PositionStream& positions, uint32_t vertex_count, std::span<const uint32_t> indices,
+                              float crease_degrees);
 
 }  // namespace hubo

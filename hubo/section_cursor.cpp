@@ -16,8 +16,8 @@ void SectionCursor::fail(std::string message) {
 bool SectionCursor::short_read(uint64_t wanted) {
   if (failed_) return true;
   if (wanted <= remaining()) return false;
-  fail(context_ + ": wanted " + std::to_string(wanted) + " byte(s) at offset " +
-       std::to_string(pos_) + ", only " + std::to_string(remaining()) + " remain");
+  fail(context_ + ": wanted " + std::to_string(wanted) + " byte(s) at offset " + std::to_string(pos_) + ", only " +
+       std::to_string(remaining()) + " remain");
   return true;
 }
 

@@ -92,7 +92,8 @@ std::vector<HuboImage> read_images(SectionCursor& c) {
     const auto bytes = c.take_bytes(length);
     c.skip_padding();
     if (!c.ok()) break;
-    images.push_back(HuboImage{std::vector<uint8_t>(bytes.begin(), bytes.end()), static_cast<HuboImageKind>(kind), *sampler});
+    images.push_back(
+        HuboImage{std::vector<uint8_t>(bytes.begin(), bytes.end()), static_cast<HuboImageKind>(kind), *sampler});
   }
   c.expect_end();
   return images;

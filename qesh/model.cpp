@@ -13,9 +13,19 @@ struct TagInfo {
 };
 
 constexpr TagInfo kTags[] = {
-    {"INVALID", 0},     {"BOOL", 1}, {"INT", 1},  {"FLOAT", 1},       {"VEC2", 2},
-    {"VEC3", 3},        {"VEC4", 4}, {"IVEC4", 4}, {"BOOL_PACKED", 1}, {"UV16", 2},
-    {"COLOR_U8", 4},    {"NORMAL_OCT", 3},         {"BONE_WEIGHTS_U8", 4},
+    {"INVALID", 0},
+    {"BOOL", 1},
+    {"INT", 1},
+    {"FLOAT", 1},
+    {"VEC2", 2},
+    {"VEC3", 3},
+    {"VEC4", 4},
+    {"IVEC4", 4},
+    {"BOOL_PACKED", 1},
+    {"UV16", 2},
+    {"COLOR_U8", 4},
+    {"NORMAL_OCT", 3},
+    {"BONE_WEIGHTS_U8", 4},
     {"BONE_INDICES_U8", 4},
 };
 

@@ -166,7 +166,7 @@ struct QeshTrack {
 };
 
 struct QeshAnimation {
-  std::uint16_t frameRate = 24;  // frames per second, at least 1
+  std::uint16_t frameRate = 24;       // frames per second, at least 1
   std::uint32_t totalFrameCount = 1;  // frames 0 to totalFrameCount − 1
   std::vector<QeshTrack> tracks;      // one per bone, in bone order
   bool operator==(const QeshAnimation&) const = default;
@@ -190,11 +190,11 @@ struct QeshModel {
   std::uint32_t loopCount = 0;
   std::uint32_t boneCount = 0;
   std::vector<std::string> materials;
-  std::vector<float> corners;                 // x, y, z per corner, metres
-  std::vector<std::uint16_t> edges;           // a, b per edge, a < b
-  std::vector<std::uint8_t> sideKinds;        // 3 or 4 per side
+  std::vector<float> corners;                     // x, y, z per corner, metres
+  std::vector<std::uint16_t> edges;               // a, b per edge, a < b
+  std::vector<std::uint8_t> sideKinds;            // 3 or 4 per side
   std::vector<std::uint32_t> sideEdgeOffsets{0};  // sideCount + 1 running sums of the kinds
-  std::vector<std::uint16_t> sideEdges;       // one edge per loop, side by side, in cycle order
+  std::vector<std::uint16_t> sideEdges;           // one edge per loop, side by side, in cycle order
   AttributeMap edgeAttributes;
   AttributeMap sideAttributes;
   AttributeMap cornerAttributes;

@@ -35,14 +35,17 @@ void read_magic_and_version(ByteReader& in) {
   const std::uint32_t version = in.u32();
   switch (version) {
     case 1:
-      refuse("§4.3.2: file is v1 format (version=1); re-export from Blender to produce a v4 file (version=4). "
-             "The v1 wire format was retired in the v2 drop.");
+      refuse(
+          "§4.3.2: file is v1 format (version=1); re-export from Blender to produce a v4 file (version=4). "
+          "The v1 wire format was retired in the v2 drop.");
     case 2:
-      refuse("§4.3.2: file is v2 format (version=2); re-export from Blender to produce a v4 file (version=4). "
-             "v2 was superseded by the skinned-mesh / animation drop.");
+      refuse(
+          "§4.3.2: file is v2 format (version=2); re-export from Blender to produce a v4 file (version=4). "
+          "v2 was superseded by the skinned-mesh / animation drop.");
     case 3:
-      refuse("§4.3.V4: file is v3 format (version=3); re-export from Blender to produce a v4 file (version=4). "
-             "v3 cannot carry per-key interpolation (LINEAR / BEZIER / CONSTANT) tags.");
+      refuse(
+          "§4.3.V4: file is v3 format (version=3); re-export from Blender to produce a v4 file (version=4). "
+          "v3 cannot carry per-key interpolation (LINEAR / BEZIER / CONSTANT) tags.");
     case 4: break;
     default: refuse("§4.3.2: unsupported version " + dec(version) + " (reader supports only version 4)");
   }
@@ -103,7 +106,8 @@ void read_mesh(ByteReader& in, const Header& h, QeshModel& m) {
   m.materials.reserve(in.fit(h.materials, 4));
   for (std::uint32_t i = 0; i < h.materials; ++i) {
     m.materials.push_back(in.string());
-    if (m.materials.back().empty()) refuse("§4.3.M2: material[" + dec(i) + "] has empty name (illegal — breaks round-trip)");
+    if (m.materials.back().empty())
+      refuse("§4.3.M2: material[" + dec(i) + "] has empty name (illegal — breaks round-trip)");
   }
 
   in.need_each(3 * std::size_t(h.corners), 2);
@@ -114,7 +118,8 @@ void read_mesh(ByteReader& in, const Header& h, QeshModel& m) {
   section(in, 4 * std::size_t(h.edges), [&](auto r) {
     for (std::uint32_t i = 0; i < h.edges; ++i) {
       const std::uint16_t a = r.u16(), b = r.u16();
-      if (a >= b) refuse("§4.3.6: edge[" + dec(i) + "] = (" + dec(a) + ", " + dec(b) + ") is not canonical (need a < b)");
+      if (a >= b)
+        refuse("§4.3.6: edge[" + dec(i) + "] = (" + dec(a) + ", " + dec(b) + ") is not canonical (need a < b)");
       if (b >= h.corners)
         refuse("§4.3.6: edge[" + dec(i) + "].b = " + dec(b) + " out of range (corner_count=" + dec(h.corners) + ")");
       m.edges[2 * i] = a;
@@ -129,7 +134,8 @@ void read_mesh(ByteReader& in, const Header& h, QeshModel& m) {
     for (std::uint32_t i = 0; i < h.sides; ++i) {
       const std::uint8_t kind = r.u8();
       if (kind != 3 && kind != 4)
-        refuse("§4.3.5: side[" + dec(i) + "].kind = " + dec(kind) + " (reader accepts only triangles (3) or quads (4))");
+        refuse("§4.3.5: side[" + dec(i) + "].kind = " + dec(kind) +
+               " (reader accepts only triangles (3) or quads (4))");
       m.sideKinds[i] = kind;
       m.sideEdgeOffsets[i + 1] = m.sideEdgeOffsets[i] + kind;
     }
@@ -145,8 +151,8 @@ void read_mesh(ByteReader& in, const Header& h, QeshModel& m) {
       for (std::uint32_t j = 0; j < kind; ++j) {
         const std::uint16_t e = r.u16();
         if (e >= h.edges)
-          refuse("§4.3.7: side[" + dec(s) + "].edge[" + dec(j) + "] = " + dec(e) + " out of range (edge_count=" +
-                 dec(h.edges) + ")");
+          refuse("§4.3.7: side[" + dec(s) + "].edge[" + dec(j) + "] = " + dec(e) +
+                 " out of range (edge_count=" + dec(h.edges) + ")");
         edges[j] = e;
       }
       if (!detail::side_is_closed_cycle(m.edges.data(), edges, kind))
@@ -190,8 +196,7 @@ void read_channel(ByteReader& in, std::uint32_t track, std::string_view channel,
   default_mode = in.u8();
   reserved = in.u8();
   const std::string where = "tracks[" + dec(track) + "]." + std::string(channel);
-  if (default_mode > 2)
-    refuse(detail::default_mode_message(track, channel, default_mode));
+  if (default_mode > 2) refuse(detail::default_mode_message(track, channel, default_mode));
   keys.reserve(in.fit(count, key_bytes));
   for (std::uint32_t i = 0; i < count; ++i) {
     Key key;
@@ -206,8 +211,7 @@ void read_channel(ByteReader& in, std::uint32_t track, std::string_view channel,
     const std::uint8_t stored = in.u8();
     key.rawMode = stored;
     key.mode = stored == kKeyModeDefault ? default_mode : stored;
-    if (key.mode > 2)
-      refuse(detail::key_mode_message(track, channel, i, stored, key.mode));
+    if (key.mode > 2) refuse(detail::key_mode_message(track, channel, i, stored, key.mode));
     keys.push_back(std::move(key));
   }
 }
@@ -232,13 +236,13 @@ void read_clips(ByteReader& in, std::uint32_t total, QeshModel& m) {
     if (clip.name.empty()) refuse("§4.3.C6: clips[" + dec(i) + "] has empty name (illegal — breaks runtime lookup)");
     const std::string which = "clips[" + dec(i) + "] (" + clip.name + "): ";
     if (clip.endFrame < clip.startFrame) {
-      m.warnings.push_back("§4.3.C4: " + which + "end_frame=" + dec(clip.endFrame) + " < start_frame=" +
-                           dec(clip.startFrame) + "; clamped to start_frame");
+      m.warnings.push_back("§4.3.C4: " + which + "end_frame=" + dec(clip.endFrame) +
+                           " < start_frame=" + dec(clip.startFrame) + "; clamped to start_frame");
       clip.endFrame = clip.startFrame;
     }
     if (clip.endFrame >= total) {
-      m.warnings.push_back("§4.3.C5: " + which + "end_frame=" + dec(clip.endFrame) + " >= total_frame_count=" +
-                           dec(total) + "; clamped to last frame");
+      m.warnings.push_back("§4.3.C5: " + which + "end_frame=" + dec(clip.endFrame) +
+                           " >= total_frame_count=" + dec(total) + "; clamped to last frame");
       clip.endFrame = total - 1;
       clip.startFrame = std::min(clip.startFrame, clip.endFrame);
     }
@@ -267,7 +271,8 @@ void read_animation(ByteReader& in, const Header& h, QeshModel& m) {
   animation.frameRate = in.u16();
   if (animation.frameRate == 0) refuse("§4.3.A3: frame_rate = 0 is invalid (would divide-by-zero in the sampler)");
   if (animation.frameRate > 240)
-    m.warnings.push_back("§4.3.A3: frame_rate = " + dec(animation.frameRate) + " is outside the sensible range [1, 240]");
+    m.warnings.push_back("§4.3.A3: frame_rate = " + dec(animation.frameRate) +
+                         " is outside the sensible range [1, 240]");
   in.pad();
   animation.tracks.reserve(h.bones);
   for (std::uint32_t t = 0; t < h.bones; ++t) {
@@ -292,10 +297,14 @@ struct Pin {
 };
 
 constexpr Pin kPins[] = {
-    {AttributeDomain::Edge, "sharp", "§4.3.A6.E1"},         {AttributeDomain::Edge, "seam", "§4.3.A6.E2"},
-    {AttributeDomain::Side, "material", "§4.3.A5"},          {AttributeDomain::Side, "smooth", "§4.3.A6.S1"},
-    {AttributeDomain::Corner, "Bone Weights", "§4.3.A6.C1"}, {AttributeDomain::Corner, "Bone Indices", "§4.3.A6.C2"},
-    {AttributeDomain::Loop, "UV", "§4.3.A6.L1"},             {AttributeDomain::Loop, "Color", "§4.3.A6.L2"},
+    {AttributeDomain::Edge, "sharp", "§4.3.A6.E1"},
+    {AttributeDomain::Edge, "seam", "§4.3.A6.E2"},
+    {AttributeDomain::Side, "material", "§4.3.A5"},
+    {AttributeDomain::Side, "smooth", "§4.3.A6.S1"},
+    {AttributeDomain::Corner, "Bone Weights", "§4.3.A6.C1"},
+    {AttributeDomain::Corner, "Bone Indices", "§4.3.A6.C2"},
+    {AttributeDomain::Loop, "UV", "§4.3.A6.L1"},
+    {AttributeDomain::Loop, "Color", "§4.3.A6.L2"},
     {AttributeDomain::Loop, "Custom Normal", "§4.3.A6.L3"},
 };
 
@@ -353,15 +362,14 @@ void check_skinning(QeshModel& m, std::uint32_t bone_count) {
       if (v >= bone_count) refuse(detail::bone_index_message(k, v, bone_count));
     }
   }
-  if (bone_count > 0 && !indices != !weights)
-    refuse(detail::skinning_pair_message(weights != nullptr));
+  if (bone_count > 0 && !indices != !weights) refuse(detail::skinning_pair_message(weights != nullptr));
   if (!weights) return;
   const auto& w = std::get<U8Values>(weights->values);
   for (std::size_t c = 0; c + 4 <= w.size(); c += 4) {
     const unsigned sum = unsigned(w[c]) + w[c + 1] + w[c + 2] + w[c + 3];
     if (sum != 255) {
-      m.warnings.push_back("corner_attribute 'Bone Weights'[" + dec(c / 4) + "] sums to " +
-                           js_number_to_string(sum) + ", not 255 (first of possibly many)");
+      m.warnings.push_back("corner_attribute 'Bone Weights'[" + dec(c / 4) + "] sums to " + js_number_to_string(sum) +
+                           ", not 255 (first of possibly many)");
       break;
     }
   }

@@ -29,8 +29,8 @@ std::optional<std::string> side_shape_problem(std::span<const std::uint16_t> edg
 }
 
 std::string default_mode_message(std::size_t track, std::string_view channel, std::uint8_t mode) {
-  return "§4.3.V2: tracks[" + std::to_string(track) + "]." + std::string(channel) + "_default_mode = " +
-         std::to_string(mode) + " not in {LINEAR=0, BEZIER=1, CONSTANT=2}";
+  return "§4.3.V2: tracks[" + std::to_string(track) + "]." + std::string(channel) +
+         "_default_mode = " + std::to_string(mode) + " not in {LINEAR=0, BEZIER=1, CONSTANT=2}";
 }
 
 std::string key_mode_message(std::size_t track, std::string_view channel, std::size_t key, std::uint8_t stored,
@@ -42,8 +42,8 @@ std::string key_mode_message(std::size_t track, std::string_view channel, std::s
 
 std::string bone_index_message(std::size_t k, double value, std::size_t bone_count) {
   return "§4.3.B5: corner_attribute 'Bone Indices'.data[" + std::to_string(k / 4) + "][" + std::to_string(k % 4) +
-         "] = " + vantolin::core::js_number_to_string(value) + " out of range (bone_count=" +
-         std::to_string(bone_count) + ")";
+         "] = " + vantolin::core::js_number_to_string(value) +
+         " out of range (bone_count=" + std::to_string(bone_count) + ")";
 }
 
 std::string skinning_pair_message(bool weights_present) {

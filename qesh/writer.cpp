@@ -39,9 +39,9 @@ Counts check_mesh(const QeshModel& m) {
   if (m.edges.size() % 2 != 0)
     refuse("edges has " + dec(m.edges.size()) + " entries, which is not a whole number of index pairs");
   Counts n{.corners = m.corners.size() / 3, .edges = m.edges.size() / 2, .sides = m.sideKinds.size()};
-  const std::tuple<const char*, std::uint32_t, std::size_t> declared[] = {
-      {"cornerCount", m.cornerCount, n.corners}, {"edgeCount", m.edgeCount, n.edges},
-      {"sideCount", m.sideCount, n.sides}};
+  const std::tuple<const char*, std::uint32_t, std::size_t> declared[] = {{"cornerCount", m.cornerCount, n.corners},
+                                                                          {"edgeCount", m.edgeCount, n.edges},
+                                                                          {"sideCount", m.sideCount, n.sides}};
   for (const auto& [field, says, holds] : declared) {
     if (says != holds) refuse(std::string(field) + " says " + dec(says) + " but the data holds " + dec(holds));
   }
@@ -68,8 +68,8 @@ Counts check_mesh(const QeshModel& m) {
     refuse("sideEdges holds " + dec(m.sideEdges.size()) + " entries but the side kinds sum to " + dec(n.loops));
   for (std::size_t i = 0; i < m.sideEdges.size(); ++i) {
     if (m.sideEdges[i] >= n.edges)
-      refuse("§4.3.7: sideEdges[" + dec(i) + "] = " + dec(m.sideEdges[i]) + " out of range (edge_count=" +
-             dec(n.edges) + ")");
+      refuse("§4.3.7: sideEdges[" + dec(i) + "] = " + dec(m.sideEdges[i]) +
+             " out of range (edge_count=" + dec(n.edges) + ")");
   }
   const std::span<const std::uint16_t> side_edges(m.sideEdges);
   for (std::size_t s = 0, o = 0; s < n.sides; o += m.sideKinds[s], ++s) {
@@ -131,8 +131,8 @@ void check_attribute_values(const QeshModel& m, const Counts& n) {
   for (std::size_t i = 0; material && i < n.sides; ++i) {
     const auto v = material->value_at(i);
     if (!v || !(*v >= 0) || !(*v < double(n.materials)))
-      refuse("§4.3.A5: side_attribute 'material'[" + dec(i) + "] = " + value_text(v) + " out of range (material_count=" +
-             dec(n.materials) + ")");
+      refuse("§4.3.A5: side_attribute 'material'[" + dec(i) + "] = " + value_text(v) +
+             " out of range (material_count=" + dec(n.materials) + ")");
   }
   // Skinning as the reader checks it: every written bone index below the bone count, and
   // both attributes or neither.
@@ -146,13 +146,14 @@ void check_attribute_values(const QeshModel& m, const Counts& n) {
 }
 
 template <class Key>
-void check_channel(std::size_t track, std::string_view channel, const std::vector<Key>& keys,
-                   std::uint8_t default_mode, std::uint32_t total) {
+void check_channel(std::size_t track, std::string_view channel, const std::vector<Key>& keys, std::uint8_t default_mode,
+                   std::uint32_t total) {
   if (default_mode > 2) refuse(detail::default_mode_message(track, channel, default_mode));
   const std::string where = "tracks[" + dec(track) + "]." + std::string(channel) + "_keys[";
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const std::uint16_t f = keys[i].frame;
-    if (f >= total) refuse("§4.3.A4: " + where + dec(i) + "].frame = " + dec(f) + " is outside [0, " + dec(total) + ")");
+    if (f >= total)
+      refuse("§4.3.A4: " + where + dec(i) + "].frame = " + dec(f) + " is outside [0, " + dec(total) + ")");
     if (i > 0 && keys[i - 1].frame >= f)
       refuse("§4.3.A5: " + where + dec(i) + "].frame = " + dec(f) + " is not strictly after the previous key (" +
              dec(keys[i - 1].frame) + ")");
@@ -164,8 +165,10 @@ void check_channel(std::size_t track, std::string_view channel, const std::vecto
 
 void check_animation_and_clips(const QeshModel& m) {
   if (const auto& a = m.animation) {
-    if (a->totalFrameCount > 65535) refuse("§4.3.A2: total_frame_count = " + dec(a->totalFrameCount) + " exceeds the u16 max");
-    if (a->totalFrameCount != 0 && a->frameRate == 0) refuse("§4.3.A3: frame_rate = 0 would divide by zero in every sampler");
+    if (a->totalFrameCount > 65535)
+      refuse("§4.3.A2: total_frame_count = " + dec(a->totalFrameCount) + " exceeds the u16 max");
+    if (a->totalFrameCount != 0 && a->frameRate == 0)
+      refuse("§4.3.A3: frame_rate = 0 would divide by zero in every sampler");
     for (std::size_t t = 0; t < a->tracks.size(); ++t) {
       const QeshTrack& track = a->tracks[t];
       check_channel(t, "translation", track.translationKeys, track.translationDefaultMode, a->totalFrameCount);
@@ -212,7 +215,8 @@ void write_channel(binio::ByteWriter& out, const std::vector<Key>& keys, std::ui
 std::vector<std::uint8_t> write_model(const QeshModel& m) {
   Counts n = check_mesh(m);
   check_skeleton(m, n);
-  for (AttributeDomain domain : kAttributeDomains) check_attribute_map(domain_name(domain), domain, m.attributes(domain));
+  for (AttributeDomain domain : kAttributeDomains)
+    check_attribute_map(domain_name(domain), domain, m.attributes(domain));
   check_attribute_values(m, n);
   check_animation_and_clips(m);
 
@@ -220,7 +224,8 @@ std::vector<std::uint8_t> write_model(const QeshModel& m) {
   std::size_t reserve = 2 * (m.corners.size() + n.loops + m.edges.size()) + n.sides + 64 * n.bones +
                         32 * (n.materials + m.clips.size()) + 2096;
   for (AttributeDomain domain : kAttributeDomains) {
-    for (const auto& entry : m.attributes(domain)) reserve += record_size(entry.attribute, elements[std::size_t(domain)]);
+    for (const auto& entry : m.attributes(domain))
+      reserve += record_size(entry.attribute, elements[std::size_t(domain)]);
   }
   binio::ByteWriter out(reserve);
   out.writeMagic(u"QESH");
@@ -230,7 +235,8 @@ std::vector<std::uint8_t> write_model(const QeshModel& m) {
   for (AttributeDomain domain : kAttributeDomains) out.u32(static_cast<std::uint32_t>(m.attributes(domain).size()));
   out.u32(static_cast<std::uint32_t>(n.bones));
   for (const std::string& name : m.materials) out.writeString(name);
-  for (std::size_t i = 0; i < m.corners.size(); i += 3) out.positionI16(m.corners[i], m.corners[i + 1], m.corners[i + 2]);
+  for (std::size_t i = 0; i < m.corners.size(); i += 3)
+    out.positionI16(m.corners[i], m.corners[i + 1], m.corners[i + 2]);
   out.u16s(std::span<const std::uint16_t>(m.edges));
   out.append(m.sideKinds.data(), m.sideKinds.size());
   out.pad();
@@ -267,7 +273,8 @@ std::vector<std::uint8_t> write_model(const QeshModel& m) {
     }
   }
   for (AttributeDomain domain : kAttributeDomains) {
-    for (const auto& entry : m.attributes(domain)) out.writeAttributeData(entry.attribute, elements[std::size_t(domain)]);
+    for (const auto& entry : m.attributes(domain))
+      out.writeAttributeData(entry.attribute, elements[std::size_t(domain)]);
   }
   return out.take();
 }

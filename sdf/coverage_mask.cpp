@@ -13,7 +13,9 @@ std::vector<float> extract_mask(std::span<const std::uint8_t> rgba, SdfChannel c
       case SdfChannel::Red: c = float(p[0]) / 255.0f; break;
       case SdfChannel::Green: c = float(p[1]) / 255.0f; break;
       case SdfChannel::Blue: c = float(p[2]) / 255.0f; break;
-      case SdfChannel::Luma: c = (0.2126f * float(p[0]) + 0.7152f * float(p[1]) + 0.0722f * float(p[2])) / 255.0f; break;
+      case SdfChannel::Luma:
+        c = (0.2126f * float(p[0]) + 0.7152f * float(p[1]) + 0.0722f * float(p[2])) / 255.0f;
+        break;
       case SdfChannel::Alpha:
       default: c = float(p[3]) / 255.0f; break;
     }

@@ -22,7 +22,6 @@ std::uint64_t round_to_u64(double v) {
 
 std::uint64_t at_least_one(std::uint64_t v) { return v == 0 ? 1 : v; }
 
-
 struct FinePlan {
   std::uint64_t requested = 1;  // R
   std::uint64_t n = 1;
@@ -33,8 +32,8 @@ FinePlan plan_fine_grid(std::uint32_t w, std::uint32_t h, std::uint64_t ow, std:
                         std::uint32_t upscale) {
   const double u = double(std::clamp<std::uint32_t>(upscale, 1, 16));
   FinePlan plan;
-  plan.requested = std::max<std::uint64_t>(1, round_to_u64(std::max(u * double(w) / double(ow),
-                                                                     u * double(h) / double(oh))));
+  plan.requested =
+      std::max<std::uint64_t>(1, round_to_u64(std::max(u * double(w) / double(ow), u * double(h) / double(oh))));
   plan.padded_width = ow + 2 * std::uint64_t(padding);
   plan.padded_height = oh + 2 * std::uint64_t(padding);
   const std::uint64_t pw = plan.padded_width, ph = plan.padded_height;
@@ -54,8 +53,8 @@ struct AxisSample {
   double source = 0;
 };
 
-std::vector<AxisSample> axis_samples(std::uint64_t fine, std::uint64_t n, std::uint32_t padding,
-                                     std::uint64_t output, std::uint32_t source) {
+std::vector<AxisSample> axis_samples(std::uint64_t fine, std::uint64_t n, std::uint32_t padding, std::uint64_t output,
+                                     std::uint32_t source) {
   std::vector<AxisSample> out(fine);
   const double scale = double(source) / double(output);
   for (std::uint64_t i = 0; i < fine; ++i) {
@@ -160,8 +159,8 @@ DistanceField compute_distance_field(std::span<const std::uint8_t> rgba, std::ui
 double threshold_used(double threshold) { return std::fmax(0.000001, std::fmin(1.0, threshold)); }
 
 DistanceField build_distance_field(std::span<const float> coverage, std::uint32_t source_width,
-                                   std::uint32_t source_height, std::uint64_t output_width,
-                                   std::uint64_t output_height, std::uint32_t padding, const SdfSettings& settings) {
+                                   std::uint32_t source_height, std::uint64_t output_width, std::uint64_t output_height,
+                                   std::uint32_t padding, const SdfSettings& settings) {
   // An empty source reads as one uncovered pixel.
   static const float kEmpty[1] = {0.0f};
   if (source_width == 0 || source_height == 0) {
@@ -183,8 +182,7 @@ DistanceField build_distance_field(std::span<const float> coverage, std::uint32_
     fine = signed_edt(hard_fine_mask(coverage, w, h, xs, ys, threshold), fw, fh);
   } else {
     const CoverageSeeds edge = coverage_seeds(coverage, w, h, threshold);
-    const std::vector<float> source_field =
-        seeded_edge_distance(edge.mask, edge.seeds.flags, edge.seeds.records, w, h);
+    const std::vector<float> source_field = seeded_edge_distance(edge.mask, edge.seeds.flags, edge.seeds.records, w, h);
     std::vector<float> sampled = sampled_edge_field(source_field, w, h, xs, ys);
     std::vector<std::uint8_t> mask(sampled.size());
     for (std::size_t i = 0; i < sampled.size(); ++i) mask[i] = sampled[i] >= 0.0f ? 1 : 0;

@@ -49,8 +49,7 @@ SeedDistances edt_with_seeds(std::span<const std::uint8_t> seeds, std::size_t wi
 std::vector<float> signed_edt(std::span<const std::uint8_t> mask, std::size_t width, std::size_t height);
 
 // Texels with a 4-neighbour of the other mask value.
-std::vector<std::uint8_t> boundary_flags(std::span<const std::uint8_t> mask, std::size_t width,
-                                         std::size_t height);
+std::vector<std::uint8_t> boundary_flags(std::span<const std::uint8_t> mask, std::size_t width, std::size_t height);
 
 // A Sobel-like gradient with √2 weights; neighbours are clamped into the grid.
 Gradient field_gradient(std::span<const float> values, std::size_t width, std::size_t height, std::size_t x,
@@ -62,8 +61,7 @@ float edge_offset(float gx, float gy, float a);
 
 // Seeds where the coverage crosses `threshold`: partial texels and the texels that meet a texel
 // of the other side.
-CoverageSeeds coverage_seeds(std::span<const float> coverage, std::size_t width, std::size_t height,
-                             float threshold);
+CoverageSeeds coverage_seeds(std::span<const float> coverage, std::size_t width, std::size_t height, float threshold);
 
 // Seeds on the boundary of `mask` (values ≥ 0), their offsets read from the field itself.
 EdgeSeeds field_seeds(std::span<const float> values, std::span<const std::uint8_t> mask, std::size_t width,

@@ -28,8 +28,7 @@ SeedRecord record_at(std::size_t x, std::size_t y, float d, Gradient g) {
 
 }  // namespace
 
-std::vector<std::uint8_t> boundary_flags(std::span<const std::uint8_t> mask, std::size_t width,
-                                         std::size_t height) {
+std::vector<std::uint8_t> boundary_flags(std::span<const std::uint8_t> mask, std::size_t width, std::size_t height) {
   assert(mask.size() >= width * height);
   std::vector<std::uint8_t> out(width * height, 0);
   for (std::size_t y = 0; y < height; ++y) {
@@ -37,20 +36,18 @@ std::vector<std::uint8_t> boundary_flags(std::span<const std::uint8_t> mask, std
       const std::size_t i = y * width + x;
       const bool in = mask[i] != 0;
       const bool edge = (x > 0 && (mask[i - 1] != 0) != in) || (x + 1 < width && (mask[i + 1] != 0) != in) ||
-                        (y > 0 && (mask[i - width] != 0) != in) ||
-                        (y + 1 < height && (mask[i + width] != 0) != in);
+                        (y > 0 && (mask[i - width] != 0) != in) || (y + 1 < height && (mask[i + width] != 0) != in);
       out[i] = edge ? 1 : 0;
     }
   }
   return out;
 }
 
-CoverageSeeds coverage_seeds(std::span<const float> coverage, std::size_t width, std::size_t height,
-                             float threshold) {
+CoverageSeeds coverage_seeds(std::span<const float> coverage, std::size_t width, std::size_t height, float threshold) {
   const std::size_t count = width * height;
   assert(coverage.size() >= count);
-  CoverageSeeds out{std::vector<std::uint8_t>(count), {std::vector<std::uint8_t>(count, 0),
-                                                       std::vector<SeedRecord>(count)}};
+  CoverageSeeds out{std::vector<std::uint8_t>(count),
+                    {std::vector<std::uint8_t>(count, 0), std::vector<SeedRecord>(count)}};
   std::vector<float> shifted(count);
   std::vector<std::uint8_t> partial(count);
   for (std::size_t i = 0; i < count; ++i) {

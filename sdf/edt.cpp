@@ -16,8 +16,8 @@ constexpr std::int32_t kNone = -1;
 // Per column, the row of the nearest seed (ties keep the seed above), or kNone. Walked row by
 // row so that every column advances together through memory.
 template <class IsSeed>
-void nearest_rows_per_column(IsSeed is_seed, std::size_t width, std::size_t height,
-                             std::vector<std::int32_t>& rows, std::vector<std::int32_t>& line) {
+void nearest_rows_per_column(IsSeed is_seed, std::size_t width, std::size_t height, std::vector<std::int32_t>& rows,
+                             std::vector<std::int32_t>& line) {
   line.assign(width, kNone);
   for (std::size_t y = 0; y < height; ++y) {
     std::int32_t* out = rows.data() + y * width;

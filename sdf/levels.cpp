@@ -40,8 +40,7 @@ GreyField quantize_distance_field(const DistanceField& field, const SdfSettings&
 PlaneLevels plane_levels(std::span<const float> coverage, std::uint32_t source_width, std::uint32_t source_height,
                          const SdfSettings& settings, std::uint64_t output_width, std::uint64_t output_height) {
   PlaneLevels out;
-  out.field =
-      build_distance_field(coverage, source_width, source_height, output_width, output_height, 0, settings);
+  out.field = build_distance_field(coverage, source_width, source_height, output_width, output_height, 0, settings);
   const unsigned bits = std::clamp<unsigned>(settings.plane_bits, 1, 3);
   const std::uint64_t top = (1u << bits) - 1;
   out.levels.resize(out.field.values.size());

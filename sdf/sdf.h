@@ -63,8 +63,8 @@ DistanceField compute_distance_field(std::span<const std::uint8_t> rgba, std::ui
 
 // `coverage` holds source width × source height values; output sizes of 0 count as 1.
 DistanceField build_distance_field(std::span<const float> coverage, std::uint32_t source_width,
-                                   std::uint32_t source_height, std::uint64_t output_width,
-                                   std::uint64_t output_height, std::uint32_t padding, const SdfSettings& settings);
+                                   std::uint32_t source_height, std::uint64_t output_width, std::uint64_t output_height,
+                                   std::uint32_t padding, const SdfSettings& settings);
 
 // Grey samples: the edge at `edge`, the inside spread up to the top level, the outside to 0.
 GreyField quantize_distance_field(const DistanceField& field, const SdfSettings& settings);

@@ -25,7 +25,6 @@ std::optional<std::string> env(const char* name) {
   return std::string(value);
 }
 
-
 }  // namespace
 
 std::string civil_from_unix_seconds(std::int64_t seconds) {
@@ -83,7 +82,9 @@ fs::path profiles_path(const std::string& file_name, const ProfilesPlaces& place
   }
   // Never a folder relative to the working folder: an empty or relative value is passed over
   // (XDG itself says a relative value is to be ignored).
-  const auto absolute = [](const std::optional<std::string>& dir) { return dir && !dir->empty() && dir->front() == '/'; };
+  const auto absolute = [](const std::optional<std::string>& dir) {
+    return dir && !dir->empty() && dir->front() == '/';
+  };
   if (absolute(places.appdata)) return fs::path(*places.appdata) / "Vantolin" / file_name;
   if (absolute(places.xdg_config_home)) return fs::path(*places.xdg_config_home) / "Vantolin" / file_name;
   if (absolute(places.home)) return fs::path(*places.home) / ".config" / "Vantolin" / file_name;
@@ -105,7 +106,7 @@ DesktopHost::DesktopHost(DesktopHostOptions options)
 core::Result<ui::Bytes> DesktopHost::read_file(const fs::path& path) const { return zip_.read_file(path); }
 
 core::Result<std::variant<ui::Bytes, ui::FileTooLarge>> DesktopHost::read_file_limited(const fs::path& path,
-                                                                                    std::uint64_t limit) const {
+                                                                                       std::uint64_t limit) const {
   // A plain file is measured before it is read; a file inside an archive is read first.
   std::error_code error;
   if (fs::is_regular_file(path, error)) {
@@ -160,13 +161,14 @@ core::Result<std::optional<std::string>> DesktopHost::read_profiles() const {
 
 core::Result<void> DesktopHost::write_profiles(std::string_view text) const {
   const fs::path path = profiles_path("vantolin-profiles.ron", places_, disk_);
-  if (path.empty()) return core::fail("no folder for the profiles file: neither HOME nor the program's folder is known");
+  if (path.empty())
+    return core::fail("no folder for the profiles file: neither HOME nor the program's folder is known");
   if (auto made = disk_.create_dirs(path.parent_path()); !made) return made;
   return disk_.write(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 core::Result<void> DesktopHost::write_bundle_files(const std::filesystem::path& folder,
-                                                std::span<const ui::BundleFile> files) const {
+                                                   std::span<const ui::BundleFile> files) const {
   return ui::write_staged_files(DiskStaging(disk_), folder, files);
 }
 

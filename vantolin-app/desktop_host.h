@@ -34,7 +34,7 @@ ProfilesPlaces current_profiles_places();
 
 struct DesktopHostOptions {
   ProfilesPlaces places = current_profiles_places();
-  std::string dialog_search_path;  // PATH-style; defaults to the PATH variable
+  std::string dialog_search_path;                  // PATH-style; defaults to the PATH variable
   std::function<void(const std::string&)> notice;  // a line for the message log
 };
 
@@ -45,8 +45,7 @@ class DesktopHost final : public ui::Host {
   core::Result<ui::Bytes> read_file(const std::filesystem::path& path) const override;
   core::Result<std::variant<ui::Bytes, ui::FileTooLarge>> read_file_limited(const std::filesystem::path& path,
                                                                             std::uint64_t limit) const override;
-  core::Result<void> write_file(const std::filesystem::path& path,
-                                std::span<const std::uint8_t> bytes) const override;
+  core::Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override;
   core::Result<void> write_new_file(const std::filesystem::path& path,
                                     std::span<const std::uint8_t> bytes) const override;
   bool exists(const std::filesystem::path& path) const override;

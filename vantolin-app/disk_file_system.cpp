@@ -132,7 +132,8 @@ core::Result<void> DiskFileSystem::create_dirs(const fs::path& path) const {
 namespace {
 
 // The bytes in a synced temporary file beside `path`, whose name is returned.
-core::Result<std::string> staged_beside(const fs::path& path, std::span<const std::uint8_t> bytes, const DiskFileSystem& disk) {
+core::Result<std::string> staged_beside(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                        const DiskFileSystem& disk) {
   if (auto made = disk.create_dirs(path.parent_path()); !made) return core::fail(made.error());
   remove_dead_leftovers(path.parent_path());
   // Same folder, so the rename is atomic and never crosses file systems; the process id in the name

@@ -16,8 +16,8 @@ class DrawnFrames {
   // and the textures (`texture_changes` counts every upload); a 3D view's paint callback may draw
   // anything, so a frame holding one is always drawn, as is a `forced` one (a picture asked, a
   // damaged window).
-  bool must_draw(const ImDrawData& data, int framebuffer_width, int framebuffer_height,
-                 std::uint64_t texture_changes, bool forced);
+  bool must_draw(const ImDrawData& data, int framebuffer_width, int framebuffer_height, std::uint64_t texture_changes,
+                 bool forced);
   std::uint64_t drawn() const { return drawn_; }
   std::uint64_t skipped() const { return skipped_; }
 

@@ -22,7 +22,9 @@ ImTextureID GlTexturePort::load(std::string_view, std::uint32_t width, std::uint
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   const GLint filter = sampling.linear ? GL_LINEAR : GL_NEAREST;
-  const GLint min_filter = !sampling.mipmaps ? filter : sampling.linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+  const GLint min_filter = !sampling.mipmaps ? filter
+                           : sampling.linear ? GL_LINEAR_MIPMAP_LINEAR
+                                             : GL_NEAREST_MIPMAP_NEAREST;
   const GLint wrap = sampling.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling.magnify_nearest ? GL_NEAREST : filter);

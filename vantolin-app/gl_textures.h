@@ -16,8 +16,8 @@ class GlTexturePort final : public ui::TexturePort {
   GlTexturePort& operator=(const GlTexturePort&) = delete;
   ~GlTexturePort() override;
 
-  ImTextureID load(std::string_view name, std::uint32_t width, std::uint32_t height,
-                   std::span<const std::uint8_t> rgba, ui::TextureSampling sampling) override;
+  ImTextureID load(std::string_view name, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                   ui::TextureSampling sampling) override;
   bool replace_region(ImTextureID id, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
                       std::span<const std::uint8_t> rgba) override;
   void release(ImTextureID id) override;

@@ -145,8 +145,14 @@ std::vector<std::string> dialog_arguments(DialogProgram program, const ui::Dialo
     args = {"--file-selection", "--no-markup"};
     if (spec.title) args.push_back("--title=" + *spec.title);
     switch (spec.kind) {
-      case Kind::OpenFiles: args.push_back("--multiple"); args.push_back("--separator=\n"); break;
-      case Kind::SaveFile: args.push_back("--save"); args.push_back("--confirm-overwrite"); break;
+      case Kind::OpenFiles:
+        args.push_back("--multiple");
+        args.push_back("--separator=\n");
+        break;
+      case Kind::SaveFile:
+        args.push_back("--save");
+        args.push_back("--confirm-overwrite");
+        break;
       case Kind::PickFolder: args.push_back("--directory"); break;
       default: break;
     }

@@ -24,7 +24,9 @@ void start_line(UnattendedScript& script, ui::App& app, ui::Host& host, const st
   const std::vector<std::string> words = ui::split_command_line(line);
   const ui::CommandSpec* spec = words.empty() ? nullptr : ui::find_command(app.commands.registry, words.front());
   if (!spec) {
-    out << "> " << line << "\n" << "Unknown command." << "\n";
+    out << "> " << line << "\n"
+        << "Unknown command."
+        << "\n";
     script.failed = true;
     return;
   }
@@ -42,13 +44,13 @@ void report(UnattendedScript& script, const std::string& line, const ui::Command
   const fs::path path = script_image_path(script.out_dir, output.file_name);
   // The folder must exist: a missing one is reported, never made.
   DiskFileSystem disk;
-  core::Result<void> written = disk.kind(path.parent_path().empty() ? fs::path(".") : path.parent_path()) ==
-                                       ui::FileSystem::Kind::Dir
-                                   ? disk.write(path, output.image->png)
-                                   : core::Result<void>(core::fail("No such file or directory"));
+  core::Result<void> written =
+      disk.kind(path.parent_path().empty() ? fs::path(".") : path.parent_path()) == ui::FileSystem::Kind::Dir
+          ? disk.write(path, output.image->png)
+          : core::Result<void>(core::fail("No such file or directory"));
   if (written) {
-    out << "  image " << output.image->width << "\xC3\x97" << output.image->height << " \xE2\x86\x92 "
-        << path.string() << "\n";
+    out << "  image " << output.image->width << "\xC3\x97" << output.image->height << " \xE2\x86\x92 " << path.string()
+        << "\n";
   } else {
     out << "  image not written to " << path.string() << ": " << written.error() << "\n";
     script.failed = true;
@@ -66,8 +68,8 @@ bool script_step(UnattendedScript& script, ui::App& app, ui::Host& host, bool ap
     for (const auto& line : lines) start_line(script, app, host, line, out);
   }
   for (const auto& result : finished) {
-    auto it = std::find_if(script.pending.begin(), script.pending.end(),
-                           [&](const auto& p) { return p.first == result.id; });
+    auto it =
+        std::find_if(script.pending.begin(), script.pending.end(), [&](const auto& p) { return p.first == result.id; });
     if (it == script.pending.end()) continue;  // the console's or an MCP caller's
     const std::string line = it->second;
     script.pending.erase(it);

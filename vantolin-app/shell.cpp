@@ -167,7 +167,8 @@ void Shell::screenshot_hook(const FrameInput& input, WindowControl& window) {
     unpremultiply_rgba(rgba);
     auto png = core::encodeRgba8(rgba, static_cast<std::uint32_t>(input.picture->width),
                                  static_cast<std::uint32_t>(input.picture->height), 6);
-    core::Result<void> written = png ? DiskFileSystem().write(*screenshot_path, *png) : core::Result<void>(core::fail(png.error()));
+    core::Result<void> written =
+        png ? DiskFileSystem().write(*screenshot_path, *png) : core::Result<void>(core::fail(png.error()));
     if (!written) {
       // An unattended run must not end as a success without its picture.
       *err << "screenshot not written to " << screenshot_path->string() << ": " << written.error() << "\n";
@@ -246,14 +247,15 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
     app->scenes.view_mode = app->models.view_mode;
   }
   if (auto overlay = env_text("VANTOLIN_UV_OVERLAY"))
-    ui::set_scene_uv_overlay(app->scenes, *host, fs::path(*overlay), app->codecs ? *app->codecs : core::codecless_codecs(),
-                             app->log);
+    ui::set_scene_uv_overlay(app->scenes, *host, fs::path(*overlay),
+                             app->codecs ? *app->codecs : core::codecless_codecs(), app->log);
   if (auto word = env_text("VANTOLIN_FILTERING"))
     if (auto filtering = ui::TextureFiltering::parse(*word)) app->scenes.view.filtering = *filtering;
   // A node of the scene opened above, by its manifest index.
   if (auto select = env_text("VANTOLIN_SELECT"); select && app->scenes.scene)
-    if (auto index = parse_number(*select); index && *index >= 0 && *index == std::floor(*index) &&
-                                            *index < static_cast<double>(app->scenes.scene->bundle.document.manifest.nodes.size()))
+    if (auto index = parse_number(*select);
+        index && *index >= 0 && *index == std::floor(*index) &&
+        *index < static_cast<double>(app->scenes.scene->bundle.document.manifest.nodes.size()))
       app->scenes.selected_node = static_cast<std::size_t>(*index);
   app->about_open = env_flag("VANTOLIN_ABOUT");
   apply_viewer_env(app->models.viewer);

@@ -21,7 +21,8 @@
 namespace vantolin::app {
 
 inline constexpr const char* kGreeting =
-    "Vantolin " VANTOLIN_VERSION ". Drop images, models, clips or a scene bundle (folder or .zip) on the window, or use "
+    "Vantolin " VANTOLIN_VERSION
+    ". Drop images, models, clips or a scene bundle (folder or .zip) on the window, or use "
     "Open\xE2\x80\xA6; type help for the commands.";
 
 class Shell final : public WindowApp {
@@ -80,7 +81,7 @@ struct ShellStart {
   LoopContext loop;
   bool spawn_workers = true;
   SocketAddress mcp_address{"127.0.0.1", 8765};  // tests give a port of their own
-  std::ostream* err = nullptr;                     // start-up messages; the standard error stream when null
+  std::ostream* err = nullptr;                   // start-up messages; the standard error stream when null
   std::shared_ptr<ui::TexturePort> textures;     // the window's; none without a GL context
   std::shared_ptr<ui::View3dPort> view3d;        // the 3D renderer; none without a GL context
   std::optional<std::string> view3d_error;       // why the 3D renderer could not be built

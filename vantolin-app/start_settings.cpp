@@ -57,7 +57,6 @@ std::optional<T> parse_decimal(std::string_view s) {
 
 }  // namespace
 
-
 WindowSize parse_window_size(std::optional<std::string_view> value) {
   if (!value || !core::is_valid_utf8(*value)) return {};
   const size_t x = value->find('x');

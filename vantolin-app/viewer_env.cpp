@@ -39,7 +39,8 @@ void apply_viewer_env(ui::ViewerState& viewer, const EnvReader& given) {
   if (auto compare = read("VANTOLIN_COMPARE"))
     if (*compare == "toggle") viewer.hold_mode = 1;
   if (auto split = read("VANTOLIN_SPLIT"))
-    if (auto value = parse_number(*split); value && !std::isnan(*value)) viewer.split = std::clamp(static_cast<float>(*value), 0.02f, 0.98f);
+    if (auto value = parse_number(*split); value && !std::isnan(*value))
+      viewer.split = std::clamp(static_cast<float>(*value), 0.02f, 0.98f);
 }
 
 }  // namespace vantolin::app

@@ -39,12 +39,9 @@ core::Result<std::vector<uint8_t>> encode_jpeg_webp(std::span<const uint8_t> rgb
 
 core::Result<core::RgbaPixels> decode_jpeg_webp(std::span<const uint8_t> bytes, core::ImageFormat format) {
   switch (format) {
-    case core::ImageFormat::Jpeg:
-      return decode_jpeg(bytes);
-    case core::ImageFormat::Webp:
-      return decode_webp(bytes);
-    default:
-      return core::fail(std::string(core::image_format_name(format)) + " is not a lossy format.");
+    case core::ImageFormat::Jpeg: return decode_jpeg(bytes);
+    case core::ImageFormat::Webp: return decode_webp(bytes);
+    default: return core::fail(std::string(core::image_format_name(format)) + " is not a lossy format.");
   }
 }
 

@@ -17,8 +17,8 @@ core::Result<draco_bridge::DracoValues> to_draco_values(const core::DracoEncodeA
 // every thread at once.
 class DracoBridgeCodec final : public core::DracoCodec {
  public:
-  core::Result<core::DecodedDracoPrimitive> decode(std::span<const std::uint8_t> bytes,
-                                                   std::span<const core::DracoAttributeRequest> requests) const override;
+  core::Result<core::DecodedDracoPrimitive> decode(
+      std::span<const std::uint8_t> bytes, std::span<const core::DracoAttributeRequest> requests) const override;
   // Every result is decoded back before it is given out: Draco's sequential method can
   // write data its own decoder refuses.
   core::Result<core::EncodedDracoPrimitive> encode(std::span<const std::uint32_t> indices,

@@ -100,13 +100,14 @@ core::Result<core::DecodedDracoPrimitive> DracoBridgeCodec::decode(
   if (!mesh) return core::fail("Draco: " + mesh.error());
   core::DecodedDracoPrimitive out{.indices = std::move(mesh->indices), .point_count = mesh->point_count};
   out.attributes.reserve(mesh->attributes.size());
-  for (const draco_bridge::DracoMeshAttribute& attribute : mesh->attributes) out.attributes.push_back(values_bytes(attribute.values));
+  for (const draco_bridge::DracoMeshAttribute& attribute : mesh->attributes)
+    out.attributes.push_back(values_bytes(attribute.values));
   return out;
 }
 
-core::Result<core::EncodedDracoPrimitive> DracoBridgeCodec::encode(std::span<const std::uint32_t> indices,
-                                                                  std::span<const core::DracoEncodeAttribute> attributes,
-                                                                  const core::DracoEncodeOptions& options) const {
+core::Result<core::EncodedDracoPrimitive> DracoBridgeCodec::encode(
+    std::span<const std::uint32_t> indices, std::span<const core::DracoEncodeAttribute> attributes,
+    const core::DracoEncodeOptions& options) const {
   std::vector<draco_bridge::DracoAttributeData> data;
   data.reserve(attributes.size());
   for (const core::DracoEncodeAttribute& attribute : attributes) {
@@ -126,7 +127,8 @@ core::Result<core::EncodedDracoPrimitive> DracoBridgeCodec::encode(std::span<con
   };
   auto encoded = draco_bridge::encode_draco_mesh(indices, data, mesh_options);
   if (!encoded) return core::fail("Draco: " + encoded.error());
-  if (auto refused = decode_check(*encoded)) return core::fail("Draco: the encoded primitive does not decode: " + *refused);
+  if (auto refused = decode_check(*encoded))
+    return core::fail("Draco: the encoded primitive does not decode: " + *refused);
   return core::EncodedDracoPrimitive{
       .data = std::move(encoded->bytes),
       .attribute_ids = std::move(encoded->attribute_ids),

@@ -26,7 +26,7 @@ struct ErrorState {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX + 64];
-  bool ended_early;              // the data stopped before the last row (libjpeg fills the rest)
+  bool ended_early;               // the data stopped before the last row (libjpeg fills the rest)
   char warning[JMSG_LENGTH_MAX];  // the first other warning, empty when none
 };
 

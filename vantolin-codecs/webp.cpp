@@ -17,19 +17,13 @@ namespace {
 const char* encoding_error_text(WebPEncodingError error) {
   switch (error) {
     case VP8_ENC_ERROR_OUT_OF_MEMORY:
-    case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
-      return "out of memory";
-    case VP8_ENC_ERROR_BAD_DIMENSION:
-      return "each side must be 1 to 16383 pixels";
+    case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY: return "out of memory";
+    case VP8_ENC_ERROR_BAD_DIMENSION: return "each side must be 1 to 16383 pixels";
     case VP8_ENC_ERROR_PARTITION0_OVERFLOW:
-    case VP8_ENC_ERROR_PARTITION_OVERFLOW:
-      return "the picture is too large for one WebP frame";
-    case VP8_ENC_ERROR_FILE_TOO_BIG:
-      return "the file would be larger than 4 GiB";
-    case VP8_ENC_ERROR_BAD_WRITE:
-      return "the output could not be written";
-    default:
-      return "the encoder failed";
+    case VP8_ENC_ERROR_PARTITION_OVERFLOW: return "the picture is too large for one WebP frame";
+    case VP8_ENC_ERROR_FILE_TOO_BIG: return "the file would be larger than 4 GiB";
+    case VP8_ENC_ERROR_BAD_WRITE: return "the output could not be written";
+    default: return "the encoder failed";
   }
 }
 
@@ -97,8 +91,8 @@ core::Result<core::RgbaPixels> decode_webp(std::span<const uint8_t> bytes) {
   }
   // libwebp's pixels and our copy of them live at once.
   const uint64_t declared = uint64_t(features.width) * uint64_t(features.height);
-  if (auto room = core::check_memory_for(declared * 8, "A " + std::to_string(features.width) + "×" +
-                                                           std::to_string(features.height) + " WebP");
+  if (auto room = core::check_memory_for(
+          declared * 8, "A " + std::to_string(features.width) + "×" + std::to_string(features.height) + " WebP");
       !room)
     return core::fail(room.error());
   int width = 0;

@@ -63,10 +63,8 @@ void open_chosen_clips(App& app, Host& host, const std::vector<std::filesystem::
     const std::string name = path_name(path);
     std::optional<Bytes> bytes = read_chosen(app, host, path, name);
     if (!bytes) continue;
-    if (auto clip = app.openers.clip(app, *bytes, name, path); clip)
-      app.openers.recipe_file(app, host, path);
-    else
-      app.log.push(core::LogLevel::Error, name + ": " + clip.error());
+    if (auto clip = app.openers.clip(app, *bytes, name, path); clip) app.openers.recipe_file(app, host, path);
+    else app.log.push(core::LogLevel::Error, name + ": " + clip.error());
   }
 }
 

@@ -28,8 +28,7 @@ std::string trailing(size_t count, const char* what) {
 
 Result<ZorbImage> decode_zorb(std::span<const uint8_t> bytes) {
   if (bytes.size() < 12) {
-    return fail("Too small to be a ZORB file (" + std::to_string(bytes.size()) +
-                " bytes, header alone is 12).");
+    return fail("Too small to be a ZORB file (" + std::to_string(bytes.size()) + " bytes, header alone is 12).");
   }
   if (bytes[0] != 'Z' || bytes[1] != 'O' || bytes[2] != 'R' || bytes[3] != 'B') {
     return fail("Not a ZORB file (magic bytes do not match).");
@@ -64,8 +63,7 @@ Result<ZorbImage> decode_zorb(std::span<const uint8_t> bytes) {
       return fail("ZORB sdf_bits is " + std::to_string(sdf_bits) + "; an SDF plane has 1–3 bits per value.");
     }
     if (transparent_index != 0) {
-      return fail("ZORB transparent_index is " + std::to_string(transparent_index) +
-                  ", and must be 0 with HAS_SDF.");
+      return fail("ZORB transparent_index is " + std::to_string(transparent_index) + ", and must be 0 with HAS_SDF.");
     }
   }
   if (has_transparency && transparent_index >= entries) {

@@ -11,8 +11,7 @@ namespace zorb {
 using vantolin::core::fail;
 
 Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
-                                        uint32_t width, uint32_t height,
-                                        const std::optional<SdfPlane>& plane) {
+                                        uint32_t width, uint32_t height, const std::optional<SdfPlane>& plane) {
   const std::vector<std::string> problems = zorb_problems(width, height, palette);
   if (!problems.empty()) {
     std::string joined;
@@ -26,8 +25,7 @@ Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices, std::s
   const size_t entries = palette.size() / 4;
   const size_t count = size_t{width} * height;
   if (indices.size() < count) {
-    return fail("encodeZorb: got " + std::to_string(indices.size()) + " indices, need " +
-                std::to_string(count) + ".");
+    return fail("encodeZorb: got " + std::to_string(indices.size()) + " indices, need " + std::to_string(count) + ".");
   }
   for (size_t i = 0; i < count; ++i) {
     if (indices[i] >= entries) {
@@ -41,8 +39,7 @@ Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices, std::s
   }
   if (plane) {
     if (plane->bits < 1 || plane->bits > 3) {
-      return fail("encodeZorb: an SDF plane has 1–3 bits per value, not " + std::to_string(plane->bits) +
-                  ".");
+      return fail("encodeZorb: an SDF plane has 1–3 bits per value, not " + std::to_string(plane->bits) + ".");
     }
     if (transparent) {
       return fail(
@@ -56,9 +53,8 @@ Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices, std::s
     const uint32_t levels = 1u << plane->bits;
     for (size_t i = 0; i < count; ++i) {
       if (plane->levels[i] >= levels) {
-        return fail("encodeZorb: SDF texel " + std::to_string(i) + " has level " +
-                    std::to_string(plane->levels[i]) + ", but the plane has " + std::to_string(levels) +
-                    " levels.");
+        return fail("encodeZorb: SDF texel " + std::to_string(i) + " has level " + std::to_string(plane->levels[i]) +
+                    ", but the plane has " + std::to_string(levels) + " levels.");
       }
     }
   }

@@ -33,8 +33,8 @@ std::string stream_value_error(bool sdf, uint64_t at, uint32_t value, uint32_t b
   return "ZORB pixel index " + n(value) + " is outside the " + n(bound) + "-entry palette.";
 }
 
-Result<DecodedPlane> decode_opstream(std::span<const uint8_t> bytes, size_t offset, uint32_t width,
-                                     uint32_t count, uint32_t bound, bool sdf) {
+Result<DecodedPlane> decode_opstream(std::span<const uint8_t> bytes, size_t offset, uint32_t width, uint32_t count,
+                                     uint32_t bound, bool sdf) {
   const std::string name = plane_name(sdf);
   DecodedPlane out;
   out.values.assign(count, 0);
@@ -139,14 +139,13 @@ int bitpacked_bits(uint32_t bound) {
 
 Result<uint8_t> parse_zorb_encoding(uint8_t byte, std::string_view name) {
   if (byte > kOpstream) {
-    return fail(std::string(name) + " encoding " + n(byte) +
-                " is not one of RAW (0), BITPACKED (1) or OPSTREAM (2).");
+    return fail(std::string(name) + " encoding " + n(byte) + " is not one of RAW (0), BITPACKED (1) or OPSTREAM (2).");
   }
   return byte;
 }
 
-Result<DecodedPlane> decode_zorb_plane(uint8_t encoding, std::span<const uint8_t> bytes, size_t offset,
-                                       uint32_t width, uint32_t count, uint32_t bound, bool sdf) {
+Result<DecodedPlane> decode_zorb_plane(uint8_t encoding, std::span<const uint8_t> bytes, size_t offset, uint32_t width,
+                                       uint32_t count, uint32_t bound, bool sdf) {
   const std::string name = plane_name(sdf);
   const size_t left = offset <= bytes.size() ? bytes.size() - offset : 0;
   if (encoding == kRaw) {

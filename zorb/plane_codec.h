@@ -20,8 +20,8 @@ struct DecodedPlane {
 };
 
 // One plane starting at `offset`; `sdf` picks the SDF wording of the value messages.
-Result<DecodedPlane> decode_zorb_plane(uint8_t encoding, std::span<const uint8_t> bytes, size_t offset,
-                                       uint32_t width, uint32_t n, uint32_t bound, bool sdf);
+Result<DecodedPlane> decode_zorb_plane(uint8_t encoding, std::span<const uint8_t> bytes, size_t offset, uint32_t width,
+                                       uint32_t n, uint32_t bound, bool sdf);
 
 // An encoding byte; fails with the encoding message naming the plane.
 Result<uint8_t> parse_zorb_encoding(uint8_t byte, std::string_view plane_name);

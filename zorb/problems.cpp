@@ -35,10 +35,8 @@ std::vector<std::string> zorb_problems(uint32_t width, uint32_t height,
   size_t clear = 0;
   for (size_t e = 0; e + 4 <= palette->size(); e += 4) {
     const uint8_t a = (*palette)[e + 3];
-    if (a == 0)
-      ++clear;
-    else if (a != 255)
-      ++partly;
+    if (a == 0) ++clear;
+    else if (a != 255) ++partly;
   }
   if (partly > 0) {
     out.push_back(std::to_string(partly) + " palette " + (partly == 1 ? "entry is" : "entries are") +

@@ -30,11 +30,9 @@ SdfPlane SdfPlane::resample_nearest(uint32_t src_width, uint32_t src_height, uin
   SdfPlane out{std::vector<uint8_t>(size_t{dst_width} * dst_height, 0), bits};
   if (src_width == 0 || src_height == 0) return out;
   for (uint64_t j = 0; j < dst_height; ++j) {
-    const uint64_t sy =
-        std::min(src_height * (2 * j + 1) / (2 * uint64_t{dst_height}), uint64_t{src_height} - 1);
+    const uint64_t sy = std::min(src_height * (2 * j + 1) / (2 * uint64_t{dst_height}), uint64_t{src_height} - 1);
     for (uint64_t i = 0; i < dst_width; ++i) {
-      const uint64_t sx =
-          std::min(src_width * (2 * i + 1) / (2 * uint64_t{dst_width}), uint64_t{src_width} - 1);
+      const uint64_t sx = std::min(src_width * (2 * i + 1) / (2 * uint64_t{dst_width}), uint64_t{src_width} - 1);
       const uint64_t at = sy * src_width + sx;
       out.levels[j * dst_width + i] = at < levels.size() ? levels[at] : 0;
     }

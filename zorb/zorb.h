@@ -25,8 +25,7 @@ struct SdfPlane {
   uint8_t bits = 1;  // 1–3 bits per level
 
   // Nearest-texel resampling by texel centres; `bits` is kept.
-  SdfPlane resample_nearest(uint32_t src_width, uint32_t src_height, uint32_t dst_width,
-                            uint32_t dst_height) const;
+  SdfPlane resample_nearest(uint32_t src_width, uint32_t src_height, uint32_t dst_width, uint32_t dst_height) const;
   // The w × h rectangle whose top-left texel is (x, y); positions beyond the levels read 0.
   SdfPlane crop(uint32_t plane_width, uint32_t x, uint32_t y, uint32_t w, uint32_t h) const;
 
@@ -55,7 +54,6 @@ std::vector<std::string> zorb_problems(uint32_t width, uint32_t height,
                                        std::optional<std::span<const uint8_t>> palette);
 
 Result<std::vector<uint8_t>> encodeZorb(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
-                                        uint32_t width, uint32_t height,
-                                        const std::optional<SdfPlane>& plane);
+                                        uint32_t width, uint32_t height, const std::optional<SdfPlane>& plane);
 
 }  // namespace zorb

@@ -137,9 +137,8 @@ TEST(DracoBridge, TheFirstRecordWithValuesSetsThePointCount) {
   EXPECT_TRUE(mismatch.bytes.empty());
   EXPECT_EQ(mismatch.error, "attribute 1 has 2 points, not 3");
 
-  const Encoded late =
-      encode({record(4, 9, 3, 0, nullptr), record(0, 9, 3, 3, kTriangle.data()), record(4, 9, 3, 2, two.data())},
-             {0, 1, 2});
+  const Encoded late = encode(
+      {record(4, 9, 3, 0, nullptr), record(0, 9, 3, 3, kTriangle.data()), record(4, 9, 3, 2, two.data())}, {0, 1, 2});
   EXPECT_EQ(late.error, "attribute 2 has 2 points, not 3");
 
   // Draco would read past an attribute shorter than the mesh, or quantise nothing at all.
@@ -160,11 +159,11 @@ TEST(DracoBridge, QuantisedFloatsMustBeFiniteAndInsideTheirBox) {
   const float inf = std::numeric_limits<float>::infinity();
   const std::array<float, 3> origin = {0, 0, 0};
   const struct {
-    float odd;               // replaces the last coordinate of the second attribute
+    float odd;  // replaces the last coordinate of the second attribute
     std::int32_t bits;
-    float range;             // above 0: a box of that size at the origin
-    const char* message;     // null: encodes
-    float other = 0;         // replaces the last coordinate of its second point
+    float range;          // above 0: a box of that size at the origin
+    const char* message;  // null: encodes
+    float other = 0;      // replaces the last coordinate of its second point
   } cases[] = {
       {nan, 12, 0, "attribute 1 holds a value that is not finite"},
       {inf, 12, 0, "attribute 1 holds a value that is not finite"},
@@ -235,9 +234,9 @@ TEST(DracoBridge, ThirtyTwoBitIntegersMustLieClose) {
 
 TEST(DracoBridge, IdsArriveInRecordOrder) {
   const std::array<float, 6> uv = {0, 0, 1, 0, 0, 1};
-  const Encoded e = encode({record(0, 9, 3, 3, kTriangle.data()), record(3, 9, 2, 3, uv.data()),
-                            record(2, 2, 3, 3, kColours.data())},
-                           {0, 1, 2});
+  const Encoded e =
+      encode({record(0, 9, 3, 3, kTriangle.data()), record(3, 9, 2, 3, uv.data()), record(2, 2, 3, 3, kColours.data())},
+             {0, 1, 2});
   ASSERT_FALSE(e.bytes.empty()) << e.error;
   EXPECT_EQ(e.ids, (std::vector<std::int32_t>{0, 1, 2}));
 }

@@ -94,12 +94,14 @@ TEST(EncodeDracoMesh, QuantisesPositionsInTheGivenVolume) {
     DracoMeshOptions o = options(0);
     o.volume = c.volume;
     std::vector<float> values(3 * c.components, 0.5f);
-    const DracoAttributeData colour{.values = u8(std::vector<std::uint8_t>(9, 7)), .components = 3, .kind = DracoAttributeKind::Color};
-    auto encoded = encode_draco_mesh(std::vector<std::uint32_t>{0, 1, 2},
-                                     std::vector{DracoAttributeData{.values = f32(values), .components = c.components,
-                                                                    .kind = DracoAttributeKind::Position},
-                                                 colour},
-                                     o);
+    const DracoAttributeData colour{
+        .values = u8(std::vector<std::uint8_t>(9, 7)), .components = 3, .kind = DracoAttributeKind::Color};
+    auto encoded = encode_draco_mesh(
+        std::vector<std::uint32_t>{0, 1, 2},
+        std::vector{
+            DracoAttributeData{.values = f32(values), .components = c.components, .kind = DracoAttributeKind::Position},
+            colour},
+        o);
     if (c.message) {
       ASSERT_FALSE(encoded.ok());
       EXPECT_EQ(encoded.error(), c.message);
@@ -121,7 +123,8 @@ TEST(DecodeDracoMesh, AnswersEachRequestInItsTypeAndOrder) {
   const std::vector<std::uint8_t> colours = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
   auto encoded = encode_draco_mesh(
       kQuadFaces,
-      std::vector{position(), DracoAttributeData{.values = u8(colours), .components = 3, .kind = DracoAttributeKind::Color}},
+      std::vector{position(),
+                  DracoAttributeData{.values = u8(colours), .components = 3, .kind = DracoAttributeKind::Color}},
       options());
   ASSERT_TRUE(encoded.ok()) << encoded.error();
   ASSERT_EQ(encoded->attribute_ids, (std::vector<std::int32_t>{0, 1}));
@@ -134,7 +137,8 @@ TEST(DecodeDracoMesh, AnswersEachRequestInItsTypeAndOrder) {
   EXPECT_EQ(bare->indices.size(), 6u);
   EXPECT_TRUE(bare->attributes.empty());
 
-  const std::vector<DracoRequest> requests = {{1, DracoComponent::F32}, {0, DracoComponent::F32}, {1, DracoComponent::U8}};
+  const std::vector<DracoRequest> requests = {
+      {1, DracoComponent::F32}, {0, DracoComponent::F32}, {1, DracoComponent::U8}};
   auto mesh = decode_draco_mesh(encoded->bytes, requests);
   ASSERT_TRUE(mesh.ok()) << mesh.error();
   ASSERT_EQ(mesh->attributes.size(), 3u);

@@ -66,8 +66,8 @@ TEST(Quaternion, TiesDropTheLowestIndexAndSignsSurvive) {
 }
 
 TEST(Quaternion, ByteCountsByWidth) {
-  const std::vector<std::pair<uint8_t, size_t>> table = {
-      {2, 1}, {4, 2}, {6, 3}, {8, 4}, {10, 4}, {12, 5}, {14, 6}, {16, 7}, {18, 7}, {20, 8}};
+  const std::vector<std::pair<uint8_t, size_t>> table = {{2, 1},  {4, 2},  {6, 3},  {8, 4},  {10, 4},
+                                                         {12, 5}, {14, 6}, {16, 7}, {18, 7}, {20, 8}};
   for (const auto& [bits, size] : table) {
     EXPECT_EQ(packed_quaternion_size(bits), size) << int(bits);
     EXPECT_EQ(packed({0.1f, 0.7f, -0.3f, 0.6f}, bits).size(), size) << int(bits);
@@ -142,12 +142,21 @@ TEST(Components, QuantiseAndReadBack) {
     uint16_t slot;
   };
   const std::vector<Row> table = {
-      {0, 0, 1, 16, 0x0000},       {1, 0, 1, 16, 0xFFFF},     {0.5f, 0, 1, 16, 0x8000},
-      {0.5f, 0, 1, 1, 0x8000},     {0.49f, 0, 1, 1, 0x0000},  {7, 7, 7, 8, 0},
-      {-5, 0, 1, 8, 0},            {5, 0, 1, 8, 0xFF00},      {kNaN, 0, 1, 8, 0},
-      {0.5f, 1, 0, 8, 0},          {0.5f, -kInf, 1, 8, 0},    {0.5f, 0, kNaN, 8, 0},
+      {0, 0, 1, 16, 0x0000},
+      {1, 0, 1, 16, 0xFFFF},
+      {0.5f, 0, 1, 16, 0x8000},
+      {0.5f, 0, 1, 1, 0x8000},
+      {0.49f, 0, 1, 1, 0x0000},
+      {7, 7, 7, 8, 0},
+      {-5, 0, 1, 8, 0},
+      {5, 0, 1, 8, 0xFF00},
+      {kNaN, 0, 1, 8, 0},
+      {0.5f, 1, 0, 8, 0},
+      {0.5f, -kInf, 1, 8, 0},
+      {0.5f, 0, kNaN, 8, 0},
       {3, -3.4e38f, 3.4e38f, 8, 0x8000},  // the range is taken in double: no overflow
-      {kInf, 0, 1, 4, 0xF000},     {0.5f / 15, 0, 1, 4, 0x1000},  // the half rounds up
+      {kInf, 0, 1, 4, 0xF000},
+      {0.5f / 15, 0, 1, 4, 0x1000},  // the half rounds up
   };
   for (const Row& r : table) {
     EXPECT_EQ(quantize_component(r.v, r.min, r.max, r.bits), r.slot)
@@ -186,18 +195,16 @@ TEST(Ticks, TimesOnTheGridBecomeTicks) {
   EXPECT_EQ(seconds_to_ticks(std::vector<float>{2184.5f}, 30), (std::vector<uint16_t>{65535}));
   EXPECT_EQ(seconds_to_ticks({}, 30), std::vector<uint16_t>{});
   // Any time off the grid or out of range keeps the whole list in seconds.
-  const std::vector<std::vector<float>> off = {
-      {0, 0.0105f}, {0, 2184.6f}, {-1.0f / 30}, {0, kNaN}, {kInf}, {1.0f / 30 + 0.0001f}};
+  const std::vector<std::vector<float>> off = {{0, 0.0105f}, {0, 2184.6f}, {-1.0f / 30},
+                                               {0, kNaN},    {kInf},       {1.0f / 30 + 0.0001f}};
   for (const auto& times : off) {
-    EXPECT_FALSE(seconds_to_ticks(times, times.size() == 2 && times[1] == 0.0105f ? 60 : 30))
-        << times.back();
+    EXPECT_FALSE(seconds_to_ticks(times, times.size() == 2 && times[1] == 0.0105f ? 60 : 30)) << times.back();
   }
 }
 
 TEST(Ticks, BackToSeconds) {
   const std::vector<double> ticks = {0, 1, 2, 65535};
-  EXPECT_EQ(ticks_to_seconds(ticks, true, 30),
-            (std::vector<float>{0, float(1.0 / 30), float(2.0 / 30), 2184.5f}));
+  EXPECT_EQ(ticks_to_seconds(ticks, true, 30), (std::vector<float>{0, float(1.0 / 30), float(2.0 / 30), 2184.5f}));
   const std::vector<double> seconds = {0.25, double(0.1f), -3};
   EXPECT_EQ(ticks_to_seconds(seconds, false, 0), (std::vector<float>{0.25f, 0.1f, -3}));
 }

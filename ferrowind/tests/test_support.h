@@ -46,8 +46,8 @@ struct BlobBuilder {
     return u32(name).f32(rate).f32(1).raw({flags, 0, 0, 0}).u32(channels);
   }
   // A channel's fields up to and including its key count.
-  BlobBuilder& channel(uint32_t target, uint32_t property, uint8_t kind, uint8_t blend,
-                       uint8_t bits, uint8_t ease_mode, uint32_t times, uint32_t keys) {
+  BlobBuilder& channel(uint32_t target, uint32_t property, uint8_t kind, uint8_t blend, uint8_t bits, uint8_t ease_mode,
+                       uint32_t times, uint32_t keys) {
     return u32(target).u32(property).raw({kind, blend, bits, ease_mode}).u32(times).u32(keys);
   }
 };

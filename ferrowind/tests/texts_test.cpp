@@ -14,13 +14,24 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(FloatText, KeyValueNumbers) {
   const std::vector<std::pair<float, std::string>> table = {
-      {1.0f, "1.0"},        {0.5f, "0.5"},          {-2.0f, "-2.0"},
-      {0.1f, "0.1"},        {0.0f, "0.0"},          {-0.0f, "-0.0"},
-      {123456789.0f, "123456790.0"},                 {0.0001f, "0.0001"},
-      {1e16f, "1e16"},      {-1e16f, "-1e16"},      {1.5e17f, "1.5e17"},
-      {9.999999e15f, "9999999000000000.0"},          {1e-5f, "1e-5"},
-      {1.25e-7f, "1.25e-7"}, {3.4028235e38f, "3.4028235e38"},
-      {1e-45f, "1e-45"},    {kNaN, "NaN"},          {kInf, "inf"},
+      {1.0f, "1.0"},
+      {0.5f, "0.5"},
+      {-2.0f, "-2.0"},
+      {0.1f, "0.1"},
+      {0.0f, "0.0"},
+      {-0.0f, "-0.0"},
+      {123456789.0f, "123456790.0"},
+      {0.0001f, "0.0001"},
+      {1e16f, "1e16"},
+      {-1e16f, "-1e16"},
+      {1.5e17f, "1.5e17"},
+      {9.999999e15f, "9999999000000000.0"},
+      {1e-5f, "1e-5"},
+      {1.25e-7f, "1.25e-7"},
+      {3.4028235e38f, "3.4028235e38"},
+      {1e-45f, "1e-45"},
+      {kNaN, "NaN"},
+      {kInf, "inf"},
       {-kInf, "-inf"},
   };
   for (const auto& [v, text] : table) EXPECT_EQ(detail::value_float_text(v), text);
@@ -28,10 +39,9 @@ TEST(FloatText, KeyValueNumbers) {
 
 TEST(FloatText, TimesAndRatesWithoutExponent) {
   const std::vector<std::pair<float, std::string>> table = {
-      {0.5f, "0.5"},     {2.0f, "2"},           {0.0f, "0"},      {-0.0f, "-0"},
-      {-1.0f, "-1"},     {-0.5f, "-0.5"},       {2184.5f, "2184.5"}, {0.1f, "0.1"},
-      {1e-7f, "0.0000001"}, {1e20f, "100000000000000000000"},
-      {kNaN, "NaN"},     {kInf, "inf"},         {-kInf, "-inf"},
+      {0.5f, "0.5"},   {2.0f, "2"},         {0.0f, "0"},     {-0.0f, "-0"},        {-1.0f, "-1"},
+      {-0.5f, "-0.5"}, {2184.5f, "2184.5"}, {0.1f, "0.1"},   {1e-7f, "0.0000001"}, {1e20f, "100000000000000000000"},
+      {kNaN, "NaN"},   {kInf, "inf"},       {-kInf, "-inf"},
   };
   for (const auto& [v, text] : table) EXPECT_EQ(detail::plain_float_text(v), text);
 }
@@ -55,8 +65,8 @@ TEST(KeyValueText, EachVariant) {
 TEST(Utf8, StrictForms) {
   EXPECT_TRUE(detail::is_utf8(""));
   EXPECT_TRUE(detail::is_utf8("plain \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"));
-  for (std::string_view bad : {"\x80", "\xC0\xAF", "\xC3", "\xE0\x80\xAF", "\xED\xA0\x80",
-                               "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xE2\x82", "\xFF"}) {
+  for (std::string_view bad : {"\x80", "\xC0\xAF", "\xC3", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                               "\xF5\x80\x80\x80", "\xE2\x82", "\xFF"}) {
     EXPECT_FALSE(detail::is_utf8(bad)) << bad.size();
   }
 }

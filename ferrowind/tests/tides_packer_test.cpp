@@ -37,8 +37,11 @@ std::vector<Tide> round_trip(const std::vector<Tide>& tides) {
 
 TideChannel channel(std::string target, std::string property, ChannelKind kind, uint8_t bits,
                     std::vector<TideKey> keys) {
-  return {.target = std::move(target), .property = std::move(property), .kind = kind,
-          .bits = bits, .keys = std::move(keys)};
+  return {.target = std::move(target),
+          .property = std::move(property),
+          .kind = kind,
+          .bits = bits,
+          .keys = std::move(keys)};
 }
 
 Tide tide(std::string name, float rate, std::vector<TideChannel> channels) {
@@ -47,22 +50,21 @@ Tide tide(std::string name, float rate, std::vector<TideChannel> channels) {
 
 TEST(TidesPacker, WorkedExampleOfAConstantChannel) {
   const Tide walk = tide("walk", 30, {channel("hips", "x", ChannelKind::Number, 8, {{Numbers{2}, 0, 0}})});
-  const Bytes expected = {
-      0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x77, 0x61, 0x6c, 0x6b, 0x04, 0x00, 0x68, 0x69, 0x70,
-      0x73, 0x01, 0x00, 0x78, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-      0x00, 0x00, 0x00, 0xf0, 0x41, 0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
-      0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0xff,
-      0xff, 0xff, 0xff, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x40,
-      0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const Bytes expected = {0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x77, 0x61, 0x6c, 0x6b, 0x04, 0x00, 0x68, 0x69, 0x70,
+                          0x73, 0x01, 0x00, 0x78, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                          0x00, 0x00, 0x00, 0xf0, 0x41, 0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+                          0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0xff,
+                          0xff, 0xff, 0xff, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x40,
+                          0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
   EXPECT_EQ(expected.size(), 85u);
   EXPECT_EQ(pack_ok({walk}), expected);
   EXPECT_EQ(round_trip({walk}), std::vector<Tide>{walk});
 }
 
 TEST(TidesPacker, WorkedExampleOfTicksAndMixedEases) {
-  const Tide t = tide("t", 30, {channel("a", "b", ChannelKind::Number, 16,
-                                        {{Numbers{0}, 0, 0}, {Numbers{1}, 1.0f / 30, 1},
-                                         {Numbers{0.5f}, 2.0f / 30, 0}})});
+  const Tide t = tide("t", 30,
+                      {channel("a", "b", ChannelKind::Number, 16,
+                               {{Numbers{0}, 0, 0}, {Numbers{1}, 1.0f / 30, 1}, {Numbers{0.5f}, 2.0f / 30, 0}})});
   BlobBuilder b;
   b.strings({"t", "a", "b"});
   b.u32(1).raw({0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x00});
@@ -128,9 +130,10 @@ std::vector<TideKey> flags_at(std::vector<float> times) {
 
 TEST(TidesPacker, TimesBecomeTicksOnTheGridAndAreShared) {
   const std::vector<Tide> tides = {
-      tide("a", 30, {channel("n", "on", ChannelKind::Flag, 0, flags_at({0, 1.0f / 30, 2.0f / 30, 0.1f})),
-                     channel("n", "far", ChannelKind::Flag, 0, flags_at({0, 2184.5f})),
-                     channel("n", "past", ChannelKind::Flag, 0, flags_at({0, 2184.6f}))}),
+      tide("a", 30,
+           {channel("n", "on", ChannelKind::Flag, 0, flags_at({0, 1.0f / 30, 2.0f / 30, 0.1f})),
+            channel("n", "far", ChannelKind::Flag, 0, flags_at({0, 2184.5f})),
+            channel("n", "past", ChannelKind::Flag, 0, flags_at({0, 2184.6f}))}),
       // The same ticks in another tide, and at another rate, share the entry.
       tide("b", 30, {channel("m", "on", ChannelKind::Flag, 0, flags_at({0, 1.0f / 30, 2.0f / 30, 0.1f}))}),
       tide("c", 15, {channel("m", "on", ChannelKind::Flag, 0, flags_at({0, 2.0f / 30, 4.0f / 30, 0.2f}))}),
@@ -169,8 +172,7 @@ TEST(TidesPacker, ConstantChannelsAndEaseModes) {
   // One key at 0 (or -0), or equal values from 0 on (0 equals -0): one key, eases 0.
   expect_channel(packed({{Numbers{1, 2}, 0, 7}}), 0, kConstant, 1);
   expect_channel(packed({{Numbers{1, 2}, -0.0f, 0}}), 0, kConstant, 1);
-  expect_channel(packed({{Numbers{0, 2}, 0, 3}, {Numbers{-0.0f, 2}, 0.5f, 9}, {Numbers{0, 2}, 1, 1}}),
-                 0, kConstant, 1);
+  expect_channel(packed({{Numbers{0, 2}, 0, 3}, {Numbers{-0.0f, 2}, 0.5f, 9}, {Numbers{0, 2}, 1, 1}}), 0, kConstant, 1);
   // Not constant: a first key after 0, or a value that changes.
   expect_channel(packed({{Numbers{1, 2}, 0.25f, 0}}), 0, 0, 1);
   expect_channel(packed({{Numbers{1, 2}, 0, 1}, {Numbers{1, 3}, 0.5f, 1}}), 1, 0, 2);
@@ -182,8 +184,8 @@ TEST(TidesPacker, ConstantChannelsAndEaseModes) {
   const Bytes ones = packed({{Numbers{1, 2}, 0, 1}, {Numbers{1, 3}, 0.5f, 1}});
   EXPECT_EQ(Bytes(ones.end() - 8, ones.end()), (Bytes{0, 0, 0, 0xff, 0, 0, 0, 0}));  // values, no eases
 
-  const auto constant = round_trip({tide("w", 30, {channel("h", "p", ChannelKind::Vector2, 8,
-                                                           {{Numbers{1, 2}, 0, 7}, {Numbers{1, 2}, 3, 4}})})});
+  const auto constant = round_trip(
+      {tide("w", 30, {channel("h", "p", ChannelKind::Vector2, 8, {{Numbers{1, 2}, 0, 7}, {Numbers{1, 2}, 3, 4}})})});
   EXPECT_EQ(constant[0].channels[0].keys, (std::vector<TideKey>{{Numbers{1, 2}, 0, 0}}));
 }
 
@@ -201,11 +203,13 @@ TEST(TidesPacker, KeylessChannelsGetAnEmptyArrayOfTheirRatesKind) {
 
 TEST(TidesPacker, RotationFlagAndTextValues) {
   const std::array<float, 4> q = {0.1f, 0.7f, -0.3f, 0.6f};
-  const Tide t = tide("w", 0, {
-      channel("h", "r", ChannelKind::Rotation, 12, {{Numbers{0, 0, 0, 1}, 0.5f, 0}, {Numbers{q[0], q[1], q[2], q[3]}, 1, 0}}),
-      channel("h", "on", ChannelKind::Flag, 0, {{Flag{true}, 0.5f, 0}, {Flag{false}, 1, 0}}),
-      channel("h", "say", ChannelKind::Text, 0, {{Text{"h"}, 0.5f, 0}, {Text{"hey"}, 1, 0}}),
-  });
+  const Tide t = tide("w", 0,
+                      {
+                          channel("h", "r", ChannelKind::Rotation, 12,
+                                  {{Numbers{0, 0, 0, 1}, 0.5f, 0}, {Numbers{q[0], q[1], q[2], q[3]}, 1, 0}}),
+                          channel("h", "on", ChannelKind::Flag, 0, {{Flag{true}, 0.5f, 0}, {Flag{false}, 1, 0}}),
+                          channel("h", "say", ChannelKind::Text, 0, {{Text{"h"}, 0.5f, 0}, {Text{"hey"}, 1, 0}}),
+                      });
   const Bytes blob = pack_ok({t});
   // The texts join the strings table after the names, "h" only once.
   const Bytes strings = BlobBuilder().strings({"w", "h", "r", "on", "say", "hey"}).bytes;
@@ -239,19 +243,26 @@ TEST(TidesPacker, RefusesBadClipsInFirstFailureOrder) {
     std::string message;
   };
   std::vector<Case> cases = {
-      {"bits before blend", one({.target = "hips", .property = "rotation", .kind = ChannelKind::Rotation,
-                                 .blend = 1, .bits = 1}),
+      {"bits before blend",
+       one({.target = "hips", .property = "rotation", .kind = ChannelKind::Rotation, .blend = 1, .bits = 1}),
        "walk hips.rotation: bits 1, not right for Rotation"},
-      {"bits 17", one(channel("hips", "x", ChannelKind::Vector4, 17, {})), "walk hips.x: bits 17, not right for Vector4"},
+      {"bits 17", one(channel("hips", "x", ChannelKind::Vector4, 17, {})),
+       "walk hips.x: bits 17, not right for Vector4"},
       {"bits 0", one(channel("hips", "x", ChannelKind::Colour3, 0, {})), "walk hips.x: bits 0, not right for Colour3"},
-      {"bits on a Text", one(channel("hips", "say", ChannelKind::Text, 8, {})), "walk hips.say: bits 8, not right for Text"},
-      {"blend before keys", one({.target = "hips", .property = "position", .kind = ChannelKind::Vector3,
-                                 .blend = 1, .bits = 8, .keys = {{Flag{true}, kNaN, 0}}}),
+      {"bits on a Text", one(channel("hips", "say", ChannelKind::Text, 8, {})),
+       "walk hips.say: bits 8, not right for Text"},
+      {"blend before keys",
+       one({.target = "hips",
+            .property = "position",
+            .kind = ChannelKind::Vector3,
+            .blend = 1,
+            .bits = 8,
+            .keys = {{Flag{true}, kNaN, 0}}}),
        "walk hips.position: an hsv blend on a Vector3 channel"},
       {"value before time", one(channel("hips", "position", ChannelKind::Vector3, 8, {{Numbers{1, kInf}, kNaN, 0}})),
        "walk hips.position: key 0's value Numbers([1.0, inf]) is not a Vector3"},
-      {"too few numbers", one(channel("hips", "position", ChannelKind::Vector3, 8,
-                                      {{Numbers{1, 2, 3}, 0, 0}, {Numbers{1, 2}, 1, 0}})),
+      {"too few numbers",
+       one(channel("hips", "position", ChannelKind::Vector3, 8, {{Numbers{1, 2, 3}, 0, 0}, {Numbers{1, 2}, 1, 0}})),
        "walk hips.position: key 1's value Numbers([1.0, 2.0]) is not a Vector3"},
       {"NaN rotation", one(channel("hips", "rotation", ChannelKind::Rotation, 12, {{Numbers{0, kNaN, 0, 1}, 0, 0}})),
        "walk hips.rotation: key 0's value Numbers([0.0, NaN, 0.0, 1.0]) is not a Rotation"},
@@ -265,13 +276,14 @@ TEST(TidesPacker, RefusesBadClipsInFirstFailureOrder) {
        "walk hips.x: key 1's time NaN is out of order"},
       {"infinite first time", one(channel("hips", "x", ChannelKind::Number, 8, {{Numbers{1}, kInf, 0}})),
        "walk hips.x: key 0's time inf is out of order"},
-      {"earlier time", one(channel("hips", "x", ChannelKind::Number, 8,
-                                   {{Numbers{1}, 0, 0}, {Numbers{1}, 0.5f, 0}, {Numbers{1}, 0.25f, 0}})),
+      {"earlier time",
+       one(channel("hips", "x", ChannelKind::Number, 8,
+                   {{Numbers{1}, 0, 0}, {Numbers{1}, 0.5f, 0}, {Numbers{1}, 0.25f, 0}})),
        "walk hips.x: key 2's time 0.25 is out of order"},
       {"ease code 26", one(channel("hips", "x", ChannelKind::Number, 8, {{Numbers{1}, 0, 25}, {Numbers{1}, 1, 26}})),
        "walk hips.x: key 1's ease 26 is not an ease code"},
-      {"blend 2 on a colour", one({.target = "hips", .property = "tint", .kind = ChannelKind::Colour3,
-                                   .blend = 2, .bits = 8}),
+      {"blend 2 on a colour",
+       one({.target = "hips", .property = "tint", .kind = ChannelKind::Colour3, .blend = 2, .bits = 8}),
        "walk hips.tint: blend 2, not right for Colour3"},
       {"unknown kind", one({.target = "hips", .property = "x", .kind = ChannelKind(9)}), "walk hips.x: unknown kind 9"},
       {"tide flags 2", {{.name = "walk", .flags = 2}}, "walk: flags 2, not 0 or 1"},
@@ -285,8 +297,9 @@ TEST(TidesPacker, RefusesBadClipsInFirstFailureOrder) {
   };
   // The second tide's first channel fails before the first tide's label... and channels go in order.
   cases.push_back({"channels in order",
-                   {tide("walk", 30, {good, channel("hips", "y", ChannelKind::Number, 0, {}),
-                                      channel("hips", "z", ChannelKind::Number, 99, {})})},
+                   {tide("walk", 30,
+                         {good, channel("hips", "y", ChannelKind::Number, 0, {}),
+                          channel("hips", "z", ChannelKind::Number, 99, {})})},
                    "walk hips.y: bits 0, not right for Number"});
   for (const Case& c : cases) {
     auto r = pack_tides(c.tides);
@@ -297,8 +310,9 @@ TEST(TidesPacker, RefusesBadClipsInFirstFailureOrder) {
 
 TEST(TidesPacker, AcceptsEqualTimesAndTheLongestString) {
   const std::vector<Tide> tides = {
-      tide(std::string(65535, 'a'), 30, {channel("hips", "x", ChannelKind::Number, 8,
-                                                 {{Numbers{1}, 0, 0}, {Numbers{2}, 0.5f, 25}, {Numbers{3}, 0.5f, 0}})}),
+      tide(std::string(65535, 'a'), 30,
+           {channel("hips", "x", ChannelKind::Number, 8,
+                    {{Numbers{1}, 0, 0}, {Numbers{2}, 0.5f, 25}, {Numbers{3}, 0.5f, 0}})}),
       {.name = "clip", .flags = 1, .labels = {{"mark", 2.5f}, {"mark", -1}}},
       tide("hsv", 0, {{.target = "hips", .property = "tint", .kind = ChannelKind::Colour4, .blend = 1, .bits = 5}}),
   };
@@ -348,7 +362,8 @@ RandomTides random_tides(uint32_t seed, size_t count) {
   RandomTides out;
   for (size_t t = 0; t < count; ++t) {
     Tide tide{.name = names[pick(names.size())] + std::to_string(pick(50)),
-              .rate = pick(2) == 0 ? 0.0f : 30.0f, .duration = unit(rng) * 5,
+              .rate = pick(2) == 0 ? 0.0f : 30.0f,
+              .duration = unit(rng) * 5,
               .flags = uint8_t(pick(2))};
     for (size_t l = pick(3); l > 0; --l) tide.labels.push_back({names[pick(names.size())], normal(rng)});
     std::vector<int> patterns;
@@ -416,8 +431,7 @@ double angle_degrees(const Numbers& a, const Numbers& b) {
   return 2 * std::acos(std::min(1.0, std::fabs(ab) / std::sqrt(aa * bb))) * 180 / M_PI;
 }
 
-void expect_channel_survives(const TideChannel& in, const TideChannel& out, const std::string& where,
-                             float rate) {
+void expect_channel_survives(const TideChannel& in, const TideChannel& out, const std::string& where, float rate) {
   EXPECT_EQ(out.target, in.target) << where;
   EXPECT_EQ(out.property, in.property) << where;
   EXPECT_EQ(out.kind, in.kind) << where;
@@ -446,8 +460,8 @@ void expect_channel_survives(const TideChannel& in, const TideChannel& out, cons
     if (in.kind >= ChannelKind::Flag) {
       EXPECT_EQ(b.value, a.value) << at;
     } else if (in.kind == ChannelKind::Rotation) {
-      EXPECT_LE(angle_degrees(std::get<Numbers>(a.value), std::get<Numbers>(b.value)),
-                rotation_bound_degrees(in.bits)) << at;
+      EXPECT_LE(angle_degrees(std::get<Numbers>(a.value), std::get<Numbers>(b.value)), rotation_bound_degrees(in.bits))
+          << at;
     } else {
       const auto& va = std::get<Numbers>(a.value);
       const auto& vb = std::get<Numbers>(b.value);

@@ -24,8 +24,8 @@ Bytes one_channel(const Bytes& times, float rate, const Bytes& channel, const By
 const Bytes kNoTimes = {0, 0, 0, 0};
 
 // kind, blend, bits, ease mode, times index, key count; then `rest`.
-Bytes fields(uint8_t kind, uint8_t blend, uint8_t bits, uint8_t eases, uint32_t times,
-             uint32_t keys, const Bytes& rest) {
+Bytes fields(uint8_t kind, uint8_t blend, uint8_t bits, uint8_t eases, uint32_t times, uint32_t keys,
+             const Bytes& rest) {
   BlobBuilder b;
   b.raw({kind, blend, bits, eases}).u32(times).u32(keys).raw(rest);
   return b.bytes;
@@ -112,14 +112,12 @@ TEST(TidesReader, DamagedBlobsGiveLocatedMessages) {
        "tide: string 1, but there are 1"},
       {"tide flags 2", BlobBuilder().strings({"walk"}).u32(0).u32(1).tide(0, 30, 0, 2).u32(0).bytes,
        "tide walk: unknown flags or a reserved byte set"},
-      {"reserved byte set",
-       BlobBuilder().strings({"walk"}).u32(0).u32(1).u32(0).f32(0).f32(0).raw({1, 0, 4, 0}).bytes,
+      {"reserved byte set", BlobBuilder().strings({"walk"}).u32(0).u32(1).u32(0).f32(0).f32(0).raw({1, 0, 4, 0}).bytes,
        "tide walk: unknown flags or a reserved byte set"},
       {"label name out of range",
        BlobBuilder().strings({"walk"}).u32(0).u32(1).tide(0, 0, 0).u32(1).f32(1).u32(9).bytes,
        "tide walk: string 9, but there are 1"},
-      {"channel target out of range",
-       BlobBuilder().strings({"walk"}).u32(0).u32(1).tide(0, 0, 1).u32(5).bytes,
+      {"channel target out of range", BlobBuilder().strings({"walk"}).u32(0).u32(1).tide(0, 0, 1).u32(5).bytes,
        "tide walk: string 5, but there are 1"},
       {"kind 9", one_channel(kNoTimes, 30, fields(9, 0, 8, 0, ~0u, 1, number_rest())), ch + ": kind 9"},
       {"blend 1 on a Vector3", one_channel(kNoTimes, 30, fields(2, 1, 8, 0, ~0u, 1, {})),
@@ -132,10 +130,8 @@ TEST(TidesReader, DamagedBlobsGiveLocatedMessages) {
        ch + ": bits 17 for a Rotation"},
       {"bits 17 on a Number", one_channel(kNoTimes, 30, fields(0, 0, 17, 0, ~0u, 1, {})),
        ch + ": bits 17 for a Number"},
-      {"bits 0 on a Number", one_channel(kNoTimes, 30, fields(0, 0, 0, 0, ~0u, 1, {})),
-       ch + ": bits 0 for a Number"},
-      {"bits 1 on a Flag", one_channel(kNoTimes, 30, fields(7, 0, 1, 0, ~0u, 1, {})),
-       ch + ": bits 1 for a Flag"},
+      {"bits 0 on a Number", one_channel(kNoTimes, 30, fields(0, 0, 0, 0, ~0u, 1, {})), ch + ": bits 0 for a Number"},
+      {"bits 1 on a Flag", one_channel(kNoTimes, 30, fields(7, 0, 1, 0, ~0u, 1, {})), ch + ": bits 1 for a Flag"},
       {"eases 3", one_channel(kNoTimes, 30, fields(0, 0, 8, 3, ~0u, 1, {})), ch + ": eases 3"},
       {"constant with 2 keys", one_channel(kNoTimes, 30, fields(0, 0, 8, 0, ~0u, 2, {})),
        ch + ": constant, with 2 keys and eases 0"},
@@ -145,8 +141,7 @@ TEST(TidesReader, DamagedBlobsGiveLocatedMessages) {
        ch + ": times 1, but 1 arrays"},
       {"key count unlike the times", one_channel(two_ticks(), 30, fields(0, 0, 8, 0, 0, 3, {})),
        ch + ": 3 keys, but its times hold 2"},
-      {"ticks at rate 0", one_channel(two_ticks(), 0, fields(0, 0, 8, 0, 0, 2, {})),
-       ch + ": ticks at a rate of 0"},
+      {"ticks at rate 0", one_channel(two_ticks(), 0, fields(0, 0, 8, 0, 0, 2, {})), ch + ": ticks at a rate of 0"},
       {"ticks at rate -0", one_channel(two_ticks(), -0.0f, fields(0, 0, 8, 0, 0, 2, {})),
        ch + ": ticks at a rate of -0"},
       {"ticks at rate -0.5", one_channel(two_ticks(), -0.5f, fields(0, 0, 8, 0, 0, 2, {})),
@@ -159,8 +154,7 @@ TEST(TidesReader, DamagedBlobsGiveLocatedMessages) {
       {"values cut off",
        one_channel(kNoTimes, 30, fields(0, 0, 8, 0, ~0u, 1, BlobBuilder().f32(0).f32(0).u32(2).bytes), {}),
        ch + ": wanted 2 byte(s) at offset 93, only 0 remain"},
-      {"flag byte 2",
-       one_channel(kNoTimes, 30, fields(7, 0, 0, 0, ~0u, 1, BlobBuilder().u32(1).u8(2).bytes)),
+      {"flag byte 2", one_channel(kNoTimes, 30, fields(7, 0, 0, 0, ~0u, 1, BlobBuilder().u32(1).u8(2).bytes)),
        ch + ": flag byte 2"},
       {"text index at the count",
        one_channel(kNoTimes, 30, fields(8, 0, 0, 0, ~0u, 1, BlobBuilder().u32(4).u32(4).bytes)),
@@ -187,14 +181,15 @@ TEST(TidesReader, AcceptedEdges) {
     Bytes blob;
   };
   const std::vector<Case> cases = {
-      {"hsv blend on a Colour4", one_channel(kNoTimes, 30, fields(5, 1, 8, 0, ~0u, 1,
-          BlobBuilder().raw(Bytes(32, 0)).u32(8).raw(Bytes(8, 0)).bytes))},
-      {"ease 25", one_channel(two_ticks(), 30, fields(7, 0, 0, 2, 0, 2,
-          BlobBuilder().u32(2).raw({1, 0, 25, 0}).bytes))},
+      {"hsv blend on a Colour4",
+       one_channel(kNoTimes, 30,
+                   fields(5, 1, 8, 0, ~0u, 1, BlobBuilder().raw(Bytes(32, 0)).u32(8).raw(Bytes(8, 0)).bytes))},
+      {"ease 25",
+       one_channel(two_ticks(), 30, fields(7, 0, 0, 2, 0, 2, BlobBuilder().u32(2).raw({1, 0, 25, 0}).bytes))},
       {"seconds at rate 0", one_channel(BlobBuilder().u32(1).u8(1).u32(1).f32(0.5f).bytes, 0,
-          fields(7, 0, 0, 0, 0, 1, BlobBuilder().u32(1).u8(1).bytes))},
-      {"keyless on an empty ticks array", one_channel(BlobBuilder().u32(1).u8(0).u32(0).bytes, 30,
-          fields(6, 0, 12, 0, 0, 0, BlobBuilder().u32(0).bytes))},
+                                        fields(7, 0, 0, 0, 0, 1, BlobBuilder().u32(1).u8(1).bytes))},
+      {"keyless on an empty ticks array",
+       one_channel(BlobBuilder().u32(1).u8(0).u32(0).bytes, 30, fields(6, 0, 12, 0, 0, 0, BlobBuilder().u32(0).bytes))},
   };
   for (const Case& c : cases) {
     auto r = unpack_tides(c.blob);

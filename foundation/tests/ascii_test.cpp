@@ -7,9 +7,11 @@ namespace vantolin::core {
 namespace {
 
 TEST(Ascii, HexDigitsAtTheEdgesOfTheirRanges) {
-  const struct { char c; int value; } cases[] = {
-      {'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
-      {'/', -1}, {':', -1}, {'`', -1}, {'g', -1}, {'@', -1}, {'G', -1}, {' ', -1}, {'\xC3', -1}};
+  const struct {
+    char c;
+    int value;
+  } cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15}, {'/', -1},
+               {':', -1}, {'`', -1}, {'g', -1}, {'@', -1}, {'G', -1}, {' ', -1}, {'\xC3', -1}};
   for (const auto& c : cases) EXPECT_EQ(hex_digit_value(c.c), c.value) << int(c.c);
   for (unsigned v = 0; v < 16; ++v) EXPECT_EQ(hex_digit_value(hex_digit(v)), int(v));
   EXPECT_EQ(hex_digit(0x1F), 'f');  // only the low four bits count

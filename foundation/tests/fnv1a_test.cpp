@@ -15,9 +15,7 @@ TEST(Fnv1a64, PublishedVectors) {
   EXPECT_EQ(fnv1a_64("\xff"), 0xaf64724c8602eb6eull);
 }
 
-TEST(Fnv1a64, PiecesChainLikeOneText) {
-  EXPECT_EQ(fnv1a_64("bar", fnv1a_64("foo")), fnv1a_64("foobar"));
-}
+TEST(Fnv1a64, PiecesChainLikeOneText) { EXPECT_EQ(fnv1a_64("bar", fnv1a_64("foo")), fnv1a_64("foobar")); }
 
 }  // namespace
 }  // namespace vantolin::core

@@ -38,15 +38,13 @@ inline std::filesystem::path script_input_path(std::string_view name) {
 // Runs `interpreter script input` once and gives its standard output; a missing tool or
 // a failing script fails the test. `name` keeps the files of tests in one process apart.
 inline std::optional<std::string> run_script(std::string_view interpreter, std::string_view extension,
-                                             std::string_view name, std::string_view script,
-                                             std::string_view input) {
+                                             std::string_view name, std::string_view script, std::string_view input) {
   const auto input_path = script_input_path(name);
   auto script_path = input_path;
   script_path.replace_extension(extension);
   write_file(script_path, script);
   write_file(input_path, input);
-  std::string command =
-      std::string(interpreter) + " '" + script_path.string() + "' '" + input_path.string() + "'";
+  std::string command = std::string(interpreter) + " '" + script_path.string() + "' '" + input_path.string() + "'";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) {
     ADD_FAILURE() << "cannot start " << interpreter << " (scripts/install-deps.sh installs it)";
@@ -68,8 +66,7 @@ inline std::optional<std::string> run_script(std::string_view interpreter, std::
 }
 
 // Runs `node script.mjs input` once.
-inline std::optional<std::string> run_node(std::string_view name, std::string_view script,
-                                           std::string_view input) {
+inline std::optional<std::string> run_node(std::string_view name, std::string_view script, std::string_view input) {
   return run_script("node", ".mjs", name, script, input);
 }
 

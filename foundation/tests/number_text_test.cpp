@@ -28,12 +28,33 @@ std::string hex_bits(double x) {
 // A large sample: random bit patterns, subnormals, integers, short decimals, powers of ten.
 std::vector<double> number_sample() {
   std::mt19937_64 rng(20261221);
-  std::vector<double> xs = {0.0, -0.0, 1e21, 1e20, 123.456, 0.000001, 1e-7, 1234567, 0.1, -1.5,
-                            1.5e300, 5e-324, std::numeric_limits<double>::max(),
-                            std::numeric_limits<double>::min(), std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity(), std::nan(""), 9007199254740992.0,
-                            9007199254740993.0, 123456789012345680000.0, 0.1 + 0.2, 1.0 / 3, 2.0 / 3,
-                            999999999999999900000.0, 4.35, 0.000001234, 1e-6 - 1e-22};
+  std::vector<double> xs = {0.0,
+                            -0.0,
+                            1e21,
+                            1e20,
+                            123.456,
+                            0.000001,
+                            1e-7,
+                            1234567,
+                            0.1,
+                            -1.5,
+                            1.5e300,
+                            5e-324,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::nan(""),
+                            9007199254740992.0,
+                            9007199254740993.0,
+                            123456789012345680000.0,
+                            0.1 + 0.2,
+                            1.0 / 3,
+                            2.0 / 3,
+                            999999999999999900000.0,
+                            4.35,
+                            0.000001234,
+                            1e-6 - 1e-22};
   for (int i = 0; i < 20000; ++i) xs.push_back(std::bit_cast<double>(rng()));
   for (int i = 0; i < 3000; ++i) xs.push_back(std::bit_cast<double>(rng() & 0x800FFFFFFFFFFFFFull));
   for (int i = 0; i < 3000; ++i) {
@@ -84,26 +105,64 @@ process.stdout.write(out.join('\n') + '\n');
 }
 
 TEST(JsNumberToString, LayoutThresholds) {
-  struct Case { double x; const char* text; };
+  struct Case {
+    double x;
+    const char* text;
+  };
   const Case cases[] = {
-      {1e21, "1e+21"}, {1e20, "100000000000000000000"}, {123.456, "123.456"},
-      {0.000001, "0.000001"}, {1e-7, "1e-7"}, {1234567, "1234567"}, {0.1, "0.1"}, {-1.5, "-1.5"},
-      {1.5e300, "1.5e+300"}, {5e-324, "5e-324"},
-      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"}, {-0.0, "0"}, {0.0, "0"},
-      {std::nan(""), "NaN"}, {-std::nan(""), "NaN"}, {INFINITY, "Infinity"}, {-INFINITY, "-Infinity"},
-      {1.25e-7, "1.25e-7"}, {-0.0000015, "-0.0000015"}, {1.5e21, "1.5e+21"}, {12e20, "1.2e+21"},
+      {1e21, "1e+21"},
+      {1e20, "100000000000000000000"},
+      {123.456, "123.456"},
+      {0.000001, "0.000001"},
+      {1e-7, "1e-7"},
+      {1234567, "1234567"},
+      {0.1, "0.1"},
+      {-1.5, "-1.5"},
+      {1.5e300, "1.5e+300"},
+      {5e-324, "5e-324"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {-0.0, "0"},
+      {0.0, "0"},
+      {std::nan(""), "NaN"},
+      {-std::nan(""), "NaN"},
+      {INFINITY, "Infinity"},
+      {-INFINITY, "-Infinity"},
+      {1.25e-7, "1.25e-7"},
+      {-0.0000015, "-0.0000015"},
+      {1.5e21, "1.5e+21"},
+      {12e20, "1.2e+21"},
   };
   for (const auto& c : cases) EXPECT_EQ(js_number_to_string(c.x), c.text) << hex_bits(c.x);
 }
 
 TEST(JsToFixed, EdgeCases) {
-  struct Case { double x; std::uint32_t d; const char* text; };
+  struct Case {
+    double x;
+    std::uint32_t d;
+    const char* text;
+  };
   const Case cases[] = {
-      {0.5, 0, "1"}, {2.5, 0, "3"}, {-2.5, 0, "-3"}, {0.125, 2, "0.13"}, {1.005, 2, "1.00"},
-      {9.995, 2, "9.99"}, {99.5, 0, "100"}, {-99.5, 0, "-100"}, {9.5, 0, "10"}, {-0.0001, 2, "-0.00"},
-      {-0.0, 2, "-0.00"}, {0.0, 0, "0"}, {1e21, 2, "1000000000000000000000.00"}, {1.45, 1, "1.4"},
-      {INFINITY, 2, "inf"}, {-INFINITY, 0, "-inf"}, {std::nan(""), 3, "NaN"}, {1.0, 3, "1.000"},
-      {0.000001, 4, "0.0000"}, {123.456, 1, "123.5"}, {-1.5, 0, "-2"},
+      {0.5, 0, "1"},
+      {2.5, 0, "3"},
+      {-2.5, 0, "-3"},
+      {0.125, 2, "0.13"},
+      {1.005, 2, "1.00"},
+      {9.995, 2, "9.99"},
+      {99.5, 0, "100"},
+      {-99.5, 0, "-100"},
+      {9.5, 0, "10"},
+      {-0.0001, 2, "-0.00"},
+      {-0.0, 2, "-0.00"},
+      {0.0, 0, "0"},
+      {1e21, 2, "1000000000000000000000.00"},
+      {1.45, 1, "1.4"},
+      {INFINITY, 2, "inf"},
+      {-INFINITY, 0, "-inf"},
+      {std::nan(""), 3, "NaN"},
+      {1.0, 3, "1.000"},
+      {0.000001, 4, "0.0000"},
+      {123.456, 1, "123.5"},
+      {-1.5, 0, "-2"},
   };
   for (const auto& c : cases) EXPECT_EQ(js_to_fixed(c.x, c.d), c.text) << c.x << " " << c.d;
 }
@@ -156,8 +215,8 @@ process.stdout.write(out.join('\n') + '\n');
     std::string got = js_to_fixed(cases[i].first, cases[i].second);
     if (got != expected[i]) {
       ++mismatches;
-      ADD_FAILURE() << hex_bits(cases[i].first) << " d=" << cases[i].second << ": got " << got
-                    << ", node " << expected[i];
+      ADD_FAILURE() << hex_bits(cases[i].first) << " d=" << cases[i].second << ": got " << got << ", node "
+                    << expected[i];
     }
   }
 }
@@ -172,7 +231,11 @@ TEST(FormatThousands, GroupsOfThree) {
 }
 
 TEST(FormatByteSize, UnitsAndRounding) {
-  struct Case { std::uint64_t n; const char* js; const char* grouped; };
+  struct Case {
+    std::uint64_t n;
+    const char* js;
+    const char* grouped;
+  };
   const Case cases[] = {
       {0, "0 B", "0 B"},
       {1000, "1000 B", "1,000 B"},

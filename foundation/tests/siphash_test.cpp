@@ -32,9 +32,9 @@ TEST(SipHash, OneThreeUnderZeroKeysMatchesCPython) {
     std::uint64_t hash;
   };
   const std::string counted15(reinterpret_cast<const char*>(counting(15).data()), 15);
-  for (const Case& c : {Case{"a", 0x407448d2b89b1813ull}, Case{"abcdefgh", 0x3f7b849c0b8e35eaull},
-                        Case{counted15, 0xf30eb725bb91c9eaull},
-                        Case{std::string("{\"maxSize\":2048}\xff"), 0xceea477adb33d9feull}}) {
+  for (const Case& c :
+       {Case{"a", 0x407448d2b89b1813ull}, Case{"abcdefgh", 0x3f7b849c0b8e35eaull},
+        Case{counted15, 0xf30eb725bb91c9eaull}, Case{std::string("{\"maxSize\":2048}\xff"), 0xceea477adb33d9feull}}) {
     SipHasher13 whole;
     whole.write(c.bytes);
     EXPECT_EQ(whole.finish(), c.hash) << c.bytes;

@@ -85,7 +85,8 @@ hubo::HuboMesh make_mesh(FuzzedDataProvider& in, size_t images) {
 
 ferrowind::Tide make_clip(FuzzedDataProvider& in) {
   ferrowind::Tide t{.name = in.ConsumeRandomLengthString(6), .rate = any_float(in), .duration = any_float(in)};
-  ferrowind::TideChannel c{.target = "a", .property = "b",
+  ferrowind::TideChannel c{.target = "a",
+                           .property = "b",
                            .kind = ferrowind::ChannelKind(in.ConsumeIntegralInRange(0, 6)),
                            .bits = in.ConsumeIntegralInRange<uint8_t>(0, 17)};
   for (int k = in.ConsumeIntegralInRange(0, 4); k > 0; --k) {

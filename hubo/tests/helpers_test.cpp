@@ -31,9 +31,19 @@ TEST(RotationBitsForDegrees, Table) {
     float degrees;
     uint8_t bits;
   } cases[] = {
-      {360, 1}, {246.38f, 1}, {246.36f, 2}, {180, 2},
+      {360, 1},
+      {246.38f, 1},
+      {246.36f, 2},
+      {180, 2},
       // 0.61429 radians is 35.196 degrees: the threshold of 3 bits.
-      {35.2f, 3}, {35.19f, 4}, {1, 8}, {0.01f, 15}, {0.001f, 16}, {0, 16}, {-5, 16}, {NAN, 16},
+      {35.2f, 3},
+      {35.19f, 4},
+      {1, 8},
+      {0.01f, 15},
+      {0.001f, 16},
+      {0, 16},
+      {-5, 16},
+      {NAN, 16},
   };
   for (const auto& c : cases) EXPECT_EQ(rotation_bits_for_degrees(c.degrees), c.bits) << c.degrees;
 }
@@ -56,15 +66,15 @@ TEST(DecodeOctahedralNormal, Table) {
 TEST(DecodeVertices, ComponentsPositionsAndIndices) {
   const QuantizedStream flat{.values = {7, 9, 11, 1, 2, 3}, .offset = {1.5f, -2, 0}, .scale = {0, 0, 0}, .bits = 16};
   EXPECT_EQ(dequantize_vertex(flat, 1), (std::vector<double>{1.5, -2, 0}));
-  const QuantizedStream uv{.values = {0, 0x8000, 0xFFFF, 0}, .offset = {0, 1}, .scale = {1.0 / 65535, 2.0 / 65535},
-                           .bits = 16};
+  const QuantizedStream uv{
+      .values = {0, 0x8000, 0xFFFF, 0}, .offset = {0, 1}, .scale = {1.0 / 65535, 2.0 / 65535}, .bits = 16};
   EXPECT_EQ(dequantize_vertex(uv, 1), (std::vector<double>{1, 1}));
   EXPECT_DOUBLE_EQ(dequantize_vertex(uv, 0)[1], 1 + 0x8000 * 2.0 / 65535);
 
   const PositionStream floats = FloatPositions{{1, 2, 3, -4, 5.5f, 1e30f}};
   EXPECT_EQ(hubo_vertex_position(floats, 1), (std::array<double, 3>{-4, 5.5, double(1e30f)}));
-  const PositionStream quantised = QuantizedStream{.values = {2, 4, 6}, .offset = {1, 1, 1}, .scale = {0.5, 0.25, 1},
-                                                   .bits = 15};
+  const PositionStream quantised =
+      QuantizedStream{.values = {2, 4, 6}, .offset = {1, 1, 1}, .scale = {0.5, 0.25, 1}, .bits = 15};
   EXPECT_EQ(hubo_vertex_position(quantised, 0), (std::array<double, 3>{2, 2, 7}));
 
   EXPECT_EQ(hubo_indices_u32(MeshIndices{MeshIndices::U16{0, 65535, 2}}), (std::vector<uint32_t>{0, 65535, 2}));
@@ -74,7 +84,8 @@ TEST(DecodeVertices, ComponentsPositionsAndIndices) {
 }
 
 TEST(DecodeVertices, ThePositionIteratorRunsVertexAfterVertex) {
-  const QuantizedStream q{.values = {1, 2, 3, 4, 5, 6, 99, 99, 99}, .offset = {0, 10, 20}, .scale = {1, 1, 1}, .bits = 16};
+  const QuantizedStream q{
+      .values = {1, 2, 3, 4, 5, 6, 99, 99, 99}, .offset = {0, 10, 20}, .scale = {1, 1, 1}, .bits = 16};
   DequantizedPositions it{.stream = &q, .vertex_count = 2};
   std::vector<double> seen;
   while (auto v = dequantized_positions_next(it)) seen.push_back(*v);

@@ -121,9 +121,7 @@ inline void put_mesh_fixed(FileBuilder& f, const MeshFixed& m) {
 }
 
 // Three f32 positions and the indices 0 1 2, as the streams of the default MeshFixed.
-inline void triangle_streams(FileBuilder& f) {
-  f.pad().f32s({0, 0, 0, 1, 0, 0, 0, 1, 0}).raw({0x00, 0x02, 0x02});
-}
+inline void triangle_streams(FileBuilder& f) { f.pad().f32s({0, 0, 0, 1, 0, 0, 0, 1, 0}).raw({0x00, 0x02, 0x02}); }
 
 // A file with the strings "box" and "stone", one mesh record and the recipe 0.
 inline Bytes one_mesh_file(const MeshFixed& m, const std::function<void(FileBuilder&)>& streams = triangle_streams) {

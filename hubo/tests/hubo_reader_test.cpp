@@ -93,10 +93,13 @@ TEST(HuboReader, HeaderAndTableMessages) {
       {"kind 0", with_table({{0, 24, 4}}, strings), "section table: unknown kind 0"},
       {"kind 5", with_table({{5, 24, 4}}, strings), "section table: unknown kind 5"},
       {"kind 8", with_table({{8, 24, 4}}, strings), "section table: unknown kind 8"},
-      {"kinds 2 2", with_table({{2, 36, 4}, {2, 40, 4}}, body), "section table: kind 2 after kind 2, out of order or twice"},
-      {"kinds 2 1", with_table({{2, 36, 4}, {1, 40, 4}}, body), "section table: kind 1 after kind 2, out of order or twice"},
+      {"kinds 2 2", with_table({{2, 36, 4}, {2, 40, 4}}, body),
+       "section table: kind 2 after kind 2, out of order or twice"},
+      {"kinds 2 1", with_table({{2, 36, 4}, {1, 40, 4}}, body),
+       "section table: kind 1 after kind 2, out of order or twice"},
       {"past the end", with_table({{1, 24, 5}}, strings), "section 1: runs past the end of the file"},
-      {"offset and length wrap", with_table({{1, 24, 0xFFFFFFF0}}, strings), "section 1: runs past the end of the file"},
+      {"offset and length wrap", with_table({{1, 24, 0xFFFFFFF0}}, strings),
+       "section 1: runs past the end of the file"},
       {"before the table's end", with_table({{1, 20, 4}}, strings),
        "section 1: at offset 20, not right after the one before (which ends at 24)"},
       {"4 bytes after", with_table({{1, 28, 0}}, strings),
@@ -129,10 +132,12 @@ TEST(HuboReader, StringsAndRecipeMessages) {
     std::string message;
   } cases[] = {
       {file({1, 0, 0, 0, 2, 0, 0xC3, 0x28}, {0, 0, 0, 0, 0, 0, 0, 0}), "strings: not UTF-8"},
-      {file({1, 0, 0, 0, 5, 0, 'a'}, {0, 0, 0, 0, 0, 0, 0, 0}), "strings: wanted 5 byte(s) at offset 54, only 1 remain"},
+      {file({1, 0, 0, 0, 5, 0, 'a'}, {0, 0, 0, 0, 0, 0, 0, 0}),
+       "strings: wanted 5 byte(s) at offset 54, only 1 remain"},
       {file({0, 0, 0, 0, 9}, {0, 0, 0, 0, 0, 0, 0, 0}), "strings: 1 byte(s) after its end"},
       // A count that claims every string there could be, with none behind it.
-      {file({0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 0, 0, 0, 0, 0}), "strings: wanted 2 byte(s) at offset 52, only 0 remain"},
+      {file({0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 0, 0, 0, 0, 0}),
+       "strings: wanted 2 byte(s) at offset 52, only 0 remain"},
       {file({0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}), "recipe: wanted 8 byte(s) at offset 56, only 7 remain"},
       {file({0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0}), "recipe: 1 byte(s) after its end"},
   };
@@ -215,17 +220,16 @@ Bytes images_file(std::initializer_list<ImageEntry> images) {
 }
 
 TEST(HuboReader, ImagesAndTheirSamplers) {
-  auto file = read_hubo(images_file({{.kind = 1, .sampler = 0x15, .bytes = {1, 2, 3, 4, 5}}, {.kind = 2, .sampler = 0x62}}));
+  auto file =
+      read_hubo(images_file({{.kind = 1, .sampler = 0x15, .bytes = {1, 2, 3, 4, 5}}, {.kind = 2, .sampler = 0x62}}));
   ASSERT_TRUE(file) << file.error();
   ASSERT_EQ(file->images.size(), 2u);
   EXPECT_EQ(file->images[0].kind, HuboImageKind::Jpeg);
   EXPECT_EQ(file->images[0].bytes, (Bytes{1, 2, 3, 4, 5}));
-  EXPECT_EQ(file->images[0].sampler, (ImageSampler{.wrap_s = WrapMode::ClampToEdge,
-                                                   .wrap_t = WrapMode::ClampToEdge,
-                                                   .mag_nearest = true}));
-  EXPECT_EQ(file->images[1].sampler, (ImageSampler{.wrap_s = WrapMode::MirroredRepeat,
-                                                   .min_nearest = true,
-                                                   .no_mipmaps = true}));
+  EXPECT_EQ(file->images[0].sampler,
+            (ImageSampler{.wrap_s = WrapMode::ClampToEdge, .wrap_t = WrapMode::ClampToEdge, .mag_nearest = true}));
+  EXPECT_EQ(file->images[1].sampler,
+            (ImageSampler{.wrap_s = WrapMode::MirroredRepeat, .min_nearest = true, .no_mipmaps = true}));
   EXPECT_TRUE(file->images[1].bytes.empty());
 
   const struct {
@@ -291,9 +295,9 @@ TEST(SamplerByte, DecodesEveryFieldAndRefusesBadWraps) {
     const bool bad = (b & 0x80) || (b & 3) == 3 || ((b >> 2) & 3) == 3;
     ASSERT_EQ(s.has_value(), !bad) << b;
     if (!s) continue;
-    EXPECT_EQ(unsigned(s->wrap_s) + unsigned(s->wrap_t) * 4 + s->mag_nearest * 16 + s->min_nearest * 32 +
-                  s->no_mipmaps * 64,
-              b);
+    EXPECT_EQ(
+        unsigned(s->wrap_s) + unsigned(s->wrap_t) * 4 + s->mag_nearest * 16 + s->min_nearest * 32 + s->no_mipmaps * 64,
+        b);
   }
 }
 

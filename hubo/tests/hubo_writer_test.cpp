@@ -55,24 +55,24 @@ TEST(HuboWriter, ASmallModelByteForByte) {
   auto bytes = write_hubo(model);
   ASSERT_TRUE(bytes) << bytes.error();
 
-  const Bytes expected = hex(
-      "48 55 42 4f  0200  0100  03000000"             // magic, version 2, flags 1, 3 sections
-      "01000000 30000000 0c000000"                    // strings at 48, 12 bytes
-      "02000000 3c000000 7e000000"                    // meshes at 60, 126 bytes
-      "06000000 bc000000 08000000"                    // recipe at 188, 8 bytes
-      "02000000  0400 71756164  0000"                 // strings: "quad", ""
-      "01000000"                                      // one mesh
-      "00000000 01000000 04000000 06000000"           // name, material, 4 vertices, 6 indices
-      "0a 08 02 00 08 00 0000"                        // flags UVs + one colour, bits 8, Rebuild, uv bits 8
-      "0000f041 ffffffff 0000003f"                    // crease 30, no texture, cutoff 0.5
-      "00000000 00000000 00000000"                    // position minimum
-      "00000040 0000803f 00000000"                    // position maximum
-      "00000000 00000000 0000803f 0000803f"           // u, v minimum, u, v maximum
-      "0a141eff  06000000"                            // the colour, 6 index bytes
-      "0000 0000 0000  00ff 0000 0000  0000 00ff 0000  00ff 00ff 0000"  // positions
-      "00 00  ff 00  00 ff  ff ff"                    // UVs
-      "00 02 02 00 01 04"                             // indices 0 1 2 2 1 3
-      "0000  8877665544332211");                      // padding, the recipe
+  const Bytes expected =
+      hex("48 55 42 4f  0200  0100  03000000"    // magic, version 2, flags 1, 3 sections
+          "01000000 30000000 0c000000"           // strings at 48, 12 bytes
+          "02000000 3c000000 7e000000"           // meshes at 60, 126 bytes
+          "06000000 bc000000 08000000"           // recipe at 188, 8 bytes
+          "02000000  0400 71756164  0000"        // strings: "quad", ""
+          "01000000"                             // one mesh
+          "00000000 01000000 04000000 06000000"  // name, material, 4 vertices, 6 indices
+          "0a 08 02 00 08 00 0000"               // flags UVs + one colour, bits 8, Rebuild, uv bits 8
+          "0000f041 ffffffff 0000003f"           // crease 30, no texture, cutoff 0.5
+          "00000000 00000000 00000000"           // position minimum
+          "00000040 0000803f 00000000"           // position maximum
+          "00000000 00000000 0000803f 0000803f"  // u, v minimum, u, v maximum
+          "0a141eff  06000000"                   // the colour, 6 index bytes
+          "0000 0000 0000  00ff 0000 0000  0000 00ff 0000  00ff 00ff 0000"  // positions
+          "00 00  ff 00  00 ff  ff ff"                                      // UVs
+          "00 02 02 00 01 04"                                               // indices 0 1 2 2 1 3
+          "0000  8877665544332211");                                        // padding, the recipe
   EXPECT_EQ(*bytes, expected);
 }
 
@@ -125,13 +125,16 @@ TEST(HuboWriter, WritesTheOptionalSectionsOnlyWhenPresent) {
 
 TEST(HuboWriter, SkinClipsAndImagesAreLaidOutAsTheTablesSay) {
   HuboModel model;
-  model.skin = std::vector<HuboBone>{
-      {.name = "hip", .translation = {1, 2, 3}},
-      {.name = "knee", .parent = 0, .rotation = {0.5f, 0.5f, 0.5f, 0.5f}, .scale = {2, 2, 2}}};
+  model.skin =
+      std::vector<HuboBone>{{.name = "hip", .translation = {1, 2, 3}},
+                            {.name = "knee", .parent = 0, .rotation = {0.5f, 0.5f, 0.5f, 0.5f}, .scale = {2, 2, 2}}};
   model.clips = {a_clip()};
-  model.images = {HuboImage{.bytes = {1, 2, 3, 4, 5}, .kind = HuboImageKind::Jpeg,
-                            .sampler = {.wrap_s = WrapMode::ClampToEdge, .wrap_t = WrapMode::MirroredRepeat,
-                                        .mag_nearest = true, .no_mipmaps = true}},
+  model.images = {HuboImage{.bytes = {1, 2, 3, 4, 5},
+                            .kind = HuboImageKind::Jpeg,
+                            .sampler = {.wrap_s = WrapMode::ClampToEdge,
+                                        .wrap_t = WrapMode::MirroredRepeat,
+                                        .mag_nearest = true,
+                                        .no_mipmaps = true}},
                   HuboImage{.bytes = {9, 9, 9, 9}, .kind = HuboImageKind::Webp}};
   model.recipe = 7;
   auto bytes = write_hubo(model);
@@ -236,7 +239,10 @@ TEST(HuboWriter, ChecksInOrder) {
        "a string of 65536 bytes, longer than 65,535"},
       {"a material that is not UTF-8", one([](HuboMesh& m) { m.material = "\xC3\x28"; }),
        "a string of 2 bytes, not UTF-8"},
-      {"4 indices", one([](HuboMesh& m) { m.indices = {0, 1, 2, 3}; }), "quad: 4 indices, not whole triangles"},
+      {"4 indices", one([](HuboMesh& m) {
+         m.indices = {0, 1, 2, 3};
+       }),
+       "quad: 4 indices, not whole triangles"},
       {"index 4", one([](HuboMesh& m) { m.indices[5] = 4; }), "quad: index 4, but 4 vertices"},
       // Normals are checked whatever the normal mode, and first.
       {"normals", one([](HuboMesh& m) { m.normals = std::vector<std::array<float, 3>>(3), m.uvs->pop_back(); }),

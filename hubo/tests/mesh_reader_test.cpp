@@ -52,18 +52,21 @@ TEST(MeshReader, RecordChecksInOrder) {
     std::string message;
   } cases[] = {
       {"name index", one_mesh_file(with([](MeshFixed& m) { m.name = 5; })), "mesh: string 5, but there are 2"},
-      {"material index", one_mesh_file(with([](MeshFixed& m) { m.material = 9; })), "mesh box: string 9, but there are 2"},
+      {"material index", one_mesh_file(with([](MeshFixed& m) { m.material = 9; })),
+       "mesh box: string 9, but there are 2"},
       // Before any stream is read: the streams here are missing altogether.
       {"4 indices", one_mesh_file(with([](MeshFixed& m) { m.indices = 4; }), [](FileBuilder&) {}),
        "mesh box: 4 indices, not whole triangles"},
       {"cutoff 1.5", one_mesh_file(with([](MeshFixed& m) { m.cutoff = 1.5f; })), "mesh box: cutoff 1.5, not 0..=1"},
       {"cutoff NaN", one_mesh_file(with([](MeshFixed& m) { m.cutoff = NAN; })), "mesh box: cutoff NaN, not 0..=1"},
-      {"cutoff -0.25", one_mesh_file(with([](MeshFixed& m) { m.cutoff = -0.25f; })), "mesh box: cutoff -0.25, not 0..=1"},
+      {"cutoff -0.25", one_mesh_file(with([](MeshFixed& m) { m.cutoff = -0.25f; })),
+       "mesh box: cutoff -0.25, not 0..=1"},
       {"flags 64", one_mesh_file(with([](MeshFixed& m) { m.flags = 64; })),
        "mesh box: unknown mask bits or a reserved field set"},
       {"reserved", one_mesh_file(with([](MeshFixed& m) { m.reserved = 1; })),
        "mesh box: unknown mask bits or a reserved field set"},
-      {"position bits 17", one_mesh_file(with([](MeshFixed& m) { m.position_bits = 17; })), "mesh box: position bits 17"},
+      {"position bits 17", one_mesh_file(with([](MeshFixed& m) { m.position_bits = 17; })),
+       "mesh box: position bits 17"},
       {"mode None, bits 5", one_mesh_file(with([](MeshFixed& m) { m.normal_bits = 5; })),
        "mesh box: normals stored, but its normal mode is 0"},
       {"mode Rebuild, block", one_mesh_file(with([](MeshFixed& m) { m.normal_mode = 2, m.flags = 1; })),
@@ -72,7 +75,8 @@ TEST(MeshReader, RecordChecksInOrder) {
        "mesh box: shipped normals without their block or bits"},
       {"shipped, bits 0", one_mesh_file(with([](MeshFixed& m) { m.normal_mode = 1, m.flags = 1; })),
        "mesh box: shipped normals without their block or bits"},
-      {"shipped, bits 17", one_mesh_file(with([](MeshFixed& m) { m.normal_mode = 1, m.flags = 1, m.normal_bits = 17; })),
+      {"shipped, bits 17",
+       one_mesh_file(with([](MeshFixed& m) { m.normal_mode = 1, m.flags = 1, m.normal_bits = 17; })),
        "mesh box: shipped normals without their block or bits"},
       {"mode 3", one_mesh_file(with([](MeshFixed& m) { m.normal_mode = 3; })), "mesh box: normal mode 3"},
       {"crease without rebuild", one_mesh_file(with([](MeshFixed& m) { m.crease = 60; })),
@@ -80,8 +84,11 @@ TEST(MeshReader, RecordChecksInOrder) {
       {"NaN crease, shipped",
        one_mesh_file(with([](MeshFixed& m) { m.normal_mode = 1, m.flags = 1, m.normal_bits = 8, m.crease = NAN; })),
        "mesh box: a crease angle, but its normals are not rebuilt"},
-      {"uv bits without UVs", one_mesh_file(with([](MeshFixed& m) { m.uv_bits = 12; })), "mesh box: uv bits 12 against its mask"},
-      {"UVs without bits", one_mesh_file(with([](MeshFixed& m) { m.flags = 2, m.uv_bounds = {{0, 0, 1, 1}}; })),
+      {"uv bits without UVs", one_mesh_file(with([](MeshFixed& m) { m.uv_bits = 12; })),
+       "mesh box: uv bits 12 against its mask"},
+      {"UVs without bits", one_mesh_file(with([](MeshFixed& m) {
+         m.flags = 2, m.uv_bounds = {{0, 0, 1, 1}};
+       })),
        "mesh box: uv bits 0 against its mask"},
       {"uv bits 17", one_mesh_file(with([](MeshFixed& m) { m.flags = 2, m.uv_bits = 17; })),
        "mesh box: uv bits 17 against its mask"},
@@ -99,32 +106,42 @@ TEST(MeshReader, RecordChecksInOrder) {
       {"four billion quantised vertices",
        one_mesh_file(with([](MeshFixed& m) { m.vertices = 0xFFFFFFFF, m.position_bits = 16; })),
        "mesh box: wanted 25769803770 byte(s) at offset 132, only 39 remain"},
-      {"index 3 of 3", one_mesh_file(MeshFixed{}, [](FileBuilder& f) { f.pad().raw(Bytes(36, 0)).raw({0x00, 0x02, 0x04}); }),
+      {"index 3 of 3",
+       one_mesh_file(MeshFixed{},
+                     [](FileBuilder& f) {
+                       f.pad().raw(Bytes(36, 0)).raw({0x00, 0x02, 0x04});
+                     }),
        "mesh box: index 3, but 3 vertices"},
-      {"index data cut", one_mesh_file(with([](MeshFixed& m) { m.index_bytes = 2; }),
-                                       [](FileBuilder& f) { f.pad().raw(Bytes(36, 0)).raw({0x00, 0x82}); }),
+      {"index data cut",
+       one_mesh_file(with([](MeshFixed& m) { m.index_bytes = 2; }),
+                     [](FileBuilder& f) {
+                       f.pad().raw(Bytes(36, 0)).raw({0x00, 0x82});
+                     }),
        "mesh box: indices: the varints end early"},
       {"index data past the section", one_mesh_file(with([](MeshFixed& m) { m.index_bytes = 4; })),
        "mesh box: wanted 4 byte(s) at offset 168, only 3 remain"},
-      {"a byte after the record", one_mesh_file(MeshFixed{}, [](FileBuilder& f) {
-         testing::triangle_streams(f);
-         f.u8(0);
-       }),
+      {"a byte after the record",
+       one_mesh_file(MeshFixed{},
+                     [](FileBuilder& f) {
+                       testing::triangle_streams(f);
+                       f.u8(0);
+                     }),
        "meshes: 1 byte(s) after its end"},
   };
   for (const auto& c : cases) EXPECT_EQ(message_of(c.file), c.message) << c.what;
 }
 
 TEST(MeshReader, CreaseRulesPerNormalMode) {
-  EXPECT_EQ(message_of(one_mesh_file(with([](MeshFixed& m) { m.normal_mode = 2, m.crease = 60; })) ), "read");
-  EXPECT_EQ(message_of(one_mesh_file(with([](MeshFixed& m) { m.normal_mode = 1, m.flags = 1, m.normal_bits = 8, m.crease = -0.0f; }),
-                                     streams(2))),
-            "read");
+  EXPECT_EQ(message_of(one_mesh_file(with([](MeshFixed& m) { m.normal_mode = 2, m.crease = 60; }))), "read");
+  EXPECT_EQ(
+      message_of(one_mesh_file(
+          with([](MeshFixed& m) { m.normal_mode = 1, m.flags = 1, m.normal_bits = 8, m.crease = -0.0f; }), streams(2))),
+      "read");
 }
 
 TEST(MeshReader, AnEmptyMeshHasOnlyEmptyPositions) {
-  const StoredMesh m = read_one(one_mesh_file(with([](MeshFixed& f) { f.vertices = 0, f.indices = 0, f.index_bytes = 0; }),
-                                              [](FileBuilder&) {}));
+  const StoredMesh m = read_one(
+      one_mesh_file(with([](MeshFixed& f) { f.vertices = 0, f.indices = 0, f.index_bytes = 0; }), [](FileBuilder&) {}));
   EXPECT_EQ(m.name, "box");
   EXPECT_EQ(m.material, "stone");
   EXPECT_EQ(m.vertex_count, 0u);
@@ -138,14 +155,16 @@ TEST(MeshReader, AnEmptyMeshHasOnlyEmptyPositions) {
 
 TEST(MeshReader, StreamsTakeTheContainerTheirBitsNeed) {
   // Normals at 10 bits and UVs at 12 bits sit in u16 containers.
-  const StoredMesh wide = read_one(one_mesh_file(with([](MeshFixed& m) {
-    m.flags = 3, m.normal_mode = 1, m.normal_bits = 10, m.uv_bits = 12, m.uv_bounds = {{-1, 0, 3, 0.5f}};
-  }), [](FileBuilder& f) {
-    f.pad().f32s({0, 0, 0, 1, 0, 0, 0, 1, 0});
-    f.pad().u16(0xFFC0).u16(0).u16(0x8000).u16(0x8000).u16(0).u16(0xFFC0);
-    f.pad().u16(0xFFF0).u16(0).u16(0).u16(0xFFF0).u16(0x0010).u16(0x0010);
-    f.raw({0x00, 0x02, 0x02});
-  }));
+  const StoredMesh wide = read_one(one_mesh_file(
+      with([](MeshFixed& m) {
+        m.flags = 3, m.normal_mode = 1, m.normal_bits = 10, m.uv_bits = 12, m.uv_bounds = {{-1, 0, 3, 0.5f}};
+      }),
+      [](FileBuilder& f) {
+        f.pad().f32s({0, 0, 0, 1, 0, 0, 0, 1, 0});
+        f.pad().u16(0xFFC0).u16(0).u16(0x8000).u16(0x8000).u16(0).u16(0xFFC0);
+        f.pad().u16(0xFFF0).u16(0).u16(0).u16(0xFFF0).u16(0x0010).u16(0x0010);
+        f.raw({0x00, 0x02, 0x02});
+      }));
   const auto& normals = std::get<QuantizedStream>(wide.normals);
   EXPECT_EQ(normals.container, 16);
   EXPECT_EQ(normals.bits, 10);
@@ -160,24 +179,26 @@ TEST(MeshReader, StreamsTakeTheContainerTheirBitsNeed) {
   EXPECT_DOUBLE_EQ(dequantize_vertex(*wide.uvs, 2)[1], 0.5 / 4095);
 
   // Normals at 8 bits take one byte each.
-  const StoredMesh narrow = read_one(one_mesh_file(with([](MeshFixed& m) { m.flags = 1, m.normal_mode = 1, m.normal_bits = 8; }),
-                                                   [](FileBuilder& f) {
-                                                     f.pad().f32s({0, 0, 0, 1, 0, 0, 0, 1, 0});
-                                                     f.pad().raw({255, 255, 128, 128, 0, 7});
-                                                     f.raw({0x00, 0x02, 0x02});
-                                                   }));
+  const StoredMesh narrow = read_one(
+      one_mesh_file(with([](MeshFixed& m) { m.flags = 1, m.normal_mode = 1, m.normal_bits = 8; }), [](FileBuilder& f) {
+        f.pad().f32s({0, 0, 0, 1, 0, 0, 0, 1, 0});
+        f.pad().raw({255, 255, 128, 128, 0, 7});
+        f.raw({0x00, 0x02, 0x02});
+      }));
   const auto& n8 = std::get<QuantizedStream>(narrow.normals);
   EXPECT_EQ(n8.container, 8);
   EXPECT_EQ(n8.values, (std::vector<uint16_t>{255, 255, 128, 128, 0, 7}));
 }
 
 TEST(MeshReader, QuantisedPositionsCarryTheirBoundsAsOffsetAndScale) {
-  const StoredMesh m = read_one(one_mesh_file(with([](MeshFixed& f) {
-    f.position_bits = 10, f.min = {-2, 0, 5}, f.max = {2, 0, 6};
-  }), [](FileBuilder& f) {
-    f.pad().u16(0).u16(0).u16(0).u16(0xFFC0).u16(0).u16(0xFFC0).u16(0x8000).u16(0x1230).u16(0x0040);
-    f.raw({0x00, 0x02, 0x02});
-  }));
+  const StoredMesh m = read_one(
+      one_mesh_file(with([](MeshFixed& f) {
+                      f.position_bits = 10, f.min = {-2, 0, 5}, f.max = {2, 0, 6};
+                    }),
+                    [](FileBuilder& f) {
+                      f.pad().u16(0).u16(0).u16(0).u16(0xFFC0).u16(0).u16(0xFFC0).u16(0x8000).u16(0x1230).u16(0x0040);
+                      f.raw({0x00, 0x02, 0x02});
+                    }));
   const auto& q = std::get<QuantizedStream>(m.positions);
   EXPECT_EQ(q.bits, 10);
   EXPECT_EQ(q.container, 16);
@@ -190,17 +211,19 @@ TEST(MeshReader, QuantisedPositionsCarryTheirBoundsAsOffsetAndScale) {
 }
 
 TEST(MeshReader, ColoursJointsAndWeights) {
-  const StoredMesh one = read_one(one_mesh_file(with([](MeshFixed& m) { m.flags = 8, m.colour = {{255, 0, 0, 255}}; })));
+  const StoredMesh one = read_one(one_mesh_file(with([](MeshFixed& m) {
+    m.flags = 8, m.colour = {{255, 0, 0, 255}};
+  })));
   EXPECT_EQ(std::get<OneColour>(one.colours).rgba, (std::array<uint8_t, 4>{255, 0, 0, 255}));
 
-  const StoredMesh skinned = read_one(one_mesh_file(with([](MeshFixed& m) { m.flags = 4 | 16 | 32, m.joint_width = 1; }),
-                                                    [](FileBuilder& f) {
-                                                      f.pad().f32s({0, 0, 0, 1, 0, 0, 0, 1, 0});
-                                                      f.pad().raw(Bytes(12, 9));
-                                                      f.pad().raw({1, 2, 3, 200, 0, 0, 0, 0, 4, 5, 6, 7});
-                                                      f.pad().raw({255, 0, 0, 0, 128, 127, 0, 0, 0, 0, 0, 255});
-                                                      f.raw({0x00, 0x02, 0x02});
-                                                    }));
+  const StoredMesh skinned =
+      read_one(one_mesh_file(with([](MeshFixed& m) { m.flags = 4 | 16 | 32, m.joint_width = 1; }), [](FileBuilder& f) {
+        f.pad().f32s({0, 0, 0, 1, 0, 0, 0, 1, 0});
+        f.pad().raw(Bytes(12, 9));
+        f.pad().raw({1, 2, 3, 200, 0, 0, 0, 0, 4, 5, 6, 7});
+        f.pad().raw({255, 0, 0, 0, 128, 127, 0, 0, 0, 0, 0, 255});
+        f.raw({0x00, 0x02, 0x02});
+      }));
   EXPECT_EQ(std::get<VertexColours>(skinned.colours).bytes, Bytes(12, 9));
   EXPECT_EQ(skinned.joint_width, 1);
   EXPECT_EQ(skinned.joints, (std::vector<uint16_t>{1, 2, 3, 200, 0, 0, 0, 0, 4, 5, 6, 7}));
@@ -252,7 +275,10 @@ TEST(IndexVarints, DecodeTable) {
       {{0x00, 0x02, 0x02, 0x00, 0x01, 0x04}, 6, {0, 1, 2, 2, 1, 3}, ""},
       // The largest step up, twice; then one past u32.
       {{0xFE, 0xFF, 0xFF, 0xFF, 0x0F, 0xFE, 0xFF, 0xFF, 0xFF, 0x0F}, 2, {2147483647, 4294967294}, ""},
-      {{0xFE, 0xFF, 0xFF, 0xFF, 0x0F, 0xFE, 0xFF, 0xFF, 0xFF, 0x0F, 0x04}, 3, {}, "indices: index 4294967296 out of range"},
+      {{0xFE, 0xFF, 0xFF, 0xFF, 0x0F, 0xFE, 0xFF, 0xFF, 0xFF, 0x0F, 0x04},
+       3,
+       {},
+       "indices: index 4294967296 out of range"},
       // Of a fifth byte only the low 4 bits count.
       {{0x80, 0x80, 0x80, 0x80, 0x70}, 1, {0}, ""},
       {{}, 0, {}, ""},

@@ -187,8 +187,7 @@ TEST(MeshWriter, FloatPositionsAreWrittenAsTheyAre) {
   m.position_bits = 0;
   m.positions[1] = {1e-30f, -0.0f, 3e38f};
   const StoredMesh s = written_and_read(m);
-  EXPECT_EQ(std::get<FloatPositions>(s.positions).values,
-            (std::vector<float>{0, 0, 0, 1e-30f, -0.0f, 3e38f, 0, 1, 0}));
+  EXPECT_EQ(std::get<FloatPositions>(s.positions).values, (std::vector<float>{0, 0, 0, 1e-30f, -0.0f, 3e38f, 0, 1, 0}));
 }
 
 }  // namespace

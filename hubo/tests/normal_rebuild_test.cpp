@@ -195,7 +195,8 @@ TEST(NormalRebuild, ApplyingItCopiesEveryStreamAndWidensTheIndices) {
 }
 
 // The rebuild as its steps read, corner by corner, with each corner's set found afresh.
-NormalRebuild literal_rebuild(const PositionStream& p, uint32_t vertex_count, std::span<const uint32_t> idx, float crease) {
+NormalRebuild literal_rebuild(const PositionStream& p, uint32_t vertex_count, std::span<const uint32_t> idx,
+                              float crease) {
   std::map<std::array<double, 3>, uint32_t> group_ids;
   std::vector<uint32_t> group(vertex_count);
   for (uint32_t v = 0; v < vertex_count; ++v) {

@@ -89,10 +89,13 @@ HuboMesh random_mesh(Random& r, int round) {
 
 ferrowind::Tide random_clip(Random& r, int i) {
   ferrowind::Tide t{.name = "clip " + std::to_string(i), .rate = r.coin() ? 30.0f : 0.0f, .duration = 2};
-  ferrowind::TideChannel c{.target = "hip", .property = "rotation", .kind = ferrowind::ChannelKind::Rotation, .bits = 12};
-  for (int k = 0; k < 5; ++k) c.keys.push_back({ferrowind::Numbers{0, 0, std::sin(0.1f * k), std::cos(0.1f * k)}, 0.25f * k});
+  ferrowind::TideChannel c{
+      .target = "hip", .property = "rotation", .kind = ferrowind::ChannelKind::Rotation, .bits = 12};
+  for (int k = 0; k < 5; ++k)
+    c.keys.push_back({ferrowind::Numbers{0, 0, std::sin(0.1f * k), std::cos(0.1f * k)}, 0.25f * k});
   t.channels.push_back(c);
-  ferrowind::TideChannel x{.target = "hip", .property = "x", .kind = ferrowind::ChannelKind::Number, .bits = uint8_t(1 + r.below(16))};
+  ferrowind::TideChannel x{
+      .target = "hip", .property = "x", .kind = ferrowind::ChannelKind::Number, .bits = uint8_t(1 + r.below(16))};
   for (int k = 0; k < 3; ++k) x.keys.push_back({ferrowind::Numbers{r.between(-5, 5)}, float(k)});
   t.channels.push_back(x);
   t.labels.push_back({"step", 0.5f});
@@ -117,8 +120,11 @@ HuboModel random_model(Random& r, int round) {
     HuboImage image{.kind = HuboImageKind(r.below(3))};
     image.bytes.resize(r.below(40));
     for (auto& b : image.bytes) b = uint8_t(r.below(256));
-    image.sampler = {.wrap_s = WrapMode(r.below(3)), .wrap_t = WrapMode(r.below(3)), .mag_nearest = r.coin(),
-                     .min_nearest = r.coin(), .no_mipmaps = r.coin()};
+    image.sampler = {.wrap_s = WrapMode(r.below(3)),
+                     .wrap_t = WrapMode(r.below(3)),
+                     .mag_nearest = r.coin(),
+                     .min_nearest = r.coin(),
+                     .no_mipmaps = r.coin()};
     model.images.push_back(image);
   }
   for (auto& m : model.meshes) {
@@ -220,10 +226,12 @@ void expect_same_mesh(const HuboMesh& in, const StoredMesh& out, const std::stri
     EXPECT_EQ(std::get<OneColour>(out.colours).rgba, (std::array<uint8_t, 4>{1, 2, 3, 4})) << where;
   }
   EXPECT_EQ(out.uvs.has_value(), in.uvs.has_value()) << where;
-  EXPECT_EQ(out.joint_width, in.joints ? (std::any_of(in.joints->begin(), in.joints->end(), [](const auto& j) {
-                                            return *std::max_element(j.begin(), j.end()) > 255;
-                                          }) ? 2 : 1)
-                                       : 0)
+  EXPECT_EQ(out.joint_width,
+            in.joints ? (std::any_of(in.joints->begin(), in.joints->end(),
+                                     [](const auto& j) { return *std::max_element(j.begin(), j.end()) > 255; })
+                             ? 2
+                             : 1)
+                      : 0)
       << where;
 }
 
@@ -251,7 +259,8 @@ TEST(HuboRoundTrip, RandomModelsReadBackAsWritten) {
     }
     ASSERT_EQ(file->meshes.size(), model.meshes.size());
     for (size_t m = 0; m < model.meshes.size(); ++m) {
-      expect_same_mesh(model.meshes[m], file->meshes[m], "round " + std::to_string(round) + " mesh " + std::to_string(m));
+      expect_same_mesh(model.meshes[m], file->meshes[m],
+                       "round " + std::to_string(round) + " mesh " + std::to_string(m));
     }
   }
 }

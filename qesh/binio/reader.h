@@ -75,9 +75,7 @@ class ByteReader {
     return std::uint32_t(bytes_[at]) | std::uint32_t(bytes_[at + 1]) << 8 | std::uint32_t(bytes_[at + 2]) << 16 |
            std::uint32_t(bytes_[at + 3]) << 24;
   }
-  std::int16_t load_i16(std::size_t at) const {
-    return static_cast<std::int16_t>(bytes_[at] | bytes_[at + 1] << 8);
-  }
+  std::int16_t load_i16(std::size_t at) const { return static_cast<std::int16_t>(bytes_[at] | bytes_[at + 1] << 8); }
   const std::uint8_t* at(std::size_t offset) const { return bytes_.data() + offset; }
   void skip(std::size_t n) { pos_ += n; }
 

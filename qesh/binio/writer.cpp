@@ -110,7 +110,7 @@ void write_payload(ByteWriter& out, const QeshAttribute& a, const List& list, st
       return;
     }
     case QeshTypeTag::BoolPacked: {
-      std::uint8_t* p = out.grow((n + 7) / 8);  // zeros
+      std::uint8_t* p = out.grow((n + 7) / 8);            // zeros
       const std::size_t held = std::min(n, list.size());  // missing values give 0 bits
       for (std::size_t i = 0; i < held; ++i) {
         bool set;
@@ -164,8 +164,11 @@ void write_payload(ByteWriter& out, const QeshAttribute& a, const List& list, st
       if (a.rawNormals && a.rawNormals->size() == 2 * n) {
         out.u16s(std::span<const std::int16_t>(*a.rawNormals));
       } else {
-        const auto nan_if_missing = [&](std::size_t i) { return at(i).value_or(std::numeric_limits<double>::quiet_NaN()); };
-        for (std::size_t i = 0; i < n; ++i) out.normalOct(nan_if_missing(3 * i), nan_if_missing(3 * i + 1), nan_if_missing(3 * i + 2));
+        const auto nan_if_missing = [&](std::size_t i) {
+          return at(i).value_or(std::numeric_limits<double>::quiet_NaN());
+        };
+        for (std::size_t i = 0; i < n; ++i)
+          out.normalOct(nan_if_missing(3 * i), nan_if_missing(3 * i + 1), nan_if_missing(3 * i + 2));
       }
       return;
     case QeshTypeTag::Invalid: break;

@@ -52,7 +52,8 @@ TEST(Encodings, FixedPointScalarsRoundHalfUpAndStayInRange) {
        "UV component -8.0002 is outside the i16 range at scale 4096 (limit +/-7.999755859375)"},
       {"UV -8", outcome(encode_component(-8, kUvScale, "UV")), -32768},
       {"length 64", outcome(encode_length(64)), "lengthU16Fixed: 64 m is outside the u16 range (0 .. 63.9990234375 m)"},
-      {"length NaN", outcome(encode_length(kNaN)), "lengthU16Fixed: NaN m is outside the u16 range (0 .. 63.9990234375 m)"},
+      {"length NaN", outcome(encode_length(kNaN)),
+       "lengthU16Fixed: NaN m is outside the u16 range (0 .. 63.9990234375 m)"},
       {"length -0.001", outcome(encode_length(-0.001)),
        "lengthU16Fixed: -0.001 m is outside the u16 range (0 .. 63.9990234375 m)"},
       {"length -0.0004", outcome(encode_length(-0.0004)), 0},
@@ -138,14 +139,20 @@ TEST(Encodings, OctahedralNormalsMatchNumpy) {
     for (int c = 0; c < 3; ++c) v[c] = gauss(rng) * std::pow(10.0, scale(rng));
     switch (pick(rng)) {
       case 0: v[pick(rng) % 3] = 0; break;
-      case 1: v[0] = -0.0; v[1] = 0; break;
-      case 2: for (int c = 0; c < 3; ++c) v[c] = double(int(pick(rng) % 3) - 1); break;
+      case 1:
+        v[0] = -0.0;
+        v[1] = 0;
+        break;
+      case 2:
+        for (int c = 0; c < 3; ++c) v[c] = double(int(pick(rng) % 3) - 1);
+        break;
       default: break;
     }
   }
   const auto dir = testing::scratch("qesh-normals");
   testing::write_bytes(dir / "in.f64", {reinterpret_cast<const std::uint8_t*>(xyz.data()), xyz.size() * 8});
-  ASSERT_TRUE(testing::run_qesh_files(std::vector<std::string>{"normals", (dir / "in.f64").string(), (dir / "out.bin").string()}));
+  ASSERT_TRUE(testing::run_qesh_files(
+      std::vector<std::string>{"normals", (dir / "in.f64").string(), (dir / "out.bin").string()}));
   const Bytes out = testing::read_bytes(dir / "out.bin");
   ASSERT_EQ(out.size(), kCount * (4 + 12));
   std::size_t pair_faults = 0, normal_faults = 0;

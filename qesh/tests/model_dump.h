@@ -49,7 +49,8 @@ inline std::vector<std::string> dump_lines(const QeshModel& m) {
                 num(m.loopCount) + " " + num(m.boneCount));
   for (const std::string& name : m.materials) out.push_back("material " + hex_text(name));
   for (std::size_t i = 0; i + 2 < m.corners.size(); i += 3)
-    out.push_back("corner " + hex_f32(m.corners[i]) + " " + hex_f32(m.corners[i + 1]) + " " + hex_f32(m.corners[i + 2]));
+    out.push_back("corner " + hex_f32(m.corners[i]) + " " + hex_f32(m.corners[i + 1]) + " " +
+                  hex_f32(m.corners[i + 2]));
   for (std::size_t i = 0; i + 1 < m.edges.size(); i += 2)
     out.push_back("edge " + num(m.edges[i]) + " " + num(m.edges[i + 1]));
   for (std::size_t s = 0; s < m.sideKinds.size(); ++s) {
@@ -60,8 +61,8 @@ inline std::vector<std::string> dump_lines(const QeshModel& m) {
   if (m.skeleton) {
     for (const QeshBone& b : m.skeleton->bones) {
       out.push_back("bone " + hex_text(b.name) + " " + num(b.parentIndex) + join_values(b.translation, f64) +
-                    join_values(b.rotation, f64) + join_values(b.rawRotation.value_or(std::array<std::int16_t, 4>{}), num) +
-                    " " + hex_f64(b.length));
+                    join_values(b.rotation, f64) +
+                    join_values(b.rawRotation.value_or(std::array<std::int16_t, 4>{}), num) + " " + hex_f64(b.length));
     }
   }
   if (m.animation) {

@@ -9,8 +9,8 @@ namespace qesh {
 namespace {
 
 QeshAttribute attribute(std::string name, std::uint32_t tag, AttributeValues values) {
-  return QeshAttribute{.name = std::move(name), .typeTag = tag, .components = tag_components(tag),
-                       .values = std::move(values)};
+  return QeshAttribute{
+      .name = std::move(name), .typeTag = tag, .components = tag_components(tag), .values = std::move(values)};
 }
 
 std::vector<std::string> keys(const AttributeMap& map) {

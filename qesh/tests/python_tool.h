@@ -43,8 +43,8 @@ inline Bytes read_bytes(const fs::path& path) {
 }
 
 inline void write_bytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Runs qesh_files.py with the arguments (each quoted); its standard output, or none after

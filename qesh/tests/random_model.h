@@ -30,7 +30,8 @@ class RandomModels {
 
   // A non-empty name of ASCII and a few multi-byte characters, never beginning with EF BB BF.
   std::string name() {
-    static const char* const kPieces[] = {"a", "b", "Z", "_", "7", " ", "\xC3\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x90\x8D", "-"};
+    static const char* const kPieces[] = {"a", "b", "Z", "_", "7", " ", "\xC3\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x90\x8D",
+                                          "-"};
     std::string out;
     for (int i = 0, n = 1 + below(8); i < n; ++i) out += kPieces[below(10)];
     return out;
@@ -147,14 +148,15 @@ class RandomModels {
     if (!m.materials.empty() && chance(0.7)) {
       U32Values v(m.sideCount);
       for (auto& x : v) x = std::uint32_t(below(int(m.materials.size())));
-      m.sideAttributes.insert("material", QeshAttribute{.name = "material", .typeTag = 2, .components = 1, .values = v});
+      m.sideAttributes.insert("material",
+                              QeshAttribute{.name = "material", .typeTag = 2, .components = 1, .values = v});
     }
     if (m.skeleton && chance(0.7)) {
       put(m.cornerAttributes, "Bone Weights", 12, m.cornerCount);
       U8Values indices(4 * std::size_t(m.cornerCount));
       for (auto& x : indices) x = std::uint8_t(below(int(m.boneCount)));
-      m.cornerAttributes.insert("Bone Indices",
-                                QeshAttribute{.name = "Bone Indices", .typeTag = 13, .components = 4, .values = indices});
+      m.cornerAttributes.insert(
+          "Bone Indices", QeshAttribute{.name = "Bone Indices", .typeTag = 13, .components = 4, .values = indices});
     }
   }
 
@@ -178,8 +180,11 @@ class RandomModels {
     QeshSkeleton& s = m.skeleton.emplace();
     const int bones = 1 + below(5);
     for (int i = 0; i < bones; ++i) {
-      QeshBone b{.name = name(), .parentIndex = std::uint8_t(i == 0 || chance(0.3) ? 255 : below(i)),
-                 .translation = position(), .rotation = unit_quaternion(), .length = fixed(1024, 0, 65535)};
+      QeshBone b{.name = name(),
+                 .parentIndex = std::uint8_t(i == 0 || chance(0.3) ? 255 : below(i)),
+                 .translation = position(),
+                 .rotation = unit_quaternion(),
+                 .length = fixed(1024, 0, 65535)};
       if (chance(0.5)) b.rawRotation = raw_quaternion();
       if (b.parentIndex == 255) s.roots.push_back(std::uint32_t(i));
       s.bones.push_back(std::move(b));

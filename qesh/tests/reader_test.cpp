@@ -31,7 +31,8 @@ TEST(ReadQesh, TheSmallestFiles) {
 
   // One triangle: 48 header bytes, 18 of corners, 12 of edges, a kind and its pad, 6 of edges.
   Bytes tri = header({3, 3, 1});
-  for (std::int16_t v : {0, 0, 0, 1024, 0, 0, 0, 1024, -512}) tri.insert(tri.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+  for (std::int16_t v : {0, 0, 0, 1024, 0, 0, 0, 1024, -512})
+    tri.insert(tri.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
   tri.insert(tri.end(), {0, 0, 1, 0, 1, 0, 2, 0, 0, 0, 2, 0, 3, 0, 0, 0, 1, 0, 2, 0});
   ASSERT_EQ(tri.size(), 86u);
   const auto m = read_qesh(tri);
@@ -106,46 +107,60 @@ const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
       {"empty", nullptr},
       {"triangle", nullptr},
-      {"full", nullptr,
-       {not_built_in("edge", "crease", "FLOAT"), not_built_in("side", "lod", "IVEC4"), not_built_in("side", "flag", "BOOL"),
-        not_built_in("corner", "rest", "VEC3"), not_built_in("loop", "tangent", "VEC4"), not_built_in("loop", "st", "VEC2")}},
+      {"full",
+       nullptr,
+       {not_built_in("edge", "crease", "FLOAT"), not_built_in("side", "lod", "IVEC4"),
+        not_built_in("side", "flag", "BOOL"), not_built_in("corner", "rest", "VEC3"),
+        not_built_in("loop", "tangent", "VEC4"), not_built_in("loop", "st", "VEC2")}},
       {"bones_without_animation", nullptr},
       {"no_clip_section", nullptr},
       {"mode_255_constant", nullptr},
       {"bom_stripped_material", nullptr},
       {"frame_rate_300", nullptr, {"§4.3.A3: frame_rate = 300 is outside the sensible range [1, 240]"}},
-      {"clip_start_after_end", nullptr,
+      {"clip_start_after_end",
+       nullptr,
        {"§4.3.C4: clips[0] (jump): end_frame=5 < start_frame=10; clamped to start_frame",
         "§4.3.C5: clips[0] (jump): end_frame=10 >= total_frame_count=8; clamped to last frame"}},
       {"clip_reserved_flags", nullptr, {"§4.3.C8: clips[0] (idle): flags=0x82 has reserved bits set; masked off"}},
-      {"clip_duplicate_name", nullptr,
+      {"clip_duplicate_name",
+       nullptr,
        {"§4.3.C5: clips[1] (idle): end_frame=9 >= total_frame_count=8; clamped to last frame",
         "§4.3.C8: clips[1] (idle): flags=0x10 has reserved bits set; masked off",
         "§4.3.C7: clips[1] (idle) duplicates an earlier clip name; keeping the first occurrence"}},
       {"not_built_in", nullptr, {not_built_in("edge", "UV", "UV16"), not_built_in("loop", "weight", "FLOAT")}},
-      {"weights_not_255", nullptr, {"corner_attribute 'Bone Weights'[3] sums to 250, not 255 (first of possibly many)"}},
-      {"three_bytes", "truncated or malformed file: read past end of buffer: wanted 4 byte(s) at offset 0, only 3 remain"},
+      {"weights_not_255",
+       nullptr,
+       {"corner_attribute 'Bone Weights'[3] sums to 250, not 255 (first of possibly many)"}},
+      {"three_bytes",
+       "truncated or malformed file: read past end of buffer: wanted 4 byte(s) at offset 0, only 3 remain"},
       {"magic_latin1", "§4.3.1: wrong magic — expected \"QESH\", got \"QES\u00e9\""},
       {"magic_escapes", R"(§4.3.1: wrong magic — expected "QESH", got "\"\\\n\u0001")"},
-      {"version_1", "§4.3.2: file is v1 format (version=1); re-export from Blender to produce a v4 file (version=4). "
-                    "The v1 wire format was retired in the v2 drop."},
-      {"version_2", "§4.3.2: file is v2 format (version=2); re-export from Blender to produce a v4 file (version=4). "
-                    "v2 was superseded by the skinned-mesh / animation drop."},
-      {"version_3", "§4.3.V4: file is v3 format (version=3); re-export from Blender to produce a v4 file (version=4). "
-                    "v3 cannot carry per-key interpolation (LINEAR / BEZIER / CONSTANT) tags."},
+      {"version_1",
+       "§4.3.2: file is v1 format (version=1); re-export from Blender to produce a v4 file (version=4). "
+       "The v1 wire format was retired in the v2 drop."},
+      {"version_2",
+       "§4.3.2: file is v2 format (version=2); re-export from Blender to produce a v4 file (version=4). "
+       "v2 was superseded by the skinned-mesh / animation drop."},
+      {"version_3",
+       "§4.3.V4: file is v3 format (version=3); re-export from Blender to produce a v4 file (version=4). "
+       "v3 cannot carry per-key interpolation (LINEAR / BEZIER / CONSTANT) tags."},
       {"version_5", "§4.3.2: unsupported version 5 (reader supports only version 4)"},
       {"flags", "§4.3.3: nonzero flags 0x00000010 (reserved — this file declares features the reader cannot honour)"},
       {"corner_count_and_bone_count",
        "§4.3.0: corner_count = 70000 exceeds u16 max (65535); v4 cannot address it. File is malformed or corrupted."},
-      {"side_count", "§4.3.0: side_count = 65536 exceeds u16 max (65535); v4 cannot address it. File is malformed or corrupted."},
+      {"side_count",
+       "§4.3.0: side_count = 65536 exceeds u16 max (65535); v4 cannot address it. File is malformed or corrupted."},
       {"bone_count",
-       "§4.3.B1: bone_count = 300 exceeds the u8 cap (255). File is malformed or violates the per-bone reference width."},
+       "§4.3.B1: bone_count = 300 exceeds the u8 cap (255). File is malformed or violates the per-bone reference "
+       "width."},
       {"corner_attr_without_bones",
-       "§4.3.4: reader rejects files with corner attributes (corner_attr=1) when no skeleton is present (bone_count=0)"},
+       "§4.3.4: reader rejects files with corner attributes (corner_attr=1) when no skeleton is present "
+       "(bone_count=0)"},
       {"material_empty", "§4.3.M2: material[1] has empty name (illegal — breaks round-trip)"},
       {"material_only_bom", "§4.3.M2: material[0] has empty name (illegal — breaks round-trip)"},
       {"material_not_utf8", "truncated or malformed file: The encoded data was not valid for encoding utf-8"},
-      {"material_past_end", "truncated or malformed file: read past end of buffer: wanted 5 byte(s) at offset 52, only 2 remain"},
+      {"material_past_end",
+       "truncated or malformed file: read past end of buffer: wanted 5 byte(s) at offset 52, only 2 remain"},
       {"edge_not_canonical", "§4.3.6: edge[1] = (5, 5) is not canonical (need a < b)"},
       {"edge_out_of_range", "§4.3.6: edge[0].b = 9 out of range (corner_count=9)"},
       {"side_kind_5", "§4.3.5: side[1].kind = 5 (reader accepts only triangles (3) or quads (4))"},
@@ -154,10 +169,13 @@ const std::vector<Case>& cases() {
       {"triangle_open_cycle", "§4.3.8: side[0] edges (0, 3, 1) do not form a closed corner cycle"},
       {"quad_open_cycle", "§4.3.8: side[0] edges (0, 2, 1, 3) do not form a closed corner cycle"},
       {"bone_empty_name", "§4.3.B2: bones[0] has empty name"},
-      {"bone_parent_self", "§4.3.B3: bones[0].parent_index = 0 violates DAG ordering (must be < 0 for a child, or 0xff for a root)"},
-      {"bone_parent_later", "§4.3.B3: bones[1].parent_index = 2 violates DAG ordering (must be < 1 for a child, or 0xff for a root)"},
-      {"total_frames_70000", "§4.3.A2: total_frame_count = 70000 exceeds u16 max (every frame_index is u16, so the "
-                             "timeline cannot exceed 65535 frames)"},
+      {"bone_parent_self",
+       "§4.3.B3: bones[0].parent_index = 0 violates DAG ordering (must be < 0 for a child, or 0xff for a root)"},
+      {"bone_parent_later",
+       "§4.3.B3: bones[1].parent_index = 2 violates DAG ordering (must be < 1 for a child, or 0xff for a root)"},
+      {"total_frames_70000",
+       "§4.3.A2: total_frame_count = 70000 exceeds u16 max (every frame_index is u16, so the "
+       "timeline cannot exceed 65535 frames)"},
       {"frame_rate_0", "§4.3.A3: frame_rate = 0 is invalid (would divide-by-zero in the sampler)"},
       {"default_mode_3", "§4.3.V2: tracks[0].rotation_default_mode = 3 not in {LINEAR=0, BEZIER=1, CONSTANT=2}"},
       {"key_frame_past_end", "§4.3.A4: tracks[0].translation_keys[1].frame_index = 10 out of range [0, 10)"},
@@ -171,7 +189,8 @@ const std::vector<Case>& cases() {
       {"attribute_empty_name", "§4.3.A2: side_attribute[1] has empty name"},
       {"attribute_tag_0", "§4.3.10: loop_attribute[0] (weird) has unknown type_tag 0"},
       {"attribute_tag_14", "§4.3.10: edge_attribute[0] (weird) has unknown type_tag 14"},
-      {"attribute_duplicate", "§4.3.A3: loop_attribute[1].name = UV duplicates a previous attribute in the same domain"},
+      {"attribute_duplicate",
+       "§4.3.A3: loop_attribute[1].name = UV duplicates a previous attribute in the same domain"},
       {"sharp_as_int", "§4.3.A6.E1: edge_attribute 'sharp' has type_tag 2 (INT); must be 8 (BOOL_PACKED)"},
       {"seam_as_bool", "§4.3.A6.E2: edge_attribute 'seam' has type_tag 1 (BOOL); must be 8 (BOOL_PACKED)"},
       {"material_as_float", "§4.3.A5: side_attribute 'material' has type_tag 3 (FLOAT); must be 2 (INT)"},
@@ -185,16 +204,22 @@ const std::vector<Case>& cases() {
       {"normal_as_vec3", "§4.3.A6.L3: loop_attribute 'Custom Normal' has type_tag 5 (VEC3); must be 11 (NORMAL_OCT)"},
       {"material_out_of_range", "§4.3.A5: side_attribute 'material'.data[1] = 2 out of range (material_count=2)"},
       {"material_without_materials", "§4.3.A5: side_attribute 'material'.data[0] = 0 out of range (material_count=0)"},
-      {"bone_index_out_of_range", "§4.3.B5: corner_attribute 'Bone Indices'.data[2][3] = 1 out of range (bone_count=1)"},
-      {"weights_without_indices", "§4.3.B6: corner_attribute 'Bone Weights' present but 'Bone Indices' absent — "
-                                  "skinning attributes must come together"},
-      {"indices_without_weights", "§4.3.B6: corner_attribute 'Bone Indices' present but 'Bone Weights' absent — "
-                                  "skinning attributes must come together"},
-      {"trailing_zero", "§4.3.9: 1 trailing byte(s) after the last section — file is longer than the size formula predicts"},
-      {"triangle_cut", "truncated or malformed file: read past end of buffer: wanted 2 byte(s) at offset 84, only 1 remain"},
+      {"bone_index_out_of_range",
+       "§4.3.B5: corner_attribute 'Bone Indices'.data[2][3] = 1 out of range (bone_count=1)"},
+      {"weights_without_indices",
+       "§4.3.B6: corner_attribute 'Bone Weights' present but 'Bone Indices' absent — "
+       "skinning attributes must come together"},
+      {"indices_without_weights",
+       "§4.3.B6: corner_attribute 'Bone Indices' present but 'Bone Weights' absent — "
+       "skinning attributes must come together"},
+      {"trailing_zero",
+       "§4.3.9: 1 trailing byte(s) after the last section — file is longer than the size formula predicts"},
+      {"triangle_cut",
+       "truncated or malformed file: read past end of buffer: wanted 2 byte(s) at offset 84, only 1 remain"},
       {"attribute_counts_huge",
        "truncated or malformed file: read past end of buffer: wanted 4 byte(s) at offset 48, only 0 remain"},
-      {"payload_past_end", "truncated or malformed file: read past end of buffer: wanted 1 byte(s) at offset 109, only 0 remain"},
+      {"payload_past_end",
+       "truncated or malformed file: read past end of buffer: wanted 1 byte(s) at offset 109, only 0 remain"},
   };
   return table;
 }
@@ -245,8 +270,13 @@ TEST(ReadQesh, RepairedAndDefaultedValues) {
   };
   const QeshModel clipped = read("clip_start_after_end");
   ASSERT_EQ(clipped.clips.size(), 1u);
-  EXPECT_EQ(clipped.clips[0], (QeshClip{.name = "jump", .startFrame = 7, .endFrame = 7, .flags = 0,
-                                        .rawStartFrame = 10, .rawEndFrame = 5, .rawFlags = 0}));
+  EXPECT_EQ(clipped.clips[0], (QeshClip{.name = "jump",
+                                        .startFrame = 7,
+                                        .endFrame = 7,
+                                        .flags = 0,
+                                        .rawStartFrame = 10,
+                                        .rawEndFrame = 5,
+                                        .rawFlags = 0}));
   const QeshModel dup = read("clip_duplicate_name");
   ASSERT_EQ(dup.clips.size(), 1u);
   EXPECT_EQ(dup.clips[0].endFrame, 3u);

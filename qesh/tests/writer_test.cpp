@@ -23,7 +23,9 @@ using testing::Bytes;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 QeshAttribute attr(std::string name, QeshTypeTag tag, AttributeValues values) {
-  return QeshAttribute{.name = std::move(name), .typeTag = tag_value(tag), .components = tag_components(tag_value(tag)),
+  return QeshAttribute{.name = std::move(name),
+                       .typeTag = tag_value(tag),
+                       .components = tag_components(tag_value(tag)),
                        .values = std::move(values)};
 }
 
@@ -39,8 +41,9 @@ QeshModel base() {
   m.cornerCount = 5, m.edgeCount = 6, m.sideCount = 2, m.loopCount = 7, m.boneCount = 2;
   m.materials = {"stone", "moss"};
   QeshSkeleton& s = m.skeleton.emplace();
-  s.bones = {QeshBone{.name = "root", .parentIndex = 255, .length = 1},
-             QeshBone{.name = "arm", .parentIndex = 0, .translation = {0, 0.5, 0}, .rotation = {0, 0, 1, 0}, .length = 0.5}};
+  s.bones = {
+      QeshBone{.name = "root", .parentIndex = 255, .length = 1},
+      QeshBone{.name = "arm", .parentIndex = 0, .translation = {0, 0.5, 0}, .rotation = {0, 0, 1, 0}, .length = 0.5}};
   s.roots = {0};
   QeshAnimation& a = m.animation.emplace();
   a.frameRate = 30;
@@ -72,9 +75,9 @@ TEST(WriteQesh, BaseModelWritesAndReadsBack) {
   const QeshModel back = read_back(*bytes);
   EXPECT_EQ(back.corners, base().corners);
   EXPECT_EQ(back.skeleton->bones[1].rotation, (std::array<double, 4>{0, 0, 1, 0}));
-  EXPECT_EQ(back.animation->tracks[0].translationKeys, (std::vector<QeshTranslationKey>{
-                                                           {.frame = 0, .value = {0, 0, 0}, .rawMode = 0},
-                                                           {.frame = 10, .value = {0, 1, 0}, .mode = 1, .rawMode = 1}}));
+  EXPECT_EQ(back.animation->tracks[0].translationKeys,
+            (std::vector<QeshTranslationKey>{{.frame = 0, .value = {0, 0, 0}, .rawMode = 0},
+                                             {.frame = 10, .value = {0, 1, 0}, .mode = 1, .rawMode = 1}}));
   EXPECT_EQ(back.clips[0].endFrame, 39u);
   EXPECT_EQ(*write_qesh(back), *bytes);
 }
@@ -90,20 +93,25 @@ TEST(WriteQesh, EveryCheckSaysWhatIsWrong) {
   } cases[] = {
       {"corners not triples", [](QeshModel& m) { m.corners.pop_back(); },
        "corners has 14 entries, which is not a whole number of xyz triples"},
-      {"edges odd", [](QeshModel& m) { m.edges.pop_back(); }, "edges has 11 entries, which is not a whole number of index pairs"},
+      {"edges odd", [](QeshModel& m) { m.edges.pop_back(); },
+       "edges has 11 entries, which is not a whole number of index pairs"},
       {"cornerCount", [](QeshModel& m) { m.cornerCount = 9; }, "cornerCount says 9 but the data holds 5"},
       {"edgeCount", [](QeshModel& m) { m.edgeCount = 0; }, "edgeCount says 0 but the data holds 6"},
       {"sideCount", [](QeshModel& m) { m.sideCount = 3; }, "sideCount says 3 but the data holds 2"},
       {"corner count cap", [](QeshModel& m) { m.corners.resize(3 * 65536), m.cornerCount = 65536; },
        "§4.3.0: corner_count = 65536 exceeds the u16 max (65535); the format cannot address it"},
-      {"side count cap",
-       [](QeshModel& m) { m.sideKinds.resize(65536, 3), m.sideCount = 65536; },
+      {"side count cap", [](QeshModel& m) { m.sideKinds.resize(65536, 3), m.sideCount = 65536; },
        "§4.3.0: side_count = 65536 exceeds the u16 max (65535); the format cannot address it"},
-      {"edge not canonical", [](QeshModel& m) { m.edges[8] = 4; }, "§4.3.6: edge[4] = (4, 4) is not canonical (need a < b)"},
-      {"edge out of range", [](QeshModel& m) { m.edges[9] = 5; }, "§4.3.6: edge[4].b = 5 out of range (corner_count=5)"},
-      {"kind", [](QeshModel& m) { m.sideKinds[1] = 5; }, "§4.3.5: side[1].kind = 5 (only triangles (3) and quads (4) exist)"},
-      {"side edge count", [](QeshModel& m) { m.sideEdges.pop_back(); }, "sideEdges holds 6 entries but the side kinds sum to 7"},
-      {"side edge range", [](QeshModel& m) { m.sideEdges[2] = 9; }, "§4.3.7: sideEdges[2] = 9 out of range (edge_count=6)"},
+      {"edge not canonical", [](QeshModel& m) { m.edges[8] = 4; },
+       "§4.3.6: edge[4] = (4, 4) is not canonical (need a < b)"},
+      {"edge out of range", [](QeshModel& m) { m.edges[9] = 5; },
+       "§4.3.6: edge[4].b = 5 out of range (corner_count=5)"},
+      {"kind", [](QeshModel& m) { m.sideKinds[1] = 5; },
+       "§4.3.5: side[1].kind = 5 (only triangles (3) and quads (4) exist)"},
+      {"side edge count", [](QeshModel& m) { m.sideEdges.pop_back(); },
+       "sideEdges holds 6 entries but the side kinds sum to 7"},
+      {"side edge range", [](QeshModel& m) { m.sideEdges[2] = 9; },
+       "§4.3.7: sideEdges[2] = 9 out of range (edge_count=6)"},
       {"side touches three corners", [](QeshModel& m) { m.sideEdges = {0, 1, 0, 1, 2, 4, 5}; },
        "§4.3.8: side[0] edges (0, 1, 0, 1) touch 3 corners; a quad must touch 4"},
       {"side not a cycle", [](QeshModel& m) { m.sideEdges = {0, 1, 2, 3, 2, 5, 3}; },
@@ -117,12 +125,14 @@ TEST(WriteQesh, EveryCheckSaysWhatIsWrong) {
        "material[1] is not valid UTF-8, which the reader refuses"},
       {"too many bones", [](QeshModel& m) { m.skeleton->bones.resize(256, m.skeleton->bones[0]); },
        "§4.3.B1: bone_count = 256 exceeds the u8 cap (255)"},
-      {"bone empty name", [](QeshModel& m) { m.skeleton->bones[1].name.clear(); }, "§4.3.B2: bones[1] has an empty name"},
+      {"bone empty name", [](QeshModel& m) { m.skeleton->bones[1].name.clear(); },
+       "§4.3.B2: bones[1] has an empty name"},
       {"bone name bom", [](QeshModel& m) { m.skeleton->bones[1].name = "\xEF\xBB\xBF"; },
        "bones[1].name begins with the bytes EF BB BF, which the reader drops from a name"},
       {"bone parent", [](QeshModel& m) { m.skeleton->bones[0].parentIndex = 0; },
        "§4.3.B3: bones[0].parentIndex = 0 violates DAG ordering (must be < 0, or 0xff for a root)"},
-      {"bone 0 with a parent", [](QeshModel& m) { m.skeleton->bones.resize(1), m.skeleton->bones[0].parentIndex = 254; },
+      {"bone 0 with a parent",
+       [](QeshModel& m) { m.skeleton->bones.resize(1), m.skeleton->bones[0].parentIndex = 254; },
        "§4.3.B3: bones[0].parentIndex = 254 violates DAG ordering (must be < 0, or 0xff for a root)"},
       {"no bones", [](QeshModel& m) { m.skeleton->bones.clear(); }, "§4.3.B3: skeleton has no root bone"},
       {"corner attributes without skeleton", [](QeshModel& m) { m.skeleton.reset(); },
@@ -131,7 +141,10 @@ TEST(WriteQesh, EveryCheckSaysWhatIsWrong) {
        "§4.3.A2: a loop attribute has an empty name"},
       {"attribute key", [](QeshModel& m) { m.loopAttributes.get("UV")->name = "uv"; },
        "loop attribute is keyed 'UV' but names itself 'uv'; the map key is what the reader will look it up by"},
-      {"attribute name bom", [](QeshModel& m) { m.edgeAttributes.insert("\xEF\xBB\xBFsharp", attr("\xEF\xBB\xBFsharp", QeshTypeTag::Int, U32Values{})); },
+      {"attribute name bom",
+       [](QeshModel& m) {
+         m.edgeAttributes.insert("\xEF\xBB\xBFsharp", attr("\xEF\xBB\xBFsharp", QeshTypeTag::Int, U32Values{}));
+       },
        "edge_attribute[0].name begins with the bytes EF BB BF, which the reader drops from a name"},
       {"unknown tag", [](QeshModel& m) { m.edgeAttributes.insert("x", QeshAttribute{.name = "x", .typeTag = 14}); },
        "§4.3.10: edge attribute 'x' has unknown type_tag 14"},
@@ -141,24 +154,41 @@ TEST(WriteQesh, EveryCheckSaysWhatIsWrong) {
        "§4.3.A6: side attribute 'material' has type_tag 3 (FLOAT); the format pins it to 2 (INT)"},
       {"pinned tag of a loop", [](QeshModel& m) { m.loopAttributes.get("UV")->typeTag = 4; },
        "§4.3.A6: loop attribute 'UV' has type_tag 4 (VEC2); the format pins it to 9 (UV16)"},
-      {"material value", [](QeshModel& m) { m.sideAttributes.get("material")->values = U32Values{0, 2}; },
+      {"material value",
+       [](QeshModel& m) {
+         m.sideAttributes.get("material")->values = U32Values{0, 2};
+       },
        "§4.3.A5: side_attribute 'material'[1] = 2 out of range (material_count=2)"},
-      {"material NaN", [](QeshModel& m) { m.sideAttributes.get("material")->values = F32Values{NAN, 0}; },
+      {"material NaN",
+       [](QeshModel& m) {
+         m.sideAttributes.get("material")->values = F32Values{NAN, 0};
+       },
        "§4.3.A5: side_attribute 'material'[0] = NaN out of range (material_count=2)"},
-      {"material negative", [](QeshModel& m) { m.sideAttributes.get("material")->values = F32Values{0, -0.5f}; },
+      {"material negative",
+       [](QeshModel& m) {
+         m.sideAttributes.get("material")->values = F32Values{0, -0.5f};
+       },
        "§4.3.A5: side_attribute 'material'[1] = -0.5 out of range (material_count=2)"},
       {"material missing", [](QeshModel& m) { m.sideAttributes.get("material")->values = U32Values{1}; },
        "§4.3.A5: side_attribute 'material'[1] = undefined out of range (material_count=2)"},
-      {"bone index as written", [](QeshModel& m) { m.cornerAttributes.get("Bone Indices")->values = F32Values(20, 258); },
+      {"bone index as written",
+       [](QeshModel& m) { m.cornerAttributes.get("Bone Indices")->values = F32Values(20, 258); },
        "§4.3.B5: corner_attribute 'Bone Indices'.data[0][0] = 2 out of range (bone_count=2)"},
-      {"bone index missing reads as 0", [](QeshModel& m) { m.cornerAttributes.get("Bone Indices")->values = U8Values{}; },
-       ""},
-      {"weights alone", [](QeshModel& m) { m.cornerAttributes = {}, m.cornerAttributes.insert("Bone Weights", attr("Bone Weights", QeshTypeTag::BoneWeightsU8, U8Values{})); },
-       "§4.3.B6: corner_attribute 'Bone Weights' present but 'Bone Indices' absent — skinning attributes must come together"},
+      {"bone index missing reads as 0",
+       [](QeshModel& m) { m.cornerAttributes.get("Bone Indices")->values = U8Values{}; }, ""},
+      {"weights alone",
+       [](QeshModel& m) {
+         m.cornerAttributes = {},
+         m.cornerAttributes.insert("Bone Weights", attr("Bone Weights", QeshTypeTag::BoneWeightsU8, U8Values{}));
+       },
+       "§4.3.B6: corner_attribute 'Bone Weights' present but 'Bone Indices' absent — skinning attributes must come "
+       "together"},
       {"total frames", [](QeshModel& m) { m.animation->totalFrameCount = 70000; },
        "§4.3.A2: total_frame_count = 70000 exceeds the u16 max"},
-      {"frame rate", [](QeshModel& m) { m.animation->frameRate = 0; }, "§4.3.A3: frame_rate = 0 would divide by zero in every sampler"},
-      {"frame rate with no frames", [&](QeshModel& m) { m.animation->frameRate = 0, m.animation->totalFrameCount = 0, m.animation->tracks.clear(); },
+      {"frame rate", [](QeshModel& m) { m.animation->frameRate = 0; },
+       "§4.3.A3: frame_rate = 0 would divide by zero in every sampler"},
+      {"frame rate with no frames",
+       [&](QeshModel& m) { m.animation->frameRate = 0, m.animation->totalFrameCount = 0, m.animation->tracks.clear(); },
        ""},
       {"key past the end", [&](QeshModel& m) { key(m, 1).frame = 40; },
        "§4.3.A4: tracks[1].rotation_keys[0].frame = 40 is outside [0, 40)"},
@@ -172,8 +202,10 @@ TEST(WriteQesh, EveryCheckSaysWhatIsWrong) {
        "§4.3.V1: tracks[1].rotation_keys[0].mode = 3 (effective 3) not in {LINEAR, BEZIER, CONSTANT}"},
       {"stored key mode 255 takes the default", [&](QeshModel& m) { key(m, 1).rawMode = 255, key(m, 1).mode = 9; }, ""},
       {"clip empty name", [](QeshModel& m) { m.clips[0].name.clear(); }, "§4.3.C6: clips[0] has an empty name"},
-      {"clip name not UTF-8", [](QeshModel& m) { m.clips[0].name = "\xFF"; }, "clips[0].name is not valid UTF-8, which the reader refuses"},
-      {"too many clips", [](QeshModel& m) { m.clips.resize(65536, m.clips[0]); }, "§4.3.C3: 65536 clips exceeds the u16 max"},
+      {"clip name not UTF-8", [](QeshModel& m) { m.clips[0].name = "\xFF"; },
+       "clips[0].name is not valid UTF-8, which the reader refuses"},
+      {"too many clips", [](QeshModel& m) { m.clips.resize(65536, m.clips[0]); },
+       "§4.3.C3: 65536 clips exceeds the u16 max"},
       {"tracks for bones", [](QeshModel& m) { m.animation->tracks.resize(3); },
        "animation has 3 track(s) for 2 bone(s); the format stores exactly one track per bone"},
       {"position range", [](QeshModel& m) { m.corners[4] = 32; },
@@ -184,16 +216,23 @@ TEST(WriteQesh, EveryCheckSaysWhatIsWrong) {
        "position component is -Infinity, which has no encoding"},
       {"length", [](QeshModel& m) { m.skeleton->bones[0].length = 64; },
        "lengthU16Fixed: 64 m is outside the u16 range (0 .. 63.9990234375 m)"},
-      {"rotation zero", [](QeshModel& m) { m.skeleton->bones[1].rotation = {0, 0, 0, 0}; },
+      {"rotation zero",
+       [](QeshModel& m) {
+         m.skeleton->bones[1].rotation = {0, 0, 0, 0};
+       },
        "quatI16: zero-length quaternion has no direction to encode"},
-      {"stored rotation wins", [](QeshModel& m) { m.skeleton->bones[1].rotation = {0, 0, 0, 0}, m.skeleton->bones[1].rawRotation = {{0, 0, 0, 0}}; },
+      {"stored rotation wins",
+       [](QeshModel& m) {
+         m.skeleton->bones[1].rotation = {0, 0, 0, 0}, m.skeleton->bones[1].rawRotation = {{0, 0, 0, 0}};
+       },
        ""},
       {"UV range", [&](QeshModel& m) { (*uv(m))[3] = 8; },
        "UV component 8 is outside the i16 range at scale 4096 (limit +/-7.999755859375)"},
       {"UV odd", [&](QeshModel& m) { uv(m)->resize(13); }, "UV component is undefined, which has no encoding"},
       {"UV odd, its u out of range", [&](QeshModel& m) { uv(m)->resize(13), uv(m)->back() = -9; },
        "UV component -9 is outside the i16 range at scale 4096 (limit +/-7.999755859375)"},
-      {"the first failing check decides", [](QeshModel& m) { m.corners[0] = NAN, m.edges[0] = 1, m.clips[0].name.clear(); },
+      {"the first failing check decides",
+       [](QeshModel& m) { m.corners[0] = NAN, m.edges[0] = 1, m.clips[0].name.clear(); },
        "§4.3.6: edge[0] = (1, 1) is not canonical (need a < b)"},
   };
   for (const auto& c : cases) {
@@ -223,7 +262,8 @@ TEST(WriteQesh, PrimitivesRefuseWhatHasNoEncoding) {
     return "";
   };
   EXPECT_EQ(refusal([](binio::ByteWriter& w) { w.writeMagic(u"QES"); }), "magic must be exactly 4 characters; got 3");
-  EXPECT_EQ(refusal([](binio::ByteWriter& w) { w.writeMagic(u"QESH\u00e9"); }), "magic must be exactly 4 characters; got 5");
+  EXPECT_EQ(refusal([](binio::ByteWriter& w) { w.writeMagic(u"QESH\u00e9"); }),
+            "magic must be exactly 4 characters; got 5");
   EXPECT_EQ(refusal([](binio::ByteWriter& w) { w.writeAttributeData(QeshAttribute{.name = "odd", .typeTag = 99}, 1); }),
             "attribute 'odd' has type_tag 99, which has no encoding");
   binio::ByteWriter magic(0);
@@ -285,8 +325,9 @@ TEST(WriteQesh, Layout) {
   const auto& normal = *back.loopAttributes.get("Custom Normal");
   EXPECT_EQ(std::vector<std::int16_t>(normal.rawNormals->begin(), normal.rawNormals->begin() + 2),
             (std::vector<std::int16_t>{32767, 32767}));
-  EXPECT_EQ(std::vector<float>(std::get<F32Values>(normal.values).begin(), std::get<F32Values>(normal.values).begin() + 3),
-            (std::vector<float>{0, 0, -1}));
+  EXPECT_EQ(
+      std::vector<float>(std::get<F32Values>(normal.values).begin(), std::get<F32Values>(normal.values).begin() + 3),
+      (std::vector<float>{0, 0, -1}));
   // Missing normals count as NaN and store (0, 0); missing colours store 0.
   EXPECT_EQ(normal.rawNormals->back(), 0);
   EXPECT_EQ(std::get<U8Values>(back.loopAttributes.get("Color")->values),
@@ -297,10 +338,12 @@ TEST(WriteQesh, Layout) {
   QeshAttribute oct = attr("Custom Normal", QeshTypeTag::NormalOct, F32Values(21, 0));
   oct.rawNormals = std::vector<std::int16_t>(13, 5);
   n.loopAttributes.insert("Custom Normal", oct);
-  EXPECT_EQ(*read_back(*write_qesh(n)).loopAttributes.get("Custom Normal")->rawNormals, std::vector<std::int16_t>(14, 0));
+  EXPECT_EQ(*read_back(*write_qesh(n)).loopAttributes.get("Custom Normal")->rawNormals,
+            std::vector<std::int16_t>(14, 0));
   oct.rawNormals = std::vector<std::int16_t>(14, -5);
   n.loopAttributes.insert("Custom Normal", oct);
-  EXPECT_EQ(*read_back(*write_qesh(n)).loopAttributes.get("Custom Normal")->rawNormals, std::vector<std::int16_t>(14, -5));
+  EXPECT_EQ(*read_back(*write_qesh(n)).loopAttributes.get("Custom Normal")->rawNormals,
+            std::vector<std::int16_t>(14, -5));
 }
 
 // Every accepted Python fixture writes back byte for byte, except where the reader repaired
@@ -460,22 +503,48 @@ TEST(WriteQesh, WhateverTheWriterAcceptsReadsBack) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   auto pick = [&](auto& list) -> auto& { return list[std::size_t(random.below(int(list.size())))]; };
   const std::vector<std::function<void(QeshModel&)>> faults = {
-      [&](QeshModel& m) { if (!m.corners.empty()) pick(m.corners) = random.chance(0.5) ? nan : 40.0f; },
-      [&](QeshModel& m) { if (!m.edges.empty()) pick(m.edges) = std::uint16_t(random.below(40)); },
-      [&](QeshModel& m) { if (!m.sideKinds.empty()) pick(m.sideKinds) = std::uint8_t(random.below(6)); },
-      [&](QeshModel& m) { if (!m.sideEdges.empty()) pick(m.sideEdges) = std::uint16_t(random.below(int(m.edgeCount) + 2)); },
-      [&](QeshModel& m) { if (m.sideEdges.size() > 1) std::swap(m.sideEdges[0], pick(m.sideEdges)); },
+      [&](QeshModel& m) {
+        if (!m.corners.empty()) pick(m.corners) = random.chance(0.5) ? nan : 40.0f;
+      },
+      [&](QeshModel& m) {
+        if (!m.edges.empty()) pick(m.edges) = std::uint16_t(random.below(40));
+      },
+      [&](QeshModel& m) {
+        if (!m.sideKinds.empty()) pick(m.sideKinds) = std::uint8_t(random.below(6));
+      },
+      [&](QeshModel& m) {
+        if (!m.sideEdges.empty()) pick(m.sideEdges) = std::uint16_t(random.below(int(m.edgeCount) + 2));
+      },
+      [&](QeshModel& m) {
+        if (m.sideEdges.size() > 1) std::swap(m.sideEdges[0], pick(m.sideEdges));
+      },
       [&](QeshModel& m) { m.corners.resize(m.corners.size() + 3), m.cornerCount += random.below(2); },
       [&](QeshModel& m) { m.materials.push_back(random.chance(0.5) ? "" : "\xEF\xBB\xBFm"); },
-      [&](QeshModel& m) { if (!m.materials.empty()) pick(m.materials) = "\xC0\x80"; },
-      [&](QeshModel& m) { if (m.skeleton) pick(m.skeleton->bones).parentIndex = std::uint8_t(random.below(256)); },
-      [&](QeshModel& m) { if (m.skeleton) pick(m.skeleton->bones).rotation = {0, 0, 0, 0}; },
-      [&](QeshModel& m) { if (m.skeleton) pick(m.skeleton->bones).length = random.chance(0.5) ? -1 : 64; },
-      [&](QeshModel& m) { if (m.skeleton) pick(m.skeleton->bones).name = random.chance(0.5) ? "" : "\xEF\xBB\xBF"; },
+      [&](QeshModel& m) {
+        if (!m.materials.empty()) pick(m.materials) = "\xC0\x80";
+      },
+      [&](QeshModel& m) {
+        if (m.skeleton) pick(m.skeleton->bones).parentIndex = std::uint8_t(random.below(256));
+      },
+      [&](QeshModel& m) {
+        if (m.skeleton) pick(m.skeleton->bones).rotation = {0, 0, 0, 0};
+      },
+      [&](QeshModel& m) {
+        if (m.skeleton) pick(m.skeleton->bones).length = random.chance(0.5) ? -1 : 64;
+      },
+      [&](QeshModel& m) {
+        if (m.skeleton) pick(m.skeleton->bones).name = random.chance(0.5) ? "" : "\xEF\xBB\xBF";
+      },
       [&](QeshModel& m) { m.skeleton.reset(); },
-      [&](QeshModel& m) { if (m.animation) m.animation->totalFrameCount = std::uint32_t(random.below(3)); },
-      [&](QeshModel& m) { if (m.animation) m.animation->frameRate = 0; },
-      [&](QeshModel& m) { if (m.animation) m.animation->tracks.resize(std::size_t(random.below(4))); },
+      [&](QeshModel& m) {
+        if (m.animation) m.animation->totalFrameCount = std::uint32_t(random.below(3));
+      },
+      [&](QeshModel& m) {
+        if (m.animation) m.animation->frameRate = 0;
+      },
+      [&](QeshModel& m) {
+        if (m.animation) m.animation->tracks.resize(std::size_t(random.below(4)));
+      },
       [&](QeshModel& m) {
         if (m.animation && !m.animation->tracks.empty()) {
           QeshTrack& t = pick(m.animation->tracks);
@@ -490,26 +559,40 @@ TEST(WriteQesh, WhateverTheWriterAcceptsReadsBack) {
           }
         }
       },
-      [&](QeshModel& m) { m.clips.push_back(QeshClip{.name = m.clips.empty() || random.chance(0.3) ? "" : m.clips[0].name,
-                                                     .startFrame = std::uint32_t(random.below(100)),
-                                                     .endFrame = std::uint32_t(random.below(100)),
-                                                     .flags = std::uint8_t(random.below(256))}); },
+      [&](QeshModel& m) {
+        m.clips.push_back(QeshClip{.name = m.clips.empty() || random.chance(0.3) ? "" : m.clips[0].name,
+                                   .startFrame = std::uint32_t(random.below(100)),
+                                   .endFrame = std::uint32_t(random.below(100)),
+                                   .flags = std::uint8_t(random.below(256))});
+      },
       [&](QeshModel& m) {
         AttributeDomain d = kAttributeDomains[random.below(4)];
         const std::uint32_t tag = std::uint32_t(random.below(15));
         const std::string key = random.chance(0.5) ? random.name() : "UV";
-        QeshAttribute a{.name = random.chance(0.9) ? key : random.name(), .typeTag = tag,
-                        .components = std::max(1u, tag_components(tag)), .values = random.values(is_known_tag(tag) ? tag : 1, 3)};
+        QeshAttribute a{.name = random.chance(0.9) ? key : random.name(),
+                        .typeTag = tag,
+                        .components = std::max(1u, tag_components(tag)),
+                        .values = random.values(is_known_tag(tag) ? tag : 1, 3)};
         m.attributes(d).insert(key, std::move(a));
       },
       [&](QeshModel& m) {
-        if (QeshAttribute* mat = m.sideAttributes.get("material")) mat->values = F32Values(m.sideCount, float(random.below(5)) - 1.5f);
+        if (QeshAttribute* mat = m.sideAttributes.get("material"))
+          mat->values = F32Values(m.sideCount, float(random.below(5)) - 1.5f);
       },
       [&](QeshModel& m) {
-        if (QeshAttribute* idx = m.cornerAttributes.get("Bone Indices")) idx->values = F32Values(4 * m.cornerCount, float(random.below(300)));
+        if (QeshAttribute* idx = m.cornerAttributes.get("Bone Indices"))
+          idx->values = F32Values(4 * m.cornerCount, float(random.below(300)));
       },
-      [&](QeshModel& m) { if (m.cornerAttributes.contains("Bone Weights")) m.cornerAttributes = {}, m.cornerAttributes.insert("Bone Indices", QeshAttribute{.name = "Bone Indices", .typeTag = 13, .components = 4}); },
-      [&](QeshModel& m) { if (QeshAttribute* uv = m.loopAttributes.get("UV"); uv && m.loopCount) uv->values = F32Values(2 * m.loopCount - random.below(2), random.chance(0.5) ? 7.9f : 8.5f); },
+      [&](QeshModel& m) {
+        if (m.cornerAttributes.contains("Bone Weights"))
+          m.cornerAttributes = {},
+          m.cornerAttributes.insert("Bone Indices",
+                                    QeshAttribute{.name = "Bone Indices", .typeTag = 13, .components = 4});
+      },
+      [&](QeshModel& m) {
+        if (QeshAttribute* uv = m.loopAttributes.get("UV"); uv && m.loopCount)
+          uv->values = F32Values(2 * m.loopCount - random.below(2), random.chance(0.5) ? 7.9f : 8.5f);
+      },
   };
   int accepted = 0, refused = 0;
   for (int i = 0; i < 10000; ++i) {

@@ -55,9 +55,9 @@ TEST(DistanceFieldSize, FollowsTheSettingsAndTheSourceAspect) {
     std::uint32_t sw, sh, width, height, padding;
     std::uint64_t want_w, want_h;
   } cases[] = {
-      {200, 100, 50, 0, 0, 50, 25},  {1000, 3, 0, 1, 0, 333, 1}, {30, 20, 0, 0, 0, 30, 20},
-      {30, 20, 7, 9, 0, 7, 9},        {30, 20, 0, 0, 3, 36, 26}, {3, 1000, 1, 0, 0, 1, 333},
-      {1000, 1, 0, 0, 0, 1000, 1},    {100, 1, 10, 0, 0, 10, 1},  // a height of 0 becomes 1
+      {200, 100, 50, 0, 0, 50, 25}, {1000, 3, 0, 1, 0, 333, 1}, {30, 20, 0, 0, 0, 30, 20},
+      {30, 20, 7, 9, 0, 7, 9},      {30, 20, 0, 0, 3, 36, 26},  {3, 1000, 1, 0, 0, 1, 333},
+      {1000, 1, 0, 0, 0, 1000, 1},  {100, 1, 10, 0, 0, 10, 1},  // a height of 0 becomes 1
   };
   for (const Case& c : cases) {
     SdfSettings s;
@@ -131,8 +131,8 @@ TEST(DistanceFieldDownscale, EveryFilterKeepsAStraightEdgeInPlace) {
           for (std::size_t y = 0; y < 4; ++y)
             for (std::size_t x = 1; x < 11; ++x)
               EXPECT_NEAR(f.values[y * 12 + x], 4.5f - float(x), 1e-5f)
-                  << "mask " << int(mask) << " method " << int(method) << " n " << upscale << " mode "
-                  << int(mode) << " at " << x << "," << y;
+                  << "mask " << int(mask) << " method " << int(method) << " n " << upscale << " mode " << int(mode)
+                  << " at " << x << "," << y;
         }
       }
     }
@@ -180,7 +180,7 @@ double disc_area(double cx, double cy, double r, double x0, double y0, double x1
     const double a = cuts[i], b = cuts[i + 1], m = (a + b) / 2;
     const double s = std::sqrt(std::max(0.0, r * r - (m - cx) * (m - cx)));
     const double chord = half_chord_integral(b - cx) - half_chord_integral(a - cx);
-    const bool top_is_circle = cy + s < y1, bottom_is_circle = cy - s > y0;
+    const bool top_is_circle = cy + s<y1, bottom_is_circle = cy - s> y0;
     if (std::min(y1, cy + s) <= std::max(y0, cy - s)) continue;
     const double top = top_is_circle ? cy * (b - a) + chord : y1 * (b - a);
     const double bottom = bottom_is_circle ? cy * (b - a) - chord : y0 * (b - a);
@@ -215,10 +215,9 @@ TEST(DistanceFieldSmoothMask, ADrawnDiscMeasuresWithinATenthOfATexel) {
         }
       }
     }
-    std::printf("disc, %s: largest error %.4f output texel\n",
-                m.method == SdfMethod::Exact ? "exact" : "antialiased", worst);
-    RecordProperty(m.method == SdfMethod::Exact ? "exact_max_error" : "antialiased_max_error",
-                   std::to_string(worst));
+    std::printf("disc, %s: largest error %.4f output texel\n", m.method == SdfMethod::Exact ? "exact" : "antialiased",
+                worst);
+    RecordProperty(m.method == SdfMethod::Exact ? "exact_max_error" : "antialiased_max_error", std::to_string(worst));
     EXPECT_LE(worst, m.bound);
   }
 }
@@ -263,8 +262,7 @@ TEST(QuantizeDistanceField, LevelsSpreadsAndEdge) {
   EXPECT_TRUE(wide.sixteen_bit);
   EXPECT_EQ(wide.samples, (std::vector<std::uint16_t>{32768, 65535, 0, 40959}));
   s.levels = 3;
-  EXPECT_EQ(quantize_distance_field(ramp_field({0, 4, -4}), s).samples,
-            (std::vector<std::uint16_t>{32768, 65535, 0}));
+  EXPECT_EQ(quantize_distance_field(ramp_field({0, 4, -4}), s).samples, (std::vector<std::uint16_t>{32768, 65535, 0}));
 
   // Edge 0: nothing at or below the edge rises above 0 and the inside ramp starts there; edge 1:
   // the outside ramp ends at the edge.
@@ -288,11 +286,8 @@ TEST(PlaneLevels, OneTexelEachSideOfTheEdgeWhateverTheSpreads) {
     std::uint8_t bits;
     Bytes want;
   } cases[] = {
-      {0, {1, 1, 1, 1, 0, 0, 0, 0}},
-      {1, {1, 1, 1, 1, 0, 0, 0, 0}},
-      {2, {3, 3, 3, 2, 1, 0, 0, 0}},
-      {3, {7, 7, 7, 5, 2, 0, 0, 0}},
-      {5, {7, 7, 7, 5, 2, 0, 0, 0}},
+      {0, {1, 1, 1, 1, 0, 0, 0, 0}}, {1, {1, 1, 1, 1, 0, 0, 0, 0}}, {2, {3, 3, 3, 2, 1, 0, 0, 0}},
+      {3, {7, 7, 7, 5, 2, 0, 0, 0}}, {5, {7, 7, 7, 5, 2, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SdfSettings s;
@@ -326,8 +321,8 @@ TEST(RenderSdfPreview, AlphaTestAtTheThresholdSmoothedBySoftness) {
   const RgbaImage two = render_sdf_preview(ramp, 8, 8, 0, 0, 0);
   ASSERT_EQ(two.width, 8u);
   std::set<std::vector<std::uint8_t>> colours;
-  for (std::size_t i = 0; i < two.pixels.size(); i += 4) colours.insert({two.pixels.begin() + std::ptrdiff_t(i),
-                                                                         two.pixels.begin() + std::ptrdiff_t(i + 4)});
+  for (std::size_t i = 0; i < two.pixels.size(); i += 4)
+    colours.insert({two.pixels.begin() + std::ptrdiff_t(i), two.pixels.begin() + std::ptrdiff_t(i + 4)});
   EXPECT_EQ(colours, (std::set<std::vector<std::uint8_t>>{bg, fg}));
 
   // With softness the threshold itself is half way: round(24 + 216 / 2), round(26 + 214 / 2).

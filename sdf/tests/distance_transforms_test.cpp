@@ -77,7 +77,10 @@ TEST(SignedEdt, FixedCases) {
       {"all outside", Bytes(6, 0), 2, 3, std::vector<float>(6, -4.5f)},
       {"1×1 inside", Bytes{1}, 1, 1, {1.5f}},
       {"1×1 outside", Bytes{0}, 1, 1, {-1.5f}},
-      {"one texel in 3×3", Bytes{0, 0, 0, 0, 1, 0, 0, 0, 0}, 3, 3,
+      {"one texel in 3×3",
+       Bytes{0, 0, 0, 0, 1, 0, 0, 0, 0},
+       3,
+       3,
        {-r2, -0.5f, -r2, -0.5f, 0.5f, -0.5f, -r2, -0.5f, -r2}},
       {"half plane", Bytes{1, 1, 0, 0, 0}, 5, 1, {1.5f, 0.5f, -0.5f, -1.5f, -2.5f}},
   };
@@ -118,8 +121,12 @@ TEST(EdgeOffset, LinearOnTheAxesAndExactAtTheCornersOfADiagonalEdge) {
   struct Case {
     float gx, gy, a, want;
   } cases[] = {
-      {0, 3, 0.2f, -0.3f},  {-2, 0, 0.9f, 0.4f},   {0, 0, 0.5f, 0.0f},
-      {1, 1, 0, -half_diagonal}, {-1, 1, 1, half_diagonal}, {1, -1, 0.5f, 0.0f},
+      {0, 3, 0.2f, -0.3f},
+      {-2, 0, 0.9f, 0.4f},
+      {0, 0, 0.5f, 0.0f},
+      {1, 1, 0, -half_diagonal},
+      {-1, 1, 1, half_diagonal},
+      {1, -1, 0.5f, 0.0f},
       // Direction (2, 1): a1 = 0.25; the middle branch is linear along the major axis.
       {2, 1, 0.4f, -0.1f * float(2 / std::sqrt(5.0))},
   };

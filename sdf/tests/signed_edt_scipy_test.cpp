@@ -51,8 +51,8 @@ TEST(SignedEdtScipy, EqualsScipyOnRandomMasks) {
   struct Mask {
     const char* name;
     Bytes mask;
-  } masks[] = {{"blobs", blob_mask(rng, kSize, 40)}, {"fine blobs", blob_mask(rng, kSize, 7)},
-               {"noise", {}}, {"sparse", {}}};
+  } masks[] = {
+      {"blobs", blob_mask(rng, kSize, 40)}, {"fine blobs", blob_mask(rng, kSize, 7)}, {"noise", {}}, {"sparse", {}}};
   for (auto& v : masks[2].mask = Bytes(kSize * kSize)) v = half(rng);
   for (auto& v : masks[3].mask = Bytes(kSize * kSize)) v = sparse(rng);
 
@@ -60,8 +60,8 @@ TEST(SignedEdtScipy, EqualsScipyOnRandomMasks) {
     const fs::path in = dir / "mask.u8", out = dir / "signed.f64";
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char*>(m.mask.data()), std::streamsize(m.mask.size()));
-    const std::string cmd = std::string(kPython) + " " + script.string() + " " + in.string() + " " +
-                            out.string() + " " + std::to_string(kSize) + " " + std::to_string(kSize);
+    const std::string cmd = std::string(kPython) + " " + script.string() + " " + in.string() + " " + out.string() +
+                            " " + std::to_string(kSize) + " " + std::to_string(kSize);
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream file(out, std::ios::binary);
     std::vector<double> want(kSize * kSize);
@@ -280,8 +280,8 @@ TEST(SignedEdtScipy, HardMaskFieldAndGreyRampFollowScipysDistances) {
     char args[160];
     std::snprintf(args, sizeof args, " %u %u %u %u %.17g %.17g %.17g %u", w, h, c.padding, c.upscale, c.inside,
                   c.outside, c.edge, c.levels);
-    const std::string cmd = std::string(kPython) + " " + (dir / "field.py").string() + " " +
-                            (dir / "mask.u8").string() + args;
+    const std::string cmd =
+        std::string(kPython) + " " + (dir / "field.py").string() + " " + (dir / "mask.u8").string() + args;
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const DistanceField field = compute_distance_field(rgba, w, h, s);
     ASSERT_EQ(field.upscale, c.upscale) << c.name;

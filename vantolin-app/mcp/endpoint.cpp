@@ -151,7 +151,8 @@ HttpReply text_reply(std::string text) {
 }
 
 HttpReply error_reply(std::uint16_t status, std::int64_t code, std::string message) {
-  nlohmann::json body = {{"error", {{"code", code}, {"message", std::move(message)}}}, {"id", nullptr}, {"jsonrpc", "2.0"}};
+  nlohmann::json body = {
+      {"error", {{"code", code}, {"message", std::move(message)}}}, {"id", nullptr}, {"jsonrpc", "2.0"}};
   HttpReply reply = json_reply(body);
   reply.status = status;
   return reply;
@@ -187,7 +188,7 @@ HttpReply answer_checked(const McpContext& context, const HttpRequest& request) 
 
   const std::string body = collapse_json_white_space(std::string_view(request.body).substr(0, kMaxBodyBytes));
   nlohmann::json value = json_depth_within(body, kMaxJsonDepth) ? nlohmann::json::parse(body, nullptr, false)
-                                                                 : nlohmann::json(nlohmann::json::value_t::discarded);
+                                                                : nlohmann::json(nlohmann::json::value_t::discarded);
   if (value.is_discarded()) return error_reply(400, -32700, "Parse error: Invalid JSON");
 
   std::vector<const nlohmann::json*> messages;
@@ -208,8 +209,9 @@ HttpReply answer_checked(const McpContext& context, const HttpRequest& request) 
       return error_reply(400, -32600, "Invalid Request: Only one initialization request is allowed");
     }
   } else if (auto bad = unsupported_protocol_version(header_value(request.headers, "mcp-protocol-version"))) {
-    return error_reply(400, -32000, "Bad Request: Unsupported protocol version: " + *bad +
-                                        " (supported versions: " + std::string(kSupportedVersionsText) + ")");
+    return error_reply(400, -32000,
+                       "Bad Request: Unsupported protocol version: " + *bad +
+                           " (supported versions: " + std::string(kSupportedVersionsText) + ")");
   }
 
   // A lone message is answered whatever its size; the answers of a batch are bounded together.

@@ -31,7 +31,7 @@ struct HttpRequest {
   std::string method;  // "GET", "POST", ... or the text the client sent
   std::string url;     // the request target as sent
   HeaderList headers;
-  std::string body;    // read only for POST
+  std::string body;  // read only for POST
 };
 
 struct HttpReply {

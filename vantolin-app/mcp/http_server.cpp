@@ -132,7 +132,8 @@ class HeadGate {
 
   void wake() {
     const std::uint64_t one = 1;
-    if (wake_ >= 0) [[maybe_unused]] auto n = ::write(wake_, &one, sizeof one);
+    if (wake_ >= 0) [[maybe_unused]]
+      auto n = ::write(wake_, &one, sizeof one);
   }
 
   // True when the head is all there (or as long as one may be); false while more is to come.
@@ -340,7 +341,8 @@ void serve_mcp_requests(const httplib::Request& req, httplib::Response& res, con
 
 // The body of the "mcp-server" thread: takes connections until the server is unblocked, handing
 // each to the heads thread without reading a byte of it.
-void accept_mcp_requests(const std::shared_ptr<McpHttpServer>& server, const std::shared_ptr<RequestThreads>& requests) {
+void accept_mcp_requests(const std::shared_ptr<McpHttpServer>& server,
+                         const std::shared_ptr<RequestThreads>& requests) {
   name_this_thread("mcp-server");
   try {
     HeadGate gate(server, requests);
@@ -450,9 +452,11 @@ void RunningServer::stop() {
   }
 }
 
-std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(
-    const SocketAddress& address, std::shared_ptr<const ToolCatalog> tools, CallSender calls_tx,
-    RepaintCallback repaint, std::chrono::nanoseconds reply_timeout, std::shared_ptr<RequestThreads> requests) {
+std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(const SocketAddress& address,
+                                                                           std::shared_ptr<const ToolCatalog> tools,
+                                                                           CallSender calls_tx, RepaintCallback repaint,
+                                                                           std::chrono::nanoseconds reply_timeout,
+                                                                           std::shared_ptr<RequestThreads> requests) {
   if (!address.is_loopback()) return StartError{false, address.text() + " is not a loopback address"};
   auto listener = listen_on(address);
   if (auto* error = std::get_if<SocketError>(&listener)) return StartError{error->address_in_use(), error->text};

@@ -61,8 +61,10 @@ struct StartError {
   std::string text;
 };
 
-std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(
-    const SocketAddress& address, std::shared_ptr<const ToolCatalog> tools, CallSender calls_tx,
-    RepaintCallback repaint, std::chrono::nanoseconds reply_timeout, std::shared_ptr<RequestThreads> requests);
+std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(const SocketAddress& address,
+                                                                           std::shared_ptr<const ToolCatalog> tools,
+                                                                           CallSender calls_tx, RepaintCallback repaint,
+                                                                           std::chrono::nanoseconds reply_timeout,
+                                                                           std::shared_ptr<RequestThreads> requests);
 
 }  // namespace vantolin::app

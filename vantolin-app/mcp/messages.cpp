@@ -26,9 +26,7 @@ const nlohmann::json* member(const nlohmann::json& object, const char* key) {
   return found == object.end() ? nullptr : &*found;
 }
 
-bool is_integer(const nlohmann::json& value) {
-  return value.is_number_integer() || value.is_number_unsigned();
-}
+bool is_integer(const nlohmann::json& value) { return value.is_number_integer() || value.is_number_unsigned(); }
 
 }  // namespace
 

@@ -55,8 +55,10 @@ void McpServer::set_enabled(bool on, core::MessageLog& log) {
   if (auto* error = std::get_if<StartError>(&started)) {
     if (error->address_in_use) {
       emit_status_line(log, core::LogLevel::Error,
-                       "MCP server error: " + address_.text() + " is already in use \xE2\x80\x94 a Vantolin 1.x still "
-                       "serving on " + std::to_string(address_.port) + ", or another Vantolin with its server on.");
+                       "MCP server error: " + address_.text() +
+                           " is already in use \xE2\x80\x94 a Vantolin 1.x still "
+                           "serving on " +
+                           std::to_string(address_.port) + ", or another Vantolin with its server on.");
     } else {
       emit_status_line(log, core::LogLevel::Error, "MCP server error: " + error->text);
     }

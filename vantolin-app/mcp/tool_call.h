@@ -16,7 +16,7 @@ using ReplySender = ui::Sender<nlohmann::json>;
 
 struct ToolCall {
   ReplySender reply;
-  std::string name;          // the dotted registry name, such as "image.import"
+  std::string name;           // the dotted registry name, such as "image.import"
   ui::CommandArgs arguments;  // only the arguments the command declares
 };
 

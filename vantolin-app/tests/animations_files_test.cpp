@@ -142,8 +142,8 @@ std::vector<std::array<double, 3>> world_points(const RigModel& model, const Dra
   for (std::size_t k = 0; k < model.scene.vertices.size() && k < assets.posed.size(); ++k) {
     const auto& order = model.scene.node_order;
     const auto at = std::find(order.begin(), order.end(), model.scene.vertices[k].node);
-    const Mat4 m = at != order.end() ? assets.nodes[static_cast<std::size_t>(at - order.begin())].world
-                                     : core::kMat4Identity;
+    const Mat4 m =
+        at != order.end() ? assets.nodes[static_cast<std::size_t>(at - order.begin())].world : core::kMat4Identity;
     const std::vector<float>& p = assets.posed[k].positions;
     for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
       std::array<double, 3> q{};
@@ -421,7 +421,8 @@ TEST_F(AnimationsFiles, ExportedClipsValidateAndBlenderImportsTheirTracksBonesAn
   host.fs.dirs.insert("/out");
   on_clips_export_folder(w, ask->id, fs::path("/out"), {}, host, log);
   bool mesh_from_models = false;
-  for (const auto& entry : log.entries()) mesh_from_models |= entry.text == "  mesh  character.glb: mesh and textures from Models";
+  for (const auto& entry : log.entries())
+    mesh_from_models |= entry.text == "  mesh  character.glb: mesh and textures from Models";
   EXPECT_TRUE(mesh_from_models);
 
   struct Expected {
@@ -441,7 +442,8 @@ TEST_F(AnimationsFiles, ExportedClipsValidateAndBlenderImportsTheirTracksBonesAn
   }
   const std::vector<std::string> lines = t::validate_files(*dir, files);
   ASSERT_EQ(lines.size(), files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(lines[i].substr(0, 2), "0 ") << expected[i].file << ": " << lines[i];
+  for (std::size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(lines[i].substr(0, 2), "0 ") << expected[i].file << ": " << lines[i];
 
   const fs::path script = *dir / "exported.py", out = *dir / "exported.json";
   t::write_text(script, kBlenderExported);
@@ -457,7 +459,8 @@ TEST_F(AnimationsFiles, ExportedClipsValidateAndBlenderImportsTheirTracksBonesAn
     const core::JsonValue& report = (*imported.if_array())[i];
     EXPECT_EQ(strings_of(report.get("tracks")), expected[i].tracks);
     std::vector<std::string> rig_bones;
-    for (std::size_t b = 0; b < expected[i].bones; ++b) rig_bones.push_back((b < 10 ? "bone_0" : "bone_") + std::to_string(b));
+    for (std::size_t b = 0; b < expected[i].bones; ++b)
+      rig_bones.push_back((b < 10 ? "bone_0" : "bone_") + std::to_string(b));
     const std::vector<std::string> meshes = strings_of(report.get("meshes"));
     if (expected[i].mesh) {
       EXPECT_EQ(strings_of(report.get("bones")), rig_bones) << "the skin comes in as an armature";

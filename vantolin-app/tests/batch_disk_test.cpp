@@ -35,8 +35,8 @@ class BatchOnDisk : public ::testing::Test {
     art = (dir / "art").string();
   }
   void put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(dir / "art" / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                              static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir / "art" / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<std::uint8_t> png(std::uint32_t w, std::uint32_t h, bool translucent = false) {
     const core::RgbaPixels p = test_picture(w, h, translucent);
@@ -51,7 +51,8 @@ class BatchOnDisk : public ::testing::Test {
     std::map<std::string, std::string> out;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
       if (entry.is_regular_file())
-        out[fs::relative(entry.path(), folder).string()] = output_of("sha256sum '" + entry.path().string() + "'").substr(0, 64);
+        out[fs::relative(entry.path(), folder).string()] =
+            output_of("sha256sum '" + entry.path().string() + "'").substr(0, 64);
     return out;
   }
   Lines run_all(ui::BatchRun& batch) {
@@ -151,8 +152,9 @@ TEST_F(BatchOnDisk, AnOutputFolderThatIsTheSourceFolderIsRefused) {
   for (const std::string& out : {art, art + "/.", art + "/../art/", (dir / "link").string()}) {
     auto made = ui::BatchRun::create(host, art, core::builtin_profiles().front(), out, ui::BatchFormat::Png);
     ASSERT_FALSE(made.ok()) << out;
-    EXPECT_EQ(made.error(), out + " is the folder being processed: a batch never writes over its sources — choose "
-                                  "another output folder.");
+    EXPECT_EQ(made.error(), out +
+                                " is the folder being processed: a batch never writes over its sources — choose "
+                                "another output folder.");
   }
   EXPECT_EQ(digests(dir), before);
 }

@@ -27,7 +27,8 @@ constexpr std::uint32_t kW = 320;
 constexpr std::uint32_t kH = 240;
 
 TEST(CompareBlender, CaptureSilhouetteMatchesWorkbench) {
-  ASSERT_TRUE(fs::exists(core::testing::kSamples)) << "assimp-testmodels is missing (scripts/install-deps.sh installs it)";
+  ASSERT_TRUE(fs::exists(core::testing::kSamples))
+      << "assimp-testmodels is missing (scripts/install-deps.sh installs it)";
   ASSERT_TRUE(core::testing::have_tool("blender")) << "Blender comes with scripts/install-deps.sh";
   auto gl = testing::EglContext::shared(64, 64);
   ASSERT_TRUE(gl.ok()) << gl.error();

@@ -172,8 +172,8 @@ TEST_F(CompareRendererTest, ABigWallInClustersFillsBothSides) {
           const std::uint8_t* p = image.at(x, y);
           const bool before = x < 50;
           ASSERT_TRUE(p[0] == (before ? 255 : 0) && p[1] == (before ? 0 : 255) && p[2] == 0)
-              << "shift " << shift << " width " << w << " at " << x << "," << y << ": " << int(p[0]) << ","
-              << int(p[1]) << "," << int(p[2]);
+              << "shift " << shift << " width " << w << " at " << x << "," << y << ": " << int(p[0]) << "," << int(p[1])
+              << "," << int(p[2]);
         }
       // Each side draws only the clusters near its own columns: both together well under twice
       // what one side across the whole view draws (1.56 times here; twice if each side drew
@@ -305,23 +305,26 @@ TEST_F(CompareRendererTest, CapturesOfEverySizeWithOpaqueRowsTopFirst) {
     ASSERT_EQ(image.rgba.size(), std::size_t{w} * h * 4);
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) ASSERT_EQ(image.rgba[i], 255);
     if (h >= 9) {
-      EXPECT_EQ(image.rgba[(std::size_t{1} * w + w / 2) * 4], 255) << w;           // a top row: the wall
-      EXPECT_EQ(image.rgba[(std::size_t{h - 1} * w + w / 2) * 4], 21) << w;        // the bottom row: clear
+      EXPECT_EQ(image.rgba[(std::size_t{1} * w + w / 2) * 4], 255) << w;     // a top row: the wall
+      EXPECT_EQ(image.rgba[(std::size_t{h - 1} * w + w / 2) * 4], 21) << w;  // the bottom row: clear
     }
   }
   EXPECT_EQ(renderer_->readback_count(), 0u);
   // The largest side is drawn; one more is refused, and the next job is still drawn.
   const std::uint32_t largest = renderer_->largest_texture_side();
-  const auto big = queue->push(ui::build_capture_frame(viewer_, largest, 1, 1, scene, scene, nullptr, nullptr), largest, 1);
+  const auto big =
+      queue->push(ui::build_capture_frame(viewer_, largest, 1, 1, scene, scene, nullptr, nullptr), largest, 1);
   const auto too_big = queue->push(ui::ViewFrame{}, 1, largest + 1);
   const auto none = queue->push(ui::ViewFrame{}, 0, 4);
   const auto view = queue->push(ui::SingleViewFrame{}, 8, 8);
   run_captures(queue, {big, too_big, none, view});
   EXPECT_TRUE(std::holds_alternative<ui::CaptureImage>(*queue->take(big)));
-  EXPECT_EQ(std::get<std::string>(*queue->take(too_big)),
-            "1\xC3\x97" + std::to_string(largest + 1) + " is more than this GPU draws \xE2\x80\x94 " +
-                std::to_string(largest) + " pixels a side at most");
-  EXPECT_EQ(std::get<std::string>(*queue->take(none)), "a capture needs a size, not 0\xC3\x97" "4");
+  EXPECT_EQ(std::get<std::string>(*queue->take(too_big)), "1\xC3\x97" + std::to_string(largest + 1) +
+                                                              " is more than this GPU draws \xE2\x80\x94 " +
+                                                              std::to_string(largest) + " pixels a side at most");
+  EXPECT_EQ(std::get<std::string>(*queue->take(none)),
+            "a capture needs a size, not 0\xC3\x97"
+            "4");
   const auto single = queue->take(view);
   ASSERT_TRUE(std::holds_alternative<ui::CaptureImage>(*single));
   EXPECT_EQ(std::get<ui::CaptureImage>(*single).width, 8u);
@@ -333,7 +336,8 @@ TEST_F(CompareRendererTest, SplitCapturePngAgainstToolsAndNumpy) {
   auto red = assets_of({mesh}, {mesh_node(0, core::kMat4Identity, flat(0.8f, 0.1f, 0.1f))});
   auto green = assets_of({mesh}, {mesh_node(0, core::kMat4Identity, flat(0.1f, 0.6f, 0.2f))});
   const std::uint32_t w = 75, h = 20, left = w / 2;
-  const auto before = capture(queue, ui::build_capture_frame(viewer_, left, h, 1, red, green, nullptr, nullptr), left, h);
+  const auto before =
+      capture(queue, ui::build_capture_frame(viewer_, left, h, 1, red, green, nullptr, nullptr), left, h);
   const auto after =
       capture(queue, ui::build_capture_frame(viewer_, w - left, h, 0, red, green, nullptr, nullptr), w - left, h);
   const ui::CaptureImage joined = ui::compose_split_capture(before, &after, w, h);
@@ -343,7 +347,8 @@ TEST_F(CompareRendererTest, SplitCapturePngAgainstToolsAndNumpy) {
     auto out = ui::encode_capture_png(image, describe);
     EXPECT_TRUE(out) << out.error();
     std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(out->image->png.data()), static_cast<std::streamsize>(out->image->png.size()));
+        .write(reinterpret_cast<const char*>(out->image->png.data()),
+               static_cast<std::streamsize>(out->image->png.size()));
   };
   write(before, "before.png");
   write(after, "after.png");
@@ -374,7 +379,7 @@ lit = (102 * a[:, 0, :3] + 39142) // 255
 assert (s[:, col, :3] == lit).all()
 print("ok")
 )",
-                                                         dir.string());
+                                                        dir.string());
   ASSERT_TRUE(verdict);
   EXPECT_EQ(*verdict, "ok\n");
 }

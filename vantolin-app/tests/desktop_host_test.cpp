@@ -51,10 +51,8 @@ std::string text_of(const fs::path& path) {
 
 TEST(DesktopHost, CivilTime) {
   const std::pair<std::int64_t, const char*> cases[] = {
-      {-5, "1970-01-01T00:00:00Z"},
-      {0, "1970-01-01T00:00:00Z"},
-      {951868799, "2000-02-29T23:59:59Z"},
-      {1798207607, "2026-12-25T14:06:47Z"},
+      {-5, "1970-01-01T00:00:00Z"},           {0, "1970-01-01T00:00:00Z"},
+      {951868799, "2000-02-29T23:59:59Z"},    {1798207607, "2026-12-25T14:06:47Z"},
       {253402300799, "9999-12-31T23:59:59Z"},
   };
   for (const auto& [seconds, text] : cases) EXPECT_EQ(civil_from_unix_seconds(seconds), text) << seconds;
@@ -190,7 +188,8 @@ TEST(DesktopHost, NewFileWritesNeverReplaceAnything) {
   EXPECT_EQ(again.error(), plain.string() + " already exists");
   EXPECT_EQ(text_of(plain), "first");
   fs::create_directories(tmp.path / "out/dir");
-  EXPECT_EQ(host.write_new_file(tmp.path / "out/dir", bytes_of("x")).error(), (tmp.path / "out/dir").string() + " already exists");
+  EXPECT_EQ(host.write_new_file(tmp.path / "out/dir", bytes_of("x")).error(),
+            (tmp.path / "out/dir").string() + " already exists");
   int files = 0;
   for (const auto& e : fs::directory_iterator(plain.parent_path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1) << "no temporary file left behind";
@@ -201,7 +200,8 @@ TEST(DesktopHost, NewFileWritesNeverReplaceAnything) {
   ASSERT_TRUE(host.write_file(zip, *core::write_zip(std::vector{*entry})).ok());
   ASSERT_TRUE(host.write_new_file(zip / "b.png", bytes_of("B")).ok());
   EXPECT_EQ(*host.read_file(zip / "b.png"), bytes_of("B"));
-  EXPECT_EQ(host.write_new_file(zip / "a.png", bytes_of("other")).error(), (zip / "a.png").string() + " already exists");
+  EXPECT_EQ(host.write_new_file(zip / "a.png", bytes_of("other")).error(),
+            (zip / "a.png").string() + " already exists");
   EXPECT_EQ(*DesktopHost().read_file(zip / "a.png"), bytes_of("A"));
 }
 
@@ -315,10 +315,8 @@ TEST(DesktopHost, LimitedReadsRefuseLargeFilesByTheirSize) {
     std::uint64_t limit;
     std::optional<std::uint64_t> refused;  // the size reported; none: read
   } cases[] = {
-      {tmp.path / "ten.txt", 10, std::nullopt},
-      {tmp.path / "ten.txt", 9, 10},
-      {huge, 67108864, std::uint64_t{5} << 30},
-      {tmp.path / "x.zip" / "ten.txt", 10, std::nullopt},
+      {tmp.path / "ten.txt", 10, std::nullopt}, {tmp.path / "ten.txt", 9, 10},
+      {huge, 67108864, std::uint64_t{5} << 30}, {tmp.path / "x.zip" / "ten.txt", 10, std::nullopt},
       {tmp.path / "x.zip" / "ten.txt", 9, 10},
   };
   for (const auto& c : cases) {
@@ -478,10 +476,17 @@ class FakeZenity {
     fs::create_directories(bin);
     put(bin / program,
         "#!/bin/sh\n"
-        "for a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done >> \"" + (tmp.path / "args").string() + "\"\n"
-        "printf '==\\n' >> \"" + (tmp.path / "args").string() + "\"\n"
-        "cat \"" + (tmp.path / "answer").string() + "\" 2>/dev/null\n"
-        "exit $(cat \"" + (tmp.path / "code").string() + "\" 2>/dev/null || echo 0)\n");
+        "for a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done >> \"" +
+            (tmp.path / "args").string() +
+            "\"\n"
+            "printf '==\\n' >> \"" +
+            (tmp.path / "args").string() +
+            "\"\n"
+            "cat \"" +
+            (tmp.path / "answer").string() +
+            "\" 2>/dev/null\n"
+            "exit $(cat \"" +
+            (tmp.path / "code").string() + "\" 2>/dev/null || echo 0)\n");
     fs::permissions(bin / program, fs::perms::owner_all);
   }
   void answer(std::string_view out, int code) {
@@ -544,12 +549,11 @@ TEST(DesktopHost, DialogsThroughZenity) {
                           "*.[wW][eE][bB][pP] *.[zZ][oO][rR][bB] *.[hH][dD][rR] *.[eE][xX][rR]",
                           "--file-filter=Models | *.[gG][lL][bB]",
                           "--file-filter=Scenes | *.[jJ][sS][oO][nN] *.[qQ][eE][sS][hH] *.[zZ][iI][pP]"}));
-  EXPECT_EQ(calls[1], (std::vector<std::string>{"--file-selection", "--no-markup", "--save", "--confirm-overwrite",
-                                                "--filename=x.webp", "--file-filter=WebP | *.[wW][eE][bB][pP]",
-                                                "--file-filter=PNG | *.[pP][nN][gG]",
-                                                "--file-filter=TGA | *.[tT][gG][aA]",
-                                                "--file-filter=JPEG | *.[jJ][pP][gG]",
-                                                "--file-filter=ZORB | *.[zZ][oO][rR][bB]"}));
+  EXPECT_EQ(calls[1], (std::vector<std::string>{
+                          "--file-selection", "--no-markup", "--save", "--confirm-overwrite", "--filename=x.webp",
+                          "--file-filter=WebP | *.[wW][eE][bB][pP]", "--file-filter=PNG | *.[pP][nN][gG]",
+                          "--file-filter=TGA | *.[tT][gG][aA]", "--file-filter=JPEG | *.[jJ][pP][gG]",
+                          "--file-filter=ZORB | *.[zZ][oO][rR][bB]"}));
   EXPECT_EQ(calls[2], (std::vector<std::string>{"--file-selection", "--no-markup", "--title=Choose", "--directory"}));
   EXPECT_EQ(calls[3], (std::vector<std::string>{"--question", "--no-markup", "--icon-name=dialog-warning",
                                                 "--title=Overwrite", "--text=Replace it?\n\nIt exists.",
@@ -593,12 +597,9 @@ TEST(DesktopHost, AQuestionWithAThirdAnswer) {
     int code;
     bool yes, other;
   } cases[] = {
-      {"zenity", "", 0, true, false},
-      {"zenity", "Discard and Quit\n", 1, false, true},
-      {"zenity", "", 1, false, false},
-      {"zenity", "Something else\n", 1, false, false},
-      {"kdialog", "", 0, true, false},
-      {"kdialog", "", 1, false, true},
+      {"zenity", "", 0, true, false},   {"zenity", "Discard and Quit\n", 1, false, true},
+      {"zenity", "", 1, false, false},  {"zenity", "Something else\n", 1, false, false},
+      {"kdialog", "", 0, true, false},  {"kdialog", "", 1, false, true},
       {"kdialog", "", 2, false, false},
   };
   for (const auto& c : cases) {
@@ -657,11 +658,12 @@ TEST(DesktopHost, DialogStartsWithNoSignalBlocked) {
 TEST(DesktopHost, NoDialogProgramCountsAsCancelled) {
   TempDir tmp;
   std::vector<std::string> notices;
-  DesktopHost host({.dialog_search_path = tmp.path.string(),
-                    .notice = [&](const std::string& line) { notices.push_back(line); }});
+  DesktopHost host(
+      {.dialog_search_path = tmp.path.string(), .notice = [&](const std::string& line) { notices.push_back(line); }});
   host.show_dialog(ui::dialog::PickFile{"Pick", {{"PNG", {"png"}}}, 21});
   EXPECT_EQ(host.take_replies(), (std::vector<ui::DialogReply>{ui::dialog::FilePicked{21, std::nullopt}}));
-  EXPECT_EQ(notices, (std::vector<std::string>{"No dialog program found (zenity or kdialog); the dialog was cancelled."}));
+  EXPECT_EQ(notices,
+            (std::vector<std::string>{"No dialog program found (zenity or kdialog); the dialog was cancelled."}));
 }
 
 }  // namespace

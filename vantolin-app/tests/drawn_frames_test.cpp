@@ -130,10 +130,8 @@ TEST_F(ProgressFramesTest, ABatchRunDrawsItsProgressAtABoundedRateAndInputAtOnce
     finished = !ui::take_finished_commands(*app_).empty();
     if (!drew) continue;
     drawn_at.push_back(now_ms);
-    if (input)
-      ++drawn_with_input;
-    else if (!finished)
-      ++drawn_polls;
+    if (input) ++drawn_with_input;
+    else if (!finished) ++drawn_polls;
   }
   ASSERT_TRUE(finished);
   EXPECT_EQ(polls, kFiles - 1) << "one file a poll (the first with the command)";

@@ -29,8 +29,8 @@ core::HdrImage sky(std::uint32_t width, std::uint32_t height) {
   image.data.reserve(std::size_t{width} * height * 4);
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x)
-      image.data.insert(image.data.end(), {8.0f * (1.0f - float(y) / height), 0.5f + 0.5f * std::sin(x * 0.01f),
-                                           0.25f, 1.0f});
+      image.data.insert(image.data.end(),
+                        {8.0f * (1.0f - float(y) / height), 0.5f + 0.5f * std::sin(x * 0.01f), 0.25f, 1.0f});
   return image;
 }
 
@@ -70,8 +70,8 @@ TEST_F(EnvMapsFilesTest, TheHdrAndExrResultsReadBackInTheirOwnTools) {
   const std::string header = output_of("exrheader '" + exr.string() + "'");
   EXPECT_NE(header.find("compression (type compression): zip"), std::string::npos) << header;
   EXPECT_NE(header.find("dataWindow (type box2i): (0 0) - (1535 255)"), std::string::npos) << header;
-  for (const char* channel : {"A, 16-bit floating-point", "B, 16-bit floating-point", "G, 16-bit floating-point",
-                              "R, 16-bit floating-point"})
+  for (const char* channel :
+       {"A, 16-bit floating-point", "B, 16-bit floating-point", "G, 16-bit floating-point", "R, 16-bit floating-point"})
     EXPECT_NE(header.find(channel), std::string::npos) << channel << "\n" << header;
 
   EXPECT_EQ(env.save_to((dir / "out.tif").string(), host, images, *codecs, log).error(),

@@ -68,7 +68,7 @@ TEST_F(GlTexturesTest, ATextureReleasedInTheFrameThatDrawsItRendersWithoutError)
   const auto name = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(id));
   frame(id, [&] {
     port_->release(id);
-    port_->release(id);  // given back twice: freed once
+    port_->release(id);              // given back twice: freed once
     EXPECT_TRUE(glIsTexture(name));  // still there while the frame is built
   });
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -146,7 +146,10 @@ TEST_F(GlTexturesTest, FiltersFollowTheSampling) {
   };
   const Case cases[] = {
       // An image: crisp pixels when enlarged, smooth when reduced.
-      {{.linear = true, .mipmaps = true, .magnify_nearest = true}, GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE},
+      {{.linear = true, .mipmaps = true, .magnify_nearest = true},
+       GL_LINEAR_MIPMAP_LINEAR,
+       GL_NEAREST,
+       GL_CLAMP_TO_EDGE},
       {{.linear = true, .mipmaps = true}, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE},
       // The stage's checker tile.
       {{.linear = false, .mipmaps = false, .repeat = true}, GL_NEAREST, GL_NEAREST, GL_REPEAT},

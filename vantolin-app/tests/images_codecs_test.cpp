@@ -38,8 +38,9 @@ TEST(ImagesWithCodecs, ALossyPreviewIsTheSavedFileAsItsOwnDecoderReadsIt) {
     ASSERT_EQ(run(std::string("command -v ") + c.tool + " >/dev/null"), 0)
         << c.tool << " comes from scripts/install-deps.sh";
     ui::PipelineWorker worker(std::make_shared<const codecs::CodecSet>(), nullptr);
-    ASSERT_FALSE(ui::run_image_job(worker, ui::SetSourceJob{1, std::make_shared<const std::vector<std::uint8_t>>(picture.rgba),
-                                                           picture.width, picture.height, std::nullopt}));
+    ASSERT_FALSE(
+        ui::run_image_job(worker, ui::SetSourceJob{1, std::make_shared<const std::vector<std::uint8_t>>(picture.rgba),
+                                                   picture.width, picture.height, std::nullopt}));
     core::Settings settings = ui::group_default_settings();
     settings.palette.enabled = true;  // a lossy output runs without it
     settings.palette.size = 16;
@@ -86,8 +87,9 @@ TEST(ImagesWithCodecs, AnOpenExrFileOpensAsItsEightBitView) {
                                        std::make_shared<const std::vector<std::uint8_t>>(std::move(*exr)), codecs, log);
   ASSERT_TRUE(id);
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log.entries()[1].text, "light.exr: OpenEXR, 2×1, peak 3.500 — shown at exposure 0 EV; EnvMaps keeps the "
-                                   "full range, a save here writes the 8-bit view.");
+  EXPECT_EQ(log.entries()[1].text,
+            "light.exr: OpenEXR, 2×1, peak 3.500 — shown at exposure 0 EV; EnvMaps keeps the "
+            "full range, a save here writes the 8-bit view.");
   const ui::ImageEntry& entry = *ui::find_image(images, *id);
   EXPECT_EQ(entry.float_kind, "OpenEXR");
   EXPECT_EQ(entry.hdr->data[2], 3.5f);  // the full range is kept

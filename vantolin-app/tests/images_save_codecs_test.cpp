@@ -102,8 +102,7 @@ TEST_F(ImagesSaveCodecsTest, EveryExportedFileOpensInIdentify) {
   ASSERT_TRUE(ui::request_images_export(images, ui::kExportOwnFormats));
   frames_until_dialog();
   ASSERT_EQ(host.requests.size(), 1u);
-  ui::on_images_export_folder(images, std::get<ui::dialog::PickFolder>(host.requests[0]).id, fs::path("/x"), host,
-                              log);
+  ui::on_images_export_folder(images, std::get<ui::dialog::PickFolder>(host.requests[0]).id, fs::path("/x"), host, log);
   EXPECT_TRUE(log.entries().back().text.starts_with("Exported 4 written, 0 skipped, 0 failed into /x — "))
       << log.entries().back().text;
   for (const char* name : {"photo.png", "photo-2.png", "tex.tga", "w.webp"}) {

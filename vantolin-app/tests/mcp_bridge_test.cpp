@@ -30,9 +30,8 @@ struct BridgeTest : ::testing::Test {
 
   std::future<nlohmann::json> call_async(std::string name, ui::CommandArgs args) {
     McpContext context = server->request_context();
-    return std::async(std::launch::async, [context, name, args]() mutable {
-      return hand_off_tool_call(context, name, std::move(args));
-    });
+    return std::async(std::launch::async,
+                      [context, name, args]() mutable { return hand_off_tool_call(context, name, std::move(args)); });
   }
 };
 
@@ -53,9 +52,7 @@ TEST_F(BridgeTest, ACallRunsOnTheFrameAndItsResultComesBack) {
 
 TEST_F(BridgeTest, TwoCallsBeforeOneFrameAreQueuedInSendingOrderAndAnsweredEachToItsOwn) {
   McpContext context = server->request_context();
-  auto first = std::async(std::launch::async, [&] {
-    return hand_off_tool_call(context, "first", {});
-  });
+  auto first = std::async(std::launch::async, [&] { return hand_off_tool_call(context, "first", {}); });
   auto second = std::async(std::launch::async, [&] {
     // Sent only once the first call waits on the channel.
     while (repaints.load() < 1) std::this_thread::sleep_for(1ms);

@@ -25,13 +25,13 @@ using testing_support::sample_table;
 using testing_support::text_output;
 
 constexpr const char* kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
-constexpr const char* kInit =
-    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{},)"
-    R"("clientInfo":{"name":"t","version":"1"},"protocolVersion":"2025-06-18"}})";
+constexpr const char* kInit = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{},)"
+                              R"("clientInfo":{"name":"t","version":"1"},"protocolVersion":"2025-06-18"}})";
 constexpr const char* kNote = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
 
 HttpRequest post(std::string body, HeaderList extra = {}, std::string url = "/mcp") {
-  HttpRequest request{"POST", std::move(url),
+  HttpRequest request{"POST",
+                      std::move(url),
                       {{"accept", "application/json, text/event-stream"}, {"content-type", "application/json"}},
                       std::move(body)};
   for (auto& header : extra) {
@@ -70,8 +70,9 @@ TEST_F(EndpointTest, AnswersEveryCheckWithItsStatusAndBody) {
   const std::string not_json = error_body(-32700, "Parse error: Invalid JSON");
   const std::string pong = R"({"id":1,"jsonrpc":"2.0","result":{}})";
   const std::string bad_version =
-      error_body(-32000, "Bad Request: Unsupported protocol version: 2025-06-19 (supported versions: "
-                         "2025-11-25, 2025-06-18, 2025-03-26, 2024-11-05, 2024-10-07)");
+      error_body(-32000,
+                 "Bad Request: Unsupported protocol version: 2025-06-19 (supported versions: "
+                 "2025-11-25, 2025-06-18, 2025-03-26, 2024-11-05, 2024-10-07)");
   std::string deep(200, '[');
   deep += std::string(200, ']');
 
@@ -174,10 +175,10 @@ TEST_F(EndpointTest, ALoneInitializeIsAnsweredWhateverTheVersionHeaderSays) {
 TEST_F(EndpointTest, AnswersTheToolCallsOfOneBatchOneAfterAnother) {
   FakeFrames frames(server, [](const std::string& name, const ui::CommandArgs&) { return text_output(name); });
   auto reply = std::async(std::launch::async, [this] {
-    return answer_mcp_request(
-        context, post(R"([{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"app_status"}},)"
-                      R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"image_resize",)"
-                      R"("arguments":{"width":1,"label":"l"}}}])"));
+    return answer_mcp_request(context,
+                              post(R"([{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"app_status"}},)"
+                                   R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"image_resize",)"
+                                   R"("arguments":{"width":1,"label":"l"}}}])"));
   });
   HttpReply answered = frames.pump(reply);
   ASSERT_EQ(answered.status, 200);

@@ -56,8 +56,8 @@ TEST_F(HttpTest, OtherPathsAndMethodsOverTheWire) {
     const char* target;
     int status;
   };
-  const Case cases[] = {{"GET", "/", 404},        {"GET", "/mcp", 405},    {"HEAD", "/mcp", 405},
-                        {"PUT", "/mcp", 405},     {"DELETE", "/mcp", 405}, {"OPTIONS", "/mcp", 405},
+  const Case cases[] = {{"GET", "/", 404},        {"GET", "/mcp", 405},     {"HEAD", "/mcp", 405},
+                        {"PUT", "/mcp", 405},     {"DELETE", "/mcp", 405},  {"OPTIONS", "/mcp", 405},
                         {"PATCH", "/mcp", 405},   {"CONNECT", "/mcp", 405}, {"TRACE", "/mcp", 405},
                         {"TRACE", "/other", 404}, {"GET", "/mc%70", 404}};
   for (const Case& c : cases) {
@@ -101,10 +101,11 @@ TEST_F(HttpTest, AForeignOriginIsForbidden) {
 TEST_F(HttpTest, AForeignHostIsForbidden) {
   const std::string body = kPing;
   for (const char* host : {"evil.example", "evil.example:8765", "127.0.0.1.nip.io"}) {
-    HttpAnswer answer = raw_exchange(port, std::string("POST /mcp HTTP/1.1\r\nHost: ") + host +
-                                               "\r\nConnection: close\r\nAccept: application/json, text/event-stream\r\n"
-                                               "Content-Type: application/json\r\nContent-Length: " +
-                                               std::to_string(body.size()) + "\r\n\r\n" + body);
+    HttpAnswer answer =
+        raw_exchange(port, std::string("POST /mcp HTTP/1.1\r\nHost: ") + host +
+                               "\r\nConnection: close\r\nAccept: application/json, text/event-stream\r\n"
+                               "Content-Type: application/json\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_EQ(answer.status, 403) << host;
     EXPECT_EQ(answer.json()["error"]["message"], "Forbidden: Host not allowed") << host;
   }
@@ -137,10 +138,11 @@ TEST_F(HttpTest, AChunkedBodyIsReadWhole) {
     std::snprintf(text, sizeof text, "%zx", n);
     return std::string(text);
   };
-  HttpAnswer answer = raw_exchange(
-      port, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAccept: application/json, "
-            "text/event-stream\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                hex(half.size()) + "\r\n" + half + "\r\n" + hex(rest.size()) + "\r\n" + rest + "\r\n0\r\n\r\n");
+  HttpAnswer answer =
+      raw_exchange(port,
+                   "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAccept: application/json, "
+                   "text/event-stream\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                       hex(half.size()) + "\r\n" + half + "\r\n" + hex(rest.size()) + "\r\n" + rest + "\r\n0\r\n\r\n");
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
 }
@@ -167,9 +169,10 @@ TEST_F(HttpTest, ABodyCutToAWholeValueAndWhiteSpaceIsAnswered) {
 TEST_F(HttpTest, AMissingBodyIsNotJson) {
   // No Content-Length and no Transfer-Encoding, and the client keeps its side open.
   const auto start = std::chrono::steady_clock::now();
-  HttpAnswer empty = raw_exchange(port, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                        "Accept: application/json, text/event-stream\r\n"
-                                        "Content-Type: application/json\r\n\r\n");
+  HttpAnswer empty = raw_exchange(port,
+                                  "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                  "Accept: application/json, text/event-stream\r\n"
+                                  "Content-Type: application/json\r\n\r\n");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(empty.status, 400);
   EXPECT_EQ(empty.body, kParseError);
@@ -180,9 +183,11 @@ TEST_F(HttpTest, EachConnectionCarriesOneRequest) {
   // idles on a connection that could be served after a stop.
   const std::string body = kPing;
   const auto start = std::chrono::steady_clock::now();
-  HttpAnswer answer = raw_exchange(port, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n"
-                                         "Accept: application/json, text/event-stream\r\nContent-Type: application/json\r\n"
-                                         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body + body);
+  HttpAnswer answer = raw_exchange(port,
+                                   "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n"
+                                   "Accept: application/json, text/event-stream\r\nContent-Type: application/json\r\n"
+                                   "Content-Length: " +
+                                       std::to_string(body.size()) + "\r\n\r\n" + body + body);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(answer.header("connection"), "close");

@@ -198,8 +198,9 @@ TEST_F(MethodsTest, ToolsCallErrorsCarryTheValidationTexts) {
             prefix +
                 "Expected number, received string at width\nExpected string, received number at label\n"
                 "Expected 'a' | 'b', received number at mode\nExpected boolean, received string at sharp");
-  EXPECT_EQ(call_error(R"({"name":"image_resize","arguments":{"width":null,"label":"l","mode":"c"}})"),
-            prefix + "Expected number, received null at width\nInvalid enum value. Expected 'a' | 'b', received 'c' at mode");
+  EXPECT_EQ(
+      call_error(R"({"name":"image_resize","arguments":{"width":null,"label":"l","mode":"c"}})"),
+      prefix + "Expected number, received null at width\nInvalid enum value. Expected 'a' | 'b', received 'c' at mode");
 }
 
 TEST_F(MethodsTest, AValidCallRunsTheDottedCommandWithOnlyItsDeclaredArguments) {
@@ -209,7 +210,8 @@ TEST_F(MethodsTest, AValidCallRunsTheDottedCommandWithOnlyItsDeclaredArguments) 
                   R"("arguments":{"width":2.5,"label":"x","mode":"b","sharp":false,"extra":1}}})");
   });
   json answered = frames.pump(response);
-  EXPECT_EQ(answered["result"], json::parse(R"({"content":[{"text":"ran image.resize","type":"text"}],"isError":false})"));
+  EXPECT_EQ(answered["result"],
+            json::parse(R"({"content":[{"text":"ran image.resize","type":"text"}],"isError":false})"));
   ASSERT_EQ(frames.seen.size(), 1u);
   EXPECT_EQ(frames.seen[0].first, "image.resize");
   EXPECT_EQ(frames.seen[0].second, json::parse(R"({"label":"x","mode":"b","sharp":false,"width":2.5})"));
@@ -241,11 +243,11 @@ TEST(Instructions, HoldTheFixedSentencesAndHeadingsInOrder) {
   EXPECT_EQ(text.size(), 15384u);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 55);
   std::size_t at = 0;
-  for (const char* heading : {"THE LOOP (IMAGES)", "MODELS", "ANIMATIONS", "SCENES",
-                              "JUDGE FROM PIXEL-EXACT CAPTURES, NEVER FROM A SCALED VIEW",
-                              "WHAT THE CONTROLS ACTUALLY DO",
-                              "THE OUTPUT FORMAT IS A SETTING, AND IT CAN CHANGE THE PICTURE",
-                              "SIGNED DISTANCE FIELDS (the SDF workspace)", "THINGS THE APP REFUSES TO DO, AND WHY"}) {
+  for (const char* heading :
+       {"THE LOOP (IMAGES)", "MODELS", "ANIMATIONS", "SCENES",
+        "JUDGE FROM PIXEL-EXACT CAPTURES, NEVER FROM A SCALED VIEW", "WHAT THE CONTROLS ACTUALLY DO",
+        "THE OUTPUT FORMAT IS A SETTING, AND IT CAN CHANGE THE PICTURE", "SIGNED DISTANCE FIELDS (the SDF workspace)",
+        "THINGS THE APP REFUSES TO DO, AND WHY"}) {
     const std::size_t found = text.find("\n\n" + std::string(heading) + "\n", at);
     ASSERT_NE(found, std::string::npos) << heading;
     at = found + 1;

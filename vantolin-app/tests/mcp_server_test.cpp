@@ -74,8 +74,7 @@ class StderrCapture {
   int saved_;
 };
 
-constexpr const char* kCall =
-    R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"app_status"}})";
+constexpr const char* kCall = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"app_status"}})";
 
 struct ServerTest : ::testing::Test {
   std::atomic<int> repaints{0};
@@ -107,8 +106,9 @@ TEST_F(ServerTest, EnablingLogsWhereItListensAndHowToConnect) {
   ASSERT_NE(port, 0);
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/mcp";
   EXPECT_EQ(server->connect_command(), "claude mcp add --transport http vantolin " + url);
-  EXPECT_EQ(texts(log), (std::vector<std::string>{"MCP server listening at " + url,
-                                                  "Connect Claude Code:  claude mcp add --transport http vantolin " + url}));
+  EXPECT_EQ(texts(log),
+            (std::vector<std::string>{"MCP server listening at " + url,
+                                      "Connect Claude Code:  claude mcp add --transport http vantolin " + url}));
   EXPECT_EQ(log.entries()[0].level, core::LogLevel::Info);
   EXPECT_EQ(err, "[mcp] MCP server listening at " + url +
                      "\n[mcp] Connect Claude Code:  claude mcp add --transport http vantolin " + url + "\n");
@@ -193,7 +193,8 @@ TEST_F(ServerTest, AServerDroppedWhileACallWaitsAnswersThatTheWindowIsGone) {
   server.reset();
   testing_support::HttpAnswer got = answer.get();
   EXPECT_EQ(got.status, 200);
-  EXPECT_EQ(got.json()["result"], json::parse(R"({"content":[{"text":"App window not available.","type":"text"}],"isError":true})"));
+  EXPECT_EQ(got.json()["result"],
+            json::parse(R"({"content":[{"text":"App window not available.","type":"text"}],"isError":true})"));
 }
 
 TEST_F(ServerTest, ACallTheWindowNeverTakesTimesOut) {

@@ -77,7 +77,8 @@ HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) { return e
 HttpAnswer head_exchange(std::uint16_t port, const std::string& bytes) { return exchange(port, bytes, true); }
 
 HttpAnswer post_mcp(std::uint16_t port, const std::string& body, const std::string& extra, const std::string& target) {
-  std::string request = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+  std::string request = "POST " + target +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                         "Accept: application/json, text/event-stream\r\nContent-Type: application/json\r\n" +
                         extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   return raw_exchange(port, request);

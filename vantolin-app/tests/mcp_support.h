@@ -43,9 +43,9 @@ inline ui::CommandSpec command(std::string name, std::vector<ui::ArgSpec> args, 
 inline std::vector<ui::CommandSpec> sample_table() {
   return {
       command("app.status", {}),
-      command("image.resize", {arg("width", ui::ArgKind::number(), true), arg("label", ui::ArgKind::string(), true),
-                               arg("mode", ui::ArgKind::one_of({"a", "b"}), false),
-                               arg("sharp", ui::ArgKind::boolean(), false)}),
+      command("image.resize",
+              {arg("width", ui::ArgKind::number(), true), arg("label", ui::ArgKind::string(), true),
+               arg("mode", ui::ArgKind::one_of({"a", "b"}), false), arg("sharp", ui::ArgKind::boolean(), false)}),
       command("console.clear", {}, true),
   };
 }
@@ -95,7 +95,7 @@ class FakeFrames {
 };
 
 struct HttpAnswer {
-  int status = 0;  // 0 when no answer came
+  int status = 0;                                   // 0 when no answer came
   std::multimap<std::string, std::string> headers;  // names in lower case
   std::string body;
 

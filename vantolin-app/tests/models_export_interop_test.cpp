@@ -85,7 +85,8 @@ TEST(ModelsExportInterop, ExportPackAndSplitFilesValidateAndImport) {
   const fs::path dir = core::testing::scratch_dir("models-export");
   Rig rig;
   const core::ImageCodecs& codecs = core::codecless_codecs();
-  ASSERT_TRUE(open_model_glb(rig.models, "grid.glb", std::nullopt, testing::textured_grid_glb(4), rig.images, codecs, rig.log));
+  ASSERT_TRUE(
+      open_model_glb(rig.models, "grid.glb", std::nullopt, testing::textured_grid_glb(4), rig.images, codecs, rig.log));
   ASSERT_TRUE(open_model_glb(rig.models, "parts.glb", std::nullopt, testing::two_part_glb("../up", "c:\\\\d"),
                              rig.images, codecs, rig.log));
   rig.frames();

@@ -122,7 +122,8 @@ for path in args[1:]:
 json.dump(report, open(args[0], 'w'))
 )";
 
-ModelReply optimise(const ModelsWorkerContext& context, const SharedBytes& input, const core::OptimizeSettings& recipe) {
+ModelReply optimise(const ModelsWorkerContext& context, const SharedBytes& input,
+                    const core::OptimizeSettings& recipe) {
   return run_models_job(context, ModelOptimizeJob{input, recipe, input, 1, 1});
 }
 

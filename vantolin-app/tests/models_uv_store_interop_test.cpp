@@ -138,7 +138,8 @@ TEST(ModelsUvStoreInterop, DISABLED_OversizedTextureChild) {
   const UvDescription d = rig.store.describe(0);
   EXPECT_FALSE(d.texture_key);
   EXPECT_EQ(d.slot_message,
-            "This texture is too large to edit its pixels here (8193\xC3\x97" "8192 is more than 67,108,864 texels)");
+            "This texture is too large to edit its pixels here (8193\xC3\x97"
+            "8192 is more than 67,108,864 texels)");
   EXPECT_FALSE(rig.store.session("1", rig.key())->grid);
   EXPECT_EQ(*rig.store.fill_unused("1", rig.key(), 0), 0u);
   EXPECT_EQ(*rig.store.solidify_unused("1", rig.key()), 0u);

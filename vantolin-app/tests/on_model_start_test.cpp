@@ -46,9 +46,9 @@ TEST_F(OnModelStartTest, TheWalkStopsAtTheFirstImageInUse) {
     std::optional<std::uint64_t> selected;
   };
   const Case cases[] = {
-      {std::nullopt, 12}, {"0", 12}, {"1", 12}, {"3", 12}, {"x", 12},
-      {"4", 13},          // nothing used from there on: the last walked
-      {"9", std::nullopt},  // past the end: the selection stays
+      {std::nullopt, 12},  {"0", 12}, {"1", 12},
+      {"3", 12},           {"x", 12}, {"4", 13},  // nothing used from there on: the last walked
+      {"9", std::nullopt},                        // past the end: the selection stays
   };
   for (const Case& c : cases) {
     app.images.selection.reset();

@@ -137,7 +137,9 @@ TEST(Script, ImagesStayInsideTheOutputFolder) {
   EXPECT_TRUE(fs::exists(dir / "escape.png"));
   EXPECT_FALSE(fs::exists(dir.parent_path().parent_path() / "escape.png"));
   EXPECT_TRUE(fs::exists(dir / "shot.png"));
-  EXPECT_NE(run.out.str().find("  image 2\xC3\x97" "1 \xE2\x86\x92 " + (dir / "shot.png").string() + "\n"),
+  EXPECT_NE(run.out.str().find("  image 2\xC3\x97"
+                               "1 \xE2\x86\x92 " +
+                               (dir / "shot.png").string() + "\n"),
             std::string::npos)
       << run.out.str();
 
@@ -153,7 +155,7 @@ TEST(Script, ImagesStayInsideTheOutputFolder) {
 
 TEST(Script, ImagePathTable) {
   const std::pair<std::optional<std::string>, std::string> cases[] = {
-      {std::nullopt, "out/capture.png"}, {"a.png", "out/a.png"},     {"../a.png", "out/a.png"},
+      {std::nullopt, "out/capture.png"}, {"a.png", "out/a.png"},    {"../a.png", "out/a.png"},
       {"/etc/a.png", "out/a.png"},       {"..", "out/capture.png"}, {"", "out/capture.png"},
       {"dir/", "out/capture.png"},
   };

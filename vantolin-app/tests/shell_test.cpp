@@ -32,8 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kStartVariables[] = {"VANTOLIN_COMMANDS", "VANTOLIN_COMMANDS_OUT", "VANTOLIN_SCREENSHOT",
-                                           "VANTOLIN_PROFILE", "VANTOLIN_ABOUT", "VANTOLIN_BONES",
-                                           "VANTOLIN_SEAMLESS", "VANTOLIN_TIME", "VANTOLIN_RIG"};
+                                           "VANTOLIN_PROFILE",  "VANTOLIN_ABOUT",        "VANTOLIN_BONES",
+                                           "VANTOLIN_SEAMLESS", "VANTOLIN_TIME",         "VANTOLIN_RIG"};
 
 // What a frame asked of the window.
 struct FakeWindow final : WindowControl {
@@ -46,8 +46,8 @@ struct FakeWindow final : WindowControl {
 };
 
 void put(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> read_all(const fs::path& path) {
@@ -175,12 +175,11 @@ TEST_F(ShellTest, TheStartProfileNamesABuiltInExactly) {
   for (const auto& profile : core::builtin_profiles())
     if (profile.id == "texture-256") texture = profile.settings;
   ASSERT_NE(texture, core::Settings{});
-  const std::pair<const char*, core::Settings> cases[] = {
-      {"texture-256", texture},
-      {"Texture-256", ui::group_default_settings()},
-      {"texture-256 ", ui::group_default_settings()},
-      {"mine", ui::group_default_settings()},
-      {"", ui::group_default_settings()}};
+  const std::pair<const char*, core::Settings> cases[] = {{"texture-256", texture},
+                                                          {"Texture-256", ui::group_default_settings()},
+                                                          {"texture-256 ", ui::group_default_settings()},
+                                                          {"mine", ui::group_default_settings()},
+                                                          {"", ui::group_default_settings()}};
   for (const auto& [id, settings] : cases) {
     ::setenv("VANTOLIN_PROFILE", id, 1);
     start();
@@ -276,7 +275,8 @@ TEST_F(ShellTest, McpGivenTwiceSwitchesTheServerOnOnce) {
 }
 
 std::string not_opened(const std::string& name) {
-  return name + " is not a file Vantolin opens \xE2\x80\x94 PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.";
+  return name +
+         " is not a file Vantolin opens \xE2\x80\x94 PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.";
 }
 
 TEST_F(ShellTest, ArgumentsNamingSomethingOnDiskAreOpenedInOrder) {
@@ -296,19 +296,19 @@ TEST_F(ShellTest, ArgumentsNamingSomethingOnDiskAreOpenedInOrder) {
   // a path that names nothing is dropped without a word.
   EXPECT_TRUE(texts[1].starts_with("MCP server listening at ")) << texts[1];
   EXPECT_TRUE(texts[2].starts_with("Connect Claude Code:")) << texts[2];
-  EXPECT_EQ(std::vector<std::string>(texts.begin() + 3, texts.end()),
-            (std::vector<std::string>{
-                not_opened("notes.txt"),
-                "bad.zip could not be opened: not a zip archive (no end of central directory record)",
-                not_opened("z.bin")}));
+  EXPECT_EQ(
+      std::vector<std::string>(texts.begin() + 3, texts.end()),
+      (std::vector<std::string>{not_opened("notes.txt"),
+                                "bad.zip could not be opened: not a zip archive (no end of central directory record)",
+                                not_opened("z.bin")}));
 }
 
 TEST_F(ShellTest, FilesDroppedTogetherOpenInDropOrder) {
   start();
   for (const char* name : {"c.txt", "a.txt", "b.txt"}) put(tmp / name, {'x'});
   frame({.dropped_paths = {(tmp / "c.txt").string(), (tmp / "a.txt").string(), (tmp / "b.txt").string()}});
-  EXPECT_EQ(log_texts(), (std::vector<std::string>{kGreeting, not_opened("c.txt"), not_opened("a.txt"),
-                                                    not_opened("b.txt")}));
+  EXPECT_EQ(log_texts(),
+            (std::vector<std::string>{kGreeting, not_opened("c.txt"), not_opened("a.txt"), not_opened("b.txt")}));
 }
 
 // The script starts in frame 30; the screenshot hook counts its 31 frames from the frame in

@@ -9,17 +9,26 @@ namespace {
 
 TEST(StartSettings, WindowSize) {
   const std::pair<std::optional<std::string_view>, WindowSize> cases[] = {
-      {std::nullopt, {1440, 900}},     {"1920x1080", {1920, 1080}},  {" 1280 x 720 ", {1280, 720}},
-      {"1920X1080", {1440, 900}},      {"1920x", {1440, 900}},       {"x1080", {1440, 900}},
-      {"abc", {1440, 900}},            {"800.5x600", {800.5f, 600}}, {"1e3x-2", {1000, -2}},
-      {"1280x800x3", {1440, 900}},     {"\xff" "x1", {1440, 900}},
+      {std::nullopt, {1440, 900}},
+      {"1920x1080", {1920, 1080}},
+      {" 1280 x 720 ", {1280, 720}},
+      {"1920X1080", {1440, 900}},
+      {"1920x", {1440, 900}},
+      {"x1080", {1440, 900}},
+      {"abc", {1440, 900}},
+      {"800.5x600", {800.5f, 600}},
+      {"1e3x-2", {1000, -2}},
+      {"1280x800x3", {1440, 900}},
+      {"\xff"
+       "x1",
+       {1440, 900}},
   };
   for (const auto& [text, size] : cases) EXPECT_EQ(parse_window_size(text), size) << text.value_or("(unset)");
 }
 
 TEST(StartSettings, WindowExtentStaysInRange) {
   const std::pair<float, int> cases[] = {
-      {1440.0f, 1440}, {800.5f, 800}, {1.0f, 1},     {0.5f, 1},       {-2.0f, 1},
+      {1440.0f, 1440}, {800.5f, 800},     {1.0f, 1},         {0.5f, 1},      {-2.0f, 1},
       {1e10f, 32767},  {32767.0f, 32767}, {INFINITY, 32767}, {-INFINITY, 1}, {NAN, 1},
   };
   for (const auto& [side, pixels] : cases) EXPECT_EQ(window_extent(side), pixels) << side;

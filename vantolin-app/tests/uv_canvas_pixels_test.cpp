@@ -76,7 +76,8 @@ class UvCanvasPixels : public ::testing::Test {
     glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     pixels_.assign(rows.size(), 0);
     for (int y = 0; y < kH; ++y)
-      std::copy_n(rows.begin() + std::ptrdiff_t(kH - 1 - y) * kW * 4, kW * 4, pixels_.begin() + std::ptrdiff_t(y) * kW * 4);
+      std::copy_n(rows.begin() + std::ptrdiff_t(kH - 1 - y) * kW * 4, kW * 4,
+                  pixels_.begin() + std::ptrdiff_t(y) * kW * 4);
   }
   std::string text(float x, float y) const {
     const auto p = at(x, y);
@@ -103,7 +104,9 @@ struct Scene {
   explicit Scene(std::uint64_t margin) {
     store.map = ui::testing::quads_map({{0.25f, 0.25f, 0.75f, 0.75f}});
     const std::uint64_t side = 8 + 2 * margin;
-    store.grid = core::PaintGrid{core::PaintKind::Rgba, {}, std::vector<std::uint32_t>(side * side, 0),
+    store.grid = core::PaintGrid{core::PaintKind::Rgba,
+                                 {},
+                                 std::vector<std::uint32_t>(side * side, 0),
                                  core::TexelGrid{side, side, 8, 8, margin, margin}};
     d = ui::testing::described(store.map, true, 8, 8);
     d.texel_width = d.texel_height = 64;  // texels of about 3 pixels: no texel lines
@@ -164,7 +167,8 @@ TEST_F(UvCanvasPixels, AClearTextureWithItsMarginAndASelectedVertex) {
 
   // The tile outline, the border edges in the wire colour, the selected vertex.
   const std::array<float, 2> tile_left = p(0, 0.6);
-  EXPECT_TRUE(near(at(tile_left[0], tile_left[1] + 3), {108, 118, 134})) << text(tile_left[0], tile_left[1] + 3) << " at " << tile_left[0];
+  EXPECT_TRUE(near(at(tile_left[0], tile_left[1] + 3), {108, 118, 134}))
+      << text(tile_left[0], tile_left[1] + 3) << " at " << tile_left[0];
   const std::array<float, 2> edge = p(0.5, 0.25);  // the quad's bottom edge, a border
   bool wire = false;
   for (int dy = -1; dy <= 1; ++dy) wire |= near(at(edge[0] + 3, edge[1] + float(dy)), {74, 222, 128});
@@ -182,8 +186,7 @@ TEST_F(UvCanvasPixels, NoMarginNoHatchNoLabel) {
   // Left of the tile only the canvas's own colour, and no amber anywhere above the tile.
   const std::array<float, 2> left = ui::uv_to_canvas(v, {-0.2, 0.5});
   for (int dy = 0; dy < 10; ++dy)
-    for (int dx = 0; dx < 10; ++dx)
-      EXPECT_TRUE(near(at(left[0] + float(dx), left[1] + float(dy)), {20, 22, 27}));
+    for (int dx = 0; dx < 10; ++dx) EXPECT_TRUE(near(at(left[0] + float(dx), left[1] + float(dy)), {20, 22, 27}));
   const std::array<float, 2> top = ui::uv_to_canvas(v, {0, 1});
   for (float y = std::max(c[1], top[1] - 30); y < top[1] - 1; ++y)
     for (float x = top[0]; x < top[0] + 150; ++x) {

@@ -43,7 +43,8 @@ struct Model {
 };
 
 TEST(View3dBlender, CoverageMatchesWorkbenchRenders) {
-  ASSERT_TRUE(fs::exists(core::testing::kSamples)) << "assimp-testmodels is missing (scripts/install-deps.sh installs it)";
+  ASSERT_TRUE(fs::exists(core::testing::kSamples))
+      << "assimp-testmodels is missing (scripts/install-deps.sh installs it)";
   ASSERT_TRUE(core::testing::have_tool("blender")) << "Blender comes with scripts/install-deps.sh";
   auto gl = testing::EglContext::shared(64, 64);
   ASSERT_TRUE(gl.ok()) << gl.error();
@@ -94,8 +95,8 @@ TEST(View3dBlender, CoverageMatchesWorkbenchRenders) {
   const fs::path script = dir / "render.py";
   core::testing::write_text(script, std::string(testing::kWorkbenchRenderScript));
   const std::string command = std::string(VANTOLIN_SOURCE_DIR) + "/scripts/with-xvfb.sh blender -b --factory-startup " +
-                              "--python-exit-code 3 --python '" + script.string() + "' -- '" + dir.string() + "'" + lines +
-                              " >'" + (dir / "blender.log").string() + "' 2>&1";
+                              "--python-exit-code 3 --python '" + script.string() + "' -- '" + dir.string() + "'" +
+                              lines + " >'" + (dir / "blender.log").string() + "' 2>&1";
   ASSERT_EQ(core::testing::run(command), 0) << "Blender failed; see " << (dir / "blender.log");
   for (std::size_t i = 0; i < ours.size(); ++i) {
     auto png = core::decode_png(core::testing::read_file(dir / ("render-" + std::to_string(i) + ".png")));

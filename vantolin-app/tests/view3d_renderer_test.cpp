@@ -73,7 +73,8 @@ class View3dRendererTest : public ::testing::Test {
 
   // The view drawn off screen at kW × kH without the grid, then read back.
   Image draw(std::uint32_t w = kW, std::uint32_t h = kH) {
-    ui::SingleViewFrame frame = ui::single_view_frame(state_, ImVec2(0, 0), ImVec2(static_cast<float>(w), static_cast<float>(h)), {});
+    ui::SingleViewFrame frame =
+        ui::single_view_frame(state_, ImVec2(0, 0), ImVec2(static_cast<float>(w), static_cast<float>(h)), {});
     frame.grid_lines.clear();
     renderer_->draw_view(frame, w, h);
     Image image;
@@ -152,10 +153,11 @@ TEST_F(View3dRendererTest, ABigFrameDrawnInHalvesKeepsEveryTriangle) {
   ui::DrawMaterial unlit;
   unlit.unlit = 1;
   // 10,000, 30,000 and 10,000 triangles side by side over x −1.2..1.2, y −0.8..0.8.
-  state_.scene = assets_of({sheet_mesh(-1.2f, -0.4f, -0.8f, 0.8f, 100, 50), sheet_mesh(-0.4f, 0.4f, -0.8f, 0.8f, 150, 100),
-                            sheet_mesh(0.4f, 1.2f, -0.8f, 0.8f, 100, 50)},
-                           {mesh_node(0, core::kMat4Identity, unlit), mesh_node(1, core::kMat4Identity, unlit),
-                            mesh_node(2, core::kMat4Identity, unlit)});
+  state_.scene =
+      assets_of({sheet_mesh(-1.2f, -0.4f, -0.8f, 0.8f, 100, 50), sheet_mesh(-0.4f, 0.4f, -0.8f, 0.8f, 150, 100),
+                 sheet_mesh(0.4f, 1.2f, -0.8f, 0.8f, 100, 50)},
+                {mesh_node(0, core::kMat4Identity, unlit), mesh_node(1, core::kMat4Identity, unlit),
+                 mesh_node(2, core::kMat4Identity, unlit)});
   const Image image = draw();
   // At distance 3 with 45° vertically, 1 unit is kH / (2 · 3 · tan 22.5°) pixels.
   const double unit = kH / (6 * 0.41421356237309503);
@@ -346,14 +348,10 @@ TEST_F(View3dRendererTest, TheAlphaTestDiscardsTheSameWhicheverProgramDraws) {
     bool drawn;
   };
   const Case cases[] = {
-      {"plain, cutoff 0.5", -1, false, 1, 0.5f, true},
-      {"plain, cutoff past 1", -1, false, 1, 1.5f, false},
-      {"plain, no test", -1, false, 0, 1.5f, true},
-      {"coloured, cutoff past 1", -1, true, 1, 1.5f, false},
-      {"coloured, no test", -1, true, 0, 1.5f, true},
-      {"clear texel, tested", 0, false, 1, 0.5f, false},
-      {"clear texel, no test", 0, false, 0, 0.5f, true},
-      {"opaque texel, tested", 255, false, 1, 0.5f, true},
+      {"plain, cutoff 0.5", -1, false, 1, 0.5f, true},   {"plain, cutoff past 1", -1, false, 1, 1.5f, false},
+      {"plain, no test", -1, false, 0, 1.5f, true},      {"coloured, cutoff past 1", -1, true, 1, 1.5f, false},
+      {"coloured, no test", -1, true, 0, 1.5f, true},    {"clear texel, tested", 0, false, 1, 0.5f, false},
+      {"clear texel, no test", 0, false, 0, 0.5f, true}, {"opaque texel, tested", 255, false, 1, 0.5f, true},
   };
   for (const Case& c : cases) {
     auto cube = cube_mesh();
@@ -384,9 +382,9 @@ TEST_F(View3dRendererTest, PickingHitsExactlyTheCoveredPixels) {
   both.cull = 2;
   auto tilted = ui::testing::triangle_mesh(0.8f);
   const core::Mat4 spin = {0.8, 0.36, -0.48, 0, 0, 0.8, 0.6, 0, 0.6, -0.48, 0.64, 0, 0.4, 0.2, 0, 1};
-  state_.scene = assets_of({cube_mesh(0.7), tilted},
-                           {mesh_node(0, ui::testing::translation(-0.5, 0.1, 0), single_sided),
-                            mesh_node(1, spin, both)});
+  state_.scene =
+      assets_of({cube_mesh(0.7), tilted},
+                {mesh_node(0, ui::testing::translation(-0.5, 0.1, 0), single_sided), mesh_node(1, spin, both)});
   state_.camera = {{0, 0, 0}, 3.2, 0.5, 0.35};
   const Image image = draw();
   std::mt19937 random(11);

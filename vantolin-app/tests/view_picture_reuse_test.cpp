@@ -144,7 +144,10 @@ TEST_F(ViewPictureReuseTest, EveryKindOfChangeDrawsAsAFreshRendererDoes) {
       {"size", [](Inputs& in) { in.width += 1; }},
       {"sun", [](Inputs& in) { in.state.sun = 0.5; }},
       // In place, through the same shared scene: no flag says it changed.
-      {"material colour", [](Inputs& in) { in.scene->nodes[0].materials[0].diffuse = {0.2f, 0.8f, 0.3f}; }},
+      {"material colour",
+       [](Inputs& in) {
+         in.scene->nodes[0].materials[0].diffuse = {0.2f, 0.8f, 0.3f};
+       }},
       {"hidden node", [](Inputs& in) { in.scene->nodes[2].visible = 0; }},
       {"node moved", [](Inputs& in) { in.scene->nodes[2].world = translation(0.3, 0.6, -1.5); }},
       {"texture re-upload",
@@ -167,8 +170,13 @@ TEST_F(ViewPictureReuseTest, EveryKindOfChangeDrawsAsAFreshRendererDoes) {
       {"grid off", [](Inputs& in) { in.frame_edit = [](ui::SingleViewFrame& f) { f.grid_lines.clear(); }; }},
       {"wireframe", [](Inputs& in) { in.state.view_mode = 1; }},
       {"vertex colour", [](Inputs& in) { in.state.view_mode = 2; }},
-      {"filtering", [](Inputs& in) { in.state.filtering = {ui::TextureFiltering::Point, 0}; }},
-      {"clear colour", [](Inputs& in) { in.frame_edit = [](ui::SingleViewFrame& f) { f.clear = {0.2f, 0, 0, 1}; }; }},
+      {"filtering",
+       [](Inputs& in) {
+         in.state.filtering = {ui::TextureFiltering::Point, 0};
+       }},
+      {"clear colour", [](Inputs& in) { in.frame_edit = [](ui::SingleViewFrame& f) {
+                                          f.clear = {0.2f, 0, 0, 1};
+                                        }; }},
   };
   for (const auto& [name, change] : cases) {
     SCOPED_TRACE(name);
@@ -227,13 +235,22 @@ Picture draw_compare(GlView3dRenderer& renderer, const ui::CompareDraw& draw) {
 TEST_F(ViewPictureReuseTest, TheCompareViewKeepsItsPictureUntilAnInputChanges) {
   const std::vector<std::pair<std::string, std::function<void(CompareInputs&)>>> cases = {
       {"split", [](CompareInputs& in) { in.viewer.split = 0.3f; }},
-      {"camera", [](CompareInputs& in) { in.viewer.set_camera({0.4, 0.5, 3.0}); }},
+      {"camera",
+       [](CompareInputs& in) {
+         in.viewer.set_camera({0.4, 0.5, 3.0});
+       }},
       {"shading", [](CompareInputs& in) { in.viewer.shading = ui::ShadingModel::Pbr; }},
       {"grey", [](CompareInputs& in) { in.viewer.grey = 1; }},
       {"wireframe", [](CompareInputs& in) { in.viewer.render_mode = ui::RenderMode::Wireframe; }},
       {"overlay", [](CompareInputs& in) { in.viewer.render_mode = ui::RenderMode::Overlay; }},
-      {"filtering", [](CompareInputs& in) { in.viewer.filtering = {ui::TextureFiltering::Point, 0}; }},
-      {"after material in place", [](CompareInputs& in) { in.after->nodes[1].materials[0].diffuse = {0.1f, 0.9f, 0.1f}; }},
+      {"filtering",
+       [](CompareInputs& in) {
+         in.viewer.filtering = {ui::TextureFiltering::Point, 0};
+       }},
+      {"after material in place",
+       [](CompareInputs& in) {
+         in.after->nodes[1].materials[0].diffuse = {0.1f, 0.9f, 0.1f};
+       }},
       {"before pose",
        [](CompareInputs& in) {
          ui::PosedVertices posed;

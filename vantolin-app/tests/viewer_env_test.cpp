@@ -46,10 +46,10 @@ TEST(ViewerEnvTest, OtherValuesLeaveTheState) {
     const char* name;
     const char* value;
   };
-  for (const Case c : {Case{"VANTOLIN_SHADER", "PBR"}, Case{"VANTOLIN_FILTERING", "aniso3"},
-                       Case{"VANTOLIN_MODELS_MODE", "shaded"}, Case{"VANTOLIN_CAMERA", "Top-Far"},
-                       Case{"VANTOLIN_COMPARE", "swipe"}, Case{"VANTOLIN_SPLIT", "0.5 "},
-                       Case{"VANTOLIN_SPLIT", "nan"}, Case{"VANTOLIN_SPLIT", ""}}) {
+  for (const Case c :
+       {Case{"VANTOLIN_SHADER", "PBR"}, Case{"VANTOLIN_FILTERING", "aniso3"}, Case{"VANTOLIN_MODELS_MODE", "shaded"},
+        Case{"VANTOLIN_CAMERA", "Top-Far"}, Case{"VANTOLIN_COMPARE", "swipe"}, Case{"VANTOLIN_SPLIT", "0.5 "},
+        Case{"VANTOLIN_SPLIT", "nan"}, Case{"VANTOLIN_SPLIT", ""}}) {
     const ui::ViewerState v = applied({{c.name, c.value}});
     EXPECT_EQ(v.shading, defaults.shading) << c.name << c.value;
     EXPECT_TRUE(ui::same_choice(v.filtering, defaults.filtering)) << c.name << c.value;

@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 void write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 void write_text(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
@@ -62,7 +63,8 @@ TEST(WindowSceneEdit, MaterialValuesUndoAndADiffuseImageByScript) {
   const std::string image = (dir / "Brick Wall.png").string();
   const std::string out = run_program("app.import " + (dir / "tiny" / "scene.json").string() +
                                       "; scene.material 1 shininess 600; scene.material 1 vertexColorModulate YES"
-                                      "; scene.undo; scene.undo; scene.diffuse 1 \"" + image + "\"; scene.textures");
+                                      "; scene.undo; scene.undo; scene.diffuse 1 \"" +
+                                      image + "\"; scene.textures");
   const std::size_t from = out.find("> scene.material 1 shininess 600");
   ASSERT_NE(from, std::string::npos) << out;
   std::string tail = out.substr(from);
@@ -72,15 +74,17 @@ TEST(WindowSceneEdit, MaterialValuesUndoAndADiffuseImageByScript) {
             "> scene.material 1 vertexColorModulate YES\n"
             "paint.vertexColorModulate = true. scene.undo takes it back; scene.save writes it.\n"
             "> scene.undo\nUndone.\n> scene.undo\nNothing to undo.\n"
-            "> scene.diffuse 1 \"" + image + "\"\n"
-            "paint: diffuse texture is now brick_wall.zorb (tex_brick_wall), following Brick Wall.png in Images. "
-            "scene.save writes it.\n"
-            "> scene.textures\ntiny \xE2\x80\x94 its texture settings are untouched:\n"
-            "  1. tex.zorb \xE2\x80\x94 paint \xC2\xB7 diffuse, 0.0 KB; written back as it is (or with its painted "
-            "pixels) [image img1]\n"
-            "  2. brick_wall.zorb \xE2\x80\x94 paint \xC2\xB7 diffuse, 0.1 KB; follows image img2 in Images; its "
-            "result is written as ZORB on save [image img2]\n"
-            "Select one with scene.texture and change any image setting to opt the whole group in.\n");
+            "> scene.diffuse 1 \"" +
+                image +
+                "\"\n"
+                "paint: diffuse texture is now brick_wall.zorb (tex_brick_wall), following Brick Wall.png in Images. "
+                "scene.save writes it.\n"
+                "> scene.textures\ntiny \xE2\x80\x94 its texture settings are untouched:\n"
+                "  1. tex.zorb \xE2\x80\x94 paint \xC2\xB7 diffuse, 0.0 KB; written back as it is (or with its painted "
+                "pixels) [image img1]\n"
+                "  2. brick_wall.zorb \xE2\x80\x94 paint \xC2\xB7 diffuse, 0.1 KB; follows image img2 in Images; its "
+                "result is written as ZORB on save [image img2]\n"
+                "Select one with scene.texture and change any image setting to opt the whole group in.\n");
 }
 
 TEST(WindowSceneEdit, ALinkTypedInTheConsoleIsSavedByCtrlShiftS) {
@@ -90,8 +94,8 @@ TEST(WindowSceneEdit, ALinkTypedInTheConsoleIsSavedByCtrlShiftS) {
   const fs::path saved = dir / "saved";
   // A stand-in zenity: records its arguments and picks the folder.
   fs::create_directories(dir / "bin");
-  write_text(dir / "bin" / "zenity", "#!/bin/sh\nprintf '%s\\n' \"$@\" >>'" + (dir / "args").string() +
-                                         "'\necho '" + saved.string() + "'\n");
+  write_text(dir / "bin" / "zenity",
+             "#!/bin/sh\nprintf '%s\\n' \"$@\" >>'" + (dir / "args").string() + "'\necho '" + saved.string() + "'\n");
   fs::permissions(dir / "bin" / "zenity", fs::perms::owner_all);
   const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "vantolin";
   // No window manager: the keyboard goes to the window under the pointer. Each step waits until
@@ -125,12 +129,12 @@ wait $pid 2>/dev/null
       << read_text(dir / "args");
   ASSERT_TRUE(fs::exists(saved / "scene.json"));
   EXPECT_TRUE(fs::exists(saved / "brick_wall.zorb"));
-  const std::string keys = "/usr/bin/python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
-                           "print([list(t) for t in d['assets']['textures']])\" '" +
-                           (saved / "scene.json").string() + "' > '" + (dir / "keys.txt").string() + "'";
+  const std::string keys =
+      "/usr/bin/python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+      "print([list(t) for t in d['assets']['textures']])\" '" +
+      (saved / "scene.json").string() + "' > '" + (dir / "keys.txt").string() + "'";
   ASSERT_EQ(std::system(keys.c_str()), 0);
-  EXPECT_EQ(read_text(dir / "keys.txt"),
-            "[['id', 'path', 'embedded'], ['id', 'path', 'sourceName', 'embedded']]\n");
+  EXPECT_EQ(read_text(dir / "keys.txt"), "[['id', 'path', 'embedded'], ['id', 'path', 'sourceName', 'embedded']]\n");
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ print(im.size[0], im.size[1], len(set(im.getdata())))
 )";
 
 void write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The program's standard output for the script with these variables set; the program sits beside this test.
@@ -116,9 +117,11 @@ TEST(WindowSceneFiles, TheExportPassesOtherToolsAndTheCaptureShowsThe3dView) {
   const std::string open = "app.import " + (dir / "yard" / "scene.json").string();
 
   // From Images, in 3D: the export, then the capture.
-  const std::string out = run_program(open + "; scene.export " + glb.string() + "; app.workspace images; scene.capture",
-                                      {{"VANTOLIN_COMMANDS_OUT", (dir / "shots3d").string()}, {"VANTOLIN_SIZE", "1280x800"}});
-  EXPECT_NE(out.find("Exported 1 mesh(es), 2 triangle(s) and 1 texture(s) to " + glb.string() + " ("), std::string::npos)
+  const std::string out =
+      run_program(open + "; scene.export " + glb.string() + "; app.workspace images; scene.capture",
+                  {{"VANTOLIN_COMMANDS_OUT", (dir / "shots3d").string()}, {"VANTOLIN_SIZE", "1280x800"}});
+  EXPECT_NE(out.find("Exported 1 mesh(es), 2 triangle(s) and 1 texture(s) to " + glb.string() + " ("),
+            std::string::npos)
       << out;
   ASSERT_TRUE(fs::exists(glb)) << out;
   core::testing::expect_valid_glb_files({glb}, "scene-export-validate");
@@ -134,10 +137,9 @@ TEST(WindowSceneFiles, TheExportPassesOtherToolsAndTheCaptureShowsThe3dView) {
 
   // The UV editor alone: the capture switches to Split and draws its 3D half; the .glb is kept.
   const auto before = core::testing::read_file(glb);
-  const std::string uv = run_program(open + "; scene.export " + glb.string() + "; scene.capture",
-                                     {{"VANTOLIN_COMMANDS_OUT", (dir / "shotsuv").string()},
-                                      {"VANTOLIN_SIZE", "1280x800"},
-                                      {"VANTOLIN_VIEW", "uv"}});
+  const std::string uv = run_program(
+      open + "; scene.export " + glb.string() + "; scene.capture",
+      {{"VANTOLIN_COMMANDS_OUT", (dir / "shotsuv").string()}, {"VANTOLIN_SIZE", "1280x800"}, {"VANTOLIN_VIEW", "uv"}});
   EXPECT_NE(uv.find("ERROR scene.export: " + glb.string() + " already exists \xE2\x80\x94 a command never overwrites"),
             std::string::npos)
       << uv;

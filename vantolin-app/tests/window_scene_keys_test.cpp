@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 void write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // Every file of the fake host under `from`, written under `to`.
@@ -62,8 +63,8 @@ TEST(WindowSceneKeys, ReducePlayAndKeysOfASkinnedMesh) {
   ui::testing::put_anim_bundle(memory, "/rig");
   copy_out(memory, "/rig", dir / "rig");
   const std::string out = run_program("app.import " + (dir / "rig").string() +
-                                      "; scene.reduce --translation 80; scene.keys; scene.play --clip 99;"
-                                      " scene.play --clip walk --frame 10; app.status",
+                                          "; scene.reduce --translation 80; scene.keys; scene.play --clip 99;"
+                                          " scene.play --clip walk --frame 10; app.status",
                                       dir / "shot.png");
   EXPECT_NE(out.find("> scene.reduce --translation 80\nWithin 50 mm and 0.25°:\n  strip: 300 → "), std::string::npos)
       << out;
@@ -78,7 +79,8 @@ TEST(WindowSceneKeys, ReducePlayAndKeysOfASkinnedMesh) {
   EXPECT_NE(out.find("showing: Scenes"), std::string::npos) << out;
   // The window with the paused clip, kept for a look when asked.
   EXPECT_TRUE(fs::is_regular_file(dir / "shot.png"));
-  if (const char* keep = std::getenv("VANTOLIN_KEEP_SHOT")) fs::copy_file(dir / "shot.png", keep, fs::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("VANTOLIN_KEEP_SHOT"))
+    fs::copy_file(dir / "shot.png", keep, fs::copy_options::overwrite_existing);
   fs::remove_all(dir);
 }
 
@@ -93,19 +95,18 @@ TEST(WindowSceneKeys, PackPartsAndSplitBundlesOnDisk) {
   copy_out(memory, "/left", dir / "left");
   copy_out(memory, "/right", dir / "right");
   const fs::path packed = dir / "packed", parts = dir / "parts";
-  const std::string out = run_program("scene.pack " + packed.string() + " --scenes \"" + (dir / "left").string() +
-                                      "|" + (dir / "right").string() + "\"; scene.parts; scene.split " +
-                                      parts.string());
+  const std::string out = run_program("scene.pack " + packed.string() + " --scenes \"" + (dir / "left").string() + "|" +
+                                      (dir / "right").string() + "\"; scene.parts; scene.split " + parts.string());
   EXPECT_NE(out.find("Packed 2 scene(s) into " + packed.string() + " ("), std::string::npos) << out;
   EXPECT_NE(out.find(" file(s)), and opened it.\n> scene.parts\n2 part(s)\n  left\n  right\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("Split into 2 scene(s) under " + parts.string() + ": left, right."), std::string::npos) << out;
 
   // Two roots named after the folders, the second further along X.
-  const std::string roots = python(
-      "import json; m = json.load(open(\"" + (packed / "scene.json").string() +
-      "\")); r = [m[\"nodes\"][i] for i in m[\"roots\"]]; "
-      "print([n[\"n\"] for n in r], [n.get(\"t\", [0, 0, 0])[0] for n in r][0] < [n.get(\"t\", [0, 0, 0])[0] for n in r][1])");
+  const std::string roots = python("import json; m = json.load(open(\"" + (packed / "scene.json").string() +
+                                   "\")); r = [m[\"nodes\"][i] for i in m[\"roots\"]]; "
+                                   "print([n[\"n\"] for n in r], [n.get(\"t\", [0, 0, 0])[0] for n in r][0] < "
+                                   "[n.get(\"t\", [0, 0, 0])[0] for n in r][1])");
   EXPECT_EQ(roots, "['left', 'right'] True\n");
 
   for (const char* part : {"left", "right"}) {

@@ -49,7 +49,8 @@ TEST(WindowSmoke, DrawsAnImGuiFrame) {
   EXPECT_EQ(pixels[far], 0);
   const size_t inside = (static_cast<size_t>(40) * w + 60) * 4;
   EXPECT_NE(static_cast<uint8_t>(pixels[inside]) + static_cast<uint8_t>(pixels[inside + 1]) +
-                static_cast<uint8_t>(pixels[inside + 2]), 0);
+                static_cast<uint8_t>(pixels[inside + 2]),
+            0);
 }
 
 }  // namespace

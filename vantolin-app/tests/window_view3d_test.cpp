@@ -23,7 +23,8 @@ TEST(WindowView3d, TheViewShowsWhereItIsLaidOut) {
   state.camera = {{0, 0, 0}, 3, 0.6, 0.4};
   ui::DrawMaterial orange;
   orange.diffuse = {0.9f, 0.35f, 0.05f};
-  state.scene = ui::testing::assets_of({ui::testing::cube_mesh()}, {ui::testing::mesh_node(0, core::kMat4Identity, orange)});
+  state.scene =
+      ui::testing::assets_of({ui::testing::cube_mesh()}, {ui::testing::mesh_node(0, core::kMat4Identity, orange)});
   for (int frame = 0; frame < 3; ++frame) {
     window->begin_frame();
     ImGui::SetNextWindowPos(ImVec2(20, 20));

@@ -63,7 +63,8 @@ bool GlView3dRenderer::read_back_capture(ui::CaptureQueue& queue, Readback& r) {
   }
   glBindBuffer(GL_PIXEL_PACK_BUFFER, r.buffer);
   const auto size = static_cast<GLsizeiptr>(r.padded * r.height);
-  const auto* mapped = static_cast<const std::uint8_t*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, size, GL_MAP_READ_BIT));
+  const auto* mapped =
+      static_cast<const std::uint8_t*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, size, GL_MAP_READ_BIT));
   if (mapped == nullptr) {
     queue.finish(r.job_id, "the capture could not be read back: " + gl_error_text(first_error()));
   } else {
@@ -108,8 +109,7 @@ void GlView3dRenderer::capture_prepare(ui::CaptureCallback& callback) {
     } else {
       ui::ViewFrame copy = std::get<ui::ViewFrame>(job.content);
       copy.viewer_id = viewer_id;
-      draw_compare_view(ui::build_compare_draw(std::move(copy), {0, 0, 0, 0}), job.width, job.height,
-                        Reuse::Never);
+      draw_compare_view(ui::build_compare_draw(std::move(copy), {0, 0, 0, 0}), job.width, job.height, Reuse::Never);
     }
     job.content = ui::SingleViewFrame{};
     auto found = views_.find(viewer_id);

@@ -12,7 +12,9 @@ namespace vantolin::app {
 
 namespace {
 
-int round_pixel(float points, float scale) { return static_cast<int>(std::lround(static_cast<double>(points) * scale)); }
+int round_pixel(float points, float scale) {
+  return static_cast<int>(std::lround(static_cast<double>(points) * scale));
+}
 
 }  // namespace
 
@@ -214,9 +216,9 @@ void GlView3dRenderer::draw_compare_view(const ui::CompareDraw& draw, std::uint3
       // A blended draw's triangles keep their order; an opaque one's only shows where two meet at
       // the same depth. Clusters wholly outside this side are left out.
       unsigned buffer = 0;
-      const auto& seen = seen_indices(mesh, r.key.wireframe, r.key.blended, r.first_index, r.index_count,
-                                      draw.uniforms.projection, d.records.data() + r.uniform_offset,
-                                      ui::clip_window(side.x, side.width, width, height), buffer);
+      const auto& seen =
+          seen_indices(mesh, r.key.wireframe, r.key.blended, r.first_index, r.index_count, draw.uniforms.projection,
+                       d.records.data() + r.uniform_offset, ui::clip_window(side.x, side.width, width, height), buffer);
       glBindVertexArray(mesh.vao);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
       for (const ui::IndexRange& range : seen) {

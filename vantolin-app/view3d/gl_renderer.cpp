@@ -47,7 +47,9 @@ std::vector<std::uint64_t> cache_keys(const ui::DrawAssets& scene) {
   return keys;
 }
 
-int round_pixel(float points, float scale) { return static_cast<int>(std::lround(static_cast<double>(points) * scale)); }
+int round_pixel(float points, float scale) {
+  return static_cast<int>(std::lround(static_cast<double>(points) * scale));
+}
 
 }  // namespace
 

@@ -65,7 +65,7 @@ class GlView3dRenderer final : public ui::View3dPort {
     std::uint32_t height = 0;
     std::uint64_t targets_made = 0;  // how many times the targets were (re)made
     std::size_t draws = 0;
-    std::uint64_t passes = 0;  // how many times the scene was drawn into the targets
+    std::uint64_t passes = 0;           // how many times the scene was drawn into the targets
     std::uint64_t indices_drawn = 0;    // of the meshes, in the last pass, every instance counted
     std::uint64_t instances_drawn = 0;  // mesh instances, in the last pass
     std::uint64_t batchings = 0;        // how many times its scene's instances were batched
@@ -186,8 +186,8 @@ class GlView3dRenderer final : public ui::View3dPort {
   void apply(const Pipeline& pipeline) const;
   // The index buffer a triangle or line draw reads, and its index ranges left once clusters
   // outside `window` are taken out (in `seen_`). `record` holds the draw's model-view first.
-  const std::vector<ui::IndexRange>& seen_indices(const Mesh& mesh, bool lines, bool order_shows,
-                                                  std::uint32_t first, std::uint32_t count, const ui::Mat4f& projection,
+  const std::vector<ui::IndexRange>& seen_indices(const Mesh& mesh, bool lines, bool order_shows, std::uint32_t first,
+                                                  std::uint32_t count, const ui::Mat4f& projection,
                                                   const std::uint8_t* record, const ui::ClipWindow& window,
                                                   unsigned& buffer);
   // Whether a draw of this mesh leaves out the clusters each instance does not reach.
@@ -214,7 +214,7 @@ class GlView3dRenderer final : public ui::View3dPort {
   std::pair<std::uint32_t, std::uint32_t> largest_capture_{2048, 2048};
   int samples_ = 4;
   bool anisotropy_ = false;
-  PictureKey key_;  // built afresh for each view, kept for its storage
+  PictureKey key_;                    // built afresh for each view, kept for its storage
   std::vector<ui::IndexRange> seen_;  // seen_indices' answer, kept for its storage
   // A single view's draws in pieces: a command's instances drawn over the same index ranges.
   struct DrawPiece {
@@ -225,8 +225,8 @@ class GlView3dRenderer final : public ui::View3dPort {
   };
   std::vector<DrawPiece> pieces_;
   std::vector<ui::IndexRange> frame_ranges_;
-  std::vector<std::unique_ptr<Paint>> pending_;   // added in the frame being built
-  std::vector<std::unique_ptr<Paint>> painting_;  // the frame being drawn
+  std::vector<std::unique_ptr<Paint>> pending_;             // added in the frame being built
+  std::vector<std::unique_ptr<Paint>> painting_;            // the frame being drawn
   std::unique_ptr<CompareKit, CompareKitDeleter> compare_;  // the before/after views and captures
 };
 

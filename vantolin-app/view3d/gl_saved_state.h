@@ -14,8 +14,8 @@ class SavedGlState {
   SavedGlState& operator=(const SavedGlState&) = delete;
 
  private:
-  static constexpr GLenum kCaps[6] = {GL_DEPTH_TEST,     GL_CULL_FACE,        GL_BLEND,
-                                      GL_SCISSOR_TEST,   GL_FRAMEBUFFER_SRGB, GL_POLYGON_OFFSET_FILL};
+  static constexpr GLenum kCaps[6] = {GL_DEPTH_TEST,   GL_CULL_FACE,        GL_BLEND,
+                                      GL_SCISSOR_TEST, GL_FRAMEBUFFER_SRGB, GL_POLYGON_OFFSET_FILL};
   GLint draw_fbo_ = 0, read_fbo_ = 0, pack_buffer_ = 0;
   GLint viewport_[4] = {0, 0, 0, 0};
   GLint scissor_[4] = {0, 0, 0, 0};

@@ -190,8 +190,8 @@ GlView3dRenderer::Mesh GlView3dRenderer::make_mesh(const ui::DrawMesh& mesh) con
   m.wireframe = buffer_with(GL_ELEMENT_ARRAY_BUFFER, wire.data(), wire.size() * 4, GL_STATIC_DRAW);
   ui::ClusteredIndices clustered = ui::cluster_mesh(mesh, m.runs);
   if (!clustered.clusters.empty()) {
-    m.clustered = buffer_with(GL_ELEMENT_ARRAY_BUFFER, clustered.indices.data(), clustered.indices.size() * 4,
-                              GL_STATIC_DRAW);
+    m.clustered =
+        buffer_with(GL_ELEMENT_ARRAY_BUFFER, clustered.indices.data(), clustered.indices.size() * 4, GL_STATIC_DRAW);
     m.clusters = std::move(clustered.clusters);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -200,7 +200,7 @@ GlView3dRenderer::Mesh GlView3dRenderer::make_mesh(const ui::DrawMesh& mesh) con
 }
 
 GlView3dRenderer::Texture GlView3dRenderer::make_texture(const ui::DrawTexture& texture, const ui::SamplerKey& key,
-                                                        unsigned sampler) const {
+                                                         unsigned sampler) const {
   const std::span<const std::uint8_t> pixels =
       texture.pixels ? std::span<const std::uint8_t>(*texture.pixels) : std::span<const std::uint8_t>();
   const std::vector<ui::MipLevel> levels =
@@ -285,9 +285,10 @@ void GlView3dRenderer::upload_draw_texture(View& v, std::uint32_t width, std::ui
 }
 
 const std::vector<ui::IndexRange>& GlView3dRenderer::seen_indices(const Mesh& mesh, bool lines, bool order_shows,
-                                                                 std::uint32_t first, std::uint32_t count,
-                                                                 const ui::Mat4f& projection, const std::uint8_t* record,
-                                                                 const ui::ClipWindow& window, unsigned& buffer) {
+                                                                  std::uint32_t first, std::uint32_t count,
+                                                                  const ui::Mat4f& projection,
+                                                                  const std::uint8_t* record,
+                                                                  const ui::ClipWindow& window, unsigned& buffer) {
   seen_.clear();
   if (lines || order_shows || mesh.clustered == 0) {
     buffer = lines ? mesh.wireframe : mesh.triangles;

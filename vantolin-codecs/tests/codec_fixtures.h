@@ -42,10 +42,8 @@ inline core::RgbaPixels test_picture(uint32_t width, uint32_t height, bool trans
       px[2] = clamp(((x / 7 + y / 5) % 2 ? 40 : 180) + grain);
       px[3] = 255;
       if (translucent) {
-        if (x < width / 4 && y < height / 4)
-          px[3] = 0;
-        else if (y > height * 3 / 4)
-          px[3] = static_cast<uint8_t>(255 * x / std::max(1u, width - 1));
+        if (x < width / 4 && y < height / 4) px[3] = 0;
+        else if (y > height * 3 / 4) px[3] = static_cast<uint8_t>(255 * x / std::max(1u, width - 1));
       }
     }
   }

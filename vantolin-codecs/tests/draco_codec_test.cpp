@@ -137,8 +137,10 @@ TEST(DracoCodec, EncodedPrimitivesDecodeWithinTheQuantisationBound) {
     EXPECT_EQ(encoded->index_count, grid.indices.size());
     EXPECT_EQ(encoded->point_count, grid.vertex_count());
 
-    const std::vector<DracoAttributeRequest> requests = {{0, ComponentType::F32}, {3, ComponentType::F32},
-                                                         {2, ComponentType::U8},  {4, ComponentType::U16},
+    const std::vector<DracoAttributeRequest> requests = {{0, ComponentType::F32},
+                                                         {3, ComponentType::F32},
+                                                         {2, ComponentType::U8},
+                                                         {4, ComponentType::U16},
                                                          {1, ComponentType::F32}};
     auto decoded = kDecoder.decode(encoded->data, requests);
     ASSERT_TRUE(decoded.ok()) << decoded.error();
@@ -225,7 +227,8 @@ TEST(DracoCodec, ServesSeveralThreadsAtOnce) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([t, &good] {
       const GridMesh grid = grid_mesh(8 + t);
-      const std::vector<DracoEncodeAttribute> attributes = {f32_attribute(grid.positions, 3, DracoAttributeKind::Position)};
+      const std::vector<DracoEncodeAttribute> attributes = {
+          f32_attribute(grid.positions, 3, DracoAttributeKind::Position)};
       for (int round = 0; round < 5; ++round) {
         auto encoded = kEncoder.encode(grid.indices, attributes, {});
         if (!encoded) return;

@@ -109,7 +109,8 @@ double position_bound(const std::vector<double>& positions) {
   double extent = 0;
   for (int axis = 0; axis < 3; ++axis) {
     double low = 1e300, high = -1e300;
-    for (std::size_t i = axis; i < positions.size(); i += 3) low = std::min(low, positions[i]), high = std::max(high, positions[i]);
+    for (std::size_t i = axis; i < positions.size(); i += 3)
+      low = std::min(low, positions[i]), high = std::max(high, positions[i]);
     extent = std::max(extent, high - low);
   }
   return extent / 16383 * 0.5 + extent * 1e-6;
@@ -136,7 +137,8 @@ core::GltfDocument grid_document(const GridMesh& grid, const std::string& meshes
   std::vector<double> indices(grid.indices.begin(), grid.indices.end());
   core::GltfDocument document = core::testing::document_of(
       R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
-          "materials":[{"name":"a"},{"name":"b"}],"meshes":)" + meshes + "}",
+          "materials":[{"name":"a"},{"name":"b"}],"meshes":)" +
+          meshes + "}",
       {f32_accessor(core::ElementType::Vec3, grid.positions), f32_accessor(core::ElementType::Vec3, grid.normals),
        f32_accessor(core::ElementType::Vec2, grid.uvs),
        core::testing::make_accessor(core::ElementType::Scalar, core::ComponentType::U16, indices)});
@@ -162,18 +164,22 @@ std::vector<Fixture> fixtures(const fs::path& dir) {
   const fs::path morph_glb = dir / "morph.glb";
   const auto made = core::testing::peer_make(
       "draco_interop_morph",
-      {{"copy", (kSamples / "glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf").string(), morph_glb.string()}});
+      {{"copy", (kSamples / "glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf").string(),
+        morph_glb.string()}});
   EXPECT_EQ(made.size(), 1u);
   load("morph", morph_glb);
   const GridMesh grid = grid_mesh(20);
-  out.push_back({"two primitives of one key",
-                 grid_document(grid,
-                               R"([{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},"indices":3,"material":0},
+  out.push_back(
+      {"two primitives of one key",
+       grid_document(
+           grid,
+           R"([{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},"indices":3,"material":0},
                                                   {"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},"indices":3,"material":1}]}])",
-                               false)});
-  out.push_back({"sparse TEXCOORD_0",
-                 grid_document(grid, R"([{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},"indices":3}]}])",
-                               true)});
+           false)});
+  out.push_back(
+      {"sparse TEXCOORD_0",
+       grid_document(grid, R"([{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},"indices":3}]}])",
+                     true)});
   return out;
 }
 
@@ -182,7 +188,8 @@ std::optional<std::size_t> decoder_faces(const fs::path& drc) {
   const fs::path ply = drc.string() + ".ply";
   if (run("draco_decoder -i '" + drc.string() + "' -o '" + ply.string() + "' >/dev/null") != 0) return std::nullopt;
   const Bytes bytes = read_file(ply);
-  const std::string head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 400)));
+  const std::string head(bytes.begin(),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 400)));
   const std::size_t at = head.find("element face ");
   if (at == std::string::npos) return std::nullopt;
   return std::stoul(head.substr(at + 13));
@@ -217,7 +224,8 @@ TEST(DracoCompressInterop, OutputsValidateAndDecodeToTheInputsTriangles) {
     std::size_t compressed_primitives = 0;
     for (std::uint64_t m = 0; m < core::mesh_count(*root); ++m) {
       for (const core::JsonObject* primitive : core::mesh_primitives(*root, m)) {
-        const core::JsonValue* draco = primitive->get("extensions") ? primitive->get("extensions")->get("KHR_draco_mesh_compression") : nullptr;
+        const core::JsonValue* draco =
+            primitive->get("extensions") ? primitive->get("extensions")->get("KHR_draco_mesh_compression") : nullptr;
         ASSERT_NE(draco, nullptr) << model.name << " mesh " << m;
         ++compressed_primitives;
         const core::JsonValue& view = views.at(static_cast<std::size_t>(*draco->get("bufferView")->if_number()));
@@ -238,7 +246,8 @@ TEST(DracoCompressInterop, OutputsValidateAndDecodeToTheInputsTriangles) {
   ASSERT_TRUE(validated);
   const auto reports = split_lines(*validated);
   ASSERT_EQ(reports.size(), models.size());
-  for (std::size_t i = 0; i < models.size(); ++i) EXPECT_EQ(core::testing::fields(reports[i]).at(0), "0") << models[i].name << ": " << reports[i];
+  for (std::size_t i = 0; i < models.size(); ++i)
+    EXPECT_EQ(core::testing::fields(reports[i]).at(0), "0") << models[i].name << ": " << reports[i];
 
   const auto decoded = core::testing::run_script("node", ".mjs", "draco_interop_decode", kDecodeScript, files);
   ASSERT_TRUE(decoded);
@@ -280,7 +289,8 @@ TEST(DracoCompressInterop, AnUndecodableEncodingLeavesThePrimitivePlain) {
   EXPECT_TRUE(note.ends_with(" Skipping primitive compression.")) << note;
   EXPECT_EQ(core::testing::json_text(document.root), core::testing::json_text(before.root));
   ASSERT_EQ(document.accessors.size(), before.accessors.size());
-  for (std::size_t i = 0; i < document.accessors.size(); ++i) EXPECT_EQ(document.accessors[i].data, before.accessors[i].data);
+  for (std::size_t i = 0; i < document.accessors.size(); ++i)
+    EXPECT_EQ(document.accessors[i].data, before.accessors[i].data);
 
   auto back = core::load_gltf(compressed->bytes);
   ASSERT_TRUE(back.ok()) << "a plain file needs no decoder: " << back.error();

@@ -109,7 +109,8 @@ core::HdrImage faces_mirrored(const core::HdrImage& column) {
     for (uint32_t y = 0; y < f; ++y)
       for (uint32_t x = 0; x < f; ++x) {
         const uint32_t ox = y_face ? x : f - 1 - x, oy = y_face ? f - 1 - y : y;
-        std::copy_n(&column.data[(size_t{face * f + oy} * f + ox) * 4], 4, &out.data[(size_t{face * f + y} * f + x) * 4]);
+        std::copy_n(&column.data[(size_t{face * f + oy} * f + ox) * 4], 4,
+                    &out.data[(size_t{face * f + y} * f + x) * 4]);
       }
   }
   return out;
@@ -147,9 +148,7 @@ TEST(EnvmapPeer, BothWaysAtEqualSamplesStayCloseToExrenvmap) {
   // samples, so one bound holds for all (measured: means 0.8–1.1%, worst 7–10% at the sun).
   constexpr double kMean = 0.015, kWorst = 0.15;
   for (const uint32_t samples : {1u, 2u, 4u}) {
-    const struct {
-      uint32_t samples;
-    } c{samples};
+    const struct { uint32_t samples; } c{samples};
     to_cube.samples = c.samples;
     const std::string filter = " -f 1 " + std::to_string(c.samples) + " ";
     // Equirect to cube.

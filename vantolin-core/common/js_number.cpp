@@ -56,8 +56,10 @@ bool decimal_overflows(std::string_view literal) {
   std::int64_t lead_power = 0;
   bool found = false;
   while (pos < literal.size() && literal[pos] >= '0' && literal[pos] <= '9') {
-    if (!found && literal[pos] != '0') { found = true; lead_power = 0; }
-    else if (found) ++lead_power;
+    if (!found && literal[pos] != '0') {
+      found = true;
+      lead_power = 0;
+    } else if (found) ++lead_power;
     ++pos;
   }
   if (pos < literal.size() && literal[pos] == '.') {
@@ -65,7 +67,10 @@ bool decimal_overflows(std::string_view literal) {
     std::int64_t frac_index = 0;
     while (pos < literal.size() && literal[pos] >= '0' && literal[pos] <= '9') {
       ++frac_index;
-      if (!found && literal[pos] != '0') { found = true; lead_power = -frac_index; }
+      if (!found && literal[pos] != '0') {
+        found = true;
+        lead_power = -frac_index;
+      }
       ++pos;
     }
   }
@@ -98,10 +103,16 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_decimal_literal(std::string_view text) {
   std::size_t pos = 0;
   std::size_t digits = 0;
-  while (pos < text.size() && is_digit(text[pos])) { ++pos; ++digits; }
+  while (pos < text.size() && is_digit(text[pos])) {
+    ++pos;
+    ++digits;
+  }
   if (pos < text.size() && text[pos] == '.') {
     ++pos;
-    while (pos < text.size() && is_digit(text[pos])) { ++pos; ++digits; }
+    while (pos < text.size() && is_digit(text[pos])) {
+      ++pos;
+      ++digits;
+    }
   }
   if (digits == 0) return false;
   if (pos == text.size()) return true;
@@ -120,7 +131,7 @@ double parse_js_number(std::string_view text) {
   if (text.empty()) return 0.0;
   if (text.size() > 2 && text[0] == '0') {
     const char marker = text[1];
-    const int base = (marker == 'b' || marker == 'B') ? 2
+    const int base = (marker == 'b' || marker == 'B')   ? 2
                      : (marker == 'o' || marker == 'O') ? 8
                      : (marker == 'x' || marker == 'X') ? 16
                                                         : 0;

@@ -61,9 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MeshAnimationSource source{"fuzz", std::nullopt, settings};
   if (with_rig) source.rig = std::vector<uint8_t>(glb.begin(), glb.end());
   bool warned = false;
-  const std::vector<uint8_t> over = optimize_animation_over_mesh(glb, source, [&](std::string line) {
-    warned = line.starts_with("WARN  ");
-  });
+  const std::vector<uint8_t> over =
+      optimize_animation_over_mesh(glb, source, [&](std::string line) { warned = line.starts_with("WARN  "); });
   if (warned && !std::equal(over.begin(), over.end(), glb.begin(), glb.end())) std::abort();
   if (!warned && !read_clips(over)) std::abort();
 

@@ -43,10 +43,11 @@ inline std::string seed_glb() {
   Accessor tangent = floats({1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1});
   tangent.element_type = ElementType::Vec4;
   d.accessors.push_back(tangent);
-  auto parsed = parse_json(R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[{"attributes":)"
-                      R"({"POSITION":0,"NORMAL":1,"TANGENT":2},"material":0}]}],"materials":[{"pbrMetallicRoughness":)"
-                      R"({"baseColorTexture":{"index":0}}}],"textures":[{"source":0}],"nodes":[{"mesh":0}],)"
-                      R"("scenes":[{"nodes":[0]}]})");
+  auto parsed =
+      parse_json(R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[{"attributes":)"
+                 R"({"POSITION":0,"NORMAL":1,"TANGENT":2},"material":0}]}],"materials":[{"pbrMetallicRoughness":)"
+                 R"({"baseColorTexture":{"index":0}}}],"textures":[{"source":0}],"nodes":[{"mesh":0}],)"
+                 R"("scenes":[{"nodes":[0]}]})");
   if (parsed && parsed->value.if_object()) d.root = *parsed->value.if_object();
   d.images.push_back(GltfImage{.bytes = std::vector<std::uint8_t>(90, 7), .mime_type = "image/png"});
   d.images.push_back(GltfImage{.bytes = std::vector<std::uint8_t>(13, 9), .mime_type = "image/jpeg"});

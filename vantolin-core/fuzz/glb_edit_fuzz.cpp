@@ -110,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const AddedSlotImage& added : result.added) {
       if (added.image >= document.images.size()) std::abort();
     }
-    const EditedImage edit{.bytes = {9}, .mime_type = "image/webp", .image_index = 0,
+    const EditedImage edit{.bytes = {9},
+                           .mime_type = "image/webp",
+                           .image_index = 0,
                            .source_length = document.images.empty() ? 0 : document.images[0].bytes.size()};
     replace_edited_images(document, std::span(&edit, 1));
     (void)write_glb(document);

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto again = read_glb_container(*packed);
   if (!again) std::abort();
   // Packing pads the chunks; the padding follows the original bytes.
-  if (again->json.size() < chunks->json.size() || !std::equal(chunks->json.begin(), chunks->json.end(), again->json.begin())) {
+  if (again->json.size() < chunks->json.size() ||
+      !std::equal(chunks->json.begin(), chunks->json.end(), again->json.begin())) {
     std::abort();
   }
   if (!bin.empty()) {

@@ -19,14 +19,16 @@ class FakeDecoder : public DracoDecoder {
   Result<DecodedDracoPrimitive> decode(std::span<const std::uint8_t> bytes,
                                        std::span<const DracoAttributeRequest> requests) const override {
     if (bytes.size() < 4) return fail("Draco: the data is too short");
-    if (bytes[3] == 0xFF) return fail("Draco: no attribute " + std::to_string(requests.empty() ? 0 : requests[0].unique_id));
+    if (bytes[3] == 0xFF)
+      return fail("Draco: no attribute " + std::to_string(requests.empty() ? 0 : requests[0].unique_id));
     DecodedDracoPrimitive out;
     out.point_count = (bytes[0] | bytes[1] << 8 | bytes[2] << 16) % 70000;
     const std::size_t n = std::min<std::size_t>(bytes.size(), 3000);
     for (std::size_t i = 0; i < n; ++i) out.indices.push_back(bytes[i] * 0x01010101u);
     const std::size_t answered = bytes[3] == 0xFE && !requests.empty() ? requests.size() - 1 : requests.size();
     for (std::size_t r = 0; r < answered; ++r) {
-      out.attributes.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 4096)));
+      out.attributes.emplace_back(
+          bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 4096)));
     }
     return out;
   }

@@ -34,7 +34,8 @@ void check_references(const GltfDocument& doc) {
       for (const JsonValue& c : *children->if_array()) check_below(&c, nodes);
     }
   }
-  for (const JsonValue& texture : kind_items(root, ItemKind::Textures)) check_below(texture.get("source"), doc.images.size());
+  for (const JsonValue& texture : kind_items(root, ItemKind::Textures))
+    check_below(texture.get("source"), doc.images.size());
   JsonValue materials = kind_items(root, ItemKind::Materials);
   remap_texture_refs(materials, [&](std::uint64_t i) -> std::optional<std::uint64_t> {
     if (i >= textures) std::abort();
@@ -44,14 +45,19 @@ void check_references(const GltfDocument& doc) {
 
 // A flag byte (accessor and image count, options), then the JSON root.
 const char* const kSeeds[] = {
-    "\x03{\"scenes\":[{\"nodes\":[0,1]}],\"nodes\":[{\"name\":\"a\",\"mesh\":0},{\"mesh\":1,\"children\":[2]},{\"mesh\":0}],"
-    "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"material\":0}]},{\"primitives\":[{\"attributes\":{\"POSITION\":1}}]}],"
+    "\x03{\"scenes\":[{\"nodes\":[0,1]}],\"nodes\":[{\"name\":\"a\",\"mesh\":0},{\"mesh\":1,\"children\":[2]},{"
+    "\"mesh\":0}],"
+    "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"material\":0}]},{\"primitives\":[{\"attributes\":{"
+    "\"POSITION\":1}}]}],"
     "\"materials\":[{\"normalTexture\":{\"index\":0}}],\"textures\":[{\"source\":1,\"sampler\":0}],\"samplers\":[{}]}",
     "\x0a{\"nodes\":[{\"translation\":[1,2,3],\"children\":[1,2]},{\"mesh\":0,\"skin\":0},{\"children\":[3]},{}],"
-    "\"skins\":[{\"joints\":[3],\"skeleton\":3,\"inverseBindMatrices\":1}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}]}",
-    "\x24{\"nodes\":[{\"children\":[1]},{\"children\":[0]},{\"camera\":0,\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}}],"
+    "\"skins\":[{\"joints\":[3],\"skeleton\":3,\"inverseBindMatrices\":1}],\"meshes\":[{\"primitives\":[{"
+    "\"attributes\":{\"POSITION\":0}}]}]}",
+    "\x24{\"nodes\":[{\"children\":[1]},{\"children\":[0]},{\"camera\":0,\"extensions\":{\"KHR_lights_punctual\":{"
+    "\"light\":0}}}],"
     "\"cameras\":[{}],\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[{}]}},\"animations\":[{\"channels\":"
-    "[{\"sampler\":1,\"target\":{\"node\":2}},{\"sampler\":0,\"target\":{\"node\":0}}],\"samplers\":[{\"input\":0},{\"input\":1}]}]}",
+    "[{\"sampler\":1,\"target\":{\"node\":2}},{\"sampler\":0,\"target\":{\"node\":0}}],\"samplers\":[{\"input\":0},{"
+    "\"input\":1}]}]}",
 };
 
 }  // namespace
@@ -72,8 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc.images.push_back(GltfImage{.bytes = {static_cast<std::uint8_t>(i)}});
   }
 
-  const SplitOptions options{.reset_transform = (data[0] & 8) != 0, .drop_cameras = (data[0] & 16) != 0,
-                             .drop_lights = (data[0] & 32) != 0, .drop_animations = (data[0] & 64) != 0};
+  const SplitOptions options{.reset_transform = (data[0] & 8) != 0,
+                             .drop_cameras = (data[0] & 16) != 0,
+                             .drop_lights = (data[0] & 32) != 0,
+                             .drop_animations = (data[0] & 64) != 0};
   auto parts = split_gltf_parts(doc, options);
   if (parts) {
     if (parts->size() < 2) std::abort();

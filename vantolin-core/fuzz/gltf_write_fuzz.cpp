@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!root) std::abort();
   std::string canonical;
   write_json_object(canonicalize_gltf_json(*root), nullptr, canonical);
-  if (text.substr(0, canonical.size()) != canonical || text.find_first_not_of(' ', canonical.size()) != std::string::npos) {
+  if (text.substr(0, canonical.size()) != canonical ||
+      text.find_first_not_of(' ', canonical.size()) != std::string::npos) {
     std::abort();
   }
   return 0;

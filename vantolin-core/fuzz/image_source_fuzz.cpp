@@ -17,9 +17,7 @@ class EchoDecoders : public ImageDecoders {
     const uint32_t w = bytes[3] % 8, h = bytes[4] % 8;
     return RgbaPixels{std::vector<uint8_t>(w * h * 4 + (bytes[5] & 1)), w, h};
   }
-  Result<HdrImage> read_exr(std::span<const uint8_t>) const override {
-    return fail("No OpenEXR reader here.");
-  }
+  Result<HdrImage> read_exr(std::span<const uint8_t>) const override { return fail("No OpenEXR reader here."); }
 };
 
 }  // namespace

@@ -11,10 +11,11 @@
 using namespace vantolin::core;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  write_fuzz_seeds(*argc, *argv,
-                   {R"({"asset":{"version":"2.0"},"nodes":[{"mesh":0,"name":"a\u00e9\ud83d\ude00"}],"scene":0})",
-                    "[1.5e300,-0,1E-7,0.1,123456789012345678901234567890,true,false,null]",
-                    R"({"k":1,"k":2,"\u006b":3})", "  \"\\\"\\\\\\/\\b\\f\\n\\r\\t\"  ", "[[[[[]]]],{}]", "{\"a\":[1,2,"});
+  write_fuzz_seeds(
+      *argc, *argv,
+      {R"({"asset":{"version":"2.0"},"nodes":[{"mesh":0,"name":"a\u00e9\ud83d\ude00"}],"scene":0})",
+       "[1.5e300,-0,1E-7,0.1,123456789012345678901234567890,true,false,null]", R"({"k":1,"k":2,"\u006b":3})",
+       "  \"\\\"\\\\\\/\\b\\f\\n\\r\\t\"  ", "[[[[[]]]],{}]", "{\"a\":[1,2,"});
   return 0;
 }
 

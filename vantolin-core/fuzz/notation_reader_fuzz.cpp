@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   write_fuzz_seeds(*argc, *argv,
                    {R"((id: "texture-256", name: "Texture 256", settings: (resize: (enabled: true, width: 256))))",
                     "[(a: Some(1.5), b: None, c: r#type), Variant(-3, \"x\\u{1F600}\"), (), (1, 2.0e-3, inf, -NaN)]",
-                    "/* a /* nested */ comment */ // line\n(x: [true, false], y: Name(k: 'c'))",
-                    "(name: \"unclosed"});
+                    "/* a /* nested */ comment */ // line\n(x: [true, false], y: Name(k: 'c'))", "(name: \"unclosed"});
   return 0;
 }
 

@@ -46,15 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.draco.enabled = a & 0x80;
   settings.format = (c & 8) ? ModelFormat::Hubo : ModelFormat::Glb;
   std::vector<EditedImage> edits;
-  if (c & 1) edits.push_back({.bytes = std::vector<std::uint8_t>(d, 0x42), .mime_type = (c & 2) ? "image/webp" : "image/png",
-                              .image_index = static_cast<std::uint64_t>(c >> 4), .source_length = d});
+  if (c & 1)
+    edits.push_back({.bytes = std::vector<std::uint8_t>(d, 0x42),
+                     .mime_type = (c & 2) ? "image/webp" : "image/png",
+                     .image_index = static_cast<std::uint64_t>(c >> 4),
+                     .source_length = d});
   std::vector<SlotImage> slots;
   if (c & 0x10) slots.push_back({.targets = {{0, 0}}, .name = "slot", .mime_type = "image/png", .bytes = {1, 2, 3}});
 
   static const fuzzing::TriangleDecoder decoder;
   OptimizeInputs inputs{.edited_images = edits, .slot_images = slots, .limits = {.max_data_bytes = kBudget}};
   inputs.draco.decoder = &decoder;
-  inputs.draco.encoder = [](const GltfDocument& document, const DracoEncodeOptions& options) -> Result<DracoCompressed> {
+  inputs.draco.encoder = [](const GltfDocument& document,
+                            const DracoEncodeOptions& options) -> Result<DracoCompressed> {
     if (options.decoding_speed != 5 || options.encoding_speed < 0 || options.encoding_speed > 10) std::abort();
     auto glb = write_glb(document);
     if (!glb) return fail(glb.error());

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
       *argc, *argv,
       {std::string(R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"d/m.qesh"},{"id":"o","file":"../o"}],)"
                    R"("textures":[{"id":"t","path":"t.zorb","embedded":true},{"id":"s","path":"s.zorb"}]}})") +
-           std::string("\0\0m.qesh\nQESH", 13) + std::string("\0\0t.zorb\nZORB", 13)});
+       std::string("\0\0m.qesh\nQESH", 13) + std::string("\0\0t.zorb\nZORB", 13)});
   return 0;
 }
 

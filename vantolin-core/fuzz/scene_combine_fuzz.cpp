@@ -41,9 +41,10 @@ SavedBundle fixed_bundle() {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   write_fuzz_seeds(
       *argc, *argv,
-      {std::string(R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"d/m.qesh","bounds":{"min":[0,0,0],"max":[2,1,1]}},)"
-                   R"({"id":"o","file":"../o"}],"textures":[{"id":"t","path":"t.zorb","embedded":true}]},)"
-                   R"("nodes":[{"n":"r"},{"n":"a","p":0,"mesh":"m","r":[0,0,1,1],"s":[2,1,1]},{"n":"b","p":0,"mesh":"o"}]})") +
+      {std::string(
+           R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"d/m.qesh","bounds":{"min":[0,0,0],"max":[2,1,1]}},)"
+           R"({"id":"o","file":"../o"}],"textures":[{"id":"t","path":"t.zorb","embedded":true}]},)"
+           R"("nodes":[{"n":"r"},{"n":"a","p":0,"mesh":"m","r":[0,0,1,1],"s":[2,1,1]},{"n":"b","p":0,"mesh":"o"}]})") +
        std::string("\0\0m.qesh\nQESH", 13) + std::string("\0\0t.zorb\nZORB", 13)});
   return 0;
 }

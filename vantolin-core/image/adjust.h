@@ -22,9 +22,9 @@ std::optional<std::array<std::uint8_t, 3>> parse_rgb_hex(std::string_view text);
 bool adjust_is_neutral(const AdjustSettings& adjust);
 
 struct AdjustParams {
-  double k = 1;  // contrast factor, 0..4
-  double b = 0;  // brightness offset
-  double s = 1;  // saturation factor
+  double k = 1;                   // contrast factor, 0..4
+  double b = 0;                   // brightness offset
+  double s = 1;                   // saturation factor
   double tr = 1, tg = 1, tb = 1;  // tint multipliers
 
   static AdjustParams from_settings(const AdjustSettings& adjust);

@@ -12,18 +12,12 @@ namespace {
 
 std::uint8_t pick(const std::uint8_t* pixel, ChannelSource source) {
   switch (source) {
-    case ChannelSource::R:
-      return pixel[0];
-    case ChannelSource::G:
-      return pixel[1];
-    case ChannelSource::B:
-      return pixel[2];
-    case ChannelSource::A:
-      return pixel[3];
-    case ChannelSource::Zero:
-      return 0;
-    case ChannelSource::One:
-      return 255;
+    case ChannelSource::R: return pixel[0];
+    case ChannelSource::G: return pixel[1];
+    case ChannelSource::B: return pixel[2];
+    case ChannelSource::A: return pixel[3];
+    case ChannelSource::Zero: return 0;
+    case ChannelSource::One: return 255;
   }
   return 0;
 }
@@ -56,11 +50,8 @@ Mapping mapping_of(const ChannelSettings& channels) {
         m.shift[c] = 8 * std::uint32_t(sources[c]);
         m.mask[c] = 0xFF;
         break;
-      case ChannelSource::One:
-        m.constant |= 0xFFu << (8 * c);
-        break;
-      case ChannelSource::Zero:
-        break;
+      case ChannelSource::One: m.constant |= 0xFFu << (8 * c); break;
+      case ChannelSource::Zero: break;
     }
     if (inverts[c]) m.flip |= 0xFFu << (8 * c);
   }
@@ -144,15 +135,9 @@ std::vector<std::uint8_t> map_channels(std::span<const std::uint8_t> pixels, con
   const Mapping m = mapping_of(channels);
   std::vector<std::uint8_t> out(n * 4);
   switch (channels.storage) {
-    case ChannelStorage::Premultiply:
-      map_pixels<ChannelStorage::Premultiply>(pixels.data(), out.data(), n, m);
-      break;
-    case ChannelStorage::Unpremultiply:
-      unpremultiply_pixels(pixels.data(), out.data(), n, m);
-      break;
-    default:
-      map_pixels<ChannelStorage::Keep>(pixels.data(), out.data(), n, m);
-      break;
+    case ChannelStorage::Premultiply: map_pixels<ChannelStorage::Premultiply>(pixels.data(), out.data(), n, m); break;
+    case ChannelStorage::Unpremultiply: unpremultiply_pixels(pixels.data(), out.data(), n, m); break;
+    default: map_pixels<ChannelStorage::Keep>(pixels.data(), out.data(), n, m); break;
   }
   return out;
 }

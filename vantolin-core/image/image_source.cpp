@@ -44,16 +44,11 @@ std::string entries_suffix(const SourceInfo& s) {
 
 std::string_view image_format_name(ImageFormat format) {
   switch (format) {
-    case ImageFormat::Png:
-      return "PNG";
-    case ImageFormat::Tga:
-      return "TGA";
-    case ImageFormat::Jpeg:
-      return "JPEG";
-    case ImageFormat::Webp:
-      return "WebP";
-    case ImageFormat::Zorb:
-      return "ZORB";
+    case ImageFormat::Png: return "PNG";
+    case ImageFormat::Tga: return "TGA";
+    case ImageFormat::Jpeg: return "JPEG";
+    case ImageFormat::Webp: return "WebP";
+    case ImageFormat::Zorb: return "ZORB";
   }
   return "PNG";
 }
@@ -119,9 +114,8 @@ Result<DecodedImage> decode_image_bytes(std::span<const uint8_t> bytes, std::str
       if (!pixels) return fail(pixels.error());
       const uint64_t need = uint64_t{pixels->width} * pixels->height * 4;
       if (pixels->rgba.size() != need) {
-        return fail("The " + std::string(image_format_name(*format)) + " decoder returned " +
-                    num(pixels->rgba.size()) + " bytes for " + num(pixels->width) + "×" +
-                    num(pixels->height) + ".");
+        return fail("The " + std::string(image_format_name(*format)) + " decoder returned " + num(pixels->rgba.size()) +
+                    " bytes for " + num(pixels->width) + "×" + num(pixels->height) + ".");
       }
       out.rgba = std::move(pixels->rgba);
       out.width = pixels->width;
@@ -156,23 +150,12 @@ std::string describe_source_image(const SourceInfo& s) {
     case ImageFormat::Png: {
       std::string colour;
       switch (s.colour_type) {
-        case 0:
-          colour = "grey";
-          break;
-        case 2:
-          colour = "RGB";
-          break;
-        case 3:
-          colour = "indexed";
-          break;
-        case 4:
-          colour = "grey+alpha";
-          break;
-        case 6:
-          colour = "RGBA";
-          break;
-        default:
-          colour = "type " + num(s.colour_type);
+        case 0: colour = "grey"; break;
+        case 2: colour = "RGB"; break;
+        case 3: colour = "indexed"; break;
+        case 4: colour = "grey+alpha"; break;
+        case 6: colour = "RGBA"; break;
+        default: colour = "type " + num(s.colour_type);
       }
       return colour + " " + num(s.bit_depth) + "-bit" + entries_suffix(s);
     }
@@ -186,28 +169,20 @@ std::string describe_source_image(const SourceInfo& s) {
       } else {
         kind = "true colour " + num(info.pixel_depth) + "-bit";
       }
-      static const char* const origins[] = {"", ", top-left origin", ", bottom-right origin",
-                                            ", top-right origin"};
+      static const char* const origins[] = {"", ", top-left origin", ", bottom-right origin", ", top-right origin"};
       return "TGA " + kind + (info.rle ? ", RLE" : "") + origins[static_cast<uint8_t>(info.origin) & 3];
     }
-    case ImageFormat::Jpeg:
-      return "JPEG";
-    case ImageFormat::Webp:
-      return s.webp_lossless.value_or(false) ? "WebP lossless" : "WebP lossy";
+    case ImageFormat::Jpeg: return "JPEG";
+    case ImageFormat::Webp: return s.webp_lossless.value_or(false) ? "WebP lossless" : "WebP lossy";
     case ImageFormat::Zorb: {
       const size_t n = s.palette ? s.palette->size() / 4 : 0;
       std::string encoding = "unknown";
-      if (s.zorb_encoding == 0)
-        encoding = "raw";
-      else if (s.zorb_encoding == 1)
-        encoding = "bitpacked";
-      else if (s.zorb_encoding == 2)
-        encoding = "opstream";
+      if (s.zorb_encoding == 0) encoding = "raw";
+      else if (s.zorb_encoding == 1) encoding = "bitpacked";
+      else if (s.zorb_encoding == 2) encoding = "opstream";
       std::string alpha = ", opaque";
-      if (s.sdf)
-        alpha = ", " + num(uint64_t{1} << s.sdf->bits) + "-level SDF alpha";
-      else if (s.zorb_has_transparency)
-        alpha = ", 1-bit alpha";
+      if (s.sdf) alpha = ", " + num(uint64_t{1} << s.sdf->bits) + "-level SDF alpha";
+      else if (s.zorb_has_transparency) alpha = ", 1-bit alpha";
       return "ZORB indexed, " + num(n) + " entries, " + encoding + alpha;
     }
   }

@@ -9,7 +9,8 @@ Mat4 mat4_mul(const Mat4& a, const Mat4& b) {
   Mat4 out{};
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) {
-      out[4 * c + r] = ((a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1]) + a[8 + r] * b[4 * c + 2]) + a[12 + r] * b[4 * c + 3];
+      out[4 * c + r] =
+          ((a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1]) + a[8 + r] * b[4 * c + 2]) + a[12 + r] * b[4 * c + 3];
     }
   }
   return out;

@@ -17,8 +17,8 @@ using testing::json_object;
 // Reads accessor 0 of a document whose "accessors" and "bufferViews" are given as JSON texts.
 Result<std::vector<double>> read0(std::string_view accessors, std::string_view views,
                                   const std::vector<std::uint8_t>& bin, AccessorBudget* budget = nullptr) {
-  JsonObject root = json_object(std::string(R"({"accessors":)") + std::string(accessors) +
-                                R"(,"bufferViews":)" + std::string(views) + "}");
+  JsonObject root = json_object(std::string(R"({"accessors":)") + std::string(accessors) + R"(,"bufferViews":)" +
+                                std::string(views) + "}");
   JsonValue ref(0);
   if (budget) return read_anim_accessor(root, bin, &ref, *budget);
   return read_anim_accessor(root, bin, &ref);
@@ -48,7 +48,9 @@ TEST(AnimAccessor, DecodesEachComponentTypeAndNormalises) {
       {5125, true, BinBytes{}.put<std::uint32_t>({4294967295u, 0, 0, 1}).bytes, {1, 0, 0, 1 / 4294967295.0}},
       {5126, false, BinBytes{}.f32({0.1f, -2.5f, 1e30f, -0.0f}).bytes, {double(0.1f), -2.5, double(1e30f), -0.0}},
       // FLOAT data marked normalised is clamped at -1 too; NaN stays NaN.
-      {5126, true, BinBytes{}.f32({-2.0f, 3.0f, std::numeric_limits<float>::quiet_NaN(), -0.5f}).bytes,
+      {5126,
+       true,
+       BinBytes{}.f32({-2.0f, 3.0f, std::numeric_limits<float>::quiet_NaN(), -0.5f}).bytes,
        {-1, 3, nan, -0.5}},
   };
   for (const Case& c : cases) {
@@ -86,7 +88,10 @@ TEST(AnimAccessor, StridesAndOffsetsAsADataViewTakesThem) {
       // Offsets 0, 3.5, 7 are truncated to 0, 3, 7: shorts read at odd bytes mix two values.
       {"fractional stride truncates", R"("count":3,"type":"SCALAR")", R"("byteStride":3.5)", {0, 512, 1024}},
       {"numbers in strings", R"("count":2,"type":"SCALAR","byteOffset":" 2 ")", R"("byteStride":"4\n")", {1, 3}},
-      {"a negative stride walks back", R"("count":3,"type":"SCALAR","byteOffset":20)", R"("byteStride":-4)", {10, 8, 6}},
+      {"a negative stride walks back",
+       R"("count":3,"type":"SCALAR","byteOffset":20)",
+       R"("byteStride":-4)",
+       {10, 8, 6}},
   };
   for (const Case& c : cases) {
     auto r = read0(R"([{"bufferView":0,"componentType":5122,)" + c.accessor + "}]", "[{" + c.view + "}]", bin.bytes);
@@ -105,10 +110,13 @@ TEST(AnimAccessor, ReadsPastTheBinFail) {
   const std::vector<std::uint8_t> none;
   const Case cases[] = {
       {"one float too many", R"({"bufferView":0,"componentType":5126,"count":4,"type":"SCALAR"})", &bin},
-      {"an offset below -1", R"({"bufferView":0,"componentType":5126,"count":1,"type":"SCALAR","byteOffset":-1})", &bin},
+      {"an offset below -1", R"({"bufferView":0,"componentType":5126,"count":1,"type":"SCALAR","byteOffset":-1})",
+       &bin},
       {"no BIN chunk", R"({"bufferView":0,"componentType":5126,"count":1,"type":"SCALAR"})", &none},
-      {"an offset that is not a number", R"({"bufferView":0,"componentType":5126,"count":1,"type":"SCALAR","byteOffset":"x"})", &bin},
-      {"the last element's last component", R"({"bufferView":0,"componentType":5126,"count":2,"type":"VEC2","byteOffset":0})", &bin},
+      {"an offset that is not a number",
+       R"({"bufferView":0,"componentType":5126,"count":1,"type":"SCALAR","byteOffset":"x"})", &bin},
+      {"the last element's last component",
+       R"({"bufferView":0,"componentType":5126,"count":2,"type":"VEC2","byteOffset":0})", &bin},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read0("[" + c.accessor + "]", view, *c.bin).error(), "Offset is outside the bounds of the DataView")
@@ -194,11 +202,12 @@ TEST(AnimAccessor, DataOutsideTheGlbsOwnBufferIsRefused) {
   EXPECT_EQ(read0(accessor, R"([{"buffer":1,"byteLength":8}])", bin).error(), message);
   EXPECT_EQ(read0(accessor, R"([{"buffer":"0","byteLength":8}])", bin).error(), message);
   // gltfpack -c: the view holds meshopt-compressed bytes.
-  EXPECT_EQ(read0(accessor,
-                  R"([{"buffer":0,"byteLength":8,"extensions":{"EXT_meshopt_compression":{"buffer":0,"byteLength":8}}}])",
-                  bin)
-                .error(),
-            message);
+  EXPECT_EQ(
+      read0(accessor,
+            R"([{"buffer":0,"byteLength":8,"extensions":{"EXT_meshopt_compression":{"buffer":0,"byteLength":8}}}])",
+            bin)
+          .error(),
+      message);
   EXPECT_TRUE(read0(accessor, R"([{"buffer":0,"byteLength":8}])", bin).ok());
   EXPECT_TRUE(read0(accessor, R"([{"buffer":null,"byteLength":8}])", bin).ok());
   // Nothing is read for no elements, so nothing is refused.
@@ -225,7 +234,8 @@ TEST(AnimAccessor, TheValuesOfOneReadingStayWithinItsLimit) {
   const char* four = R"([{"componentType":5126,"type":"VEC4","count":1}])";
   EXPECT_TRUE(read0(four, "[]", bin, &budget).ok());
   EXPECT_EQ(budget.used, 4u);
-  EXPECT_EQ(read0(four, "[]", bin, &budget).error(), "accessor 0: the animation data would pass the 48 bytes this tool reads");
+  EXPECT_EQ(read0(four, "[]", bin, &budget).error(),
+            "accessor 0: the animation data would pass the 48 bytes this tool reads");
   EXPECT_TRUE(read0(R"([{"componentType":5126,"type":"VEC2","count":1}])", "[]", bin, &budget).ok());
 }
 
@@ -244,7 +254,8 @@ TEST(AnimAccessor, ByteSizesAndComponentCounts) {
     EXPECT_EQ(accessor_byte_size(root, &ref), expected[i]) << i;
   }
   EXPECT_EQ(accessor_byte_size(root, nullptr), 0u);
-  for (auto [type, n] : {std::pair{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9}, {"MAT4", 16}}) {
+  for (auto [type, n] :
+       {std::pair{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9}, {"MAT4", 16}}) {
     EXPECT_EQ(accessor_component_count(type), std::optional<std::uint64_t>(n)) << type;
   }
   EXPECT_EQ(accessor_component_count("Vec3"), std::nullopt);

@@ -18,8 +18,8 @@ using testing::make_glb;
 // A skinned triangle (body, with joints hip and knee) and one clip turning the hip.
 std::vector<std::uint8_t> skinned_glb(bool with_animation = true, bool with_mesh = true) {
   BinBytes bin;
-  bin.f32({0, 0, 0, 1, 0, 0, 0, 2, 0});     // positions, 36 bytes
-  bin.f32({0, 0.5f, 1});                     // times, 12 bytes
+  bin.f32({0, 0, 0, 1, 0, 0, 0, 2, 0});                           // positions, 36 bytes
+  bin.f32({0, 0.5f, 1});                                          // times, 12 bytes
   bin.f32({0, 0, 0, 1, 0, 0.2f, 0, 0.98f, 0, 0.4f, 0, 0.9165f});  // rotations, 48 bytes
   std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],"nodes":[)";
   json += with_mesh ? R"({"name":"body","mesh":0,"skin":0},)" : R"({"name":"body"},)";
@@ -179,8 +179,8 @@ TEST(MakeBindPoseGlb, PosesTheRigWithoutGeometry) {
             "the rig has no named joints to pose");
   EXPECT_EQ(make_bind_pose_glb(std::vector<std::uint8_t>{1}, 30.0).error(), "not a GLB");
   // The rig file's own animations are read, and their faults are the result.
-  EXPECT_EQ(make_bind_pose_glb(make_glb(R"({"nodes":[{"name":"a"}],"animations":[{"channels":[{"target":{"node":-1}}]}]})"),
-                               30.0)
+  EXPECT_EQ(make_bind_pose_glb(
+                make_glb(R"({"nodes":[{"name":"a"}],"animations":[{"channels":[{"target":{"node":-1}}]}]})"), 30.0)
                 .error(),
             "channel target node -1 is not a node");
 }

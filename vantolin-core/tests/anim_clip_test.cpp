@@ -17,10 +17,10 @@ using testing::make_glb;
 // Two key times (0, 1), a translation of two keys, a rotation of two keys, three weights
 // per key for two keys, and a cubic translation of two keys (18 values).
 const std::vector<std::uint8_t> kBin = BinBytes{}
-                                           .f32({0, 1})                                          // 0: 8 bytes
-                                           .f32({1, 2, 3, 4, 5, 6})                              // 8: 24 bytes
-                                           .f32({0, 0, 0, 1, 0, 0, 1, 0})                        // 32: 32 bytes
-                                           .f32({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f})            // 64: 24 bytes
+                                           .f32({0, 1})                                                  // 0: 8 bytes
+                                           .f32({1, 2, 3, 4, 5, 6})                                      // 8: 24 bytes
+                                           .f32({0, 0, 0, 1, 0, 0, 1, 0})                                // 32: 32 bytes
+                                           .f32({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f})                    // 64: 24 bytes
                                            .f32({0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 2, 2, 2, 0, 0, 0})  // 88: 72
                                            .bytes;
 
@@ -90,10 +90,8 @@ TEST(ReadClips, ReadsEachTrackKind) {
     std::uint64_t source_bytes;
   };
   const Expected expected[] = {
-      {"hip", 0, "translation", "LINEAR", 3, 6, 8 + 24},
-      {"node_1", 1, "rotation", "STEP", 4, 8, 8 + 32},
-      {"node_1", 1, "weights", "LINEAR", 3, 6, 8 + 24},
-      {"node_7", 7, "translation", "CUBICSPLINE", 3, 18, 8 + 72},
+      {"hip", 0, "translation", "LINEAR", 3, 6, 8 + 24}, {"node_1", 1, "rotation", "STEP", 4, 8, 8 + 32},
+      {"node_1", 1, "weights", "LINEAR", 3, 6, 8 + 24},  {"node_7", 7, "translation", "CUBICSPLINE", 3, 18, 8 + 72},
       {"hip", 0, "Scale", "linear", 3, 6, 8 + 24},
   };
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -132,8 +130,13 @@ TEST(ReadClips, FilesWithoutAnimations) {
 
 TEST(ReadClips, ChannelsWithoutATargetNodeAreLeftOut) {
   const char* skipped[] = {
-      "5", "{}", R"({"sampler":0})", R"({"sampler":0,"target":3})", R"({"sampler":0,"target":{}})",
-      R"({"sampler":0,"target":{"path":"translation"}})", R"({"sampler":0,"target":{"node":null,"path":"rotation"}})",
+      "5",
+      "{}",
+      R"({"sampler":0})",
+      R"({"sampler":0,"target":3})",
+      R"({"sampler":0,"target":{}})",
+      R"({"sampler":0,"target":{"path":"translation"}})",
+      R"({"sampler":0,"target":{"node":null,"path":"rotation"}})",
       // Skipped before the sampler is looked at.
       R"({"sampler":9,"target":{"path":"translation"}})",
   };
@@ -255,7 +258,8 @@ TEST(ReadClips, AnimationPointerChannelsAreRefusedRatherThanLost) {
       R"({"path":"pointer","extensions":{"KHR_animation_pointer":{"pointer":"/materials/0/alphaCutoff"}}})";
   const std::string animations = R"([{"channels":[]},)" + one_channel(pointer).substr(1);
   EXPECT_EQ(read_error(clip_glb(animations)), message);
-  const std::string extension_only = R"([{"channels":[]},)" +
+  const std::string extension_only =
+      R"([{"channels":[]},)" +
       one_channel(R"({"node":0,"path":"translation","extensions":{"KHR_animation_pointer":{}}})").substr(1);
   EXPECT_EQ(read_error(clip_glb(extension_only)), message);
   // Other target extensions are no pointer.
@@ -274,10 +278,11 @@ TEST(ReadClips, LimitsCoverTheWholeReading) {
 
 TEST(ReadClips, TheReaderIsBoundByTheFileNotByItsClaims) {
   // Forty-byte JSON claims, a 4-byte BIN: refused with a message, nothing large allocated.
-  auto glb = make_glb(R"({"nodes":[{}],"accessors":[{"componentType":5126,"count":2147483648,"type":"SCALAR","bufferView":0},
+  auto glb =
+      make_glb(R"({"nodes":[{}],"accessors":[{"componentType":5126,"count":2147483648,"type":"SCALAR","bufferView":0},
       {"componentType":5126,"count":2147483647,"type":"SCALAR"}],"bufferViews":[{"byteLength":4,"byteStride":0}],
       "animations":[{"samplers":[{"input":0,"output":1}],"channels":[{"sampler":0,"target":{"node":0,"path":"x"}}]}]})",
-                      BinBytes{}.f32({1}).bytes);
+               BinBytes{}.f32({1}).bytes);
   EXPECT_EQ(read_error(glb), "accessor 0: the animation data would pass the 2 GiB this tool reads");
 }
 

@@ -76,31 +76,81 @@ TEST(TrackPasses, StatusOfEachKindOfTrack) {
     std::vector<double> times_after;  // empty: no output
   };
   const Case cases[] = {
-      {"a straight line loses its middle key", weights({0, 1, 2}, {0, 1, 2}), nullptr, reducing(), TrackStatus::Decimated, {0, 2}},
+      {"a straight line loses its middle key",
+       weights({0, 1, 2}, {0, 1, 2}),
+       nullptr,
+       reducing(),
+       TrackStatus::Decimated,
+       {0, 2}},
       {"a bend keeps every key", weights({0, 1, 2}, {0, 1, 0}), nullptr, reducing(), TrackStatus::Kept, {0, 1, 2}},
       {"a rotation on the slerp loses its middle key",
-       rotation({0, 1, 2}, {a[0], a[1], a[2], a[3], mid[0], mid[1], mid[2], mid[3], b[0], b[1], b[2], b[3]}), nullptr,
-       reducing(), TrackStatus::Decimated, {0, 2}},
+       rotation({0, 1, 2}, {a[0], a[1], a[2], a[3], mid[0], mid[1], mid[2], mid[3], b[0], b[1], b[2], b[3]}),
+       nullptr,
+       reducing(),
+       TrackStatus::Decimated,
+       {0, 2}},
       // Equal end times give u = 0: key 1 is measured against key 0 (5 away), not NaN.
-      {"equal times estimate from the first key", weights({0, 0, 0}, {0, 5, 0}), nullptr, reducing(), TrackStatus::Kept, {0, 0, 0}},
+      {"equal times estimate from the first key",
+       weights({0, 0, 0}, {0, 5, 0}),
+       nullptr,
+       reducing(),
+       TrackStatus::Kept,
+       {0, 0, 0}},
       {"repeats of a step track", stepped, nullptr, reducing(), TrackStatus::Deduped, {0, 2, 4}},
       {"one key, collapsing", translation({0.5}, {1, 2, 3}), nullptr, reducing(), TrackStatus::Collapsed, {0.5}},
       {"one key, not collapsing", translation({0.5}, {1, 2, 3}), nullptr, keep_constant, TrackStatus::Kept, {0.5}},
       {"1e-6 apart is constant", weights({0, 1}, {0, 1e-6}), nullptr, reducing(), TrackStatus::Collapsed, {0}},
       {"2e-6 apart varies", weights({0, 1}, {0, 2e-6}), nullptr, reducing(), TrackStatus::Kept, {0, 1}},
-      {"the rest rotation within 1e-4 is dead", rotation({0, 1}, {0, 0, 0, 1, 0, 0, 0, 1}), &rig, reducing(), TrackStatus::Dead, {}},
+      {"the rest rotation within 1e-4 is dead",
+       rotation({0, 1}, {0, 0, 0, 1, 0, 0, 0, 1}),
+       &rig,
+       reducing(),
+       TrackStatus::Dead,
+       {}},
       {"the rest translation", translation({0, 1}, {0, 1, 0, 0, 1, 0}), &rig, reducing(), TrackStatus::Dead, {}},
-      {"off the rest translation", translation({0, 1}, {0, 1.001, 0, 0, 1.001, 0}), &rig, reducing(), TrackStatus::Collapsed, {0}},
+      {"off the rest translation",
+       translation({0, 1}, {0, 1.001, 0, 0, 1.001, 0}),
+       &rig,
+       reducing(),
+       TrackStatus::Collapsed,
+       {0}},
       {"weights are never dead", weights({0, 1}, {0, 0}), &rig, reducing(), TrackStatus::Collapsed, {0}},
-      {"dead only with a rig", rotation({0, 1}, {0, 0, 0, 1, 0, 0, 0, 1}), nullptr, reducing(), TrackStatus::Collapsed, {0}},
-      {"a moving translation without a rig", translation({0, 1, 2}, {0, 0, 0, 1, 1, 1, 2, 2, 2}), nullptr, reducing(),
-       TrackStatus::Undecimated, {0, 1, 2}},
-      {"a rig of size 0", translation({0, 1, 2}, {0, 0, 0, 1, 1, 1, 2, 2, 2}), &unsized, reducing(), TrackStatus::Undecimated, {0, 1, 2}},
-      {"a rig of size NaN", translation({0, 1, 2}, {0, 0, 0, 1, 1, 1, 2, 2, 2}), &nan_sized, reducing(),
-       TrackStatus::Undecimated, {0, 1, 2}},
-      {"a sized rig reduces translations", translation({0, 1, 2}, {0, 0, 0, 1, 1, 1, 2, 2, 2}), &rig, reducing(),
-       TrackStatus::Decimated, {0, 2}},
-      {"decimate off keeps a moving track", weights({0, 1, 2}, {0, 1, 2}), nullptr, no_decimate, TrackStatus::Kept, {0, 1, 2}},
+      {"dead only with a rig",
+       rotation({0, 1}, {0, 0, 0, 1, 0, 0, 0, 1}),
+       nullptr,
+       reducing(),
+       TrackStatus::Collapsed,
+       {0}},
+      {"a moving translation without a rig",
+       translation({0, 1, 2}, {0, 0, 0, 1, 1, 1, 2, 2, 2}),
+       nullptr,
+       reducing(),
+       TrackStatus::Undecimated,
+       {0, 1, 2}},
+      {"a rig of size 0",
+       translation({0, 1, 2}, {0, 0, 0, 1, 1, 1, 2, 2, 2}),
+       &unsized,
+       reducing(),
+       TrackStatus::Undecimated,
+       {0, 1, 2}},
+      {"a rig of size NaN",
+       translation({0, 1, 2}, {0, 0, 0, 1, 1, 1, 2, 2, 2}),
+       &nan_sized,
+       reducing(),
+       TrackStatus::Undecimated,
+       {0, 1, 2}},
+      {"a sized rig reduces translations",
+       translation({0, 1, 2}, {0, 0, 0, 1, 1, 1, 2, 2, 2}),
+       &rig,
+       reducing(),
+       TrackStatus::Decimated,
+       {0, 2}},
+      {"decimate off keeps a moving track",
+       weights({0, 1, 2}, {0, 1, 2}),
+       nullptr,
+       no_decimate,
+       TrackStatus::Kept,
+       {0, 1, 2}},
       {"a node the rig lacks", stranger, &rig, reducing(), TrackStatus::Unassigned, {}},
       {"cubic splines are left alone", cubic, &rig, reducing(), TrackStatus::Cubic, {0, 1}},
   };
@@ -124,7 +174,7 @@ TEST(TrackPasses, ReducedAndCollapsedChannelsKeepTheirKeysValues) {
   };
   const Rig rig = rig_with({{"bone_0", {}, {}, {}}, {"bone_1", {}, {}, {}}}, 10);
   AnimationOptimizeSettings s = reducing();
-  s.pos_rel = 0.01;  // 0.1 file units
+  s.pos_rel = 0.01;            // 0.1 file units
   s.drop_dead_tracks = false;  // rest values this rig lacks would compare as equal
   const TrackPasses p = passes_of(channels, &rig, s, 3);
   ASSERT_EQ(p.output.size(), 2u);
@@ -168,8 +218,7 @@ TEST(TrackPasses, ACollapsedLongTrackStillReachesTheClipsEnd) {
   AnimChannel cubic = translation({0, 0.5}, std::vector<double>(18, 0.5), 2);
   cubic.interpolation = {Interpolation::CubicSpline{}};
   const std::vector<AnimChannel> channels{
-      cubic,
-      translation({0, 1}, {0, 0, 0, 1, 2, 3}),
+      cubic, translation({0, 1}, {0, 0, 0, 1, 2, 3}),
       translation({0, 2}, {4, 4, 4, 4, 4, 4}, 1),  // collapses to one key at 0
   };
   AnimationOptimizeSettings s = reducing();
@@ -192,7 +241,8 @@ TEST(QuantizeRotation, NormalisesOneHemisphereAndRoundsToSteps) {
   EXPECT_EQ(c.values, (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, k, 0, 0, k}));
 
   // Without keys nothing is normalised: the rounding alone, halves going up.
-  AnimChannel raw = rotation({}, {-0.5 / 32767, 0.5 / 32767, 1.7, kNaN, -1, 0.25 / 32767, -0.75 / 32767, 16383.5 / 32767});
+  AnimChannel raw =
+      rotation({}, {-0.5 / 32767, 0.5 / 32767, 1.7, kNaN, -1, 0.25 / 32767, -0.75 / 32767, 16383.5 / 32767});
   quantize_rotation(raw);
   EXPECT_EQ(raw.values[0], 0.0);
   EXPECT_EQ(raw.values[1], 1.0 / 32767);

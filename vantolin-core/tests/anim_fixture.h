@@ -127,7 +127,9 @@ inline AnimChannel track(TargetPath path, std::vector<double> times, std::vector
   c.node = node;
   c.path = std::move(path);
   c.interpolation = std::move(interpolation);
-  c.components = c.path.is<TargetPath::Rotation>() ? 4 : c.path.is<TargetPath::Weights>() || c.path.is<TargetPath::Other>() ? 1 : 3;
+  c.components = c.path.is<TargetPath::Rotation>()                                    ? 4
+                 : c.path.is<TargetPath::Weights>() || c.path.is<TargetPath::Other>() ? 1
+                                                                                      : 3;
   c.times = std::move(times);
   c.values = std::move(values);
   return c;

@@ -62,9 +62,6 @@ bpy.ops.export_scene.gltf(filepath=out, export_format='GLB', export_animations=T
                           export_nla_strips=True, export_def_bones=False, export_optimize_animation_size=False)
 )";
 
-
-
-
 struct Fixture {
   std::string name;
   fs::path source;
@@ -87,10 +84,10 @@ std::vector<Fixture> make_fixtures(const fs::path& dir) {
             0)
       << "gltf-transform comes with scripts/install-deps.sh";
   add("morph_cube");
-  EXPECT_EQ(run(cli + " copy '" +
-                (kSamples / "glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf").string() + "' '" +
-                out.back().source.string() + "' >/dev/null 2>&1"),
-            0);
+  EXPECT_EQ(
+      run(cli + " copy '" + (kSamples / "glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf").string() +
+          "' '" + out.back().source.string() + "' >/dev/null 2>&1"),
+      0);
   add("blender_rig");
   const fs::path script = dir / "make_rig.py";
   testing::write_text(script, kBlenderRig);
@@ -115,7 +112,6 @@ std::vector<Fixture> make_fixtures(const fs::path& dir) {
   }
   return out;
 }
-
 
 // Each channel of `clips` against glTF-Transform's channels of the same file.
 void expect_channels(const JsonValue& view, const std::vector<ClipToWrite>& clips,
@@ -166,7 +162,8 @@ TEST(AnimInterop, ChannelsReadAsGltfTransformReadsThem) {
   const fs::path dir = testing::scratch_dir("anim_interop_read");
   for (const Fixture& f : make_fixtures(dir)) {
     const JsonValue view = gltf_transform_view(f.source);
-    expect_channels(view, f.clips, [](const AnimChannel&, double v) { return v; }, f.name);
+    expect_channels(
+        view, f.clips, [](const AnimChannel&, double v) { return v; }, f.name);
     std::set<std::string> kinds;
     for (const ClipToWrite& clip : f.clips) {
       for (const AnimChannel& c : clip.channels) kinds.insert(std::string(c.interpolation.word()));

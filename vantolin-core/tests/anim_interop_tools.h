@@ -143,7 +143,8 @@ inline std::vector<std::string> validate_files(const fs::path& dir, const std::v
   write_text(script, kValidate);
   std::string list;
   for (const fs::path& f : files) list += " '" + f.string() + "'";
-  EXPECT_EQ(run("node '" + script.string() + "' '" + kNodeModules.string() + "'" + list + " > '" + report.string() + "'"), 0)
+  EXPECT_EQ(
+      run("node '" + script.string() + "' '" + kNodeModules.string() + "'" + list + " > '" + report.string() + "'"), 0)
       << "gltf-validator comes with scripts/install-deps.sh";
   const auto bytes = read_file(report);
   return split_lines(std::string(bytes.begin(), bytes.end()));
@@ -155,8 +156,8 @@ inline JsonValue blender_import(const fs::path& dir, const std::vector<fs::path>
   write_text(script, kBlenderImport);
   std::string list;
   for (const fs::path& f : files) list += " '" + f.string() + "'";
-  EXPECT_EQ(run("blender -b --factory-startup --python-exit-code 3 --python '" + script.string() + "' -- '" + out.string() +
-                "'" + list + " >/dev/null 2>&1"),
+  EXPECT_EQ(run("blender -b --factory-startup --python-exit-code 3 --python '" + script.string() + "' -- '" +
+                out.string() + "'" + list + " >/dev/null 2>&1"),
             0)
       << "Blender comes with scripts/install-deps.sh";
   return read_json_file(out);

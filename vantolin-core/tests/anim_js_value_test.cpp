@@ -14,14 +14,60 @@ namespace {
 
 // One JSON value per line; JavaScript's Number(v ?? 7) and Boolean(v) of each.
 const char* kValues[] = {
-    R"("")", R"(" ")", R"("\t12\n")", R"("1e3")", R"(".5")", R"("5.")", R"("+5")", R"("-5")", R"("-0")",
-    R"("1e400")", R"("-1e400")", R"("1e-400")", R"("-1e-400")", R"("Infinity")", R"("-Infinity")", R"("+Infinity")",
-    R"("infinity")", R"("inf")", R"("NaN")", R"("nan")", R"("1_000")", R"("1e")", R"("e5")", R"(".")", R"("+")",
-    R"("-")", R"("0.1")", R"("1,5")", R"("\u00a012\u2028")", R"("\u0085 1")", R"("\ufeff3\u3000")", R"("12abc")",
-    R"("0012")", R"("00.5e+2")", R"("1E-2")", R"("9007199254740993")", R"("123456789012345678901234567890")",
-    R"("4.9e-324")", R"("2.4703282292062328e-324")", R"("1.7976931348623158e308")", R"("1.7976931348623159e308")",
-    R"("0.0000000000000000000000000000000000000000000000001e49")", R"("- 1")", R"("1 2")", R"("\u200b1")", "0", "-0",
-    "1.5", "1e308", "true", "false", "null", R"("0")", R"("false")",
+    R"("")",
+    R"(" ")",
+    R"("\t12\n")",
+    R"("1e3")",
+    R"(".5")",
+    R"("5.")",
+    R"("+5")",
+    R"("-5")",
+    R"("-0")",
+    R"("1e400")",
+    R"("-1e400")",
+    R"("1e-400")",
+    R"("-1e-400")",
+    R"("Infinity")",
+    R"("-Infinity")",
+    R"("+Infinity")",
+    R"("infinity")",
+    R"("inf")",
+    R"("NaN")",
+    R"("nan")",
+    R"("1_000")",
+    R"("1e")",
+    R"("e5")",
+    R"(".")",
+    R"("+")",
+    R"("-")",
+    R"("0.1")",
+    R"("1,5")",
+    R"("\u00a012\u2028")",
+    R"("\u0085 1")",
+    R"("\ufeff3\u3000")",
+    R"("12abc")",
+    R"("0012")",
+    R"("00.5e+2")",
+    R"("1E-2")",
+    R"("9007199254740993")",
+    R"("123456789012345678901234567890")",
+    R"("4.9e-324")",
+    R"("2.4703282292062328e-324")",
+    R"("1.7976931348623158e308")",
+    R"("1.7976931348623159e308")",
+    R"("0.0000000000000000000000000000000000000000000000001e49")",
+    R"("- 1")",
+    R"("1 2")",
+    R"("\u200b1")",
+    "0",
+    "-0",
+    "1.5",
+    "1e308",
+    "true",
+    "false",
+    "null",
+    R"("0")",
+    R"("false")",
 };
 
 TEST(AnimJsValue, NumberAndTruthinessAsNodeReadsThem) {
@@ -47,8 +93,8 @@ for (const l of lines) {
     const double n = json_number_or(&parsed->value, 7);
     char bits[32];
     std::snprintf(bits, sizeof bits, "%llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(n)));
-    const std::string ours = (std::isnan(n) ? std::string("NaN") : std::string(bits)) + " " +
-                             (json_truthy(parsed->value) ? "1" : "0");
+    const std::string ours =
+        (std::isnan(n) ? std::string("NaN") : std::string(bits)) + " " + (json_truthy(parsed->value) ? "1" : "0");
     EXPECT_EQ(ours, lines[i]) << kValues[i];
   }
   EXPECT_EQ(json_number_or(nullptr, 7), 7);
@@ -70,8 +116,15 @@ TEST(AnimJsValue, ArraysObjectsAndOtherLiteralsReadAsNaN) {
 
 TEST(AnimJsValue, IndexValues) {
   const std::pair<double, std::optional<std::uint64_t>> cases[] = {
-      {0, 0}, {-0.0, 0}, {3, 3}, {9007199254740991.0, 9007199254740991u}, {9007199254740992.0, std::nullopt},
-      {-1, std::nullopt}, {1.5, std::nullopt}, {std::nan(""), std::nullopt}, {INFINITY, std::nullopt},
+      {0, 0},
+      {-0.0, 0},
+      {3, 3},
+      {9007199254740991.0, 9007199254740991u},
+      {9007199254740992.0, std::nullopt},
+      {-1, std::nullopt},
+      {1.5, std::nullopt},
+      {std::nan(""), std::nullopt},
+      {INFINITY, std::nullopt},
   };
   for (auto [x, expected] : cases) EXPECT_EQ(index_value(x), expected) << x;
   const JsonValue text("3");

@@ -52,9 +52,8 @@ TEST(CompactBufferViews, CopiesWhatIsReferredToOnceInOrder) {
   auto views = compact_buffer_views(root, source);
   ASSERT_TRUE(views.ok()) << views.error();
   EXPECT_EQ(views->bin.bytes(), (Bytes{8, 9, 10, 11, 16, 17, 18, 19, 20, 21}));
-  EXPECT_EQ(text_of(views->buffer_views),
-            R"([{"buffer":0,"byteOffset":0,"byteLength":4,"name":"one"},)"
-            R"({"byteLength":6,"byteOffset":4,"buffer":0,"target":34962}])");
+  EXPECT_EQ(text_of(views->buffer_views), R"([{"buffer":0,"byteOffset":0,"byteLength":4,"name":"one"},)"
+                                          R"({"byteLength":6,"byteOffset":4,"buffer":0,"target":34962}])");
   // References renumbered in place; a "bufferView" that is no number is left as it is.
   EXPECT_EQ(text_of(*root.get("accessors")), R"([{"bufferView":1},{"bufferView":0},{"bufferView":"2"}])");
   EXPECT_EQ(text_of(*root.get("images")), R"([{"bufferView":1,"mimeType":"image/png"}])");
@@ -69,8 +68,8 @@ TEST(CompactBufferViews, AlignmentZeroTailsAndNewMembers) {
   auto views = compact_buffer_views(root, source);
   ASSERT_TRUE(views.ok()) << views.error();
   // 10 bytes, two zeros, 8 bytes; then 4 bytes the source has and 4 zeros it has not.
-  EXPECT_EQ(views->bin.bytes(), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17,
-                                       20, 21, 22, 23, 0, 0, 0, 0}));
+  EXPECT_EQ(views->bin.bytes(),
+            (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 22, 23, 0, 0, 0, 0}));
   // A view with neither "buffer" nor "byteOffset" gets both, in that order, after its members.
   EXPECT_EQ(text_of(views->buffer_views),
             R"([{"byteLength":10,"buffer":0,"byteOffset":0},{"byteOffset":12,"byteLength":8,"buffer":0},)"
@@ -145,26 +144,28 @@ TEST(WriteClipAnimations, AccessorsSamplersChannelsAndBytes) {
   auto written = write_clip_animations(clips, bin, views, 10);
   ASSERT_TRUE(written.ok()) << written.error();
 
-  EXPECT_EQ(text_of(written->accessors),
-            "["
-            R"({"bufferView":1,"byteOffset":0,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[0.1]},)"
-            R"({"bufferView":1,"byteOffset":8,"componentType":5126,"count":2,"type":"VEC3"},)"
-            R"({"bufferView":1,"byteOffset":32,"componentType":5122,"count":2,"type":"VEC4","normalized":true},)"
-            R"({"bufferView":1,"byteOffset":48,"componentType":5126,"count":2,"type":"SCALAR"},)"
-            R"({"bufferView":1,"byteOffset":56,"componentType":5126,"count":0,"type":"SCALAR","min":[null],"max":[null]},)"
-            R"({"bufferView":1,"byteOffset":56,"componentType":5126,"count":0,"type":"VEC3"})"
-            "]");
+  EXPECT_EQ(
+      text_of(written->accessors),
+      "["
+      R"({"bufferView":1,"byteOffset":0,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[0.1]},)"
+      R"({"bufferView":1,"byteOffset":8,"componentType":5126,"count":2,"type":"VEC3"},)"
+      R"({"bufferView":1,"byteOffset":32,"componentType":5122,"count":2,"type":"VEC4","normalized":true},)"
+      R"({"bufferView":1,"byteOffset":48,"componentType":5126,"count":2,"type":"SCALAR"},)"
+      R"({"bufferView":1,"byteOffset":56,"componentType":5126,"count":0,"type":"SCALAR","min":[null],"max":[null]},)"
+      R"({"bufferView":1,"byteOffset":56,"componentType":5126,"count":0,"type":"VEC3"})"
+      "]");
   // One input for the equal times, also across clips and with -0 for 0.
-  EXPECT_EQ(text_of(written->animations),
-            "["
-            R"({"name":"walk","channels":[{"sampler":0,"target":{"node":3,"path":"translation"}},)"
-            R"({"sampler":1,"target":{"node":3,"path":"rotation"}}],)"
-            R"("samplers":[{"input":10,"interpolation":"LINEAR","output":11},{"input":10,"interpolation":"STEP","output":12}],)"
-            R"("extras":{"take":[1,2]}},)"
-            R"({"name":"","channels":[{"sampler":0,"target":{"node":3,"path":"weights"}},)"
-            R"({"sampler":1,"target":{"node":3,"path":"custom"}}],)"
-            R"("samplers":[{"input":10,"interpolation":"FANCY","output":13},{"input":14,"interpolation":"LINEAR","output":15}]})"
-            "]");
+  EXPECT_EQ(
+      text_of(written->animations),
+      "["
+      R"({"name":"walk","channels":[{"sampler":0,"target":{"node":3,"path":"translation"}},)"
+      R"({"sampler":1,"target":{"node":3,"path":"rotation"}}],)"
+      R"("samplers":[{"input":10,"interpolation":"LINEAR","output":11},{"input":10,"interpolation":"STEP","output":12}],)"
+      R"("extras":{"take":[1,2]}},)"
+      R"({"name":"","channels":[{"sampler":0,"target":{"node":3,"path":"weights"}},)"
+      R"({"sampler":1,"target":{"node":3,"path":"custom"}}],)"
+      R"("samplers":[{"input":10,"interpolation":"FANCY","output":13},{"input":14,"interpolation":"LINEAR","output":15}]})"
+      "]");
   EXPECT_EQ(text_of(views), R"([{},{"buffer":0,"byteOffset":8,"byteLength":56}])");
 
   const Bytes bytes = bin.bytes();
@@ -244,8 +245,8 @@ TEST(AppendAnimAccessor, TypesCountsAndPadding) {
 
 TEST(AnimBin, SinglesAsMathFround) {
   const double largest = std::numeric_limits<float>::max();
-  const std::vector<double> values{1e300, -1e300, largest + 0x1p102, largest + 0x1p103, 1e-50, -1e-50,
-                                   std::numeric_limits<double>::infinity(), 0.1};
+  const std::vector<double> values{
+      1e300, -1e300, largest + 0x1p102, largest + 0x1p103, 1e-50, -1e-50, std::numeric_limits<double>::infinity(), 0.1};
   AnimBin bin;
   bin.append_values(values, false);
   const Bytes bytes = bin.bytes();

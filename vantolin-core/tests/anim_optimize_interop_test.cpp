@@ -185,9 +185,16 @@ std::vector<Sampled> sample_files(const fs::path& dir, const fs::path& source, c
   const JsonValue report = read_json_file(out);
   if (!report.if_array()) return result;
   for (const JsonValue& r : *report.if_array()) {
-    auto number = [&](const char* key) { return r.get(key) && r.get(key)->if_number() ? *r.get(key)->if_number() : NAN; };
-    Sampled s{r.get("file")->if_string()->text, number("keys"), number("bytes"), number("rotation"), number("translation"),
-              number("scale"), {}};
+    auto number = [&](const char* key) {
+      return r.get(key) && r.get(key)->if_number() ? *r.get(key)->if_number() : NAN;
+    };
+    Sampled s{r.get("file")->if_string()->text,
+              number("keys"),
+              number("bytes"),
+              number("rotation"),
+              number("translation"),
+              number("scale"),
+              {}};
     for (const auto& m : *r.get("tracks")->if_object()) s.tracks[m.key.text] = *m.value.if_number();
     result.push_back(std::move(s));
   }
@@ -203,7 +210,8 @@ std::vector<fs::path> make_walks(const fs::path& dir, const std::vector<int>& ra
   testing::write_text(script, kBlenderWalk);
   std::vector<fs::path> outs;
   std::string args = std::to_string(first) + " " + std::to_string(bones) + " " + std::to_string(seconds);
-  const std::string size = bones == 60 && seconds == 2 ? "" : "-" + std::to_string(bones) + "-" + std::to_string(seconds);
+  const std::string size =
+      bones == 60 && seconds == 2 ? "" : "-" + std::to_string(bones) + "-" + std::to_string(seconds);
   for (int fps : rates) {
     outs.push_back(dir / ("walk" + std::to_string(fps) + size + ".glb"));
     args += " " + std::to_string(fps) + " '" + outs.back().string() + "'";
@@ -270,9 +278,9 @@ TEST(AnimOptimizeInterop, EveryTrackStaysWithinItsToleranceAsANodeSamplerSeesIt)
         ASSERT_TRUE(sampled[1].tracks.count(key)) << source << " " << key;
         const double theirs = sampled[1].tracks.at(key);
         // Tolerance, then the slack of 16-bit rotations and of float32 values.
-        const double bound = channels[i].path.is<TargetPath::Rotation>() ? s.rot_deg + 0.01
+        const double bound = channels[i].path.is<TargetPath::Rotation>()      ? s.rot_deg + 0.01
                              : channels[i].path.is<TargetPath::Translation>() ? translation_tolerance + 1e-5
-                                                                            : s.scl_eps + 1e-5;
+                                                                              : s.scl_eps + 1e-5;
         EXPECT_LE(theirs, bound) << source << " " << key;
         EXPECT_NEAR(theirs, row.error, 1e-6) << source << " " << key << " " << track_status_label(row.status);
         reduced += row.keys_after < row.keys_before;
@@ -307,7 +315,8 @@ TEST(AnimOptimizeInterop, FixesReadBackFromTheWrittenFile) {
   ASSERT_TRUE(file.ok());
   const std::vector<AnimChannel>& input = file->clips[0].channels;
   double first = INFINITY, duration = 0;
-  for (const AnimChannel& c : input) first = std::min(first, c.times.front()), duration = std::max(duration, c.times.back());
+  for (const AnimChannel& c : input)
+    first = std::min(first, c.times.front()), duration = std::max(duration, c.times.back());
   ASSERT_GT(first, 0.3);
 
   struct Run {
@@ -361,7 +370,8 @@ TEST(AnimOptimizeInterop, FixesReadBackFromTheWrittenFile) {
       } else if (run.root == RootMotion::Lateral) {
         for (std::size_t k = 0; k < n; ++k) {
           std::vector<double> expected = source_key(k);
-          if (c.node_name == "bone_00" && c.path.is<TargetPath::Translation>()) expected[0] = values[0], expected[2] = values[2];
+          if (c.node_name == "bone_00" && c.path.is<TargetPath::Translation>())
+            expected[0] = values[0], expected[2] = values[2];
           EXPECT_EQ(key(k), expected) << what << " key " << k;
         }
         if (c.node_name == "bone_00" && c.path.is<TargetPath::Translation>()) EXPECT_NE(key(n - 1)[1], key(0)[1]);
@@ -431,8 +441,11 @@ TEST(AnimOptimizeInterop, EveryWrittenFileValidatesAndBlenderImportsIt) {
     bool stripped, shifted, posed;
   };
   const Imported imported[] = {
-      {written[0], false, false, true}, {written[1], true, false, true}, {written[2], true, false, true},
-      {written[3], true, false, true},  {dir / "walk24.shifted.glb", false, true, false},
+      {written[0], false, false, true},
+      {written[1], true, false, true},
+      {written[2], true, false, true},
+      {written[3], true, false, true},
+      {dir / "walk24.shifted.glb", false, true, false},
       {dir / "walk24.pose.glb", true, true, true},
   };
   std::vector<fs::path> files{walk};
@@ -445,7 +458,8 @@ TEST(AnimOptimizeInterop, EveryWrittenFileValidatesAndBlenderImportsIt) {
   for (std::size_t i = 0; i < std::size(imported); ++i) {
     const JsonValue& r = (*report.if_array())[i + 1];
     const fs::path& f = imported[i].file;
-    if (!imported[i].shifted) EXPECT_EQ(text_of(r.get("tracks")->get("walk")), text_of(original.get("tracks")->get("walk"))) << f;
+    if (!imported[i].shifted)
+      EXPECT_EQ(text_of(r.get("tracks")->get("walk")), text_of(original.get("tracks")->get("walk"))) << f;
     EXPECT_EQ(r.get("tracks")->get("bind_pose") != nullptr, imported[i].posed) << f;
     if (!imported[i].stripped) {
       EXPECT_EQ(text_of(r.get("bones")), text_of(original.get("bones"))) << f;
@@ -504,14 +518,19 @@ PeerRow ours_within(const fs::path& dir, const fs::path& source, const Sampled& 
         return lo;
       };
       s.pos_rel = 0;
-      s.rot_deg = bisect(peer.rotation * 2 + 1e-9, [&](double v) {
-        s.rot_deg = v;
-        return optimize_clips(*file, &rig, s).max_rotation_error;
-      }, rot_target);
-      s.pos_rel = bisect((peer.translation * 2 + 1e-12) / rig.size, [&](double v) {
-        s.pos_rel = v;
-        return optimize_clips(*file, &rig, s).max_translation_error;
-      }, pos_target);
+      s.rot_deg = bisect(
+          peer.rotation * 2 + 1e-9,
+          [&](double v) {
+            s.rot_deg = v;
+            return optimize_clips(*file, &rig, s).max_rotation_error;
+          },
+          rot_target);
+      s.pos_rel = bisect((peer.translation * 2 + 1e-12) / rig.size,
+                         [&](double v) {
+                           s.pos_rel = v;
+                           return optimize_clips(*file, &rig, s).max_translation_error;
+                         },
+                         pos_target);
       const AnimationGlbResult result = optimized(glb, s);
       const fs::path out = dir / (source.stem().string() + "." + tag + ".ours.glb");
       write_bytes(out, result.bytes);
@@ -520,7 +539,8 @@ PeerRow ours_within(const fs::path& dir, const fs::path& source, const Sampled& 
       row.rot_deg = s.rot_deg;
       row.pos_rel = s.pos_rel;
       row.quantized = quantize;
-      if (ours.rotation <= peer.rotation && ours.translation <= peer.translation && ours.scale <= peer.scale) return row;
+      if (ours.rotation <= peer.rotation && ours.translation <= peer.translation && ours.scale <= peer.scale)
+        return row;
       rot_target -= 2 * std::max(0.0, ours.rotation - peer.rotation);
       pos_target -= 2 * std::max(0.0, ours.translation - peer.translation);
       s.scl_eps -= 2 * std::max(0.0, ours.scale - peer.scale);
@@ -573,15 +593,19 @@ TEST_P(AnimOptimizePeers, FewerKeysThanGltfpackAndGltfTransformResample) {
     }
     rows.push_back(row);
   }
-  std::printf("| clip | peer | peer keys | ours | peer bytes | ours | peer rot ° | ours | peer trans | ours | rotDeg | posRel | 16-bit |\n");
+  std::printf(
+      "| clip | peer | peer keys | ours | peer bytes | ours | peer rot ° | ours | peer trans | ours | rotDeg | posRel "
+      "| 16-bit |\n");
   for (const PeerRow& r : rows) {
-    std::printf("| %s | %s | %.0f | %.0f | %.0f | %.0f | %.3g | %.3g | %.3g | %.3g | %.3g | %.3g | %s |\n", r.clip.c_str(),
-                r.peer.c_str(), r.theirs.keys, r.ours.keys, r.theirs.bytes, r.ours.bytes, r.theirs.rotation, r.ours.rotation,
-                r.theirs.translation, r.ours.translation, r.rot_deg, r.pos_rel, r.quantized ? "yes" : "no");
+    std::printf("| %s | %s | %.0f | %.0f | %.0f | %.0f | %.3g | %.3g | %.3g | %.3g | %.3g | %.3g | %s |\n",
+                r.clip.c_str(), r.peer.c_str(), r.theirs.keys, r.ours.keys, r.theirs.bytes, r.ours.bytes,
+                r.theirs.rotation, r.ours.rotation, r.theirs.translation, r.ours.translation, r.rot_deg, r.pos_rel,
+                r.quantized ? "yes" : "no");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, AnimOptimizePeers, ::testing::Values("walk24", "walk30", "walk60", "simple_skin", "sway"),
+INSTANTIATE_TEST_SUITE_P(Clips, AnimOptimizePeers,
+                         ::testing::Values("walk24", "walk30", "walk60", "simple_skin", "sway"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

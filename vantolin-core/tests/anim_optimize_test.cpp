@@ -101,8 +101,10 @@ TEST(OptimizeClips, RunFiguresFromTheFileAndTheRig) {
   file.glb_length = 99;
   file.has_meshes = true;
   file.root = json_object(R"({"nodes":[{"name":"hip"},{"name":"knee"},{"name":"toe"}]})");
-  file.clips = {{"walk", {translation({0, 1}, {0, 0, 0, 1, 1, 1}), translation({0, 1}, {0, 0, 0, 1, 1, 1}, 1),
-                          translation({0, 1}, {0, 0, 0, 1, 1, 1}, 2)}, {}}};
+  file.clips = {{"walk",
+                 {translation({0, 1}, {0, 0, 0, 1, 1, 1}), translation({0, 1}, {0, 0, 0, 1, 1, 1}, 1),
+                  translation({0, 1}, {0, 0, 0, 1, 1, 1}, 2)},
+                 {}}};
   for (int i = 0; i < 3; ++i) file.clips[0].channels[i].node_name = std::vector<std::string>{"hip", "knee", "heel"}[i];
   const Rig rig = rig_for(json_object(R"({"nodes":[{"name":"hip"},{"name":"knee"}],"meshes":[{"primitives":
     [{"attributes":{"POSITION":0}}]}],"accessors":[{"min":[0,0,0],"max":[1,3,2]}]})"));

@@ -147,14 +147,15 @@ TEST(AnimQuat, EqualsANodePortOfTheFormulasOnRandomInputs) {
   const std::vector<double> in = random_cases(kCases);
   const std::vector<double> expected = testing::run_on_doubles("node", "anim_quat_port.js", kNodePort, in);
   ASSERT_EQ(expected.size(), kCases * kOutputs);
-  const char* names[kOutputs] = {"hypot3", "hypot4", "dot", "nx", "ny", "nz", "nw", "angle", "sx", "sy", "sz", "sw",
-                                 "tx", "ty", "tz", "rx", "ry", "rz", "rw", "scx", "scy", "scz"};
+  const char* names[kOutputs] = {"hypot3", "hypot4", "dot", "nx", "ny", "nz", "nw", "angle", "sx",  "sy",  "sz",
+                                 "sw",     "tx",     "ty",  "tz", "rx", "ry", "rz", "rw",    "scx", "scy", "scz"};
   int wrong = 0;
   for (std::size_t k = 0; k < kCases && wrong < 10; ++k) {
     const std::vector<double> got = ours(&in[k * kInputs]);
     for (std::size_t i = 0; i < kOutputs; ++i) {
       if (same(got[i], expected[k * kOutputs + i])) continue;
-      ADD_FAILURE() << "case " << k << " " << names[i] << ": " << hex(got[i]) << ", node " << hex(expected[k * kOutputs + i]);
+      ADD_FAILURE() << "case " << k << " " << names[i] << ": " << hex(got[i]) << ", node "
+                    << hex(expected[k * kOutputs + i]);
       ++wrong;
     }
   }

@@ -34,7 +34,7 @@ TEST(ReadRig, RestNodesFromTheNodeMembers) {
   EXPECT_EQ(root.translation, (Numbers{0, 0, 0}));
   EXPECT_EQ(root.scale, (Numbers{2, 2, 2}));
   const RestNode& arm = rig.rest_nodes[1];
-  EXPECT_EQ(arm.rotation, Numbers{});  // a member that is not an array
+  EXPECT_EQ(arm.rotation, Numbers{});        // a member that is not an array
   EXPECT_EQ(arm.scale, (Numbers{1, 1, 1}));  // null takes the default
   EXPECT_EQ(arm.translation, (Numbers{0, 0, 0}));
   const RestNode& leg = rig.rest_nodes[2];
@@ -77,8 +77,8 @@ TEST(ReadRig, JointNames) {
       {"[]", {"a", "b", "c"}},
   };
   for (const Case& c : cases) {
-    Rig rig = read_rig(json_object(std::string(R"({"nodes":[{"name":"a"},{"name":"b"},{"name":"c"},{},{"name":""}],"skins":)") +
-                                   c.skins + "}"));
+    Rig rig = read_rig(json_object(
+        std::string(R"({"nodes":[{"name":"a"},{"name":"b"},{"name":"c"},{},{"name":""}],"skins":)") + c.skins + "}"));
     EXPECT_EQ(rig.joint_names, c.joints) << c.skins;
   }
 }
@@ -96,10 +96,11 @@ TEST(ReadRig, SizeFromPositionBounds) {
       {"no min", R"([{"primitives":[{"attributes":{"POSITION":0}}]}])", R"([{"max":[1,2,3]}])", 0},
       {"no meshes", "[]", R"([{"min":[0,0,0],"max":[1,2,3]}])", 0},
       {"a reference past the list", R"([{"primitives":[{"attributes":{"POSITION":4}}]}])", R"([])", 0},
-      {"a short bound gives NaN", R"([{"primitives":[{"attributes":{"POSITION":0}}]}])", R"([{"min":[0,0],"max":[1,2,3]}])",
-       std::nan("")},
+      {"a short bound gives NaN", R"([{"primitives":[{"attributes":{"POSITION":0}}]}])",
+       R"([{"min":[0,0],"max":[1,2,3]}])", std::nan("")},
       // NaN sticks though a later mesh is larger.
-      {"NaN sticks", R"([{"primitives":[{"attributes":{"POSITION":0}}]},{"primitives":[{"attributes":{"POSITION":1}}]}])",
+      {"NaN sticks",
+       R"([{"primitives":[{"attributes":{"POSITION":0}}]},{"primitives":[{"attributes":{"POSITION":1}}]}])",
        R"([{"min":["x",0,0],"max":[1,2,3]},{"min":[0,0,0],"max":[9,9,9]}])", std::nan("")},
   };
   for (const Case& c : cases) {
@@ -124,7 +125,7 @@ TEST(BindPose, TracksForTheJointsTheClipFileNames) {
   // "ghost" is not in the clip file; the toe's two-number scale gives no track.
   ASSERT_EQ(channels.size(), 8u);
   const std::pair<const char*, const char*> expected[] = {
-      {"hip", "translation"}, {"hip", "rotation"}, {"hip", "scale"},   {"knee", "translation"},
+      {"hip", "translation"}, {"hip", "rotation"}, {"hip", "scale"},       {"knee", "translation"},
       {"knee", "rotation"},   {"knee", "scale"},   {"toe", "translation"}, {"toe", "rotation"},
   };
   for (std::size_t i = 0; i < channels.size(); ++i) {

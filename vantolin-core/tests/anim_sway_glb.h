@@ -39,8 +39,9 @@ inline std::vector<std::uint8_t> make_sway_glb(int kJoints, int kKeys, int kColu
   auto add_view = [&](std::size_t begin, const char* target) {
     while (bin.size() % 4) bin.push_back(0);
     if (view_count) views += ",";
-    views += "{\"buffer\":0,\"byteOffset\":" + std::to_string(begin) + ",\"byteLength\":" +
-             std::to_string(bin.size() - begin) + (target ? std::string(",\"target\":") + target : "") + "}";
+    views += "{\"buffer\":0,\"byteOffset\":" + std::to_string(begin) +
+             ",\"byteLength\":" + std::to_string(bin.size() - begin) +
+             (target ? std::string(",\"target\":") + target : "") + "}";
     return view_count++;
   };
   int accessor_count = 0;
@@ -83,7 +84,8 @@ inline std::vector<std::uint8_t> make_sway_glb(int kJoints, int kKeys, int kColu
       append(bin, std::array<std::uint32_t, 6>{a, b, d, b, e, d});
     }
   }
-  const int indices = add_accessor(add_view(at, "34963"), 5125, static_cast<std::size_t>(kColumns - 1) * (kRows - 1) * 6, "SCALAR", "");
+  const int indices =
+      add_accessor(add_view(at, "34963"), 5125, static_cast<std::size_t>(kColumns - 1) * (kRows - 1) * 6, "SCALAR", "");
   at = bin.size();
   for (int j = 0; j < kJoints; ++j) {
     std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.0333f * j, 0, 1};
@@ -131,10 +133,11 @@ inline std::vector<std::uint8_t> make_sway_glb(int kJoints, int kKeys, int kColu
   const std::string json =
       "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0,1]}],\"nodes\":[" + nodes +
       "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(position) +
-      ",\"NORMAL\":" + std::to_string(normal) + ",\"JOINTS_0\":" + std::to_string(joints) + ",\"WEIGHTS_0\":" +
-      std::to_string(weights) + "},\"indices\":" + std::to_string(indices) + "}]}],\"skins\":[{\"inverseBindMatrices\":" +
-      std::to_string(inverse_binds) + ",\"joints\":[" + joint_list + "]}],\"animations\":[{\"name\":\"sway\",\"samplers\":[" +
-      samplers + "],\"channels\":[" + channels + "]}],\"accessors\":[" + accessors + "],\"bufferViews\":[" + views +
+      ",\"NORMAL\":" + std::to_string(normal) + ",\"JOINTS_0\":" + std::to_string(joints) +
+      ",\"WEIGHTS_0\":" + std::to_string(weights) + "},\"indices\":" + std::to_string(indices) +
+      "}]}],\"skins\":[{\"inverseBindMatrices\":" + std::to_string(inverse_binds) + ",\"joints\":[" + joint_list +
+      "]}],\"animations\":[{\"name\":\"sway\",\"samplers\":[" + samplers + "],\"channels\":[" + channels +
+      "]}],\"accessors\":[" + accessors + "],\"bufferViews\":[" + views +
       "],\"buffers\":[{\"byteLength\":" + std::to_string(bin.size()) + "}]}";
 
   std::string text = json;

@@ -96,7 +96,7 @@ TEST(SampleChannel, ACursorGivesWhatAFreshScanGives) {
     for (int i = 0; i < 400; ++i) {
       const int kind = pick(rng);
       if (kind < 5) s = kNaN;
-      else if (kind < 10) s = unit(rng) * t;  // back to anywhere
+      else if (kind < 10) s = unit(rng) * t;   // back to anywhere
       else if (kind < 25) s = s == s ? s : 0;  // the same time again
       else if (kind < 35) s = c.times[pick(rng) % keys];
       else s = (s == s ? s : 0) + unit(rng) * t / 50;
@@ -169,10 +169,10 @@ TEST(VerifyClip, DeadTracksMeetTheRestPoseAndOthersGoUnmeasured) {
   AnimChannel cubic = translation({0}, {9, 9, 9, 0, 1, 0, 9, 9, 9}, 2);
   cubic.interpolation = {Interpolation::CubicSpline{}};
   const AnimChannel rest_named_elsewhere = translation({0}, {5, 5, 5}, 1);
-  v = verify({translation({0}, {5, 5, 5}),            // dropped, not dead
-              cubic,                                  // holds tangents
-              weights({0}, {1}),                      // dead weights have no rest value
-              rest_named_elsewhere},                  // dead, but the rig lacks bone_1
+  v = verify({translation({0}, {5, 5, 5}),  // dropped, not dead
+              cubic,                        // holds tangents
+              weights({0}, {1}),            // dead weights have no rest value
+              rest_named_elsewhere},        // dead, but the rig lacks bone_1
              {translation({0}, {0, 1, 0}, 2)}, &rig, {false, true, true, true});
   for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(v.track_errors[i].has_value()) << i;
   EXPECT_EQ(v.max_translation_error, 0.0);
@@ -276,8 +276,8 @@ TEST(VerifyClip, RotationErrorsAreAJavaScriptPortsToTheLastBit) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const ClipVerification v = verify({pairs[i].first}, {pairs[i].second});
     ASSERT_TRUE(v.track_errors[0].has_value());
-    EXPECT_TRUE(same_bits({*v.track_errors[0]}, {theirs[i]})) << "pair " << i << ": " << *v.track_errors[0] << " against "
-                                                               << theirs[i];
+    EXPECT_TRUE(same_bits({*v.track_errors[0]}, {theirs[i]}))
+        << "pair " << i << ": " << *v.track_errors[0] << " against " << theirs[i];
   }
 }
 

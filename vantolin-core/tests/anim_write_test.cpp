@@ -89,7 +89,8 @@ TEST(WriteAnimationGlb, GeometryReferencesTheMapCannotTake) {
     const char* message;
   };
   const Case cases[] = {
-      {R"([{"primitives":[{"attributes":{"POSITION":0},"indices":3}]}])", "accessor 3 is used by both geometry and animation"},
+      {R"([{"primitives":[{"attributes":{"POSITION":0},"indices":3}]}])",
+       "accessor 3 is used by both geometry and animation"},
       {R"([{"primitives":[{"attributes":{"POSITION":0,"NORMAL":null},"indices":null}]}])",
        "accessor null is used by both geometry and animation"},
       {R"([{"primitives":[{"attributes":{"POSITION":99}}]}])", "accessor 99 is used by both geometry and animation"},
@@ -97,7 +98,8 @@ TEST(WriteAnimationGlb, GeometryReferencesTheMapCannotTake) {
       {R"([{"primitives":[{"attributes":{},"targets":[{"NORMAL":1.5}]}]}])",
        "accessor 1.5 is used by both geometry and animation"},
       // Only attributes, indices and targets are references; other members are left alone.
-      {R"([{"primitives":[{"attributes":{"POSITION":0},"indices":null,"mode":3,"material":3}],"weights":[3]}])", nullptr},
+      {R"([{"primitives":[{"attributes":{"POSITION":0},"indices":null,"mode":3,"material":3}],"weights":[3]}])",
+       nullptr},
   };
   for (const Case& c : cases) {
     const ClipFile source = source_of(std::string(R"({"meshes":)") + c.meshes + R"(,"accessors":[{},{},{},{}],
@@ -112,7 +114,8 @@ TEST(WriteAnimationGlb, GeometryReferencesTheMapCannotTake) {
   const ClipFile instanced = source_of(R"({"nodes":[{"extensions":{"EXT_mesh_gpu_instancing":{"attributes":
       {"TRANSLATION":0,"ROTATION":2}}}}],"accessors":[{},{},{"x":2}],"animations":[{"samplers":[{"output":1}]}]})");
   JsonObject root = written_root(write_animation_glb(instanced, {}, false));
-  EXPECT_EQ(text_of(root.get("nodes")), R"([{"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"TRANSLATION":0,"ROTATION":1}}}}])");
+  EXPECT_EQ(text_of(root.get("nodes")),
+            R"([{"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"TRANSLATION":0,"ROTATION":1}}}}])");
 }
 
 TEST(WriteAnimationGlb, StripModeKeepsOnlyScenesNodesAndAnimations) {
@@ -126,7 +129,8 @@ TEST(WriteAnimationGlb, StripModeKeepsOnlyScenesNodesAndAnimations) {
     "extensionsUsed":["KHR_materials_emissive_strength","KHR_lights_punctual","KHR_texture_transform",5],
     "extensionsRequired":["KHR_draco_mesh_compression"],
     "accessors":[{"bufferView":0}],"bufferViews":[{"byteLength":4}],"buffers":[{"byteLength":4,"uri":"x.bin"}],
-    "extras":{"a":1}})", std::vector<std::uint8_t>(4, 9));
+    "extras":{"a":1}})",
+                                    std::vector<std::uint8_t>(4, 9));
   const std::vector<ClipToWrite> clips{one_clip()};
   JsonObject root = written_root(write_animation_glb(source, clips, true));
   EXPECT_EQ(keys_of(root), (std::vector<std::string>{"asset", "scene", "scenes", "nodes", "extensionsUsed", "accessors",
@@ -158,8 +162,8 @@ TEST(WriteAnimationGlb, MemberOrder) {
       "accessors":[],"bufferViews":[],"buffers":[]})");
   const std::vector<ClipToWrite> clips{one_clip()};
   EXPECT_EQ(keys_of(written_root(write_animation_glb(source, clips, false))),
-            (std::vector<std::string>{"asset", "scene", "scenes", "nodes", "meshes", "accessors", "bufferViews", "buffers",
-                                      "animations"}));
+            (std::vector<std::string>{"asset", "scene", "scenes", "nodes", "meshes", "accessors", "bufferViews",
+                                      "buffers", "animations"}));
   // Missing members are appended: accessors first, then bufferViews and buffers.
   const ClipFile bare = source_of(R"({"buffers":[],"asset":{}})");
   EXPECT_EQ(keys_of(written_root(write_animation_glb(bare, clips, false))),
@@ -167,8 +171,10 @@ TEST(WriteAnimationGlb, MemberOrder) {
 }
 
 TEST(WriteAnimationGlb, NoClipsAndNoViews) {
-  const ClipFile source = source_of(R"({"asset":{},"bufferViews":[{"byteLength":8}],"buffers":[{"byteLength":8},{"byteLength":2}],
-      "animations":[{"samplers":[{"input":0}]}],"accessors":[{"bufferView":0}]})", std::vector<std::uint8_t>(8, 1));
+  const ClipFile source =
+      source_of(R"({"asset":{},"bufferViews":[{"byteLength":8}],"buffers":[{"byteLength":8},{"byteLength":2}],
+      "animations":[{"samplers":[{"input":0}]}],"accessors":[{"bufferView":0}]})",
+                std::vector<std::uint8_t>(8, 1));
   auto glb = write_animation_glb(source, {}, false);
   // No accessor and no byte left: an empty "accessors" and a buffer of 0 bytes are not valid glTF.
   EXPECT_EQ(keys_of(written_root(glb)), (std::vector<std::string>{"asset"}));
@@ -186,7 +192,8 @@ TEST(WriteAnimationGlb, NoClipsAndNoViews) {
 TEST(WriteAnimationGlb, TwoBuffersWithEveryViewOnTheFirst) {
   const ClipFile source = source_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],
       "accessors":[{"bufferView":0}],"bufferViews":[{"buffer":0,"byteLength":4},{"buffer":1,"byteLength":4}],
-      "buffers":[{"byteLength":4},{"byteLength":4,"uri":"b.bin"}]})", std::vector<std::uint8_t>{1, 2, 3, 4});
+      "buffers":[{"byteLength":4},{"byteLength":4,"uri":"b.bin"}]})",
+                                    std::vector<std::uint8_t>{1, 2, 3, 4});
   JsonObject root = written_root(write_animation_glb(source, {}, false));
   EXPECT_EQ(text_of(root.get("buffers")), R"([{"byteLength":4}])");
   EXPECT_EQ(text_of(root.get("bufferViews")), R"([{"buffer":0,"byteLength":4,"byteOffset":0}])");
@@ -227,8 +234,9 @@ TEST(WriteAnimationGlb, TracksNoReaderCouldTakeAreLeftOut) {
   const JsonArray& animations = *kept.get("animations")->if_array();
   ASSERT_EQ(animations.size(), 1u);
   EXPECT_EQ(text_of(animations[0].get("name")), R"("mixed")");
-  EXPECT_EQ(text_of(animations[0].get("channels")),
-            R"([{"sampler":0,"target":{"node":0,"path":"translation"}},{"sampler":1,"target":{"node":0,"path":"weights"}}])");
+  EXPECT_EQ(
+      text_of(animations[0].get("channels")),
+      R"([{"sampler":0,"target":{"node":0,"path":"translation"}},{"sampler":1,"target":{"node":0,"path":"weights"}}])");
   // Stripped, the weights have no mesh left to act on.
   JsonObject stripped = written_root(write_animation_glb(source, clips, true));
   EXPECT_EQ(text_of(stripped.get("animations")->if_array()->at(0).get("channels")),

@@ -83,9 +83,9 @@ TEST(AnimationOptimizeSettings, ProfileReader) {
   ASSERT_TRUE(other_case.has_value());
   EXPECT_TRUE(*other_case == AnimationOptimizeSettings{});
 
-  for (const char* text : {R"({"rotDeg": "1"})", R"({"decimate": 1})", R"({"rootBone": null})",
-                           R"({"loop": "Blend"})", R"({"loop": {"blend": 1}})", R"({"rootMotion": "none"})",
-                           R"({"sclEps": null})", R"({"loop": {}})", R"({"rootBone": 7, "rotDeg": 2})"}) {
+  for (const char* text : {R"({"rotDeg": "1"})", R"({"decimate": 1})", R"({"rootBone": null})", R"({"loop": "Blend"})",
+                           R"({"loop": {"blend": 1}})", R"({"rootMotion": "none"})", R"({"sclEps": null})",
+                           R"({"loop": {}})", R"({"rootBone": 7, "rotDeg": 2})"}) {
     EXPECT_FALSE(read(text).has_value()) << text;
   }
   AnimationOptimizeSettings nan;
@@ -155,9 +155,22 @@ TEST(AnimationOptimizeSettings, RandomRecordsRoundTrip) {
   auto flag = [&] { return rng() % 2 == 0; };
   const char* bones[] = {"", "Hips", "root bone", "\xc3\xa4\"\\", "\t\x01"};
   for (int i = 0; i < 300; ++i) {
-    AnimationOptimizeSettings a{num(), num(), num(), flag(), flag(), flag(), flag(), flag(), flag(),
-                                static_cast<LoopFix>(rng() % 4), num(), static_cast<RootMotion>(rng() % 4),
-                                bones[rng() % std::size(bones)], flag(), flag(), flag()};
+    AnimationOptimizeSettings a{num(),
+                                num(),
+                                num(),
+                                flag(),
+                                flag(),
+                                flag(),
+                                flag(),
+                                flag(),
+                                flag(),
+                                static_cast<LoopFix>(rng() % 4),
+                                num(),
+                                static_cast<RootMotion>(rng() % 4),
+                                bones[rng() % std::size(bones)],
+                                flag(),
+                                flag(),
+                                flag()};
     SCOPED_TRACE(a.diagnostic_text());
     auto from_value = AnimationOptimizeSettings::from_json(a.to_json());
     ASSERT_TRUE(from_value.has_value());

@@ -47,7 +47,8 @@ struct Scene {
   // texel (x, y) of a w x h texture.
   void texel_triangle(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, char facing,
                       V3 at = {0, 0, 0}) {
-    const UV a = {(x + 0.2f) / w, (y + 0.2f) / h}, b = {(x + 0.9f) / w, (y + 0.2f) / h}, c = {(x + 0.2f) / w, (y + 0.9f) / h};
+    const UV a = {(x + 0.2f) / w, (y + 0.2f) / h}, b = {(x + 0.9f) / w, (y + 0.2f) / h},
+             c = {(x + 0.2f) / w, (y + 0.9f) / h};
     const float s = 0.1f;
     if (facing == 'u') triangle(at, {at[0], at[1], at[2] + s}, {at[0] + s, at[1], at[2]}, a, b, c, true);
     if (facing == 'd') triangle(at, {at[0] + s, at[1], at[2]}, {at[0], at[1], at[2] + s}, a, b, c, true);
@@ -147,7 +148,9 @@ TEST(AoBake, ABumpyGroundUnderABoxBakesToTheSameMapsAsEver) {
   };
   for (std::uint32_t j = 0; j < kSide; ++j) {
     for (std::uint32_t i = 0; i < kSide; ++i) {
-      const auto at = [&](std::uint32_t x, std::uint32_t z) { return V3{float(x) / kSide, height(x, z), float(z) / kSide}; };
+      const auto at = [&](std::uint32_t x, std::uint32_t z) {
+        return V3{float(x) / kSide, height(x, z), float(z) / kSide};
+      };
       const auto uv = [](std::uint32_t x, std::uint32_t z) { return UV{float(x) / kSide, float(z) / kSide}; };
       s.triangle(at(i, j), at(i, j + 1), at(i + 1, j + 1), uv(i, j), uv(i, j + 1), uv(i + 1, j + 1), true);
       s.triangle(at(i, j), at(i + 1, j + 1), at(i + 1, j), uv(i, j), uv(i + 1, j + 1), uv(i + 1, j), true);
@@ -178,8 +181,8 @@ TEST(AoBake, TheMapsDoNotDependOnHowTheBudgetSplitsTheWork) {
   // only the dilation reaches.
   Scene s;
   s.quad({0, 0, 0}, {0, 0, 2}, {2, 0, 0}, {0.05f, 0.05f}, {0.6f, 0.7f}, true);
-  s.quad({2, 0, 0}, {0, 0, 2}, {1, 0, 0}, {0.4f, 0.3f}, {0.95f, 0.6f}, true);  // overlaps in UV
-  s.quad({0.5f, 0.4f, 0.5f}, {1, 0, 0}, {0, 0, 1}, {0, 0}, {1, 1}, false);      // a lid, not baked
+  s.quad({2, 0, 0}, {0, 0, 2}, {1, 0, 0}, {0.4f, 0.3f}, {0.95f, 0.6f}, true);            // overlaps in UV
+  s.quad({0.5f, 0.4f, 0.5f}, {1, 0, 0}, {0, 0, 1}, {0, 0}, {1, 1}, false);               // a lid, not baked
   s.quad({0.5f, 0, 0.5f}, {0, 0.4f, 0}, {0, 0, 1}, {0.7f, 0.75f}, {0.9f, 0.95f}, true);  // a wall
   s.triangle({2, 0, 2}, {3, 0, 2}, {2, 1, 3}, {0.1f, 0.8f}, {0.3f, 0.8f}, {0.1f, 0.97f}, true,
              std::array<V3, 3>{V3{0, 1, 0}, V3{0.6f, 0.8f, 0}, V3{0, 0.8f, -0.6f}});
@@ -250,8 +253,15 @@ TEST(AoBake, RaysPerTexelComeFromTheRoundedSampleCount) {
     double samples;
     std::uint32_t rays;
   };
-  const Case cases[] = {{0, 0}, {-3, 0}, {std::nan(""), 0}, {0.49, 0}, {0.5, 1}, {32.4, 32}, {32.5, 33},
-                        {1e12, AoBakeJob::kMaxSamples}, {std::numeric_limits<double>::infinity(), AoBakeJob::kMaxSamples}};
+  const Case cases[] = {{0, 0},
+                        {-3, 0},
+                        {std::nan(""), 0},
+                        {0.49, 0},
+                        {0.5, 1},
+                        {32.4, 32},
+                        {32.5, 33},
+                        {1e12, AoBakeJob::kMaxSamples},
+                        {std::numeric_limits<double>::infinity(), AoBakeJob::kMaxSamples}};
   for (const Case& c : cases) {
     Scene s = floor_under_ceiling(0.1f);
     const Baked b = bake(s, 2, 1, 0.5, c.samples);
@@ -275,7 +285,8 @@ TEST(Hammersley, Points) {
   EXPECT_EQ(hammersley_points(1), (P{{0.5f, 0}}));
   EXPECT_EQ(hammersley_points(0), P{});
   const P many = hammersley_points(1u << 20);
-  EXPECT_EQ(many.back(), (std::array<float, 2>{float(((1u << 20) - 0.5) / (1u << 20)), float(0xFFFFF000u / 4294967296.0)}));
+  EXPECT_EQ(many.back(),
+            (std::array<float, 2>{float(((1u << 20) - 0.5) / (1u << 20)), float(0xFFFFF000u / 4294967296.0)}));
 }
 
 TEST(AoBake, TexelsUnderSeveralTrianglesTakeTheirMean) {

@@ -107,7 +107,8 @@ TEST(Bvh, SplitsAtTheMedianOfTheWidestAxisRightChildFirst) {
     const Bvh bvh = Bvh::build(soup);
     const auto at = [&](std::set<std::uint32_t> places) {
       std::set<std::uint32_t> triangles;
-      for (std::uint32_t p : places) triangles.insert(std::uint32_t(std::find(positions, positions + 10, p) - positions));
+      for (std::uint32_t p : places)
+        triangles.insert(std::uint32_t(std::find(positions, positions + 10, p) - positions));
       return triangles;
     };
     EXPECT_EQ(bvh.count, (std::vector<std::uint32_t>{0, 0, 0, 2, 3, 2, 3})) << axis;
@@ -194,7 +195,8 @@ Soup random_soup(std::mt19937& rng, std::size_t n) {
     switch (kind(rng)) {
       case 0: {  // collinear corners
         const float dx = unit(rng), dy = unit(rng), dz = unit(rng);
-        add(soup, {cx, cy, cz, cx + s * dx, cy + s * dy, cz + s * dz, cx + 2 * s * dx, cy + 2 * s * dy, cz + 2 * s * dz});
+        add(soup,
+            {cx, cy, cz, cx + s * dx, cy + s * dy, cz + s * dz, cx + 2 * s * dx, cy + 2 * s * dy, cz + 2 * s * dz});
         break;
       }
       case 1:  // flat in z, at a whole coordinate so axis rays can lie in it
@@ -415,7 +417,8 @@ TEST(Bvh, WideWalkAgreesWithTheBinaryWalkAndEveryTriangleTried) {
       {"small terrain far from the origin", terrain(24, 0.001f, 250)},
       {"large terrain", terrain(24, 3000, -4000)},
       {"random triangles", random_soup(rng, 3000)},
-      {"random triangles with a terrain", [&] {
+      {"random triangles with a terrain",
+       [&] {
          Soup s = random_soup(rng, 800);
          const Soup t = terrain(20, 0.5f, -5);
          s.insert(s.end(), t.begin(), t.end());

@@ -104,7 +104,8 @@ TEST(AoNodeMatrices, AgreeWithNumpyOnRandomTrees) {
       double expected[22];
       for (double& v : expected) ASSERT_TRUE(in >> v) << i;
       for (int k = 0; k < 16; ++k) {
-        EXPECT_NEAR(world[i][k], expected[k], 1e-12 * std::max(1.0, std::fabs(expected[k]))) << "tree " << tree << " node " << i << " entry " << k;
+        EXPECT_NEAR(world[i][k], expected[k], 1e-12 * std::max(1.0, std::fabs(expected[k])))
+            << "tree " << tree << " node " << i << " entry " << k;
       }
       // One corner through push_triangle: its normal follows the inverse transpose, outwards
       // even where the node mirrors, and its position the world matrix.
@@ -112,7 +113,8 @@ TEST(AoNodeMatrices, AgreeWithNumpyOnRandomTrees) {
       const std::vector<float> p = {float(points[i][0]), float(points[i][1]), float(points[i][2])};
       const std::vector<float> n = {float(normals[i][0]), float(normals[i][1]), float(normals[i][2])};
       AoMatrix exact = world[i];
-      geometry.push_triangle(p, std::span<const float>(n), std::nullopt, {0, 0, 0}, exact, ao_normal_matrix(exact), false);
+      geometry.push_triangle(p, std::span<const float>(n), std::nullopt, {0, 0, 0}, exact, ao_normal_matrix(exact),
+                             false);
       ASSERT_TRUE(geometry.normals);
       for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR((*geometry.normals)[k], expected[16 + k], 2e-6) << "tree " << tree << " node " << i;
@@ -174,13 +176,13 @@ AoModelSource sample_model() {
   AoModelSource m;
   m.materials = {{3, false}, {3, true}, {5, false}, {std::nullopt, false}};
   AoMesh mesh0;
-  mesh0.primitives.push_back(triangle_primitive(0u, true));             // p0: texture 3
-  mesh0.primitives.push_back(triangle_primitive(1u, true));             // p1: texture 3, blended
-  mesh0.primitives.push_back(triangle_primitive(std::nullopt, true));   // p2: no material
-  mesh0.primitives.push_back(triangle_primitive(2u, true));             // p3: texture 5
-  mesh0.primitives.push_back(triangle_primitive(9u, true));             // p4: material out of range
-  mesh0.primitives.push_back(triangle_primitive(0u, false));            // p5: texture 3, no UVs
-  mesh0.primitives.push_back(triangle_primitive(3u, true));             // p6: numbered 7 in the file
+  mesh0.primitives.push_back(triangle_primitive(0u, true));            // p0: texture 3
+  mesh0.primitives.push_back(triangle_primitive(1u, true));            // p1: texture 3, blended
+  mesh0.primitives.push_back(triangle_primitive(std::nullopt, true));  // p2: no material
+  mesh0.primitives.push_back(triangle_primitive(2u, true));            // p3: texture 5
+  mesh0.primitives.push_back(triangle_primitive(9u, true));            // p4: material out of range
+  mesh0.primitives.push_back(triangle_primitive(0u, false));           // p5: texture 3, no UVs
+  mesh0.primitives.push_back(triangle_primitive(3u, true));            // p6: numbered 7 in the file
   mesh0.primitives.back().source_index = 7;
   AoMesh mesh1;
   mesh1.primitives.push_back(triangle_primitive(0u, true));  // eight indices: two triangles
@@ -287,9 +289,9 @@ TEST(BakeModelAo, EntriesPastTheEndOfAListAreNotNumbers) {
   AoModelSource m;
   AoMesh mesh;
   AoPrimitive p;
-  p.positions = {0, 0, 0, 0, 0, 1, 1, 0, 0};          // three vertices
-  p.normals = std::vector<float>{0, 1, 0, 0, 1, 0};   // two
-  p.uvs = std::vector<float>{0, 0, 0, 1, 1};          // two and a half
+  p.positions = {0, 0, 0, 0, 0, 1, 1, 0, 0};         // three vertices
+  p.normals = std::vector<float>{0, 1, 0, 0, 1, 0};  // two
+  p.uvs = std::vector<float>{0, 0, 0, 1, 1};         // two and a half
   p.indices = {0, 1, 2, 0, 1, 5, 0xFFFFFFFFu, 1, 2};
   mesh.primitives.push_back(p);
   m.meshes = {mesh};
@@ -305,8 +307,8 @@ TEST(BakeModelAo, EntriesPastTheEndOfAListAreNotNumbers) {
     return true;
   };
   EXPECT_TRUE(same(g.uvs, {0, 0, 0, 1, 1, nan, 0, 0, 0, 1, nan, nan, nan, nan, 0, 1, 1, nan}));
-  EXPECT_TRUE(same(std::vector<float>(g.positions.begin() + 9, g.positions.begin() + 18),
-                   {0, 0, 0, 0, 0, 1, nan, nan, nan}));
+  EXPECT_TRUE(
+      same(std::vector<float>(g.positions.begin() + 9, g.positions.begin() + 18), {0, 0, 0, 0, 0, 1, nan, nan, nan}));
   EXPECT_TRUE(same(std::vector<float>(g.normals->begin(), g.normals->begin() + 9), {0, 1, 0, 0, 1, 0, nan, nan, nan}));
   EXPECT_EQ(g.bake_flags, (Bytes{1, 1, 1}));
   // None of them has finite texel corners, so the bake finds nothing to cover and reads nothing

@@ -36,9 +36,12 @@ TEST(BundlePaths, RelativeRule) {
     bool relative;
   };
   const std::vector<Case> cases = {
-      {"a.qesh", true},     {"meshes/a.qesh", true}, {"./a//b", true},    {"a..b/..c", true},
-      {"", false},          {"/etc/passwd", false},  {"\\x", false},      {"../s.qesh", false},
-      {"a/../../x", false}, {"..\\x", false},        {"a\\..\\b", false}, {"c:x", false},
+      {"a.qesh", true},     {"meshes/a.qesh", true},
+      {"./a//b", true},     {"a..b/..c", true},
+      {"", false},          {"/etc/passwd", false},
+      {"\\x", false},       {"../s.qesh", false},
+      {"a/../../x", false}, {"..\\x", false},
+      {"a\\..\\b", false},  {"c:x", false},
       {"a/..", false},      {std::string("a\0b", 3), false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_bundle_relative_path(c.path), c.relative) << c.path;
@@ -117,12 +120,13 @@ TEST(BundleLoad, PathsLeavingTheBundleReachNoReader) {
     std::string path = outside[i];
     for (std::size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2) path.insert(at, "\\");
     meshes += (i ? "," : "") + ("{\"id\":\"m" + std::to_string(i) + "\",\"file\":\"" + path + "\"}");
-    textures += (i ? "," : "") + ("{\"id\":\"e" + std::to_string(i) + "\",\"path\":\"" + path + "\",\"embedded\":true}," +
-                                  "{\"id\":\"s" + std::to_string(i) + "\",\"path\":\"" + path + "\"}");
+    textures +=
+        (i ? "," : "") + ("{\"id\":\"e" + std::to_string(i) + "\",\"path\":\"" + path + "\",\"embedded\":true}," +
+                          "{\"id\":\"s" + std::to_string(i) + "\",\"path\":\"" + path + "\"}");
   }
   MemoryBundleReader reader, assets;
-  reader.put("scene.json", "{\"manifestVersion\":9,\"assets\":{\"meshes\":[" + meshes + "],\"textures\":[" +
-                               textures + "]}}");
+  reader.put("scene.json",
+             "{\"manifestVersion\":9,\"assets\":{\"meshes\":[" + meshes + "],\"textures\":[" + textures + "]}}");
   for (const std::string& p : outside) {
     reader.files[p] = testing::empty_qesh();
     assets.files[p] = testing::tiny_zorb(1);
@@ -142,10 +146,9 @@ struct SaveFixture {
   LoadedBundle bundle;
 
   SaveFixture() {
-    reader.put("scene.json",
-               R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh"}],"textures":[)"
-               R"({"id":"t","path":"t.zorb","embedded":true},{"id":"u","path":"u.zorb","embedded":true},)"
-               R"({"id":"s","path":"s.zorb"},{"id":"gone","path":"gone.zorb"}]},"x":1.50})");
+    reader.put("scene.json", R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh"}],"textures":[)"
+                             R"({"id":"t","path":"t.zorb","embedded":true},{"id":"u","path":"u.zorb","embedded":true},)"
+                             R"({"id":"s","path":"s.zorb"},{"id":"gone","path":"gone.zorb"}]},"x":1.50})");
     reader.files["m.qesh"] = testing::empty_qesh();
     reader.files["t.zorb"] = testing::tiny_zorb(1);
     reader.files["u.zorb"] = testing::tiny_zorb(2);
@@ -181,8 +184,8 @@ const std::string kGoneNote =
 TEST(BundleSave, UneditedBundleIsRewrittenOrCopiedAsItWas) {
   SaveFixture f;
   BundleSavePlan plan = save_bundle_edits(f.request());
-  EXPECT_EQ(plan_rows(plan), (std::vector<std::string>{"scene.json written 1", "m.qesh written 1",
-                                                        "t.zorb copied 2", "u.zorb copied 2", "notes.txt copied 2"}));
+  EXPECT_EQ(plan_rows(plan), (std::vector<std::string>{"scene.json written 1", "m.qesh written 1", "t.zorb copied 2",
+                                                       "u.zorb copied 2", "notes.txt copied 2"}));
   for (const PlannedFile& file : plan.files) EXPECT_EQ(file.bytes, f.reader.files[file.path]) << file.path;
   EXPECT_TRUE(plan.changed_files.empty());
   EXPECT_EQ(plan.warnings, (std::vector<std::string>{kGoneNote, kSharedNote}));
@@ -190,7 +193,7 @@ TEST(BundleSave, UneditedBundleIsRewrittenOrCopiedAsItWas) {
 
 TEST(BundleSave, FailuresFallBackToCopiesAndSharedTexturesAreNeverPlanned) {
   SaveFixture f;
-  f.bundle.meshes[0].model.corners = {1, 2};  // not a whole number of triples
+  f.bundle.meshes[0].model.corners = {1, 2};    // not a whole number of triples
   f.bundle.textures[1].image.palette[0] = 200;  // u edited
   BundleSaveRequest r = f.request();
   r.copy_files.push_back("../outside.txt");
@@ -209,7 +212,8 @@ TEST(BundleSave, FailuresFallBackToCopiesAndSharedTexturesAreNeverPlanned) {
             (std::vector<std::string>{
                 "mesh 'm' (m.qesh) could not be rewritten, so it was copied unchanged: " + qesh_error,
                 "texture 't' (t.zorb): its replacement is not a valid ZORB file, so the texture was saved as it "
-                "was: " + zorb_error,
+                "was: " +
+                    zorb_error,
                 "texture 'nope' is not in this bundle, so its replacement was not written",
                 "texture 's' was re-made but is shared at the assets root, so it was NOT written; the file on disk "
                 "is unchanged",
@@ -258,8 +262,8 @@ TEST(BundleSave, ValidReplacementIsWrittenAsGiven) {
   r.replacements = {{"t", testing::tiny_zorb(77)}};
   r.edited_textures = {"t"};
   BundleSavePlan plan = save_bundle_edits(r);
-  EXPECT_EQ(plan_rows(plan), (std::vector<std::string>{"scene.json written 1", "m.qesh written 1",
-                                                        "t.zorb written 0", "u.zorb copied 2", "notes.txt copied 2"}));
+  EXPECT_EQ(plan_rows(plan), (std::vector<std::string>{"scene.json written 1", "m.qesh written 1", "t.zorb written 0",
+                                                       "u.zorb copied 2", "notes.txt copied 2"}));
   EXPECT_EQ(plan.files[2].bytes, testing::tiny_zorb(77));
   EXPECT_EQ(plan.changed_files, (std::vector<std::string>{"t.zorb"}));
 }

@@ -43,16 +43,32 @@ TEST(MapChannels, SourcesInvertsAndStorage) {
     return c;
   };
   const Case cases[] = {
-      {"red from alpha, inverted", with(S::A, S::G, S::B, S::A, ChannelStorage::Keep, true), {1, 2, 3, 200}, {55, 2, 3, 200}},
+      {"red from alpha, inverted",
+       with(S::A, S::G, S::B, S::A, ChannelStorage::Keep, true),
+       {1, 2, 3, 200},
+       {55, 2, 3, 200}},
       {"swizzle BGRA", with(S::B, S::G, S::R, S::A), {1, 2, 3, 4}, {3, 2, 1, 4}},
-      {"constants, and inverted constants", with(S::Zero, S::One, S::Zero, S::One, ChannelStorage::Keep, false, false, true, true),
-       {1, 2, 3, 4}, {0, 255, 255, 0}},
+      {"constants, and inverted constants",
+       with(S::Zero, S::One, S::Zero, S::One, ChannelStorage::Keep, false, false, true, true),
+       {1, 2, 3, 4},
+       {0, 255, 255, 0}},
       {"premultiply", with(S::R, S::G, S::B, S::A, ChannelStorage::Premultiply), {255, 128, 0, 128}, {128, 64, 0, 128}},
-      {"unpremultiply", with(S::R, S::G, S::B, S::A, ChannelStorage::Unpremultiply), {64, 32, 0, 128}, {128, 64, 0, 128}},
-      {"unpremultiply of clear is black", with(S::R, S::G, S::B, S::A, ChannelStorage::Unpremultiply), {10, 10, 10, 0}, {0, 0, 0, 0}},
-      {"unpremultiply clamps", with(S::R, S::G, S::B, S::A, ChannelStorage::Unpremultiply), {200, 0, 0, 100}, {255, 0, 0, 100}},
-      {"storage uses the mapped alpha", with(S::R, S::G, S::B, S::Zero, ChannelStorage::Premultiply, false, false, false, true),
-       {90, 91, 92, 0}, {90, 91, 92, 255}},
+      {"unpremultiply",
+       with(S::R, S::G, S::B, S::A, ChannelStorage::Unpremultiply),
+       {64, 32, 0, 128},
+       {128, 64, 0, 128}},
+      {"unpremultiply of clear is black",
+       with(S::R, S::G, S::B, S::A, ChannelStorage::Unpremultiply),
+       {10, 10, 10, 0},
+       {0, 0, 0, 0}},
+      {"unpremultiply clamps",
+       with(S::R, S::G, S::B, S::A, ChannelStorage::Unpremultiply),
+       {200, 0, 0, 100},
+       {255, 0, 0, 100}},
+      {"storage uses the mapped alpha",
+       with(S::R, S::G, S::B, S::Zero, ChannelStorage::Premultiply, false, false, false, true),
+       {90, 91, 92, 0},
+       {90, 91, 92, 255}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,7 +91,8 @@ Bytes reference_map(const Bytes& pixels, const ChannelSettings& channels) {
     for (int c = 0; c < 3; ++c) {
       std::uint8_t& o = out[i + std::size_t(c)];
       if (channels.storage == ChannelStorage::Premultiply) o = std::uint8_t((o * a + 127) / 255);
-      if (channels.storage == ChannelStorage::Unpremultiply) o = a == 0 ? 0 : std::uint8_t(std::min((o * 255u + a / 2) / a, 255u));
+      if (channels.storage == ChannelStorage::Unpremultiply)
+        o = a == 0 ? 0 : std::uint8_t(std::min((o * 255u + a / 2) / a, 255u));
     }
   }
   return out;
@@ -118,8 +135,9 @@ TEST(CombineChannels, SplitThenCombineGivesTheSourceBack) {
   const Bytes source = random_bytes(5 * 3 * 4, 3);
   const auto split = split_channels(source);
   // Any channel of a grey image holds the value; take a different one each time.
-  const auto combined = combine_channels(ChannelInput::of_image(split[0], S::G), ChannelInput::of_image(split[1], S::R),
-                                         ChannelInput::of_image(split[2], S::B), ChannelInput::of_image(split[3], S::R), 5, 3);
+  const auto combined =
+      combine_channels(ChannelInput::of_image(split[0], S::G), ChannelInput::of_image(split[1], S::R),
+                       ChannelInput::of_image(split[2], S::B), ChannelInput::of_image(split[3], S::R), 5, 3);
   ASSERT_TRUE(combined.ok()) << combined.error();
   EXPECT_EQ(*combined, source);
 }
@@ -147,7 +165,8 @@ TEST(CombineChannels, TheSizeMessageNamesTheFirstBadInput) {
       {ChannelInput::of_image(right, S::R), ChannelInput::of_constant(0), ChannelInput::of_image(wrong, S::B),
        ChannelInput::of_image(wrong, S::A), "The blue input is not 2×2: every image combined must be the same size."},
       {ChannelInput::of_constant(1), ChannelInput::of_image(right, S::G), ChannelInput::of_constant(1),
-       ChannelInput::of_image(Bytes(15, 0), S::A), "The alpha input is not 2×2: every image combined must be the same size."},
+       ChannelInput::of_image(Bytes(15, 0), S::A),
+       "The alpha input is not 2×2: every image combined must be the same size."},
   };
   for (const Case& c : cases) {
     const auto out = combine_channels(c.r, c.g, c.b, c.a, 2, 2);
@@ -155,12 +174,14 @@ TEST(CombineChannels, TheSizeMessageNamesTheFirstBadInput) {
     EXPECT_EQ(out.error(), c.message);
   }
   // A size whose byte count does not fit 64 bits matches no image and allocates nothing.
-  const auto huge = combine_channels(ChannelInput::of_constant(1), ChannelInput::of_constant(1),
-                                     ChannelInput::of_constant(1), ChannelInput::of_image(right, S::A), 1ull << 32, 1ull << 31);
+  const auto huge =
+      combine_channels(ChannelInput::of_constant(1), ChannelInput::of_constant(1), ChannelInput::of_constant(1),
+                       ChannelInput::of_image(right, S::A), 1ull << 32, 1ull << 31);
   ASSERT_FALSE(huge.ok());
   EXPECT_EQ(huge.error(), "The alpha input is not 4294967296×2147483648: every image combined must be the same size.");
-  const auto no_image = combine_channels(ChannelInput::of_constant(1), ChannelInput::of_constant(1),
-                                         ChannelInput::of_constant(1), ChannelInput::of_constant(1), 1ull << 32, 1ull << 31);
+  const auto no_image =
+      combine_channels(ChannelInput::of_constant(1), ChannelInput::of_constant(1), ChannelInput::of_constant(1),
+                       ChannelInput::of_constant(1), 1ull << 32, 1ull << 31);
   ASSERT_FALSE(no_image.ok());
 }
 

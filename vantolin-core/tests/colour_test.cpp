@@ -41,10 +41,17 @@ TEST(Cbrt, MatchesJavaScriptBitForBit) {
     std::uint64_t expected;
   };
   const Case cases[] = {
-      {27, 0x4008000000000000}, {-8, 0xc000000000000000}, {2, 0x3ff428a2f98d728b},
-      {0.001, 0x3fb999999999999a}, {1e-300, 0x2b2bff2ee48e0530}, {5e-324, 0x2990000000000000},
-      {-1e-310, 0xaa7a9d1b0b5d7427}, {1e300, 0x54b249ad2594c37d}, {0.1, 0x3fddb4c7760bcff3},
-      {-0.2, 0xbfe2b6b5edf6b54a}, {1.7976931348623157e308, 0x554428a2f98d728b},
+      {27, 0x4008000000000000},
+      {-8, 0xc000000000000000},
+      {2, 0x3ff428a2f98d728b},
+      {0.001, 0x3fb999999999999a},
+      {1e-300, 0x2b2bff2ee48e0530},
+      {5e-324, 0x2990000000000000},
+      {-1e-310, 0xaa7a9d1b0b5d7427},
+      {1e300, 0x54b249ad2594c37d},
+      {0.1, 0x3fddb4c7760bcff3},
+      {-0.2, 0xbfe2b6b5edf6b54a},
+      {1.7976931348623157e308, 0x554428a2f98d728b},
       {0.9999999, 0x3fefffffee1ab38f},
   };
   for (const Case& c : cases) EXPECT_EQ(bits(js_cbrt(c.x)), c.expected) << c.x;
@@ -133,7 +140,8 @@ process.stdout.write(out.join('\n') + '\n');
   for (std::size_t i = 0; i < xs.size(); ++i) {
     char mine[40];
     std::snprintf(mine, sizeof mine, "%016" PRIx64 " %016" PRIx64, bits(srgb_decode(xs[i])), bits(srgb_encode(xs[i])));
-    if (answers[i] != mine && ++wrong <= 10) ADD_FAILURE() << "of " << xs[i] << ": " << mine << " where node gives " << answers[i];
+    if (answers[i] != mine && ++wrong <= 10)
+      ADD_FAILURE() << "of " << xs[i] << ": " << mine << " where node gives " << answers[i];
   }
   EXPECT_EQ(wrong, 0) << "of " << xs.size();
 }
@@ -204,8 +212,8 @@ TEST(HdrToSrgb8, ExposureClampAndAlpha) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<float> data = {
       0.25f, 4.0f, -1.0f, 0.5f,  // pixel 0
-      nan, 1.0f, 0.0f, nan,      // pixel 1
-      0.0f, 0.0f, 0.0f,          // a trailing partial pixel is ignored
+      nan,   1.0f, 0.0f,  nan,   // pixel 1
+      0.0f,  0.0f, 0.0f,         // a trailing partial pixel is ignored
   };
   const auto at_zero = hdr_to_srgb8(data, 0.0f);
   ASSERT_EQ(at_zero.size(), 8u);
@@ -215,12 +223,12 @@ TEST(HdrToSrgb8, ExposureClampAndAlpha) {
   EXPECT_EQ(at_zero[3], 128);  // alpha 0.5, not exposed
   EXPECT_EQ(at_zero[4], 0);    // NaN colour
   EXPECT_EQ(at_zero[5], 255);
-  EXPECT_EQ(at_zero[7], 0);    // NaN alpha
+  EXPECT_EQ(at_zero[7], 0);  // NaN alpha
   const auto doubled = hdr_to_srgb8(data, 1.0f);
   EXPECT_EQ(doubled[0], 188);  // encode(0.5) * 255 = 187.52
   EXPECT_EQ(doubled[3], 128);
   const auto darker = hdr_to_srgb8(data, -2.0f);
-  EXPECT_EQ(darker[1], 255);   // 4.0 at ev -2 is 1.0
+  EXPECT_EQ(darker[1], 255);  // 4.0 at ev -2 is 1.0
   EXPECT_EQ(darker[3], 128);
 }
 

@@ -55,12 +55,13 @@ TEST(CookConvertClips, RotationBitsFromBitsOrDegrees) {
 
 // Node 0 parent of 1 (scaled by 10 around it) and 2; one clip of the channels given, over
 // accessors 1 (times), 2 (translations), 3 (rotations), 4 (cubic translations), 5 (constant).
-HuboConversion convert_channels(std::string_view channels, std::string_view samplers, const HuboSettings& settings = {}) {
+HuboConversion convert_channels(std::string_view channels, std::string_view samplers,
+                                const HuboSettings& settings = {}) {
   return convert(document_of(std::string(R"({"asset":{"version":"2.0"},"nodes":[{"name":"hips","scale":[10,10,10],
       "children":[1,2]},{"name":""},{}],"animations":[{"name":"walk","channels":)") +
                                  std::string(channels) + ",\"samplers\":" + std::string(samplers) + "}]}",
-                             {triangle_positions(), scalar({0, 1.0 / 24, 2.0 / 24}),
-                              vec3({0, 0, 0, 1, 0, 0, 2, 0, 0}), vec4({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}),
+                             {triangle_positions(), scalar({0, 1.0 / 24, 2.0 / 24}), vec3({0, 0, 0, 1, 0, 0, 2, 0, 0}),
+                              vec4({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}),
                               vec3({9, 9, 9, 0, 0, 0, 8, 8, 8, 9, 9, 9, 1, 0, 0, 8, 8, 8, 9, 9, 9, 2, 0, 0, 8, 8, 8}),
                               vec3({3, 3, 3, 3, 3, 3, 3, 3, 3})}),
                  settings);
@@ -114,10 +115,8 @@ TEST(CookConvertClips, TranslationBitsFromTheSettings) {
     std::uint8_t bits;
   };
   const Case cases[] = {
-      {{TranslationPrecision::Bits{0}}, 1},
-      {{TranslationPrecision::Bits{20}}, 16},
-      {{TranslationPrecision::Millimetres{0}}, 16},
-      {{TranslationPrecision::Millimetres{-1}}, 16},
+      {{TranslationPrecision::Bits{0}}, 1},           {{TranslationPrecision::Bits{20}}, 16},
+      {{TranslationPrecision::Millimetres{0}}, 16},   {{TranslationPrecision::Millimetres{-1}}, 16},
       {{TranslationPrecision::Millimetres{2000}}, 3},  // tolerance 0.2 under the scale of 10
   };
   for (const Case& c : cases) {
@@ -128,8 +127,8 @@ TEST(CookConvertClips, TranslationBitsFromTheSettings) {
     EXPECT_EQ(out.model.clips.at(0).channels.at(0).bits, c.bits) << c.precision.value.index();
   }
   // A constant track takes 1 bit.
-  const auto constant = convert_channels(R"([{"sampler":0,"target":{"node":2,"path":"translation"}}])",
-                                         R"([{"input":1,"output":5}])");
+  const auto constant =
+      convert_channels(R"([{"sampler":0,"target":{"node":2,"path":"translation"}}])", R"([{"input":1,"output":5}])");
   EXPECT_EQ(constant.model.clips.at(0).channels.at(0).bits, 1);
 }
 

@@ -113,7 +113,7 @@ TEST(CookConvertEncoding, PositionAndUvBits) {
   struct Case {
     PositionPrecision positions;
     UvPrecision uvs;
-    bool flat;               // every position and UV equal
+    bool flat;                // every position and UV equal
     bool known_size = false;  // a 256-pixel texture
     std::uint8_t position_bits, uv_bits;
   };
@@ -213,7 +213,8 @@ TEST(CookConvertEncoding, FewestBitsHoldThroughTheFile) {
       const auto& p = e.mesh.positions[e.mesh.indices[k]];
       const auto q = hubo::hubo_vertex_position(stored.positions, read_indices[k]);
       EXPECT_LE(std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]), mm / 1000 * (1 + 1e-9)) << trial;
-      worst_normal = std::max(worst_normal, stored_angle(e.mesh.normals->at(e.mesh.indices[k]), *normals, read_indices[k]));
+      worst_normal =
+          std::max(worst_normal, stored_angle(e.mesh.normals->at(e.mesh.indices[k]), *normals, read_indices[k]));
     }
     EXPECT_LE(worst_normal, degrees) << trial;
     // The start level's bound is a worst case that unit normals always meet, so the

@@ -53,7 +53,8 @@ using Triangle = std::array<std::array<float, 3>, 3>;
 std::vector<Triangle> triangles(const hubo::HuboMesh& mesh) {
   std::vector<Triangle> out;
   for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-    Triangle tri{mesh.positions[mesh.indices[t]], mesh.positions[mesh.indices[t + 1]], mesh.positions[mesh.indices[t + 2]]};
+    Triangle tri{mesh.positions[mesh.indices[t]], mesh.positions[mesh.indices[t + 1]],
+                 mesh.positions[mesh.indices[t + 2]]};
     std::rotate(tri.begin(), std::min_element(tri.begin(), tri.end()), tri.end());
     out.push_back(tri);
   }
@@ -66,8 +67,8 @@ class CookConvertInterop : public ::testing::TestWithParam<const char*> {};
 TEST_P(CookConvertInterop, PositionsAreBakedByTheWorldMatrix) {
   const auto path = kSamples / GetParam();
   const Sample sample = load(path);
-  auto output = run_node(std::string("cook_world_") + path.stem().string(), kWorldScript,
-                         kNpm.string() + "\n" + path.string());
+  auto output =
+      run_node(std::string("cook_world_") + path.stem().string(), kWorldScript, kNpm.string() + "\n" + path.string());
   ASSERT_TRUE(output);
   std::map<std::uint64_t, std::array<double, 16>> world;
   for (const std::string& line : split_lines(*output)) {
@@ -97,10 +98,12 @@ TEST_P(CookConvertInterop, PositionsAreBakedByTheWorldMatrix) {
     if (!mesh_index) continue;
     ASSERT_TRUE(world.count(node)) << node;
     const Mat4& m = world[node];
-    for (const JsonObject* primitive : mesh_primitives(sample.document.root, static_cast<std::uint64_t>(*mesh_index->if_number()))) {
+    for (const JsonObject* primitive :
+         mesh_primitives(sample.document.root, static_cast<std::uint64_t>(*mesh_index->if_number()))) {
       ASSERT_LT(next, meshes.size());
       const auto& baked = meshes[next++];
-      const auto source = read_accessor_elements(sample.document.accessors[*primitive_attribute_index(*primitive, "POSITION")]);
+      const auto source =
+          read_accessor_elements(sample.document.accessors[*primitive_attribute_index(*primitive, "POSITION")]);
       ASSERT_EQ(baked.positions.size() * 3, source.size());
       for (std::size_t v = 0; v < baked.positions.size(); ++v) {
         const double x = source[3 * v], y = source[3 * v + 1], z = source[3 * v + 2];

@@ -23,9 +23,30 @@ Bytes png_header(std::uint32_t w, std::uint32_t h) {
 
 // SOI, a stray FF FF fill, an APP0 segment, a DHT (C4, skipped), then SOF0 of the size.
 Bytes jpeg_header(std::uint16_t w, std::uint16_t h, std::uint8_t third = 0xFF) {
-  return Bytes{0xFF, 0xD8, third, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC4, 0, 3, 0,
-               0xFF, 0xC0, 0, 11, 8, static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h),
-               static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w), 3};
+  return Bytes{0xFF,
+               0xD8,
+               third,
+               0xFF,
+               0xE0,
+               0,
+               4,
+               0,
+               0,
+               0xFF,
+               0xC4,
+               0,
+               3,
+               0,
+               0xFF,
+               0xC0,
+               0,
+               11,
+               8,
+               static_cast<std::uint8_t>(h >> 8),
+               static_cast<std::uint8_t>(h),
+               static_cast<std::uint8_t>(w >> 8),
+               static_cast<std::uint8_t>(w),
+               3};
 }
 
 Bytes webp_header(char variant) {
@@ -71,12 +92,13 @@ GltfDocument textured(std::string_view textures, std::string_view samplers, std:
   const std::string default_materials =
       R"([{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}},{"pbrMetallicRoughness":{"baseColorTexture":{"index":1}}},
           {"pbrMetallicRoughness":{"baseColorTexture":{"index":2}}}])";
-  auto doc = document_of(std::string(R"({"asset":{"version":"2.0"},"nodes":[{"mesh":0}],"meshes":[{"primitives":[
+  auto doc =
+      document_of(std::string(R"({"asset":{"version":"2.0"},"nodes":[{"mesh":0}],"meshes":[{"primitives":[
       {"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":0},{"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":1},
       {"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":2}]}],"textures":)") +
-                             std::string(textures) + ",\"samplers\":" + std::string(samplers) + ",\"materials\":" +
-                             (materials.empty() ? default_materials : std::string(materials)) + std::string(extra) + "}",
-                         {triangle_positions(), make_accessor(ElementType::Vec2, ComponentType::F32, {0, 0, 1, 0, 0, 1})});
+                      std::string(textures) + ",\"samplers\":" + std::string(samplers) + ",\"materials\":" +
+                      (materials.empty() ? default_materials : std::string(materials)) + std::string(extra) + "}",
+                  {triangle_positions(), make_accessor(ElementType::Vec2, ComponentType::F32, {0, 0, 1, 0, 0, 1})});
   doc.images = std::move(images);
   return doc;
 }
@@ -97,10 +119,9 @@ TEST(CookConvertMaterials, EachImageOncePerSampling) {
   EXPECT_EQ(c.model.meshes[0].texture, 0u);
   EXPECT_EQ(c.model.meshes[1].texture, 0u);
   EXPECT_EQ(c.model.meshes[2].texture, 1u);
-  EXPECT_EQ(c.model.images[0].sampler,
-            (hubo::ImageSampler{.wrap_s = hubo::WrapMode::ClampToEdge, .no_mipmaps = true}));
-  EXPECT_EQ(c.model.images[1].sampler, (hubo::ImageSampler{.wrap_t = hubo::WrapMode::MirroredRepeat,
-                                                           .mag_nearest = true, .min_nearest = true}));
+  EXPECT_EQ(c.model.images[0].sampler, (hubo::ImageSampler{.wrap_s = hubo::WrapMode::ClampToEdge, .no_mipmaps = true}));
+  EXPECT_EQ(c.model.images[1].sampler,
+            (hubo::ImageSampler{.wrap_t = hubo::WrapMode::MirroredRepeat, .mag_nearest = true, .min_nearest = true}));
   EXPECT_EQ(c.model.images[0].bytes, png_header(512, 128));
   EXPECT_EQ(c.mesh_sources[0].texture_size, 512u);
   EXPECT_TRUE(c.mesh_sources[0].texture_size_known);
@@ -119,24 +140,33 @@ TEST(CookConvertMaterials, ImagesAnHuboCannotHoldAreReportedOncePerSampling) {
   // Textures 0 and 1 share a sampling of the named KTX2 image; texture 2 samples it another
   // way. Image 1 is unnamed and has a JPEG-like header without the third marker byte: refused,
   // though its size is read.
-  const auto c = convert(
-      textured(R"([{"extensions":{"KHR_texture_basisu":{"source":0}}},{"extensions":{"KHR_texture_basisu":{"source":0}}},
+  const auto c = convert(textured(
+      R"([{"extensions":{"KHR_texture_basisu":{"source":0}}},{"extensions":{"KHR_texture_basisu":{"source":0}}},
                    {"sampler":0,"extensions":{"KHR_texture_basisu":{"source":0}}}])",
-               R"([{"wrapS":33071}])", {image(ktx2, "bark")},
-               R"([{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}},"alphaMode":"MASK"},
+      R"([{"wrapS":33071}])", {image(ktx2, "bark")},
+      R"([{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}},"alphaMode":"MASK"},
                    {"pbrMetallicRoughness":{"baseColorTexture":{"index":1}}},
                    {"pbrMetallicRoughness":{"baseColorTexture":{"index":2}}}])",
-               R"(,"extensionsUsed":["KHR_texture_basisu"])"));
-  const std::string tail = " is not a PNG, JPEG or WebP, which an .hubo holds; the meshes that sample it are written without it";
-  EXPECT_EQ(c.warnings, (std::vector<std::string>{"texture \u201c" "bark" "\u201d" + tail, "texture \u201c" "bark" "\u201d" + tail}));
+      R"(,"extensionsUsed":["KHR_texture_basisu"])"));
+  const std::string tail =
+      " is not a PNG, JPEG or WebP, which an .hubo holds; the meshes that sample it are written without it";
+  EXPECT_EQ(c.warnings, (std::vector<std::string>{"texture \u201c"
+                                                  "bark"
+                                                  "\u201d" +
+                                                      tail,
+                                                  "texture \u201c"
+                                                  "bark"
+                                                  "\u201d" +
+                                                      tail}));
   EXPECT_TRUE(c.model.images.empty());
   for (const auto& mesh : c.model.meshes) {
     EXPECT_FALSE(mesh.texture);
     EXPECT_EQ(mesh.cutoff, 0.0f);
   }
 
-  auto unnamed = textured(R"([{"source":3}])", "[]", {image(png_header(1, 1)), image(png_header(1, 1)),
-                                                      image(png_header(1, 1)), image(jpeg_header(96, 40, 0x00))});
+  auto unnamed = textured(
+      R"([{"source":3}])", "[]",
+      {image(png_header(1, 1)), image(png_header(1, 1)), image(png_header(1, 1)), image(jpeg_header(96, 40, 0x00))});
   const auto refused = convert(unnamed);
   EXPECT_EQ(refused.warnings, (std::vector<std::string>{"texture image 3" + tail}));
   EXPECT_EQ(refused.mesh_sources[0].texture_size, 96u);
@@ -155,14 +185,18 @@ TEST(CookConvertMaterials, AlphaCutoffsAndMaterialNames) {
     float cutoff;
   };
   const Case cases[] = {
-      {R"("alphaMode":"BLEND")", 0.5f},       {R"("alphaMode":"MASK")", 0.5f},
-      {R"("alphaMode":"MASK","alphaCutoff":1.5)", 1.0f}, {R"("alphaMode":"MASK","alphaCutoff":-1)", 0.0f},
-      {R"("alphaMode":"MASK","alphaCutoff":0.3)", 0.3f}, {R"("alphaMode":"OPAQUE","alphaCutoff":0.3)", 0.0f},
+      {R"("alphaMode":"BLEND")", 0.5f},
+      {R"("alphaMode":"MASK")", 0.5f},
+      {R"("alphaMode":"MASK","alphaCutoff":1.5)", 1.0f},
+      {R"("alphaMode":"MASK","alphaCutoff":-1)", 0.0f},
+      {R"("alphaMode":"MASK","alphaCutoff":0.3)", 0.3f},
+      {R"("alphaMode":"OPAQUE","alphaCutoff":0.3)", 0.0f},
       {R"("alphaMode":7)", 0.0f},
   };
   for (const Case& c : cases) {
-    const std::string materials = std::string(R"([{"name":"leaf","pbrMetallicRoughness":{"baseColorTexture":{"index":0}},)") +
-                                  c.material + "}, 5, {}]";
+    const std::string materials =
+        std::string(R"([{"name":"leaf","pbrMetallicRoughness":{"baseColorTexture":{"index":0}},)") + c.material +
+        "}, 5, {}]";
     const auto out = convert(textured(R"([{"source":0}])", "[]", {image(png_header(2, 2))}, materials));
     EXPECT_EQ(out.model.meshes[0].cutoff, c.cutoff) << c.material;
     EXPECT_EQ(out.model.meshes[0].material, "leaf");
@@ -171,7 +205,14 @@ TEST(CookConvertMaterials, AlphaCutoffsAndMaterialNames) {
     EXPECT_EQ(out.mesh_sources[0].material, 0u);
   }
   auto fractional = textured(R"([{"source":0}])", "[]", {image(png_header(2, 2))});
-  fractional.root.get("meshes")->if_array()->at(0).get("primitives")->if_array()->at(0).if_object()->insert("material", 0.5);
+  fractional.root.get("meshes")
+      ->if_array()
+      ->at(0)
+      .get("primitives")
+      ->if_array()
+      ->at(0)
+      .if_object()
+      ->insert("material", 0.5);
   const auto out = convert(fractional);
   EXPECT_FALSE(out.model.meshes[0].texture);
   EXPECT_FALSE(out.mesh_sources[0].material);

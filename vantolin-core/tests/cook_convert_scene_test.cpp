@@ -43,10 +43,13 @@ TEST(CookConvertScene, FirstVisitGivesParentAndWorldMatrix) {
   EXPECT_EQ(walk.world[1], (Mat4{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 3, 2, 3, 1}));
   // A "matrix" of 15 elements is no matrix: the node's translation counts.
   EXPECT_EQ(cook_detail::walk_local_matrix(json_object(R"({"n":{"matrix":[1,0,0,0,0,1,0,0,0,0,1,0,5,6,7],
-      "translation":[9,8,7]}})").get("n")->clone())[12], 9);
+      "translation":[9,8,7]}})")
+                                               .get("n")
+                                               ->clone())[12],
+            9);
   // A 16-element matrix is taken as written; an element that is no number is 0.
-  EXPECT_EQ(cook_detail::walk_local_matrix(json_object(R"({"n":{"matrix":[1,0,0,0,0,1,0,0,0,0,1,0,5,"x",7,1]}})")
-                                               .get("n")->clone()),
+  EXPECT_EQ(cook_detail::walk_local_matrix(
+                json_object(R"({"n":{"matrix":[1,0,0,0,0,1,0,0,0,0,1,0,5,"x",7,1]}})").get("n")->clone()),
             (Mat4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 7, 1}));
 }
 
@@ -55,8 +58,8 @@ GltfDocument mesh_document(std::string_view nodes, std::string_view extra, std::
   std::vector<Accessor> accessors{triangle_positions()};
   for (Accessor& a : more) accessors.push_back(std::move(a));
   return document_of(std::string(R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[0]}],"nodes":)") +
-                         std::string(nodes) +
-                         R"(,"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}])" + std::string(extra) + "}",
+                         std::string(nodes) + R"(,"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}])" +
+                         std::string(extra) + "}",
                      std::move(accessors));
 }
 
@@ -72,8 +75,9 @@ constexpr const char* kInstancedNode =
     R"({"mesh":0,"translation":[0,0,5],"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"TRANSLATION":3}}}})";
 
 TEST(CookConvertScene, InstancesBakeOncePerCopyUnlessUnderAnimation) {
-  const auto still = convert(mesh_document(std::string("[{\"children\":[1]},") + kInstancedNode + "]", "", clip_and_copies()),
-                             unordered_float_settings());
+  const auto still =
+      convert(mesh_document(std::string("[{\"children\":[1]},") + kInstancedNode + "]", "", clip_and_copies()),
+              unordered_float_settings());
   ASSERT_EQ(still.model.meshes.size(), 3u);
   for (int copy = 0; copy < 3; ++copy) {
     // world x copy: the copy's offset, then the node's own translation.
@@ -82,12 +86,13 @@ TEST(CookConvertScene, InstancesBakeOncePerCopyUnlessUnderAnimation) {
   EXPECT_TRUE(still.warnings.empty());
   EXPECT_FALSE(still.model.skin);
 
-  const auto moving = convert(mesh_document(std::string("[{\"children\":[1]},") + kInstancedNode + "]", kClipOnNode0,
-                                            clip_and_copies()),
-                              unordered_float_settings());
+  const auto moving = convert(
+      mesh_document(std::string("[{\"children\":[1]},") + kInstancedNode + "]", kClipOnNode0, clip_and_copies()),
+      unordered_float_settings());
   ASSERT_EQ(moving.model.meshes.size(), 1u);
   EXPECT_EQ(moving.warnings,
-            (std::vector<std::string>{"1 EXT_mesh_gpu_instancing node(s) under animated nodes are written once, at the node"}));
+            (std::vector<std::string>{
+                "1 EXT_mesh_gpu_instancing node(s) under animated nodes are written once, at the node"}));
   // Bound to node 0 as bone 0, at the bind pose: world(0) is the identity, the node adds (0, 0, 5).
   ASSERT_TRUE(moving.model.skin);
   ASSERT_EQ(moving.model.skin->size(), 1u);
@@ -143,10 +148,11 @@ TEST(CookConvertScene, SkinnedMeshesKeepTheirOwnSpaceAndBadSkinsAreIgnored) {
 }
 
 TEST(CookConvertScene, MeshNamesAndTheFrameFields) {
-  const auto c = convert(document_of(R"({"asset":{"version":"2.0"},"nodes":[{"mesh":0,"name":"hull"},{"mesh":1,"name":""},
+  const auto c =
+      convert(document_of(R"({"asset":{"version":"2.0"},"nodes":[{"mesh":0,"name":"hull"},{"mesh":1,"name":""},
       {"mesh":2}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]},{"name":"fin","primitives":[{"attributes":{"POSITION":0}}]},
       {"primitives":[{"attributes":{"POSITION":0}},{"attributes":{"POSITION":0}}]}]})",
-                                     {triangle_positions()}));
+                          {triangle_positions()}));
   std::vector<std::string> names;
   for (const auto& m : c.model.meshes) names.push_back(m.name);
   EXPECT_EQ(names, (std::vector<std::string>{"hull", "fin", "mesh_2", "mesh_2"}));

@@ -28,13 +28,14 @@ std::vector<Accessor> skinned_triangle() {
           vec4({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})};
 }
 
-constexpr const char* kSkinnedMesh = R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"JOINTS_0":1,"WEIGHTS_0":2}}]}])";
+constexpr const char* kSkinnedMesh =
+    R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"JOINTS_0":1,"WEIGHTS_0":2}}]}])";
 
 GltfDocument skinned_document(std::string_view nodes, std::string_view skins, std::vector<Accessor> bind_accessors) {
   auto accessors = skinned_triangle();
   for (Accessor& a : bind_accessors) accessors.push_back(std::move(a));
-  return document_of(std::string(R"({"asset":{"version":"2.0"},"nodes":)") + std::string(nodes) + ",\"skins\":" +
-                         std::string(skins) + "," + kSkinnedMesh + "}",
+  return document_of(std::string(R"({"asset":{"version":"2.0"},"nodes":)") + std::string(nodes) +
+                         ",\"skins\":" + std::string(skins) + "," + kSkinnedMesh + "}",
                      std::move(accessors));
 }
 
@@ -72,15 +73,20 @@ TEST(CookConvertSkin, DisagreeingBindsAreCountedOncePerJoint) {
     std::string warning;
   };
   const Case cases[] = {
-      {{0, 0}, {0, 2e-5}, "1 joint(s) are bound differently by two skins; an .hubo has one skin, and the first skin's bind is kept"},
+      {{0, 0},
+       {0, 2e-5},
+       "1 joint(s) are bound differently by two skins; an .hubo has one skin, and the first skin's bind is kept"},
       {{0, 0}, {0, 1e-6}, ""},
-      {{0, 0}, {1, 1}, "2 joint(s) are bound differently by two skins; an .hubo has one skin, and the first skin's bind is kept"},
+      {{0, 0},
+       {1, 1},
+       "2 joint(s) are bound differently by two skins; an .hubo has one skin, and the first skin's bind is kept"},
   };
   for (const Case& c : cases) {
     // Three skinned mesh nodes: skin 0, then skin 1 twice (each joint still counts once).
-    const auto out = convert(skinned_document(R"([{"children":[1]},{},{"mesh":0,"skin":0},{"mesh":0,"skin":1},{"mesh":0,"skin":1}])",
-                                              R"([{"joints":[0,1],"inverseBindMatrices":3},{"joints":[0,1],"inverseBindMatrices":4}])",
-                                              {binds(c.first), binds(c.second)}));
+    const auto out = convert(
+        skinned_document(R"([{"children":[1]},{},{"mesh":0,"skin":0},{"mesh":0,"skin":1},{"mesh":0,"skin":1}])",
+                         R"([{"joints":[0,1],"inverseBindMatrices":3},{"joints":[0,1],"inverseBindMatrices":4}])",
+                         {binds(c.first), binds(c.second)}));
     EXPECT_EQ(out.warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
     ASSERT_TRUE(out.model.skin);
     // The first skin's bind stays.
@@ -90,13 +96,15 @@ TEST(CookConvertSkin, DisagreeingBindsAreCountedOncePerJoint) {
 
 TEST(CookConvertSkin, ShortAndNormalizedBindData) {
   // Two matrices for three joints: the third is bound by the identity.
-  const auto short_binds = convert(skinned_document(R"([{"children":[1,2]},{},{},{"mesh":0,"skin":0}])",
-                                                    R"([{"joints":[0,1,2],"inverseBindMatrices":3}])", {binds({3, 4})}));
+  const auto short_binds =
+      convert(skinned_document(R"([{"children":[1,2]},{},{},{"mesh":0,"skin":0}])",
+                               R"([{"joints":[0,1,2],"inverseBindMatrices":3}])", {binds({3, 4})}));
   ASSERT_EQ(short_binds.model.skin->size(), 3u);
   EXPECT_EQ(short_binds.model.skin->at(2).inverse_bind, hubo::HuboBone{}.inverse_bind);
   // Normalized SHORT: -32768 decodes as -1.
-  const auto normalized = convert(skinned_document(R"([{},{"mesh":0,"skin":0}])", R"([{"joints":[0],"inverseBindMatrices":3}])",
-                                                   {binds({-32768}, ComponentType::I16, true)}));
+  const auto normalized =
+      convert(skinned_document(R"([{},{"mesh":0,"skin":0}])", R"([{"joints":[0],"inverseBindMatrices":3}])",
+                               {binds({-32768}, ComponentType::I16, true)}));
   EXPECT_EQ(normalized.model.skin->at(0).inverse_bind[12], -1.0f);
   EXPECT_EQ(normalized.model.skin->at(0).inverse_bind[0], 1.0f / 32767);
 }
@@ -105,7 +113,8 @@ TEST(CookConvertSkin, BoneScaleTightensThePositionTolerance) {
   // A joint at the scene place scaled 2 against its bind: errors grow by 2.
   HuboSettings settings;
   settings.reorder = Reorder::None;
-  const auto c = convert(skinned_document(R"([{"scale":[2,2,2]},{"mesh":0,"skin":0}])", R"([{"joints":[0]}])", {}), settings);
+  const auto c =
+      convert(skinned_document(R"([{"scale":[2,2,2]},{"mesh":0,"skin":0}])", R"([{"joints":[0]}])", {}), settings);
   ASSERT_EQ(c.mesh_sources.size(), 1u);
   // Without bind data the joint's bind is the identity, so world x bind scales by 2.
   EXPECT_EQ(c.mesh_sources[0].position_scale, 2.0);

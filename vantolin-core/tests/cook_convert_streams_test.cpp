@@ -18,10 +18,11 @@ HuboConversion convert_primitives(std::string_view primitives, std::vector<Acces
                                   std::string_view extra = "") {
   std::vector<Accessor> accessors{triangle_positions()};
   for (Accessor& a : more) accessors.push_back(std::move(a));
-  return convert(document_of(std::string(R"({"asset":{"version":"2.0"},"nodes":[{"mesh":0}],"meshes":[{"primitives":)") +
-                                 std::string(primitives) + "}]" + std::string(extra) + "}",
-                             std::move(accessors)),
-                 unordered_float_settings());
+  return convert(
+      document_of(std::string(R"({"asset":{"version":"2.0"},"nodes":[{"mesh":0}],"meshes":[{"primitives":)") +
+                      std::string(primitives) + "}]" + std::string(extra) + "}",
+                  std::move(accessors)),
+      unordered_float_settings());
 }
 
 TEST(CookConvertStreams, LeftOutAndMorphedPrimitivesAreCounted) {
@@ -31,15 +32,19 @@ TEST(CookConvertStreams, LeftOutAndMorphedPrimitivesAreCounted) {
     std::vector<std::string> warnings;
   };
   const std::string lines = " point or line primitive(s) are left out \u2014 an .hubo holds triangles";
-  const std::string morphs = " primitive(s) have morph targets, which an .hubo does not carry; their base shape is written";
+  const std::string morphs =
+      " primitive(s) have morph targets, which an .hubo does not carry; their base shape is written";
   const Case cases[] = {
       {R"([{"attributes":{"POSITION":0},"mode":1}])", 0, {"1" + lines}},
-      {R"([{"attributes":{"POSITION":0},"mode":0},{"attributes":{"NORMAL":0}},{"attributes":{"POSITION":3.5}}])", 0, {"3" + lines}},
+      {R"([{"attributes":{"POSITION":0},"mode":0},{"attributes":{"NORMAL":0}},{"attributes":{"POSITION":3.5}}])",
+       0,
+       {"3" + lines}},
       // POSITION of another width than three is left out with them.
       {R"([{"attributes":{"POSITION":1}}])", 0, {"1" + lines}},
       {R"([{"attributes":{"POSITION":0},"mode":5}])", 1, {}},
       {R"([{"attributes":{"POSITION":0},"targets":[{"POSITION":0},{"POSITION":0}]}])", 1, {"1" + morphs}},
-      {R"([{"attributes":{"POSITION":0},"targets":[{"POSITION":0}]},{"attributes":{"POSITION":0},"mode":3}])", 1,
+      {R"([{"attributes":{"POSITION":0},"targets":[{"POSITION":0}]},{"attributes":{"POSITION":0},"mode":3}])",
+       1,
        {"1" + morphs, "1" + lines}},
   };
   for (const Case& c : cases) {
@@ -65,8 +70,8 @@ TEST(CookConvertStreams, OptionalStreamsNeedOneElementPerVertex) {
   EXPECT_TRUE(out.mesh_sources[1].source_normals);
   ASSERT_TRUE(out.model.meshes[1].uvs);
   ASSERT_TRUE(out.model.meshes[1].colours);
-  EXPECT_EQ(*out.model.meshes[1].colours, (std::vector<std::array<std::uint8_t, 4>>{
-                                             {255, 0, 128, 255}, {0, 255, 64, 255}, {0, 254, 1, 255}}));
+  EXPECT_EQ(*out.model.meshes[1].colours,
+            (std::vector<std::array<std::uint8_t, 4>>{{255, 0, 128, 255}, {0, 255, 64, 255}, {0, 254, 1, 255}}));
   // Two-component colours are ignored.
   EXPECT_FALSE(out.model.meshes[2].colours);
 }

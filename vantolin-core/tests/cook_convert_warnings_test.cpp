@@ -13,7 +13,8 @@ TEST(CookConvertWarnings, SevenCasesTogetherInTheirOrder) {
   // Node 0 is animated and holds joint 1, two skinned mesh nodes whose skins bind joint 1
   // differently, and an instanced mesh node whose mesh has a KTX2 texture, a morph target
   // and a line primitive. The clip also animates weights and has a cubic-spline track.
-  auto doc = document_of(R"({"asset":{"version":"2.0"},"extensionsUsed":["EXT_mesh_gpu_instancing"],
+  auto doc = document_of(
+      R"({"asset":{"version":"2.0"},"extensionsUsed":["EXT_mesh_gpu_instancing"],
       "scenes":[{"nodes":[0]}],
       "nodes":[{"children":[1,2,3,4]},{},{"mesh":0,"skin":0},{"mesh":0,"skin":1},
                {"mesh":1,"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"TRANSLATION":9}}}}],
@@ -29,27 +30,28 @@ TEST(CookConvertWarnings, SevenCasesTogetherInTheirOrder) {
                                  {"sampler":2,"target":{"node":1,"path":"rotation"}}],
                      "samplers":[{"input":5,"output":6},{"input":5,"output":7},
                                  {"input":5,"output":8,"interpolation":"CUBICSPLINE"}]}]})",
-                         {triangle_positions(), make_accessor(ElementType::Vec4, ComponentType::U8, std::vector<double>(12, 0)),
-                          vec4({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}),
-                          make_accessor(ElementType::Mat4, ComponentType::F32, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),
-                          make_accessor(ElementType::Mat4, ComponentType::F32, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1}),
-                          scalar({0, 1}), vec3({0, 0, 0, 1, 0, 0}), scalar({0, 1}),
-                          vec4({0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}),
-                          vec3({0, 0, 0, 5, 0, 0}), make_accessor(ElementType::Vec2, ComponentType::F32, {0, 0, 1, 0, 0, 1})});
+      {triangle_positions(), make_accessor(ElementType::Vec4, ComponentType::U8, std::vector<double>(12, 0)),
+       vec4({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}),
+       make_accessor(ElementType::Mat4, ComponentType::F32, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),
+       make_accessor(ElementType::Mat4, ComponentType::F32, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1}),
+       scalar({0, 1}), vec3({0, 0, 0, 1, 0, 0}), scalar({0, 1}),
+       vec4({0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}), vec3({0, 0, 0, 5, 0, 0}),
+       make_accessor(ElementType::Vec2, ComponentType::F32, {0, 0, 1, 0, 0, 1})});
   GltfImage ktx2;
   ktx2.bytes = {0xAB, 'K', 'T', 'X', ' ', '2', '0', 0xBB};
   doc.images.push_back(ktx2);
   const auto c = convert(doc);
-  EXPECT_EQ(c.warnings,
-            (std::vector<std::string>{
-                "1 joint(s) are bound differently by two skins; an .hubo has one skin, and the first skin's bind is kept",
-                "texture image 0 is not a PNG, JPEG or WebP, which an .hubo holds; the meshes that sample it are written "
-                "without it",
-                "1 primitive(s) have morph targets, which an .hubo does not carry; their base shape is written",
-                "1 point or line primitive(s) are left out \u2014 an .hubo holds triangles",
-                "1 EXT_mesh_gpu_instancing node(s) under animated nodes are written once, at the node",
-                "1 morph-weight track(s) are left out",
-                "1 cubic-spline track(s) keep their keys' values and run straight between them"}));
+  EXPECT_EQ(
+      c.warnings,
+      (std::vector<std::string>{
+          "1 joint(s) are bound differently by two skins; an .hubo has one skin, and the first skin's bind is kept",
+          "texture image 0 is not a PNG, JPEG or WebP, which an .hubo holds; the meshes that sample it are written "
+          "without it",
+          "1 primitive(s) have morph targets, which an .hubo does not carry; their base shape is written",
+          "1 point or line primitive(s) are left out \u2014 an .hubo holds triangles",
+          "1 EXT_mesh_gpu_instancing node(s) under animated nodes are written once, at the node",
+          "1 morph-weight track(s) are left out",
+          "1 cubic-spline track(s) keep their keys' values and run straight between them"}));
   // Two skinned meshes, then the instanced node's two carried primitives, once each.
   EXPECT_EQ(c.model.meshes.size(), 4u);
   EXPECT_EQ(c.model.clips.at(0).channels.size(), 2u);
@@ -93,8 +95,8 @@ TEST(CookConvertWarnings, ModelsTooLargeForAnHuboAreRefused) {
   nodes += "]}";
   for (int j = 2; j < 70002; ++j) nodes += ",{}";
   nodes += "]";
-  const auto skinned = document_of(R"({"asset":{"version":"2.0"},"nodes":)" + nodes + R"(,"skins":[{"joints":[)" + joints +
-                                       R"(]}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})",
+  const auto skinned = document_of(R"({"asset":{"version":"2.0"},"nodes":)" + nodes + R"(,"skins":[{"joints":[)" +
+                                       joints + R"(]}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})",
                                    {triangle_positions()});
   auto bones = convert_to_hubo(skinned, {}, {}, 0);
   ASSERT_FALSE(bones);

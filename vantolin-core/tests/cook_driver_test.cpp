@@ -36,20 +36,22 @@ Bytes folded_quad(bool normals, bool uvs = false) {
   }
   if (uvs) {
     attributes += R"(,"TEXCOORD_0":)" + std::to_string(accessors.size());
-    accessors.push_back(make_accessor(ElementType::Vec2, ComponentType::F32, {0, 0, 0.3, 0, 0, 0.7, 0, 0, 0, 0.7, 0.9, 0.1}));
+    accessors.push_back(
+        make_accessor(ElementType::Vec2, ComponentType::F32, {0, 0, 0.3, 0, 0, 0.7, 0, 0, 0, 0.7, 0.9, 0.1}));
   }
   return glb_of(document_of(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
-      "meshes":[{"name":"fold","primitives":[{"attributes":{)" + attributes + "}}]}]}",
+      "meshes":[{"name":"fold","primitives":[{"attributes":{)" +
+                                attributes + "}}]}]}",
                             std::move(accessors)));
 }
 
 // The same folded quad indexed, so its shared edge is two shared vertices.
 Bytes indexed_fold() {
-  return glb_of(document_of(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
+  return glb_of(
+      document_of(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
       "meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2}]}]})",
-                            {vec3({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}),
-                             vec3({0.5, 0.5, 0.7, 0, 0, 1, 0.7, 0, 0.7, 1, 0, 0}),
-                             make_accessor(ElementType::Scalar, ComponentType::U16, {0, 1, 2, 0, 2, 3})}));
+                  {vec3({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}), vec3({0.5, 0.5, 0.7, 0, 0, 1, 0.7, 0, 0.7, 1, 0, 0}),
+                   make_accessor(ElementType::Scalar, ComponentType::U16, {0, 1, 2, 0, 2, 3})}));
 }
 
 struct CountingReader {
@@ -158,8 +160,8 @@ TEST(CookDriver, ATrackReadBackWithOneKeyIsConstant) {
             {"sampler":0,"target":{"node":1,"path":"translation"}},{"sampler":1,"target":{"node":2,"path":"translation"}},
             {"sampler":2,"target":{"node":1,"path":"rotation"}},{"sampler":3,"target":{"node":2,"path":"scale"}}],
            "samplers":[{"input":1,"output":2},{"input":1,"output":3},{"input":1,"output":4},{"input":1,"output":2}]}]})",
-      {triangle_positions(), scalar({0, 0.5, 1}), vec3({0, 0, 0, 0.25, 0, 0, 0.5, 0, 0}), vec3({3, 3, 3, 3, 3, 3, 3, 3, 3}),
-       vec4({0, 0, 0, 1, 0, 0.3826834, 0, 0.9238795, 0, 0.7071068, 0, 0.7071068})});
+      {triangle_positions(), scalar({0, 0.5, 1}), vec3({0, 0, 0, 0.25, 0, 0, 0.5, 0, 0}),
+       vec3({3, 3, 3, 3, 3, 3, 3, 3, 3}), vec4({0, 0, 0, 1, 0, 0.3826834, 0, 0.9238795, 0, 0.7071068, 0, 0.7071068})});
   HuboSettings settings;
   settings.rotations = {RotationPrecision::Degrees{0.5}};
   auto cooked = cook_hubo(glb_of(document), settings, 0);

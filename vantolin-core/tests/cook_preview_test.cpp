@@ -23,7 +23,8 @@ hubo::StoredMesh triangle(std::string name) {
 
 // Material 0 is textured, masked and extended; the root carries what a .hubo drops.
 GltfDocument source() {
-  return document_of(R"({"asset":{"version":"2.0"},"cameras":[{"type":"perspective","perspective":{"yfov":1,"znear":0.1}}],
+  return document_of(
+      R"({"asset":{"version":"2.0"},"cameras":[{"type":"perspective","perspective":{"yfov":1,"znear":0.1}}],
       "extensionsUsed":["EXT_mesh_gpu_instancing","EXT_texture_webp","KHR_materials_emissive_strength"],
       "materials":[{"name":"paint","normalTexture":{"index":0},"emissiveTexture":{"index":0},"alphaMode":"BLEND",
         "pbrMetallicRoughness":{"baseColorFactor":[1,0.5,0.5,1],"baseColorTexture":{"index":0,"texCoord":1},
@@ -57,10 +58,12 @@ TEST(CookPreview, MaterialsTexturesAndWhatTheFileDoesNotCarry) {
   // The reader gives corners of degenerate triangles no direction.
   rebuilt.normals = hubo::RebuiltNormals{{0, 0, 0, 0, 0.6f, 0.8f, 0, 0, 0}, 45};
   model.meshes = {masked, triangle("b"), rebuilt};
-  hubo::ImageSampler nearest{.wrap_s = hubo::WrapMode::ClampToEdge, .wrap_t = hubo::WrapMode::MirroredRepeat,
-                             .mag_nearest = true, .min_nearest = true};
-  model.images = {hubo::HuboImage{.bytes = {0x89, 'P', 'N', 'G', 1, 2, 3}, .kind = hubo::HuboImageKind::Png,
-                                  .sampler = nearest}};
+  hubo::ImageSampler nearest{.wrap_s = hubo::WrapMode::ClampToEdge,
+                             .wrap_t = hubo::WrapMode::MirroredRepeat,
+                             .mag_nearest = true,
+                             .min_nearest = true};
+  model.images = {
+      hubo::HuboImage{.bytes = {0x89, 'P', 'N', 'G', 1, 2, 3}, .kind = hubo::HuboImageKind::Png, .sampler = nearest}};
   const std::vector<MeshSource> sources{{.material = 0}, {.material = 0}, {}};
   const GltfDocument d = preview_of(model, sources);
   const JsonObject& root = d.root;
@@ -98,11 +101,11 @@ TEST(CookPreview, MaterialsTexturesAndWhatTheFileDoesNotCarry) {
   EXPECT_FALSE(attributes->get("NORMAL"));
   EXPECT_FALSE(attributes->get("JOINTS_0"));
   const Accessor& colours = d.accessors.at(static_cast<std::size_t>(*attributes->get("COLOR_0")->if_number()));
-  EXPECT_EQ(read_accessor_elements(colours),
-            (std::vector<float>{1, 0, 0.2f, 1, 1, 0, 0.2f, 1, 1, 0, 0.2f, 1}));
+  EXPECT_EQ(read_accessor_elements(colours), (std::vector<float>{1, 0, 0.2f, 1, 1, 0, 0.2f, 1, 1, 0, 0.2f, 1}));
   const JsonValue* rebuilt_attributes = meshes[2].get("primitives")->if_array()->at(0).get("attributes");
-  EXPECT_EQ(read_accessor_elements(d.accessors.at(static_cast<std::size_t>(*rebuilt_attributes->get("NORMAL")->if_number()))),
-            (std::vector<float>{0, 0, 1, 0, 0.6f, 0.8f, 0, 0, 1}));
+  EXPECT_EQ(
+      read_accessor_elements(d.accessors.at(static_cast<std::size_t>(*rebuilt_attributes->get("NORMAL")->if_number()))),
+      (std::vector<float>{0, 0, 1, 0, 0.6f, 0.8f, 0, 0, 1}));
   EXPECT_FALSE(root.get("skins"));
   ASSERT_EQ(array(root, "nodes").size(), 3u);
   for (const JsonValue& node : array(root, "nodes")) {

@@ -24,16 +24,19 @@ TEST(CookReport, SummaryWithAndWithoutTexturesAndOrder) {
   r.meshes = {plain_mesh()};
   EXPECT_EQ(cook_report_lines(r).at(0), "1234 bytes, 999 gzipped · 1 mesh(es), 0 bone(s), 0 clip(s)");
   r.vertex_cache_order = true;
-  EXPECT_EQ(cook_report_lines(r).at(0), "1234 bytes, 999 gzipped · 1 mesh(es), 0 bone(s), 0 clip(s) · vertex-cache order");
+  EXPECT_EQ(cook_report_lines(r).at(0),
+            "1234 bytes, 999 gzipped · 1 mesh(es), 0 bone(s), 0 clip(s) · vertex-cache order");
   r.image_sizes = {100, 250};
   r.bones = 3;
   r.clips.resize(2);
   const auto lines = cook_report_lines(r);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0],
-            "1234 bytes, 999 gzipped · 1 mesh(es), 3 bone(s), 2 clip(s), 2 texture(s) of 350 bytes · vertex-cache order");
+  EXPECT_EQ(
+      lines[0],
+      "1234 bytes, 999 gzipped · 1 mesh(es), 3 bone(s), 2 clip(s), 2 texture(s) of 350 bytes · vertex-cache order");
   r.vertex_cache_order = false;
-  EXPECT_EQ(cook_report_lines(r).at(0), "1234 bytes, 999 gzipped · 1 mesh(es), 3 bone(s), 2 clip(s), 2 texture(s) of 350 bytes");
+  EXPECT_EQ(cook_report_lines(r).at(0),
+            "1234 bytes, 999 gzipped · 1 mesh(es), 3 bone(s), 2 clip(s), 2 texture(s) of 350 bytes");
   // The warnings are no line of their own.
   r.warnings = {"something was dropped"};
   EXPECT_EQ(cook_report_lines(r).size(), 4u);
@@ -77,9 +80,10 @@ TEST(CookReport, MeshLines) {
   const auto lines = cook_report_lines(r);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], "rock: 12 tris, 24 → 24 stored → 24 drawn verts · pos f32, no normals · pos ≤ 0.000 mm");
-  EXPECT_EQ(lines[2],
-            "body (skinned): 12 tris, 24 → 24 stored → 24 drawn verts · pos 14b, uv 12b, normals 10b, texture 0 cut out "
-            "under 0.50 · pos ≤ 0.412 mm, uv ≤ 0.063 texel (1024px, none: assumed), normal ≤ 0.23° (95% ≤ 0.10°)");
+  EXPECT_EQ(
+      lines[2],
+      "body (skinned): 12 tris, 24 → 24 stored → 24 drawn verts · pos 14b, uv 12b, normals 10b, texture 0 cut out "
+      "under 0.50 · pos ≤ 0.412 mm, uv ≤ 0.063 texel (1024px, none: assumed), normal ≤ 0.23° (95% ≤ 0.10°)");
   EXPECT_EQ(lines[3],
             "hull: 12 tris, 24 → 20 stored → 30 drawn verts · pos 11b, uv 9b, normals rebuilt at 45°, texture 1 · "
             "pos ≤ 0.000 mm, uv ≤ 0.000 texel (512px), normal ≤ 1.50° (95% ≤ 1.50°)");

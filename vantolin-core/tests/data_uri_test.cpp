@@ -20,15 +20,15 @@ TEST(DataUri, Decodes) {
   const Case cases[] = {
       {"data:application/octet-stream;base64,AAAA", {0, 0, 0}},
       {"data:application/octet-stream;base64,A A\r\nA\tA", {0, 0, 0}},
-      {"data:;base64,+/-_", {0xFB, 0xFF, 0xBF}},  // both alphabets
-      {"data:;base64,TWE=TWFu", {'M', 'a'}},       // "=" ends it
+      {"data:;base64,+/-_", {0xFB, 0xFF, 0xBF}},      // both alphabets
+      {"data:;base64,TWE=TWFu", {'M', 'a'}},          // "=" ends it
       {"data:;base64,TWFuTQ", {'M', 'a', 'n', 'M'}},  // leftover bits dropped
       {"data:;base64,T", {}},
       {"data:;base64,", {}},
-      {"data:;base64,TWFu,TQ==", {'M', 'a', 'n'}},  // up to the next comma
-      {"data:text/plain,a%20b", {'a', '%', '2', '0', 'b'}},  // no percent-decoding
+      {"data:;base64,TWFu,TQ==", {'M', 'a', 'n'}},                // up to the next comma
+      {"data:text/plain,a%20b", {'a', '%', '2', '0', 'b'}},       // no percent-decoding
       {"data:text/plain;name=base64.txt,TWFu", {'M', 'a', 'n'}},  // "base64" anywhere
-      {"x-data:,ab", {'a', 'b'}},                          // "data:" anywhere
+      {"x-data:,ab", {'a', 'b'}},                                 // "data:" anywhere
   };
   for (const Case& c : cases) {
     auto bytes = decode_data_uri(c.uri, "buffer 0");

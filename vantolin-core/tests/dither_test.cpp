@@ -16,7 +16,9 @@ using Bytes = std::vector<std::uint8_t>;
 struct Image {
   Bytes pixels;
   std::uint32_t width, height;
-  void set(std::uint32_t x, std::uint32_t y, Bytes c) { std::copy(c.begin(), c.end(), pixels.begin() + (y * width + x) * 4); }
+  void set(std::uint32_t x, std::uint32_t y, Bytes c) {
+    std::copy(c.begin(), c.end(), pixels.begin() + (y * width + x) * 4);
+  }
 };
 
 Image filled(std::uint32_t w, std::uint32_t h, Bytes c) {
@@ -54,14 +56,22 @@ TEST(ErrorDiffusion, KernelsSpreadAnImpulse) {
     std::string name;
     DitherMethod method;
     bool serpentine;
-    std::uint32_t x, y;  // the impulse
+    std::uint32_t x, y;                                         // the impulse
     std::vector<std::pair<std::pair<int, int>, int>> expected;  // (x, y) -> level; all else 0
   };
   const Case cases[] = {
       {"Floyd-Steinberg", DitherMethod::Floyd, false, 1, 0, {{{2, 0}, 56}, {{0, 1}, 24}, {{1, 1}, 40}, {{2, 1}, 8}}},
-      {"Floyd-Steinberg, serpentine row 1", DitherMethod::Floyd, true, 2, 1,
+      {"Floyd-Steinberg, serpentine row 1",
+       DitherMethod::Floyd,
+       true,
+       2,
+       1,
        {{{1, 1}, 56}, {{3, 2}, 24}, {{2, 2}, 40}, {{1, 2}, 8}}},
-      {"Atkinson", DitherMethod::Atkinson, false, 1, 0,
+      {"Atkinson",
+       DitherMethod::Atkinson,
+       false,
+       1,
+       0,
        {{{2, 0}, 16}, {{3, 0}, 16}, {{0, 1}, 16}, {{1, 1}, 16}, {{2, 1}, 16}, {{1, 2}, 16}}},
   };
   for (const Case& c : cases) {
@@ -97,12 +107,14 @@ TEST(ErrorDiffusion, KernelsOnASmallGradient) {
   };
   const Case cases[] = {
       {"Floyd-Steinberg", DitherMethod::Floyd, false, {0, 1, 2, 3, 5, /**/ 1, 2, 4, 4, 5, /**/ 2, 3, 4, 5, 6}},
-      {"Floyd-Steinberg, serpentine", DitherMethod::Floyd, true, {0, 1, 2, 3, 5, /**/ 1, 2, 4, 4, 5, /**/ 2, 3, 4, 5, 7}},
+      {"Floyd-Steinberg, serpentine",
+       DitherMethod::Floyd,
+       true,
+       {0, 1, 2, 3, 5, /**/ 1, 2, 4, 4, 5, /**/ 2, 3, 4, 5, 7}},
       {"Atkinson", DitherMethod::Atkinson, false, {0, 1, 2, 3, 4, /**/ 1, 2, 3, 4, 6, /**/ 2, 3, 4, 5, 6}},
       {"Atkinson, serpentine", DitherMethod::Atkinson, true, {0, 1, 2, 3, 4, /**/ 1, 2, 3, 4, 5, /**/ 2, 3, 4, 5, 7}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(run(img, greys, params(c.method, 1, c.serpentine)), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(run(img, greys, params(c.method, 1, c.serpentine)), c.expected) << c.name;
 }
 
 TEST(ErrorDiffusion, AccumulatedAlphaIsClampedBeforeItsErrorIsTaken) {
@@ -162,7 +174,8 @@ TEST(ErrorDiffusion, TransparentPixelsReceiveNothing) {
 TEST(Dithering, ZeroStrengthIsThePlainMapping) {
   Image img{{}, 8, 8};
   for (std::uint32_t i = 0; i < 64; ++i)
-    img.pixels.insert(img.pixels.end(), {std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t(i * i), std::uint8_t(i % 3 ? 255 : 0)});
+    img.pixels.insert(img.pixels.end(), {std::uint8_t(i * 4), std::uint8_t(255 - i * 3), std::uint8_t(i * i),
+                                         std::uint8_t(i % 3 ? 255 : 0)});
   const Bytes palette = {0, 0, 0, 0, 10, 200, 30, 255, 240, 20, 20, 255, 90, 90, 200, 255, 128, 128, 128, 255};
   for (PaletteSpace space : {PaletteSpace::Oklab, PaletteSpace::Srgb}) {
     const auto plain = run(img, palette, params(DitherMethod::None), space, true);
@@ -175,13 +188,15 @@ TEST(Dithering, ZeroStrengthIsThePlainMapping) {
 
 TEST(Dithering, OneColourPaletteAndEmptyPalette) {
   Image img{{}, 6, 3};
-  for (std::uint32_t i = 0; i < 18; ++i) img.pixels.insert(img.pixels.end(), {std::uint8_t(i * 14), 30, 60, std::uint8_t(i ? 255 : 0)});
+  for (std::uint32_t i = 0; i < 18; ++i)
+    img.pixels.insert(img.pixels.end(), {std::uint8_t(i * 14), 30, 60, std::uint8_t(i ? 255 : 0)});
   for (DitherMethod method : {DitherMethod::None, DitherMethod::Bayer, DitherMethod::Floyd, DitherMethod::Atkinson}) {
     EXPECT_EQ(run(img, {50, 50, 50, 255}, params(method)), std::vector<std::uint8_t>(18, 0));
     EXPECT_EQ(run(img, {}, params(method)), std::vector<std::uint8_t>(18, 0));
     // The keyed pixel takes the transparent index, whatever the method.
     EXPECT_EQ(match_to_palette(img.pixels, 6, 3, Bytes{50, 50, 50, 255, 0, 0, 0, 0}, true, 1, PaletteSpace::Oklab, 0.5,
-                               params(method))[0], 1);
+                               params(method))[0],
+              1);
   }
 }
 

@@ -27,8 +27,9 @@ std::string text_of(const t::fs::path& p) {
 // PIL's RGBA reading of a file.
 Bytes pil_rgba(const t::fs::path& file) {
   const t::fs::path raw = file.string() + ".raw";
-  const std::string script = "import sys; from PIL import Image; "
-                             "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())";
+  const std::string script =
+      "import sys; from PIL import Image; "
+      "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())";
   EXPECT_EQ(t::run(std::string(t::kPython) + " -c \"" + script + "\" '" + file.string() + "' '" + raw.string() + "'"),
             0);
   return t::read_file(raw);
@@ -48,7 +49,11 @@ TEST(EncodeInterop, PngAndTgaOutputsReadBackInPil) {
   };
   const Case cases[] = {
       {"indexed", [](Settings&) {}, "indexed PNG, level 9", "8-bit palette", "true-colour TGA, RLE"},
-      {"indexed-opaque", [](Settings& s) { s.alpha.mode = AlphaMode::Opaque; s.palette.size = 40; },
+      {"indexed-opaque",
+       [](Settings& s) {
+         s.alpha.mode = AlphaMode::Opaque;
+         s.palette.size = 40;
+       },
        "indexed PNG, level 9", "8-bit palette", "colour-mapped TGA, RLE"},
       {"rgba", [](Settings& s) { s.palette.enabled = false; }, "RGBA PNG, level 9", "32-bit RGB+alpha",
        "true-colour TGA, RLE"},

@@ -98,9 +98,9 @@ TEST(EncodeResult, PngPicksTheIndexedWriterUnlessThereIsAPlane) {
     const char* text;
     std::uint8_t flevel;  // zlib: 0 fastest, 1 fast, 2 default, 3 maximum
   };
-  for (const Level& l : {Level{12, "RGBA PNG, level 12", 3}, Level{6.5, "RGBA PNG, level 6.5", 2},
-                         Level{-3, "RGBA PNG, level -3", 0}, Level{NAN, "RGBA PNG, level NaN", 3},
-                         Level{1, "RGBA PNG, level 1", 0}}) {
+  for (const Level& l :
+       {Level{12, "RGBA PNG, level 12", 3}, Level{6.5, "RGBA PNG, level 6.5", 2}, Level{-3, "RGBA PNG, level -3", 0},
+        Level{NAN, "RGBA PNG, level NaN", 3}, Level{1, "RGBA PNG, level 1", 0}}) {
     OutputSettings s;
     s.pngLevel = l.setting;
     auto out = encode(rgba_result(3, 2), ImageFormat::Png, s);
@@ -153,7 +153,8 @@ TEST(EncodeResult, TgaColourMapsOnlyAnOpaquePaletteWithoutAPlane) {
 TEST(EncodeResult, JpegRefusesSizeThenAlpha) {
   auto big = encode(rgba_result(70000, 10), ImageFormat::Jpeg);
   ASSERT_TRUE(big.ok());
-  EXPECT_EQ(big->problems, std::vector<std::string>{"70000×10 is outside JPEG's 1–65535 range in each axis — resize first."});
+  EXPECT_EQ(big->problems,
+            std::vector<std::string>{"70000×10 is outside JPEG's 1–65535 range in each axis — resize first."});
   Result8 both = rgba_result(70000, 10);
   both.rgba[3] = 0;
   both.rgba[7] = 128;
@@ -322,8 +323,11 @@ TEST(EncodeResult, BuffersThatDisagreeWithTheSizeOrPaletteFail) {
        "Pixel 5 of the result uses palette index 200, but the palette has 3 entries."},
       {"broken palette", [](Result8& r) { r.palette.push_back(1); }, ImageFormat::Png,
        "The result's palette is 13 bytes, not a whole number of RGBA entries."},
-      {"plane of another size", [](Result8& r) { r.sdf = zorb::SdfPlane{Bytes(5, 1), 1}; }, ImageFormat::Png,
-       "The result's SDF alpha plane holds 5 levels; a 3×2 image needs 6."},
+      {"plane of another size",
+       [](Result8& r) {
+         r.sdf = zorb::SdfPlane{Bytes(5, 1), 1};
+       },
+       ImageFormat::Png, "The result's SDF alpha plane holds 5 levels; a 3×2 image needs 6."},
   };
   for (const Case& c : cases) {
     Result8 r = indexed_result(3, 2, kOpaque3);
@@ -347,10 +351,15 @@ TEST(EncodeResult, DescribeOutput) {
       {ImageFormat::Tga, [](OutputSettings&) {}, true, "colour-mapped TGA, RLE"},
       {ImageFormat::Tga, [](OutputSettings& s) { s.tgaColorMapped = false; }, true, "true-colour TGA, RLE"},
       {ImageFormat::Tga, [](OutputSettings& s) { s.tgaRle = false; }, false, "true-colour TGA"},
-      {ImageFormat::Jpeg, [](OutputSettings& s) { s.jpegQuality = 1e21; }, false, "JPEG, quality 1000000000000000000000"},
+      {ImageFormat::Jpeg, [](OutputSettings& s) { s.jpegQuality = 1e21; }, false,
+       "JPEG, quality 1000000000000000000000"},
       {ImageFormat::Webp, [](OutputSettings&) {}, false, "WebP, quality 85"},
-      {ImageFormat::Webp, [](OutputSettings& s) { s.webpQuality = 0.125; s.webpSmallest = true; }, false,
-       "WebP, quality 0.125, the smaller"},
+      {ImageFormat::Webp,
+       [](OutputSettings& s) {
+         s.webpQuality = 0.125;
+         s.webpSmallest = true;
+       },
+       false, "WebP, quality 0.125, the smaller"},
       {ImageFormat::Zorb, [](OutputSettings&) {}, true, "ZORB"},
   };
   for (const Case& c : cases) {

@@ -10,10 +10,15 @@ namespace vantolin::core {
 namespace {
 
 TEST(EnvMapNames, EveryValueHasItsWordAndLabelAndReadsBack) {
-  struct Row { std::string_view word, label; };
+  struct Row {
+    std::string_view word, label;
+  };
   const Row projections[] = {{"equirect", "Equirectangular"}, {"cube", "Cubemap"}, {"angular", "Angular map"}};
-  const Row layouts[] = {{"row", "6×1 row"},       {"column", "1×6 column"}, {"crossH", "4×3 cross"},
-                         {"crossV", "3×4 cross"}, {"grid3x2", "3×2 grid"}};
+  const Row layouts[] = {{"row", "6×1 row"},
+                         {"column", "1×6 column"},
+                         {"crossH", "4×3 cross"},
+                         {"crossV", "3×4 cross"},
+                         {"grid3x2", "3×2 grid"}};
   const Row faces[] = {{"px", "+X"}, {"nx", "−X"}, {"py", "+Y"}, {"ny", "−Y"}, {"pz", "+Z"}, {"nz", "−Z"}};
   const Row worlds[] = {{"yUpLeft", "Y up, left-handed (Unity)"},
                         {"yUpRight", "Y up, right-handed (Godot, OpenGL)"},
@@ -82,7 +87,8 @@ TEST(EnvMapPresets, APresetSetsWorldOrderAndTurnsForTheLayoutItKeeps) {
   // Two slots swapped: no preset matches.
   CubeLayout swapped;
   std::swap(swapped.order[0], swapped.order[5]);
-  for (CubePreset p : {CubePreset::Unity, CubePreset::Godot, CubePreset::Unreal}) EXPECT_FALSE(matches_preset(swapped, p));
+  for (CubePreset p : {CubePreset::Unity, CubePreset::Godot, CubePreset::Unreal})
+    EXPECT_FALSE(matches_preset(swapped, p));
 }
 
 TEST(EnvMapPresets, TheLayoutRuleTurnsWhicheverSlotHoldsMinusZ) {

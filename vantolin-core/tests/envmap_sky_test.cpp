@@ -103,7 +103,9 @@ fs::path sky_dir() {
   return dir.path;
 }
 
-std::string python(const std::string& args) { return std::string(kPython) + " '" + (sky_dir() / "sky.py").string() + "' " + args; }
+std::string python(const std::string& args) {
+  return std::string(kPython) + " '" + (sky_dir() / "sky.py").string() + "' " + args;
+}
 
 std::string output_of(const std::string& command) {
   std::string out;
@@ -202,8 +204,8 @@ TEST(EnvmapSky, EveryLayoutWorldAndTurnShowsItsOwnDirection) {
   std::vector<Case> cases{{"angular", Projection::Angular, {}}};
   const std::array<Face, 6> shuffled{Face::Pz, Face::Nx, Face::Ny, Face::Nz, Face::Px, Face::Py};
   const std::pair<const char*, std::array<uint8_t, 6>> turn_sets[] = {{"plain", {}}, {"turned", {1, 2, 3, 0, 5, 6}}};
-  for (FaceLayout layout : {FaceLayout::Row, FaceLayout::Column, FaceLayout::CrossH,
-                                FaceLayout::CrossV, FaceLayout::Grid3x2})
+  for (FaceLayout layout :
+       {FaceLayout::Row, FaceLayout::Column, FaceLayout::CrossH, FaceLayout::CrossV, FaceLayout::Grid3x2})
     for (World world : {World::YUpLeft, World::YUpRight, World::ZUpLeft})
       for (const auto& [turn_name, turns] : turn_sets) {
         CubeLayout c;
@@ -213,8 +215,8 @@ TEST(EnvmapSky, EveryLayoutWorldAndTurnShowsItsOwnDirection) {
         if (world == World::YUpRight && turn_name == std::string("turned")) c.order = shuffled;
         const char* layouts[] = {"row", "column", "crossH", "crossV", "grid3x2"};
         const char* worlds[] = {"yUpLeft", "yUpRight", "zUpLeft"};
-        cases.push_back({std::string(layouts[int(layout)]) + "-" + worlds[int(world)] + "-" + turn_name,
-                         Projection::Cube, c});
+        cases.push_back(
+            {std::string(layouts[int(layout)]) + "-" + worlds[int(world)] + "-" + turn_name, Projection::Cube, c});
       }
 
   std::string manifest;

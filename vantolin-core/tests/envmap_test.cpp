@@ -25,7 +25,8 @@ HdrImage noise(uint32_t width, uint32_t height, unsigned seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> value(0, 4);
   HdrImage image{{}, width, height};
-  for (uint32_t i = 0; i < width * height; ++i) image.data.insert(image.data.end(), {value(rng), value(rng), value(rng), 1});
+  for (uint32_t i = 0; i < width * height; ++i)
+    image.data.insert(image.data.end(), {value(rng), value(rng), value(rng), 1});
   return image;
 }
 
@@ -65,7 +66,8 @@ TEST(ConvertEnvmap, Refusals) {
   column_in.fromCube.layout = K::Column;
   EnvMapSettings huge_row = settings(P::Equirect, P::Cube, 4294967295u);
   const Case cases[] = {
-      {"data shorter than the size", short_data, settings(P::Equirect, P::Cube), "The image's pixels do not match its size."},
+      {"data shorter than the size", short_data, settings(P::Equirect, P::Cube),
+       "The image's pixels do not match its size."},
       {"no width", HdrImage{{}, 0, 2}, settings(P::Equirect, P::Cube), "The image's pixels do not match its size."},
       {"3×2 as a cross", filled(3, 2, {1, 1, 1, 1}), cross_in, "3×2 is too small for a 4×3 cross cubemap."},
       {"5×5 as a column", filled(5, 5, {1, 1, 1, 1}), column_in, "5×5 is too small for a 1×6 column cubemap."},
@@ -188,7 +190,8 @@ TEST(ConvertEnvmap, AngularDiscEdge) {
   const auto out = convert_envmap(filled(256, 128, {2, 3, 4, 1}), settings(P::Equirect, P::Angular, 64, 4));
   ASSERT_TRUE(out) << out.error();
   for (auto [x, y] : {std::pair{0u, 0u}, {63u, 0u}, {0u, 63u}, {63u, 63u}, {5u, 5u}})
-    EXPECT_EQ(std::vector<float>(pixel(*out, x, y), pixel(*out, x, y) + 4), std::vector<float>(4, 0.0f)) << x << "," << y;
+    EXPECT_EQ(std::vector<float>(pixel(*out, x, y), pixel(*out, x, y) + 4), std::vector<float>(4, 0.0f))
+        << x << "," << y;
   EXPECT_FLOAT_EQ(pixel(*out, 32, 32)[3], 1.0f);
   int partial = 0;
   for (uint32_t y = 0; y < 64; ++y)
@@ -256,9 +259,12 @@ TEST(ConvertEnvmap, CubeLayoutsReadBackWhatTheyWrite) {
   const std::array<Face, 6> natural{Face::Px, Face::Nx, Face::Py, Face::Ny, Face::Pz, Face::Nz};
   const std::array<Face, 6> shuffled{Face::Nz, Face::Py, Face::Px, Face::Pz, Face::Ny, Face::Nx};
   const Case cases[] = {
-      {K::Row, World::YUpLeft, {1, 2, 3, 0, 5, 6}, natural},  {K::Column, World::YUpRight, {}, natural},
-      {K::CrossH, World::ZUpLeft, {0, 1, 2, 3, 0, 1}, natural}, {K::CrossV, World::YUpLeft, {0, 0, 0, 0, 0, 2}, natural},
-      {K::Grid3x2, World::YUpRight, {3, 3, 1, 1, 2, 0}, shuffled}, {K::Row, World::ZUpLeft, {}, shuffled},
+      {K::Row, World::YUpLeft, {1, 2, 3, 0, 5, 6}, natural},
+      {K::Column, World::YUpRight, {}, natural},
+      {K::CrossH, World::ZUpLeft, {0, 1, 2, 3, 0, 1}, natural},
+      {K::CrossV, World::YUpLeft, {0, 0, 0, 0, 0, 2}, natural},
+      {K::Grid3x2, World::YUpRight, {3, 3, 1, 1, 2, 0}, shuffled},
+      {K::Row, World::ZUpLeft, {}, shuffled},
   };
   for (const Case& c : cases) {
     EnvMapSettings there = settings(P::Equirect, P::Cube, 32);
@@ -302,7 +308,8 @@ TEST(ConvertEnvmap, UnreadableYawGivesClearPixels) {
 TEST(SampleRegionBilinear, WrapsColumnsAndClampsRows) {
   HdrImage image{{}, 4, 2};
   for (uint32_t y = 0; y < 2; ++y)
-    for (uint32_t x = 0; x < 4; ++x) image.data.insert(image.data.end(), {float(x), float(10 * y), 1, x == 3 ? 0.5f : 1});
+    for (uint32_t x = 0; x < 4; ++x)
+      image.data.insert(image.data.end(), {float(x), float(10 * y), 1, x == 3 ? 0.5f : 1});
   struct Case {
     double x, y;
     SampleRegion region;
@@ -341,8 +348,8 @@ TEST(CubeFaceLayout, ResetsTurnsAndTurnsMinusZInAVerticalCross) {
     EXPECT_EQ(out.layout, layout);
     EXPECT_EQ(out.world, World::ZUpLeft);
     EXPECT_EQ(out.order, turned.order);
-    const std::array<uint8_t, 6> expected = layout == K::CrossV ? std::array<uint8_t, 6>{0, 0, 0, 0, 0, 2}
-                                                                : std::array<uint8_t, 6>{};
+    const std::array<uint8_t, 6> expected =
+        layout == K::CrossV ? std::array<uint8_t, 6>{0, 0, 0, 0, 0, 2} : std::array<uint8_t, 6>{};
     EXPECT_EQ(out.turns, expected) << cube_sheet_geometry(layout).name;
   }
   CubeLayout moved;

@@ -31,8 +31,7 @@ TEST(ExportBuffers, ViewsStartOnFourByteBoundariesWithZeroGaps) {
   push_view(c, six, std::nullopt);
   push_view(c, none, 34963);
   EXPECT_EQ(json_text(JsonValue(c.buffer_views[1])), R"({"buffer":0,"byteOffset":4,"byteLength":6})");
-  EXPECT_EQ(json_text(JsonValue(c.buffer_views[2])),
-            R"({"buffer":0,"byteOffset":12,"byteLength":0,"target":34963})");
+  EXPECT_EQ(json_text(JsonValue(c.buffer_views[2])), R"({"buffer":0,"byteOffset":12,"byteLength":0,"target":34963})");
   EXPECT_EQ(c.bin.size(), 12u);
 }
 
@@ -47,7 +46,10 @@ TEST(ExportBuffers, AccessorsOwnTheirViewAndBoundWhatTheSourceHolds) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
       {"two positions", {0, 0, 0, 1, -2, 0.5f}, 2, "VEC3", R"("min":[0,-2,0],"max":[1,0,0.5])"},
-      {"floats widened", {0.1f, 0.1f, 0.1f}, 1, "VEC3",
+      {"floats widened",
+       {0.1f, 0.1f, 0.1f},
+       1,
+       "VEC3",
        R"("min":[0.10000000149011612,0.10000000149011612,0.10000000149011612],)"
        R"("max":[0.10000000149011612,0.10000000149011612,0.10000000149011612])"},
       {"a short source", {1, 2, 3, 4, 5}, 2, "VEC3", R"("min":[1,2,3],"max":[4,5,3])"},
@@ -59,9 +61,9 @@ TEST(ExportBuffers, AccessorsOwnTheirViewAndBoundWhatTheSourceHolds) {
     ExportBuffers b;
     push_view(b, std::vector<std::uint8_t>(3, 1), std::nullopt);
     const std::span<const float> floats(c.source);
-    const JsonValue index = push_accessor(
-        b, {reinterpret_cast<const std::uint8_t*>(floats.data()), floats.size_bytes()}, 5126, c.type, c.count, 34962,
-        false, floats);
+    const JsonValue index =
+        push_accessor(b, {reinterpret_cast<const std::uint8_t*>(floats.data()), floats.size_bytes()}, 5126, c.type,
+                      c.count, 34962, false, floats);
     EXPECT_EQ(json_text(index), "0") << c.what;
     ASSERT_EQ(b.accessors.size(), 1u);
     EXPECT_EQ(json_text(JsonValue(b.accessors[0])), std::string(R"({"bufferView":1,"componentType":5126,"count":)") +
@@ -77,8 +79,7 @@ TEST(ExportBuffers, AccessorsOwnTheirViewAndBoundWhatTheSourceHolds) {
   EXPECT_EQ(json_text(JsonValue(b.accessors[0])),
             R"({"bufferView":0,"componentType":5121,"count":1,"type":"VEC4","normalized":true})");
   EXPECT_EQ(json_text(JsonValue(b.accessors[1])), R"({"bufferView":1,"componentType":5123,"count":2,"type":"SCALAR"})");
-  EXPECT_EQ(json_text(JsonValue(b.buffer_views[1])),
-            R"({"buffer":0,"byteOffset":4,"byteLength":4,"target":34963})");
+  EXPECT_EQ(json_text(JsonValue(b.buffer_views[1])), R"({"buffer":0,"byteOffset":4,"byteLength":4,"target":34963})");
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST(GlbContainer, RefusesDamagedFiles) {
        "GLB truncated: the JSON chunk says 101 bytes and 100 are left."},
       {"JSON length near 2^32", glb(2, 24, chunk(0xFFFFFFFF, "JSON", "{}  ")),
        "GLB truncated: the JSON chunk says 4294967295 bytes and 4 are left."},
-      {"BIN too long", glb(2, 0, chunk(4, "JSON", "{}  ") + chunk(16, std::string_view("BIN\0", 4), std::string(12, 'x'))),
+      {"BIN too long",
+       glb(2, 0, chunk(4, "JSON", "{}  ") + chunk(16, std::string_view("BIN\0", 4), std::string(12, 'x'))),
        "GLB truncated: the BIN chunk says 16 bytes and 12 are left."},
       {"BIN length near 2^32", glb(2, 0, chunk(2, "JSON", "{}") + chunk(0xFFFFFFFF, std::string_view("BIN\0", 4), "")),
        "GLB truncated: the BIN chunk says 4294967295 bytes and 0 are left."},
@@ -124,8 +125,9 @@ TEST(GlbContainer, PacksPaddedChunks) {
 
   auto with_bin = pack_glb(span_of("{\"a\"}"), span_of("x"));
   ASSERT_TRUE(with_bin);
-  EXPECT_EQ(*with_bin,
-            glb(2, 40, chunk(8, "JSON", "{\"a\"}   ") + chunk(4, std::string_view("BIN\0", 4), std::string_view("x\0\0\0", 4))));
+  EXPECT_EQ(*with_bin, glb(2, 40,
+                           chunk(8, "JSON", "{\"a\"}   ") +
+                               chunk(4, std::string_view("BIN\0", 4), std::string_view("x\0\0\0", 4))));
 
   auto aligned = pack_glb(span_of("{}  "), span_of("abcdefgh"));
   ASSERT_TRUE(aligned);
@@ -168,7 +170,8 @@ TEST(GlbContainer, RefusesToPackFourGibibytes) {
 
 TEST(GlbContainer, SampleModelsPackBackToTheirOwnBytes) {
   const std::filesystem::path folder = "/usr/share/assimp/models/glTF2";
-  for (const char* name : {"BoxTextured-glTF-Binary/BoxTextured.glb", "2CylinderEngine-glTF-Binary/2CylinderEngine.glb"}) {
+  for (const char* name :
+       {"BoxTextured-glTF-Binary/BoxTextured.glb", "2CylinderEngine-glTF-Binary/2CylinderEngine.glb"}) {
     std::ifstream in(folder / name, std::ios::binary);
     ASSERT_TRUE(in) << folder / name << " is missing: scripts/install-deps.sh installs assimp-testmodels";
     const Bytes file{std::istreambuf_iterator<char>(in), {}};

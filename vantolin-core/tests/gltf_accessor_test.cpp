@@ -84,14 +84,34 @@ TEST(GltfComponent, WritesWrapTruncateAndRound) {
     std::uint64_t bits;
   };
   const Case cases[] = {
-      {U8, 256.7, 0},     {U8, -0.5, 0},       {U32, 4294967296.0, 0}, {U8, 300, 44},
-      {U16, -1, 65535},   {I8, -1, 0xFF},      {U8, 3.9, 3},           {I8, -3.9, 0xFD},
-      {I16, 32768, 0x8000}, {U32, -1, 0xFFFFFFFF}, {U32, 4294967297.5, 1}, {I8, 1e300, 0},
-      {F16, 65504, 0x7BFF}, {F16, 65519, 0x7BFF}, {F16, 65520, 0x7C00},  {F16, -0.0, 0x8000},
-      {F16, 0x1p-25, 0x0000}, {F16, 3 * 0x1p-25, 0x0002}, {F16, kNaN, 0x7E00}, {F16, -kNaN, 0x7E00},
+      {U8, 256.7, 0},
+      {U8, -0.5, 0},
+      {U32, 4294967296.0, 0},
+      {U8, 300, 44},
+      {U16, -1, 65535},
+      {I8, -1, 0xFF},
+      {U8, 3.9, 3},
+      {I8, -3.9, 0xFD},
+      {I16, 32768, 0x8000},
+      {U32, -1, 0xFFFFFFFF},
+      {U32, 4294967297.5, 1},
+      {I8, 1e300, 0},
+      {F16, 65504, 0x7BFF},
+      {F16, 65519, 0x7BFF},
+      {F16, 65520, 0x7C00},
+      {F16, -0.0, 0x8000},
+      {F16, 0x1p-25, 0x0000},
+      {F16, 3 * 0x1p-25, 0x0002},
+      {F16, kNaN, 0x7E00},
+      {F16, -kNaN, 0x7E00},
       {F16, 0x1p-14 - 0x1p-25, 0x0400},  // the largest subnormal's tie rounds up into the normals
-      {F16, -kInf, 0xFC00}, {F16, 1.0, 0x3C00}, {F16, 1 + 0x1p-11, 0x3C00}, {F16, 1 + 3 * 0x1p-11, 0x3C02},
-      {F32, 1e39, 0x7F800000}, {F32, 1 + 0x1p-24, 0x3F800000}, {F64, -0.0, 0x8000000000000000},
+      {F16, -kInf, 0xFC00},
+      {F16, 1.0, 0x3C00},
+      {F16, 1 + 0x1p-11, 0x3C00},
+      {F16, 1 + 3 * 0x1p-11, 0x3C02},
+      {F32, 1e39, 0x7F800000},
+      {F32, 1 + 0x1p-24, 0x3F800000},
+      {F64, -0.0, 0x8000000000000000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(stored_bits(c.type, c.x), c.bits) << "type " << int(c.type) << " value " << c.x;
@@ -120,9 +140,29 @@ TEST(GltfComponent, Float16Reads) {
 // 10,000 values: the Part's cases, wrap boundaries with fractions, random magnitudes and
 // random bit patterns (NaN kept to the one JavaScript NaN).
 std::vector<double> conversion_values() {
-  std::vector<double> v = {kNaN, kInf, -kInf, 0.0, -0.0, 256.7, -0.5, 4294967296.0, 300, -1, 3.9, -3.9,
-                           0.5, 1.5, 2.5, -2.5, 1e300, -1e300, 5e-324, 3.4028235677973366e38,
-                           3.4028234663852886e38, 1.401298464324817e-45, 7.006492321624085e-46};
+  std::vector<double> v = {kNaN,
+                           kInf,
+                           -kInf,
+                           0.0,
+                           -0.0,
+                           256.7,
+                           -0.5,
+                           4294967296.0,
+                           300,
+                           -1,
+                           3.9,
+                           -3.9,
+                           0.5,
+                           1.5,
+                           2.5,
+                           -2.5,
+                           1e300,
+                           -1e300,
+                           5e-324,
+                           3.4028235677973366e38,
+                           3.4028234663852886e38,
+                           1.401298464324817e-45,
+                           7.006492321624085e-46};
   for (double base : {0x1p7, 0x1p8, 0x1p15, 0x1p16, 0x1p31, 0x1p32, 0x1p53}) {
     for (double s : {1.0, -1.0}) {
       for (double d : {-1.5, -1.0, -0.75, -0.25, 0.0, 0.25, 0.5, 0.75, 1.0, 1.5}) v.push_back(s * (base + d));
@@ -181,7 +221,8 @@ process.stdout.write(Buffer.concat(parts));
       double expected;
       std::memcpy(&expected, back + i * 8, 8);
       const double ours = read_component_f64(type, std::span(node + at + i * size, size));
-      if (std::isnan(expected) ? !std::isnan(ours) : std::bit_cast<std::uint64_t>(ours) != std::bit_cast<std::uint64_t>(expected)) {
+      if (std::isnan(expected) ? !std::isnan(ours)
+                               : std::bit_cast<std::uint64_t>(ours) != std::bit_cast<std::uint64_t>(expected)) {
         ADD_FAILURE() << "type " << int(type) << " reads " << ours << " where node reads " << expected;
         ++mismatches;
       }
@@ -192,17 +233,17 @@ process.stdout.write(Buffer.concat(parts));
 }
 
 TEST(GltfComponent, Float16MatchesNumpy) {
-  std::vector<double> values = {65504, 65519, 65519.99, 65520, 65536, 1e6, 0x1p-24, 0x1p-25, 3 * 0x1p-25,
-                                0x1p-26, 0x1p-14, 0x1p-14 - 0x1p-25, kInf, -kInf, -0.0, 0.0, kNaN};
+  std::vector<double> values = {65504,   65519,   65519.99,          65520, 65536, 1e6,  0x1p-24, 0x1p-25, 3 * 0x1p-25,
+                                0x1p-26, 0x1p-14, 0x1p-14 - 0x1p-25, kInf,  -kInf, -0.0, 0.0,     kNaN};
   std::mt19937_64 rng(4616);
   std::uniform_real_distribution<double> unit(0.5, 1);
   while (values.size() < 100000) {
     const double sign = rng() & 1 ? -1 : 1;
     switch (rng() % 4) {
       case 0: values.push_back(sign * std::ldexp(unit(rng), int(rng() % 50) - 32)); break;  // 2^-33 .. 2^17
-      case 1: values.push_back(sign * (double(rng() % 2048) + 0.5) * 0x1p-24); break;        // subnormal ties
+      case 1: values.push_back(sign * (double(rng() % 2048) + 0.5) * 0x1p-24); break;       // subnormal ties
       case 2: values.push_back(sign * std::ldexp(double(2048 + rng() % 2048) + 0.5, int(rng() % 30) - 25)); break;
-      default: values.push_back(sign * (65504 + double(rng() % 64) * 0.5)); break;           // overflow edge
+      default: values.push_back(sign * (65504 + double(rng() % 64) * 0.5)); break;  // overflow edge
     }
   }
   // Bit patterns of numpy's float16 for the doubles, then numpy's value of every pattern.
@@ -224,8 +265,8 @@ out.write(np.arange(65536, dtype='<u2').view(np.float16).astype('<f8').tobytes()
     std::uint16_t theirs;
     std::memcpy(&theirs, output->data() + 2 * i, 2);
     const std::uint64_t ours = stored_bits(F16, values[i]);
-    const bool same = std::isnan(values[i]) ? ours == 0x7E00 && (theirs & 0x7C00) == 0x7C00 && (theirs & 0x3FF)
-                                            : ours == theirs;
+    const bool same =
+        std::isnan(values[i]) ? ours == 0x7E00 && (theirs & 0x7C00) == 0x7C00 && (theirs & 0x3FF) : ours == theirs;
     if (!same) {
       ADD_FAILURE() << values[i] << ": ours 0x" << std::hex << ours << ", numpy 0x" << theirs << std::dec;
       ++mismatches;
@@ -236,7 +277,8 @@ out.write(np.arange(65536, dtype='<u2').view(np.float16).astype('<f8').tobytes()
     double theirs;
     std::memcpy(&theirs, decoded + 8 * bits, 8);
     const double ours = read_bits(F16, bits);
-    if (std::isnan(theirs) ? !std::isnan(ours) : std::bit_cast<std::uint64_t>(ours) != std::bit_cast<std::uint64_t>(theirs)) {
+    if (std::isnan(theirs) ? !std::isnan(ours)
+                           : std::bit_cast<std::uint64_t>(ours) != std::bit_cast<std::uint64_t>(theirs)) {
       ADD_FAILURE() << "pattern 0x" << std::hex << bits << std::dec << " reads " << ours << ", numpy " << theirs;
       ++mismatches;
     }
@@ -250,10 +292,8 @@ TEST(GltfAccessorReads, NormalizedAndWholeElementReads) {
   i8.normalized = false;
   EXPECT_EQ(read_accessor_normalized(i8), (std::vector<double>{-128, -127, 0, 127}));
 
-  EXPECT_EQ(read_accessor_normalized(make_accessor(Scalar, U8, {0, 51, 255}, true)),
-            (std::vector<double>{0, 0.2, 1}));
-  EXPECT_EQ(read_accessor_normalized(make_accessor(Scalar, I16, {-32768, 32767}, true)),
-            (std::vector<double>{-1, 1}));
+  EXPECT_EQ(read_accessor_normalized(make_accessor(Scalar, U8, {0, 51, 255}, true)), (std::vector<double>{0, 0.2, 1}));
+  EXPECT_EQ(read_accessor_normalized(make_accessor(Scalar, I16, {-32768, 32767}, true)), (std::vector<double>{-1, 1}));
   EXPECT_EQ(read_accessor_normalized(make_accessor(Scalar, U16, {65535, 0}, true)), (std::vector<double>{1, 0}));
   // A normalized U32 keeps its raw integers.
   EXPECT_EQ(read_accessor_normalized(make_accessor(Scalar, U32, {4000000000.0}, true)),
@@ -305,8 +345,7 @@ TEST(GltfAccessorReads, IndexValues) {
   EXPECT_EQ(read_index_values(make_accessor(Scalar, F64, {kNaN, kInf, -0.0, 4294967295.0, 4294967296.0, 1e300}),
                               std::numeric_limits<std::uint64_t>::max()),
             (std::vector<Index>{std::nullopt, std::nullopt, 0, 4294967295u, std::nullopt, std::nullopt}));
-  EXPECT_EQ(read_index_values(make_accessor(Scalar, U32, {4294967295.0, 7}), 8),
-            (std::vector<Index>{std::nullopt, 7}));
+  EXPECT_EQ(read_index_values(make_accessor(Scalar, U32, {4294967295.0, 7}), 8), (std::vector<Index>{std::nullopt, 7}));
   // Entry i comes from component i, one entry per whole element.
   EXPECT_EQ(read_index_values(make_accessor(Vec2, U8, {1, 2, 3, 4, 5}), 10), (std::vector<Index>{1, 2}));
 }

@@ -65,7 +65,8 @@ TEST(GltfAccessorUses, WalkOrderAndPositions) {
                            R"(InstanceAttribute { node: 3, semantic: "SCALE" } = 10)",
                        }));
   EXPECT_TRUE(walk(document_of(R"({"asset": {}, "materials": [{"pbrMetallicRoughness": {}}]})")).empty());
-  EXPECT_TRUE(walk(document_of(R"({"meshes": {}, "skins": [1], "animations": [{"samplers": {}}], "nodes": {}})")).empty());
+  EXPECT_TRUE(
+      walk(document_of(R"({"meshes": {}, "skins": [1], "animations": [{"samplers": {}}], "nodes": {}})")).empty());
 }
 
 TEST(GltfAccessorUses, TextQuotesTheSemantic) {
@@ -124,8 +125,8 @@ TEST(GltfAccessorUses, RetainDropsMaskedAccessorsAndRenumbers) {
   EXPECT_EQ(accessor_tags(doc), (std::vector<float>{0, 2, 4}));
 
   // An empty mask, and a mask of only false, change nothing; a longer mask's surplus is ignored.
-  for (const RemovalMask& mask : {RemovalMask{}, RemovalMask{false, false}, RemovalMask{false, false, false, false,
-                                                                                         false, true, true}}) {
+  for (const RemovalMask& mask :
+       {RemovalMask{}, RemovalMask{false, false}, RemovalMask{false, false, false, false, false, true, true}}) {
     GltfDocument same = document_of(root, numbered_accessors(5));
     retain_accessors(same, mask);
     EXPECT_EQ(json_text(same.root), json_text(document_of(root).root));
@@ -143,8 +144,8 @@ TEST(GltfAccessorUses, RetainRenumbersKeysThatHoldLoneSurrogates) {
   GltfDocument doc = document_of(R"({"meshes": [{"primitives": [{"attributes": {"\ud800": 2, "\udc00x": 1}}]}]})",
                                  numbered_accessors(3));
   retain_accessors(doc, {false, true});
-  const JsonObject& attributes = *doc.root.get("meshes")->if_array()->at(0).get("primitives")->if_array()->at(0)
-                                      .get("attributes")->if_object();
+  const JsonObject& attributes =
+      *doc.root.get("meshes")->if_array()->at(0).get("primitives")->if_array()->at(0).get("attributes")->if_object();
   ASSERT_EQ(attributes.size(), 1u);
   EXPECT_TRUE(attributes.members()[0].key.utf16());
   EXPECT_EQ(*attributes.members()[0].value.if_number(), 1);

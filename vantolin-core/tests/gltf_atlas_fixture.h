@@ -37,7 +37,9 @@ inline GltfDocument three_materials() {
   for (int i = 0; i < 3; ++i) boxes[i] = m.box_mesh(0.5, {0, 0, 0}, i);
   GltfDocument d = m.document(
       R"("scenes":[{"nodes":[0,1,2]}],"nodes":[{"mesh":0},{"mesh":1,"translation":[2,0,0]},{"mesh":2,"translation":[4,0,0]}],)"
-      R"("meshes":[)" + boxes[0] + "," + boxes[1] + "," + boxes[2] + "],"
+      R"("meshes":[)" +
+      boxes[0] + "," + boxes[1] + "," + boxes[2] +
+      "],"
       R"("samplers":[{"magFilter":9728}],"textures":[{"source":0,"sampler":0},{"source":1,"sampler":0},)"
       R"({"source":2,"sampler":0},{"source":3,"sampler":0}],"materials":[)"
       R"({"name":"A","pbrMetallicRoughness":{"baseColorTexture":{"index":0},"baseColorFactor":[0.5,1,1,1]},"normalTexture":{"index":1}},)"

@@ -28,7 +28,8 @@ std::optional<ChannelImage> decode(std::span<const std::uint8_t> bytes) {
 
 TEST(AtlasBakes, FactorsAndAlphaModes) {
   std::vector<std::uint8_t> all;
-  for (int b = 0; b < 256; ++b) all.insert(all.end(), {std::uint8_t(b), std::uint8_t(b), std::uint8_t(b), std::uint8_t(b)});
+  for (int b = 0; b < 256; ++b)
+    all.insert(all.end(), {std::uint8_t(b), std::uint8_t(b), std::uint8_t(b), std::uint8_t(b)});
   std::vector<std::uint8_t> same = all;
   same.push_back(7);  // a part texel stays as it is
   bake_factor_srgb(same, {1, 1, 1}, 1);
@@ -66,9 +67,15 @@ TEST(AtlasBakes, FactorsAndAlphaModes) {
     SCOPED_TRACE(c.what);
     AtlasSlot slot{.factors = c.factors};
     if (!c.in.empty()) slot.base_color = ChannelImage{c.in, 1, 1};
-    if (!c.base.empty()) { EXPECT_EQ(*bake_base_colour(slot, 1, 1), c.base); }
-    if (!c.metallic_roughness.empty()) { EXPECT_EQ(*bake_metallic_roughness(slot, 1, 1), c.metallic_roughness); }
-    if (!c.emissive.empty()) { EXPECT_EQ(*bake_emissive(slot, 1, 1), c.emissive); }
+    if (!c.base.empty()) {
+      EXPECT_EQ(*bake_base_colour(slot, 1, 1), c.base);
+    }
+    if (!c.metallic_roughness.empty()) {
+      EXPECT_EQ(*bake_metallic_roughness(slot, 1, 1), c.metallic_roughness);
+    }
+    if (!c.emissive.empty()) {
+      EXPECT_EQ(*bake_emissive(slot, 1, 1), c.emissive);
+    }
   }
   AtlasSlot plain;
   EXPECT_EQ(*bake_normal(plain, 2, 1), (std::vector<std::uint8_t>{128, 128, 255, 255, 128, 128, 255, 255}));
@@ -91,7 +98,10 @@ TEST(AtlasBakes, ComposeRepeatsEdgesInsideTheAtlas) {
   EXPECT_EQ(atlases[0].first, "normal");
   std::string rows;
   for (std::size_t i = 0; i < atlases[0].second.size(); i += 4) rows += char('0' + atlases[0].second[i]);
-  EXPECT_EQ(rows, "12200" "12200" "12200");
+  EXPECT_EQ(rows,
+            "12200"
+            "12200"
+            "12200");
 }
 
 const JsonArray& primitives_of(const GltfDocument& d, std::size_t mesh) {
@@ -99,7 +109,8 @@ const JsonArray& primitives_of(const GltfDocument& d, std::size_t mesh) {
 }
 
 std::vector<float> uvs(const GltfDocument& d, const JsonValue& primitive) {
-  const Accessor& a = d.accessors.at(static_cast<std::size_t>(*primitive.get("attributes")->get("TEXCOORD_0")->if_number()));
+  const Accessor& a =
+      d.accessors.at(static_cast<std::size_t>(*primitive.get("attributes")->get("TEXCOORD_0")->if_number()));
   EXPECT_EQ(a.element_type, ElementType::Vec2);
   return read_accessor_elements(a);
 }
@@ -143,7 +154,9 @@ TEST(Atlas, ThreeMaterialsBecomeOne) {
     auto baked = bake_base_colour(slot, sizes[mesh][0], sizes[mesh][1]);
     ASSERT_TRUE(baked.ok());
     for (std::uint32_t j = 0; j < sizes[mesh][1]; ++j) {
-      ASSERT_EQ(std::memcmp(&atlas->rgba[((y + j) * atlas->width + x) * 4], &(*baked)[j * sizes[mesh][0] * 4], sizes[mesh][0] * 4), 0)
+      ASSERT_EQ(std::memcmp(&atlas->rgba[((y + j) * atlas->width + x) * 4], &(*baked)[j * sizes[mesh][0] * 4],
+                            sizes[mesh][0] * 4),
+                0)
           << "row " << j;
     }
   }
@@ -154,7 +167,8 @@ TEST(Atlas, UvsOutsideTheUnitSquare) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   // Box 0's corners: two outside (1.0002 and NaN), one just inside (1.00005).
   std::vector<double> uv = {1.0002, 0.5, nan, 0.5, 1.00005, 0.5, 0, 0, 1, 1, 0, 1, 1, 0, 0.5, 0.5};
-  const std::size_t old = static_cast<std::size_t>(*primitives_of(d, 0).at(0).get("attributes")->get("TEXCOORD_0")->if_number());
+  const std::size_t old =
+      static_cast<std::size_t>(*primitives_of(d, 0).at(0).get("attributes")->get("TEXCOORD_0")->if_number());
   d.accessors[old] = testing::make_accessor(ElementType::Vec2, ComponentType::F32, uv);
   auto notes = atlas_materials(d, decode, {});
   ASSERT_TRUE(notes.ok()) << notes.error();
@@ -168,7 +182,14 @@ TEST(Atlas, UvsOutsideTheUnitSquare) {
 TEST(Atlas, OneMaterialAndDefaultSlot) {
   GltfDocument d = testing::three_materials();
   for (std::size_t mesh = 0; mesh < 3; ++mesh) {
-    d.root.get("meshes")->if_array()->at(mesh).get("primitives")->if_array()->at(0).if_object()->insert("material", JsonValue(2));
+    d.root.get("meshes")
+        ->if_array()
+        ->at(mesh)
+        .get("primitives")
+        ->if_array()
+        ->at(0)
+        .if_object()
+        ->insert("material", JsonValue(2));
   }
   const std::string before = json_text(d.root);
   auto notes = atlas_materials(d, decode, {});
@@ -179,8 +200,22 @@ TEST(Atlas, OneMaterialAndDefaultSlot) {
   // Material 1 and primitives without one: the second region is white, its UVs at its centre.
   GltfDocument two = testing::three_materials();
   two.root.get("meshes")->if_array()->at(0).get("primitives")->if_array()->at(0).if_object()->remove("material");
-  two.root.get("meshes")->if_array()->at(2).get("primitives")->if_array()->at(0).if_object()->insert("material", JsonValue(7));
-  two.root.get("meshes")->if_array()->at(1).get("primitives")->if_array()->at(0).if_object()->insert("material", JsonValue(1));
+  two.root.get("meshes")
+      ->if_array()
+      ->at(2)
+      .get("primitives")
+      ->if_array()
+      ->at(0)
+      .if_object()
+      ->insert("material", JsonValue(7));
+  two.root.get("meshes")
+      ->if_array()
+      ->at(1)
+      .get("primitives")
+      ->if_array()
+      ->at(0)
+      .if_object()
+      ->insert("material", JsonValue(1));
   auto two_notes = atlas_materials(two, decode, {.padding = 0});
   ASSERT_TRUE(two_notes.ok()) << two_notes.error();
   EXPECT_EQ(two_notes->front().rfind("2 materials made one: atlas ", 0), 0u) << two_notes->front();
@@ -191,8 +226,10 @@ TEST(Atlas, OneMaterialAndDefaultSlot) {
     EXPECT_EQ(centre[i], centre[0]);
     EXPECT_EQ(centre[i + 1], centre[1]);
   }
-  const auto cx = static_cast<std::size_t>(centre[0] * atlas->width), cy = static_cast<std::size_t>(centre[1] * atlas->height);
-  EXPECT_EQ(std::vector<std::uint8_t>(&atlas->rgba[(cy * atlas->width + cx) * 4], &atlas->rgba[(cy * atlas->width + cx) * 4 + 4]),
+  const auto cx = static_cast<std::size_t>(centre[0] * atlas->width),
+             cy = static_cast<std::size_t>(centre[1] * atlas->height);
+  EXPECT_EQ(std::vector<std::uint8_t>(&atlas->rgba[(cy * atlas->width + cx) * 4],
+                                      &atlas->rgba[(cy * atlas->width + cx) * 4 + 4]),
             texel(255, 255, 255, 255));
   EXPECT_EQ(json_text(*two.root.get("materials")->if_array()->at(0).get("pbrMetallicRoughness")),
             R"({"baseColorTexture":{"index":0},"metallicRoughnessTexture":{"index":1}})");
@@ -205,17 +242,21 @@ TEST(Atlas, NotesAndRefusals) {
   a.insert("extensions", testing::json_object(R"({"KHR_materials_clearcoat":{},"KHR_materials_sheen":{}})"));
   a.get("normalTexture")->if_object()->insert("scale", JsonValue(0.5));
   a.get("normalTexture")->if_object()->insert("texCoord", JsonValue(1));
-  materials[1].get("pbrMetallicRoughness")->get("baseColorTexture")->if_object()->insert(
-      "extensions", testing::json_object(R"({"KHR_texture_transform":{"scale":[2,2]}})"));
+  materials[1]
+      .get("pbrMetallicRoughness")
+      ->get("baseColorTexture")
+      ->if_object()
+      ->insert("extensions", testing::json_object(R"({"KHR_texture_transform":{"scale":[2,2]}})"));
   d.images[3].bytes = {1, 2, 3};
   auto notes = atlas_materials(d, decode, {});
   ASSERT_TRUE(notes.ok()) << notes.error();
-  EXPECT_EQ(std::vector<std::string>(notes->begin() + 1, notes->end()),
-            (std::vector<std::string>{"A: KHR_materials_clearcoat, KHR_materials_sheen not carried into the single material",
-                                      "A: its normal scale or occlusion strength is not baked",
-                                      "A's normal map reads a second UV set; the atlas reads TEXCOORD_0",
-                                      "B's base colour's KHR_texture_transform is not carried into the atlas",
-                                      "C's emissive: its image could not be read, so the atlas has none there"}));
+  EXPECT_EQ(
+      std::vector<std::string>(notes->begin() + 1, notes->end()),
+      (std::vector<std::string>{"A: KHR_materials_clearcoat, KHR_materials_sheen not carried into the single material",
+                                "A: its normal scale or occlusion strength is not baked",
+                                "A's normal map reads a second UV set; the atlas reads TEXCOORD_0",
+                                "B's base colour's KHR_texture_transform is not carried into the atlas",
+                                "C's emissive: its image could not be read, so the atlas has none there"}));
 
   // A 60000×1 and a 1×60000 map would ask for a 60000² region: refused before any bake.
   GltfDocument wide = testing::three_materials();

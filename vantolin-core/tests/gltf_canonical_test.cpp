@@ -30,7 +30,8 @@ const Case kCases[] = {
      R"({"materials":[{"alphaMode":"MASK","alphaCutoff":0.5,"doubleSided":true,"pbrMetallicRoughness":{}}]})"},
     {"blend keeps its cutoff", R"({"materials":[{"alphaCutoff":0.25,"alphaMode":"BLEND"}]})",
      R"({"materials":[{"alphaMode":"BLEND","alphaCutoff":0.25,"pbrMetallicRoughness":{}}]})"},
-    {"emissive factors", R"({"materials":[{"emissiveFactor":[0,0,0.0001]},{"emissiveFactor":[0,0]},{"emissiveFactor":[-0,0,0]}]})",
+    {"emissive factors",
+     R"({"materials":[{"emissiveFactor":[0,0,0.0001]},{"emissiveFactor":[0,0]},{"emissiveFactor":[-0,0,0]}]})",
      R"({"materials":[{"pbrMetallicRoughness":{},"emissiveFactor":[0,0,0.0001]},)"
      R"({"pbrMetallicRoughness":{},"emissiveFactor":[0,0]},{"pbrMetallicRoughness":{}}]})"},
     {"metallic-roughness defaults and texture infos",
@@ -60,7 +61,8 @@ const Case kCases[] = {
      R"({"mode":4,"material":0,"attributes":{}},{"mode":0,"attributes":{}},3],"name":"m"}]})",
      R"({"meshes":[{"name":"m","primitives":[{"attributes":{"POSITION":1},"mode":4,"indices":0,"targets":[]},)"
      R"({"attributes":{},"mode":4,"material":0},{"attributes":{},"mode":0},3]}]})"},
-    {"node defaults", R"({"nodes":[{"children":[],"scale":[1,1,1],"rotation":[0,0,0,1],"translation":[0,0,0,0],"name":"n"},)"
+    {"node defaults",
+     R"({"nodes":[{"children":[],"scale":[1,1,1],"rotation":[0,0,0,1],"translation":[0,0,0,0],"name":"n"},)"
      R"({"mesh":0,"weights":[],"translation":[0,0,0],"scale":[1,2,1],"matrix":[1]}]})",
      R"({"nodes":[{"name":"n","translation":[0,0,0,0]},{"scale":[1,2,1],"matrix":[1],"mesh":0}]})"},
     {"texture samplers get both wraps", R"({"samplers":[{},{"wrapT":33071,"minFilter":9729,"name":"s"}]})",
@@ -70,7 +72,8 @@ const Case kCases[] = {
      R"("samplers":[{"output":1,"input":0},{"interpolation":"STEP","input":2,"output":3}]}]})",
      R"({"animations":[{"samplers":[{"input":0,"output":1,"interpolation":"LINEAR"},)"
      R"({"input":2,"output":3,"interpolation":"STEP"}],"channels":[{"sampler":0,"target":{"node":0,"path":"rotation"}}]}]})"},
-    {"cameras", R"({"cameras":[{"perspective":{"aspectRatio":1.5,"yfov":1,"zfar":100,"znear":0.1},"type":"perspective"},)"
+    {"cameras",
+     R"({"cameras":[{"perspective":{"aspectRatio":1.5,"yfov":1,"zfar":100,"znear":0.1},"type":"perspective"},)"
      R"({"orthographic":{"ymag":2,"xmag":1,"zfar":10,"znear":0},"type":"orthographic","name":"o"}]})",
      R"({"cameras":[{"type":"perspective","perspective":{"znear":0.1,"zfar":100,"yfov":1,"aspectRatio":1.5}},)"
      R"({"name":"o","type":"orthographic","orthographic":{"znear":0,"zfar":10,"xmag":1,"ymag":2}}]})"},

@@ -82,7 +82,8 @@ TEST(GltfCombine, NotesRefusalAndAsset) {
   model.root.insert("scene", JsonValue(1));
   model.root.insert("scenes", json_object(R"({"s":[{"nodes":[0]},{"nodes":[2,1]}]})").get("s")->clone());
   model.root.insert("asset", json_object(R"({"version":"2.0","generator":"maker"})"));
-  model.root.insert("extensionsUsed", json_object(R"({"l":["KHR_animation_pointer","KHR_texture_transform"]})").get("l")->clone());
+  model.root.insert("extensionsUsed",
+                    json_object(R"({"l":["KHR_animation_pointer","KHR_texture_transform"]})").get("l")->clone());
   JsonArray& animations = *model.root.get("animations")->if_array();
   JsonValue pointer = animations[0].clone();
   JsonArray& channels = *pointer.get("channels")->if_array();
@@ -127,11 +128,13 @@ TEST(GltfCombine, VariantsLightsAndExtensionLists) {
   EXPECT_EQ(json_text(*d.root.get("extensions")->get("KHR_materials_variants")),
             R"({"variants":[{"name":"red"},{"name":"blue"},{"name":"red"},{"name":"blue"}]})");
   const auto mapping = [&](std::size_t mesh) {
-    return json_text(*d.root.get("meshes")->if_array()->at(mesh).get("primitives")->if_array()->at(0).get("extensions"));
+    return json_text(
+        *d.root.get("meshes")->if_array()->at(mesh).get("primitives")->if_array()->at(0).get("extensions"));
   };
   EXPECT_EQ(mapping(0), R"({"KHR_materials_variants":{"mappings":[{"material":0,"variants":[1,0]}]}})");
   EXPECT_EQ(mapping(1), R"({"KHR_materials_variants":{"mappings":[{"material":0,"variants":[3,2]}]}})");
-  EXPECT_EQ(json_text(*d.root.get("extensions")->get("KHR_lights_punctual")), R"({"lights":[{"type":"point"},{"type":"point"}]})");
+  EXPECT_EQ(json_text(*d.root.get("extensions")->get("KHR_lights_punctual")),
+            R"({"lights":[{"type":"point"},{"type":"point"}]})");
   EXPECT_EQ(json_text(*node(d, 2).get("extensions")), R"({"KHR_lights_punctual":{"light":1}})");
   EXPECT_EQ(member(d, "extensionsUsed"), R"(["KHR_materials_variants","KHR_lights_punctual"])");
   EXPECT_EQ(member(d, "extensionsRequired"), R"(["X_b"])");
@@ -172,13 +175,16 @@ TEST(GltfCombine, RowPlacement) {
       EXPECT_EQ(t ? json_text(*t) : "absent", c.translations[i]) << i;
     }
   }
-  CombinedModel origin = combined({{"a", span_model(-1, 3)}, {"b", span_model(-1, 3)}}, {.placement = Placement::Origin});
+  CombinedModel origin =
+      combined({{"a", span_model(-1, 3)}, {"b", span_model(-1, 3)}}, {.placement = Placement::Origin});
   EXPECT_EQ(json_text(origin.document.root).find("translation"), std::string::npos);
 }
 
 TEST(GltfCombine, ModelWithoutNodes) {
-  CombinedModel out = combined({{"nothing", document_of(R"({"asset":{"version":"2.0"}})")}, {"box", span_model(-1, 0)}});
-  EXPECT_EQ(member(out.document, "nodes"), R"([{"name":"nothing","children":[]},{"mesh":0},{"name":"box","children":[1],"translation":[1,0,0]}])");
+  CombinedModel out =
+      combined({{"nothing", document_of(R"({"asset":{"version":"2.0"}})")}, {"box", span_model(-1, 0)}});
+  EXPECT_EQ(member(out.document, "nodes"),
+            R"([{"name":"nothing","children":[]},{"mesh":0},{"name":"box","children":[1],"translation":[1,0,0]}])");
   EXPECT_EQ(member(out.document, "scenes"), R"([{"nodes":[0,2]}])");
 }
 
@@ -214,8 +220,9 @@ TEST(GltfBounds, DepthLimitAndLoops) {
     nodes += (i ? "," : "") + std::string(R"({"translation":[1,0,0])") +
              (i < 257 ? ",\"children\":[" + std::to_string(i + 1) + "]}" : ",\"mesh\":0}");
   }
-  GltfDocument chain = document_of(R"({"nodes":[)" + nodes + R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})",
-                                   {testing::make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0})});
+  GltfDocument chain =
+      document_of(R"({"nodes":[)" + nodes + R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})",
+                  {testing::make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0})});
   EXPECT_FALSE(model_bounds(chain, std::vector<std::uint64_t>{0}));
   auto deep = model_bounds(chain, std::vector<std::uint64_t>{1});
   ASSERT_TRUE(deep);
@@ -223,12 +230,14 @@ TEST(GltfBounds, DepthLimitAndLoops) {
 
   // Each node lists itself twice: doubling at every level would never finish.
   GltfDocument loop = span_model(0, 1);
-  loop.root.get("nodes")->if_array()->at(0).if_object()->insert("children", json_object(R"({"c":[0,0]})").get("c")->clone());
+  loop.root.get("nodes")->if_array()->at(0).if_object()->insert("children",
+                                                                json_object(R"({"c":[0,0]})").get("c")->clone());
   auto box = model_bounds(loop, std::vector<std::uint64_t>{0});
   ASSERT_TRUE(box);
   EXPECT_EQ(box->max[0], 1);
   // The same with a translation: the matrix changes at every level, the walk still ends.
-  loop.root.get("nodes")->if_array()->at(0).if_object()->insert("translation", json_object(R"({"t":[1,0,0]})").get("t")->clone());
+  loop.root.get("nodes")->if_array()->at(0).if_object()->insert("translation",
+                                                                json_object(R"({"t":[1,0,0]})").get("t")->clone());
   box = model_bounds(loop, std::vector<std::uint64_t>{0});
   ASSERT_TRUE(box);
   EXPECT_EQ(box->min[0], 1);
@@ -236,7 +245,8 @@ TEST(GltfBounds, DepthLimitAndLoops) {
 
 TEST(GltfMerge, EqualItemsAreStoredOnce) {
   JsonObject result = json_object(R"({"samplers":[{"magFilter":9728}]})");
-  const JsonObject model = json_object(R"({"samplers":[{"magFilter":9729},{"magFilter":9728,"name":"n"},{"magFilter":9729}]})");
+  const JsonObject model =
+      json_object(R"({"samplers":[{"magFilter":9729},{"magFilter":9728,"name":"n"},{"magFilter":9729}]})");
   EXPECT_EQ(merge_kind_items(result, model, ItemKind::Samplers, values_equal), (std::vector<std::uint64_t>{1, 2, 1}));
   EXPECT_EQ(json_text(result), R"({"samplers":[{"magFilter":9728},{"magFilter":9729},{"magFilter":9728,"name":"n"}]})");
   EXPECT_EQ(merge_kind_items(result, model, ItemKind::Samplers, nullptr), (std::vector<std::uint64_t>{3, 4, 5}));
@@ -255,10 +265,11 @@ TEST(GltfMerge, EqualItemsAreStoredOnce) {
   }
 
   std::vector<GltfImage> images = {{.bytes = {1, 2, 3}, .mime_type = "image/png"}};
-  std::vector<GltfImage> incoming = {{.bytes = {1, 2, 3}},
-                                     {.members = json_object(R"({"name":"other"})"), .bytes = {1, 2, 3}, .mime_type = "image/png"},
-                                     {.bytes = {1, 2}, .mime_type = "image/png"},
-                                     {.bytes = {1, 2, 3}}};
+  std::vector<GltfImage> incoming = {
+      {.bytes = {1, 2, 3}},
+      {.members = json_object(R"({"name":"other"})"), .bytes = {1, 2, 3}, .mime_type = "image/png"},
+      {.bytes = {1, 2}, .mime_type = "image/png"},
+      {.bytes = {1, 2, 3}}};
   EXPECT_EQ(merge_images(images, std::move(incoming)), (std::vector<std::uint64_t>{1, 0, 2, 1}));
   ASSERT_EQ(images.size(), 3u);
   EXPECT_TRUE(images[0].members.empty());

@@ -110,12 +110,12 @@ TEST(GltfCompact, MorphTargetsFollowTheMapAndNeverSetIndices) {
 
 TEST(GltfCompact, EntriesOutsideTheVerticesBecomeZeroAndShortAccessorsGetFillers) {
   // 5 vertices; the entry 7 names none. NORMAL holds only 2 elements, JOINTS_0 only 1.
-  GltfDocument d = document_of(
-      R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":2,"JOINTS_0":3},"indices":0}]}]})",
-      {make_accessor(ElementType::Scalar, ComponentType::U8, {4, 7, 1}),
-       make_accessor(ElementType::Scalar, ComponentType::F32, {0, 1, 2, 3, 4}),
-       make_accessor(ElementType::Scalar, ComponentType::F32, {10, 11}),
-       make_accessor(ElementType::Scalar, ComponentType::U16, {20})});
+  GltfDocument d =
+      document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":2,"JOINTS_0":3},"indices":0}]}]})",
+                  {make_accessor(ElementType::Scalar, ComponentType::U8, {4, 7, 1}),
+                   make_accessor(ElementType::Scalar, ComponentType::F32, {0, 1, 2, 3, 4}),
+                   make_accessor(ElementType::Scalar, ComponentType::F32, {10, 11}),
+                   make_accessor(ElementType::Scalar, ComponentType::U16, {20})});
   RemovalMask removed(4, false);
   compact_primitive(d, 0, 0, nullptr, removed);
   EXPECT_EQ(values_of(d, indices_of(d)), (std::vector<double>{0, 0, 1}));

@@ -196,9 +196,9 @@ TEST(CompressWithDraco, FailedEncodingsStayPlainWithANoteEach) {
   auto out = compress(document, encoder);
   ASSERT_TRUE(out.ok()) << out.error();
   EXPECT_EQ(encoder.calls.size(), 2u);
-  EXPECT_EQ(out->notes, (std::vector<std::string>{
-                            "[KHR_draco_mesh_compression]: Draco: boom. Skipping primitive compression.",
-                            "[KHR_draco_mesh_compression]: Draco: bang. Skipping primitive compression."}));
+  EXPECT_EQ(out->notes,
+            (std::vector<std::string>{"[KHR_draco_mesh_compression]: Draco: boom. Skipping primitive compression.",
+                                      "[KHR_draco_mesh_compression]: Draco: bang. Skipping primitive compression."}));
   const Glb glb = read_glb(out->bytes);
   EXPECT_EQ(member_text(glb.root, "meshes.0.primitives.0"), R"({"attributes":{"POSITION":0},"mode":4,"indices":1})");
   EXPECT_EQ(member_text(glb.root, "extensionsUsed"), "(none)");
@@ -268,8 +268,8 @@ TEST(CompressWithDraco, IndicesWidenForTheEncodedPoints) {
     std::uint32_t points;
     const char* component;
   } cases[] = {
-      {ComponentType::U8, 254, "5121"},  {ComponentType::U8, 255, "5123"},   {ComponentType::U8, 300, "5123"},
-      {ComponentType::U8, 65535, "5125"}, {ComponentType::I8, 300, "5123"},  {ComponentType::U16, 65534, "5123"},
+      {ComponentType::U8, 254, "5121"},    {ComponentType::U8, 255, "5123"},    {ComponentType::U8, 300, "5123"},
+      {ComponentType::U8, 65535, "5125"},  {ComponentType::I8, 300, "5123"},    {ComponentType::U16, 65534, "5123"},
       {ComponentType::U16, 65535, "5125"}, {ComponentType::I16, 70000, "5125"}, {ComponentType::U32, 70000, "5125"},
       {ComponentType::F32, 70000, "5126"},
   };
@@ -305,7 +305,8 @@ TEST(CompressWithDraco, AttributesAreKindedBySemanticAndIndicesSaturate) {
   ASSERT_EQ(encoder.calls.size(), 1u);
   const FakeEncoder::Call& call = encoder.calls[0];
   using K = DracoAttributeKind;
-  EXPECT_EQ(call.kinds, (std::vector<K>{K::Position, K::TexCoord, K::Color, K::Generic, K::Generic, K::Normal, K::Generic}));
+  EXPECT_EQ(call.kinds,
+            (std::vector<K>{K::Position, K::TexCoord, K::Color, K::Generic, K::Generic, K::Normal, K::Generic}));
   EXPECT_EQ(call.components, (std::vector<std::size_t>{3, 2, 4, 2, 4, 3, 4}));
   EXPECT_EQ(call.types[1], ComponentType::U16);
   EXPECT_EQ(call.indices, (std::vector<std::uint32_t>{0, 4294967295u, 2, 0}));
@@ -413,9 +414,11 @@ TEST(WriteDracoGlb, OrdersMembersAndListsAndDropsEmptyRootMembers) {
             R"(["EXT_texture_webp","KHR_draco_mesh_compression","KHR_materials_variants"])");
   EXPECT_EQ(member_text(glb.root, "extensionsRequired"), R"(["KHR_draco_mesh_compression"])");
   std::vector<std::string> first;
-  const JsonObject* primitive = glb.root.get("meshes")->if_array()->at(0).get("primitives")->if_array()->at(0).if_object();
+  const JsonObject* primitive =
+      glb.root.get("meshes")->if_array()->at(0).get("primitives")->if_array()->at(0).if_object();
   for (const JsonMember& m : *primitive) first.push_back(m.key.text);
-  EXPECT_EQ(first, (std::vector<std::string>{"attributes", "mode", "material", "extras", "indices", "targets", "zz", "extensions"}));
+  EXPECT_EQ(first, (std::vector<std::string>{"attributes", "mode", "material", "extras", "indices", "targets", "zz",
+                                             "extensions"}));
   std::vector<std::string> extensions;
   for (const JsonMember& m : *primitive->get("extensions")->if_object()) extensions.push_back(m.key.text);
   EXPECT_EQ(extensions, (std::vector<std::string>{"KHR_draco_mesh_compression", "KHR_materials_variants"}));
@@ -438,8 +441,9 @@ TEST(WriteDracoGlb, WithNothingToCompressTheExtensionGoes) {
   const Glb glb = read_glb(out->bytes);
   EXPECT_EQ(member_text(glb.root, "extensionsUsed"), R"(["EXT_texture_webp"])");
   EXPECT_EQ(member_text(glb.root, "extensionsRequired"), "(none)");
-  EXPECT_EQ(json_text(drop_empty_members(json_object(R"({"a":null,"b":"","c":[],"d":{},"e":0,"f":" ","g":[[]],"h":false})"))),
-            R"({"e":0,"f":" ","g":[[]],"h":false})");
+  EXPECT_EQ(
+      json_text(drop_empty_members(json_object(R"({"a":null,"b":"","c":[],"d":{},"e":0,"f":" ","g":[[]],"h":false})"))),
+      R"({"e":0,"f":" ","g":[[]],"h":false})");
 }
 
 }  // namespace

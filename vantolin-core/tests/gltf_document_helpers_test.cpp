@@ -36,7 +36,8 @@ TEST(GltfDocumentHelpers, MeshesAndPrimitives) {
   EXPECT_EQ(mesh_count(json_object(R"({})")), 0u);
   EXPECT_EQ(mesh_count(json_object(R"({"meshes": [{}, 1, null]})")), 3u);
 
-  const JsonObject root = json_object(R"({"meshes": [{"primitives": [1, {"a": 0}, {"b": 1}]}, 2, {"primitives": {}}]})");
+  const JsonObject root =
+      json_object(R"({"meshes": [{"primitives": [1, {"a": 0}, {"b": 1}]}, 2, {"primitives": {}}]})");
   const auto primitives = mesh_primitives(root, 0);
   ASSERT_EQ(primitives.size(), 2u);
   EXPECT_EQ(json_text(*primitives[0]), R"({"a":0})");

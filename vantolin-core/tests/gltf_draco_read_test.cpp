@@ -61,9 +61,10 @@ const Bytes kBin = {'D', 'R', 'A', 'C', 'O', '!', 0, 0, 1, 2, 3, 4};
 
 // One compressed primitive: POSITION (accessor 0, F32), NORMAL (accessor 1, I8 normalized),
 // indices (accessor 2, declared U8); the compressed data is bufferView 1.
-std::string one_primitive(std::string_view draco_attributes = R"({"POSITION":0,"NORMAL":1})",
-                          std::string_view extensions = R"({"KHR_draco_mesh_compression":{"bufferView":1,"attributes":)",
-                          std::string_view used = R"(["KHR_draco_mesh_compression"])") {
+std::string one_primitive(
+    std::string_view draco_attributes = R"({"POSITION":0,"NORMAL":1})",
+    std::string_view extensions = R"({"KHR_draco_mesh_compression":{"bufferView":1,"attributes":)",
+    std::string_view used = R"(["KHR_draco_mesh_compression"])") {
   return std::string(R"({"asset":{"version":"2.0"},"extensionsUsed":)") + std::string(used) +
          R"(,"buffers":[{}],"bufferViews":[{"buffer":0,"byteLength":4},{"buffer":0,"byteOffset":2,"byteLength":6}],
       "accessors":[{"type":"VEC3","componentType":5126,"count":3},
@@ -198,8 +199,9 @@ TEST(GltfDracoRead, DecodedDataCountsAgainstTheBudget) {
   FakeDecoder decoder(counting_answer(100));
   auto over = read(one_primitive(), &decoder, {.max_data_bytes = 1699});
   ASSERT_FALSE(over.ok());
-  EXPECT_EQ(over.error(),
-            "mesh 0 primitive 0: KHR_draco_mesh_compression: the model's data would pass the 1699 bytes this tool reads.");
+  EXPECT_EQ(
+      over.error(),
+      "mesh 0 primitive 0: KHR_draco_mesh_compression: the model's data would pass the 1699 bytes this tool reads.");
   auto fits = read(one_primitive(), &decoder, {.max_data_bytes = 1700});
   EXPECT_TRUE(fits.ok()) << fits.error();
 }
@@ -213,9 +215,10 @@ TEST(GltfDracoRead, OnlyWhenTheDocumentSaysItUsesDraco) {
 
   // Not declared: a compressed primitive stays as it is, its accessors zero-filled.
   FakeDecoder decoder(counting_answer(3));
-  auto undeclared = read(one_primitive(R"({"POSITION":0})", R"({"KHR_draco_mesh_compression":{"bufferView":1,"attributes":)",
-                                       R"(["KHR_texture_transform"])"),
-                         &decoder);
+  auto undeclared =
+      read(one_primitive(R"({"POSITION":0})", R"({"KHR_draco_mesh_compression":{"bufferView":1,"attributes":)",
+                         R"(["KHR_texture_transform"])"),
+           &decoder);
   ASSERT_TRUE(undeclared.ok()) << undeclared.error();
   EXPECT_TRUE(decoder.calls.empty());
   EXPECT_EQ(undeclared->accessors[0].data, Bytes(36, 0));

@@ -64,7 +64,8 @@ TEST(DracoSelection, OnlyIndexedTrianglesWithAPositionQualify) {
 }
 
 TEST(DracoSelection, KeysAreSortedAndKeepDuplicates) {
-  GltfDocument d = meshes_of(R"({"primitives":[{"attributes":{"POSITION":10,"NORMAL":9,"TEXCOORD_0":10,"_X":"a"},"indices":3}]})");
+  GltfDocument d =
+      meshes_of(R"({"primitives":[{"attributes":{"POSITION":10,"NORMAL":9,"TEXCOORD_0":10,"_X":"a"},"indices":3}]})");
   EXPECT_EQ(primitive_accessor_key(d.root, 0, 0), (DracoAccessorKey{3, 9, 10, 10}));
   auto listed = list_draco_primitives(d);
   ASSERT_TRUE(listed.ok());
@@ -82,8 +83,8 @@ TEST(DracoSelection, EqualKeysShareAndOtherKeysGetCopies) {
   auto listed = list_draco_primitives(d);
   ASSERT_TRUE(listed.ok()) << listed.error();
   // Shared POSITION 0 gets copy 6; shared indices 2 gets copy 7.
-  EXPECT_EQ(*listed, (std::vector<DracoPrimitive>{
-                         {0, 0, {0, 1, 2}}, {0, 1, {0, 1, 2}}, {1, 1, {3, 4, 6}}, {1, 2, {5, 7}}}));
+  EXPECT_EQ(*listed,
+            (std::vector<DracoPrimitive>{{0, 0, {0, 1, 2}}, {0, 1, {0, 1, 2}}, {1, 1, {3, 4, 6}}, {1, 2, {5, 7}}}));
   ASSERT_EQ(d.accessors.size(), 8u);
   EXPECT_EQ(d.accessors[6].data, d.accessors[0].data);
   EXPECT_EQ(d.accessors[7].data, d.accessors[2].data);
@@ -105,24 +106,31 @@ TEST(DracoSelection, AnAccessorNamedTwiceIsCopiedTwice) {
 }
 
 TEST(DracoSelection, RefusesSharingsDracoCannotHold) {
-  const std::string used = "[KHR_draco_mesh_compression] Compressed accessors must only be used as indices or vertex attributes.";
+  const std::string used =
+      "[KHR_draco_mesh_compression] Compressed accessors must only be used as indices or vertex attributes.";
   const std::string some = "[KHR_draco_mesh_compression] Draco primitives must share all, or no, accessors.";
-  const std::string mixed = "[KHR_draco_mesh_compression] Accessor cannot be shared by compressed and uncompressed primitives.";
+  const std::string mixed =
+      "[KHR_draco_mesh_compression] Accessor cannot be shared by compressed and uncompressed primitives.";
   const struct {
     const char* meshes;
     const char* rest;
     const std::string* message;  // null: passes
   } cases[] = {
-      {R"({"primitives":[{"attributes":{"POSITION":0},"indices":1},{"attributes":{"POSITION":0},"mode":0}]})", "", &mixed},
-      {R"({"primitives":[{"attributes":{"POSITION":0},"indices":1},{"attributes":{"POSITION":2},"indices":1,"mode":1}]})", "", &mixed},
+      {R"({"primitives":[{"attributes":{"POSITION":0},"indices":1},{"attributes":{"POSITION":0},"mode":0}]})", "",
+       &mixed},
+      {R"({"primitives":[{"attributes":{"POSITION":0},"indices":1},{"attributes":{"POSITION":2},"indices":1,"mode":1}]})",
+       "", &mixed},
       {R"({"primitives":[{"attributes":{"POSITION":0},"indices":1,"targets":[{"POSITION":0}]}]})", "", &used},
       {R"({"primitives":[{"attributes":{"POSITION":0},"indices":1,"targets":[{"POSITION":5}]}]})", "", nullptr},
-      {R"({"primitives":[{"attributes":{"POSITION":0,"NORMAL":2},"indices":1}]})", R"(,"skins":[{"inverseBindMatrices":2}])", &used},
-      {R"({"primitives":[{"attributes":{"POSITION":0},"indices":1}]})", R"(,"animations":[{"samplers":[{"input":1,"output":3}]}])", &used},
+      {R"({"primitives":[{"attributes":{"POSITION":0,"NORMAL":2},"indices":1}]})",
+       R"(,"skins":[{"inverseBindMatrices":2}])", &used},
+      {R"({"primitives":[{"attributes":{"POSITION":0},"indices":1}]})",
+       R"(,"animations":[{"samplers":[{"input":1,"output":3}]}])", &used},
       {R"({"primitives":[{"attributes":{"POSITION":0},"indices":1}]})",
        R"(,"nodes":[{"mesh":0,"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"TRANSLATION":0}}}}])", &used},
       // The first primitive's POSITION doubles as the second one's indices: no copy can part them.
-      {R"({"primitives":[{"attributes":{"POSITION":0},"indices":1},{"attributes":{"POSITION":2},"indices":0}]})", "", nullptr},
+      {R"({"primitives":[{"attributes":{"POSITION":0},"indices":1},{"attributes":{"POSITION":2},"indices":0}]})", "",
+       nullptr},
   };
   for (const auto& c : cases) {
     GltfDocument d = meshes_of(c.meshes, 8, c.rest);
@@ -141,11 +149,13 @@ TEST(RepointPrimitiveAccessor, MovesAttributesOrTargetsAndKeepsIndicesInPlace) {
       R"({"primitives":[{"attributes":{"POSITION":1,"NORMAL":2,"_A":1},"indices":1,"targets":[{"POSITION":1},{"NORMAL":1,"POSITION":3}]}]})";
   GltfDocument d = meshes_of(mesh);
   repoint_primitive_accessor(d, 0, 0, std::nullopt, 1, 9);
-  EXPECT_EQ(primitive_text(d, 0, 0),
-            R"({"attributes":{"NORMAL":2,"POSITION":9,"_A":9},"indices":9,"targets":[{"POSITION":1},{"NORMAL":1,"POSITION":3}]})");
+  EXPECT_EQ(
+      primitive_text(d, 0, 0),
+      R"({"attributes":{"NORMAL":2,"POSITION":9,"_A":9},"indices":9,"targets":[{"POSITION":1},{"NORMAL":1,"POSITION":3}]})");
   repoint_primitive_accessor(d, 0, 0, 1, 1, 8);
-  EXPECT_EQ(primitive_text(d, 0, 0),
-            R"({"attributes":{"NORMAL":2,"POSITION":9,"_A":9},"indices":9,"targets":[{"POSITION":1},{"POSITION":3,"NORMAL":8}]})");
+  EXPECT_EQ(
+      primitive_text(d, 0, 0),
+      R"({"attributes":{"NORMAL":2,"POSITION":9,"_A":9},"indices":9,"targets":[{"POSITION":1},{"POSITION":3,"NORMAL":8}]})");
   const std::string before = primitive_text(d, 0, 0);
   repoint_primitive_accessor(d, 0, 0, 5, 1, 8);
   repoint_primitive_accessor(d, 0, 3, std::nullopt, 1, 8);

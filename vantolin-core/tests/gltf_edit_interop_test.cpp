@@ -136,7 +136,8 @@ TEST(GltfEditInterop, AWebpTextureValidatesAndBackToPngBlenderImportsIt) {
   // A lossless WebP of the same texture, made by PIL.
   const fs::path png_path = write_out(dir, "texture.png", png);
   const fs::path webp_path = dir / "texture.webp";
-  ASSERT_EQ(testing::run(std::string(testing::kPython) + " -c \"import sys; from PIL import Image; "
+  ASSERT_EQ(testing::run(std::string(testing::kPython) +
+                         " -c \"import sys; from PIL import Image; "
                          "Image.open(sys.argv[1]).save(sys.argv[2], 'WEBP', lossless=True)\" '" +
                          png_path.string() + "' '" + webp_path.string() + "'"),
             0)
@@ -157,8 +158,7 @@ TEST(GltfEditInterop, AWebpTextureValidatesAndBackToPngBlenderImportsIt) {
   const fs::path with_png = write_out(dir, "png.glb", *png_glb);
   EXPECT_EQ(testing::json_text(document->root).find("webp"), std::string::npos);
 
-  EXPECT_EQ(validate("gltf_edit_webp_validate", {with_webp, with_png}),
-            (std::vector<std::string>{"0\t", "0\t"}));
+  EXPECT_EQ(validate("gltf_edit_webp_validate", {with_webp, with_png}), (std::vector<std::string>{"0\t", "0\t"}));
   const nlohmann::json report = blender("gltf-edit-webp-blender", {with_png});
   ASSERT_TRUE(report.is_array() && report.size() == 1) << report.dump();
   ASSERT_FALSE(report[0].contains("error")) << report.dump();
@@ -226,13 +226,13 @@ GltfDocument two_quads() {
     "materials": [{"name": "Body", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
     "textures": [{"source": 0}]})");
   for (int q = 0; q < 2; ++q) {
-    document.accessors.push_back(testing::make_accessor(
-        ElementType::Vec3, ComponentType::F32, std::vector<double>(positions.begin() + 12 * q, positions.begin() + 12 * q + 12)));
+    document.accessors.push_back(
+        testing::make_accessor(ElementType::Vec3, ComponentType::F32,
+                               std::vector<double>(positions.begin() + 12 * q, positions.begin() + 12 * q + 12)));
     document.accessors.push_back(testing::make_accessor(
         ElementType::Vec2, ComponentType::F32, std::vector<double>(uvs.begin() + 8 * q, uvs.begin() + 8 * q + 8)));
     if (q == 0) {
-      document.accessors.push_back(
-          testing::make_accessor(ElementType::Scalar, ComponentType::U16, {0, 1, 2, 0, 2, 3}));
+      document.accessors.push_back(testing::make_accessor(ElementType::Scalar, ComponentType::U16, {0, 1, 2, 0, 2, 3}));
     }
   }
   const std::vector<std::uint8_t> rgba(4 * 4 * 4, 200);
@@ -243,8 +243,8 @@ GltfDocument two_quads() {
 TEST(GltfEditInterop, SlotImagesShowOnlyOnTheirPrimitivesInBlender) {
   const fs::path dir = testing::scratch_dir("gltf-edit-slots");
   const std::vector<std::uint8_t> rgba(8 * 2 * 4, 50);
-  const SlotImage split{.targets = {{0, 0}}, .name = "paint", .mime_type = "image/png",
-                        .bytes = encode_texture_png(rgba, 8, 2).value()};
+  const SlotImage split{
+      .targets = {{0, 0}}, .name = "paint", .mime_type = "image/png", .bytes = encode_texture_png(rgba, 8, 2).value()};
   SlotImage all = split;
   all.targets = {{0, 0}, {0, 1}};
 
@@ -261,8 +261,7 @@ TEST(GltfEditInterop, SlotImagesShowOnlyOnTheirPrimitivesInBlender) {
   ASSERT_TRUE(partly_glb.ok() && wholly_glb.ok());
   const fs::path partly_path = write_out(dir, "partly.glb", *partly_glb);
   const fs::path wholly_path = write_out(dir, "wholly.glb", *wholly_glb);
-  EXPECT_EQ(validate("gltf_edit_slots_validate", {partly_path, wholly_path}),
-            (std::vector<std::string>{"0\t", "0\t"}));
+  EXPECT_EQ(validate("gltf_edit_slots_validate", {partly_path, wholly_path}), (std::vector<std::string>{"0\t", "0\t"}));
 
   const nlohmann::json report = blender("gltf-edit-slots-blender", {partly_path, wholly_path});
   ASSERT_TRUE(report.is_array() && report.size() == 2) << report.dump();

@@ -43,8 +43,8 @@ TEST(EditedImages, AnEditFindsItsImageByIndexThenByLength) {
   for (const Case& c : cases) {
     GltfDocument document;
     document.images = {image_of(5), image_of(10), image_of(10)};
-    const EditedImage edit{.bytes = {1, 2, 3}, .mime_type = "image/jpeg", .image_index = c.index,
-                           .source_length = c.source_length};
+    const EditedImage edit{
+        .bytes = {1, 2, 3}, .mime_type = "image/jpeg", .image_index = c.index, .source_length = c.source_length};
     const auto warnings = replace_edited_images(document, std::span(&edit, 1));
     for (int i = 0; i < 3; ++i) {
       const bool hit = i == c.replaced;
@@ -82,7 +82,8 @@ TEST(EditedImages, WebpImagesAreDeclaredThroughTheExtensionAndUndeclaredAfterThe
 }
 
 TEST(EditedImages, AStaleWebpReferenceToNoImageFallsBackToAPlainSource) {
-  GltfDocument document = testing::document_of(R"({"textures": [{"extensions": {"EXT_texture_webp": {"source": 3}}}]})");
+  GltfDocument document =
+      testing::document_of(R"({"textures": [{"extensions": {"EXT_texture_webp": {"source": 3}}}]})");
   document.images = {image_of(4)};
   sync_webp_textures(document);
   EXPECT_EQ(json_text(document.root), R"({"textures":[{"source":3}]})");

@@ -17,7 +17,8 @@ using testing::json_text;
 
 Bytes glb_of(std::string_view json, const Bytes& bin, bool with_bin = true) {
   const auto* text = reinterpret_cast<const std::uint8_t*>(json.data());
-  auto packed = pack_glb(std::span(text, json.size()), with_bin ? std::span<const std::uint8_t>(bin) : std::span<const std::uint8_t>());
+  auto packed = pack_glb(std::span(text, json.size()),
+                         with_bin ? std::span<const std::uint8_t>(bin) : std::span<const std::uint8_t>());
   return packed.value();
 }
 
@@ -42,8 +43,8 @@ Bytes base_bin() {
 }
 
 EditedImage edit(std::uint64_t index, Bytes bytes, std::uint64_t source_length, std::string type = "image/png") {
-  return EditedImage{.bytes = std::move(bytes), .mime_type = std::move(type), .image_index = index,
-                     .source_length = source_length};
+  return EditedImage{
+      .bytes = std::move(bytes), .mime_type = std::move(type), .image_index = index, .source_length = source_length};
 }
 
 struct Read {
@@ -75,8 +76,7 @@ TEST(GlbPatch, GrowingAnImageMovesLaterViewsByAMultipleOfEight) {
   EXPECT_EQ(Bytes(out.bin.begin() + 100, out.bin.begin() + 106), Bytes(6, 0));
   const Bytes old = base_bin();
   EXPECT_TRUE(std::equal(old.begin() + 90, old.end(), out.bin.begin() + 106));
-  EXPECT_EQ(json_text(*(*out.root.get("bufferViews")->if_array())[0].if_object()),
-            R"({"buffer":0,"byteLength":100})");
+  EXPECT_EQ(json_text(*(*out.root.get("bufferViews")->if_array())[0].if_object()), R"({"buffer":0,"byteLength":100})");
 }
 
 TEST(GlbPatch, ShrinkingAnImageMovesBackAndViewsWithoutOffsetGetOne) {
@@ -169,8 +169,10 @@ TEST(GlbPatch, KeepsWhatAccessorsReadPastTheirViews) {
       {"reads up to the image", R"("count":4)", true},
       {"reads into the image", R"("count":5)", false},
       {"reads beyond the image", R"("count":2,"byteOffset":40)", false},
-      {"sparse values beside the image", R"("count":2)" + sparse + R"("values":{"bufferView":0,"byteOffset":12}})", true},
-      {"sparse values into the image", R"("count":2)" + sparse + R"("values":{"bufferView":0,"byteOffset":14}})", false},
+      {"sparse values beside the image", R"("count":2)" + sparse + R"("values":{"bufferView":0,"byteOffset":12}})",
+       true},
+      {"sparse values into the image", R"("count":2)" + sparse + R"("values":{"bufferView":0,"byteOffset":14}})",
+       false},
       {"sparse indices into the image",
        R"("count":2,"sparse":{"count":5,"indices":{"bufferView":0,"componentType":5125},"values":{"bufferView":0}})",
        false},
@@ -180,7 +182,8 @@ TEST(GlbPatch, KeepsWhatAccessorsReadPastTheirViews) {
     const std::string json =
         R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":64}],"bufferViews":[{"buffer":0,"byteLength":8},)"
         R"({"buffer":0,"byteOffset":16,"byteLength":16}],"accessors":[{"bufferView":0,"componentType":5126,)"
-        R"("type":"SCALAR",)" + c.accessor + R"(}],"images":[{"bufferView":1,"mimeType":"image/png"}]})";
+        R"("type":"SCALAR",)" +
+        c.accessor + R"(}],"images":[{"bufferView":1,"mimeType":"image/png"}]})";
     const Bytes input = glb_of(json, filled(64, 0));
     auto patched = patch_glb_images(input, std::vector{edit(0, filled(24, 100), 16)});
     ASSERT_EQ(patched.has_value(), c.patched) << c.what;
@@ -202,7 +205,8 @@ TEST(GlbPatch, KeepsWhatAccessorsReadPastTheirViews) {
 TEST(GlbPatch, MediaTypeOnlyAndUnmatchedEdits) {
   const Bytes bin = base_bin();
   // The same bytes as WebP: no splice, only "mimeType" (and the WebP declarations).
-  auto webp = patch_glb_images(glb_of(kJson, bin), std::vector{edit(0, Bytes(bin.begin(), bin.begin() + 90), 90, "image/webp")});
+  auto webp = patch_glb_images(glb_of(kJson, bin),
+                               std::vector{edit(0, Bytes(bin.begin(), bin.begin() + 90), 90, "image/webp")});
   ASSERT_TRUE(webp);
   Read out = read_back(webp->glb);
   EXPECT_EQ(out.bin, bin);

@@ -78,11 +78,10 @@ TEST(GltfIndexRemap, TextureReferencesAtAnyDepth) {
       R"("extensions":{"KHR_materials_clearcoat":{"clearcoatTexture":{"index":1,"strength":3},"clearcoatFactor":1}}})"));
   // Texture 0 becomes 5, texture 1 goes, texture 2 becomes 6.
   remap_texture_refs(material, optional_table_map({5, std::nullopt, 6}));
-  EXPECT_EQ(json_text(material),
-            R"({"pbrMetallicRoughness":{"baseColorTexture":{"index":5,"texCoord":1}},)"
-            R"("occlusionTexture":{"index":"a"},"texture":{"index":6},)"
-            R"("TextureLike":{"inner":{"emissiveTexture":{"index":5}}},)"
-            R"("extensions":{"KHR_materials_clearcoat":{"clearcoatFactor":1}}})");
+  EXPECT_EQ(json_text(material), R"({"pbrMetallicRoughness":{"baseColorTexture":{"index":5,"texCoord":1}},)"
+                                 R"("occlusionTexture":{"index":"a"},"texture":{"index":6},)"
+                                 R"("TextureLike":{"inner":{"emissiveTexture":{"index":5}}},)"
+                                 R"("extensions":{"KHR_materials_clearcoat":{"clearcoatFactor":1}}})");
 }
 
 TEST(GltfIndexRemap, KindReferencesFollowTheirPlaces) {
@@ -100,7 +99,8 @@ TEST(GltfIndexRemap, KindReferencesFollowTheirPlaces) {
   };
   const Case cases[] = {
       {ItemKind::Nodes, R"("scenes":[{"nodes":[10,11]},5],"nodes":[{"children":[11])"},
-      {ItemKind::Nodes, R"("skins":[{"joints":[11],"skeleton":11}],"animations":[{"channels":[{"target":{"node":11}},{"target":{}}]}])"},
+      {ItemKind::Nodes,
+       R"("skins":[{"joints":[11],"skeleton":11}],"animations":[{"channels":[{"target":{"node":11}},{"target":{}}]}])"},
       {ItemKind::Meshes, R"({"children":[1],"mesh":10,)"},
       {ItemKind::Meshes, R"({"mesh":11}])"},
       {ItemKind::Skins, R"("skin":10,)"},
@@ -125,14 +125,16 @@ TEST(GltfIndexRemap, KindReferencesFollowTheirPlaces) {
 }
 
 TEST(GltfIndexRemap, KindItemsAndTheirStore) {
-  JsonObject root = json_object(R"({"meshes":[{"a":1}],"extensions":{"KHR_lights_punctual":{"lights":[{"type":"point"}],"x":1},"Y":{}}})");
+  JsonObject root = json_object(
+      R"({"meshes":[{"a":1}],"extensions":{"KHR_lights_punctual":{"lights":[{"type":"point"}],"x":1},"Y":{}}})");
   EXPECT_EQ(kind_items(root, ItemKind::Meshes).size(), 1u);
   EXPECT_EQ(kind_items(root, ItemKind::Lights).size(), 1u);
   EXPECT_TRUE(kind_items(root, ItemKind::Skins).empty());
   EXPECT_TRUE(kind_items(json_object(R"({"extensions":{"KHR_lights_punctual":[]}})"), ItemKind::Lights).empty());
 
   set_kind_items(root, ItemKind::Lights, JsonArray{JsonValue(json_object(R"({"type":"spot"})"))});
-  EXPECT_EQ(json_text(root), R"({"meshes":[{"a":1}],"extensions":{"KHR_lights_punctual":{"lights":[{"type":"spot"}]},"Y":{}}})");
+  EXPECT_EQ(json_text(root),
+            R"({"meshes":[{"a":1}],"extensions":{"KHR_lights_punctual":{"lights":[{"type":"spot"}]},"Y":{}}})");
   set_kind_items(root, ItemKind::Meshes, {});
   set_kind_items(root, ItemKind::Lights, {});
   EXPECT_EQ(json_text(root), R"({"extensions":{"Y":{}}})");
@@ -164,7 +166,8 @@ TEST(GltfIndexRemap, UnlistExtension) {
   const Case cases[] = {
       {R"({"extensionsUsed":["A","B","A"],"extensionsRequired":["A"]})", R"({"extensionsUsed":["B"]})"},
       {R"({"extensionsUsed":[],"extensionsRequired":["B"]})", R"({"extensionsRequired":["B"]})"},
-      {R"({"extensionsUsed":[1,"B"],"extensionsRequired":"A"})", R"({"extensionsUsed":[1,"B"],"extensionsRequired":"A"})"},
+      {R"({"extensionsUsed":[1,"B"],"extensionsRequired":"A"})",
+       R"({"extensionsUsed":[1,"B"],"extensionsRequired":"A"})"},
       {R"({"extensionsUsed":[1,"A"]})", R"({"extensionsUsed":[1]})"},
   };
   for (const Case& c : cases) {
@@ -227,7 +230,8 @@ TEST(GltfIndexRemap, UnusedAccessorsGo) {
       testing::numbered_accessors(4));
   EXPECT_EQ(accessor_use_counts(partly), (std::vector<std::uint64_t>{0, 1, 0, 2}));
   drop_unused_accessors(partly);
-  EXPECT_EQ(json_text(partly.root), R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":1,"X":7},"indices":0}]}]})");
+  EXPECT_EQ(json_text(partly.root),
+            R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":1,"X":7},"indices":0}]}]})");
   ASSERT_EQ(partly.accessors.size(), 2u);
   EXPECT_EQ(read_accessor_f64(partly.accessors[1]), std::vector<double>{3});
 }

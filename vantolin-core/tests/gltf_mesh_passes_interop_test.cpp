@@ -196,7 +196,8 @@ std::uint64_t triangle_count(const GltfDocument& document) {
   std::uint64_t out = 0;
   for (std::uint64_t m = 0; m < mesh_count(document.root); ++m) {
     for (const JsonObject* p : mesh_primitives(document.root, m)) {
-      if (auto indices = json_index_value(p->get("indices"))) out += document.accessors.at(*indices).element_count() / 3;
+      if (auto indices = json_index_value(p->get("indices")))
+        out += document.accessors.at(*indices).element_count() / 3;
     }
   }
   return out;

@@ -86,10 +86,10 @@ TEST(GltfNormals, JsHypotMatchesTheBrowser) {
     double x, y, z;
     std::uint64_t bits;  // Math.hypot in node 20
   };
-  const Case cases[] = {{3, 4, 12, 0x402a000000000000}, {1e-300, 1e-300, 1e-300, 0x1b28f1f70999505},
-                        {1e300, 1e300, 1, 0x7e40e4d50f99b211}, {0.1, 0.2, 0.3, 0x3fd7f254dab9cc3b},
-                        {-1.5, 2.25, 1e-8, 0x4005a22073490377},
-                        {123456.789, 0.000123, -98765.4321, 0x41034caea83c70e9}};
+  const Case cases[] = {
+      {3, 4, 12, 0x402a000000000000},         {1e-300, 1e-300, 1e-300, 0x1b28f1f70999505},
+      {1e300, 1e300, 1, 0x7e40e4d50f99b211},  {0.1, 0.2, 0.3, 0x3fd7f254dab9cc3b},
+      {-1.5, 2.25, 1e-8, 0x4005a22073490377}, {123456.789, 0.000123, -98765.4321, 0x41034caea83c70e9}};
   for (const Case& c : cases) EXPECT_EQ(std::bit_cast<std::uint64_t>(js_hypot(c.x, c.y, c.z)), c.bits) << c.x;
   const double inf = INFINITY, nan = NAN;
   EXPECT_EQ(js_hypot(nan, -inf, 0), inf);
@@ -133,7 +133,9 @@ TEST(GltfNormals, SharpEdgesSplitAtTheSharpAngle) {
     bool keep_sharp;
     std::uint64_t vertices;
   };
-  const Case cases[] = {{&folded, 20, true, 6}, {&folded, 40, true, 4}, {&folded, 20, false, 4},
+  const Case cases[] = {{&folded, 20, true, 6},
+                        {&folded, 40, true, 4},
+                        {&folded, 20, false, 4},
                         {&flat, 0, true, 4}};  // a dot product equal to the sharp cosine is smooth
   for (const Case& k : cases) {
     GltfDocument d = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}]})",
@@ -145,10 +147,10 @@ TEST(GltfNormals, SharpEdgesSplitAtTheSharpAngle) {
 }
 
 TEST(GltfNormals, TrianglesTouchingAtOneVertexDoNotShareIt) {
-  GltfDocument d = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}]})",
-                               {make_accessor(ElementType::Vec3, ComponentType::F32,
-                                              {0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0}),
-                                make_accessor(ElementType::Scalar, ComponentType::U8, {0, 1, 2, 0, 3, 4})});
+  GltfDocument d = document_of(
+      R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}]})",
+      {make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0}),
+       make_accessor(ElementType::Scalar, ComponentType::U8, {0, 1, 2, 0, 3, 4})});
   recompute_normals(d, settings(NormalMethod::Smooth, false));
   EXPECT_EQ(vertex_count(d), 6u);
   // New vertices are numbered position by position: the shared one first, twice.
@@ -171,7 +173,8 @@ TEST(GltfNormals, WeldSharesNormalsAcrossUvSeams) {
     // The normal of the new vertex made from the vertex whose UV is (u, v).
     const auto normal_at = [&](double u, double v) {
       for (std::size_t i = 0; i < 6; ++i)
-        if (new_uvs[2 * i] == u && new_uvs[2 * i + 1] == v) return std::vector<double>{n[3 * i], n[3 * i + 1], n[3 * i + 2]};
+        if (new_uvs[2 * i] == u && new_uvs[2 * i + 1] == v)
+          return std::vector<double>{n[3 * i], n[3 * i + 1], n[3 * i + 2]};
       ADD_FAILURE() << u << "," << v;
       return std::vector<double>{};
     };
@@ -212,9 +215,10 @@ TEST(GltfNormals, PrimitivesThatAreNotPlainTrianglesAreLeftAlone) {
   };
   for (const char* p : primitives) {
     const std::string root = std::string(R"({"meshes":[{"primitives":[)") + p + "]}]}";
-    GltfDocument d = document_of(root, {make_accessor(ElementType::Vec3, ComponentType::F32, std::vector<double>(12, 1)),
-                                        make_accessor(ElementType::Vec3, ComponentType::F32, std::vector<double>(12, 0)),
-                                        make_accessor(ElementType::Scalar, ComponentType::U8, {0, 1, 4})});
+    GltfDocument d =
+        document_of(root, {make_accessor(ElementType::Vec3, ComponentType::F32, std::vector<double>(12, 1)),
+                           make_accessor(ElementType::Vec3, ComponentType::F32, std::vector<double>(12, 0)),
+                           make_accessor(ElementType::Scalar, ComponentType::U8, {0, 1, 4})});
     for (NormalMethod method : {NormalMethod::Smooth, NormalMethod::Flat, NormalMethod::Smart}) {
       recompute_normals(d, settings(method));
       EXPECT_EQ(json_text(primitive(d)), p);
@@ -224,9 +228,9 @@ TEST(GltfNormals, PrimitivesThatAreNotPlainTrianglesAreLeftAlone) {
 }
 
 TEST(GltfNormals, UnindexedPrimitivesBecomeIndexedUnlessTheyHaveNoTriangle) {
-  GltfDocument six = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})",
-                                 {make_accessor(ElementType::Vec3, ComponentType::F32,
-                                                {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1})});
+  GltfDocument six = document_of(
+      R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})",
+      {make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1})});
   recompute_normals(six, settings(NormalMethod::Smooth));
   EXPECT_EQ(indices_of(six), (std::vector<double>{0, 1, 2, 3, 4, 5}));
   GltfDocument two = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})",
@@ -324,10 +328,11 @@ TEST(GltfNormals, SmartGroupsByGridPointAndFirstNormal) {
   const double s = std::sin(M_PI / 6), c = std::cos(M_PI / 6);
   const std::vector<double> normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, s, 0, c, s, 0, c, 0, 0, 1};
   for (double sharp_angle : {20.0, 40.0}) {
-    GltfDocument d = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2}]}]})",
-                                 {make_accessor(ElementType::Vec3, ComponentType::F32, positions),
-                                  make_accessor(ElementType::Vec3, ComponentType::F32, normals),
-                                  make_accessor(ElementType::Scalar, ComponentType::U8, {0, 1, 2, 3, 1, 5, 4, 5, 2})});
+    GltfDocument d =
+        document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2}]}]})",
+                    {make_accessor(ElementType::Vec3, ComponentType::F32, positions),
+                     make_accessor(ElementType::Vec3, ComponentType::F32, normals),
+                     make_accessor(ElementType::Scalar, ComponentType::U8, {0, 1, 2, 3, 1, 5, 4, 5, 2})});
     recompute_normals(d, settings(NormalMethod::Smart, true, sharp_angle));
     const auto n = normals_of(d);
     const auto same = [&](std::size_t a, std::size_t b) {

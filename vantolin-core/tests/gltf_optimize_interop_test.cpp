@@ -83,8 +83,8 @@ TEST(OptimizeInterop, DracoFilesKeepTheirCompressionWhenOnlyImagesChange) {
   const auto before = draco_bytes(input);
   ASSERT_FALSE(before.empty());
   const auto image = load_gltf(read_file(kBoxTextured)).value().images.at(0).bytes.size();
-  const std::vector<EditedImage> edits = {{.bytes = small_png(), .mime_type = "image/png", .image_index = 0,
-                                           .source_length = image}};
+  const std::vector<EditedImage> edits = {
+      {.bytes = small_png(), .mime_type = "image/png", .image_index = 0, .source_length = image}};
   auto patched = patch_glb_images(input, edits);
   ASSERT_TRUE(patched);
   EXPECT_EQ(draco_bytes(patched->glb), before);
@@ -96,11 +96,11 @@ TEST(OptimizeInterop, DracoFilesKeepTheirCompressionWhenOnlyImagesChange) {
 TEST(OptimizeInterop, MeshoptFilesAreRefusedWithTheReadersMessage) {
   const fs::path dir = testing::scratch_dir("optimize_interop_meshopt");
   const fs::path packed = dir / "box_meshopt.glb";
-  ASSERT_EQ(run("'" + npm_tool("gltfpack").string() + "' -c -i '" + kBoxTextured.string() + "' -o '" +
-                packed.string() + "' >/dev/null 2>&1"),
+  ASSERT_EQ(run("'" + npm_tool("gltfpack").string() + "' -c -i '" + kBoxTextured.string() + "' -o '" + packed.string() +
+                "' >/dev/null 2>&1"),
             0);
-  const std::vector<EditedImage> edits = {{.bytes = small_png(), .mime_type = "image/png", .image_index = 0,
-                                           .source_length = 1}};
+  const std::vector<EditedImage> edits = {
+      {.bytes = small_png(), .mime_type = "image/png", .image_index = 0, .source_length = 1}};
   auto out = optimize_model(read_file(packed), OptimizeSettings{}, {.edited_images = edits});
   ASSERT_FALSE(out);
   EXPECT_TRUE(out.error().starts_with("optimize failed: EXT_meshopt_compression is not supported: ")) << out.error();
@@ -118,12 +118,14 @@ TEST(OptimizeInterop, OutputsValidateAndImportIntoBlender) {
   settings[4].ratio = 0.3;
   settings[4].normals.enabled = true;
   settings[4].normals.method = NormalMethod::Flat;
-  const std::vector<SlotImage> slots = {{.targets = {{0, 0}}, .name = "slot", .mime_type = "image/png", .bytes = small_png()}};
+  const std::vector<SlotImage> slots = {
+      {.targets = {{0, 0}}, .name = "slot", .mime_type = "image/png", .bytes = small_png()}};
   std::vector<fs::path> files;
   for (const fs::path& sample : {kBoxTextured, kEngine})
     for (std::size_t i = 0; i < settings.size(); ++i) {
       // The first setting rewrites with a slot image (the fast road's third step).
-      auto out = optimize_model(read_file(sample), settings[i], {.slot_images = i == 0 ? slots : std::vector<SlotImage>{}});
+      auto out =
+          optimize_model(read_file(sample), settings[i], {.slot_images = i == 0 ? slots : std::vector<SlotImage>{}});
       ASSERT_TRUE(out) << out.error();
       EXPECT_FALSE(out->in_place);
       EXPECT_EQ(out->preview, out->output);

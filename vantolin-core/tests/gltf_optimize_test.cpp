@@ -25,8 +25,7 @@ GltfDocument quad() {
   GltfDocument d = document_of(
       R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
       R"("nodes":[{"mesh":0}],"scenes":[{"nodes":[0]}]})",
-      {make_accessor(ElementType::Vec3, ComponentType::F32,
-                     {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0})});
+      {make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0})});
   d.images.push_back(GltfImage{.bytes = Bytes(20, 7), .mime_type = "image/png"});
   return d;
 }
@@ -47,7 +46,8 @@ class TriangleDecoder : public DracoDecoder {
     for (const DracoAttributeRequest& r : requests) {
       Bytes bytes(9 * component_size(r.component_type));
       for (int i = 0; i < 9; ++i)
-        write_component_f64(r.component_type, i % 4 == 0 ? 1 : 0, std::span(bytes).subspan(i * component_size(r.component_type)));
+        write_component_f64(r.component_type, i % 4 == 0 ? 1 : 0,
+                            std::span(bytes).subspan(i * component_size(r.component_type)));
       out.attributes.push_back(std::move(bytes));
     }
     return out;
@@ -120,19 +120,24 @@ TEST(OptimizeModel, JsonAndShortInputsTakeTheFullRoad) {
 
 TEST(OptimizeModel, ImageEditsArePatchedInPlaceOrRewritten) {
   const TriangleDecoder decoder;
-  const std::vector<EditedImage> edits = {{.bytes = Bytes(30, 5), .mime_type = "image/png", .image_index = 0, .source_length = 8}};
-  auto patched = optimize_model(draco_glb(), OptimizeSettings{}, {.edited_images = edits, .draco = {.decoder = &decoder}});
+  const std::vector<EditedImage> edits = {
+      {.bytes = Bytes(30, 5), .mime_type = "image/png", .image_index = 0, .source_length = 8}};
+  auto patched =
+      optimize_model(draco_glb(), OptimizeSettings{}, {.edited_images = edits, .draco = {.decoder = &decoder}});
   ASSERT_TRUE(patched) << patched.error();
   EXPECT_TRUE(patched->in_place);
   EXPECT_TRUE(patched->notes.empty());
-  const Bytes bin(read_glb_container(patched->output).value().bin->begin(), read_glb_container(patched->output).value().bin->end());
+  const Bytes bin(read_glb_container(patched->output).value().bin->begin(),
+                  read_glb_container(patched->output).value().bin->end());
   EXPECT_EQ(Bytes(bin.begin(), bin.begin() + 8), (Bytes{'D', 'R', 'A', 'C', 'O', 1, 2, 3}));
   EXPECT_EQ(Bytes(bin.begin() + 8, bin.begin() + 38), Bytes(30, 5));
   EXPECT_FALSE(declares_draco(patched->preview));
 
   // A slot image takes the rewrite: Draco is dropped with a note, warnings follow in order.
-  const std::vector<SlotImage> slots = {{.targets = {{0, 0}, {5, 5}}, .name = "n", .mime_type = "image/png", .bytes = Bytes(4, 1)}};
-  const std::vector<EditedImage> missing = {{.bytes = {1}, .mime_type = "image/png", .image_index = 9, .source_length = 99}};
+  const std::vector<SlotImage> slots = {
+      {.targets = {{0, 0}, {5, 5}}, .name = "n", .mime_type = "image/png", .bytes = Bytes(4, 1)}};
+  const std::vector<EditedImage> missing = {
+      {.bytes = {1}, .mime_type = "image/png", .image_index = 9, .source_length = 99}};
   auto rewritten = optimize_model(draco_glb(), OptimizeSettings{},
                                   {.edited_images = missing, .slot_images = slots, .draco = {.decoder = &decoder}});
   ASSERT_TRUE(rewritten) << rewritten.error();
@@ -157,7 +162,8 @@ TEST(OptimizeModel, DracoOutputUsesTheEncoderHandle) {
     seen = o;
     return DracoCompressed{.glb = write_glb(d).value(), .warnings = {"w1", "w2"}};
   };
-  const std::vector<EditedImage> missing_edit = {{.bytes = {1}, .mime_type = "image/png", .image_index = 9, .source_length = 99}};
+  const std::vector<EditedImage> missing_edit = {
+      {.bytes = {1}, .mime_type = "image/png", .image_index = 9, .source_length = 99}};
   inputs.edited_images = missing_edit;
   auto out = optimize_model(quad_glb(), draco_on, inputs);
   ASSERT_TRUE(out) << out.error();
@@ -188,7 +194,8 @@ TEST(OptimizeModel, HuboCookGetsTheFingerprint) {
   std::uint64_t fingerprint = 0;
   Bytes cooked;
   OptimizeInputs inputs;
-  inputs.cook = [&](std::span<const std::uint8_t> glb, const OptimizeSettings& s, std::uint64_t f) -> Result<CookResult> {
+  inputs.cook = [&](std::span<const std::uint8_t> glb, const OptimizeSettings& s,
+                    std::uint64_t f) -> Result<CookResult> {
     EXPECT_EQ(s, hubo);
     fingerprint = f;
     cooked.assign(glb.begin(), glb.end());
@@ -197,7 +204,8 @@ TEST(OptimizeModel, HuboCookGetsTheFingerprint) {
   auto out = optimize_model(input, hubo, inputs);
   ASSERT_TRUE(out) << out.error();
   const std::string text = hubo.diagnostic_text();
-  EXPECT_EQ(fingerprint, fnv1a_64(text, fnv1a_64(std::string_view(reinterpret_cast<const char*>(input.data()), input.size()))));
+  EXPECT_EQ(fingerprint,
+            fnv1a_64(text, fnv1a_64(std::string_view(reinterpret_cast<const char*>(input.data()), input.size()))));
   EXPECT_EQ(fingerprint, settings_fingerprint(input, hubo));
   EXPECT_EQ(out->output, (Bytes{'H', 'U'}));
   EXPECT_EQ(out->preview, Bytes{'P'});
@@ -240,11 +248,16 @@ TEST(OptimizeModel, FullRoadWeldsSimplifiesAndRenormals) {
   EXPECT_EQ(read.accessors[normal].element_count(), 6u);
   EXPECT_EQ(read.images.size(), 1u);
   // The quad is welded to 4 vertices when normals are not rebuilt.
-  auto welded = optimize_model(quad_glb(), with([](OptimizeSettings& s) { s.decimate = true; s.ratio = 1; }), {});
+  auto welded = optimize_model(quad_glb(), with([](OptimizeSettings& s) {
+                                 s.decimate = true;
+                                 s.ratio = 1;
+                               }),
+                               {});
   ASSERT_TRUE(welded) << welded.error();
   auto w = load_gltf(welded->output).value();
   const JsonObject* q = w.root.get("meshes")->if_array()->at(0).get("primitives")->if_array()->at(0).if_object();
-  EXPECT_EQ(w.accessors[static_cast<std::size_t>(*q->get("attributes")->get("POSITION")->if_number())].element_count(), 4u);
+  EXPECT_EQ(w.accessors[static_cast<std::size_t>(*q->get("attributes")->get("POSITION")->if_number())].element_count(),
+            4u);
 }
 
 }  // namespace

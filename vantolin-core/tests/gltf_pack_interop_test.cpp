@@ -62,17 +62,32 @@ json.dump(report, open(args[0], 'w'))
 GltfDocument extras_model() {
   GltfDocument d = testing::animated_parts();
   JsonObject& root = d.root;
-  root.insert("extensionsUsed", json_object(R"({"l":["KHR_lights_punctual","KHR_materials_variants","KHR_animation_pointer"]})").get("l")->clone());
-  root.insert("extensions", json_object(R"({"KHR_lights_punctual":{"lights":[{"type":"point","intensity":2}]},)"
-                                        R"("KHR_materials_variants":{"variants":[{"name":"plain"},{"name":"other"}]}})"));
-  root.get("nodes")->if_array()->at(2).if_object()->insert("extensions", json_object(R"({"KHR_lights_punctual":{"light":0}})"));
-  root.get("meshes")->if_array()->at(0).get("primitives")->if_array()->at(0).if_object()->insert(
-      "extensions", json_object(R"({"KHR_materials_variants":{"mappings":[{"material":1,"variants":[1]},{"material":0,"variants":[0]}]}})"));
+  root.insert("extensionsUsed",
+              json_object(R"({"l":["KHR_lights_punctual","KHR_materials_variants","KHR_animation_pointer"]})")
+                  .get("l")
+                  ->clone());
+  root.insert("extensions",
+              json_object(R"({"KHR_lights_punctual":{"lights":[{"type":"point","intensity":2}]},)"
+                          R"("KHR_materials_variants":{"variants":[{"name":"plain"},{"name":"other"}]}})"));
+  root.get("nodes")->if_array()->at(2).if_object()->insert("extensions",
+                                                           json_object(R"({"KHR_lights_punctual":{"light":0}})"));
+  root.get("meshes")
+      ->if_array()
+      ->at(0)
+      .get("primitives")
+      ->if_array()
+      ->at(0)
+      .if_object()
+      ->insert(
+          "extensions",
+          json_object(
+              R"({"KHR_materials_variants":{"mappings":[{"material":1,"variants":[1]},{"material":0,"variants":[0]}]}})"));
   JsonArray& animations = *root.get("animations")->if_array();
   JsonValue pointer = animations[0].clone();
   JsonArray& channels = *pointer.get("channels")->if_array();
   channels.resize(1);
-  channels[0] = json_object(R"({"sampler":0,"target":{"path":"pointer","extensions":{"KHR_animation_pointer":{"pointer":"/nodes/1/translation"}}}})");
+  channels[0] = json_object(
+      R"({"sampler":0,"target":{"path":"pointer","extensions":{"KHR_animation_pointer":{"pointer":"/nodes/1/translation"}}}})");
   pointer.get("samplers")->if_array()->resize(1);
   animations.push_back(std::move(pointer));
   return d;
@@ -83,10 +98,14 @@ GltfDocument skinned_animated() {
   GltfDocument d = testing::skinned_elsewhere();
   const std::size_t times = d.accessors.size();
   d.accessors.push_back(testing::make_accessor(ElementType::Scalar, ComponentType::F32, {0, 1}));
-  d.accessors.push_back(testing::make_accessor(ElementType::Vec4, ComponentType::F32, {0, 0, 0, 1, 0, 0, 0.3826834323650898, 0.9238795325112867}));
-  d.root.insert("animations", json_object(R"({"a":[{"name":"bend","channels":[{"sampler":0,"target":{"node":2,"path":"rotation"}}],)"
-                                          R"("samplers":[{"input":)" + std::to_string(times) + R"(,"output":)" +
-                                          std::to_string(times + 1) + "}]}]}").get("a")->clone());
+  d.accessors.push_back(testing::make_accessor(ElementType::Vec4, ComponentType::F32,
+                                               {0, 0, 0, 1, 0, 0, 0.3826834323650898, 0.9238795325112867}));
+  d.root.insert("animations",
+                json_object(R"({"a":[{"name":"bend","channels":[{"sampler":0,"target":{"node":2,"path":"rotation"}}],)"
+                            R"("samplers":[{"input":)" +
+                            std::to_string(times) + R"(,"output":)" + std::to_string(times + 1) + "}]}]}")
+                    .get("a")
+                    ->clone());
   return d;
 }
 
@@ -120,7 +139,8 @@ std::vector<Written> write_packs(const fs::path& dir) {
   std::vector<Written> out;
   for (const Pack& pack : packs()) {
     for (Placement placement : {Placement::Row, Placement::Origin}) {
-      Written w{.file = dir / (pack.name + (placement == Placement::Row ? "-row.glb" : "-origin.glb")), .placement = placement};
+      Written w{.file = dir / (pack.name + (placement == Placement::Row ? "-row.glb" : "-origin.glb")),
+                .placement = placement};
       std::vector<NamedModel> models;
       for (const auto& [name, document] : pack.models) {
         w.models.push_back(name);
@@ -253,26 +273,37 @@ TEST(GltfPackInterop, AtlasHoldsEachMaterialsBakedTexels) {
   std::vector<std::string> uv;
   for (std::size_t mesh = 0; mesh < 3; ++mesh) {
     const JsonValue& p = d.root.get("meshes")->if_array()->at(mesh).get("primitives")->if_array()->at(0);
-    const auto values = read_accessor_elements(d.accessors.at(std::size_t(*p.get("attributes")->get("TEXCOORD_0")->if_number())));
+    const auto values =
+        read_accessor_elements(d.accessors.at(std::size_t(*p.get("attributes")->get("TEXCOORD_0")->if_number())));
     float u0 = 2, v0 = 2, u1 = -1, v1 = -1;
     for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-      u0 = std::min(u0, values[i]), u1 = std::max(u1, values[i]), v0 = std::min(v0, values[i + 1]), v1 = std::max(v1, values[i + 1]);
+      u0 = std::min(u0, values[i]), u1 = std::max(u1, values[i]), v0 = std::min(v0, values[i + 1]),
+      v1 = std::max(v1, values[i + 1]);
     }
-    uv.push_back("[" + std::to_string(u0) + "," + std::to_string(v0) + "," + std::to_string(u1) + "," + std::to_string(v1) + "]");
+    uv.push_back("[" + std::to_string(u0) + "," + std::to_string(v0) + "," + std::to_string(u1) + "," +
+                 std::to_string(v1) + "]");
   }
   const auto path = [](const fs::path& p) { return "\"" + p.string() + "\""; };
-  const std::string spec =
-      "[{\"what\":\"A base\",\"atlas\":" + path(atlases["atlas_baseColor"]) + ",\"uv\":" + uv[0] + ",\"source\":" + path(sources[0]) +
-      ",\"rgb\":[0.5,1,1],\"alpha\":1,\"opaque\":1},"
-      "{\"what\":\"A normal\",\"atlas\":" + path(atlases["atlas_normal"]) + ",\"uv\":" + uv[0] + ",\"source\":" + path(sources[1]) +
-      ",\"rgb\":[1,1,1],\"alpha\":1},"
-      "{\"what\":\"B base\",\"atlas\":" + path(atlases["atlas_baseColor"]) + ",\"uv\":" + uv[1] + ",\"source\":" + path(sources[2]) +
-      ",\"rgb\":[1,1,1],\"alpha\":1,\"opaque\":1},"
-      "{\"what\":\"B metallic\",\"atlas\":" + path(atlases["atlas_metallicRoughness"]) + ",\"uv\":" + uv[1] + ",\"texel\":[255,255,128,255]},"
-      "{\"what\":\"B flat normal\",\"atlas\":" + path(atlases["atlas_normal"]) + ",\"uv\":" + uv[1] + ",\"texel\":[128,128,255,255]},"
-      "{\"what\":\"C emissive\",\"atlas\":" + path(atlases["atlas_emissive"]) + ",\"uv\":" + uv[2] + ",\"source\":" + path(sources[3]) +
-      ",\"rgb\":[1,0.5,0],\"alpha\":1,\"opaque\":1},"
-      "{\"what\":\"C white base\",\"atlas\":" + path(atlases["atlas_baseColor"]) + ",\"uv\":" + uv[2] + ",\"texel\":[255,255,255,255]}]";
+  const std::string spec = "[{\"what\":\"A base\",\"atlas\":" + path(atlases["atlas_baseColor"]) + ",\"uv\":" + uv[0] +
+                           ",\"source\":" + path(sources[0]) +
+                           ",\"rgb\":[0.5,1,1],\"alpha\":1,\"opaque\":1},"
+                           "{\"what\":\"A normal\",\"atlas\":" +
+                           path(atlases["atlas_normal"]) + ",\"uv\":" + uv[0] + ",\"source\":" + path(sources[1]) +
+                           ",\"rgb\":[1,1,1],\"alpha\":1},"
+                           "{\"what\":\"B base\",\"atlas\":" +
+                           path(atlases["atlas_baseColor"]) + ",\"uv\":" + uv[1] + ",\"source\":" + path(sources[2]) +
+                           ",\"rgb\":[1,1,1],\"alpha\":1,\"opaque\":1},"
+                           "{\"what\":\"B metallic\",\"atlas\":" +
+                           path(atlases["atlas_metallicRoughness"]) + ",\"uv\":" + uv[1] +
+                           ",\"texel\":[255,255,128,255]},"
+                           "{\"what\":\"B flat normal\",\"atlas\":" +
+                           path(atlases["atlas_normal"]) + ",\"uv\":" + uv[1] +
+                           ",\"texel\":[128,128,255,255]},"
+                           "{\"what\":\"C emissive\",\"atlas\":" +
+                           path(atlases["atlas_emissive"]) + ",\"uv\":" + uv[2] + ",\"source\":" + path(sources[3]) +
+                           ",\"rgb\":[1,0.5,0],\"alpha\":1,\"opaque\":1},"
+                           "{\"what\":\"C white base\",\"atlas\":" +
+                           path(atlases["atlas_baseColor"]) + ",\"uv\":" + uv[2] + ",\"texel\":[255,255,255,255]}]";
   const auto output = testing::run_debian_python("gltf_pack_atlas", kAtlasScript, spec);
   ASSERT_TRUE(output) << "Debian's python3 with PIL and numpy comes with scripts/install-deps.sh";
   const auto lines = split_lines(*output);

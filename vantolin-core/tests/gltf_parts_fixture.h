@@ -36,8 +36,8 @@ class PartsModel {
       attributes += ",\"JOINTS_0\":" + add(make_accessor(ElementType::Vec4, ComponentType::U8, joints));
       attributes += ",\"WEIGHTS_0\":" + add(make_accessor(ElementType::Vec4, ComponentType::F32, weights));
     }
-    std::string primitive = "{\"attributes\":{" + attributes + "},\"indices\":" +
-                            add(make_accessor(ElementType::Scalar, ComponentType::U16, indices));
+    std::string primitive = "{\"attributes\":{" + attributes +
+                            "},\"indices\":" + add(make_accessor(ElementType::Scalar, ComponentType::U16, indices));
     if (material >= 0) primitive += ",\"material\":" + std::to_string(material);
     return "{\"primitives\":[" + primitive + "}]}";
   }
@@ -87,13 +87,15 @@ inline std::string two_materials(PartsModel& m) {
   const std::string a = m.image(250), b = m.image(20);
   return R"("materials":[{"name":"red","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}},)"
          R"({"name":"blue","pbrMetallicRoughness":{"baseColorTexture":{"index":1}}}],)"
-         R"("textures":[{"source":)" + a + R"(,"sampler":0},{"source":)" + b + R"(,"sampler":0}],"samplers":[{"magFilter":9728}])";
+         R"("textures":[{"source":)" +
+         a + R"(,"sampler":0},{"source":)" + b + R"(,"sampler":0}],"samplers":[{"magFilter":9728}])";
 }
 
 // Two top nodes: "Left", and "Right" with a child sharing Left's mesh.
 inline GltfDocument two_top_nodes() {
   PartsModel m;
-  const std::string meshes = "\"meshes\":[" + m.box_mesh(0.5, {0, 0, 0}, 0) + "," + m.box_mesh(0.3, {0, 0.2, 0}, 1) + "]";
+  const std::string meshes =
+      "\"meshes\":[" + m.box_mesh(0.5, {0, 0, 0}, 0) + "," + m.box_mesh(0.3, {0, 0.2, 0}, 1) + "]";
   return m.document(
       R"("scene":0,"scenes":[{"nodes":[0,1]}],"nodes":[{"name":"Left","mesh":0,"translation":[-2,0,0]},)"
       R"({"name":"Right","mesh":1,"translation":[2,0,0],"rotation":[0,0.3826834323650898,0,0.9238795325112867],)"
@@ -104,15 +106,17 @@ inline GltfDocument two_top_nodes() {
 // One moved, rotated and scaled node holding three parts (the last with a child of its own).
 inline GltfDocument held_parts(bool holder_placed = true) {
   PartsModel m;
-  const std::string meshes = "\"meshes\":[" + m.box_mesh(0.5, {0, 0, 0}, 0) + "," + m.box_mesh(0.25, {0.1, 0, 0}, 1) + "]";
-  const std::string placement = holder_placed
-      ? R"("translation":[1,2,3],"rotation":[0,0,0.7071067811865476,0.7071067811865476],"scale":[2,2,2],)"
-      : "";
-  return m.document(R"("scenes":[{"nodes":[0]}],"nodes":[{"name":"Holder",)" + placement +
-                    R"("children":[1,2,3]},{"name":"A","mesh":0,"translation":[1,0,0]},)"
-                    R"({"name":"B","mesh":1,"rotation":[0,0,0.7071067811865476,0.7071067811865476]},)"
-                    R"({"name":"C","mesh":0,"translation":[0,0,-1],"children":[4]},{"name":"C2","mesh":1,"translation":[0,0,2]}],)" +
-                    meshes + "," + two_materials(m));
+  const std::string meshes =
+      "\"meshes\":[" + m.box_mesh(0.5, {0, 0, 0}, 0) + "," + m.box_mesh(0.25, {0.1, 0, 0}, 1) + "]";
+  const std::string placement =
+      holder_placed ? R"("translation":[1,2,3],"rotation":[0,0,0.7071067811865476,0.7071067811865476],"scale":[2,2,2],)"
+                    : "";
+  return m.document(
+      R"("scenes":[{"nodes":[0]}],"nodes":[{"name":"Holder",)" + placement +
+      R"("children":[1,2,3]},{"name":"A","mesh":0,"translation":[1,0,0]},)"
+      R"({"name":"B","mesh":1,"rotation":[0,0,0.7071067811865476,0.7071067811865476]},)"
+      R"({"name":"C","mesh":0,"translation":[0,0,-1],"children":[4]},{"name":"C2","mesh":1,"translation":[0,0,2]}],)" +
+      meshes + "," + two_materials(m));
 }
 
 // "Body" is skinned to "Bone" and "Tip", which hang under the separate top node "Rig".
@@ -124,8 +128,8 @@ inline GltfDocument skinned_elsewhere() {
       R"("scenes":[{"nodes":[0,1,4]}],"nodes":[{"name":"Body","mesh":0,"skin":0},)"
       R"({"name":"Rig","translation":[0,1,0],"children":[2]},{"name":"Bone","translation":[0,0.5,0],"children":[3]},)"
       R"({"name":"Tip","translation":[0,1,0]},{"name":"Prop","mesh":1,"translation":[3,0,0]}],)"
-      R"("skins":[{"joints":[2,3],"skeleton":2,"inverseBindMatrices":)" + binds + "}],\"meshes\":[" + body + "," + prop +
-      "]," + two_materials(m));
+      R"("skins":[{"joints":[2,3],"skeleton":2,"inverseBindMatrices":)" +
+      binds + "}],\"meshes\":[" + body + "," + prop + "]," + two_materials(m));
 }
 
 // Three top nodes; one animation moves "Spinner" and "Slider" with a sampler each.
@@ -138,8 +142,9 @@ inline GltfDocument animated_parts() {
   return m.document(
       R"("scenes":[{"nodes":[0,1,2]}],"nodes":[{"name":"Spinner","mesh":0},{"name":"Slider","mesh":1,"translation":[0,2,0]},)"
       R"({"name":"Still","mesh":0,"translation":[3,0,0]}],)" +
-      meshes + R"(,"animations":[{"name":"move","channels":[{"sampler":0,"target":{"node":1,"path":"translation"}},)"
-               R"({"sampler":1,"target":{"node":0,"path":"rotation"}}],"samplers":[{"input":)" +
+      meshes +
+      R"(,"animations":[{"name":"move","channels":[{"sampler":0,"target":{"node":1,"path":"translation"}},)"
+      R"({"sampler":1,"target":{"node":0,"path":"rotation"}}],"samplers":[{"input":)" +
       times + ",\"output\":" + moves + "},{\"input\":" + times + ",\"output\":" + turns + "}]}]," + two_materials(m));
 }
 

@@ -102,8 +102,10 @@ TEST(GltfPrune, MarkingReachesEveryKindOfReference) {
        R"("materials":[{"extensions":{"KHR_materials_sheen":{"sheenColorTexture":{"index":0}}}}],"textures":[{"source":0}]})",
        {1}},
       {"skin of a kept node keeps joints only where kept",
-       R"({"nodes":[{"skin":0},{}],"skins":[{"joints":[0,1],"skeleton":1}]})", 0,
-       R"({"nodes":[{"skin":0}],"skins":[{"joints":[0]}]})", {}},
+       R"({"nodes":[{"skin":0},{}],"skins":[{"joints":[0,1],"skeleton":1}]})",
+       0,
+       R"({"nodes":[{"skin":0}],"skins":[{"joints":[0]}]})",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,7 +138,8 @@ TEST(GltfPrune, AnimationsKeepTheChannelsAndSamplersOfKeptNodes) {
       {R"({"channels":[{"sampler":"0","target":{"node":0}}]})", false, ""},
       {R"([1])", false, ""},
       // A sampler past the list: the channel loses it; a missing list becomes empty.
-      {R"({"channels":[{"sampler":5,"target":{"node":0}}]})", true, R"({"channels":[{"target":{"node":0}}],"samplers":[]})"},
+      {R"({"channels":[{"sampler":5,"target":{"node":0}}]})", true,
+       R"({"channels":[{"target":{"node":0}}],"samplers":[]})"},
   };
   for (const Case& c : cases) {
     auto parsed = parse_json(c.animation);
@@ -173,7 +176,8 @@ TEST(GltfPrune, PruneUnusedOfAFullyUsedDocumentChangesNoIndex) {
       R"("animations":[{"channels":[{"sampler":0,"target":{"path":"pointer"}}],"samplers":[{"input":2,"output":2}]}]})",
       1, 3);
   prune_unused(unused);
-  EXPECT_EQ(json_text(unused.root), R"({"nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})");
+  EXPECT_EQ(json_text(unused.root),
+            R"({"nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})");
   EXPECT_TRUE(unused.images.empty());
   ASSERT_EQ(unused.accessors.size(), 1u);
   EXPECT_EQ(read_accessor_f64(unused.accessors[0]), std::vector<double>{1});

@@ -244,7 +244,8 @@ TEST_P(SampleFiles, MatchGltfTransform) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GltfReadInterop, SampleFiles,
-                         ::testing::Values(SampleSet{"samples", nullptr, 8, 20, 0}, SampleSet{"copies", "copy", 30, 0, 0},
+                         ::testing::Values(SampleSet{"samples", nullptr, 8, 20, 0},
+                                           SampleSet{"copies", "copy", 30, 0, 0},
                                            SampleSet{"sparse", "sparse", 30, 0, 50}),
                          [](const ::testing::TestParamInfo<SampleSet>& info) { return std::string(info.param.name); });
 
@@ -255,8 +256,8 @@ TEST(GltfReadInterop, RefusalsOfRealFiles) {
   ASSERT_TRUE(fs::exists(gltfpack)) << "run scripts/install-deps.sh";
   const fs::path meshopt = dir / "meshopt.glb";
   ASSERT_EQ(testing::run("'" + gltfpack.string() + "' -c -i '" +
-                         (kSamples / "BoxTextured-glTF-Binary/BoxTextured.glb").string() + "' -o '" +
-                         meshopt.string() + "' >/dev/null"),
+                         (kSamples / "BoxTextured-glTF-Binary/BoxTextured.glb").string() + "' -o '" + meshopt.string() +
+                         "' >/dev/null"),
             0);
   const std::pair<fs::path, std::string> cases[] = {
       {kSamples / "BoxTextured-glTF/BoxTextured.gltf",
@@ -276,9 +277,10 @@ TEST(GltfReadInterop, DracoFilesReadThroughTheDecoder) {
   ASSERT_TRUE(fs::exists(kSamples)) << "assimp-testmodels is missing (scripts/install-deps.sh installs it)";
   const fs::path dir = testing::scratch_dir("gltf-read-draco");
   std::vector<std::array<std::string, 3>> jobs;
-  for (const char* sample : {"BoxTextured-glTF-Binary/BoxTextured.glb", "2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
-                             "simple_skin/simple_skin.gltf"}) {
-    jobs.push_back({"draco", (kSamples / sample).string(), (dir / (flat_name(kSamples / sample) + "-draco.glb")).string()});
+  for (const char* sample : {"BoxTextured-glTF-Binary/BoxTextured.glb",
+                             "2CylinderEngine-glTF-Binary/2CylinderEngine.glb", "simple_skin/simple_skin.gltf"}) {
+    jobs.push_back(
+        {"draco", (kSamples / sample).string(), (dir / (flat_name(kSamples / sample) + "-draco.glb")).string()});
   }
   const std::vector<fs::path> made = peer_make("gltf_read_draco", jobs);
   ASSERT_EQ(made.size(), jobs.size());

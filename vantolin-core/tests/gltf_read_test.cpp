@@ -81,14 +81,20 @@ TEST(GltfRead, VersionAndExtensionChecks) {
       {"array", R"({"asset":{"version":[2,"0"]}})", {}, R"(Unsupported glTF version, [2,"0"].)"},
       {"boolean", R"({"asset":{"version":true}})", {}, "Unsupported glTF version, true."},
       {"unknown required after a known one",
-       doc(R"("extensionsRequired":["KHR_texture_transform",7,"EXT_foo","EXT_bar"])"), {},
+       doc(R"("extensionsRequired":["KHR_texture_transform",7,"EXT_foo","EXT_bar"])"),
+       {},
        R"(Missing required extension, "EXT_foo".)"},
-      {"a name differing in case", doc(R"("extensionsRequired":["khr_texture_transform"])"), {},
+      {"a name differing in case",
+       doc(R"("extensionsRequired":["khr_texture_transform"])"),
+       {},
        R"(Missing required extension, "khr_texture_transform".)"},
       {"meshopt used and required",
-       doc(R"("extensionsRequired":["EXT_meshopt_compression"],"extensionsUsed":["EXT_meshopt_compression"])"), {},
+       doc(R"("extensionsRequired":["EXT_meshopt_compression"],"extensionsUsed":["EXT_meshopt_compression"])"),
+       {},
        "EXT_meshopt_compression is not supported: it keeps data in bufferViews this version does not carry."},
-      {"structural metadata used", doc(R"("extensionsUsed":["KHR_texture_transform","EXT_structural_metadata"])"), {},
+      {"structural metadata used",
+       doc(R"("extensionsUsed":["KHR_texture_transform","EXT_structural_metadata"])"),
+       {},
        "EXT_structural_metadata is not supported: it keeps data in bufferViews this version does not carry."},
   });
 }
@@ -96,15 +102,36 @@ TEST(GltfRead, VersionAndExtensionChecks) {
 TEST(GltfRead, EveryKnownExtensionMayBeRequired) {
   // The names of the table, in an order of their own, so a misspelt or misplaced entry of
   // the sorted list shows.
-  const char* names[] = {
-      "KHR_xmp_json_ld", "KHR_texture_transform", "KHR_texture_basisu", "KHR_node_visibility",
-      "KHR_mesh_quantization", "KHR_mesh_primitive_restart", "KHR_materials_volume", "KHR_materials_variants",
-      "KHR_materials_unlit", "KHR_materials_transmission", "KHR_materials_specular", "KHR_materials_sheen",
-      "KHR_materials_pbrSpecularGlossiness", "KHR_materials_iridescence", "KHR_materials_ior",
-      "KHR_materials_emissive_strength", "KHR_materials_dispersion", "KHR_materials_diffuse_transmission",
-      "KHR_materials_clearcoat", "KHR_materials_anisotropy", "KHR_lights_punctual", "KHR_draco_mesh_compression",
-      "KHR_accessor_float64", "KHR_accessor_float16", "EXT_texture_webp", "EXT_texture_avif",
-      "EXT_structural_metadata", "EXT_meshopt_compression", "EXT_mesh_features", "EXT_mesh_gpu_instancing"};
+  const char* names[] = {"KHR_xmp_json_ld",
+                         "KHR_texture_transform",
+                         "KHR_texture_basisu",
+                         "KHR_node_visibility",
+                         "KHR_mesh_quantization",
+                         "KHR_mesh_primitive_restart",
+                         "KHR_materials_volume",
+                         "KHR_materials_variants",
+                         "KHR_materials_unlit",
+                         "KHR_materials_transmission",
+                         "KHR_materials_specular",
+                         "KHR_materials_sheen",
+                         "KHR_materials_pbrSpecularGlossiness",
+                         "KHR_materials_iridescence",
+                         "KHR_materials_ior",
+                         "KHR_materials_emissive_strength",
+                         "KHR_materials_dispersion",
+                         "KHR_materials_diffuse_transmission",
+                         "KHR_materials_clearcoat",
+                         "KHR_materials_anisotropy",
+                         "KHR_lights_punctual",
+                         "KHR_draco_mesh_compression",
+                         "KHR_accessor_float64",
+                         "KHR_accessor_float16",
+                         "EXT_texture_webp",
+                         "EXT_texture_avif",
+                         "EXT_structural_metadata",
+                         "EXT_meshopt_compression",
+                         "EXT_mesh_features",
+                         "EXT_mesh_gpu_instancing"};
   for (const char* name : names) {
     auto result = read(doc(std::string(R"("extensionsRequired":[")") + name + "\"]"));
     EXPECT_TRUE(result.ok()) << name << ": " << result.error();
@@ -116,15 +143,20 @@ TEST(GltfRead, BufferAndViewChecks) {
   expect_messages({
       {"buffers not an array", doc(R"("buffers":{})"), bin, "buffers is not an array."},
       {"buffer not an object", doc(R"("buffers":[{},3])"), bin, "buffers[1] is not an object."},
-      {"separate file", doc(R"("buffers":[{"uri":"scene.bin","byteLength":4}])"), {},
+      {"separate file",
+       doc(R"("buffers":[{"uri":"scene.bin","byteLength":4}])"),
+       {},
        R"(buffer 0: "scene.bin" is a separate file; only a GLB's own buffer and data URIs can be read here.)"},
       {"uri not a string", doc(R"("buffers":[{"byteLength":4},{"uri":4}])"), bin, "buffer 1: uri is not a string."},
-      {"data URI without a comma", doc(R"("buffers":[{"uri":"data:application/octet-stream;base64"}])"), {},
+      {"data URI without a comma",
+       doc(R"("buffers":[{"uri":"data:application/octet-stream;base64"}])"),
+       {},
        "buffer 0: a data URI with no data."},
       {"view without buffer", doc(R"("buffers":[{}],"bufferViews":[{"byteLength":4}])"), bin,
        "bufferView 0: buffer 18446744073709551615 does not exist."},
-      {"view on a missing buffer", doc(R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteLength":4},{"buffer":1,"byteLength":4}])"),
-       bin, "bufferView 1: buffer 1 does not exist."},
+      {"view on a missing buffer",
+       doc(R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteLength":4},{"buffer":1,"byteLength":4}])"), bin,
+       "bufferView 1: buffer 1 does not exist."},
       {"no byteLength", doc(R"("buffers":[{}],"bufferViews":[{"buffer":0}])"), bin, "bufferView 0 has no byteLength."},
       {"negative offset", doc(R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteOffset":-4,"byteLength":4}])"), bin,
        "bufferView 0: byteOffset is not an index."},
@@ -132,9 +164,12 @@ TEST(GltfRead, BufferAndViewChecks) {
        "bufferView 0: byteLength is not an index."},
       {"buffer given as text", doc(R"("buffers":[{}],"bufferViews":[{"buffer":"0","byteLength":4}])"), bin,
        "bufferView 0: buffer is not an index."},
-      {"stride of 2^53", doc(R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteLength":4,"byteStride":9007199254740992}])"),
-       bin, "bufferView 0: byteStride is not an index."},
-      {"no BIN chunk", doc(R"("buffers":[{"byteLength":4}],"bufferViews":[{"buffer":0,"byteLength":4}])"), {},
+      {"stride of 2^53",
+       doc(R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteLength":4,"byteStride":9007199254740992}])"), bin,
+       "bufferView 0: byteStride is not an index."},
+      {"no BIN chunk",
+       doc(R"("buffers":[{"byteLength":4}],"bufferViews":[{"buffer":0,"byteLength":4}])"),
+       {},
        "bufferView 0: buffer 0 has no data (the GLB has no BIN chunk)."},
       {"past the buffer", doc(R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteOffset":30,"byteLength":4}])"), bin,
        "bufferView 0 runs past the end of buffer 0."},
@@ -146,8 +181,11 @@ TEST(GltfRead, BufferAndViewChecks) {
 
 TEST(GltfRead, AccessorChecks) {
   const Bytes bin(32, 0);
-  const std::string views = R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteLength":16},{"buffer":0,"byteLength":28,"byteStride":16}],)";
-  auto accessor = [&](std::string_view members) { return doc(views + R"("accessors":[)" + std::string(members) + "]"); };
+  const std::string views =
+      R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteLength":16},{"buffer":0,"byteLength":28,"byteStride":16}],)";
+  auto accessor = [&](std::string_view members) {
+    return doc(views + R"("accessors":[)" + std::string(members) + "]");
+  };
   expect_messages({
       {"type in lower case", accessor(R"({"type":"vec3","componentType":5126,"count":1})"), bin,
        R"(accessor 0: unknown type "vec3".)"},
@@ -172,7 +210,8 @@ TEST(GltfRead, AccessorChecks) {
        accessor(R"({"type":"VEC3","componentType":5126,"count":2,"bufferView":1,"byteOffset":9007199254740991})"), bin,
        "accessor 0 reads past the end of bufferView 1."},
       {"packed offset near 2^53",
-       accessor(R"({"type":"SCALAR","componentType":5121,"count":9007199254740991,"bufferView":0,"byteOffset":9007199254740991})"),
+       accessor(
+           R"({"type":"SCALAR","componentType":5121,"count":9007199254740991,"bufferView":0,"byteOffset":9007199254740991})"),
        bin, "accessor 0 reads past the end of buffer 0."},
   });
 }
@@ -251,19 +290,21 @@ TEST(GltfRead, SparseAccessors) {
 
 TEST(GltfRead, SparseChecks) {
   const Bytes bin(32, 0);
-  const std::string head = R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteLength":16}],"accessors":[{"type":"SCALAR","componentType":5126,"count":4,"sparse":)";
+  const std::string head =
+      R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteLength":16}],"accessors":[{"type":"SCALAR","componentType":5126,"count":4,"sparse":)";
   auto sparse = [&](std::string_view s) { return doc(head + std::string(s) + "}]"); };
   expect_messages({
       {"no count", sparse(R"({"indices":{"bufferView":0,"componentType":5121},"values":{"bufferView":0}})"), bin,
        "accessor 0: sparse has no count."},
       {"no indices object", sparse(R"({"count":1,"values":{"bufferView":0}})"), bin,
        "accessor 0: sparse: unknown indices componentType undefined."},
-      {"indices of 5124", sparse(R"({"count":1,"indices":{"bufferView":0,"componentType":5124},"values":{"bufferView":0}})"),
-       bin, "accessor 0: sparse: unknown indices componentType 5124."},
-      {"indices without a view", sparse(R"({"count":1,"indices":{"componentType":5121},"values":{"bufferView":0}})"), bin,
-       "accessor 0: sparse: indices have no bufferView."},
-      {"values without a view", sparse(R"({"count":1,"indices":{"bufferView":0,"componentType":5121},"values":[]})"), bin,
-       "accessor 0: sparse: values have no bufferView."},
+      {"indices of 5124",
+       sparse(R"({"count":1,"indices":{"bufferView":0,"componentType":5124},"values":{"bufferView":0}})"), bin,
+       "accessor 0: sparse: unknown indices componentType 5124."},
+      {"indices without a view", sparse(R"({"count":1,"indices":{"componentType":5121},"values":{"bufferView":0}})"),
+       bin, "accessor 0: sparse: indices have no bufferView."},
+      {"values without a view", sparse(R"({"count":1,"indices":{"bufferView":0,"componentType":5121},"values":[]})"),
+       bin, "accessor 0: sparse: values have no bufferView."},
       {"indices past the buffer",
        sparse(R"({"count":40,"indices":{"bufferView":0,"componentType":5121},"values":{"bufferView":0}})"), bin,
        "accessor 0: sparse indices reads past the end of buffer 0."},
@@ -315,18 +356,27 @@ TEST(GltfRead, Images) {
 TEST(GltfRead, AccessorReferences) {
   const std::string nine = R"("accessors":[)" + [] {
     std::string list;
-    for (int i = 0; i < 9; ++i) list += std::string(i ? "," : "") + R"({"type":"SCALAR","componentType":5126,"count":1})";
+    for (int i = 0; i < 9; ++i)
+      list += std::string(i ? "," : "") + R"({"type":"SCALAR","componentType":5126,"count":1})";
     return list;
   }() + "],";
   expect_messages({
-      {"indices one past the end", doc(nine + R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":9}]}])"),
-       {}, "Indices { mesh: 0, primitive: 0 } names accessor 9, which does not exist."},
+      {"indices one past the end",
+       doc(nine + R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":9}]}])"),
+       {},
+       "Indices { mesh: 0, primitive: 0 } names accessor 9, which does not exist."},
       {"only the first place counts",
-       doc(nine + R"("meshes":[{"primitives":[{"attributes":{"POSITION":-1,"NORMAL":"0"}}]}],"skins":[{"inverseBindMatrices":99}])"),
-       {}, R"(Attribute { mesh: 0, primitive: 0, semantic: "POSITION" } names accessor -1, which does not exist.)"},
-      {"text value", doc(nine + R"("animations":[{"samplers":[{"input":0,"output":"3"}]}])"), {},
+       doc(nine +
+           R"("meshes":[{"primitives":[{"attributes":{"POSITION":-1,"NORMAL":"0"}}]}],"skins":[{"inverseBindMatrices":99}])"),
+       {},
+       R"(Attribute { mesh: 0, primitive: 0, semantic: "POSITION" } names accessor -1, which does not exist.)"},
+      {"text value",
+       doc(nine + R"("animations":[{"samplers":[{"input":0,"output":"3"}]}])"),
+       {},
        R"(SamplerOutput { animation: 0, sampler: 0 } names accessor "3", which does not exist.)"},
-      {"null value", doc(R"("meshes":[{"primitives":[{"attributes":{},"targets":[{"POSITION":null}]}]}])"), {},
+      {"null value",
+       doc(R"("meshes":[{"primitives":[{"attributes":{},"targets":[{"POSITION":null}]}]}])"),
+       {},
        R"(TargetAttribute { mesh: 0, primitive: 0, target: 0, semantic: "POSITION" } names accessor null, which does not exist.)"},
   });
 }
@@ -342,8 +392,9 @@ TEST(GltfRead, TheDocument) {
                     bin);
   auto result = load_gltf(glb);
   ASSERT_TRUE(result.ok()) << result.error();
-  EXPECT_EQ(json_text(result->root),
-            R"({"asset":{"version":"2.0"},"scene":0,"meshes":[{"primitives":[{"attributes":{"TEXCOORD_0":0}}]}],"nodes":[{"mesh":0}]})");
+  EXPECT_EQ(
+      json_text(result->root),
+      R"({"asset":{"version":"2.0"},"scene":0,"meshes":[{"primitives":[{"attributes":{"TEXCOORD_0":0}}]}],"nodes":[{"mesh":0}]})");
   EXPECT_EQ(values_of(result, 0), (std::vector<double>{1.5, -2.0}));
   EXPECT_EQ(values_of(result, 1), (std::vector<double>{-2.0}));
   ASSERT_TRUE(result->buffer_members.has_value());
@@ -378,7 +429,8 @@ TEST(GltfLoad, TellsGlbFromJsonText) {
 
 TEST(GltfRead, DataBudget) {
   const Bytes bin(64, 0);
-  const std::string views = R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteLength":64},{"buffer":0,"byteLength":12,"byteStride":0}],)";
+  const std::string views =
+      R"("buffers":[{}],"bufferViews":[{"buffer":0,"byteLength":64},{"buffer":0,"byteLength":12,"byteStride":0}],)";
   struct Case {
     const char* what;
     std::string json;
@@ -397,8 +449,7 @@ TEST(GltfRead, DataBudget) {
        "accessor 0: the model's data would pass the 64 MiB this tool reads."},
       {"zeros without a view", doc(R"("accessors":[{"type":"MAT4","componentType":5130,"count":9007199254740991}])"),
        std::uint64_t{1} << 32, "accessor 0: the model's data would pass the 4 GiB this tool reads."},
-      {"sparse values",
-       doc(views + R"("accessors":[{"type":"VEC4","componentType":5126,"count":1,
+      {"sparse values", doc(views + R"("accessors":[{"type":"VEC4","componentType":5126,"count":1,
            "sparse":{"count":2,"indices":{"bufferView":0,"componentType":5121},"values":{"bufferView":0}}}])"),
        40, "accessor 0: sparse values: the model's data would pass the 40 bytes this tool reads."},
       {"image copies", doc(views + R"("images":[{"bufferView":0},{"bufferView":0}])"), 100,

@@ -76,7 +76,8 @@ inline std::string flat_name(const std::filesystem::path& sample) {
 }
 
 // Runs the make script on the jobs; answers the outputs that it wrote.
-inline std::vector<std::filesystem::path> peer_make(const std::string& name, const std::vector<std::array<std::string, 3>>& jobs) {
+inline std::vector<std::filesystem::path> peer_make(const std::string& name,
+                                                    const std::vector<std::array<std::string, 3>>& jobs) {
   std::string input = kNpm.string() + "\n";
   for (const auto& [what, in, out] : jobs) input += what + "\t" + in + "\t" + out + "\n";
   std::vector<std::filesystem::path> made;

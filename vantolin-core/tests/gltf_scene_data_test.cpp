@@ -32,8 +32,8 @@ TEST(GltfSceneData, ExtensionValueIsPresentWhenTruthy) {
     const char* value;
     bool present;
   };
-  const Case cases[] = {{"{}", true},  {"[]", true},   {"1", true},     {"-0.5", true}, {"\"x\"", true},
-                        {"true", true}, {"0", false},  {"false", false}, {"\"\"", false}, {"null", false}};
+  const Case cases[] = {{"{}", true},   {"[]", true}, {"1", true},      {"-0.5", true},  {"\"x\"", true},
+                        {"true", true}, {"0", false}, {"false", false}, {"\"\"", false}, {"null", false}};
   for (const Case& c : cases) {
     const JsonValue object = node_of(std::string(R"({"extensions": {"E": )") + c.value + "}}");
     EXPECT_EQ(extension_value(object, "E") != nullptr, c.present) << c.value;
@@ -64,7 +64,8 @@ TEST(GltfNodeTransform, MembersAndTheirFallbacks) {
       {R"({"translation": [1, 2]})", identity},
       {R"({"translation": [1, 2, "3"]})", identity},
       {R"({"rotation": [0, 0, 1], "scale": [1, 2, 3, 4]})", identity},
-      {R"({"matrix": [1,0,0,0, 0,1,0,0, 0,0,1,0, 5,6,7], "translation": [1, 2, 3]})", {{1, 2, 3}, {0, 0, 0, 1}, {1, 1, 1}}},
+      {R"({"matrix": [1,0,0,0, 0,1,0,0, 0,0,1,0, 5,6,7], "translation": [1, 2, 3]})",
+       {{1, 2, 3}, {0, 0, 0, 1}, {1, 1, 1}}},
       {R"({"matrix": {"0": 1}, "scale": [2, 2, 2]})", {{0, 0, 0}, {0, 0, 0, 1}, {2, 2, 2}}},
       {R"({"translation": [9, 9, 9], "matrix": [2,0,0,0, 0,3,0,0, 0,0,4,0, 5,6,7,1]})",
        {{5, 6, 7}, {0, 0, 0, 1}, {2, 3, 4}}},
@@ -78,14 +79,15 @@ TEST(GltfNodeTransform, MembersAndTheirFallbacks) {
   EXPECT_EQ(node_local_transform(JsonValue(3)), identity);
 
   // A non-number element counts as NaN.
-  const NodeTransform with_text = node_local_transform(node_of(R"({"matrix": [1,0,0,0, 0,1,0,0, 0,0,1,0, "x",6,7,1]})"));
+  const NodeTransform with_text =
+      node_local_transform(node_of(R"({"matrix": [1,0,0,0, 0,1,0,0, 0,0,1,0, "x",6,7,1]})"));
   EXPECT_TRUE(std::isnan(with_text.translation[0]));
   EXPECT_EQ(with_text.translation[1], 6);
   // A zero column gives a zero scale and a rotation that is not finite; no guard applies.
   const NodeTransform flat = node_local_transform(node_of(R"({"matrix": [1,0,0,0, 0,0,0,0, 0,0,1,0, 0,0,0,1]})"));
   EXPECT_EQ(flat.scale, (Triple{1, 0, 1}));
-  EXPECT_FALSE(std::isfinite(flat.rotation[0]) && std::isfinite(flat.rotation[1]) &&
-               std::isfinite(flat.rotation[2]) && std::isfinite(flat.rotation[3]));
+  EXPECT_FALSE(std::isfinite(flat.rotation[0]) && std::isfinite(flat.rotation[1]) && std::isfinite(flat.rotation[2]) &&
+               std::isfinite(flat.rotation[3]));
 }
 
 // The rotation matrix of a unit quaternion, row r column c at [3 * c + r].
@@ -151,13 +153,14 @@ sys.stdout.buffer.write(np.asarray(out, dtype='<f8').tobytes())
     const auto r = rotation_matrix(t.rotation);
     double worst = 0;
     for (int c = 0; c < 3; ++c) {
-      for (int row = 0; row < 3; ++row) worst = std::max(worst, std::fabs(r[3 * c + row] * t.scale[c] - m[4 * c + row]));
+      for (int row = 0; row < 3; ++row)
+        worst = std::max(worst, std::fabs(r[3 * c + row] * t.scale[c] - m[4 * c + row]));
       worst = std::max(worst, std::fabs(t.translation[c] - m[12 + c]));
     }
     Quat theirs;
     std::memcpy(theirs.data(), output->data() + i * 32, 32);
-    const double dot = t.rotation[0] * theirs[0] + t.rotation[1] * theirs[1] + t.rotation[2] * theirs[2] +
-                       t.rotation[3] * theirs[3];
+    const double dot =
+        t.rotation[0] * theirs[0] + t.rotation[1] * theirs[1] + t.rotation[2] * theirs[2] + t.rotation[3] * theirs[3];
     double apart = 0;
     for (int k = 0; k < 4; ++k) apart = std::max(apart, std::fabs(t.rotation[k] - (dot < 0 ? -1 : 1) * theirs[k]));
     if (worst > 1e-6 || apart > 1e-6 || (std::signbit(t.scale[0]) != (i % 3 == 0))) {
@@ -169,16 +172,16 @@ sys.stdout.buffer.write(np.asarray(out, dtype='<f8').tobytes())
 }
 
 GltfDocument instancing_document(std::string_view attributes, std::vector<Accessor> accessors) {
-  return document_of(std::string(R"({"nodes": [{"mesh": 0}, {"extensions": {"EXT_mesh_gpu_instancing": {"attributes": )") +
-                         std::string(attributes) + "}}}]}",
-                     std::move(accessors));
+  return document_of(
+      std::string(R"({"nodes": [{"mesh": 0}, {"extensions": {"EXT_mesh_gpu_instancing": {"attributes": )") +
+          std::string(attributes) + "}}}]}",
+      std::move(accessors));
 }
 
 TEST(GltfGpuInstances, CopiesFromTheInstancingAttributes) {
   const GltfDocument doc = instancing_document(
       R"({"TRANSLATION": 0, "ROTATION": 1})",
-      {make_accessor(Vec3, F32, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
-       make_accessor(Vec4, F32, {0, 0, 0, 0, 0, 0, 0, 2})});
+      {make_accessor(Vec3, F32, {1, 2, 3, 4, 5, 6, 7, 8, 9}), make_accessor(Vec4, F32, {0, 0, 0, 0, 0, 0, 0, 2})});
   auto copies = read_gpu_instances(doc, 1);
   ASSERT_TRUE(copies);
   ASSERT_EQ(copies->instances.size(), 3u);
@@ -189,9 +192,8 @@ TEST(GltfGpuInstances, CopiesFromTheInstancingAttributes) {
 
   // Normalised I16 rotations read 32767 as 1 and -32768 as -1, then the length divides.
   const GltfDocument normalized = instancing_document(
-      R"({"ROTATION": 0, "SCALE": 1})",
-      {make_accessor(Vec4, I16, {32767, 0, 0, 0, 0, -32768, 0, 0}, true),
-       make_accessor(Vec3, F32, {2, 2, 2, 3, 3, 3})});
+      R"({"ROTATION": 0, "SCALE": 1})", {make_accessor(Vec4, I16, {32767, 0, 0, 0, 0, -32768, 0, 0}, true),
+                                         make_accessor(Vec3, F32, {2, 2, 2, 3, 3, 3})});
   copies = read_gpu_instances(normalized, 1);
   ASSERT_TRUE(copies);
   ASSERT_EQ(copies->instances.size(), 2u);
@@ -201,9 +203,9 @@ TEST(GltfGpuInstances, CopiesFromTheInstancingAttributes) {
   EXPECT_EQ(copies->instances[1].scale, (Triple{3, 3, 3}));
 
   // A scale that covers only part of a copy pads it with ones; a MAT2 serves as a rotation.
-  const GltfDocument ragged = instancing_document(R"({"SCALE": 0, "ROTATION": 1})",
-                                                  {make_accessor(Vec3, F32, {2, 2, 2, 3, 3}),
-                                                   make_accessor(Mat2, F32, {0, 0, 1, 0, 0, 0, 1, 0})});
+  const GltfDocument ragged = instancing_document(
+      R"({"SCALE": 0, "ROTATION": 1})",
+      {make_accessor(Vec3, F32, {2, 2, 2, 3, 3}), make_accessor(Mat2, F32, {0, 0, 1, 0, 0, 0, 1, 0})});
   copies = read_gpu_instances(ragged, 1);
   ASSERT_TRUE(copies);
   ASSERT_EQ(copies->instances.size(), 2u);
@@ -215,18 +217,18 @@ TEST(GltfGpuInstances, CopiesFromTheInstancingAttributes) {
 TEST(GltfGpuInstances, NodesThatAreNotInstanced) {
   const std::vector<Accessor> accessors = {make_accessor(Vec4, F32, {1, 2, 3, 4}),
                                            make_accessor(Scalar, F32, {1, 2, 3})};
-  for (const char* attributes : {R"({"TRANSLATION": 0, "SCALE": 1})", R"({"TRANSLATION": 2})", R"({})",
-                                 R"({"TRANSLATION": "0"})", R"(5)"}) {
+  for (const char* attributes :
+       {R"({"TRANSLATION": 0, "SCALE": 1})", R"({"TRANSLATION": 2})", R"({})", R"({"TRANSLATION": "0"})", R"(5)"}) {
     EXPECT_FALSE(read_gpu_instances(instancing_document(attributes, accessors), 1)) << attributes;
   }
   const GltfDocument doc = instancing_document(R"({"ROTATION": 0})", accessors);
   EXPECT_FALSE(read_gpu_instances(doc, 0));  // no extension
   EXPECT_FALSE(read_gpu_instances(doc, 2));  // no such node
   EXPECT_TRUE(read_gpu_instances(doc, 1));
-  EXPECT_FALSE(read_gpu_instances(document_of(R"({"nodes": [{"extensions": {"EXT_mesh_gpu_instancing": {}}}]})",
-                                              accessors), 0));
-  EXPECT_FALSE(read_gpu_instances(document_of(R"({"nodes": [{"extensions": {"EXT_mesh_gpu_instancing": 0}}]})",
-                                              accessors), 0));
+  EXPECT_FALSE(
+      read_gpu_instances(document_of(R"({"nodes": [{"extensions": {"EXT_mesh_gpu_instancing": {}}}]})", accessors), 0));
+  EXPECT_FALSE(
+      read_gpu_instances(document_of(R"({"nodes": [{"extensions": {"EXT_mesh_gpu_instancing": 0}}]})", accessors), 0));
 
   // The attribute reader itself: the width must match the element type exactly.
   const JsonValue attributes = node_of(R"({"A": 0, "B": 1})");
@@ -292,8 +294,8 @@ TEST(GltfTriangleList, IndexValuesConvertAsUint32) {
   EXPECT_EQ(triangles(doc, R"({"attributes": {"POSITION": 0}, "indices": 1})"),
             (List{1, 4294967295u, 2, 0, 0, 7, 1, 1, 1}));
   // The first component of each element of a wider index accessor.
-  GltfDocument wide = document_of("{}", {make_accessor(Vec3, F32, std::vector<double>(9, 0.0)),
-                                         make_accessor(Vec2, U8, {1, 9, 2, 9, 3, 9, 4})});
+  GltfDocument wide = document_of(
+      "{}", {make_accessor(Vec3, F32, std::vector<double>(9, 0.0)), make_accessor(Vec2, U8, {1, 9, 2, 9, 3, 9, 4})});
   EXPECT_EQ(triangles(wide, R"({"attributes": {"POSITION": 0}, "indices": 1})"), (List{1, 2, 3}));
 }
 
@@ -304,14 +306,19 @@ TEST(GltfTextureSource, ImageFormatExtensionsOverrideTheSource) {
   };
   const Case cases[] = {
       {R"({"textures": [{"source": 0, "extensions": {"EXT_texture_webp": {"source": 1}}}],
-           "extensionsUsed": ["EXT_texture_webp"]})", 1},
+           "extensionsUsed": ["EXT_texture_webp"]})",
+       1},
       {R"({"textures": [{"source": 0, "extensions": {"EXT_texture_webp": {"source": 1}}}]})", 0},
       {R"({"textures": [{"source": 0, "extensions": {"EXT_texture_webp": {"source": 1}, "KHR_texture_basisu": {}}}],
-           "extensionsUsed": ["KHR_texture_basisu", "EXT_texture_webp"]})", std::nullopt},
+           "extensionsUsed": ["KHR_texture_basisu", "EXT_texture_webp"]})",
+       std::nullopt},
       {R"({"textures": [{"source": 0, "extensions": {"EXT_texture_avif": {"source": 0}, "EXT_texture_webp": {"source": 1}}}],
-           "extensionsUsed": ["EXT_texture_avif", "EXT_texture_webp"]})", 1},
-      {R"({"textures": [{"source": 1, "extensions": {"EXT_texture_webp": 0}}], "extensionsUsed": ["EXT_texture_webp"]})", 1},
-      {R"({"textures": [{"extensions": {"EXT_texture_webp": {"source": 1}}}], "extensionsUsed": ["EXT_texture_webp"]})", 1},
+           "extensionsUsed": ["EXT_texture_avif", "EXT_texture_webp"]})",
+       1},
+      {R"({"textures": [{"source": 1, "extensions": {"EXT_texture_webp": 0}}], "extensionsUsed": ["EXT_texture_webp"]})",
+       1},
+      {R"({"textures": [{"extensions": {"EXT_texture_webp": {"source": 1}}}], "extensionsUsed": ["EXT_texture_webp"]})",
+       1},
       {R"({"textures": [{"source": 1, "extensions": {"EXT_texture_webp": []}}], "extensionsUsed": ["EXT_texture_webp"]})",
        std::nullopt},
       {R"({"textures": [{"source": 2}]})", std::nullopt},  // as many images as the source

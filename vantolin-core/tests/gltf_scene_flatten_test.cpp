@@ -50,7 +50,8 @@ TEST(SceneFlatten, TheWalkIsAPreOrderOverTheLastParentsChildren) {
       {"a fractional scene is scene 0",
        R"({"scene": 1.5, "scenes": [{"nodes": [0]}, {"nodes": [1]}], "nodes": [{"name": "a"}, {"name": "b"}]})",
        {"a<-"}},
-      {"scene 1", R"({"scene": 1, "scenes": [{"nodes": [0]}, {"nodes": [1]}], "nodes": [{"name": "a"}, {"name": "b"}]})",
+      {"scene 1",
+       R"({"scene": 1, "scenes": [{"nodes": [0]}, {"nodes": [1]}], "nodes": [{"name": "a"}, {"name": "b"}]})",
        {"b<-"}},
       {"a root listed twice comes twice with its subtree",
        R"({"scenes": [{"nodes": [1, 0, 1]}], "nodes": [{"name": "a"}, {"name": "b", "children": [2]}, {"name": "c"}]})",
@@ -68,7 +69,8 @@ TEST(SceneFlatten, TheWalkIsAPreOrderOverTheLastParentsChildren) {
            {"name": "c"}]})",
        {"a<-", "c<0", "b<0"}},
       {"a root that is its own child",
-       R"({"scenes": [{"nodes": [0]}], "nodes": [{"name": "a", "children": [0]}]})", {"a<-"}},
+       R"({"scenes": [{"nodes": [0]}], "nodes": [{"name": "a", "children": [0]}]})",
+       {"a<-"}},
       {"a node that claims itself from its parent",
        R"({"scenes": [{"nodes": [0]}], "nodes": [{"name": "a", "children": [1]}, {"name": "b", "children": [1]}]})",
        {"a<-"}},
@@ -84,7 +86,8 @@ TEST(SceneFlatten, TheWalkIsAPreOrderOverTheLastParentsChildren) {
 }
 
 TEST(SceneFlatten, KindsAndInstanceCopies) {
-  GltfDocument document = document_of(R"({
+  GltfDocument document =
+      document_of(R"({
     "extensionsUsed": ["EXT_mesh_gpu_instancing"],
     "scenes": [{"nodes": [0, 1, 2, 3, 4, 5]}],
     "meshes": [{"primitives": []}], "cameras": [{}], "skins": [{}],
@@ -97,8 +100,8 @@ TEST(SceneFlatten, KindsAndInstanceCopies) {
       {"mesh": 0, "extensions": {"EXT_mesh_gpu_instancing": {"attributes": {"TRANSLATION": 0}}}},
       {"name": "Tree", "mesh": 0, "camera": 0, "skin": 0,
        "extensions": {"EXT_mesh_gpu_instancing": {"attributes": {"TRANSLATION": 1, "SCALE": 0}}}}]})",
-                                      {make_accessor(ElementType::Vec3, ComponentType::F32, {1, 0, 0, 2, 0, 0, 3, 0, 0}),
-                                       make_accessor(ElementType::Vec3, ComponentType::F32, {5, 5, 5})});
+                  {make_accessor(ElementType::Vec3, ComponentType::F32, {1, 0, 0, 2, 0, 0, 3, 0, 0}),
+                   make_accessor(ElementType::Vec3, ComponentType::F32, {5, 5, 5})});
   auto flat = flatten_gltf_scene(document);
   ASSERT_TRUE(flat.ok());
   struct Want {
@@ -108,12 +111,11 @@ TEST(SceneFlatten, KindsAndInstanceCopies) {
     NodeKind kind;
   };
   const std::vector<Want> want = {
-      {"plain", {}, 0, NodeKind::Mesh},      {"", {}, 0, NodeKind::Mesh},
-      {"", {}, {}, NodeKind::Camera},        {"", {}, {}, NodeKind::Empty},  // lights are not listed as used
-      {"", {}, {}, NodeKind::Empty},         {"node_4.001", 4, 0, NodeKind::Mesh},
-      {"node_4.002", 4, 0, NodeKind::Mesh},  {"node_4.003", 4, 0, NodeKind::Mesh},
-      {"Tree", {}, {}, NodeKind::Camera},    {"Tree.001", 8, 0, NodeKind::Mesh},
-      {"Tree.002", 8, 0, NodeKind::Mesh},    {"Tree.003", 8, 0, NodeKind::Mesh},
+      {"plain", {}, 0, NodeKind::Mesh},     {"", {}, 0, NodeKind::Mesh},          {"", {}, {}, NodeKind::Camera},
+      {"", {}, {}, NodeKind::Empty},  // lights are not listed as used
+      {"", {}, {}, NodeKind::Empty},        {"node_4.001", 4, 0, NodeKind::Mesh}, {"node_4.002", 4, 0, NodeKind::Mesh},
+      {"node_4.003", 4, 0, NodeKind::Mesh}, {"Tree", {}, {}, NodeKind::Camera},   {"Tree.001", 8, 0, NodeKind::Mesh},
+      {"Tree.002", 8, 0, NodeKind::Mesh},   {"Tree.003", 8, 0, NodeKind::Mesh},
   };
   ASSERT_EQ(flat->nodes.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -157,7 +159,8 @@ TEST(SceneFlatten, CopyNumbersHaveAtLeastThreeDigits) {
 
 TEST(SceneFlatten, MeshesCarryTrianglePrimitivesAndCountTheRest) {
   const double nan = std::nan("");
-  GltfDocument document = document_of(R"({
+  GltfDocument document =
+      document_of(R"({
     "scenes": [{"nodes": [0, 0]}], "nodes": [{"mesh": 0, "skin": 0}], "skins": [{}],
     "animations": [{}, {}],
     "materials": [{}],
@@ -169,10 +172,10 @@ TEST(SceneFlatten, MeshesCarryTrianglePrimitivesAndCountTheRest) {
        "targets": [{"POSITION": 0}]},
       {"attributes": {"POSITION": 0, "NORMAL": 0, "COLOR_0": 2}, "material": 1, "indices": 3}]},
       3]})",
-                                      {make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0, 1, 0, 0, 0, 1, 0}),
-                                       make_accessor(ElementType::Vec3, ComponentType::F32, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
-                                       make_accessor(ElementType::Vec2, ComponentType::F32, {1, 2, 3, 4}),
-                                       make_accessor(ElementType::Scalar, ComponentType::U16, {2, 1, 0})});
+                  {make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0, 1, 0, 0, 0, 1, 0}),
+                   make_accessor(ElementType::Vec3, ComponentType::F32, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                   make_accessor(ElementType::Vec2, ComponentType::F32, {1, 2, 3, 4}),
+                   make_accessor(ElementType::Scalar, ComponentType::U16, {2, 1, 0})});
   auto flat = flatten_gltf_scene(document);
   ASSERT_TRUE(flat.ok());
   ASSERT_EQ(flat->meshes.size(), 2u);
@@ -208,12 +211,12 @@ TEST(SceneFlatten, MeshesCarryTrianglePrimitivesAndCountTheRest) {
     }
   }
 
-  EXPECT_EQ(flat->warnings,
-            (std::vector<std::string>{
-                "2 skinned mesh node(s) come out static, in their bind pose — skeletons are not carried",
-                "2 animation(s) are not carried",
-                "2 point or line primitive(s) are not carried — a bundle holds surfaces",
-                "1 primitive(s) have morph targets, which are not carried"}));
+  EXPECT_EQ(
+      flat->warnings,
+      (std::vector<std::string>{
+          "2 skinned mesh node(s) come out static, in their bind pose — skeletons are not carried",
+          "2 animation(s) are not carried", "2 point or line primitive(s) are not carried — a bundle holds surfaces",
+          "1 primitive(s) have morph targets, which are not carried"}));
 }
 
 TEST(SceneFlatten, MaterialsAreReducedAndTheirMapsCounted) {
@@ -268,9 +271,10 @@ TEST(SceneFlatten, MaterialsAreReducedAndTheirMapsCounted) {
 }
 
 TEST(SceneFlatten, TheViewRefersToTheScenesArrays) {
-  GltfDocument document = document_of(R"({"scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0, "scale": [2, 2, 2]}],
+  GltfDocument document =
+      document_of(R"({"scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0, "scale": [2, 2, 2]}],
       "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 0}}]}]})",
-                                      {make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0, 1, 0, 0, 0, 1, 0})});
+                  {make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0, 1, 0, 0, 0, 1, 0})});
   auto flat = flatten_gltf_scene(document);
   ASSERT_TRUE(flat.ok());
   const FlatSceneView view = flat_scene_view(*flat);
@@ -287,7 +291,8 @@ TEST(SceneFlatten, TheViewRefersToTheScenesArrays) {
 TEST(SceneFlatten, AWalkLargerThanTheLimitStopsBeforeMakingIt) {
   // Node 0 holds a chain of 9 below it; the scene lists it 3 times: 30 records.
   std::string nodes;
-  for (int i = 0; i < 10; ++i) nodes += (i ? "," : "") + std::string(R"({"children": [)") + (i < 9 ? std::to_string(i + 1) : "") + "]}";
+  for (int i = 0; i < 10; ++i)
+    nodes += (i ? "," : "") + std::string(R"({"children": [)") + (i < 9 ? std::to_string(i + 1) : "") + "]}";
   const GltfDocument document = document_of(R"({"scenes": [{"nodes": [0, 0, 0]}], "nodes": [)" + nodes + "]}");
   EXPECT_EQ(flatten_gltf_scene(document, 30)->nodes.size(), 30u);
   auto over = flatten_gltf_scene(document, 29);

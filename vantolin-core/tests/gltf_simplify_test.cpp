@@ -43,8 +43,7 @@ std::vector<Accessor> grid_accessors(std::uint32_t side, ComponentType index_typ
 // The x coordinate of each corner of the primitive's index list.
 std::vector<double> corner_x(const GltfDocument& d, std::uint64_t p = 0) {
   const auto indices = values_of(d, member_index(primitive(d, 0, p), "indices"));
-  const auto positions =
-      values_of(d, *primitive_attribute_index(primitive(d, 0, p), "POSITION"));
+  const auto positions = values_of(d, *primitive_attribute_index(primitive(d, 0, p), "POSITION"));
   std::vector<double> out;
   for (double i : indices) out.push_back(positions.at(3 * static_cast<std::size_t>(i)));
   return out;
@@ -52,8 +51,8 @@ std::vector<double> corner_x(const GltfDocument& d, std::uint64_t p = 0) {
 
 TEST(GltfSimplify, PrimitiveRestartIsRefusedOnlyWhenUsed) {
   const std::string mesh = R"("meshes":[{"primitives":[{"attributes":{"POSITION":1},"indices":0}]}])";
-  GltfDocument used = document_of(R"({"extensionsUsed":["KHR_mesh_primitive_restart"],)" + mesh + "}",
-                                  grid_accessors(4));
+  GltfDocument used =
+      document_of(R"({"extensionsUsed":["KHR_mesh_primitive_restart"],)" + mesh + "}", grid_accessors(4));
   const std::string before = json_text(used.root);
   auto result = simplify_primitives(used, {});
   ASSERT_FALSE(result.ok());
@@ -102,11 +101,10 @@ TEST(GltfSimplify, StripsAndFansBecomeTriangleLists) {
   };
   for (const Case& c : cases) {
     const std::string indices = c.indexed ? R"(,"indices":1)" : "";
-    GltfDocument d = document_of(
-        R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"mode":)" + std::to_string(c.mode) + indices +
-            "}]}]}",
-        {make_accessor(ElementType::Vec3, ComponentType::F32, positions),
-         make_accessor(ElementType::Scalar, ComponentType::U8, {0, 1, 2, 3, 4})});
+    GltfDocument d = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"mode":)" +
+                                     std::to_string(c.mode) + indices + "}]}]}",
+                                 {make_accessor(ElementType::Vec3, ComponentType::F32, positions),
+                                  make_accessor(ElementType::Scalar, ComponentType::U8, {0, 1, 2, 3, 4})});
     ASSERT_TRUE(simplify_primitives(d, {.ratio = 1}).ok());
     EXPECT_EQ(json_index_value(primitive(d).get("mode")), 4u);
     EXPECT_EQ(corner_x(d), c.corners) << c.mode << " " << c.indexed;
@@ -115,11 +113,10 @@ TEST(GltfSimplify, StripsAndFansBecomeTriangleLists) {
 
 TEST(GltfSimplify, SharedStripIndicesAreCopiedNotChanged) {
   const std::vector<double> positions = {0, 0, 0, 10, 0, 1, 20, 1, 0, 30, 1, 1};
-  GltfDocument d = document_of(
-      R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"mode":5},)"
-      R"({"attributes":{"POSITION":0},"indices":1,"mode":1}]}]})",
-      {make_accessor(ElementType::Vec3, ComponentType::F32, positions),
-       make_accessor(ElementType::Scalar, ComponentType::U16, {0, 1, 2, 3})});
+  GltfDocument d = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"mode":5},)"
+                               R"({"attributes":{"POSITION":0},"indices":1,"mode":1}]}]})",
+                               {make_accessor(ElementType::Vec3, ComponentType::F32, positions),
+                                make_accessor(ElementType::Scalar, ComponentType::U16, {0, 1, 2, 3})});
   ASSERT_TRUE(simplify_primitives(d, {.ratio = 1}).ok());
   EXPECT_EQ(corner_x(d, 0), (std::vector<double>{0, 10, 20, 20, 10, 30}));
   EXPECT_EQ(values_of(d, member_index(primitive(d, 0, 1), "indices")), (std::vector<double>{0, 1, 2, 3}));
@@ -138,15 +135,15 @@ TEST(GltfSimplify, TargetOutsideTheIndicesAndBadErrorsFailWithTheAssertion) {
       {{.ratio = 0.5, .error = -1}, "Assertion failed: target_error >= 0"},
   };
   for (const Case& c : cases) {
-    GltfDocument d = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1},"indices":0}]}]})",
-                                 grid_accessors(4));
+    GltfDocument d =
+        document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1},"indices":0}]}]})", grid_accessors(4));
     auto result = simplify_primitives(d, c.options);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), c.message);
   }
   // On 6 indices the ratio 1.2 asks for floor(7.2 / 3) · 3 = 6, which is allowed.
-  GltfDocument quad = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1},"indices":0}]}]})",
-                                  grid_accessors(2));
+  GltfDocument quad =
+      document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1},"indices":0}]}]})", grid_accessors(2));
   EXPECT_TRUE(simplify_primitives(quad, {.ratio = 1.2}).ok());
   // A triangle list whose count is no multiple of 3, and positions that are not whole vectors.
   GltfDocument odd = document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}]})",
@@ -218,10 +215,10 @@ TEST(GltfSimplify, EveryVertexStreamFollowsThePositions) {
   accessors.push_back(make_accessor(ElementType::Vec3, ComponentType::F32, morph));
   accessors.push_back(make_accessor(ElementType::Vec4, ComponentType::U8, joints));
   accessors.push_back(make_accessor(ElementType::Vec4, ComponentType::F32, weights));
-  GltfDocument d = document_of(
-      R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":2,"JOINTS_0":4,"WEIGHTS_0":5},)"
-      R"("indices":0,"targets":[{"POSITION":3}]}]}]})",
-      accessors);
+  GltfDocument d =
+      document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":2,"JOINTS_0":4,"WEIGHTS_0":5},)"
+                  R"("indices":0,"targets":[{"POSITION":3}]}]}]})",
+                  accessors);
   ASSERT_TRUE(simplify_primitives(d, {.ratio = 0.5, .error = 0.05}).ok());
   const JsonObject& p = primitive(d);
   const std::uint64_t kept = d.accessors.at(*primitive_attribute_index(p, "POSITION")).element_count();

@@ -86,7 +86,8 @@ TEST(SlotImages, TargetingSomeUsersSplitsTheMaterialOff) {
   // An unnamed material gives its copy the name "material (...)".
   GltfDocument unnamed = car(R"({"meshes": [{"primitives": [
       {"attributes": {"TEXCOORD_0": 0}, "material": 0}, {"attributes": {"TEXCOORD_0": 0}, "material": 0}]}],
-      "materials": [{"name": ""}]})", 0);
+      "materials": [{"name": ""}]})",
+                             0);
   replace_slot_images(unnamed, std::span(&slot, 1));
   EXPECT_EQ(json_text((*unnamed.root.get("materials")->if_array())[1].if_object()->get("name")[0]),
             "\"material (paint)\"");
@@ -97,7 +98,8 @@ TEST(SlotImages, UsersAreCountedByTheirPositionInPrimitives) {
   // a non-object element ahead of them.
   GltfDocument document = car(R"({"meshes": [{"primitives": [5,
       {"attributes": {"TEXCOORD_0": 0}, "material": 1}, {"attributes": {"TEXCOORD_0": 0}, "material": 0},
-      {"attributes": {"TEXCOORD_0": 0}, "material": 0}]}], "materials": [{"name": "Body"}, {"name": "Trim"}]})", 0);
+      {"attributes": {"TEXCOORD_0": 0}, "material": 0}]}], "materials": [{"name": "Body"}, {"name": "Trim"}]})",
+                              0);
   const SlotImage slot = paint({{0, 1}, {0, 2}});
   replace_slot_images(document, std::span(&slot, 1));
   EXPECT_EQ(material_of(document, 0, 1), 1u);
@@ -110,7 +112,8 @@ TEST(SlotImages, UsersAreCountedByTheirPositionInPrimitives) {
 
 TEST(SlotImages, UnusableTargetsAreNamedAndASlotWithoutTargetsAddsNothing) {
   GltfDocument document = car(R"({"meshes": [{"name": "Car", "primitives": [{"attributes": {"POSITION": 0}}]},
-      {"name": "", "primitives": [5]}, {"primitives": [{"attributes": {"TEXCOORD_0": "0"}}]}, {}]})", 1);
+      {"name": "", "primitives": [5]}, {"primitives": [{"attributes": {"TEXCOORD_0": "0"}}]}, {}]})",
+                              1);
   const std::string before = json_text(document.root);
   const SlotImage slot = paint({{7, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 4}});
   const auto result = replace_slot_images(document, std::span(&slot, 1));
@@ -130,7 +133,8 @@ TEST(SlotImages, UnusableTargetsAreNamedAndASlotWithoutTargetsAddsNothing) {
 TEST(SlotImages, PrimitivesWithoutAUsableMaterialShareOneNewMaterial) {
   GltfDocument document = car(R"({"meshes": [{"primitives": [
       {"attributes": {"TEXCOORD_0": 0}}, {"attributes": {"TEXCOORD_0": 0}, "material": 4},
-      {"attributes": {"TEXCOORD_0": 0}, "material": 0}]}], "materials": [7]})", 0);
+      {"attributes": {"TEXCOORD_0": 0}, "material": 0}]}], "materials": [7]})",
+                              0);
   const SlotImage slot = paint({{0, 0}, {0, 1}, {0, 2}}, "");
   replace_slot_images(document, std::span(&slot, 1));
   EXPECT_EQ(materials_textures_samplers(document),
@@ -159,7 +163,8 @@ TEST(SlotImages, TheOldTexturesSamplerComesFirstThenAPlainOne) {
     GltfDocument document = car(std::string(R"({"meshes": [{"primitives": [{"attributes": {"TEXCOORD_0": 0},
         "material": 0}]}], "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}},
         {"normalTexture": {"index": 1}}],
-        "textures": [)") + c.old_texture + R"(, {"source": 0}], "samplers": )" + c.samplers + "}",
+        "textures": [)") + c.old_texture +
+                                    R"(, {"source": 0}], "samplers": )" + c.samplers + "}",
                                 1);
     const SlotImage slot = paint({{0, 0}});
     replace_slot_images(document, std::span(&slot, 1));

@@ -70,8 +70,8 @@ TEST(GltfSplitInterop, PartsValidate) {
       auto parts = split_gltf_parts(model.document, {.reset_transform = reset});
       ASSERT_TRUE(parts.ok()) << model.name << ": " << parts.error();
       for (std::size_t k = 0; k < parts->size(); ++k) {
-        files.push_back(write_glb_file(
-            dir / (model.name + (reset ? "-reset-" : "-part-") + std::to_string(k) + ".glb"), (*parts)[k].document));
+        files.push_back(write_glb_file(dir / (model.name + (reset ? "-reset-" : "-part-") + std::to_string(k) + ".glb"),
+                                       (*parts)[k].document));
       }
     }
   }

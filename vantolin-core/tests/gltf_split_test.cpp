@@ -25,7 +25,9 @@ TEST(GltfSplit, PartNodes) {
   };
   const Case cases[] = {
       {"two top nodes", R"({"scenes":[{"nodes":[0,1]}],"nodes":[{},{}]})", {0, 1}},
-      {"holder's children", R"({"scenes":[{"nodes":[0]}],"nodes":[{"children":[3,"x",1,2]},{},{},{"children":[1]}]})", {3, 1, 2}},
+      {"holder's children",
+       R"({"scenes":[{"nodes":[0]}],"nodes":[{"children":[3,"x",1,2]},{},{},{"children":[1]}]})",
+       {3, 1, 2}},
       {"children not looked into further", R"({"nodes":[{"children":[1,2]},{"children":[3,4]},{},{},{}]})", {1, 2}},
       {"holder with a mesh", R"({"nodes":[{"mesh":0,"children":[1,2]},{},{}]})", {0}},
       {"holder with a null mesh", R"({"nodes":[{"mesh":null,"children":[1,2]},{},{}]})", {0}},
@@ -72,7 +74,8 @@ TEST(GltfSplit, RefusesLoopsAndBadReferences) {
   const Case cases[] = {
       {R"({"scenes":[{"nodes":[5]}],"nodes":[{},{}]})", "The model's scene names node 5, but it has 2 nodes."},
       {R"({"scenes":[{"nodes":[0,5]}],"nodes":[{},{}]})", "The model's scene names node 5, but it has 2 nodes."},
-      {R"({"scenes":[{"nodes":[0,1]}],"nodes":[{"children":[7]},{}]})", "Node 0 names child 7, but the model has 2 nodes."},
+      {R"({"scenes":[{"nodes":[0,1]}],"nodes":[{"children":[7]},{}]})",
+       "Node 0 names child 7, but the model has 2 nodes."},
       {R"({"scenes":[{"nodes":[0,1]}],"nodes":[{},{"children":[0,0]}]})",
        "Node 1 lists node 0 twice among its children."},
       {R"({"scenes":[{"nodes":[0,1]}],"nodes":[{"children":[0,0]},{}]})",
@@ -145,7 +148,8 @@ TEST(GltfSplit, HeldPartsStandWhereTheyStood) {
     ASSERT_EQ(m.size(), 16u);
     for (std::size_t i = 0; i < 16; ++i) EXPECT_NEAR(*m[i].if_number(), *expect[i].if_number(), 1e-12) << i;
   }
-  EXPECT_EQ(json_text((*parts)[0].document.root.get("nodes")->if_array()->at(0)), R"({"name":"A","mesh":0,"translation":[1,0,0]})");
+  EXPECT_EQ(json_text((*parts)[0].document.root.get("nodes")->if_array()->at(0)),
+            R"({"name":"A","mesh":0,"translation":[1,0,0]})");
   EXPECT_EQ(json_text(*(*parts)[2].document.root.get("nodes")->if_array()->at(0).get("children")), "[1]");
 
   auto reset = split_gltf_parts(testing::held_parts(), {.reset_transform = true});
@@ -153,7 +157,8 @@ TEST(GltfSplit, HeldPartsStandWhereTheyStood) {
   for (const ModelPart& part : *reset) {
     EXPECT_EQ(scenes_text(part.document), R"([{"nodes":[0]}])") << part.name;
     const JsonValue& top = part.document.root.get("nodes")->if_array()->at(0);
-    for (const char* key : {"matrix", "translation", "rotation", "scale"}) EXPECT_FALSE(top.get(key)) << part.name << key;
+    for (const char* key : {"matrix", "translation", "rotation", "scale"})
+      EXPECT_FALSE(top.get(key)) << part.name << key;
   }
   // The child of a reset part keeps its own placement.
   EXPECT_EQ(json_text(*(*reset)[2].document.root.get("nodes")->if_array()->at(1).get("translation")), "[0,0,2]");
@@ -174,9 +179,10 @@ TEST(GltfSplit, SkinnedPartKeepsItsSkeleton) {
     ASSERT_EQ(parts->size(), 3u);
     const GltfDocument& body = (*parts)[0].document;
     // Body, Bone, Tip, and the parent node carrying Rig's placement to the skeleton.
-    EXPECT_EQ(nodes_text(body),
-              R"([{"name":"Body","mesh":0,"skin":0},{"name":"Bone","translation":[0,0.5,0],"children":[2]},)"
-              R"({"name":"Tip","translation":[0,1,0]},{"name":"Bone parent","matrix":[1,0,0,0,0,1,0,0,0,0,1,0,0,1,0,1],"children":[1]}])");
+    EXPECT_EQ(
+        nodes_text(body),
+        R"([{"name":"Body","mesh":0,"skin":0},{"name":"Bone","translation":[0,0.5,0],"children":[2]},)"
+        R"({"name":"Tip","translation":[0,1,0]},{"name":"Bone parent","matrix":[1,0,0,0,0,1,0,0,0,0,1,0,0,1,0,1],"children":[1]}])");
     EXPECT_EQ(scenes_text(body), R"([{"nodes":[0,3]}])");
     EXPECT_EQ(json_text(*body.root.get("skins")), R"([{"joints":[1,2],"skeleton":1,"inverseBindMatrices":5}])");
     EXPECT_EQ(body.accessors.size(), 6u);
@@ -222,14 +228,15 @@ TEST(GltfSplit, DroppedCamerasAndLights) {
   EXPECT_EQ(json_text((*kept)[0].document.root),
             R"({"nodes":[{"name":"a","camera":0}],"cameras":[{"type":"perspective"}],)"
             R"("extensions":{},"scenes":[{"nodes":[0]}],"scene":0})");
-  EXPECT_EQ(json_text((*kept)[1].document.root),
-            R"({"extensionsUsed":["KHR_lights_punctual"],"nodes":[{"name":"b","extensions":{"KHR_lights_punctual":{"light":0}}}],)"
-            R"("extensions":{"KHR_lights_punctual":{"lights":[{"type":"point"}]}},"scenes":[{"nodes":[0]}],"scene":0})");
+  EXPECT_EQ(
+      json_text((*kept)[1].document.root),
+      R"({"extensionsUsed":["KHR_lights_punctual"],"nodes":[{"name":"b","extensions":{"KHR_lights_punctual":{"light":0}}}],)"
+      R"("extensions":{"KHR_lights_punctual":{"lights":[{"type":"point"}]}},"scenes":[{"nodes":[0]}],"scene":0})");
   auto dropped = split_gltf_parts(model, {.drop_cameras = true, .drop_lights = true});
   ASSERT_TRUE(dropped.ok());
   for (const ModelPart& part : *dropped) {
-    EXPECT_EQ(json_text(part.document.root), "{\"nodes\":[{\"name\":\"" + part.name +
-                                                 R"("}],"scenes":[{"nodes":[0]}],"scene":0})");
+    EXPECT_EQ(json_text(part.document.root),
+              "{\"nodes\":[{\"name\":\"" + part.name + R"("}],"scenes":[{"nodes":[0]}],"scene":0})");
   }
 }
 

@@ -23,7 +23,8 @@ Accessor positions(std::size_t vertices) {
 }
 
 TEST(GltfUvs, ReadingKeepsTrianglePrimitivesWithUvsAndCountsTheRest) {
-  GltfDocument document = document_of(R"({
+  GltfDocument document = document_of(
+      R"({
     "materials": [{"name": "paint", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}, {}, 4],
     "textures": [{"source": 0}],
     "meshes": [
@@ -36,11 +37,9 @@ TEST(GltfUvs, ReadingKeepsTrianglePrimitivesWithUvsAndCountsTheRest) {
         {"attributes": {"POSITION": 0, "TEXCOORD_0": 9}},
         {"attributes": {"POSITION": 0, "TEXCOORD_0": 2}, "material": 3}]},
       {"name": 5, "primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "material": 1.5}]}]})",
-                                      {positions(3),
-                                       make_accessor(ElementType::Vec2, ComponentType::U16, {0, 65535, 32768, 0, 65535, 65535},
-                                                     true),
-                                       make_accessor(ElementType::Scalar, ComponentType::F32, {0.5, 0.25, 1}),
-                                       make_accessor(ElementType::Scalar, ComponentType::U8, {2, 1, 0})});
+      {positions(3), make_accessor(ElementType::Vec2, ComponentType::U16, {0, 65535, 32768, 0, 65535, 65535}, true),
+       make_accessor(ElementType::Scalar, ComponentType::F32, {0.5, 0.25, 1}),
+       make_accessor(ElementType::Scalar, ComponentType::U8, {2, 1, 0})});
   document.images.resize(1);
   const GlbUvs uvs = read_glb_uvs(document);
   ASSERT_EQ(uvs.primitives.size(), 3u);
@@ -63,10 +62,11 @@ TEST(GltfUvs, ReadingKeepsTrianglePrimitivesWithUvsAndCountsTheRest) {
   EXPECT_EQ(uvs.primitives[2].mesh_name, "");
   EXPECT_FALSE(uvs.primitives[2].material);
 
-  EXPECT_EQ(uvs.warnings, (std::vector<std::string>{
-                              "2 primitive(s) have no TEXCOORD_0 and are not shown",
-                              "1 point or line primitive(s) have no faces to unwrap and are not shown",
-                              "1 primitive(s) have morph targets that move UVs; the editor shows and edits the base UVs"}));
+  EXPECT_EQ(uvs.warnings,
+            (std::vector<std::string>{
+                "2 primitive(s) have no TEXCOORD_0 and are not shown",
+                "1 point or line primitive(s) have no faces to unwrap and are not shown",
+                "1 primitive(s) have morph targets that move UVs; the editor shows and edits the base UVs"}));
   ASSERT_EQ(uvs.materials.size(), 3u);
   EXPECT_EQ(uvs.materials[0].name, "paint");
   EXPECT_EQ(uvs.materials[0].base_color_image, 0u);
@@ -88,8 +88,12 @@ TEST(GltfUvs, AModelOfLinesAloneGivesNoPrimitives) {
 std::vector<UvPrimitive> three_primitives() {
   // Material 0, none, material 0; the first has four vertices under two triangles.
   return {
-      {.material = 0, .uvs = {0.25f, 0.75f, 1, 0, 0, 1, 1, 1}, .corners = {0, 1, 2, 2, 1, 3}, .corner_count = 6,
-       .mesh = 0, .primitive = 0},
+      {.material = 0,
+       .uvs = {0.25f, 0.75f, 1, 0, 0, 1, 1, 1},
+       .corners = {0, 1, 2, 2, 1, 3},
+       .corner_count = 6,
+       .mesh = 0,
+       .primitive = 0},
       {.uvs = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, .corners = {0, 1, 2}, .corner_count = 3, .mesh = 0, .primitive = 1},
       {.material = 0, .uvs = {0, 0}, .corners = {0, 0, 5}, .corner_count = 3, .mesh = 1, .primitive = 0},
   };
@@ -115,7 +119,8 @@ TEST(GltfUvs, TheEditorsMeshFlipsVAndGroupsTrianglesByMaterial) {
   // The reference is the built corner UVs, NaN patterns included.
   ASSERT_EQ(mesh->reference_corner_uvs.size(), 24u);
   for (std::size_t i = 0; i < 24; ++i) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(mesh->reference_corner_uvs[i]), std::bit_cast<std::uint32_t>(mesh->map.corner_uvs[i]))
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(mesh->reference_corner_uvs[i]),
+              std::bit_cast<std::uint32_t>(mesh->map.corner_uvs[i]))
         << i;
   }
   EXPECT_EQ(mesh->map.vertex_count, 7u);
@@ -154,12 +159,12 @@ TEST(GltfUvs, OnlyPrimitivesWithAMovedCornerComeBack) {
 
 // Two primitives sharing TEXCOORD_0 accessor 1, a third with its own accessor 2.
 GltfDocument shared_uvs() {
-  return document_of(R"({"meshes": [{"primitives": [
+  return document_of(
+      R"({"meshes": [{"primitives": [
       {"attributes": {"POSITION": 0, "TEXCOORD_0": 1}}, {"attributes": {"POSITION": 0, "TEXCOORD_0": 1}},
       {"attributes": {"POSITION": 0, "TEXCOORD_0": 2}}]}]})",
-                     {positions(3),
-                      make_accessor(ElementType::Vec2, ComponentType::U16, {0, 0, 65535, 0, 0, 65535}, true),
-                      make_accessor(ElementType::Vec2, ComponentType::F32, {0, 0, 1, 0, 0, 1})});
+      {positions(3), make_accessor(ElementType::Vec2, ComponentType::U16, {0, 0, 65535, 0, 0, 65535}, true),
+       make_accessor(ElementType::Vec2, ComponentType::F32, {0, 0, 1, 0, 0, 1})});
 }
 
 TEST(GltfUvs, AnEditGetsAFloatAccessorAndTheOldOneGoesWhenUnused) {
@@ -190,9 +195,10 @@ TEST(GltfUvs, AnEditGetsAFloatAccessorAndTheOldOneGoesWhenUnused) {
 }
 
 TEST(GltfUvs, EditsThatDoNotFitStopTheWrite) {
-  GltfDocument document = document_of(R"({"meshes": [{"primitives": [{"attributes": {"TEXCOORD_0": 0}},
+  GltfDocument document =
+      document_of(R"({"meshes": [{"primitives": [{"attributes": {"TEXCOORD_0": 0}},
       {"attributes": {"TEXCOORD_0": 5}}, {"attributes": {}}]}]})",
-                                      {make_accessor(ElementType::Vec2, ComponentType::F32, std::vector<double>(16, 0))});
+                  {make_accessor(ElementType::Vec2, ComponentType::F32, std::vector<double>(16, 0))});
   struct Case {
     UvEdit edit;
     const char* message;
@@ -224,7 +230,8 @@ TEST(GltfUvs, WritingLoadsEditsAndWritesWithoutDraco) {
   ASSERT_TRUE(written.ok()) << written.error();
   // The file lists Draco, with no primitive compressed; the output must not list it.
   std::string json = written->json;
-  json.insert(1, R"("extensionsUsed":["KHR_draco_mesh_compression"],"extensionsRequired":["KHR_draco_mesh_compression"],)");
+  json.insert(
+      1, R"("extensionsUsed":["KHR_draco_mesh_compression"],"extensionsRequired":["KHR_draco_mesh_compression"],)");
   auto glb = pack_glb(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()), written->bin);
   ASSERT_TRUE(glb.ok());
 

@@ -42,11 +42,11 @@ TEST(GltfWeld, NormalsAndMorphTargetsKeepVerticesApartUnlessNormalsAreDropped) {
   // their morph displacement); 2 and 4 are equal in everything.
   std::vector<double> normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 1};
   auto model = [&](bool with_target) {
-    return document_of(
-        with_target ? R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"targets":[{"POSITION":1}]}]}]})"
-                    : R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1}}]}]})",
-        {make_accessor(ElementType::Vec3, ComponentType::F32, two_triangles()),
-         make_accessor(ElementType::Vec3, ComponentType::F32, normals)});
+    return document_of(with_target
+                           ? R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"targets":[{"POSITION":1}]}]}]})"
+                           : R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1}}]}]})",
+                       {make_accessor(ElementType::Vec3, ComponentType::F32, two_triangles()),
+                        make_accessor(ElementType::Vec3, ComponentType::F32, normals)});
   };
   for (bool with_target : {false, true}) {
     GltfDocument d = model(with_target);
@@ -99,17 +99,18 @@ TEST(GltfWeld, WhichPrimitivesAreWelded) {
 TEST(GltfWeld, EmptyPointsPrimitivesAndEmptyMeshesAreRemoved) {
   // Mesh 0 holds only a points primitive with an empty index list, which goes, and the
   // mesh with it; node 1 follows mesh 1 down. Points without POSITION stay.
-  GltfDocument d = document_of(
-      R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"mode":0}]},)"
-      R"({"primitives":[{"attributes":{"NORMAL":0},"mode":0},{"attributes":{"POSITION":2},"mode":0}]},)"
-      R"({"primitives":[]}],"nodes":[{"mesh":0},{"mesh":1},{"mesh":2}]})",
-      {make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0}),
-       make_accessor(ElementType::Scalar, ComponentType::U16, {}),
-       make_accessor(ElementType::Vec3, ComponentType::F32, {1, 0, 0})});
+  GltfDocument d =
+      document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"mode":0}]},)"
+                  R"({"primitives":[{"attributes":{"NORMAL":0},"mode":0},{"attributes":{"POSITION":2},"mode":0}]},)"
+                  R"({"primitives":[]}],"nodes":[{"mesh":0},{"mesh":1},{"mesh":2}]})",
+                  {make_accessor(ElementType::Vec3, ComponentType::F32, {0, 0, 0}),
+                   make_accessor(ElementType::Scalar, ComponentType::U16, {}),
+                   make_accessor(ElementType::Vec3, ComponentType::F32, {1, 0, 0})});
   ASSERT_TRUE(weld_vertices(d).ok());
-  EXPECT_EQ(json_text(d.root),
-            R"({"meshes":[{"primitives":[{"attributes":{"NORMAL":0},"mode":0},{"attributes":{"POSITION":1},"mode":0}]}],)"
-            R"("nodes":[{},{"mesh":0},{}]})");
+  EXPECT_EQ(
+      json_text(d.root),
+      R"({"meshes":[{"primitives":[{"attributes":{"NORMAL":0},"mode":0},{"attributes":{"POSITION":1},"mode":0}]}],)"
+      R"("nodes":[{},{"mesh":0},{}]})");
   // Accessor 0 is still named by the NORMAL of the points primitive; the empty index goes.
   ASSERT_EQ(d.accessors.size(), 2u);
   EXPECT_EQ(values_of(d, 1), (std::vector<double>{1, 0, 0}));
@@ -137,9 +138,8 @@ TEST(GltfWeld, PrimitivesSharingAPositionEachGetTheirOwn) {
       R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}},{"attributes":{"POSITION":0},"material":1}]}]})",
       {make_accessor(ElementType::Vec3, ComponentType::F32, two_triangles())});
   ASSERT_TRUE(weld_vertices(d).ok());
-  EXPECT_EQ(json_text(d.root),
-            R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1},"indices":0},)"
-            R"({"attributes":{"POSITION":3},"material":1,"indices":2}]}]})");
+  EXPECT_EQ(json_text(d.root), R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1},"indices":0},)"
+                               R"({"attributes":{"POSITION":3},"material":1,"indices":2}]}]})");
   ASSERT_EQ(d.accessors.size(), 4u);
   EXPECT_EQ(d.accessors[1].data, d.accessors[3].data);
 }
@@ -162,9 +162,10 @@ TEST(GltfWeld, DropNormalsLeavesLinesAndOddMembers) {
       R"({"attributes":{"POSITION":0,"NORMAL":1},"mode":1},{"attributes":{"POSITION":0,"NORMAL":"n"},"mode":6}]}]})",
       testing::numbered_accessors(7));
   drop_normals_for_weld(d);
-  EXPECT_EQ(json_text(d.root),
-            R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":3},"targets":[{"POSITION":4},{"NORMAL":"x"}]},)"
-            R"({"attributes":{"POSITION":0,"NORMAL":1},"mode":1},{"attributes":{"POSITION":0,"NORMAL":"n"},"mode":6}]}]})");
+  EXPECT_EQ(
+      json_text(d.root),
+      R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":3},"targets":[{"POSITION":4},{"NORMAL":"x"}]},)"
+      R"({"attributes":{"POSITION":0,"NORMAL":1},"mode":1},{"attributes":{"POSITION":0,"NORMAL":"n"},"mode":6}]}]})");
   EXPECT_EQ(d.accessors.size(), 7u);
 }
 

@@ -130,7 +130,8 @@ std::vector<Written> write_models(const std::string& name) {
   for (const fs::path& copy : testing::peer_make(name, jobs)) {
     candidates.push_back(copy);
     const fs::path packed = dir / ("pack-" + copy.filename().string());
-    if (run("'" + gltfpack.string() + "' -i '" + copy.string() + "' -o '" + packed.string() + "' >/dev/null 2>&1") == 0) {
+    if (run("'" + gltfpack.string() + "' -i '" + copy.string() + "' -o '" + packed.string() + "' >/dev/null 2>&1") ==
+        0) {
       candidates.push_back(packed);
     }
   }
@@ -249,10 +250,11 @@ TEST(GltfWriteInterop, SeventeenVec4AttributesValidate) {
     accessors.push_back(testing::make_accessor(ElementType::Vec4, ComponentType::F32,
                                                {double(k), 0, 0, 1, 0, double(k), 0, 1, 0, 0, double(k), 1}));
   }
-  const GltfDocument document = testing::document_of(
-      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
-      R"("meshes":[{"primitives":[{"attributes":{)" + attributes + "}}]}]}",
-      std::move(accessors));
+  const GltfDocument document =
+      testing::document_of(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+                           R"("meshes":[{"primitives":[{"attributes":{)" +
+                               attributes + "}}]}]}",
+                           std::move(accessors));
   auto glb = write_glb(document);
   ASSERT_TRUE(glb.ok()) << glb.error();
   const fs::path file = testing::scratch_dir("gltf-write-wide") / "wide.glb";

@@ -80,7 +80,8 @@ TEST(GltfWrite, EmptyAccessorsAndImagesStillHaveABufferToName) {
   for (const bool with_image : {false, true}) {
     GltfDocument document = document_of(
         R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}]})",
-        {make_accessor(E::Vec3, C::F32, std::vector<double>()), make_accessor(E::Scalar, C::U16, std::vector<double>())});
+        {make_accessor(E::Vec3, C::F32, std::vector<double>()),
+         make_accessor(E::Scalar, C::U16, std::vector<double>())});
     if (with_image) document.images.push_back({{}, {}, "image/png"});
     const Output out = write(document);
     EXPECT_EQ(json_text(*out.root.get("buffers")), with_image ? R"([{"byteLength":8}])" : R"([{"byteLength":4}])");
@@ -103,14 +104,15 @@ TEST(GltfWrite, PrimitiveAttributesAreInterleaved) {
        make_accessor(E::Vec3, C::F32, {0, 0, 1, 0, 1, 0, 1, 0, 0}),
        make_accessor(E::Vec2, C::F32, {0.25, 0.5, 0.75, 1, 0, 0.125})});
   const Output out = write(document);
-  EXPECT_EQ(out.written.json,
-            R"({"asset":{"version":"2.0"},"accessors":[)"
-            R"({"type":"VEC3","componentType":5126,"count":3,"max":[1,0.10000000149011612,3],"min":[-1,0,0],"bufferView":0,"byteOffset":0},)"
-            R"({"type":"VEC3","componentType":5126,"count":3,"bufferView":0,"byteOffset":12},)"
-            R"({"type":"VEC2","componentType":5126,"count":3,"bufferView":0,"byteOffset":24}],)"
-            R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":96,"byteStride":32,"target":34962}],)"
-            R"("buffers":[{"byteLength":96}],)"
-            R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},"mode":4}]}]})");
+  EXPECT_EQ(
+      out.written.json,
+      R"({"asset":{"version":"2.0"},"accessors":[)"
+      R"({"type":"VEC3","componentType":5126,"count":3,"max":[1,0.10000000149011612,3],"min":[-1,0,0],"bufferView":0,"byteOffset":0},)"
+      R"({"type":"VEC3","componentType":5126,"count":3,"bufferView":0,"byteOffset":12},)"
+      R"({"type":"VEC2","componentType":5126,"count":3,"bufferView":0,"byteOffset":24}],)"
+      R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":96,"byteStride":32,"target":34962}],)"
+      R"("buffers":[{"byteLength":96}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},"mode":4}]}]})");
   ASSERT_EQ(out.written.bin.size(), 96u);
   for (std::size_t i = 0; i < 3; ++i) {
     for (std::size_t a = 0; a < 3; ++a) {
@@ -127,11 +129,11 @@ TEST(GltfWrite, SlotsPadShortMembersAndSmallElements) {
   const GltfDocument document = document_of(
       R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0,"COLOR_0":1,"TEXCOORD_0":2,"JOINTS_0":3}}]}]})",
       {make_accessor(E::Vec3, C::F32, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
-       make_accessor(E::Vec3, C::U8, {10, 20, 30, 40, 50, 60}, true),
-       make_accessor(E::Vec2, C::F32, {0.5, 0.5, 1, 1}),
+       make_accessor(E::Vec3, C::U8, {10, 20, 30, 40, 50, 60}, true), make_accessor(E::Vec2, C::F32, {0.5, 0.5, 1, 1}),
        make_accessor(E::Vec4, C::U16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})});
   const Output out = write(document);
-  EXPECT_EQ(out.text("bufferViews", 0), R"({"buffer":0,"byteOffset":0,"byteLength":128,"byteStride":32,"target":34962})");
+  EXPECT_EQ(out.text("bufferViews", 0),
+            R"({"buffer":0,"byteOffset":0,"byteLength":128,"byteStride":32,"target":34962})");
   const char* expected[] = {
       R"({"type":"VEC3","componentType":5126,"count":3,"max":[7,8,9],"min":[1,2,3],"bufferView":0,"byteOffset":0})",
       R"({"type":"VEC3","componentType":5121,"count":2,"normalized":true,"bufferView":0,"byteOffset":12})",
@@ -161,11 +163,13 @@ TEST(GltfWrite, WideVertexGroupsAreCutAtTheLargestStride) {
     attributes += (k ? ",\"_A" : "\"_A") + std::to_string(k) + "\":" + std::to_string(k);
     accessors.push_back(make_accessor(E::Vec4, C::F32, {double(k), 1, 2, 3, double(k), 5, 6, 7}));
   }
-  const Output out = write(document_of(R"({"meshes":[{"primitives":[{"attributes":{)" + attributes + "}}]}]}",
-                                       std::move(accessors)));
+  const Output out =
+      write(document_of(R"({"meshes":[{"primitives":[{"attributes":{)" + attributes + "}}]}]}", std::move(accessors)));
   ASSERT_EQ(out.count("bufferViews"), 2u);
-  EXPECT_EQ(out.text("bufferViews", 0), R"({"buffer":0,"byteOffset":0,"byteLength":480,"byteStride":240,"target":34962})");
-  EXPECT_EQ(out.text("bufferViews", 1), R"({"buffer":0,"byteOffset":480,"byteLength":64,"byteStride":32,"target":34962})");
+  EXPECT_EQ(out.text("bufferViews", 0),
+            R"({"buffer":0,"byteOffset":0,"byteLength":480,"byteStride":240,"target":34962})");
+  EXPECT_EQ(out.text("bufferViews", 1),
+            R"({"buffer":0,"byteOffset":480,"byteLength":64,"byteStride":32,"target":34962})");
   for (int k = 0; k < 17; ++k) {
     const JsonValue& a = out.at("accessors", k);
     EXPECT_EQ(*a.get("bufferView")->if_number(), k < 15 ? 0 : 1) << k;
@@ -177,13 +181,14 @@ TEST(GltfWrite, WideVertexGroupsAreCutAtTheLargestStride) {
 TEST(GltfWrite, SixtyFourBitFloatsSitOnEightByteBoundaries) {
   // Indices of 3 bytes (a region of 4) come first, so the vertex view and the packed view
   // after it would start 4 bytes past a multiple of 8.
-  const Output out = write(document_of(
-      R"({"meshes":[{"primitives":[{"indices":0,"attributes":{"POSITION":1,"_D":2}}]}]})",
-      {make_accessor(E::Scalar, C::U8, {0, 1, 2}), make_accessor(E::Vec3, C::F32, {1, 2, 3, 4, 5, 6}),
-       make_accessor(E::Scalar, C::F64, {0.1, 0.2}), make_accessor(E::Scalar, C::U8, {7}),
-       make_accessor(E::Vec2, C::F64, {1.5, 2.5})}));
+  const Output out =
+      write(document_of(R"({"meshes":[{"primitives":[{"indices":0,"attributes":{"POSITION":1,"_D":2}}]}]})",
+                        {make_accessor(E::Scalar, C::U8, {0, 1, 2}), make_accessor(E::Vec3, C::F32, {1, 2, 3, 4, 5, 6}),
+                         make_accessor(E::Scalar, C::F64, {0.1, 0.2}), make_accessor(E::Scalar, C::U8, {7}),
+                         make_accessor(E::Vec2, C::F64, {1.5, 2.5})}));
   EXPECT_EQ(out.text("bufferViews", 0), R"({"buffer":0,"byteOffset":0,"byteLength":4,"target":34963})");
-  EXPECT_EQ(out.text("bufferViews", 1), R"({"buffer":0,"byteOffset":8,"byteLength":48,"byteStride":24,"target":34962})");
+  EXPECT_EQ(out.text("bufferViews", 1),
+            R"({"buffer":0,"byteOffset":8,"byteLength":48,"byteStride":24,"target":34962})");
   EXPECT_EQ(out.text("bufferViews", 2), R"({"buffer":0,"byteOffset":56,"byteLength":24})");
   EXPECT_EQ(*out.at("accessors", 2).get("byteOffset")->if_number(), 16);
   EXPECT_EQ(*out.at("accessors", 4).get("byteOffset")->if_number(), 8);
@@ -222,13 +227,15 @@ TEST(GltfWrite, GroupsComeInTheOrderOfTheirLowestMemberAndReferencesFollow) {
   for (std::size_t k = 0; k < 5; ++k) {
     EXPECT_EQ(out.at("accessors", k).get("max") != nullptr, k == 1 || k == 3) << k;
   }
-  EXPECT_EQ(json_text(*out.root.get("meshes")),
-            R"([{"primitives":[{"attributes":{"POSITION":3},"mode":4,"indices":-1,"targets":[{"NORMAL":99,"_X":1.5}]}]}])");
+  EXPECT_EQ(
+      json_text(*out.root.get("meshes")),
+      R"([{"primitives":[{"attributes":{"POSITION":3},"mode":4,"indices":-1,"targets":[{"NORMAL":99,"_X":1.5}]}]}])");
   EXPECT_EQ(json_text(*out.root.get("skins")), R"([{"inverseBindMatrices":4,"joints":[0]}])");
   EXPECT_EQ(json_text(*out.root.get("animations")),
             R"([{"samplers":[{"input":1,"output":2,"interpolation":"LINEAR"}],"channels":[]}])");
   EXPECT_EQ(out.text("bufferViews", 0), R"({"buffer":0,"byteOffset":0,"byteLength":44})");
-  EXPECT_EQ(out.text("bufferViews", 1), R"({"buffer":0,"byteOffset":44,"byteLength":12,"byteStride":12,"target":34962})");
+  EXPECT_EQ(out.text("bufferViews", 1),
+            R"({"buffer":0,"byteOffset":44,"byteLength":12,"byteStride":12,"target":34962})");
   EXPECT_EQ(out.text("bufferViews", 2), R"({"buffer":0,"byteOffset":56,"byteLength":64})");
 }
 
@@ -245,34 +252,41 @@ TEST(GltfWrite, InstancingAttributesArePackedPerFirstUse) {
   EXPECT_EQ(out.text("bufferViews", 0), R"({"buffer":0,"byteOffset":0,"byteLength":12})");
   EXPECT_EQ(out.text("bufferViews", 1), R"({"buffer":0,"byteOffset":12,"byteLength":20})");
   EXPECT_EQ(out.text("bufferViews", 2), R"({"buffer":0,"byteOffset":32,"byteLength":12})");
-  EXPECT_EQ(out.text("accessors", 0),
-            R"({"type":"VEC3","componentType":5126,"count":1,"max":[1,2,3],"min":[1,2,3],"bufferView":0,"byteOffset":0})");
+  EXPECT_EQ(
+      out.text("accessors", 0),
+      R"({"type":"VEC3","componentType":5126,"count":1,"max":[1,2,3],"min":[1,2,3],"bufferView":0,"byteOffset":0})");
   EXPECT_EQ(*out.at("accessors", 2).get("byteOffset")->if_number(), 16);
-  EXPECT_EQ(json_text(*out.root.get("nodes")),
-            R"([{"mesh":0,"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"TRANSLATION":0,"ROTATION":1,"_X":2}}}},)"
-            R"({"mesh":0,"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"SCALE":3}}}}])");
+  EXPECT_EQ(
+      json_text(*out.root.get("nodes")),
+      R"([{"mesh":0,"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"TRANSLATION":0,"ROTATION":1,"_X":2}}}},)"
+      R"({"mesh":0,"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"SCALE":3}}}}])");
 }
 
 TEST(GltfWrite, SparseAccessorsKeepOnlyTheirNonZeroElements) {
   // A: VEC3 float, elements 1 and 3 kept; B: VEC3 U8, element 0 kept (3 value bytes, so the
   // next member's values start after padding); C: zeros, -0 and NaN only; D: U16, element 2.
-  const GltfDocument document = document_of(
-      R"({"asset":{"version":"2.0"}})",
-      {sparse(make_accessor(E::Vec3, C::F32, {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2.5, 0, 0, 0})),
-       sparse(make_accessor(E::Vec3, C::U8, {1, 2, 3, 0, 0, 0})),
-       sparse(named(make_accessor(E::Vec2, C::F32, {0, -0.0, NAN, 0}), R"({"name":"c","extensions":{"x":1},"min":[0]})")),
-       sparse(make_accessor(E::Scalar, C::U16, {0, 0, 7}))});
+  const GltfDocument document =
+      document_of(R"({"asset":{"version":"2.0"}})",
+                  {sparse(make_accessor(E::Vec3, C::F32, {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2.5, 0, 0, 0})),
+                   sparse(make_accessor(E::Vec3, C::U8, {1, 2, 3, 0, 0, 0})),
+                   sparse(named(make_accessor(E::Vec2, C::F32, {0, -0.0, NAN, 0}),
+                                R"({"name":"c","extensions":{"x":1},"min":[0]})")),
+                   sparse(make_accessor(E::Scalar, C::U16, {0, 0, 7}))});
   const Output out = write(document);
-  EXPECT_EQ(out.text("accessors", 0),
-            R"({"type":"VEC3","componentType":5126,"count":5,"sparse":{"count":2,)"
-            R"("indices":{"bufferView":0,"byteOffset":0,"componentType":5121},"values":{"bufferView":1,"byteOffset":0}}})");
-  EXPECT_EQ(out.text("accessors", 1),
-            R"({"type":"VEC3","componentType":5121,"count":2,"sparse":{"count":1,)"
-            R"("indices":{"bufferView":0,"byteOffset":4,"componentType":5121},"values":{"bufferView":1,"byteOffset":24}}})");
-  EXPECT_EQ(out.text("accessors", 2), R"({"name":"c","type":"VEC2","componentType":5126,"count":2,"min":[0],"extensions":{"x":1}})");
-  EXPECT_EQ(out.text("accessors", 3),
-            R"({"type":"SCALAR","componentType":5123,"count":3,"sparse":{"count":1,)"
-            R"("indices":{"bufferView":0,"byteOffset":8,"componentType":5121},"values":{"bufferView":1,"byteOffset":28}}})");
+  EXPECT_EQ(
+      out.text("accessors", 0),
+      R"({"type":"VEC3","componentType":5126,"count":5,"sparse":{"count":2,)"
+      R"("indices":{"bufferView":0,"byteOffset":0,"componentType":5121},"values":{"bufferView":1,"byteOffset":0}}})");
+  EXPECT_EQ(
+      out.text("accessors", 1),
+      R"({"type":"VEC3","componentType":5121,"count":2,"sparse":{"count":1,)"
+      R"("indices":{"bufferView":0,"byteOffset":4,"componentType":5121},"values":{"bufferView":1,"byteOffset":24}}})");
+  EXPECT_EQ(out.text("accessors", 2),
+            R"({"name":"c","type":"VEC2","componentType":5126,"count":2,"min":[0],"extensions":{"x":1}})");
+  EXPECT_EQ(
+      out.text("accessors", 3),
+      R"({"type":"SCALAR","componentType":5123,"count":3,"sparse":{"count":1,)"
+      R"("indices":{"bufferView":0,"byteOffset":8,"componentType":5121},"values":{"bufferView":1,"byteOffset":28}}})");
   EXPECT_EQ(out.text("bufferViews", 0), R"({"buffer":0,"byteOffset":0,"byteLength":12})");
   EXPECT_EQ(out.text("bufferViews", 1), R"({"buffer":0,"byteOffset":12,"byteLength":32})");
   const std::vector<std::uint8_t>& bin = out.written.bin;
@@ -280,7 +294,8 @@ TEST(GltfWrite, SparseAccessorsKeepOnlyTheirNonZeroElements) {
             (std::vector<std::uint8_t>{1, 3, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}));
   EXPECT_EQ(out.f32(12), 1.0f);
   EXPECT_EQ(out.f32(12 + 12 + 8), 2.5f);
-  EXPECT_EQ(std::vector<std::uint8_t>(bin.begin() + 36, bin.begin() + 42), (std::vector<std::uint8_t>{1, 2, 3, 0, 7, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(bin.begin() + 36, bin.begin() + 42),
+            (std::vector<std::uint8_t>{1, 2, 3, 0, 7, 0}));
 
   // Read back, every value is the same, the -0 and NaN of C apart (they read as 0).
   auto glb = write_glb(document);
@@ -301,8 +316,8 @@ TEST(GltfWrite, SparseIndexWidthFollowsTheLargestKeptPosition) {
         << position;
   }
   // 64-bit values start on 8 bytes also after a member of 1-byte values.
-  const Output out = write(document_of("{}", {sparse(make_accessor(E::Scalar, C::U8, {0, 9})),
-                                              sparse(make_accessor(E::Scalar, C::F64, {0, 0, 0.5}))}));
+  const Output out = write(document_of(
+      "{}", {sparse(make_accessor(E::Scalar, C::U8, {0, 9})), sparse(make_accessor(E::Scalar, C::F64, {0, 0, 0.5}))}));
   EXPECT_EQ(out.text("bufferViews", 1), R"({"buffer":0,"byteOffset":8,"byteLength":16})");
   EXPECT_EQ(*out.at("accessors", 1).get("sparse")->get("values")->get("byteOffset")->if_number(), 8);
 }
@@ -326,10 +341,10 @@ TEST(GltfWrite, ImagesFollowTheAccessorDataOnEightByteBoundaries) {
 }
 
 TEST(GltfWrite, AccessorMembersInTheirOrder) {
-  const Output out = write(document_of(
-      R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})",
-      {named(make_accessor(E::Vec2, C::U16, {1, 65535, 3, 4}, true),
-             R"({"extensions":{"E":1},"zz":1,"extras":{"x":1},"count":99,"name":"a"})")}));
+  const Output out =
+      write(document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})",
+                        {named(make_accessor(E::Vec2, C::U16, {1, 65535, 3, 4}, true),
+                               R"({"extensions":{"E":1},"zz":1,"extras":{"x":1},"count":99,"name":"a"})")}));
   EXPECT_EQ(out.text("accessors", 0),
             R"({"name":"a","extras":{"x":1},"type":"VEC2","componentType":5123,"count":2,"max":[3,65535],"min":[1,4],)"
             R"("normalized":true,"bufferView":0,"byteOffset":0,"zz":1,"extensions":{"E":1}})");
@@ -338,12 +353,12 @@ TEST(GltfWrite, AccessorMembersInTheirOrder) {
 TEST(GltfWrite, BoundsWithoutAFiniteValueAreLeftOut) {
   // x is never finite in the first position accessor; the sampler input's only value
   // passes the 32-bit range. Neither has a bound JSON can state.
-  const Output out = write(document_of(
-      R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}},{"attributes":{"POSITION":1}}]}],)"
-      R"("animations":[{"samplers":[{"input":2,"output":3}],"channels":[]}]})",
-      {make_accessor(E::Vec3, C::F32, {INFINITY, 1, 2, NAN, 3, 4, -INFINITY, 5, 6}),
-       make_accessor(E::Vec3, C::F32, {NAN, 1, 2, 7, 3, 4}), make_accessor(E::Scalar, C::F64, {1e300}),
-       make_accessor(E::Scalar, C::F32, {1})}));
+  const Output out =
+      write(document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}},{"attributes":{"POSITION":1}}]}],)"
+                        R"("animations":[{"samplers":[{"input":2,"output":3}],"channels":[]}]})",
+                        {make_accessor(E::Vec3, C::F32, {INFINITY, 1, 2, NAN, 3, 4, -INFINITY, 5, 6}),
+                         make_accessor(E::Vec3, C::F32, {NAN, 1, 2, 7, 3, 4}),
+                         make_accessor(E::Scalar, C::F64, {1e300}), make_accessor(E::Scalar, C::F32, {1})}));
   EXPECT_EQ(out.at("accessors", 0).get("max"), nullptr);
   EXPECT_EQ(out.at("accessors", 0).get("min"), nullptr);
   EXPECT_EQ(json_text(*out.at("accessors", 1).get("max")), "[7,3,4]");

@@ -60,7 +60,8 @@ inline std::vector<std::uint8_t> grid_glb_of(std::uint32_t cells, bool interleav
       const std::size_t v = std::size_t{y} * side + x;
       float height = 0, nx = 0, ny = 1, nz = 0;
       if (wavy) {
-        const double u = x * 0.045, w = y * 0.031, h = 6 * std::sin(u) * std::cos(w) + 1.5 * std::sin(x * 0.21 + y * 0.13);
+        const double u = x * 0.045, w = y * 0.031,
+                     h = 6 * std::sin(u) * std::cos(w) + 1.5 * std::sin(x * 0.21 + y * 0.13);
         const double dx = 6 * 0.045 * std::cos(u) * std::cos(w) + 1.5 * 0.21 * std::cos(x * 0.21 + y * 0.13);
         const double dz = -6 * 0.031 * std::sin(u) * std::sin(w) + 1.5 * 0.13 * std::cos(x * 0.21 + y * 0.13);
         const double length = std::sqrt(dx * dx + 1 + dz * dz);
@@ -120,13 +121,13 @@ inline std::vector<std::uint8_t> grid_glb_of(std::uint32_t cells, bool interleav
   }
   const std::string json =
       R"({"asset":{"version":"2.0","generator":"grid benchmark"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
-      R"("meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":2,"TEXCOORD_0":3},"indices":0)" + material +
-      "}]}]," + textured + R"("buffers":[{"byteLength":)" + std::to_string(bin.size()) + R"(}],"bufferViews":[)" +
-      views + "," + index_view + image_view + R"(],"accessors":[{"bufferView":)" + std::to_string(indices_view) +
-      R"(,"componentType":5125,"count":)" + std::to_string(index_count) + R"(,"type":"SCALAR"},)" + accessor(0, 0, "VEC3", vertices, bounds) + "," +
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":1,"NORMAL":2,"TEXCOORD_0":3},"indices":0)" +
+      material + "}]}]," + textured + R"("buffers":[{"byteLength":)" + std::to_string(bin.size()) +
+      R"(}],"bufferViews":[)" + views + "," + index_view + image_view + R"(],"accessors":[{"bufferView":)" +
+      std::to_string(indices_view) + R"(,"componentType":5125,"count":)" + std::to_string(index_count) +
+      R"(,"type":"SCALAR"},)" + accessor(0, 0, "VEC3", vertices, bounds) + "," +
       accessor(normal_view, interleaved ? 12 : 0, "VEC3", vertices, "") + "," +
-      accessor(uv_view, interleaved ? 24 : 0, "VEC2", vertices, "") +
-      "]}";
+      accessor(uv_view, interleaved ? 24 : 0, "VEC2", vertices, "") + "]}";
   std::string padded_json = json;
   padded_json.resize((json.size() + 3) & ~std::size_t{3}, ' ');
 

@@ -34,7 +34,8 @@ Bytes after_header(const Bytes& file) {
 
 HdrImage image_of(uint32_t width, uint32_t height, std::vector<float> rgb) {
   HdrImage image{{}, width, height};
-  for (std::size_t i = 0; i < rgb.size(); i += 3) image.data.insert(image.data.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 1});
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    image.data.insert(image.data.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 1});
   return image;
 }
 
@@ -50,7 +51,7 @@ TEST(ReadHdr, OnePixelRgbeFile) {
 
 TEST(ReadHdr, HeaderAndResolutionLine) {
   struct Case {
-    std::string text;  // the file up to its pixels
+    std::string text;     // the file up to its pixels
     std::string message;  // empty: the one pixel reads
   };
   const std::string not_understood = "The .hdr resolution line is not understood: ";
@@ -106,9 +107,12 @@ TEST(ReadHdr, ScanlineForms) {
   const float k = 1.0f / 256;  // the scale of exponent 128
   const Case cases[] = {
       {"new style", "-Y 1 +X 8", {2, 2, 0, 8, 136, 1, 136, 2, 136, 3, 136, 128}, "", {1.5f * k, 2.5f * k, 3.5f * k}},
-      {"new style, literals", "-Y 1 +X 8",
-       {2, 2, 0, 8, 8, 1, 1, 1, 1, 1, 1, 1, 1, 3, 2, 2, 2, 133, 2, 136, 3, 1, 128, 7, 128, 128, 128, 128, 128, 128, 128},
-       "", {1.5f * k, 2.5f * k, 3.5f * k}},
+      {"new style, literals",
+       "-Y 1 +X 8",
+       {2, 2,   0, 8,   8, 1, 1,   1, 1,   1,   1,   1,   1,   3,   2,  2,
+        2, 133, 2, 136, 3, 1, 128, 7, 128, 128, 128, 128, 128, 128, 128},
+       "",
+       {1.5f * k, 2.5f * k, 3.5f * k}},
       {"stored width differs", "-Y 1 +X 8", {2, 2, 0, 9}, "A .hdr scanline says it is 9 wide, not 8."},
       {"code 0", "-Y 1 +X 8", {2, 2, 0, 8, 0, 1}, literal},
       {"literal too long", "-Y 1 +X 8", {2, 2, 0, 8, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9}, literal},
@@ -122,7 +126,10 @@ TEST(ReadHdr, ScanlineForms) {
       {"flat cut short", "-Y 1 +X 2", {1, 2, 3, 128, 1, 2, 3}, ends},
       {"repeat first", "-Y 1 +X 2", {1, 1, 1, 2, 1, 2, 3, 128}, "A .hdr run repeats nothing."},
       {"repeat past the scanline", "-Y 1 +X 3", {1, 2, 3, 128, 1, 1, 1, 3}, run},
-      {"repeat across scanlines", "-Y 2 +X 2", {1, 2, 3, 128, 1, 1, 1, 1, 1, 1, 1, 2}, "",
+      {"repeat across scanlines",
+       "-Y 2 +X 2",
+       {1, 2, 3, 128, 1, 1, 1, 1, 1, 1, 1, 2},
+       "",
        {1.5f * k, 2.5f * k, 3.5f * k}},
       // 1 + 43 + (1 << 8): the second marker in a row counts in units of 256.
       {"shifted repeat", "-Y 1 +X 300", {1, 2, 3, 128, 1, 1, 1, 43, 1, 1, 1, 1}, "", {1.5f * k, 2.5f * k, 3.5f * k}},
@@ -180,10 +187,14 @@ TEST(WriteHdr, PixelBytes) {
   const float nan = std::nanf("");
   const float inf = INFINITY;
   const Case cases[] = {
-      {{1, 1, 1}, {128, 128, 128, 129}},      {{0.5f, 0, 0}, {128, 0, 0, 128}},
-      {{0, 0, 0}, {0, 0, 0, 0}},              {{1e-33f, 1e-33f, 0}, {0, 0, 0, 0}},
-      {{inf, 1, 1}, {0, 0, 0, 0}},            {{nan, nan, nan}, {0, 0, 0, 0}},
-      {{nan, 0.5f, 0}, {0, 128, 0, 128}},     {{-1, 0.5f, 0.25f}, {0, 128, 64, 128}},
+      {{1, 1, 1}, {128, 128, 128, 129}},
+      {{0.5f, 0, 0}, {128, 0, 0, 128}},
+      {{0, 0, 0}, {0, 0, 0, 0}},
+      {{1e-33f, 1e-33f, 0}, {0, 0, 0, 0}},
+      {{inf, 1, 1}, {0, 0, 0, 0}},
+      {{nan, nan, nan}, {0, 0, 0, 0}},
+      {{nan, 0.5f, 0}, {0, 128, 0, 128}},
+      {{-1, 0.5f, 0.25f}, {0, 128, 64, 128}},
       {{0.75f, 3, 1.5f}, {48, 192, 96, 130}},
       // Past 2^127 the exponent stops at 255: the value is kept as large as the format allows.
       {{3e38f, 0, 0}, {225, 0, 0, 255}},
@@ -277,7 +288,7 @@ TEST(WriteHdr, RoundTripKeepsTheLargestChannelWithinOneStep) {
 
 // 131 kB of repeat markers that expand to 16384 × 16384 pixels, read with 2 GB of address space.
 TEST(ReadHdr, RunningOutOfMemoryIsAMessage) {
-  Bytes body{1, 2, 3, 128, 1, 1, 1, 255, 1, 1, 1, 63};  // 1 + 255 + 63·256 pixels
+  Bytes body{1, 2, 3, 128, 1, 1, 1, 255, 1, 1, 1, 63};                                 // 1 + 255 + 63·256 pixels
   for (int s = 1; s < 16384; ++s) body.insert(body.end(), {1, 1, 1, 0, 1, 1, 1, 64});  // 64·256 each
   const Bytes file = hdr_file("-Y 16384 +X 16384", body);
   EXPECT_TRUE(testing::passes_with_memory_limit(2000000ull * 1024, [&] {

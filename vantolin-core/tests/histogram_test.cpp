@@ -49,7 +49,8 @@ TEST(BuildHistogram, KeysAscendWithCountsAndPoints) {
 // colours among them.
 TEST(BuildHistogram, EveryPointIsItsColoursEncoding) {
   std::vector<std::uint8_t> fine(64 * 64 * 4);
-  for (std::size_t i = 0; i < fine.size(); ++i) fine[i] = std::uint8_t(i % 4 == 3 ? (i / 4 % 5 == 0 ? i % 3 * 100 : 255) : i * 2654435761u >> 13);
+  for (std::size_t i = 0; i < fine.size(); ++i)
+    fine[i] = std::uint8_t(i % 4 == 3 ? (i / 4 % 5 == 0 ? i % 3 * 100 : 255) : i * 2654435761u >> 13);
   // 600,000 distinct colours make the histogram coarse.
   std::vector<std::uint8_t> many(600000 * 4);
   for (std::size_t i = 0; i < many.size() / 4; ++i) {
@@ -64,8 +65,9 @@ TEST(BuildHistogram, EveryPointIsItsColoursEncoding) {
       for (std::size_t i = 0; i < h.size(); ++i) {
         const std::uint8_t* c = h.colours.data() + i * 4;
         const MetricPoint p = encode_metric_point(c[0], c[1], c[2], c[3], space);
-        ASSERT_EQ(std::vector<float>(h.points.begin() + std::ptrdiff_t(i * 4), h.points.begin() + std::ptrdiff_t(i * 4 + 4)),
-                  std::vector<float>(p.begin(), p.end()))
+        ASSERT_EQ(
+            std::vector<float>(h.points.begin() + std::ptrdiff_t(i * 4), h.points.begin() + std::ptrdiff_t(i * 4 + 4)),
+            std::vector<float>(p.begin(), p.end()))
             << i;
       }
     }

@@ -63,8 +63,8 @@ TEST(SniffImageFormat, TestsInOrder) {
       {footer43, "whatever.bin", std::nullopt},
       {tga_header(0, 2, 0, 24), "PHOTO.TGA", F::Tga},
       {tga_header(0, 2, 0, 24), "photo.bin", std::nullopt},
-      {tga_header(0, 1, 24, 8), "a.tga", std::nullopt},   // colour-mapped without a map
-      {tga_header(1, 1, 8, 8), "a.tga", std::nullopt},    // entry size 8
+      {tga_header(0, 1, 24, 8), "a.tga", std::nullopt},  // colour-mapped without a map
+      {tga_header(1, 1, 8, 8), "a.tga", std::nullopt},   // entry size 8
       {tga_header(1, 9, 16, 8), "a.tga", F::Tga},
       {tga_header(0, 2, 0, 12), "a.tga", std::nullopt},
       {tga_header(0, 4, 0, 24), "a.tga", std::nullopt},

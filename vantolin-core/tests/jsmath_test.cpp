@@ -60,8 +60,8 @@ class Reference : public ::testing::Test {
     std::ofstream(script) << source;
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char*>(args.data()), static_cast<std::streamsize>(args.size() * 8));
-    const std::string command = "command -v " + tool + " >/dev/null && " + tool + " '" + script.string() +
-                                "' " + mode + " '" + in.string() + "' '" + out.string() + "'";
+    const std::string command = "command -v " + tool + " >/dev/null && " + tool + " '" + script.string() + "' " + mode +
+                                " '" + in.string() + "' '" + out.string() + "'";
     const int status = std::system(command.c_str());
     EXPECT_EQ(status, 0) << command << " failed: " << tool << " comes with scripts/install-deps.sh";
     std::ifstream result(out, std::ios::binary);
@@ -270,8 +270,9 @@ TEST(JsMath, ScalbnIsExact) {
 
 TEST_F(Reference, SinAndCosEqualNode) {
   Arguments a(1);
-  std::vector<double> args = {0.0, -0.0, kPi, -kPi, kPi / 2, kPi / 4, 0x1p-27, 0x1p-28, 0.3, 0.78125,
-                              2.356194490192345, 2.3561944901923448, 1647099.5, -1647099.5, 1647099.3};
+  std::vector<double> args = {0.0,       -0.0,       kPi,      -kPi,    kPi / 2,           kPi / 4,
+                              0x1p-27,   0x1p-28,    0.3,      0.78125, 2.356194490192345, 2.3561944901923448,
+                              1647099.5, -1647099.5, 1647099.3};
   while (args.size() < 1000000) {
     double x;
     switch (args.size() % 5) {
@@ -287,14 +288,26 @@ TEST_F(Reference, SinAndCosEqualNode) {
   ASSERT_EQ(sin.size(), args.size());
   ASSERT_EQ(cos.size(), args.size());
   auto describe = [&](std::size_t i) { return "of " + hex(args[i]); };
-  expect_all_same(sin, [&](std::size_t i) { return js_sin(args[i]); }, describe);
-  expect_all_same(cos, [&](std::size_t i) { return js_cos(args[i]); }, describe);
+  expect_all_same(
+      sin, [&](std::size_t i) { return js_sin(args[i]); }, describe);
+  expect_all_same(
+      cos, [&](std::size_t i) { return js_cos(args[i]); }, describe);
 }
 
 TEST_F(Reference, AcosAndAtanEqualNode) {
   Arguments a(2);
-  std::vector<double> args = {1.0, -1.0, 0.5, -0.5, 0x1p-57, 0x1.0000000000001p-57, 0.0, -0.0,
-                              std::nextafter(0.5, 0.0), std::nextafter(-0.5, 0.0), 1.0000000000000002, kNaN};
+  std::vector<double> args = {1.0,
+                              -1.0,
+                              0.5,
+                              -0.5,
+                              0x1p-57,
+                              0x1.0000000000001p-57,
+                              0.0,
+                              -0.0,
+                              std::nextafter(0.5, 0.0),
+                              std::nextafter(-0.5, 0.0),
+                              1.0000000000000002,
+                              kNaN};
   while (args.size() < 1000000) {
     switch (args.size() % 4) {
       case 0: args.push_back(a.uniform(-1, 1)); break;
@@ -306,7 +319,8 @@ TEST_F(Reference, AcosAndAtanEqualNode) {
   const auto acos = node("acos", args);
   ASSERT_EQ(acos.size(), args.size());
   auto describe = [&](std::size_t i) { return "of " + hex(args[i]); };
-  expect_all_same(acos, [&](std::size_t i) { return js_acos(args[i]); }, describe);
+  expect_all_same(
+      acos, [&](std::size_t i) { return js_acos(args[i]); }, describe);
 
   // The arc tangent over its breakpoints 0.4375, 0.6875, 1.1875, 2.4375 and beyond 2^66.
   std::vector<double> atan_args = {kInf, -kInf, 0x1p66, 0x1p-27, 0.4375, 0.6875, 1.1875, 2.4375};
@@ -322,8 +336,9 @@ TEST_F(Reference, AcosAndAtanEqualNode) {
   }
   const auto atan = node("atan", atan_args);
   ASSERT_EQ(atan.size(), atan_args.size());
-  expect_all_same(atan, [&](std::size_t i) { return js_atan(atan_args[i]); },
-                  [&](std::size_t i) { return "of " + hex(atan_args[i]); });
+  expect_all_same(
+      atan, [&](std::size_t i) { return js_atan(atan_args[i]); },
+      [&](std::size_t i) { return "of " + hex(atan_args[i]); });
 }
 
 TEST_F(Reference, Atan2EqualsNode) {
@@ -336,30 +351,65 @@ TEST_F(Reference, Atan2EqualsNode) {
   while (pairs.size() < 2000000) {
     double y, x;
     switch (pairs.size() / 2 % 5) {
-      case 0: y = a.scaled(-40, 40); x = a.scaled(-40, 40); break;
-      case 1: y = a.scaled(-1074, 1023); x = a.scaled(-1074, 1023); break;
+      case 0:
+        y = a.scaled(-40, 40);
+        x = a.scaled(-40, 40);
+        break;
+      case 1:
+        y = a.scaled(-1074, 1023);
+        x = a.scaled(-1074, 1023);
+        break;
       case 2: {  // exponents about 60 apart
         const int e = a.integer(-900, 900), d = a.integer(55, 65) * (a.coin() ? 1 : -1);
         y = a.scaled(e + d, e + d);
         x = a.scaled(e, e);
         break;
       }
-      case 3: y = a.uniform(-10, 10); x = a.coin() ? 1.0 : a.uniform(-10, 10); break;
-      default: y = specials[a.integer(0, 8)]; x = a.scaled(-100, 100); if (a.coin()) std::swap(x, y); break;
+      case 3:
+        y = a.uniform(-10, 10);
+        x = a.coin() ? 1.0 : a.uniform(-10, 10);
+        break;
+      default:
+        y = specials[a.integer(0, 8)];
+        x = a.scaled(-100, 100);
+        if (a.coin()) std::swap(x, y);
+        break;
     }
     pairs.insert(pairs.end(), {y, x});
   }
   const auto atan2 = node("atan2", pairs);
   ASSERT_EQ(atan2.size(), pairs.size() / 2);
-  expect_all_same(atan2, [&](std::size_t i) { return js_atan2(pairs[2 * i], pairs[2 * i + 1]); },
-                  [&](std::size_t i) { return "of " + hex(pairs[2 * i]) + ", " + hex(pairs[2 * i + 1]); });
+  expect_all_same(
+      atan2, [&](std::size_t i) { return js_atan2(pairs[2 * i], pairs[2 * i + 1]); },
+      [&](std::size_t i) { return "of " + hex(pairs[2 * i]) + ", " + hex(pairs[2 * i + 1]); });
 }
 
 // Pairs (x, y) of the classes where pow implementations part ways, in turn.
 std::vector<double> pow_arguments(Arguments& a, std::size_t count) {
-  const double specials[] = {0.0, -0.0, kInf, -kInf, kNaN, 1.0, -1.0, 0.5, -0.5, 2.0, -2.0, 3.0, -3.0,
-                             0x1p-1074, -0x1p-1074, 0x1p53, 0x1p64, 1e300, std::nextafter(1.0, 0.0),
-                             std::nextafter(1.0, 2.0), 1.0 / 3.0, 10.0, 2.4, 1.0 / 2.4};
+  const double specials[] = {0.0,
+                             -0.0,
+                             kInf,
+                             -kInf,
+                             kNaN,
+                             1.0,
+                             -1.0,
+                             0.5,
+                             -0.5,
+                             2.0,
+                             -2.0,
+                             3.0,
+                             -3.0,
+                             0x1p-1074,
+                             -0x1p-1074,
+                             0x1p53,
+                             0x1p64,
+                             1e300,
+                             std::nextafter(1.0, 0.0),
+                             std::nextafter(1.0, 2.0),
+                             1.0 / 3.0,
+                             10.0,
+                             2.4,
+                             1.0 / 2.4};
   std::vector<double> pairs;
   for (double x : specials) {
     for (double y : specials) pairs.insert(pairs.end(), {x, y});
@@ -372,8 +422,14 @@ std::vector<double> pow_arguments(Arguments& a, std::size_t count) {
         y = a.coin() ? a.uniform(-50, 50) : a.scaled(0, 40);
         break;
       }
-      case 1: x = a.scaled(-1074, 1023); y = a.integer(-1100, 1100); break;  // integer exponents
-      case 2: x = a.coin() ? a.uniform(0, 300) : a.scaled(-40, 40); y = a.integer(-60, 60) + 0.5; break;  // halves
+      case 1:
+        x = a.scaled(-1074, 1023);
+        y = a.integer(-1100, 1100);
+        break;  // integer exponents
+      case 2:
+        x = a.coin() ? a.uniform(0, 300) : a.scaled(-40, 40);
+        y = a.integer(-60, 60) + 0.5;
+        break;   // halves
       case 3: {  // the sRGB curves' exponents, and integer bases to negative powers
         x = a.coin() ? a.uniform(0, 1) : a.integer(1, 1000);
         const double exponents[] = {2.4, 1.0 / 2.4, -1.0, -2.0, -3.0, -4.0, -18.0};
@@ -392,10 +448,22 @@ std::vector<double> pow_arguments(Arguments& a, std::size_t count) {
         y = a.near(edge / std::log2(x), 4);
         break;
       }
-      case 6: x = a.scaled(-60, 60); y = a.scaled(-1074, -1000); break;  // subnormal exponents
-      case 7: x = std::fabs(a.scaled(-1074, -1022)); y = a.uniform(-1.2, 1.2); break;  // subnormal bases
-      case 8: x = -std::fabs(a.scaled(-30, 30)); y = a.near(std::round(a.uniform(-2e6, 2e6)), 1); break;
-      default: x = std::fabs(a.scaled(-20, 20)); y = a.uniform(-100, 100); break;
+      case 6:
+        x = a.scaled(-60, 60);
+        y = a.scaled(-1074, -1000);
+        break;  // subnormal exponents
+      case 7:
+        x = std::fabs(a.scaled(-1074, -1022));
+        y = a.uniform(-1.2, 1.2);
+        break;  // subnormal bases
+      case 8:
+        x = -std::fabs(a.scaled(-30, 30));
+        y = a.near(std::round(a.uniform(-2e6, 2e6)), 1);
+        break;
+      default:
+        x = std::fabs(a.scaled(-20, 20));
+        y = a.uniform(-100, 100);
+        break;
     }
     pairs.insert(pairs.end(), {x, y});
   }
@@ -407,8 +475,9 @@ TEST_F(Reference, PowEqualsNode) {
   const std::vector<double> pairs = pow_arguments(a, 1000000);
   const auto pow = node("pow", pairs);
   ASSERT_EQ(pow.size(), pairs.size() / 2);
-  expect_all_same(pow, [&](std::size_t i) { return js_pow(pairs[2 * i], pairs[2 * i + 1]); },
-                  [&](std::size_t i) { return "of " + hex(pairs[2 * i]) + " ^ " + hex(pairs[2 * i + 1]); });
+  expect_all_same(
+      pow, [&](std::size_t i) { return js_pow(pairs[2 * i], pairs[2 * i + 1]); },
+      [&](std::size_t i) { return "of " + hex(pairs[2 * i]) + " ^ " + hex(pairs[2 * i + 1]); });
   EXPECT_SAME(js_pow(10, -4), 9.999999999999999e-05);
   EXPECT_SAME(js_pow(1.5, -18), 0.0006766394845988644);
   EXPECT_SAME(js_pow(225.028, 2.4), 441944.51140665764);
@@ -433,17 +502,30 @@ TEST_F(Reference, PowEqualsStrictMathWhereTheBrowserAgrees) {
   while (pairs.size() < 200000) {
     double x, y;
     switch (pairs.size() / 2 % 4) {
-      case 0: x = a.scaled(-1074, 1023); y = a.coin() ? 2.0 : (a.coin() ? 1.0 : -1.0); break;
-      case 1: x = a.scaled(-1074, 1023); y = a.scaled(64, 1023); break;  // |y| past 2^64
-      case 2: x = -std::fabs(a.scaled(-30, 30)); y = a.uniform(-10, 10); break;  // negative x, not an integer
-      default: x = std::ldexp(1.0, a.integer(-1074, 1023)); y = a.integer(-3, 3); break;  // exact powers of two
+      case 0:
+        x = a.scaled(-1074, 1023);
+        y = a.coin() ? 2.0 : (a.coin() ? 1.0 : -1.0);
+        break;
+      case 1:
+        x = a.scaled(-1074, 1023);
+        y = a.scaled(64, 1023);
+        break;  // |y| past 2^64
+      case 2:
+        x = -std::fabs(a.scaled(-30, 30));
+        y = a.uniform(-10, 10);
+        break;  // negative x, not an integer
+      default:
+        x = std::ldexp(1.0, a.integer(-1074, 1023));
+        y = a.integer(-3, 3);
+        break;  // exact powers of two
     }
     pairs.insert(pairs.end(), {x, y});
   }
   const auto pow = java_pow(pairs);
   ASSERT_EQ(pow.size(), pairs.size() / 2);
-  expect_all_same(pow, [&](std::size_t i) { return js_pow(pairs[2 * i], pairs[2 * i + 1]); },
-                  [&](std::size_t i) { return "of " + hex(pairs[2 * i]) + " ^ " + hex(pairs[2 * i + 1]); });
+  expect_all_same(
+      pow, [&](std::size_t i) { return js_pow(pairs[2 * i], pairs[2 * i + 1]); },
+      [&](std::size_t i) { return "of " + hex(pairs[2 * i]) + " ^ " + hex(pairs[2 * i + 1]); });
 }
 
 }  // namespace

@@ -24,7 +24,10 @@ std::vector<std::string> keys_of(const JsonValue& v) {
 }
 
 TEST(JsonReader, MalformedTextsGiveExactMessages) {
-  struct Case { std::string text; std::string message; };
+  struct Case {
+    std::string text;
+    std::string message;
+  };
   const std::string emoji = "\xF0\x9F\x98\x80";
   const Case cases[] = {
       {"", "expected a value at offset 0"},
@@ -72,7 +75,9 @@ TEST(JsonReader, MalformedTextsGiveExactMessages) {
       {"[\"" + emoji + "\" x]", "expected ']' but found 'x' at offset 6"},
       {"[\xC3\xA9]", "expected a value at offset 1"},
       {"{\"\xC3\xA9\":1 x}", "expected '}' but found 'x' at offset 7"},
-      {"\x0C" "1", "expected a value at offset 0"},
+      {"\x0C"
+       "1",
+       "expected a value at offset 0"},
       {"[1]]", "unexpected trailing content at offset 3"},
       {"\xFF", "expected a value at offset 0"},
       {"[\xFF]", "expected a value at offset 1"},
@@ -103,16 +108,32 @@ TEST(JsonReader, NestingLimit) {
 }
 
 TEST(JsonReader, NumbersAndTheirRawText) {
-  struct Case { const char* text; double value; };
+  struct Case {
+    const char* text;
+    double value;
+  };
   const Case cases[] = {
-      {"0", 0.0}, {"-0", -0.0}, {"1e-400", 0.0}, {"-1e-400", -0.0}, {"-0.0e0", -0.0},
-      {"1.50", 1.5}, {"1E2", 100.0}, {"123e-2", 1.23}, {"5e-324", 5e-324},
-      {"2.4703282292062328e-324", 5e-324}, {"2.4703282292062327e-324", 0.0},
+      {"0", 0.0},
+      {"-0", -0.0},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"-0.0e0", -0.0},
+      {"1.50", 1.5},
+      {"1E2", 100.0},
+      {"123e-2", 1.23},
+      {"5e-324", 5e-324},
+      {"2.4703282292062328e-324", 5e-324},
+      {"2.4703282292062327e-324", 0.0},
       // More than 17 digits: the nearest float, ties to even.
-      {"9007199254740993", 9007199254740992.0}, {"9007199254740995", 9007199254740996.0},
+      {"9007199254740993", 9007199254740992.0},
+      {"9007199254740995", 9007199254740996.0},
       {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
       {"1.7976931348623157e308", 1.7976931348623157e308},
-      {"0.00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001e1", 0.0},
+      {"0."
+       "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001e1",
+       0.0},
       {"1000000000000000000000000000000000000000000000e-45", 1.0},
   };
   for (const auto& c : cases) {
@@ -154,7 +175,9 @@ TEST(JsonReader, StringsEscapesAndSurrogates) {
   EXPECT_EQ(a[2].if_string()->text, std::string(1, '\0'));
   EXPECT_EQ(a[3].if_string()->text, "a/b\"\\\b\f\n\r\t");
   EXPECT_EQ(*a[4].if_string()->utf16(), u"\xDE00\xD83D");
-  EXPECT_EQ(*a[5].if_string()->utf16(), u"\u00E9\xD83D" u"x");
+  EXPECT_EQ(*a[5].if_string()->utf16(),
+            u"\u00E9\xD83D"
+            u"x");
   EXPECT_EQ(a[5].if_string()->text, "\xC3\xA9\xEF\xBF\xBDx");
   const auto& nodes = r->source.if_array()->elements;
   EXPECT_EQ(nodes[0].if_scalar()->raw, R"("\ud83d\ude00")");

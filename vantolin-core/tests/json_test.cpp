@@ -110,10 +110,20 @@ TEST(JsonObject, KeysWithUnitsAreFoundOnlyAsTheSameKey) {
 }
 
 TEST(JsonObject, RemapIndexUsesOnlyWholeNumbers) {
-  JsonObject o = JsonObject::from_pairs({{"frac", 3.5}, {"neg", -1}, {"str", "3"}, {"big", 9007199254740992.0},
-                                         {"nan", NAN}, {"zero", -0.0}, {"keep", 3}, {"drop", 3}, {"last", 1}});
+  JsonObject o = JsonObject::from_pairs({{"frac", 3.5},
+                                         {"neg", -1},
+                                         {"str", "3"},
+                                         {"big", 9007199254740992.0},
+                                         {"nan", NAN},
+                                         {"zero", -0.0},
+                                         {"keep", 3},
+                                         {"drop", 3},
+                                         {"last", 1}});
   int calls = 0;
-  auto plus_ten = [&](std::uint64_t n) -> std::optional<std::uint64_t> { ++calls; return n + 10; };
+  auto plus_ten = [&](std::uint64_t n) -> std::optional<std::uint64_t> {
+    ++calls;
+    return n + 10;
+  };
   for (const char* k : {"frac", "neg", "str", "big", "nan", "missing"}) o.remap_index(k, plus_ten);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(*o.get("frac"), JsonValue(3.5));
@@ -134,9 +144,9 @@ TEST(JsonObject, RemapIndexUsesOnlyWholeNumbers) {
 
 // Object.keys order after random inserts and deletes, against node.
 TEST(JsonObject, KeyOrderMatchesNodeAfterRandomEdits) {
-  const std::vector<std::string> pool = {"0", "1", "2", "9", "10", "11", "100", "01", "00", "-1", "1.5",
-                                         "4294967294", "4294967295", "4294967296", "a", "b", "length",
-                                         "", "z", "é", "007", "3", "42", "1e3"};
+  const std::vector<std::string> pool = {"0",      "1",  "2",   "9",          "10",         "11",         "100", "01",
+                                         "00",     "-1", "1.5", "4294967294", "4294967295", "4294967296", "a",   "b",
+                                         "length", "",   "z",   "é",          "007",        "3",          "42",  "1e3"};
   std::mt19937 rng(3);
   std::string input;
   std::vector<std::string> expected_local;
@@ -204,8 +214,8 @@ TEST(JsonValue, CloneIsDeep) {
 
 TEST(JsonValue, WalkVisitsObjectsDepthFirstAfterTheirEdits) {
   JsonValue root = JsonObject::from_pairs(
-      {{"name", "root"}, {"kids", JsonArray{JsonObject::from_pairs({{"name", "a"}}), 5,
-                                            JsonObject::from_pairs({{"name", "b"}})}}});
+      {{"name", "root"},
+       {"kids", JsonArray{JsonObject::from_pairs({{"name", "a"}}), 5, JsonObject::from_pairs({{"name", "b"}})}}});
   std::vector<std::string> seen;
   json_for_each_object(root, [&](JsonObject& o) {
     seen.push_back(o.get("name")->if_string()->text);
@@ -229,10 +239,16 @@ TEST(JsString, FromUtf16) {
   JsString pair = JsString::from_utf16(u"\xD83D\xDE00");
   EXPECT_EQ(pair.text, "\xF0\x9F\x98\x80");
   EXPECT_FALSE(pair.utf16());
-  JsString lone = JsString::from_utf16(u"\xD83D" u"A");
-  EXPECT_EQ(lone.text, "\xEF\xBF\xBD" "A");
+  JsString lone = JsString::from_utf16(
+      u"\xD83D"
+      u"A");
+  EXPECT_EQ(lone.text,
+            "\xEF\xBF\xBD"
+            "A");
   ASSERT_TRUE(lone.utf16());
-  EXPECT_EQ(*lone.utf16(), u"\xD83D" u"A");
+  EXPECT_EQ(*lone.utf16(),
+            u"\xD83D"
+            u"A");
   EXPECT_EQ(JsString::from_utf16(u"\xDC00\xD800").text, "\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(JsString::from_utf16(u"x\xD800").text, "x\xEF\xBF\xBD");
   EXPECT_EQ(JsString::from_utf16(u"\xD800\xD800\xDC00").text, "\xEF\xBF\xBD\xF0\x90\x80\x80");
@@ -242,8 +258,13 @@ TEST(JsString, FromUtf16) {
 // Texts of up to 14 bytes sit inline, longer ones (and any with units) in a block: every
 // operation must hold across that edge, with embedded NULs, and through self-assignment.
 TEST(JsString, TextsOnBothSidesOfTheInlineEdge) {
-  const std::string texts[] = {"", "a", std::string(13, 'b'), std::string(14, 'c'), std::string(15, 'd'),
-                               std::string("x\0y", 3), std::string(40, 'e') + std::string(1, '\0')};
+  const std::string texts[] = {"",
+                               "a",
+                               std::string(13, 'b'),
+                               std::string(14, 'c'),
+                               std::string(15, 'd'),
+                               std::string("x\0y", 3),
+                               std::string(40, 'e') + std::string(1, '\0')};
   for (const std::string& t : texts) {
     JsString s(t);
     EXPECT_EQ(s.text.size(), t.size());

@@ -35,14 +35,23 @@ TEST(JsonWriter, UnchangedTextComesBackExactly) {
 }
 
 TEST(JsonWriter, ChangedNumbersFollowTheirOldSpelling) {
-  struct Case { const char* read; double set; const char* written; };
+  struct Case {
+    const char* read;
+    double set;
+    const char* written;
+  };
   const Case cases[] = {
-      {"0.5", 0.0, "0.0"}, {"0.5", -0.0, "-0.0"}, {"0.5", 3.0, "3.0"}, {"0.5", 0.25, "0.25"},
-      {"0.5", 1e21, "1e+21"}, {"0.5", NAN, "null"}, {"0.5", INFINITY, "null"}, {"0.5", -INFINITY, "null"},
-      {"1.5", 2.0, "2.0"}, {"1e3", 2000.0, "2000.0"}, {"1E3", 5.0, "5.0"}, {"1", 2.0, "2"},
-      {"5", -0.0, "0"}, {"-0", 0.0, "0"}, {"0", -0.0, "0"}, {"1.50", 1.5, "1.50"}, {"1E2", 100.0, "1E2"},
-      {"-0", -0.0, "-0"}, {"1e-400", 0.0, "1e-400"}, {"2", 1e-7, "1e-7"}, {"2.0", 1e-7, "1e-7"},
-      {"2.0", 123456789.0, "123456789.0"},
+      {"0.5", 0.0, "0.0"},       {"0.5", -0.0, "-0.0"},
+      {"0.5", 3.0, "3.0"},       {"0.5", 0.25, "0.25"},
+      {"0.5", 1e21, "1e+21"},    {"0.5", NAN, "null"},
+      {"0.5", INFINITY, "null"}, {"0.5", -INFINITY, "null"},
+      {"1.5", 2.0, "2.0"},       {"1e3", 2000.0, "2000.0"},
+      {"1E3", 5.0, "5.0"},       {"1", 2.0, "2"},
+      {"5", -0.0, "0"},          {"-0", 0.0, "0"},
+      {"0", -0.0, "0"},          {"1.50", 1.5, "1.50"},
+      {"1E2", 100.0, "1E2"},     {"-0", -0.0, "-0"},
+      {"1e-400", 0.0, "1e-400"}, {"2", 1e-7, "1e-7"},
+      {"2.0", 1e-7, "1e-7"},     {"2.0", 123456789.0, "123456789.0"},
   };
   for (const auto& c : cases) {
     ParsedJson p = read(std::string("[") + c.read + "]");
@@ -106,7 +115,9 @@ TEST(JsonWriter, ChangedStringsAreEscapedAsJavaScriptDoes) {
   EXPECT_EQ(write_back(p), "[\"a\\/b\",\"/\\t\\u001b\x7F\xC3\xA9\\\"\\\\\\b\\f\\n\\r\\u0001\xE2\x80\xA8\"]");
 
   std::string out;
-  escape_json_string(JsString::from_utf16(u"\xD83D" u"A"), out);
+  escape_json_string(JsString::from_utf16(u"\xD83D"
+                                          u"A"),
+                     out);
   EXPECT_EQ(out, "\"\\ud83dA\"");
   out.clear();
   escape_json_string(JsString::from_utf16(u"\xD83D\xD83D\xDE00"), out);
@@ -170,28 +181,29 @@ TEST(JsonWriter, EditsChangeOnlyTheEditedPlaces) {
     std::string from, to;  // the one place that changes
   };
   const Edit edits[] = {
-      {"metallic factor set", [&](JsonValue& r) { pbr(r).insert("metallicFactor", 0.5); },
-       R"("metallicFactor":0.0)", R"("metallicFactor":0.5)"},
+      {"metallic factor set", [&](JsonValue& r) { pbr(r).insert("metallicFactor", 0.5); }, R"("metallicFactor":0.0)",
+       R"("metallicFactor":0.5)"},
       {"metallic factor removed", [&](JsonValue& r) { pbr(r).set_or_remove("metallicFactor", 0.0, true); },
        R"(,"metallicFactor":0.0)", ""},
-      {"roughness added", [&](JsonValue& r) { pbr(r).insert_number("roughnessFactor", 1); },
-       R"("metallicFactor":0.0})", R"("metallicFactor":0.0,"roughnessFactor":1})"},
+      {"roughness added", [&](JsonValue& r) { pbr(r).insert_number("roughnessFactor", 1); }, R"("metallicFactor":0.0})",
+       R"("metallicFactor":0.0,"roughnessFactor":1})"},
       {"translation moved", [&](JsonValue& r) { (*node(r, 0).get("translation")->if_array())[1] = JsonValue(2); },
        R"([0.0,1.50,-2E0])", R"([0.0,2.0,-2E0])"},
-      {"name changed", [&](JsonValue& r) { node(r, 0).insert_str("name", "Root/\"1\""); },
-       R"("name":"Root")", R"("name":"Root/\"1\"")"},
+      {"name changed", [&](JsonValue& r) { node(r, 0).insert_str("name", "Root/\"1\""); }, R"("name":"Root")",
+       R"("name":"Root/\"1\"")"},
       {"accessor renumbered",
        [&](JsonValue& r) {
          JsonValue& attrs = *(*(*r.get("meshes")->if_array())[0].get("primitives")->if_array())[0].get("attributes");
-         attrs.if_object()->remap_index("NORMAL", [](std::uint64_t n) -> std::optional<std::uint64_t> { return n + 7; });
+         attrs.if_object()->remap_index("NORMAL",
+                                        [](std::uint64_t n) -> std::optional<std::uint64_t> { return n + 7; });
        },
        R"("NORMAL":1)", R"("NORMAL":8)"},
-      {"accessor dropped", [&](JsonValue& r) { r.get("accessors")->if_array()->pop_back(); },
-       R"(,{"count":36})", ""},
-      {"generator kept after version edit", [&](JsonValue& r) { r.get("asset")->if_object()->insert("version", "2.1"); },
-       R"("version":"2.0")", R"("version":"2.1")"},
-      {"extension added", [&](JsonValue& r) {
-         r.if_object()->insert_array("extensionsUsed", JsonArray{"KHR_texture_transform"}); },
+      {"accessor dropped", [&](JsonValue& r) { r.get("accessors")->if_array()->pop_back(); }, R"(,{"count":36})", ""},
+      {"generator kept after version edit",
+       [&](JsonValue& r) { r.get("asset")->if_object()->insert("version", "2.1"); }, R"("version":"2.0")",
+       R"("version":"2.1")"},
+      {"extension added",
+       [&](JsonValue& r) { r.if_object()->insert_array("extensionsUsed", JsonArray{"KHR_texture_transform"}); },
        R"({"count":36}]})", R"({"count":36}],"extensionsUsed":["KHR_texture_transform"]})"},
       {"same value stored again", [&](JsonValue& r) { node(r, 1).insert("mesh", 0); }, "", ""},
   };

@@ -128,9 +128,8 @@ TEST(Manifest, ReadsEveryMemberAndItsDefaults) {
   EXPECT_EQ(node.rotation, (std::array<double, 4>{0, 0, 1, 0}));
   EXPECT_EQ(node.scale, (Vec3{2, 2, 2}));
   EXPECT_FALSE(node.visible);
-  EXPECT_EQ(m.warnings, (std::vector<std::string>{
-                            "assets.materials[0] ('a').textureSlots[1] is malformed; skipped",
-                            "material 'a' slot 'normal' references unknown texture ''"}));
+  EXPECT_EQ(m.warnings, (std::vector<std::string>{"assets.materials[0] ('a').textureSlots[1] is malformed; skipped",
+                                                  "material 'a' slot 'normal' references unknown texture ''"}));
 }
 
 TEST(Manifest, NodeWarningsParentsAndRoots) {
@@ -141,19 +140,29 @@ TEST(Manifest, NodeWarningsParentsAndRoots) {
     std::vector<std::string> warnings;
   };
   const std::vector<Case> cases = {
-      {with_nodes(R"({},{},{"p":3.5})"), {{}, {}, {}}, {0, 1, 2},
+      {with_nodes(R"({},{},{"p":3.5})"),
+       {{}, {}, {}},
+       {0, 1, 2},
        {"nodes[2] (node_2): parent index 3.5 is out of range; treating as a root"}},
       {with_nodes(R"({},{"n":"me","p":1})"), {{}, {}}, {0, 1}, {"nodes[1] (me): parents itself; treating as a root"}},
       {with_nodes(R"({"p":1},{"p":0},{})"), {1, 0, {}}, {2}, {}},
       {with_nodes(R"({},{"p":0},{"p":-0.5})", R"(,"roots":[2,0])"), {{}, 0, {}}, {0, 2}, {}},
-      {with_nodes(R"({},{"p":0},{})", R"(,"roots":[0,"x",1])"), {{}, 0, {}}, {0, 2},
+      {with_nodes(R"({},{"p":0},{})", R"(,"roots":[0,"x",1])"),
+       {{}, 0, {}},
+       {0, 2},
        {"`roots` disagrees with the parent indices (declared [0, 1], derived [0, 2]); using the derived list"}},
       {with_nodes("{}", R"(,"roots":[])"), {{}}, {0}, {}},
-      {with_nodes(R"({"i":0},{"i":5},{"i":"7"})"), {{}, {}, {}}, {0, 1, 2},
+      {with_nodes(R"({"i":0},{"i":5},{"i":"7"})"),
+       {{}, {}, {}},
+       {0, 1, 2},
        {"nodes[1]: declared index 5 does not match its array position; using the position"}},
-      {with_nodes(R"({"type":"lamp"},{"type":3})"), {{}, {}}, {0, 1},
+      {with_nodes(R"({"type":"lamp"},{"type":3})"),
+       {{}, {}},
+       {0, 1},
        {"nodes[0]: unknown type 'lamp'; rendered as an empty"}},
-      {with_nodes(R"({"mat":"a","mats":[]},{"mat":"a","mats":["b"]})"), {{}, {}}, {0, 1},
+      {with_nodes(R"({"mat":"a","mats":[]},{"mat":"a","mats":["b"]})"),
+       {{}, {}},
+       {0, 1},
        {"nodes[1]: carries both `mat` and `mats` (the schema says one or the other); using `mats`"}},
   };
   for (const Case& c : cases) {
@@ -185,11 +194,10 @@ TEST(Manifest, ReferenceAndKindWarningsInOrderAndDuplicateIds) {
       "materials":[{"id":"a","textureSlots":[{"kind":"diffuse","texture":"t"}]}],
       "textures":[{"id":"t","path":"t1"},{"id":"t","path":"t2"}]},
     "nodes":[{"n":"a","mesh":"m"},{"n":"b","mesh":"gone"}]})");
-  EXPECT_EQ(m.warnings, (std::vector<std::string>{
-                            "assets.meshes[0] ('m'): unknown kind 'rigid'; treated as static",
-                            "mesh 'm' references unknown material 'x'",
-                            "mesh 'm' references unknown material 'y'",
-                            "nodes[1] (b) references unknown mesh 'gone'"}));
+  EXPECT_EQ(m.warnings, (std::vector<std::string>{"assets.meshes[0] ('m'): unknown kind 'rigid'; treated as static",
+                                                  "mesh 'm' references unknown material 'x'",
+                                                  "mesh 'm' references unknown material 'y'",
+                                                  "nodes[1] (b) references unknown mesh 'gone'"}));
   EXPECT_EQ(m.meshes[0].kind, "rigid");
   EXPECT_EQ(m.mesh_index.at("m"), 1u);
   EXPECT_EQ(m.texture_index.at("t"), 1u);
@@ -213,11 +221,21 @@ TEST(ManifestWriter, NumbersByTheirKey) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<Case> cases = {
-      {"p", 2.5, "3"},         {"p", -2.5, "-2"},          {"roots", 0.49, "0"},
-      {"x", 0.1234567, "0.123457"}, {"x", -0.0000001, "0.0"}, {"x", 1e21, "1e+21"},
-      {"x", 1e-7, "0.0"},      {"x", 0.25, "0.25"},        {"x", nan, "null"},
-      {"x", -inf, "null"},     {"i", nan, "null"},         {"x", 1e300, "1e+300"},
-      {"manifestVersion", 9, "9"}, {"x", 3, "3.0"},        {"triCount", 1e21, "1e+21"},
+      {"p", 2.5, "3"},
+      {"p", -2.5, "-2"},
+      {"roots", 0.49, "0"},
+      {"x", 0.1234567, "0.123457"},
+      {"x", -0.0000001, "0.0"},
+      {"x", 1e21, "1e+21"},
+      {"x", 1e-7, "0.0"},
+      {"x", 0.25, "0.25"},
+      {"x", nan, "null"},
+      {"x", -inf, "null"},
+      {"i", nan, "null"},
+      {"x", 1e300, "1e+300"},
+      {"manifestVersion", 9, "9"},
+      {"x", 3, "3.0"},
+      {"triCount", 1e21, "1e+21"},
   };
   for (const Case& c : cases) {
     std::string out;

@@ -12,10 +12,9 @@
 namespace vantolin::core {
 namespace {
 
-const std::string kScene =
-    R"({"manifestVersion":9,"assets":{"materials":[)"
-    R"({"id":"a","shininess":40,"halfLambert":0.30,"cullMode":"none","textureSlots":[]},)"
-    R"({"id":"b","color":[0.5,0.5,0.5]}]},"extra":[1.0,2e0]})";
+const std::string kScene = R"({"manifestVersion":9,"assets":{"materials":[)"
+                           R"({"id":"a","shininess":40,"halfLambert":0.30,"cullMode":"none","textureSlots":[]},)"
+                           R"({"id":"b","color":[0.5,0.5,0.5]}]},"extra":[1.0,2e0]})";
 
 ManifestDocument doc_of(const std::string& text) {
   auto doc = read_manifest_text(text);
@@ -28,16 +27,17 @@ std::string text_of(const ManifestDocument& d) { return json_to_string_preservin
 TEST(MaterialFields, TableAndLookups) {
   std::vector<std::string> keys;
   for (const MaterialField& f : material_fields()) keys.emplace_back(f.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"color", "specularColor", "shininess", "halfLambert",
-                                            "steepAngleDiffusion", "diffuseSpecularTint", "vertexColorModulate",
-                                            "shadingModel", "cullMode", "transparency", "alphaCutoff"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"color", "specularColor", "shininess", "halfLambert", "steepAngleDiffusion",
+                                            "diffuseSpecularTint", "vertexColorModulate", "shadingModel", "cullMode",
+                                            "transparency", "alphaCutoff"}));
   EXPECT_EQ(material_field_by_key("Color"), nullptr);
   const MaterialField& cull = *material_field_by_key("cullMode");
   EXPECT_EQ(cull.label, "Cull");
   EXPECT_TRUE(cull.keep_default);
   EXPECT_EQ(cull.default_value.display(), "back");
   EXPECT_EQ(material_field_by_key("color")->default_value.display(), "0.8,0.8,0.8");
-  EXPECT_EQ(material_field_by_key("alphaCutoff")->help, "The alpha below which a texel is discarded, for `alpha_test`.");
+  EXPECT_EQ(material_field_by_key("alphaCutoff")->help,
+            "The alpha below which a texel is discarded, for `alpha_test`.");
 
   ManifestDocument d = doc_of(kScene);
   const ManifestMaterial& a = d.manifest.materials[0];
@@ -67,8 +67,7 @@ TEST(MaterialFields, ChecksAndNormalises) {
       {"vertexColorModulate", MaterialValue::text("true"), "vertexColorModulate takes a boolean"},
       {"vertexColorModulate", MaterialValue::boolean(true), "true"},
       {"cullMode", MaterialValue::text("BACK"), "cullMode takes one of back, front, none; got BACK"},
-      {"transparency", MaterialValue::rgb(1, 2, 3),
-       "transparency takes one of opaque, alpha_test, blend; got 1,2,3"},
+      {"transparency", MaterialValue::rgb(1, 2, 3), "transparency takes one of opaque, alpha_test, blend; got 1,2,3"},
       {"shadingModel", MaterialValue::text("unlit"), "unlit"},
   };
   for (const Case& c : cases) {
@@ -151,7 +150,7 @@ TEST(MaterialEdits, FailedReparseRestoresScenejsonExactly) {
   const std::string before = text_of(d);
   const SceneManifest manifest_before = d.manifest;
   d.root.insert("nodes", JsonValue(JsonArray{JsonValue(JsonObject{}), JsonValue(JsonObject::from_pairs({{"p", 0.5}})),
-                                              JsonValue(JsonObject{})}));
+                                             JsonValue(JsonObject{})}));
   const JsonObject edited_root = d.root;
   auto r = apply_material_edits(d, "b", "alphaCutoff", MaterialValue::number(1));
   ASSERT_FALSE(r.ok());

@@ -71,7 +71,8 @@ TEST_F(SmallMemory, DeclaredSizesThatCannotFitAreRefusedWithTheNeed) {
   const std::string free_text = "; " + mb(kFree) + " is free.";
   auto png = decode_png(png_claiming(16384, 16384));
   ASSERT_FALSE(png);
-  EXPECT_EQ(png.error(), "A 16384×16384 PNG needs " + mb(side * (side * 4 + 1) + 4 * pixels) + " of memory" + free_text);
+  EXPECT_EQ(png.error(),
+            "A 16384×16384 PNG needs " + mb(side * (side * 4 + 1) + 4 * pixels) + " of memory" + free_text);
 
   auto tga = decode_tga(tga_claiming(16384, 16384));
   ASSERT_FALSE(tga);

@@ -32,7 +32,7 @@ TEST(MeshoptVertexCache, SmallListsAndListsThatAreNoTriangleLists) {
       {{}, 0, {}},
       {{2, 0, 1}, 3, {2, 0, 1}},
       {{2, 0, 1}, 0, {0, 0, 0}},
-      {{0, 1, 2, 3}, 4, {0, 1, 2, 3}},          // not a multiple of 3: a copy
+      {{0, 1, 2, 3}, 4, {0, 1, 2, 3}},              // not a multiple of 3: a copy
       {{0, 1, 2, 2, 1, 7}, 4, {0, 1, 2, 2, 1, 7}},  // 7 names no vertex: a copy
   };
   for (const Case& c : cases) EXPECT_EQ(optimize_vertex_cache(c.indices, c.vertex_count), c.expected);

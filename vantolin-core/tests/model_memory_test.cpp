@@ -32,7 +32,8 @@ Bytes shared_view_glb(std::size_t images) {
                      R"("accessors":[{"bufferView":1,"componentType":5126,"count":3,"type":"VEC3",)"
                      R"("min":[0,0,0],"max":[1,1,0]}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
                      R"("nodes":[{"mesh":0}],"scenes":[{"nodes":[0]}],"images":[)";
-  for (std::size_t i = 0; i < images; ++i) json += std::string(i ? "," : "") + R"({"bufferView":0,"mimeType":"image/png"})";
+  for (std::size_t i = 0; i < images; ++i)
+    json += std::string(i ? "," : "") + R"({"bufferView":0,"mimeType":"image/png"})";
   json += "]}";
   Bytes bin(kView + 36, 0);
   const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};

@@ -80,8 +80,8 @@ class TreeMaker {
 
   std::string text() {
     static constexpr std::array<char32_t, 16> chars = {
-        U'a', U'Z', U' ', U'\t', U'\n', U'"', U'\'', U'\\', U'\0', U'\u00a0',
-        U'\u0301', U'\u2014', U'\U0001F600', U'\x7f', U'\ue000', U'/'};
+        U'a',  U'Z',      U' ',      U'\t',     U'\n',         U'"',    U'\'',     U'\\',
+        U'\0', U'\u00a0', U'\u0301', U'\u2014', U'\U0001F600', U'\x7f', U'\ue000', U'/'};
     std::string s;
     for (int i = pick(8); i > 0; --i) {
       char32_t c = chars[static_cast<std::size_t>(pick(chars.size()))];
@@ -107,8 +107,8 @@ class TreeMaker {
   }
 
   std::string name() {
-    static constexpr std::array<const char*, 10> names = {
-        "enabled", "lockBorder", "_x", "a1", "Some", "true", "inf", "a-b", "x.y", "größe"};
+    static constexpr std::array<const char*, 10> names = {"enabled", "lockBorder", "_x",  "a1",  "Some",
+                                                          "true",    "inf",        "a-b", "x.y", "größe"};
     return names[static_cast<std::size_t>(pick(names.size()))];
   }
 
@@ -171,8 +171,7 @@ TEST(NotationReader, ReadsTheGeneralGrammar) {
 }
 
 TEST(NotationReader, NaNKeepsItsSignThroughWriteAndRead) {
-  for (double nan : {std::numeric_limits<double>::quiet_NaN(),
-                     -std::numeric_limits<double>::quiet_NaN()}) {
+  for (double nan : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()}) {
     Result<V> back = read_whole(write_recipe_notation(V::float64(nan)));
     ASSERT_TRUE(back.ok());
     EXPECT_TRUE(std::isnan(back->as_float()));
@@ -220,9 +219,9 @@ TEST(NotationReader, FloatsAndWholeNumbers) {
   const struct {
     const char* text;
     double value;
-  } floats[] = {{"256", 256.0}, {"256.0", 256.0}, {"2.56e2", 256.0}, {"-0.5", -0.5},
-                {"+3", 3.0}, {"1.", 1.0}, {"1e400", INFINITY}, {"-1e400", -INFINITY},
-                {"1e-400", 0.0}, {"0.1", 0.1}, {"inf", INFINITY}, {"5e-324", 5e-324}};
+  } floats[] = {{"256", 256.0},  {"256.0", 256.0}, {"2.56e2", 256.0},   {"-0.5", -0.5},
+                {"+3", 3.0},     {"1.", 1.0},      {"1e400", INFINITY}, {"-1e400", -INFINITY},
+                {"1e-400", 0.0}, {"0.1", 0.1},     {"inf", INFINITY},   {"5e-324", 5e-324}};
   for (const auto& c : floats) {
     Result<NotationReader> r = NotationReader::open(c.text);
     Result<double> f = r->read_f64();
@@ -307,8 +306,7 @@ TEST(NotationReader, StructFieldsDuplicatesAndUnknownKeys) {
       {"(on: true, on: false)", "1:12-1:14: Duplicate field `on` in struct `Toy`."},
       {"(on: 1)", "1:6: Expected a boolean."},
       {"(mode: \"keep\")", "1:8: Expected a `AlphaStorage` name, expected `keep` or `premultiply`."},
-      {"(mode: Keep)",
-       "1:8-1:12: Unknown variant `Keep` of `AlphaStorage`, expected `keep` or `premultiply`."},
+      {"(mode: Keep)", "1:8-1:12: Unknown variant `Keep` of `AlphaStorage`, expected `keep` or `premultiply`."},
       {"(on: true size: 2.0)", "1:11: Expected `,` or `)` after field `on`."},
       {"(1, 2)", "1:2: Expected a field name of struct `Toy`."},
       {"(on: true", "1:10: Expected `,` or `)` after field `on`."},

@@ -48,12 +48,27 @@ TEST(NotationWriter, FloatTexts) {
     double value;
     const char* text;
   } cases[] = {
-      {32.0, "32.0"}, {0.35, "0.35"}, {1e-5, "1e-5"}, {0.0001, "0.0001"},
-      {1e16, "1e16"}, {1e15, "1000000000000000.0"}, {-0.0, "-0.0"}, {0.0, "0.0"},
-      {1.0, "1.0"}, {1234.5, "1234.5"}, {1.5e-7, "1.5e-7"}, {-2.5e20, "-2.5e20"},
-      {0.1 + 0.2, "0.30000000000000004"}, {9999999999999998.0, "9999999999999998.0"},
-      {0.00012, "0.00012"}, {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e308"},
-      {inf, "inf"}, {-inf, "-inf"}, {nan, "NaN"}, {std::copysign(nan, -1.0), "-NaN"},
+      {32.0, "32.0"},
+      {0.35, "0.35"},
+      {1e-5, "1e-5"},
+      {0.0001, "0.0001"},
+      {1e16, "1e16"},
+      {1e15, "1000000000000000.0"},
+      {-0.0, "-0.0"},
+      {0.0, "0.0"},
+      {1.0, "1.0"},
+      {1234.5, "1234.5"},
+      {1.5e-7, "1.5e-7"},
+      {-2.5e20, "-2.5e20"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {9999999999999998.0, "9999999999999998.0"},
+      {0.00012, "0.00012"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e308"},
+      {inf, "inf"},
+      {-inf, "-inf"},
+      {nan, "NaN"},
+      {std::copysign(nan, -1.0), "-NaN"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(write_recipe_notation(V::float64(c.value)), c.text) << c.text;
@@ -63,15 +78,13 @@ TEST(NotationWriter, FloatTexts) {
 TEST(NotationWriter, ScalarsAndInlineForms) {
   EXPECT_EQ(write_recipe_notation(V::boolean(false)), "false");
   EXPECT_EQ(write_recipe_notation(V::signed_int(-42)), "-42");
-  EXPECT_EQ(write_recipe_notation(V::signed_int(std::numeric_limits<std::int64_t>::min())),
-            "-9223372036854775808");
+  EXPECT_EQ(write_recipe_notation(V::signed_int(std::numeric_limits<std::int64_t>::min())), "-9223372036854775808");
   EXPECT_EQ(write_recipe_notation(V::unsigned_int(18446744073709551615u)), "18446744073709551615");
   EXPECT_EQ(write_recipe_notation(V::unit()), "()");
   EXPECT_EQ(write_recipe_notation(V::none()), "None");
   EXPECT_EQ(write_recipe_notation(V::some(V::unsigned_int(3))), "Some(3)");
   EXPECT_EQ(write_recipe_notation(V::tuple({V::unsigned_int(1), V::string("a")})), "(1, \"a\")");
-  EXPECT_EQ(write_recipe_notation(V::tuple_variant("pair", {V::boolean(true), V::none()})),
-            "pair(true, None)");
+  EXPECT_EQ(write_recipe_notation(V::tuple_variant("pair", {V::boolean(true), V::none()})), "pair(true, None)");
   EXPECT_EQ(write_recipe_notation(V::unit_variant("medianCut")), "medianCut");
   // Reserved words and names that are not identifiers take the raw prefix.
   EXPECT_EQ(write_recipe_notation(V::unit_variant("None")), "r#None");
@@ -87,13 +100,13 @@ TEST(NotationWriter, StringEscapes) {
   } cases[] = {
       {"a\tb\nc\"d'e\\f", R"("a\tb\nc\"d\'e\\f")"},
       {std::string("\0\r", 2), R"("\0\r")"},
-      {"\u00a0", R"("\u{a0}")"},             // no-break space
-      {"e\u0301", R"("e\u{301}")"},          // combining acute accent
+      {"\u00a0", R"("\u{a0}")"},                         // no-break space
+      {"e\u0301", R"("e\u{301}")"},                      // combining acute accent
       {"\u2014\u00d7\u00e9", "\"\u2014\u00d7\u00e9\""},  // stay as they are
       {"\x01\x7f\u0085", R"("\u{1}\u{7f}\u{85}")"},
       {"\u200b\u2028\ue000\U0001F600", "\"\\u{200b}\\u{2028}\\u{e000}\U0001F600\""},
-      {"\U000e0001", R"("\u{e0001}")"},      // a format character
-      {"\U0003fffe", R"("\u{3fffe}")"},      // unassigned
+      {"\U000e0001", R"("\u{e0001}")"},  // a format character
+      {"\U0003fffe", R"("\u{3fffe}")"},  // unassigned
       {"a b", R"("a b")"},
   };
   for (const auto& c : cases) {
@@ -102,8 +115,7 @@ TEST(NotationWriter, StringEscapes) {
 }
 
 TEST(NotationWriter, LayoutOfLevels) {
-  EXPECT_EQ(write_recipe_notation(V::structure({{"colors", V::list()}})),
-            "(\n    colors: [],\n)");
+  EXPECT_EQ(write_recipe_notation(V::structure({{"colors", V::list()}})), "(\n    colors: [],\n)");
   // An empty struct is "()" at every level.
   V empty = V::structure();
   EXPECT_EQ(write_recipe_notation(empty), "()");
@@ -120,10 +132,8 @@ TEST(NotationWriter, LayoutOfLevels) {
   // Maps are laid out like structs; tuples and options do not raise the level.
   V map = V::map({{V::string("k"), V::unsigned_int(1)}, {V::unsigned_int(2), V::boolean(true)}});
   EXPECT_EQ(write_recipe_notation(map), "{\n    \"k\": 1,\n    2: true,\n}");
-  EXPECT_EQ(write_recipe_notation(V::some(V::tuple({V::structure({{"a", V::list()}})}))),
-            "Some(((\n    a: [],\n)))");
-  EXPECT_EQ(write_recipe_notation(V::structure({{"n", V::struct_variant("rebuild", {{"crease",
-                                  V::float64(45.0)}})}})),
+  EXPECT_EQ(write_recipe_notation(V::some(V::tuple({V::structure({{"a", V::list()}})}))), "Some(((\n    a: [],\n)))");
+  EXPECT_EQ(write_recipe_notation(V::structure({{"n", V::struct_variant("rebuild", {{"crease", V::float64(45.0)}})}})),
             "(\n    n: rebuild(\n        crease: 45.0,\n    ),\n)");
 }
 
@@ -140,8 +150,7 @@ TEST(NotationWriter, WritesNestingUpToTheLimit) {
   V deep = V::list();
   for (int i = 0; i < 127; ++i) deep = V::list({deep});
   std::string text = write_recipe_notation(deep);
-  EXPECT_EQ(text, "[\n    [\n        " + std::string(126, '[') + std::string(126, ']') +
-                      ",\n    ],\n]");
+  EXPECT_EQ(text, "[\n    [\n        " + std::string(126, '[') + std::string(126, ']') + ",\n    ],\n]");
 }
 
 }  // namespace

@@ -109,12 +109,12 @@ TEST(OptimizeSettings, ProfileReaderRules) {
 }
 
 TEST(OptimizeSettings, AnyFaultGivesNothing) {
-  for (const char* text : {
-           R"({"format": {"hubo": 1}})", R"({"format": "gltf"})", R"({"format": "Hubo"})",
-           R"({"normals": {"sharpAngle": "20"}})", R"({"draco": {"quantization": {"position": 14.5}}})",
-           R"({"draco": {"quantization": {"normal": 3000000000}}})", R"({"decimate": 1})",
-           R"({"lockBorder": null})", R"({"ratio": null})", R"({"draco": 1})", R"({"normals": [1, 2, 3, 4, 5, 6, 7]})",
-           R"({"normals": {"weighting": "areaangle"}})", R"({"hubo": {"uvs": "float"}})", R"({"hubo": true})"}) {
+  for (const char* text :
+       {R"({"format": {"hubo": 1}})", R"({"format": "gltf"})", R"({"format": "Hubo"})",
+        R"({"normals": {"sharpAngle": "20"}})", R"({"draco": {"quantization": {"position": 14.5}}})",
+        R"({"draco": {"quantization": {"normal": 3000000000}}})", R"({"decimate": 1})", R"({"lockBorder": null})",
+        R"({"ratio": null})", R"({"draco": 1})", R"({"normals": [1, 2, 3, 4, 5, 6, 7]})",
+        R"({"normals": {"weighting": "areaangle"}})", R"({"hubo": {"uvs": "float"}})", R"({"hubo": true})"}) {
     EXPECT_FALSE(read(text).has_value()) << text;
   }
   OptimizeSettings nan;
@@ -168,7 +168,8 @@ TEST(MeshRecipe, EntriesFollowFormatAndHubo) {
   seven.push_back("hubo");
   EXPECT_EQ(names(s), seven);
   s.format = ModelFormat::Glb;
-  EXPECT_EQ(names(s), (std::vector<std::string>{"decimate", "ratio", "error", "lockBorder", "draco", "normals", "hubo"}));
+  EXPECT_EQ(names(s),
+            (std::vector<std::string>{"decimate", "ratio", "error", "lockBorder", "draco", "normals", "hubo"}));
 
   s = OptimizeSettings{};
   s.format = ModelFormat::Hubo;
@@ -245,9 +246,10 @@ TEST(OptimizeSettings, RandomRecordsRoundTrip) {
   for (int i = 0; i < 300; ++i) {
     OptimizeSettings s;
     s.decimate = flag(), s.ratio = num(), s.error = num(), s.lock_border = flag();
-    s.draco = {flag(), num(), {static_cast<std::int32_t>(rng()), static_cast<std::int32_t>(rng()),
-                               static_cast<std::int32_t>(rng()), static_cast<std::int32_t>(rng()),
-                               static_cast<std::int32_t>(rng())}};
+    s.draco = {flag(),
+               num(),
+               {static_cast<std::int32_t>(rng()), static_cast<std::int32_t>(rng()), static_cast<std::int32_t>(rng()),
+                static_cast<std::int32_t>(rng()), static_cast<std::int32_t>(rng())}};
     s.normals = {flag(), flag(), static_cast<NormalMethod>(rng() % 3), static_cast<NormalWeighting>(rng() % 4),
                  flag(), num()};
     s.format = static_cast<ModelFormat>(rng() % 2);

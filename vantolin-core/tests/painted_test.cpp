@@ -170,8 +170,8 @@ TEST(PaintedImage, RgbaPngsAreWrittenAtLevelSix) {
 TEST(CodeclessDecoder, RefusesJpegWebpAndExrAndOpensTheOwnFormats) {
   const ImageDecoders& none = codecless_decoders();
   const Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
-  const Bytes webp = {'R', 'I', 'F', 'F', 26, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 14, 0, 0, 0,
-                      0x2F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes webp = {'R', 'I', 'F', 'F',  26, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 14,
+                      0,   0,   0,   0x2F, 0,  0, 0, 0, 0,   0,   0,   0,   0,   0,   0,   0,   0};
   auto j = decode_image_bytes(jpeg, "overlay.jpg", none);
   ASSERT_FALSE(j.ok());
   EXPECT_EQ(j.error(), "No JPEG decoder here.");
@@ -185,10 +185,11 @@ TEST(CodeclessDecoder, RefusesJpegWebpAndExrAndOpensTheOwnFormats) {
   const Bytes pixels = paint(kPalette, 3, 2, {0, 1, 2});
   auto png = encodeRgba8(pixels, 3, 2, 6);
   auto tga = encode_tga(pixels, 3, 2, false);
-  auto zorb_file = zorb::encodeZorb(Bytes{0, 1, 2, 0, 1, 2}, Bytes(kPalette.begin(), kPalette.end() - 4), 3, 2,
-                                    std::nullopt);
+  auto zorb_file =
+      zorb::encodeZorb(Bytes{0, 1, 2, 0, 1, 2}, Bytes(kPalette.begin(), kPalette.end() - 4), 3, 2, std::nullopt);
   ASSERT_TRUE(png.ok() && tga.ok() && zorb_file.ok());
-  for (const auto& [name, bytes] : {std::pair{"a.png", *png}, std::pair{"a.tga", *tga}, std::pair{"a.zorb", *zorb_file}}) {
+  for (const auto& [name, bytes] :
+       {std::pair{"a.png", *png}, std::pair{"a.tga", *tga}, std::pair{"a.zorb", *zorb_file}}) {
     auto opened = decode_image_bytes(bytes, name, none);
     ASSERT_TRUE(opened.ok()) << name << ": " << opened.error();
     EXPECT_EQ(opened->rgba, pixels) << name;

@@ -46,10 +46,8 @@ RgbaImage translucent(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
   for (std::uint32_t y = 0; y < h; ++y) {
     for (std::uint32_t x = 0; x < w; ++x) {
       std::uint8_t& a = img.pixels[(std::size_t(y) * w + x) * 4 + 3];
-      if ((x / 7 + y / 5) % 9 == 0)
-        a = 0;
-      else if (x % 3 == 0)
-        a = std::uint8_t(60 + (y * 5 + x) % 190);
+      if ((x / 7 + y / 5) % 9 == 0) a = 0;
+      else if (x % 3 == 0) a = std::uint8_t(60 + (y * 5 + x) % 190);
     }
   }
   return img;

@@ -13,8 +13,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // Eight well-separated opaque colours.
-const Bytes kEight = {0,   0,   0,   255, 255, 255, 255, 255, 255, 0,   0,   255, 0,   255, 0,   255,
-                      0,   0,   255, 255, 255, 255, 0,   255, 0,   255, 255, 255, 255, 0,   255, 255};
+const Bytes kEight = {0, 0, 0,   255, 255, 255, 255, 255, 255, 0,   0,   255, 0,   255, 0,   255,
+                      0, 0, 255, 255, 255, 255, 0,   255, 0,   255, 255, 255, 255, 0,   255, 255};
 
 Bytes entry(const Bytes& palette, std::size_t i) {
   return Bytes(palette.begin() + std::ptrdiff_t(i * 4), palette.begin() + std::ptrdiff_t(i * 4 + 4));
@@ -30,8 +30,8 @@ std::set<Bytes> entries(const Bytes& palette) {
 Bytes image_of(const Bytes& colours, const std::vector<int>& counts) {
   Bytes pixels;
   for (std::size_t i = 0; i < counts.size(); ++i)
-    for (int k = 0; k < counts[i]; ++k) pixels.insert(pixels.end(), colours.begin() + std::ptrdiff_t(i * 4),
-                                                      colours.begin() + std::ptrdiff_t(i * 4 + 4));
+    for (int k = 0; k < counts[i]; ++k)
+      pixels.insert(pixels.end(), colours.begin() + std::ptrdiff_t(i * 4), colours.begin() + std::ptrdiff_t(i * 4 + 4));
   return pixels;
 }
 
@@ -57,8 +57,8 @@ TEST(ReduceSuppliedPalette, KeepsLockedEntriesAndChoosesByUsage) {
   // Budget 4, two locked (white and red); the image is mostly green and blue.
   const Bytes locked = {255, 255, 255, 255, 255, 0, 0, 255, 1, 2, 3, 255};  // the last is not supplied
   const Bytes pixels = image_of(kEight, {0, 0, 0, 40, 40, 1, 1, 1});
-  const BuiltPalette built = reduce_supplied_palette(kEight, pixels, std::uint32_t(pixels.size() / 4), 1,
-                                                     params_of(4, locked));
+  const BuiltPalette built =
+      reduce_supplied_palette(kEight, pixels, std::uint32_t(pixels.size() / 4), 1, params_of(4, locked));
   const std::set<Bytes> expected = {entry(kEight, 1), entry(kEight, 2), entry(kEight, 3), entry(kEight, 4)};
   EXPECT_EQ(entries(built.palette), expected);
   EXPECT_EQ(built.palette, order_palette(built.palette));

@@ -80,7 +80,8 @@ std::vector<std::uint8_t> reference_indices(const Image& img, const Bytes& palet
       out.push_back(hit->second);
       continue;
     }
-    const std::uint32_t cell = std::uint32_t(r >> 3) << 15 | std::uint32_t(g >> 3) << 10 | std::uint32_t(b >> 3) << 5 | (a >> 3);
+    const std::uint32_t cell =
+        std::uint32_t(r >> 3) << 15 | std::uint32_t(g >> 3) << 10 | std::uint32_t(b >> 3) << 5 | (a >> 3);
     const MetricPoint q = encode_metric_point(r, g, b, a, space);
     std::uint8_t best = 0;
     double best_d = std::numeric_limits<double>::infinity();
@@ -114,7 +115,9 @@ TEST(BuildPalette, TableOfSmallImages) {
   Image two = solid(4, 2, {255, 0, 0, 255});
   for (int i = 0; i < 3; ++i) std::copy_n(Bytes{0, 0, 255, 255}.begin(), 4, two.pixels.begin() + i * 8);
   Image gradient{{}, 16, 1};
-  for (int i = 0; i < 16; ++i) gradient.pixels.insert(gradient.pixels.end(), {std::uint8_t(i * 17), std::uint8_t(i * 17), std::uint8_t(i * 17), 255});
+  for (int i = 0; i < 16; ++i)
+    gradient.pixels.insert(gradient.pixels.end(),
+                           {std::uint8_t(i * 17), std::uint8_t(i * 17), std::uint8_t(i * 17), 255});
   const Image clear = solid(3, 3, {40, 50, 60, 0});
   const Bytes five_locked = {9, 9, 9, 255, 200, 0, 0, 255, 0, 200, 0, 255, 1, 1, 1, 255, 5, 5, 5, 255};
 
@@ -129,12 +132,24 @@ TEST(BuildPalette, TableOfSmallImages) {
   const std::vector<Case> cases = {
       {"one colour", &one, params_of(256), {10, 20, 30, 255}, Bytes(16, 0), false},
       {"two colours", &two, params_of(256), {0, 0, 255, 255, 255, 0, 0, 255}, {0, 1, 0, 1, 0, 1, 1, 1}, false},
-      {"gradient with room for every colour", &gradient, params_of(16), gradient.pixels,
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, false},
-      {"all transparent, binary", &clear, params_of(3, {7, 7, 7, 255, 8, 8, 8, 255, 9, 9, 9, 255}, true),
-       {40, 50, 60, 0, 7, 7, 7, 255, 8, 8, 8, 255}, Bytes(9, 0), true},
-      {"more locked colours than the size", &one, params_of(3, five_locked),
-       {0, 200, 0, 255, 9, 9, 9, 255, 200, 0, 0, 255}, Bytes(16, 1), false},
+      {"gradient with room for every colour",
+       &gradient,
+       params_of(16),
+       gradient.pixels,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       false},
+      {"all transparent, binary",
+       &clear,
+       params_of(3, {7, 7, 7, 255, 8, 8, 8, 255, 9, 9, 9, 255}, true),
+       {40, 50, 60, 0, 7, 7, 7, 255, 8, 8, 8, 255},
+       Bytes(9, 0),
+       true},
+      {"more locked colours than the size",
+       &one,
+       params_of(3, five_locked),
+       {0, 200, 0, 255, 9, 9, 9, 255, 200, 0, 0, 255},
+       Bytes(16, 1),
+       false},
   };
   for (const Case& c : cases) {
     const BuiltPalette built = build_palette(c.image->pixels, c.image->width, c.image->height, c.params);
@@ -165,7 +180,8 @@ TEST(BuildPalette, PhotoLikeImage) {
       // The same pixels in another arrangement give the same palette.
       Image flipped{{}, img.height, img.width};
       for (std::size_t i = img.pixels.size(); i >= 4; i -= 4)
-        flipped.pixels.insert(flipped.pixels.end(), img.pixels.begin() + std::ptrdiff_t(i - 4), img.pixels.begin() + std::ptrdiff_t(i));
+        flipped.pixels.insert(flipped.pixels.end(), img.pixels.begin() + std::ptrdiff_t(i - 4),
+                              img.pixels.begin() + std::ptrdiff_t(i));
       EXPECT_EQ(build_palette(flipped.pixels, flipped.width, flipped.height, p).palette, built.palette);
     }
   }
@@ -177,7 +193,8 @@ TEST(BuildPalette, Budget) {
   const std::pair<double, std::size_t> cases[] = {{0, 1}, {-4, 1}, {nan, 1}, {2.9, 2}, {300, 256}, {1e300, 256}};
   for (auto [size, entries] : cases) {
     EXPECT_EQ(palette_budget(size), entries) << size;
-    EXPECT_EQ(build_palette(img.pixels, 16, 16, params_of(size)).palette.size(), std::min<std::size_t>(entries, 256) * 4)
+    EXPECT_EQ(build_palette(img.pixels, 16, 16, params_of(size)).palette.size(),
+              std::min<std::size_t>(entries, 256) * 4)
         << size;
   }
 }

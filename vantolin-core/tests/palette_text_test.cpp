@@ -25,8 +25,10 @@ TEST(ColourText, ReadAndNormalise) {
       {"a0b1c2d3", Bytes{0xA0, 0xB1, 0xC2, 0xD3}, "#a0b1c2d3"},
       {"\t#00000000\r\n", Bytes{0, 0, 0, 0}, "#00000000"},
       {"\xEF\xBB\xBF#ffffff\xE3\x80\x80", Bytes{255, 255, 255, 255}, "#ffffffff"},  // U+FEFF, U+3000
-      {"\xC2\xA0" "123456", Bytes{0x12, 0x34, 0x56, 0xFF}, "#123456ff"},            // U+00A0
-      {"\xC2\x85#123456", std::nullopt, ""},  // U+0085 is not white space
+      {"\xC2\xA0"
+       "123456",
+       Bytes{0x12, 0x34, 0x56, 0xFF}, "#123456ff"},  // U+00A0
+      {"\xC2\x85#123456", std::nullopt, ""},         // U+0085 is not white space
       {"#fff", std::nullopt, ""},
       {"##a0b1c2", std::nullopt, ""},
       {"#a0b1c2d", std::nullopt, ""},
@@ -73,7 +75,10 @@ TEST(ColourText, Format) {
 
 TEST(JsTrim, WhiteSpaceSetAndMalformedText) {
   EXPECT_EQ(js_trim(" \t\n\v\f\r x y \xE2\x80\xA8\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\x9F\xE1\x9A\x80"), "x y");
-  EXPECT_EQ(js_trim("\xE2\x80\x80\xE2\x80\x8A" "a" "\xE2\x80\x8B"), "a\xE2\x80\x8B");  // U+200B is not space
+  EXPECT_EQ(js_trim("\xE2\x80\x80\xE2\x80\x8A"
+                    "a"
+                    "\xE2\x80\x8B"),
+            "a\xE2\x80\x8B");  // U+200B is not space
   EXPECT_EQ(js_trim("   "), "");
   EXPECT_EQ(js_trim("\xC2"), "\xC2");  // a cut sequence stops the trim, never a crash
   EXPECT_EQ(js_trim(" \x80 "), "\x80");

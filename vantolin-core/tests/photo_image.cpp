@@ -54,8 +54,8 @@ RgbaImage photo_like(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
   };
   std::vector<Blob> blobs;
   for (int i = 0; i < 14; ++i) {
-    blobs.push_back({rng.unit() * w, rng.unit() * h, (0.05 + rng.unit() * 0.2) * w, rng.unit() * 255,
-                     rng.unit() * 255, rng.unit() * 255});
+    blobs.push_back({rng.unit() * w, rng.unit() * h, (0.05 + rng.unit() * 0.2) * w, rng.unit() * 255, rng.unit() * 255,
+                     rng.unit() * 255});
   }
   for (std::uint32_t y = 0; y < h; ++y) {
     for (std::uint32_t x = 0; x < w; ++x) {

@@ -57,7 +57,8 @@ TEST(PipelineOps, PlanesRoundTripOpaqueBytesAndClearTheInvisible) {
 TEST(PipelineOps, TheRoundTripWithoutAPlaneGivesThePlanesBytes) {
   std::vector<std::uint8_t> every;
   for (int a = 0; a < 256; ++a)
-    for (int v = 0; v < 256; ++v) every.insert(every.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
+    for (int v = 0; v < 256; ++v)
+      every.insert(every.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
   const std::vector<std::uint8_t> few = {200, 3, 90, 1, 255, 255, 255, 128, 7, 8, 9, 0, 40, 50, 60, 254};
   for (bool linear : {false, true}) {
     for (const std::vector<std::uint8_t>* pixels : {&std::as_const(every), &few}) {
@@ -80,14 +81,16 @@ TEST(PipelineOps, TheRoundTripWithoutAPlaneGivesThePlanesBytes) {
 TEST(PipelineOps, PlaneAndRowsAsTheConversionFirstWritten) {
   std::vector<std::uint8_t> every;
   for (int a = 0; a < 256; ++a)
-    for (int v = 0; v < 256; ++v) every.insert(every.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
+    for (int v = 0; v < 256; ++v)
+      every.insert(every.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
   const std::uint64_t width = 512, height = every.size() / 4 / width;
   for (bool linear : {false, true}) {
     const auto& table = srgb_to_linear_table();
     std::vector<float> first(every.size());
     for (std::size_t i = 0; i < every.size(); i += 4) {
       const double a = double(every[i + 3]) / 255;
-      for (int c = 0; c < 3; ++c) first[i + c] = float((linear ? double(table[every[i + c]]) : double(every[i + c]) / 255) * a);
+      for (int c = 0; c < 3; ++c)
+        first[i + c] = float((linear ? double(table[every[i + c]]) : double(every[i + c]) / 255) * a);
       first[i + 3] = float(a);
     }
     const RgbaPlane plane = rgba8_to_plane(every, width, height, linear);
@@ -132,19 +135,22 @@ TEST(PipelineOps, BytesFromAPlaneAsTheConversionFirstWritten) {
     }
     return out;
   };
-  const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 1e-30f, 0.5f / 255, 1.5f / 255, 254.5f / 255,
-                           NAN, INFINITY, -INFINITY, 0.99999994f, 1.0000001f};
+  const float special[] = {0.0f,       -0.0f,        1.0f, -1.0f,    2.0f,      1e-30f,      0.5f / 255,
+                           1.5f / 255, 254.5f / 255, NAN,  INFINITY, -INFINITY, 0.99999994f, 1.0000001f};
   RgbaPlane plane{{}, 0, 1};
   std::uint32_t seed = 3;
   for (int i = 0; i < 200000; ++i) {
     for (int c = 0; c < 4; ++c) {
       seed = seed * 1664525u + 1013904223u;
       const float unit = float(seed >> 8) / float(1 << 24);
-      plane.values.push_back(seed % 7 == 0 ? special[(seed >> 3) % std::size(special)] : c == 3 ? unit : unit * 1.2f - 0.1f);
+      plane.values.push_back(seed % 7 == 0 ? special[(seed >> 3) % std::size(special)]
+                             : c == 3      ? unit
+                                           : unit * 1.2f - 0.1f);
     }
   }
   for (int a = 0; a < 256; ++a) {
-    for (float step : {-0.5f, 0.0f, 0.5f}) plane.values.insert(plane.values.end(), {0.3f, 0.2f, 0.1f, (float(a) + step) / 255});
+    for (float step : {-0.5f, 0.0f, 0.5f})
+      plane.values.insert(plane.values.end(), {0.3f, 0.2f, 0.1f, (float(a) + step) / 255});
   }
   plane.width = plane.values.size() / 4;
   for (bool linear : {false, true}) EXPECT_EQ(plane_to_rgba8(plane, linear), first(plane, linear)) << linear;
@@ -195,7 +201,8 @@ TEST(PipelineOps, OpaqueMatteOfALargeImageMatchesEachPixelAlone) {
     std::vector<std::uint8_t> image;
     for (int copy = 0; copy < 2; ++copy)
       for (int a = 0; a < 256; ++a)
-        for (int v = 0; v < 256; ++v) image.insert(image.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
+        for (int v = 0; v < 256; ++v)
+          image.insert(image.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
     std::vector<std::uint8_t> whole = image;
     apply_alpha_settings(whole, alpha);
     for (std::size_t i = 0; i < image.size(); i += 4) {
@@ -219,7 +226,8 @@ TEST(PipelineOps, OpaqueMatteAsTheBlendFirstWritten) {
   };
   std::vector<std::uint8_t> image;
   for (int a = 0; a < 256; ++a)
-    for (int v = 0; v < 256; ++v) image.insert(image.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v ^ 0x5A), std::uint8_t(a)});
+    for (int v = 0; v < 256; ++v)
+      image.insert(image.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v ^ 0x5A), std::uint8_t(a)});
   image.resize(image.size() + 12, 77);  // three pixels past the groups of four
   for (int matte = 0; matte < 256; ++matte) {
     const int g = (matte * 7) % 256, b = 255 - matte;
@@ -263,10 +271,16 @@ TEST(PipelineOps, CropBoxes) {
       {"manual left 10 on 5 wide", manual(10, 0, 0, 0), 5, 3, {}, CropBox{4, 0, 1, 3, 5, 3, CropState::Found}},
       {"manual all sides", manual(1, 2, 1.5, 0.4), 8, 8, {}, CropBox{1, 2, 5, 6, 8, 8, CropState::Found}},
       {"manual right past the left cut", manual(3, 0, 9, 0), 8, 2, {}, CropBox{3, 0, 1, 2, 8, 2, CropState::Found}},
-      {"manual NaN takes the far edge", manual(NAN, NAN, NAN, NAN), 6, 5, {}, CropBox{5, 4, 1, 1, 6, 5, CropState::Found}},
+      {"manual NaN takes the far edge",
+       manual(NAN, NAN, NAN, NAN),
+       6,
+       5,
+       {},
+       CropBox{5, 4, 1, 1, 6, 5, CropState::Found}},
       {"manual negative", manual(-3, -0.5, -1, -9), 6, 5, {}, CropBox{0, 0, 6, 5, 6, 5, CropState::Found}},
       {"auto, nothing visible", automatic(0, 1), 6, 5, mask_of(6, 5, {}), CropBox{0, 0, 6, 5, 6, 5, CropState::Empty}},
-      {"auto margin 0", automatic(0, 0), 8, 6, mask_of(8, 6, {{2, 1}, {5, 3}}), CropBox{2, 1, 4, 3, 8, 6, CropState::Found}},
+      {"auto margin 0", automatic(0, 0), 8, 6, mask_of(8, 6, {{2, 1}, {5, 3}}),
+       CropBox{2, 1, 4, 3, 8, 6, CropState::Found}},
       {"auto margin stops at the edges", automatic(0, 3), 8, 6, mask_of(8, 6, {{1, 1}, {6, 4}}),
        CropBox{0, 0, 8, 6, 8, 6, CropState::Found}},
       {"auto margin 1", automatic(0, 1), 8, 6, mask_of(8, 6, {{3, 2}}), CropBox{2, 1, 3, 3, 8, 6, CropState::Found}},
@@ -274,7 +288,8 @@ TEST(PipelineOps, CropBoxes) {
        CropBox{0, 0, 8, 6, 8, 6, CropState::Empty}},
       {"auto threshold 254.6 counts as 254", automatic(254.6, 0), 4, 4, mask_of(4, 4, {{1, 2}}, 255),
        CropBox{1, 2, 1, 1, 4, 4, CropState::Found}},
-      {"auto huge margin", automatic(0, 1e300), 8, 6, mask_of(8, 6, {{3, 2}}), CropBox{0, 0, 8, 6, 8, 6, CropState::Found}},
+      {"auto huge margin", automatic(0, 1e300), 8, 6, mask_of(8, 6, {{3, 2}}),
+       CropBox{0, 0, 8, 6, 8, 6, CropState::Found}},
   };
   for (const Case& c : cases) EXPECT_EQ(compute_crop_box(c.crop, c.w, c.h, c.mask), c.box) << c.what;
 }

@@ -94,25 +94,56 @@ TEST(ImagePipeline, EachSettingsChangeReRunsItsStageAndThoseAfterIt) {
   };
   const std::vector<std::string> all = then({"working", "resample", "resized", "crop", "adjust"}, kAfterAdjust);
   const std::vector<Row> rows = {
-      {"channels", none, [](Settings& s) { s.channels.enabled = true; s.channels.red = ChannelSource::G; }, all},
+      {"channels", none,
+       [](Settings& s) {
+         s.channels.enabled = true;
+         s.channels.red = ChannelSource::G;
+       },
+       all},
       {"channel identity", none, [](Settings& s) { s.channels.enabled = true; }, {}},
-      {"resize", none, [](Settings& s) { s.resize.enabled = true; s.resize.width = 30; s.resize.height = 20; },
+      {"resize", none,
+       [](Settings& s) {
+         s.resize.enabled = true;
+         s.resize.width = 30;
+         s.resize.height = 20;
+       },
        then({"resample", "resized", "crop", "adjust"}, kAfterAdjust)},
-      {"resize filter", [](Settings& s) { s.resize.enabled = true; s.resize.width = 30; },
+      {"resize filter",
+       [](Settings& s) {
+         s.resize.enabled = true;
+         s.resize.width = 30;
+       },
        [](Settings& s) { s.resize.filter = ResizeFilter::Bicubic; },
        then({"resample", "resized", "crop", "adjust"}, kAfterAdjust)},
-      {"lanczos blend", [](Settings& s) { s.resize.enabled = true; s.resize.width = 30; },
+      {"lanczos blend",
+       [](Settings& s) {
+         s.resize.enabled = true;
+         s.resize.width = 30;
+       },
        [](Settings& s) { s.resize.blend = 0.8; }, then({"resized", "crop", "adjust"}, kAfterAdjust)},
       {"alpha", none, [](Settings& s) { s.alpha.mode = AlphaMode::Binary; },
        then({"resized", "crop", "adjust"}, kAfterAdjust)},
       {"crop", none, [](Settings& s) { s.crop.enabled = true; }, then({"crop", "adjust"}, kAfterAdjust)},
-      {"adjust on pixels", none, [](Settings& s) { s.adjust.enabled = true; s.adjust.brightness = 0.2; },
+      {"adjust on pixels", none,
+       [](Settings& s) {
+         s.adjust.enabled = true;
+         s.adjust.brightness = 0.2;
+       },
        then({"adjust"}, kAfterAdjust)},
       {"adjust on an imported palette", imported,
-       [](Settings& s) { s.adjust.enabled = true; s.adjust.brightness = 0.2; }, then({"adjust"}, kAfterAdjust)},
+       [](Settings& s) {
+         s.adjust.enabled = true;
+         s.adjust.brightness = 0.2;
+       },
+       then({"adjust"}, kAfterAdjust)},
       {"palette", none, [](Settings& s) { s.palette.size = 16; }, kAfterAdjust},
       {"palette off", none, [](Settings& s) { s.palette.enabled = false; }, kAfterAdjust},
-      {"saturate", none, [](Settings& s) { s.palette.saturateEnabled = true; s.palette.saturate = 1.5; },
+      {"saturate",
+       none,
+       [](Settings& s) {
+         s.palette.saturateEnabled = true;
+         s.palette.saturate = 1.5;
+       },
        {"saturate", "expand"}},
       {"dither", none, [](Settings& s) { s.dither.strength = 0.5; }, {"match", "expand"}},
       {"sdf plane", none, sdf_plane, then({"sdf"}, all)},
@@ -184,7 +215,8 @@ TEST(ImagePipeline, WorkingSizeRulesAndTheSameSizeResize) {
     double w, h;
     std::uint64_t out_w, out_h;
   };
-  for (const Case& c : {Case{0.3, 255.5, 1, 256}, Case{INFINITY, 4, 1, 4}, Case{NAN, 2.5, 1, 3}, Case{-7, 1e-9, 1, 1}}) {
+  for (const Case& c :
+       {Case{0.3, 255.5, 1, 256}, Case{INFINITY, 4, 1, 4}, Case{NAN, 2.5, 1, 3}, Case{-7, 1e-9, 1, 1}}) {
     PipelineCache cache = cache_of(sprite);
     Settings s;
     s.palette.enabled = false;
@@ -458,7 +490,8 @@ TEST(ImagePipeline, AnImportedPaletteIsGradedThroughItsEntries) {
   const auto& p1 = after->palette->palette;
   ASSERT_EQ(p0.size(), p1.size());
   for (std::size_t e = 0; e < p0.size() / 4; ++e) {
-    const bool left = p0[e * 4 + 3] == 0 || (before->palette->has_transparent && e == before->palette->transparent_index);
+    const bool left =
+        p0[e * 4 + 3] == 0 || (before->palette->has_transparent && e == before->palette->transparent_index);
     for (int c = 0; c < 3; ++c) {
       if (left) {
         EXPECT_EQ(p1[e * 4 + c], p0[e * 4 + c]) << "entry " << e;
@@ -543,8 +576,10 @@ TEST(ImagePipeline, SdfPlanesAndTheirNotes) {
     auto out = run_image_pipeline(cache, s);
     ASSERT_TRUE(out.ok());
     ASSERT_EQ(out->crop.state, CropState::Found);
-    EXPECT_EQ(out->note, "SDF alpha plane generated at 128×128 from the source's red, 8 levels, cropped with the "
-                         "image to " + std::to_string(out->width) + "×" + std::to_string(out->height));
+    EXPECT_EQ(out->note,
+              "SDF alpha plane generated at 128×128 from the source's red, 8 levels, cropped with the "
+              "image to " +
+                  std::to_string(out->width) + "×" + std::to_string(out->height));
     EXPECT_EQ(out->sdf_plane->levels.size(), out->width * out->height);
   }
   {
@@ -578,7 +613,11 @@ TEST(ImagePipeline, ASourcePlaneIsResampledCroppedOrDropped) {
   };
   const Case cases[] = {
       {"as it came", [](Settings&) {}, std::nullopt, true},
-      {"resized", [](Settings& s) { s.resize.enabled = true; s.resize.width = s.resize.height = 32; },
+      {"resized",
+       [](Settings& s) {
+         s.resize.enabled = true;
+         s.resize.width = s.resize.height = 32;
+       },
        std::string("SDF alpha plane resampled nearest from 64×64 to 32×32") + tail, true},
       {"resized and cropped",
        [](Settings& s) {

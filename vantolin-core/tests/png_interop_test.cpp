@@ -59,7 +59,8 @@ TEST(PngInterop, PngSuiteDecodesAsPilDoes) {
   ASSERT_TRUE(have_pil()) << "PIL missing: run scripts/install-deps.sh";
   const fs::path out = scratch_dir("pngsuite-pil");
   write_text(out / "ref.py", kPilReference);
-  ASSERT_EQ(run(std::string(kPython) + " " + (out / "ref.py").string() + " " + kSuite.string() + " " + out.string()), 0);
+  ASSERT_EQ(run(std::string(kPython) + " " + (out / "ref.py").string() + " " + kSuite.string() + " " + out.string()),
+            0);
   int compared = 0, refused = 0;
   for (const auto& entry : fs::directory_iterator(kSuite)) {
     const std::string name = entry.path().filename().string();
@@ -69,8 +70,9 @@ TEST(PngInterop, PngSuiteDecodesAsPilDoes) {
     if (name.rfind("invalid-", 0) == 0) continue;  // their messages are checked below
     if (interlaced) {
       ASSERT_FALSE(ours.ok()) << name;
-      EXPECT_EQ(ours.error(),
-                "Unsupported PNG: Adam7 interlacing. Re-save it non-interlaced (\"interlace: none\" in most exporters).");
+      EXPECT_EQ(
+          ours.error(),
+          "Unsupported PNG: Adam7 interlacing. Re-save it non-interlaced (\"interlace: none\" in most exporters).");
       ++refused;
       continue;
     }
@@ -117,9 +119,9 @@ TEST(PngInterop, InvalidSuiteFilesGetTheirMessages) {
 struct Written {
   std::string name;
   Bytes png;
-  Bytes rgba;              // what every pixel must read back as
-  std::string ihdr;        // "bit-depth colour-type" as ImageMagick reports them
-  Bytes samples16;         // 16-bit grey: the samples, big-endian, as ImageMagick must give them
+  Bytes rgba;        // what every pixel must read back as
+  std::string ihdr;  // "bit-depth colour-type" as ImageMagick reports them
+  Bytes samples16;   // 16-bit grey: the samples, big-endian, as ImageMagick must give them
 };
 
 std::vector<Written> written_pngs() {
@@ -147,8 +149,11 @@ std::vector<Written> written_pngs() {
       std::copy_n(&pal[4 * idx[i]], 4, &expect[4 * i]);
     }
     const int depth = entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8;
-    out.push_back({"indexed" + std::to_string(entries), *encodeIndexed(idx, pal, w, h, 6), expect,
-                   std::to_string(depth) + " 3", {}});
+    out.push_back({"indexed" + std::to_string(entries),
+                   *encodeIndexed(idx, pal, w, h, 6),
+                   expect,
+                   std::to_string(depth) + " 3",
+                   {}});
   }
   for (bool sixteen : {false, true}) {
     std::vector<uint16_t> samples(w * h);

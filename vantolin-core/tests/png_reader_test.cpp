@@ -80,7 +80,8 @@ TEST(PngReader, StructureFailuresGiveTheirMessages) {
        "Corrupt PNG: image data failed to decompress (unexpected EOF)."},
       {good().chunk("IDAT", Bytes{0x78}).iend().bytes,
        "Corrupt PNG: image data failed to decompress (unexpected EOF)."},
-      {good().idat(Bytes(rows.begin(), rows.end() - 1)).iend().bytes, "Corrupt PNG: image data is 5 bytes, expected 6."},
+      {good().idat(Bytes(rows.begin(), rows.end() - 1)).iend().bytes,
+       "Corrupt PNG: image data is 5 bytes, expected 6."},
       {good().idat(Bytes{0, 1, 2, 5, 3, 4}).iend().bytes, "Unknown scanline filter 5 on row 1."},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_error(c.bytes), c.message);
@@ -182,30 +183,23 @@ TEST(PngReader, LowBitGreyScalesToFullRange) {
 
 TEST(PngReader, TransparencyKeysAndSixteenBitTruncation) {
   // 2-bit grey with key 2: exactly the pixels whose raw sample is 2 turn transparent.
-  PngImage g = decode_ok(
-      PngBuilder().ihdr(4, 1, 2, 0).chunk("tRNS", Bytes{0, 2}).idat(Bytes{0, 0b1011'0010}).iend().bytes);
+  PngImage g =
+      decode_ok(PngBuilder().ihdr(4, 1, 2, 0).chunk("tRNS", Bytes{0, 2}).idat(Bytes{0, 0b1011'0010}).iend().bytes);
   EXPECT_EQ(g.rgba, (Bytes{170, 170, 170, 0, 255, 255, 255, 255, 0, 0, 0, 255, 170, 170, 170, 0}));
   // 16-bit RGB with a key: the full 16-bit samples are compared, and high bytes kept.
   Bytes rows = {0, 0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0x12, 0x34, 0x56, 0x78, 0x9a, 0xbd};
-  PngImage rgb = decode_ok(PngBuilder()
-                               .ihdr(2, 1, 16, 2)
-                               .chunk("tRNS", Bytes{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc})
-                               .idat(rows)
-                               .iend()
-                               .bytes);
+  PngImage rgb = decode_ok(
+      PngBuilder().ihdr(2, 1, 16, 2).chunk("tRNS", Bytes{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc}).idat(rows).iend().bytes);
   EXPECT_EQ(rgb.rgba, (Bytes{0x12, 0x56, 0x9a, 0, 0x12, 0x56, 0x9a, 255}));
   EXPECT_EQ(rgb.warnings,
             std::vector<std::string>{"16-bit samples were truncated to 8-bit — this tool works in 8-bit sRGB."});
   // 16-bit RGBA and grey+alpha take the high bytes; tRNS on them is ignored.
-  PngImage rgba = decode_ok(PngBuilder()
-                                .ihdr(1, 1, 16, 6)
-                                .chunk("tRNS", Bytes(6, 0))
-                                .idat(Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8})
-                                .bytes);
+  PngImage rgba =
+      decode_ok(PngBuilder().ihdr(1, 1, 16, 6).chunk("tRNS", Bytes(6, 0)).idat(Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8}).bytes);
   EXPECT_EQ(rgba.rgba, (Bytes{1, 3, 5, 7}));
-  EXPECT_EQ(rgba.warnings, (std::vector<std::string>{
-                               "PNG has no IEND chunk; decoded what was there.",
-                               "16-bit samples were truncated to 8-bit — this tool works in 8-bit sRGB."}));
+  EXPECT_EQ(rgba.warnings,
+            (std::vector<std::string>{"PNG has no IEND chunk; decoded what was there.",
+                                      "16-bit samples were truncated to 8-bit — this tool works in 8-bit sRGB."}));
   PngImage ga = decode_ok(PngBuilder().ihdr(1, 1, 8, 4).idat(Bytes{0, 90, 30}).iend().bytes);
   EXPECT_EQ(ga.rgba, (Bytes{90, 90, 90, 30}));
 }
@@ -239,9 +233,9 @@ TEST(PngReader, EveryFilterIsReversed) {
     uint8_t colour_type, depth;
     size_t bytes;  // per pixel
     uint32_t w, h;
-    int values;    // distinct byte values, 256 for any
+    int values;  // distinct byte values, 256 for any
   };
-  const Case cases[] = {{2, 8, 3, 3, 5, 256}, {2, 8, 3, 9, 25, 3}, {6, 8, 4, 1, 10, 256},
+  const Case cases[] = {{2, 8, 3, 3, 5, 256},   {2, 8, 3, 9, 25, 3},  {6, 8, 4, 1, 10, 256},
                         {6, 8, 4, 11, 25, 256}, {6, 8, 4, 13, 30, 4}, {4, 16, 4, 6, 25, 5}};
   uint32_t seed = 7;
   for (const Case& c : cases) {

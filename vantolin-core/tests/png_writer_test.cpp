@@ -77,7 +77,8 @@ std::vector<Sample> samples() {
   out.push_back({"sweep", false, sweep.pixels, {}, {}, sweep.width, sweep.height});
   // 200 entries, one translucent, indices of a noisy gradient.
   Sample idx{"indexed", true, {}, {}, {}, 150, 110};
-  for (int e = 0; e < 200; ++e) idx.palette.insert(idx.palette.end(), {uint8_t(e), uint8_t(255 - e), uint8_t(e * 7), uint8_t(e == 3 ? 128 : 255)});
+  for (int e = 0; e < 200; ++e)
+    idx.palette.insert(idx.palette.end(), {uint8_t(e), uint8_t(255 - e), uint8_t(e * 7), uint8_t(e == 3 ? 128 : 255)});
   for (uint32_t y = 0; y < idx.height; ++y)
     for (uint32_t x = 0; x < idx.width; ++x) idx.indices.push_back(uint8_t((x + y + (x * y * 31 % 7)) % 200));
   out.push_back(idx);
@@ -204,7 +205,8 @@ TEST(PngWriter, IndexedReordersForShortTransparencyAndPicksDepth) {
 }
 
 TEST(PngWriter, IndexedBitDepthAndRefusals) {
-  const std::vector<std::pair<size_t, uint8_t>> depths = {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 4}, {16, 4}, {17, 8}, {256, 8}};
+  const std::vector<std::pair<size_t, uint8_t>> depths = {{1, 1}, {2, 1},  {3, 2},  {4, 2},
+                                                          {5, 4}, {16, 4}, {17, 8}, {256, 8}};
   for (const auto& [entries, depth] : depths) {
     const Bytes pal(entries * 4, 255);
     Bytes idx(9);

@@ -55,8 +55,8 @@ TEST(ProfileNotation, TreeHoldsOnlyWhatDiffers) {
   p.id = "texture-256";
   EXPECT_EQ(recipe_tree_from_profile(p), V::structure({{"name", V::string("Texture 256")}}));
   p.id = "texture-256-2";
-  EXPECT_EQ(recipe_tree_from_profile(p), V::structure({{"name", V::string("Texture 256")},
-                                                       {"id", V::string("texture-256-2")}}));
+  EXPECT_EQ(recipe_tree_from_profile(p),
+            V::structure({{"name", V::string("Texture 256")}, {"id", V::string("texture-256-2")}}));
   Profile unnamed;
   unnamed.id = "profile";
   EXPECT_EQ(write_recipe_notation(recipe_tree_from_profile(unnamed)), "()");
@@ -95,9 +95,8 @@ TEST(ProfileNotation, TreeHoldsOnlyWhatDiffers) {
 
 TEST(ProfileNotation, Prune) {
   V value = V::structure({{"a", V::float64(1.0)}, {"b", V::structure({{"c", V::float64(2.0)}})}});
-  V base = V::structure({{"a", V::float64(1.0)},
-                         {"b", V::structure({{"c", V::float64(3.0)}})},
-                         {"d", V::boolean(true)}});
+  V base =
+      V::structure({{"a", V::float64(1.0)}, {"b", V::structure({{"c", V::float64(3.0)}})}, {"d", V::boolean(true)}});
   EXPECT_EQ(prune(value, base), V::structure({{"b", V::structure({{"c", V::float64(2.0)}})}}));
   V b2 = V::structure({{"b", V::structure({{"c", V::float64(2.0)}})}});
   V b2e = V::structure({{"b", V::structure({{"c", V::float64(2.0)}, {"e", V::float64(1.0)}})}});
@@ -178,13 +177,13 @@ TEST(ProfileNotation, SettingsTreeSectionOrder) {
   Settings s;
   s.channels.enabled = true;
   EXPECT_EQ(top_keys(settings_to_recipe_tree(s)),
-            (std::vector<std::string>{"channels", "resize", "crop", "adjust", "palette", "alpha",
-                                      "dither", "output", "sdf"}));
+            (std::vector<std::string>{"channels", "resize", "crop", "adjust", "palette", "alpha", "dither", "output",
+                                      "sdf"}));
   s = Settings{};
   s.sdf.padding = 2;
   EXPECT_EQ(top_keys(settings_to_recipe_tree(s)),
-            (std::vector<std::string>{"resize", "crop", "adjust", "palette", "alpha", "dither",
-                                      "output", "sdf", "channels"}));
+            (std::vector<std::string>{"resize", "crop", "adjust", "palette", "alpha", "dither", "output", "sdf",
+                                      "channels"}));
   s = Settings{};
   s.output.webpSmallest = true;
   const V tree = settings_to_recipe_tree(s);
@@ -199,10 +198,8 @@ TEST(ProfileNotation, BuiltinProfiles) {
   std::vector<Profile> builtins = builtin_profiles();
   ASSERT_EQ(builtins.size(), 5u);
   const char* ids[] = {"default", "mask-2", "texture-256", "gui-alpha", "zorb-sprite"};
-  const char* names[] = {"Default — 256 colours, Floyd–Steinberg",
-                         "Mask map — 2 colours, nearest, no dither",
-                         "Texture 256 — Lanczos blend, 32 colours, Bayer 4×4",
-                         "GUI artwork — 128 colours, full alpha",
+  const char* names[] = {"Default — 256 colours, Floyd–Steinberg", "Mask map — 2 colours, nearest, no dither",
+                         "Texture 256 — Lanczos blend, 32 colours, Bayer 4×4", "GUI artwork — 128 colours, full alpha",
                          "ZORB sprite — binary alpha, 32 colours, Bayer"};
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(builtins[i].id, ids[i]);
@@ -338,8 +335,7 @@ TEST(ProfileNotation, RandomSettingsRoundTripThroughTheNotation) {
 
     // The written form of the mesh (format and hubo left out at their defaults) reads back too.
     V written = V::structure({{"mesh", MeshRecipe::to_recipe_tree(mesh)}});
-    Result<std::vector<RecipeFile>> again =
-        RecipeFile::list_from_notation(write_recipe_notation(V::list({written})));
+    Result<std::vector<RecipeFile>> again = RecipeFile::list_from_notation(write_recipe_notation(V::list({written})));
     ASSERT_TRUE(again.ok()) << again.error();
     EXPECT_EQ(*again->front().mesh, mesh);
 
@@ -379,14 +375,15 @@ void set_precision(P& p, std::size_t pick, std::size_t salt) {
       p.value = alt;
     };
     (one(std::integral_constant<std::size_t, I>{}), ...);
-  }(std::make_index_sequence<std::variant_size_v<Variant>>{});
+  }
+  (std::make_index_sequence<std::variant_size_v<Variant>>{});
 }
 
 TEST(ProfileNotation, EveryCombinationOfMeshEnumerationsRoundTrips) {
   constexpr std::size_t kFormats = 2, kMethods = 3, kWeightings = 4, kPositions = 3, kUvs = 2, kNormals = 4,
                         kRotations = 2, kTranslations = 2, kReorders = 2;
-  constexpr std::size_t kAll = kFormats * kMethods * kWeightings * kPositions * kUvs * kNormals * kRotations *
-                               kTranslations * kReorders;
+  constexpr std::size_t kAll =
+      kFormats * kMethods * kWeightings * kPositions * kUvs * kNormals * kRotations * kTranslations * kReorders;
   const Reorder reorders[] = {Reorder::None, Reorder::VertexCache};
   std::size_t hubo_first = 0;
   for (std::size_t i = 0; i < kAll; ++i) {
@@ -415,7 +412,8 @@ TEST(ProfileNotation, EveryCombinationOfMeshEnumerationsRoundTrips) {
     const std::vector<std::string> expected_keys =
         glb_with_hubo
             ? std::vector<std::string>{"decimate", "ratio", "error", "lockBorder", "draco", "normals", "hubo", "format"}
-            : std::vector<std::string>{"decimate", "ratio", "error", "lockBorder", "draco", "normals", "format", "hubo"};
+            : std::vector<std::string>{"decimate", "ratio",   "error",  "lockBorder",
+                                       "draco",    "normals", "format", "hubo"};
     ASSERT_EQ(keys, expected_keys) << i;
 
     const std::string text = write_recipe_notation(V::list({V::structure({{"mesh", tree}})}));

@@ -27,8 +27,7 @@ TEST(ProfileId, FromNames) {
       {"Mask map — 2 colours", "mask-map-2-colours"},
       {"Texture 256", "texture-256"},
       {"Ünïcode", "n-code"},
-      {"Texture 256 — Lanczos blend, 32 colours, Bayer 4×4",
-       "texture-256-lanczos-blend-32-colours-bayer-4-4"},
+      {"Texture 256 — Lanczos blend, 32 colours, Bayer 4×4", "texture-256-lanczos-blend-32-colours-bayer-4-4"},
       {"  --a__b--  ", "a-b"},
       {"٣ Arabic digit", "arabic-digit"},
       // The two non-ASCII letters that lower-case to ASCII: İ to "i" with a combining dot,
@@ -110,8 +109,7 @@ TEST(ProfilesJson, ListShapesAndMessages) {
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty->empty());
 
-  EXPECT_EQ(read_profiles_json("[1, 2]").error(),
-            "Not a Vantolin profile: it needs an id, a name and settings.");
+  EXPECT_EQ(read_profiles_json("[1, 2]").error(), "Not a Vantolin profile: it needs an id, a name and settings.");
   Result<std::vector<Profile>> broken = read_profiles_json("{\"id\": ");
   ASSERT_FALSE(broken.ok());
   EXPECT_EQ(broken.error().rfind("Not a Vantolin profile: ", 0), 0u) << broken.error();

@@ -26,17 +26,16 @@ struct MemoryProfiles {
   int writes = 0;
 
   ProfilesStorage storage() {
-    return ProfilesStorage{
-        [this]() -> Result<std::optional<std::string>> {
-          if (read_error) return fail(*read_error);
-          return ron ? ron : json;
-        },
-        [this](std::string_view text) -> Result<void> {
-          if (write_error) return fail(*write_error);
-          ++writes;
-          ron = std::string(text);
-          return ok();
-        }};
+    return ProfilesStorage{[this]() -> Result<std::optional<std::string>> {
+                             if (read_error) return fail(*read_error);
+                             return ron ? ron : json;
+                           },
+                           [this](std::string_view text) -> Result<void> {
+                             if (write_error) return fail(*write_error);
+                             ++writes;
+                             ron = std::string(text);
+                             return ok();
+                           }};
   }
 };
 
@@ -64,8 +63,7 @@ std::vector<std::string> ids(const ProfilesState& state) {
   return out;
 }
 
-const std::vector<std::string> kBuiltinIds = {"default", "mask-2", "texture-256", "gui-alpha",
-                                              "zorb-sprite"};
+const std::vector<std::string> kBuiltinIds = {"default", "mask-2", "texture-256", "gui-alpha", "zorb-sprite"};
 
 TEST(ProfilesFile, StartsWithTheBuiltins) {
   ProfilesState state;
@@ -96,8 +94,7 @@ TEST(ProfilesFile, JsonFileIsRewrittenInTheNotation) {
   EXPECT_EQ(state.profiles[5].id, "mine");
   EXPECT_EQ(state.profiles[5].settings.palette.size, 8.0);
   EXPECT_EQ(file.writes, 1);
-  EXPECT_EQ(*file.ron,
-            "[\n    (\n        name: \"Mine\",\n        settings: (palette: (size: 8.0)),\n    ),\n]\n");
+  EXPECT_EQ(*file.ron, "[\n    (\n        name: \"Mine\",\n        settings: (palette: (size: 8.0)),\n    ),\n]\n");
   EXPECT_TRUE(log.empty());
 
   // The notation file now reads first and gives the same list; a second load does nothing.
@@ -165,7 +162,8 @@ TEST(ProfilesFile, ImportsOfOneNameAreNumberedPastTheListInOnePass) {
   // search from "-2" would still try 750 million ids.
   constexpr std::size_t kImported = 2500;
   nlohmann::json file = nlohmann::json::array();
-  for (std::size_t i = 0; i < kImported; ++i) file.push_back({{"name", "Props"}, {"settings", nlohmann::json::object()}});
+  for (std::size_t i = 0; i < kImported; ++i)
+    file.push_back({{"name", "Props"}, {"settings", nlohmann::json::object()}});
   const ProfilesImport imported = import_profiles_text(file, list);
   ASSERT_EQ(imported.profiles.size(), kImported);
   EXPECT_EQ(imported.profiles.front().id, "props-" + std::to_string(kCopies + 1));
@@ -180,8 +178,7 @@ TEST(ProfilesFile, UnreadableFileIsLoggedAndNeverReplaced) {
       {"[1, 2]",
        "Could not read the profiles file: Not a Vantolin profile: it needs an id, a name and "
        "settings."},
-      {"[(name: \"A\", colour: 1)]",
-       "Could not read the profiles file: Not a field Vantolin knows: `[0].colour`."},
+      {"[(name: \"A\", colour: 1)]", "Could not read the profiles file: Not a field Vantolin knows: `[0].colour`."},
       {"[(name: 3)]", "Could not read the profiles file: 1:9: Expected a string."},
   };
   for (const auto& c : cases) {
@@ -253,9 +250,9 @@ TEST(ProfilesFile, TextLooksLikeJson) {
   const struct {
     const char* text;
     bool json;
-  } cases[] = {{"[]", true},       {" \n [1, {\"a\": 2}]\n", true}, {"{oops", true},
-               {"[()]", false},    {"[] []", false},               {"", false},
-               {"   ", false},     {"(name: \"a\")", false},       {"\u00a0{", true}};
+  } cases[] = {
+      {"[]", true},   {" \n [1, {\"a\": 2}]\n", true}, {"{oops", true},  {"[()]", false}, {"[] []", false}, {"", false},
+      {"   ", false}, {"(name: \"a\")", false},        {"\u00a0{", true}};
   for (const auto& c : cases) EXPECT_EQ(text_looks_like_json(c.text), c.json) << c.text;
 }
 
@@ -273,9 +270,12 @@ TEST(ProfilesFile, JsonExportAndImportCarryEverySection) {
   list.push_back(p);
   const std::string text = profiles_to_json(list);
   // Numbers as JavaScript writes them ("1e-7", where the JSON library writes "1e-07").
-  EXPECT_EQ(text.rfind("[\n  {\n    \"id\": \"sdf-one\",\n    \"mesh\": {\n      \"error\": 1e-7,\n      \"ratio\": 0.25\n    },\n"
-                       "    \"name\": \"SDF one\",\n    \"settings\": {", 0),
-            0u)
+  EXPECT_EQ(
+      text.rfind(
+          "[\n  {\n    \"id\": \"sdf-one\",\n    \"mesh\": {\n      \"error\": 1e-7,\n      \"ratio\": 0.25\n    },\n"
+          "    \"name\": \"SDF one\",\n    \"settings\": {",
+          0),
+      0u)
       << text;
   EXPECT_NE(text.find("\"sdf\""), std::string::npos);
 
@@ -306,16 +306,14 @@ TEST(ProfilesFile, ImportMessagesAndFreshIds) {
   EXPECT_EQ(imported.profiles[1].id, "props-3");
   EXPECT_EQ(imported.profiles[2].id, "bad");
   EXPECT_EQ(imported.messages,
-            (std::vector<std::string>{
-                "“Old”: a Vantolin 1.x profile, which 3.0 does not convert — skipped. Import it "
-                "with 2.x, then bring that file here.",
-                "“Tex”: a Vantolin 1.x profile, which 3.0 does not convert — skipped. Import it "
-                "with 2.x, then bring that file here.",
-                "“Off”: not a profile either app wrote — skipped."}));
+            (std::vector<std::string>{"“Old”: a Vantolin 1.x profile, which 3.0 does not convert — skipped. Import it "
+                                      "with 2.x, then bring that file here.",
+                                      "“Tex”: a Vantolin 1.x profile, which 3.0 does not convert — skipped. Import it "
+                                      "with 2.x, then bring that file here.",
+                                      "“Off”: not a profile either app wrote — skipped."}));
   ProfilesImport not_list = import_profiles_text(nlohmann::json::object(), {});
   EXPECT_TRUE(not_list.profiles.empty());
-  EXPECT_EQ(not_list.messages,
-            std::vector<std::string>{"Not a profiles file: expected a list of profiles."});
+  EXPECT_EQ(not_list.messages, std::vector<std::string>{"Not a profiles file: expected a list of profiles."});
 }
 
 // The same two operations over a real folder: read ".ron", else ".json"; write ".ron" through
@@ -332,28 +330,29 @@ struct FolderProfiles {
   }
 
   ProfilesStorage storage() const {
-    return ProfilesStorage{
-        [this]() -> Result<std::optional<std::string>> {
-          if (auto ron = slurp(folder / "vantolin-profiles.ron")) return ron;
-          return slurp(folder / "vantolin-profiles.json");
-        },
-        [this](std::string_view text) -> Result<void> {
-          std::filesystem::create_directories(folder);
-          const auto temporary = folder / "vantolin-profiles.ron.tmp";
-          {
-            std::ofstream out(temporary, std::ios::binary);
-            out << text;
-            if (!out) return fail("Could not write " + temporary.string());
-          }
-          std::error_code ec;
-          std::filesystem::rename(temporary, folder / "vantolin-profiles.ron", ec);
-          if (ec) return fail(ec.message());
-          return ok();
-        }};
+    return ProfilesStorage{[this]() -> Result<std::optional<std::string>> {
+                             if (auto ron = slurp(folder / "vantolin-profiles.ron")) return ron;
+                             return slurp(folder / "vantolin-profiles.json");
+                           },
+                           [this](std::string_view text) -> Result<void> {
+                             std::filesystem::create_directories(folder);
+                             const auto temporary = folder / "vantolin-profiles.ron.tmp";
+                             {
+                               std::ofstream out(temporary, std::ios::binary);
+                               out << text;
+                               if (!out) return fail("Could not write " + temporary.string());
+                             }
+                             std::error_code ec;
+                             std::filesystem::rename(temporary, folder / "vantolin-profiles.ron", ec);
+                             if (ec) return fail(ec.message());
+                             return ok();
+                           }};
   }
 };
 
-std::filesystem::path temporary_folder(const char* name) { return testing::scratch_dir(std::string("profiles-file-") + name); }
+std::filesystem::path temporary_folder(const char* name) {
+  return testing::scratch_dir(std::string("profiles-file-") + name);
+}
 
 TEST(ProfilesFile, InATemporaryFolder) {
   FolderProfiles json{temporary_folder("json")};
@@ -385,9 +384,8 @@ TEST(ProfilesFile, InATemporaryFolder) {
   std::ofstream(broken.folder / "vantolin-profiles.ron") << kept;
   ProfilesState refused;
   load_profiles(refused, broken.storage(), log);
-  EXPECT_EQ(log_texts(log), std::vector<std::string>{
-                                "Could not read the profiles file: Not a field Vantolin knows: "
-                                "`[0].settings.palette.bogus`."});
+  EXPECT_EQ(log_texts(log), std::vector<std::string>{"Could not read the profiles file: Not a field Vantolin knows: "
+                                                     "`[0].settings.palette.bogus`."});
   EXPECT_FALSE(save_profiles(refused, broken.storage()).ok());
   EXPECT_EQ(FolderProfiles::slurp(broken.folder / "vantolin-profiles.ron"), kept);
 }

@@ -83,7 +83,8 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
       std::all_of(view.modes.begin(), view.modes.end(), [](std::uint8_t m) { return m == detail::kLinearMode; });
   const double effective = all_linear ? tolerance : 1e-9;
   bool constant = true;
-  for (std::size_t i = 1; i < n && constant; ++i) constant = difference(view, view.values[i], view.values[0]) <= effective;
+  for (std::size_t i = 1; i < n && constant; ++i)
+    constant = difference(view, view.values[i], view.values[0]) <= effective;
   if (constant) {
     if (budget && !budget->allows(0)) return ChannelOutcome::OverBudget;
     kept.assign(1, 0);
@@ -146,7 +147,8 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
         const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
         return -(dx * dx + dy * dy + dz * dz);
       };
-      double worst = -std::numeric_limits<double>::infinity(), worst_closeness = std::numeric_limits<double>::infinity();
+      double worst = -std::numeric_limits<double>::infinity(),
+             worst_closeness = std::numeric_limits<double>::infinity();
       std::size_t worst_key = 0;
       double before = close(mid[u], S((F(u) + F(u + 1)) / 2));
       for (std::size_t q = u + 1; q < v; ++q) {
@@ -231,9 +233,7 @@ KeyReduction reduce_qesh_animation(const qesh::QeshAnimation& animation, std::sp
       case ChannelOutcome::NotReduced:
         if (input_keys.size() > 1) ++st.channelsLeftAlone;
         break;
-      case ChannelOutcome::OverBudget:
-        ++st.channelsKeptWhole;
-        break;
+      case ChannelOutcome::OverBudget: ++st.channelsKeptWhole; break;
       case ChannelOutcome::Reduced: {
         result_keys = keys_at(input_keys, kept);
         budget.spent += budget.reserve;
@@ -334,7 +334,8 @@ Channels random_channel(std::mt19937& rng, Shape shape, bool rotation, std::uint
     for (auto& v : ch.values) {
       const double len = std::sqrt(detail::dot4(v, v));
       // Mostly unit quaternions; sometimes left unnormalised, as a model built in memory may hold.
-      if (len > 0 && shape != Shape::Awkward) for (double& c : v) c /= len;
+      if (len > 0 && shape != Shape::Awkward)
+        for (double& c : v) c /= len;
     }
   }
   if (shape == Shape::SignFlips)
@@ -345,13 +346,19 @@ Channels random_channel(std::mt19937& rng, Shape shape, bool rotation, std::uint
   if (shape == Shape::MixedModes && n > 1) ch.modes[rng() % n] = 1 + rng() % 2;
   if (shape == Shape::Awkward && n > 0) {
     // Values a file cannot hold but memory can: NaN, infinities, huge, tiny and zero.
-    const double odd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e200,
-                          1e-200, 0.0, -0.0, 1e-310};
+    const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(),
+                          1e200,
+                          1e-200,
+                          0.0,
+                          -0.0,
+                          1e-310};
     for (int k = 0, m = 1 + int(rng() % 3); k < m; ++k) {
       auto& v = ch.values[rng() % n];
       const double o = odd[rng() % std::size(odd)];
       if (rng() % 2) v[rng() % (rotation ? 4 : 3)] = o;
-      else for (int c = 0; c < (rotation ? 4 : 3); ++c) v[c] = o;
+      else
+        for (int c = 0; c < (rotation ? 4 : 3); ++c) v[c] = o;
     }
   }
   // A loop that closes: the last key on the last frame with the first key's value.
@@ -371,7 +378,8 @@ QeshAnimation random_animation(std::mt19937& rng, std::uint32_t total, int track
     QeshTrack track;
     const Channels tc = random_channel(rng, Shape(rng() % int(Shape::kCount)), false, total);
     for (std::size_t i = 0; i < tc.frames.size(); ++i)
-      track.translationKeys.push_back({tc.frames[i], {tc.values[i][0], tc.values[i][1], tc.values[i][2]}, tc.modes[i], {}});
+      track.translationKeys.push_back(
+          {tc.frames[i], {tc.values[i][0], tc.values[i][1], tc.values[i][2]}, tc.modes[i], {}});
     const Channels rc = random_channel(rng, Shape(rng() % int(Shape::kCount)), true, total);
     for (std::size_t i = 0; i < rc.frames.size(); ++i)
       track.rotationKeys.push_back({rc.frames[i], rc.values[i], rc.modes[i], {}, {}});
@@ -472,7 +480,8 @@ TEST(QeshAnimReduceReference, ChannelsAndErrorsAsFirstWritten) {
               some.modes.push_back(view.modes[i]);
       if (some.frames.empty())
         some.frames.push_back(view.frames.back()), some.values.push_back(view.values.back()), some.modes.push_back(0);
-      ASSERT_EQ(bits(qesh_channel_error(view, some, ranges)), bits(first_written::qesh_channel_error(view, some, ranges)))
+      ASSERT_EQ(bits(qesh_channel_error(view, some, ranges)),
+                bits(first_written::qesh_channel_error(view, some, ranges)))
           << where << " against " << some.frames.size() << " keys";
     }
     for (const double tol : tolerances) {

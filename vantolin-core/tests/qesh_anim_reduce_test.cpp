@@ -47,11 +47,11 @@ TEST(QeshAnimReduce, SamplerFollowsModesLoopsAndSigns) {
   // LINEAR from 0 at frame 0 to 1 at frame 4; the loop wraps from frame 4 back to 0 at frame 10.
   const TrackView lin = translation_track_view(std::vector{tkey(0, 0), tkey(4, 1)});
   EXPECT_EQ(sample_qesh_track(lin, hold, 1)[0], 0.25);
-  EXPECT_EQ(sample_qesh_track(lin, hold, 9.5)[0], 1.0);   // held past the last key
-  EXPECT_EQ(sample_qesh_track(lin, loop, 7)[0], 0.5);     // half-way along the wrap
+  EXPECT_EQ(sample_qesh_track(lin, hold, 9.5)[0], 1.0);  // held past the last key
+  EXPECT_EQ(sample_qesh_track(lin, loop, 7)[0], 0.5);    // half-way along the wrap
   EXPECT_EQ(sample_qesh_track(lin, loop, 9.5)[0], 1.0 - 5.5 / 6);
-  EXPECT_EQ(sample_qesh_track(lin, loop, -3)[0], 0.5);     // before the first key: the wrap too
-  EXPECT_EQ(sample_qesh_track(lin, hold, NAN)[0], 0.0);   // a NaN frame is the range's start
+  EXPECT_EQ(sample_qesh_track(lin, loop, -3)[0], 0.5);                     // before the first key: the wrap too
+  EXPECT_EQ(sample_qesh_track(lin, hold, NAN)[0], 0.0);                    // a NaN frame is the range's start
   EXPECT_EQ(sample_qesh_track(lin, ClipRange{2, 9, false}, NAN)[0], 1.0);  // keys from 2: just key 1
 
   // CONSTANT holds its value; BEZIER gets its handles from the neighbours.
@@ -90,11 +90,11 @@ TEST(QeshAnimReduce, LoopEndThatRepeatsTheStartIsLeftOut) {
 TEST(QeshAnimReduce, ClipRangesAreClampedAndDistinct) {
   QeshAnimation a = one_track(10, {});
   const std::vector<QeshClip> clips = {
-      {"a", 2, 5, 1, {}, {}, {}}, {"b", 2, 5, 1, {}, {}, {}},   // the same range twice
-      {"c", 2, 5, 0, {}, {}, {}},                               // another loop bit
-      {"d", 20, 30, 0, {}, {}, {}},                             // clamped to (9, 9)
-      {"e", 6, 4, 0, {}, {}, {}},                               // ends before its start
-      {"f", 0, 9, 1, {}, {}, {}},                               // the whole timeline again
+      {"a", 2, 5, 1, {}, {}, {}},   {"b", 2, 5, 1, {}, {}, {}},  // the same range twice
+      {"c", 2, 5, 0, {}, {}, {}},                                // another loop bit
+      {"d", 20, 30, 0, {}, {}, {}},                              // clamped to (9, 9)
+      {"e", 6, 4, 0, {}, {}, {}},                                // ends before its start
+      {"f", 0, 9, 1, {}, {}, {}},                                // the whole timeline again
   };
   EXPECT_EQ(qesh_clip_ranges(a, clips),
             (std::vector<ClipRange>{{0, 9, true}, {2, 5, true}, {2, 5, false}, {9, 9, false}}));
@@ -173,9 +173,9 @@ TEST(QeshAnimReduce, ReductionThatStraysBetweenTheCheckedPointsIsUndone) {
   // Between the keys the blended rotations part by far more than at the key and the half-way
   // points the split search looks at (115.3°), so a 120° tolerance passes there but not at
   // every half frame.
-  const std::vector<QeshRotationKey> keys = {
-      rkey(0, {1, 0, 0, 0}), rkey(6, {0.96870411, 0.08797313, 0.2049374, 0.10896672}),
-      rkey(12, {0.05597087, -0.20789182, -0.91952151, -0.32882889})};
+  const std::vector<QeshRotationKey> keys = {rkey(0, {1, 0, 0, 0}),
+                                             rkey(6, {0.96870411, 0.08797313, 0.2049374, 0.10896672}),
+                                             rkey(12, {0.05597087, -0.20789182, -0.91952151, -0.32882889})};
   const std::vector<ClipRange> ranges{{0, 12, true}};
   EXPECT_EQ(reduce_qesh_channel(rotation_track_view(keys), ranges, 120), (std::vector<std::uint32_t>{0, 2}));
   const TrackView reduced = rotation_track_view(std::vector{keys[0], keys[2]});
@@ -242,8 +242,8 @@ TEST(QeshAnimReduce, NumpyResamplingFindsEveryHalfFrameWithinTolerance) {
       angle += 2 + 0.3 * unit(rng);
       const double h = angle * M_PI / 360;
       track.translationKeys.push_back(tkey(f, pos[0], kLinear, pos[1], pos[2]));
-      track.rotationKeys.push_back(rkey(f, {std::cos(h), std::sin(h) * axis[0] / len, std::sin(h) * axis[1] / len,
-                                            std::sin(h) * axis[2] / len}));
+      track.rotationKeys.push_back(rkey(
+          f, {std::cos(h), std::sin(h) * axis[0] / len, std::sin(h) * axis[1] / len, std::sin(h) * axis[2] / len}));
     }
     if (closes) {
       if (track.translationKeys.back().frame == 239) track.translationKeys.pop_back(), track.rotationKeys.pop_back();

@@ -32,7 +32,8 @@ Result<void> check_consistency(const QeshModel& m) {
     return inconsistent("sideKinds / sideEdgeOffsets hold " + num(m.sideKinds.size()) + " / " +
                         num(m.sideEdgeOffsets.size()) + " entries for sideCount " + num(m.sideCount));
   if (m.sideEdges.size() != m.loopCount)
-    return inconsistent("sideEdges holds " + num(m.sideEdges.size()) + " entries for totalLoopCount " + num(m.loopCount));
+    return inconsistent("sideEdges holds " + num(m.sideEdges.size()) + " entries for totalLoopCount " +
+                        num(m.loopCount));
   const std::string offsets_wrong = "sideEdgeOffsets does not follow sideKinds";
   for (std::uint32_t s = 0; s < m.sideCount; ++s) {
     const std::uint8_t kind = m.sideKinds[s];
@@ -42,7 +43,8 @@ Result<void> check_consistency(const QeshModel& m) {
   if (m.sideEdgeOffsets[0] != 0 || m.sideEdgeOffsets[m.sideCount] != m.sideEdges.size())
     return inconsistent(offsets_wrong);
   for (const std::uint16_t corner : m.edges)
-    if (corner >= m.cornerCount) return inconsistent("an edge addresses a corner past cornerCount " + num(m.cornerCount));
+    if (corner >= m.cornerCount)
+      return inconsistent("an edge addresses a corner past cornerCount " + num(m.cornerCount));
   for (const std::uint16_t edge : m.sideEdges)
     if (edge >= m.edgeCount) return inconsistent("a side addresses an edge past edgeCount " + num(m.edgeCount));
   return ok();
@@ -90,7 +92,7 @@ inline std::uint64_t key_bits(double v) {
 // too large for one have only zero bits there.
 inline std::uint32_t low_bits(double v, double modulus) {
   if (v >= 0 && v < modulus) return static_cast<std::uint32_t>(v);  // the stored bytes and indices
-  const double r = std::fmod(std::trunc(v), modulus);  // exact, in (−modulus, modulus)
+  const double r = std::fmod(std::trunc(v), modulus);               // exact, in (−modulus, modulus)
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(r)) & static_cast<std::uint32_t>(modulus - 1);
 }
 
@@ -180,7 +182,8 @@ constexpr std::uint32_t kLoopWalkLimit = 16;
 class LoopNormals {
  public:
   LoopNormals(const QeshModel& m, const std::vector<std::uint32_t>& loop_corners)
-      : m_(m), loopCorner_(loop_corners),
+      : m_(m),
+        loopCorner_(loop_corners),
         smooth_(qesh_values(m.sideAttributes.get("smooth"))),
         sharp_(qesh_values(m.edgeAttributes.get("sharp"))) {}
 
@@ -273,8 +276,8 @@ class LoopNormals {
     loopSide_.resize(m_.loopCount);
     for (std::uint32_t s = 0; s < m_.sideCount; ++s)
       for (std::uint32_t l = first_loop(s); l < end_loop(s); ++l) loopSide_[l] = s;
-    auto build = [&](std::uint32_t keys, auto key_of, std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& list,
-                     bool distinct_edges) {
+    auto build = [&](std::uint32_t keys, auto key_of, std::vector<std::uint32_t>& start,
+                     std::vector<std::uint32_t>& list, bool distinct_edges) {
       start.assign(keys + 1ull, 0);
       for (std::uint32_t l = 0; l < m_.loopCount; ++l)
         if (!distinct_edges || !repeated_edge(loopSide_[l], l)) ++start[key_of(l) + 1];
@@ -282,10 +285,13 @@ class LoopNormals {
       list.resize(start[keys]);
       std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
       for (std::uint32_t l = 0; l < m_.loopCount; ++l)
-        if (!distinct_edges || !repeated_edge(loopSide_[l], l)) list[fill[key_of(l)]++] = distinct_edges ? loopSide_[l] : l;
+        if (!distinct_edges || !repeated_edge(loopSide_[l], l))
+          list[fill[key_of(l)]++] = distinct_edges ? loopSide_[l] : l;
     };
-    build(m_.cornerCount, [&](std::uint32_t l) { return loopCorner_[l]; }, cornerStart_, cornerLoops_, false);
-    build(m_.edgeCount, [&](std::uint32_t l) { return std::uint32_t{m_.sideEdges[l]}; }, edgeStart_, edgeSides_, true);
+    build(
+        m_.cornerCount, [&](std::uint32_t l) { return loopCorner_[l]; }, cornerStart_, cornerLoops_, false);
+    build(
+        m_.edgeCount, [&](std::uint32_t l) { return std::uint32_t{m_.sideEdges[l]}; }, edgeStart_, edgeSides_, true);
   }
 
   // Two smooth sides that share a sharp edge and another one that is not: whether the fan

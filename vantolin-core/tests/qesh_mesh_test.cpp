@@ -195,13 +195,22 @@ TEST(QeshMesh, InconsistentModelsAreRefusedInOrder) {
   const Case cases[] = {
       {"corners", [](QeshModel& m) { m.corners.pop_back(); }, "corners holds 8 entries for cornerCount 3"},
       {"edge count", [](QeshModel& m) { m.edgeCount = 4; }, "edges holds 6 entries for edgeCount 4"},
-      {"kinds", [](QeshModel& m) { m.sideKinds.push_back(3); }, "sideKinds / sideEdgeOffsets hold 2 / 2 entries for sideCount 1"},
+      {"kinds", [](QeshModel& m) { m.sideKinds.push_back(3); },
+       "sideKinds / sideEdgeOffsets hold 2 / 2 entries for sideCount 1"},
       {"offsets", [](QeshModel& m) { m.sideEdgeOffsets.push_back(6); },
        "sideKinds / sideEdgeOffsets hold 1 / 3 entries for sideCount 1"},
       {"loops", [](QeshModel& m) { m.loopCount = 4; }, "sideEdges holds 3 entries for totalLoopCount 4"},
       {"kind 5", [](QeshModel& m) { m.sideKinds[0] = 5; }, "sideEdgeOffsets does not follow sideKinds"},
-      {"from 1", [](QeshModel& m) { m.sideEdgeOffsets = {1, 4}; }, "sideEdgeOffsets does not follow sideKinds"},
-      {"last offset", [](QeshModel& m) { m.sideKinds[0] = 4; m.sideEdgeOffsets = {0, 4}; },
+      {"from 1",
+       [](QeshModel& m) {
+         m.sideEdgeOffsets = {1, 4};
+       },
+       "sideEdgeOffsets does not follow sideKinds"},
+      {"last offset",
+       [](QeshModel& m) {
+         m.sideKinds[0] = 4;
+         m.sideEdgeOffsets = {0, 4};
+       },
        "sideEdgeOffsets does not follow sideKinds"},
       {"edge corner", [](QeshModel& m) { m.edges[5] = 3; }, "an edge addresses a corner past cornerCount 3"},
       {"side edge", [](QeshModel& m) { m.sideEdges[2] = 3; }, "a side addresses an edge past edgeCount 3"},
@@ -246,7 +255,8 @@ TEST(QeshMesh, SideCornersRefusesWhatItCannotReach) {
 
 QeshBuilder cube() {
   QeshBuilder b;
-  for (int i = 0; i < 8; ++i) b.corner(static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1), static_cast<float>(i >> 2));
+  for (int i = 0; i < 8; ++i)
+    b.corner(static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1), static_cast<float>(i >> 2));
   // Outward windings.
   b.side({0, 2, 3, 1}), b.side({4, 5, 7, 6}), b.side({0, 1, 5, 4});
   b.side({2, 6, 7, 3}), b.side({0, 4, 6, 2}), b.side({1, 3, 7, 5});
@@ -294,7 +304,8 @@ TEST(QeshMesh, CornersSharedByManySidesConvertInOnePass) {
   for (int i = 0; i < kSides; ++i) m.edges.insert(m.edges.end(), {0, static_cast<std::uint16_t>(i + 1)});
   for (int i = 0; i < kSides; ++i) {
     const int a = i + 1, c = (i + 1) % kSides + 1;
-    m.edges.insert(m.edges.end(), {static_cast<std::uint16_t>(std::min(a, c)), static_cast<std::uint16_t>(std::max(a, c))});
+    m.edges.insert(m.edges.end(),
+                   {static_cast<std::uint16_t>(std::min(a, c)), static_cast<std::uint16_t>(std::max(a, c))});
   }
   m.edgeCount = 2 * kSides;
   for (int i = 0; i < kSides; ++i)
@@ -438,7 +449,8 @@ TEST(QeshMesh, BlenderSphereHasBlendersSplitVertices) {
                               (root / "vantolin-core/tests/qesh_blender_mesh.py").string() + "' -- '" +
                               (root / "qesh/tests").string() + "' '" + (dir / "sphere.qesh").string() + "' '" +
                               (dir / "sphere.txt").string() + "' >'" + (dir / "blender.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << "Blender comes with scripts/install-deps.sh; see " << dir / "blender.log";
+  ASSERT_EQ(std::system(command.c_str()), 0)
+      << "Blender comes with scripts/install-deps.sh; see " << dir / "blender.log";
   std::ifstream file(dir / "sphere.qesh", std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
   Result<QeshModel> model = qesh::read_qesh(bytes);

@@ -19,7 +19,9 @@ using qesh::QeshBone;
 using qesh::QeshClip;
 using qesh::QeshSkeleton;
 
-QeshClip clip(std::uint32_t start, std::uint32_t end, bool loops) { return {"c", start, end, loops ? std::uint8_t{1} : std::uint8_t{0}, {}, {}, {}}; }
+QeshClip clip(std::uint32_t start, std::uint32_t end, bool loops) {
+  return {"c", start, end, loops ? std::uint8_t{1} : std::uint8_t{0}, {}, {}, {}};
+}
 
 QeshAnimation timeline(std::uint16_t rate, std::uint32_t frames) {
   QeshAnimation a;
@@ -60,7 +62,8 @@ TEST(QeshPose, FrameAtTime) {
       {&a, nullptr, 3.75, 7.5},  // the whole timeline loops: a period (3 s) plus a quarter
       {&a, nullptr, 0.75, 7.5},
       {&a, nullptr, -0.75, 22.5},
-      {&a, &still, -1, 10},  // a clip that does not loop holds its ends
+      {&a, &still, -1, 10},  // a clip that does not loop holds
+                             // its ends
       {&a, &still, 0.5, 15},
       {&a, &still, 1, 20},
       {&a, &still, 7, 20},
@@ -70,8 +73,7 @@ TEST(QeshPose, FrameAtTime) {
       {&b, &backwards, 0.3, 5},  // an end before the start is one frame at the start
       {&b, &backwards, -2.0, 5},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(qesh_frame_at_time(*c.animation, c.clip, c.seconds), c.frame) << c.seconds;
+  for (const Case& c : cases) EXPECT_EQ(qesh_frame_at_time(*c.animation, c.clip, c.seconds), c.frame) << c.seconds;
   // Limited to the timeline's last frame; nothing to play gives 0; NaN stays NaN.
   EXPECT_EQ(qesh_frame_at_time(timeline(8, 8), &loop, 0.9375), 7.0);
   EXPECT_EQ(qesh_frame_at_time(timeline(0, 8), &loop, 0.5), 0.0);
@@ -126,10 +128,12 @@ QeshSkeleton arm() {
 
 testing::QeshBuilder skinned_strip(int corners_per_side) {
   testing::QeshBuilder b;
-  for (int i = 0; i < corners_per_side; ++i) b.corner(0, static_cast<float>(i) * 0.5f, 0), b.corner(1, static_cast<float>(i) * 0.5f, 0.25f);
+  for (int i = 0; i < corners_per_side; ++i)
+    b.corner(0, static_cast<float>(i) * 0.5f, 0), b.corner(1, static_cast<float>(i) * 0.5f, 0.25f);
   for (int i = 0; i + 1 < corners_per_side; ++i) {
     const auto c = static_cast<std::uint16_t>(2 * i);
-    b.side({c, static_cast<std::uint16_t>(c + 1), static_cast<std::uint16_t>(c + 3), static_cast<std::uint16_t>(c + 2)});
+    b.side(
+        {c, static_cast<std::uint16_t>(c + 1), static_cast<std::uint16_t>(c + 3), static_cast<std::uint16_t>(c + 2)});
   }
   std::vector<std::uint8_t> weights, indices;
   for (std::uint32_t c = 0; c < b.m.cornerCount; ++c) {
@@ -230,14 +234,17 @@ TEST(QeshPose, TransformsAndSkinnedVerticesAgreeWithScipy) {
   for (int k = 0; k < kBones; ++k) {
     const int b = order[k];
     const std::uint8_t parent = k == 0 ? 0xFF : static_cast<std::uint8_t>(order[rng() % k]);
-    s.bones[b] = bone(parent, {unit(rng), unit(rng), unit(rng)}, about({unit(rng), unit(rng), unit(rng)}, 180 * unit(rng)));
-    pose[b] = {about({unit(rng), unit(rng), unit(rng)}, 90 * unit(rng)), {0.1 * unit(rng), 0.1 * unit(rng), 0.1 * unit(rng)}};
+    s.bones[b] =
+        bone(parent, {unit(rng), unit(rng), unit(rng)}, about({unit(rng), unit(rng), unit(rng)}, 180 * unit(rng)));
+    pose[b] = {about({unit(rng), unit(rng), unit(rng)}, 90 * unit(rng)),
+               {0.1 * unit(rng), 0.1 * unit(rng), 0.1 * unit(rng)}};
   }
   testing::QeshBuilder b = skinned_strip(40);
   b.all_smooth();
   std::vector<std::uint8_t> weights, indices;
   for (std::uint32_t c = 0; c < b.m.cornerCount; ++c) {
-    const int w0 = static_cast<int>(rng() % 256), w1 = static_cast<int>(rng() % (256 - w0)), w2 = static_cast<int>(rng() % (256 - w0 - w1));
+    const int w0 = static_cast<int>(rng() % 256), w1 = static_cast<int>(rng() % (256 - w0)),
+              w2 = static_cast<int>(rng() % (256 - w0 - w1));
     weights.insert(weights.end(), {static_cast<std::uint8_t>(w0), static_cast<std::uint8_t>(w1),
                                    static_cast<std::uint8_t>(w2), static_cast<std::uint8_t>(255 - w0 - w1 - w2)});
     for (int k = 0; k < 4; ++k) indices.push_back(static_cast<std::uint8_t>(rng() % kBones));
@@ -264,9 +271,8 @@ TEST(QeshPose, TransformsAndSkinnedVerticesAgreeWithScipy) {
     doc += (i ? "," : "") + numbers({p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3], p.translation[0],
                                      p.translation[1], p.translation[2]});
   }
-  doc += R"(], "positions": )" + list(mesh->positions) + R"(, "normals": )" + list(mesh->normals) +
-         R"(, "corners": )" + list(mesh->vertexCorners) + R"(, "weights": )" + list(weights) + R"(, "indices": )" +
-         list(indices) + "}";
+  doc += R"(], "positions": )" + list(mesh->positions) + R"(, "normals": )" + list(mesh->normals) + R"(, "corners": )" +
+         list(mesh->vertexCorners) + R"(, "weights": )" + list(weights) + R"(, "indices": )" + list(indices) + "}";
   std::ifstream script_file(core::testing::repo_root() / "vantolin-core/tests/qesh_ops_check.py");
   const std::string script((std::istreambuf_iterator<char>(script_file)), {});
   const std::optional<std::string> out = core::testing::run_debian_python("qesh_pose_check", script, doc);

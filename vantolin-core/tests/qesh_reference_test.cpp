@@ -44,9 +44,23 @@ void expect_same_mesh(const QeshTriangleMesh& got, const QeshTriangleMesh& want,
 float awkward(std::mt19937& rng) {
   // 1/2048 and 3/131072 fall half way between two normal or UV steps, next to 1/1024 and
   // 1/32768 on a step.
-  static const float pool[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.0f, 0.25f, 1.0f / 2048, -1.0f / 2048, 1.0f / 1024,
-                               3.0f / 131072, 1.0f / 32768, -3.0f / 131072, 1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  static const float pool[] = {0.0f,
+                               -0.0f,
+                               0.5f,
+                               -0.5f,
+                               1.0f,
+                               0.25f,
+                               1.0f / 2048,
+                               -1.0f / 2048,
+                               1.0f / 1024,
+                               3.0f / 131072,
+                               1.0f / 32768,
+                               -3.0f / 131072,
+                               1e30f,
+                               -1e30f,
+                               std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
   if (rng() % 3 == 0) return pool[rng() % std::size(pool)];
   return static_cast<float>(static_cast<int>(rng() % 2001) - 1000) / 997.0f;
 }
@@ -108,8 +122,7 @@ TEST(QeshReference, TriangleMeshAsFirstWritten) {
         b.add(AttributeDomain::Loop, "Color", 10, 4, color);
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (rng() % 8 == 0) {
       std::vector<float> normals(count(3 * loops));
@@ -140,7 +153,8 @@ TEST(QeshReference, TriangleMeshOfAManyVertexHubAsFirstWritten) {
     QeshBuilder b;
     b.corner(0, 0, 0);
     for (int i = 0; i < sides; ++i)
-      b.corner(static_cast<float>(std::cos(0.02 * i)), static_cast<float>(std::sin(0.02 * i)), 0.01f * static_cast<float>(i % 4));
+      b.corner(static_cast<float>(std::cos(0.02 * i)), static_cast<float>(std::sin(0.02 * i)),
+               0.01f * static_cast<float>(i % 4));
     for (int i = 0; i < sides; ++i)
       b.side({0, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>((i + 1) % sides + 1)});
     std::vector<std::uint8_t> smooth(b.m.sideCount);

@@ -22,10 +22,8 @@ Profile merged(std::vector<std::string> texts) {
 
 TEST(FolderRecipePath, SeparatorsAtTheEndGoAndOneSlashJoins) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", "folder.recipe.ron"},
-      {"C:\\art\\", "C:\\art/folder.recipe.ron"},
-      {"/", "/folder.recipe.ron"},
-      {"/art//", "/art/folder.recipe.ron"},
+      {"", "folder.recipe.ron"},        {"C:\\art\\", "C:\\art/folder.recipe.ron"},
+      {"/", "/folder.recipe.ron"},      {"/art//", "/art/folder.recipe.ron"},
       {"art", "art/folder.recipe.ron"},
   };
   for (const auto& [folder, recipe] : cases) EXPECT_EQ(folder_recipe_path(folder).string(), recipe) << folder;
@@ -71,7 +69,8 @@ TEST(ReadRecipeText, ALayerHoldsOnlyTheKeysItsTextWrites) {
 }
 
 TEST(ReadRecipeText, AJsonRecipeSetsEveryKeyAndBadTextsFail) {
-  const std::vector<std::string> keys = recipe_keys(R"(  {"id": "j", "name": "J", "settings": {"palette": {"size": 8}}})");
+  const std::vector<std::string> keys =
+      recipe_keys(R"(  {"id": "j", "name": "J", "settings": {"palette": {"size": 8}}})");
   ASSERT_GT(keys.size(), 50u);
   EXPECT_EQ(keys[0], "name");
   EXPECT_EQ(keys[1], "id");
@@ -100,8 +99,9 @@ TEST(MergeRecipeTrees, NearerEntriesWinInPlaceAndNewOnesGoLast) {
   overlay.push_entry("a", RecipeValue::structure());  // a struct replaces a number
 
   const RecipeValue out = merge_recipe_trees(base, overlay);
-  EXPECT_EQ(write_recipe_notation(out), "(\n    a: (),\n    b: (\n        x: true,\n        y: false,\n    ),\n"
-                                        "    c: [\n        3.0,\n    ],\n    d: \"new\",\n)");
+  EXPECT_EQ(write_recipe_notation(out),
+            "(\n    a: (),\n    b: (\n        x: true,\n        y: false,\n    ),\n"
+            "    c: [\n        3.0,\n    ],\n    d: \"new\",\n)");
 }
 
 TEST(MergeRecipeTexts, LayersMergeKeyByKeyOuterFirst) {

@@ -63,9 +63,8 @@ TEST(RecipeReader, EntryForms) {
   EXPECT_EQ(empty->settings, Settings{});
 
   for (const char* text :
-       {"RecipeFile(name: \"A\")", "(name: \"A\",)", "( name : \"A\" ) // comment",
-        "(name: \"A\", id: None)", "(name: \"A\", mesh: None, animation: None)",
-        "/* lead */ RecipeFile /* gap */ (name: \"A\")"}) {
+       {"RecipeFile(name: \"A\")", "(name: \"A\",)", "( name : \"A\" ) // comment", "(name: \"A\", id: None)",
+        "(name: \"A\", mesh: None, animation: None)", "/* lead */ RecipeFile /* gap */ (name: \"A\")"}) {
     Result<Profile> p = RecipeFile::from_notation(text);
     ASSERT_TRUE(p.ok()) << text << ": " << p.error();
     EXPECT_EQ(p->name, "A") << text;
@@ -205,8 +204,7 @@ TEST(RecipeReader, SettingsSections) {
   EXPECT_EQ(settings_of("(palette: PaletteSettings(size: 32))").palette.size, 32.0);
   EXPECT_TRUE(settings_of("(palette: (fixedColors: []))").palette.fixedColors.empty());
   EXPECT_EQ(settings_of("(sdf: (levels: 0, width: 0, planeBits: 255))").sdf.plane_bits, 255);
-  EXPECT_EQ(settings_of("(output: (format: zorb, webpSmallest: true))").output.format,
-            OutputFormat::Zorb);
+  EXPECT_EQ(settings_of("(output: (format: zorb, webpSmallest: true))").output.format, OutputFormat::Zorb);
   EXPECT_EQ(settings_of("(dither: (strength: inf))").dither.strength, INFINITY);
 }
 
@@ -215,16 +213,12 @@ TEST(RecipeReader, SettingsErrors) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"(resize: Resize(width: 1))",
-       "1:21-1:27: Expected struct `ResizeSettings` but found `Resize`."},
+      {"(resize: Resize(width: 1))", "1:21-1:27: Expected struct `ResizeSettings` but found `Resize`."},
       {"(resize: {width: 1})", "1:21: Expected opening `(` for struct `ResizeSettings`."},
       {"(crop: (mode: manual left: 4.0))", "1:33: Expected `,` or `)` after field `mode`."},
-      {"(crop: (mode: \"manual\"))",
-       "1:26: Expected a `CropMode` name, expected `auto` or `manual`."},
-      {"(crop: (mode: Manual))",
-       "1:26-1:32: Unknown variant `Manual` of `CropMode`, expected `auto` or `manual`."},
-      {"(channels: (red: one, red: r))",
-       "1:34-1:37: Duplicate field `red` in struct `ChannelSettings`."},
+      {"(crop: (mode: \"manual\"))", "1:26: Expected a `CropMode` name, expected `auto` or `manual`."},
+      {"(crop: (mode: Manual))", "1:26-1:32: Unknown variant `Manual` of `CropMode`, expected `auto` or `manual`."},
+      {"(channels: (red: one, red: r))", "1:34-1:37: Duplicate field `red` in struct `ChannelSettings`."},
       {"(channels: (storage: keeps))",
        "1:33-1:38: Unknown variant `keeps` of `AlphaStorage`, expected one of `keep`, "
        "`premultiply`, `unpremultiply`."},
@@ -233,14 +227,12 @@ TEST(RecipeReader, SettingsErrors) {
        "`imported`."},
       {"(dither: (matrix: 3))", "1:30-1:31: not a Bayer matrix size: 3 (2, 4, 8 or 16)"},
       {"(dither: (matrix: 32))", "1:30-1:32: not a Bayer matrix size: 32 (2, 4, 8 or 16)"},
-      {"(dither: (matrix: 4.0))",
-       "1:30-1:33: Expected a whole number from 0 to 4294967295."},
+      {"(dither: (matrix: 4.0))", "1:30-1:33: Expected a whole number from 0 to 4294967295."},
       {"(sdf: (upscale: -1))", "1:28-1:30: Expected a whole number from 0 to 4294967295."},
       {"(sdf: (planeBits: 300))", "1:30-1:33: Expected a whole number from 0 to 255."},
       {"(palette: (fixedColors: [\"#000\", 1]))", "1:45: Expected a string."},
       {"(palette: (fixedColors: [\"#000\"))", "1:43: Expected `,` or `]`."},
-      {"(alpha: (mode: full, mode: full))",
-       "1:33-1:37: Duplicate field `mode` in struct `AlphaSettings`."},
+      {"(alpha: (mode: full, mode: full))", "1:33-1:37: Duplicate field `mode` in struct `AlphaSettings`."},
       {"(resize: (width: \"1\"))", "1:29: Expected a number."},
       {"(output: (format: jpg))",
        "1:30-1:33: Unknown variant `jpg` of `OutputFormat`, expected one of `source`, `png`, "
@@ -256,8 +248,7 @@ RecipeFile entry_of(std::string_view entry_text) {
 }
 
 TEST(RecipeReader, MeshSettings) {
-  for (const char* text : {"(mesh: ())", "(mesh: MeshRecipe())", "(mesh: Some(()))",
-                           "(mesh: Some(MeshRecipe(),))"}) {
+  for (const char* text : {"(mesh: ())", "(mesh: MeshRecipe())", "(mesh: Some(()))", "(mesh: Some(MeshRecipe(),))"}) {
     RecipeFile e = entry_of(text);
     ASSERT_TRUE(e.mesh.has_value()) << text;
     EXPECT_EQ(*e.mesh, OptimizeSettings{}) << text;
@@ -289,7 +280,8 @@ TEST(RecipeReader, MeshSettings) {
   EXPECT_EQ(*entry_of("(mesh: (decimate: true, format: hubo, normals: (method: flat, weighting: "
                       "areaAngle), hubo: HuboSettings(positions: float, uvs: bits(0), normals: "
                       "rebuild(crease: 30,), rotations: degrees( 1.5 ), translations: bits(255,), "
-                      "reorder: vertex_cache)))").mesh,
+                      "reorder: vertex_cache)))")
+                 .mesh,
             all);
 
   // The alias is read, never written.
@@ -329,14 +321,12 @@ TEST(RecipeReader, MeshErrors) {
       {"(mesh: (hubo: (uvs: texels(1 2))))", "1:30: Expected closing `)` of `texels(`."},
       {"(mesh: (hubo: (reorder: \"none\")))",
        "1:25: Expected a `Reorder` name, expected one of `none`, `vertexCache`, `vertex_cache`."},
-      {"(mesh: (format: gltf))",
-       "1:17-1:21: Unknown variant `gltf` of `ModelFormat`, expected `glb` or `hubo`."},
+      {"(mesh: (format: gltf))", "1:17-1:21: Unknown variant `gltf` of `ModelFormat`, expected `glb` or `hubo`."},
       {"(mesh: (draco: (quantization: (color: 8.0))))",
        "1:39-1:42: Expected a whole number from -2147483648 to 2147483647."},
       {"(mesh: (draco: (quantization: (color: 2147483648))))",
        "1:39-1:49: Expected a whole number from -2147483648 to 2147483647."},
-      {"(mesh: (LockBorder: true, bogus: 1))",
-       "Not a field Vantolin knows: `mesh.LockBorder`, `mesh.bogus`."},
+      {"(mesh: (LockBorder: true, bogus: 1))", "Not a field Vantolin knows: `mesh.LockBorder`, `mesh.bogus`."},
       {"(mesh: Some((hubo: (normals: rebuild(crease: 3, x: [1])))))",
        "Not a field Vantolin knows: `mesh.hubo.normals.x`."},
   };
@@ -344,14 +334,13 @@ TEST(RecipeReader, MeshErrors) {
 }
 
 TEST(RecipeReader, AnimationSettings) {
-  for (const char* text : {"(animation: ())", "(animation: AnimationOptimizeSettings())",
-                           "(animation: Some(()))"}) {
+  for (const char* text : {"(animation: ())", "(animation: AnimationOptimizeSettings())", "(animation: Some(()))"}) {
     RecipeFile e = entry_of(text);
     ASSERT_TRUE(e.animation.has_value()) << text;
     EXPECT_EQ(*e.animation, AnimationOptimizeSettings{}) << text;
   }
-  RecipeFile e = entry_of(
-      "(animation: (rotDeg: 7, loop: blend, rootMotion: all, rootBone: \"hips\", dropScale: true))");
+  RecipeFile e =
+      entry_of("(animation: (rotDeg: 7, loop: blend, rootMotion: all, rootBone: \"hips\", dropScale: true))");
   AnimationOptimizeSettings expected;
   expected.rot_deg = 7.0;
   expected.loop_fix = LoopFix::Blend;
@@ -364,8 +353,7 @@ TEST(RecipeReader, AnimationSettings) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"(animation: Recipe())",
-       "1:13-1:19: Expected struct `AnimationOptimizeSettings` but found `Recipe`."},
+      {"(animation: Recipe())", "1:13-1:19: Expected struct `AnimationOptimizeSettings` but found `Recipe`."},
       {"(animation: (rotDeg: 1, rotDeg: 1))",
        "1:25-1:31: Duplicate field `rotDeg` in struct `AnimationOptimizeSettings`."},
       {"(animation: (loop: Blend))",
@@ -404,9 +392,8 @@ TEST(RecipeReader, DamagedTextsFailCleanly) {
     if (!list) {
       EXPECT_FALSE(list.error().empty());
     }
-    Result<Profile> one = RecipeFile::from_notation(text.substr(text.find('(') == std::string::npos
-                                                                    ? 0
-                                                                    : text.find('(')));
+    Result<Profile> one =
+        RecipeFile::from_notation(text.substr(text.find('(') == std::string::npos ? 0 : text.find('(')));
     if (!one) {
       EXPECT_FALSE(one.error().empty());
     }

@@ -14,8 +14,7 @@ RecipeValue sample_section() {
   s.push_entry("size", RecipeValue::float64(32.0));
   s.push_entry("method", RecipeValue::unit_variant("bayer"));
   s.push_entry("uvs", RecipeValue::newtype_variant("texels", RecipeValue::float64(0.25)));
-  s.push_entry("normals", RecipeValue::struct_variant(
-                              "rebuild", {{"crease", RecipeValue::float64(30.0)}}));
+  s.push_entry("normals", RecipeValue::struct_variant("rebuild", {{"crease", RecipeValue::float64(30.0)}}));
   s.push_entry("colors", RecipeValue::list({RecipeValue::string("#000000")}));
   return s;
 }
@@ -45,10 +44,8 @@ TEST(RecipeValue, EqualityFollowsKindsAndOrder) {
   EXPECT_FALSE(RecipeValue::unit_variant("a") == RecipeValue::string("a"));
   EXPECT_FALSE(RecipeValue::unit_variant("a") == RecipeValue::unit_variant("b"));
 
-  RecipeValue ab = RecipeValue::structure(
-      {{"a", RecipeValue::boolean(true)}, {"b", RecipeValue::boolean(false)}});
-  RecipeValue ba = RecipeValue::structure(
-      {{"b", RecipeValue::boolean(false)}, {"a", RecipeValue::boolean(true)}});
+  RecipeValue ab = RecipeValue::structure({{"a", RecipeValue::boolean(true)}, {"b", RecipeValue::boolean(false)}});
+  RecipeValue ba = RecipeValue::structure({{"b", RecipeValue::boolean(false)}, {"a", RecipeValue::boolean(true)}});
   EXPECT_FALSE(ab == ba);
 
   RecipeValue changed = sample_section();

@@ -135,8 +135,8 @@ TEST_P(ResampleInterop, SeparableFiltersAgreeWithImageMagickAndPil) {
   EXPECT_GE(magick.within, 0.99);
   if (downscale) {
     const Agreement pil = compare(ours, read_file(src.string() + "." + f.pil));
-    std::printf("%4u -> %-4u %-8s PIL:         mean |d| %.4f, within 1: %.4f%%\n", size.from, size.to, f.pil,
-                pil.mean, pil.within * 100);
+    std::printf("%4u -> %-4u %-8s PIL:         mean |d| %.4f, within 1: %.4f%%\n", size.from, size.to, f.pil, pil.mean,
+                pil.within * 100);
     EXPECT_LT(pil.mean, 1.0) << f.pil;
     EXPECT_GE(pil.within, 0.99) << f.pil;
   }

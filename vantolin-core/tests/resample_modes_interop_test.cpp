@@ -86,9 +86,9 @@ Bytes photo_with_coverage(Size s) {
 // Per colour sample the premultiplied value c·a/255 (straight colour means little where alpha is
 // tiny), and alpha itself, in levels of 0..255.
 struct Agreement {
-  double mean = 0;       // mean |difference| in levels
-  double within = 0;     // share of samples within one level
-  int worst = 0;         // the largest difference, rounded up to whole levels
+  double mean = 0;    // mean |difference| in levels
+  double within = 0;  // share of samples within one level
+  int worst = 0;      // the largest difference, rounded up to whole levels
 };
 
 Agreement compare_premultiplied(const Bytes& ours, const Levels& theirs) {
@@ -122,7 +122,9 @@ Bytes position_image(Size s) {
   return px;
 }
 
-std::array<unsigned, 2> picked(const std::uint8_t* p) { return {p[0] | (p[2] & 15u) << 8, p[1] | unsigned(p[2] >> 4) << 8}; }
+std::array<unsigned, 2> picked(const std::uint8_t* p) {
+  return {p[0] | (p[2] & 15u) << 8, p[1] | unsigned(p[2] >> 4) << 8};
+}
 
 // Picks that differ where they may not. Ours takes (x + 0.5) × width / dst_w as the exact sum
 // gives it; the tools multiply by a rounded width / dst_w first, so where the exact position is a
@@ -156,8 +158,8 @@ TEST(ResampleModesInterop, NearestPicksThePixelsPilAndImageMagickPick) {
     const Bytes px = position_image(c.from);
     const fs::path src = dir / ("positions-" + dims(c.from) + ".rgba");
     write_file(src, px);
-    const Bytes ours = plane_to_rgba8(
-        resample_plane_nearest(rgba8_to_plane(px, c.from.w, c.from.h, false), c.to.w, c.to.h), false);
+    const Bytes ours =
+        plane_to_rgba8(resample_plane_nearest(rgba8_to_plane(px, c.from.w, c.from.h, false), c.to.w, c.to.h), false);
     ASSERT_EQ(ours.size(), std::size_t(c.to.w) * c.to.h * 4);
     const Bytes pil = pil_resize(dir, src, c.from, c.to, "NEAREST");
     const Bytes im = magick(src, c.from, "-sample " + dims(c.to) + "!", dir / "magick-sample.rgba", 8);

@@ -87,9 +87,17 @@ TEST(EdgeIndex, ClampAndWrap) {
     std::uint64_t expected;
   };
   const Case cases[] = {
-      {-1, 5, false, 0}, {-1, 5, true, 4}, {5, 5, false, 4}, {5, 5, true, 0}, {-6, 5, true, 4},
-      {-5, 5, true, 0},  {2, 5, true, 2},  {12, 5, true, 2}, {-7, 1, true, 0},
-      {std::numeric_limits<std::int64_t>::min(), 3, true, 1}, {std::numeric_limits<std::int64_t>::min(), 3, false, 0},
+      {-1, 5, false, 0},
+      {-1, 5, true, 4},
+      {5, 5, false, 4},
+      {5, 5, true, 0},
+      {-6, 5, true, 4},
+      {-5, 5, true, 0},
+      {2, 5, true, 2},
+      {12, 5, true, 2},
+      {-7, 1, true, 0},
+      {std::numeric_limits<std::int64_t>::min(), 3, true, 1},
+      {std::numeric_limits<std::int64_t>::min(), 3, false, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(edge_index(c.i, c.size, c.wrap), c.expected) << c.i << " " << c.wrap;
 }
@@ -132,7 +140,8 @@ TEST(Resample, DesignCases) {
          const RgbaPlane one = plane_of(1, 1, [](auto, auto) { return Pixel{0.3f, 0.6f, 0.9f, 0.7f}; });
          for (const ResampleKernel& k : {ResampleKernel::triangle(), ResampleKernel::cubic(0, 0.5),
                                          ResampleKernel::cubic(1.0 / 3, 1.0 / 3), ResampleKernel::lanczos(3)}) {
-           for (const RgbaPlane& out : {resample_separable(one, 3, 2, k, false), resample_non_separable(one, 3, 2, k, false)}) {
+           for (const RgbaPlane& out :
+                {resample_separable(one, 3, 2, k, false), resample_non_separable(one, 3, 2, k, false)}) {
              ASSERT_EQ(out.values.size(), 24u);
              for (std::size_t i = 0; i < 24; ++i) {
                const float v = one.values[i % 4];
@@ -177,7 +186,9 @@ TEST(Resample, DesignCases) {
        }},
       {"nearest from 4 to 3 columns reads columns 0, 2 and 3",
        [] {
-         const RgbaPlane p = plane_of(4, 2, [](std::uint64_t x, std::uint64_t y) { return Pixel{float(x), float(y), 0, 1}; });
+         const RgbaPlane p = plane_of(4, 2, [](std::uint64_t x, std::uint64_t y) {
+           return Pixel{float(x), float(y), 0, 1};
+         });
          const RgbaPlane out = resample_plane_nearest(p, 3, 2);
          for (std::uint64_t y = 0; y < 2; ++y) {
            EXPECT_EQ(at(out, 0, y), (Pixel{0, float(y), 0, 1}));
@@ -187,8 +198,12 @@ TEST(Resample, DesignCases) {
        }},
       {"blend at 0.45 takes 0.55 of the first and 0.45 of the second; the ends are the inputs",
        [] {
-         const SharedPlane a = shared(plane_of(2, 1, [](std::uint64_t x, auto) { return Pixel{0, 1, 0.5f, float(x)}; }));
-         const SharedPlane b = shared(plane_of(2, 1, [](std::uint64_t x, auto) { return Pixel{1, 0, 0.5f, float(1 - x)}; }));
+         const SharedPlane a = shared(plane_of(2, 1, [](std::uint64_t x, auto) {
+           return Pixel{0, 1, 0.5f, float(x)};
+         }));
+         const SharedPlane b = shared(plane_of(2, 1, [](std::uint64_t x, auto) {
+           return Pixel{1, 0, 0.5f, float(1 - x)};
+         }));
          const SharedPlane mix = blend_planes(a, b, 0.45);
          EXPECT_FLOAT_EQ(mix->values[0], 0.45f);
          EXPECT_FLOAT_EQ(mix->values[1], 0.55f);
@@ -207,9 +222,11 @@ TEST(Resample, DesignCases) {
          });
          const ResampleKernel k = ResampleKernel::lanczos(3);
          for (auto [w, h] : {std::pair{40, 40}, std::pair{6, 5}}) {
-           for (RgbaPlane out : {resample_separable(edge, w, h, k, false), resample_non_separable(edge, w, h, k, false)}) {
+           for (RgbaPlane out :
+                {resample_separable(edge, w, h, k, false), resample_non_separable(edge, w, h, k, false)}) {
              float lo = 1, hi = 0;
-             for (std::size_t i = 3; i < out.values.size(); i += 4) lo = std::min(lo, out.values[i]), hi = std::max(hi, out.values[i]);
+             for (std::size_t i = 3; i < out.values.size(); i += 4)
+               lo = std::min(lo, out.values[i]), hi = std::max(hi, out.values[i]);
              EXPECT_LT(lo, 0.0f);
              EXPECT_GT(hi, 1.0f);
              const AlphaBounds bounds = alpha_bounds(edge, w, h);
@@ -257,7 +274,8 @@ TEST(AlphaBounds, FootprintOfEachOutputPixel) {
 
 TEST(DeringCoverage, MovesAlphaToItsBoundsAndKeepsStraightColour) {
   RgbaPlane p = plane_of(4, 1, [](std::uint64_t x, auto) {
-    const Pixel px[] = {{0.6f, 0.3f, 0, 1.2f}, {0.05f, 0.025f, 0, 0.1f}, {0.3f, 0.2f, 0.1f, 0.5f}, {0.5f, 0.5f, 0.5f, 5e-7f}};
+    const Pixel px[] = {
+        {0.6f, 0.3f, 0, 1.2f}, {0.05f, 0.025f, 0, 0.1f}, {0.3f, 0.2f, 0.1f, 0.5f}, {0.5f, 0.5f, 0.5f, 5e-7f}};
     return px[x];
   });
   const AlphaBounds bounds{{0.2f, 0.2f, 0.2f, 0}, {1, 1, 1, 1}, 4, 1};
@@ -292,7 +310,8 @@ RgbaPlane plain_separable(const RgbaPlane& p, std::uint64_t dw, std::uint64_t dh
   return pass(pass(p, dw, p.height, true), dw, dh, false);
 }
 
-RgbaPlane plain_non_separable(const RgbaPlane& p, std::uint64_t dw, std::uint64_t dh, const ResampleKernel& k, bool wrap) {
+RgbaPlane plain_non_separable(const RgbaPlane& p, std::uint64_t dw, std::uint64_t dh, const ResampleKernel& k,
+                              bool wrap) {
   const double sx = double(dw) / double(p.width), sy = double(dh) / double(p.height);
   const double fx = sx < 1 ? 1 / sx : 1, fy = sy < 1 ? 1 / sy : 1, h = k.support();
   std::vector<float> table(4098);
@@ -332,19 +351,27 @@ TEST(Resample, FiltersAgreeBitForBitWithThePlainArithmetic) {
     bool wrap;
   };
   const Case cases[] = {
-      {7, 5, 3, 9, ResampleKernel::lanczos(3), false},   {7, 5, 3, 9, ResampleKernel::lanczos(3), true},
-      {13, 11, 5, 4, ResampleKernel::cubic(0, 0.5), false}, {6, 6, 17, 13, ResampleKernel::cubic(1.0 / 3, 1.0 / 3), true},
-      {24, 24, 12, 12, ResampleKernel::lanczos(3), false}, {24, 20, 7, 9, ResampleKernel::lanczos(3), true},
-      {6, 6, 24, 24, ResampleKernel::lanczos(3), false},   {6, 6, 24, 24, ResampleKernel::lanczos(2), true},
-      {9, 4, 9, 4, ResampleKernel::lanczos(4), false},     {30, 3, 4, 1, ResampleKernel::triangle(), false},
-      {5, 40, 3, 7, ResampleKernel::lanczos(3), true},     {3, 33, 2, 50, ResampleKernel::cubic(0, 0.5), true},
+      {7, 5, 3, 9, ResampleKernel::lanczos(3), false},
+      {7, 5, 3, 9, ResampleKernel::lanczos(3), true},
+      {13, 11, 5, 4, ResampleKernel::cubic(0, 0.5), false},
+      {6, 6, 17, 13, ResampleKernel::cubic(1.0 / 3, 1.0 / 3), true},
+      {24, 24, 12, 12, ResampleKernel::lanczos(3), false},
+      {24, 20, 7, 9, ResampleKernel::lanczos(3), true},
+      {6, 6, 24, 24, ResampleKernel::lanczos(3), false},
+      {6, 6, 24, 24, ResampleKernel::lanczos(2), true},
+      {9, 4, 9, 4, ResampleKernel::lanczos(4), false},
+      {30, 3, 4, 1, ResampleKernel::triangle(), false},
+      {5, 40, 3, 7, ResampleKernel::lanczos(3), true},
+      {3, 33, 2, 50, ResampleKernel::cubic(0, 0.5), true},
   };
   unsigned seed = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) + "x" +
-                 std::to_string(c.dh) + " kernel " + std::to_string(int(c.kernel.kind)) + (c.wrap ? " wrap" : " clamp"));
+                 std::to_string(c.dh) + " kernel " + std::to_string(int(c.kernel.kind)) +
+                 (c.wrap ? " wrap" : " clamp"));
     const RgbaPlane p = random_plane(c.sw, c.sh, seed++);
-    EXPECT_TRUE(same_bits(resample_separable(p, c.dw, c.dh, c.kernel, c.wrap), plain_separable(p, c.dw, c.dh, c.kernel, c.wrap)));
+    EXPECT_TRUE(same_bits(resample_separable(p, c.dw, c.dh, c.kernel, c.wrap),
+                          plain_separable(p, c.dw, c.dh, c.kernel, c.wrap)));
     EXPECT_TRUE(same_bits(resample_non_separable(p, c.dw, c.dh, c.kernel, c.wrap),
                           plain_non_separable(p, c.dw, c.dh, c.kernel, c.wrap)));
   }
@@ -374,7 +401,9 @@ RgbaPlane box_as_first_written(const RgbaPlane& src, std::uint64_t k) {
 // Rows handed out through scratch, each made on request, as a byte source gives them; with
 // `alpha`, alpha alone on request too.
 PlaneRows copied_rows(const RgbaPlane& p, std::shared_ptr<std::uint64_t> asked, bool alpha = false) {
-  PlaneRows rows{p.width, p.height, [&p, asked](std::uint64_t y, float* scratch) {
+  PlaneRows rows{p.width,
+                 p.height,
+                 [&p, asked](std::uint64_t y, float* scratch) {
                    ++*asked;
                    std::copy_n(p.values.begin() + std::ptrdiff_t(y * p.width * 4), p.width * 4, scratch);
                    return static_cast<const float*>(scratch);

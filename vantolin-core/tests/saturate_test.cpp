@@ -76,7 +76,7 @@ TEST(SaturatePalette, FamilyFactorsFollowTheHueAndSpareNearGreys) {
   p.factors[0] = 0;  // red family to grey
   const Bytes palette = {255, 0, 0, 255, 0, 0, 255, 255, 129, 128, 128, 255};
   const Bytes out = saturate_palette(palette, p, false, 0);
-  EXPECT_NEAR(out[0], out[1], 1);                                    // red became grey
+  EXPECT_NEAR(out[0], out[1], 1);                                                           // red became grey
   EXPECT_EQ(Bytes(out.begin() + 4, out.end()), Bytes(palette.begin() + 4, palette.end()));  // blue, near-grey
 }
 

@@ -44,7 +44,9 @@ TEST(SavedBundle, GathersTheNamedFilesWithFallbackAndNotes) {
 
 TEST(SavedBundle, ManifestInASubfolderReadsBesideIt) {
   MemoryBundleReader reader;
-  reader.put("sub/scene.json", "\xEF\xBB\xBF" + std::string(R"({"manifestVersion":9,"assets":{"meshes":[{"id":"a","file":"m/a.qesh"}]}})"));
+  reader.put(
+      "sub/scene.json",
+      "\xEF\xBB\xBF" + std::string(R"({"manifestVersion":9,"assets":{"meshes":[{"id":"a","file":"m/a.qesh"}]}})"));
   reader.put("sub/a.qesh", "A");
   auto read = bundle_file_list(reader, "sub/scene.json", "s");
   ASSERT_TRUE(read.ok()) << read.error();
@@ -64,11 +66,14 @@ TEST(SavedBundle, PathsLeavingTheBundleAreNeverRead) {
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(reader.asked, (std::vector<std::string>{"scene.json"}));
   EXPECT_EQ(read.value().bundle.files.size(), 1u);
-  EXPECT_EQ(read.value().notes,
-            (std::vector<std::string>{
-                "s: ../../.ssh/id_rsa could not be read (Refusing to read outside the bundle: ../../.ssh/id_rsa), so it is not carried",
-                "s: /etc/passwd could not be read (Refusing to read outside the bundle: /etc/passwd), so it is not carried",
-                "s: m/..\\..\\x could not be read (Refusing to read outside the bundle: m/..\\..\\x), so it is not carried"}));
+  EXPECT_EQ(
+      read.value().notes,
+      (std::vector<std::string>{
+          "s: ../../.ssh/id_rsa could not be read (Refusing to read outside the bundle: ../../.ssh/id_rsa), so it is "
+          "not carried",
+          "s: /etc/passwd could not be read (Refusing to read outside the bundle: /etc/passwd), so it is not carried",
+          "s: m/..\\..\\x could not be read (Refusing to read outside the bundle: m/..\\..\\x), so it is not "
+          "carried"}));
 }
 
 TEST(SavedBundle, ManifestErrors) {
@@ -87,13 +92,14 @@ TEST(SavedBundle, ManifestErrors) {
 
 TEST(SavedBundle, WriteCheckedManifest) {
   auto root = read_bundle_scene(SavedBundle{"s", {{"scene.json", [] {
-                                                    std::string t = R"({"manifestVersion":9.0,"x":1e21,"assets":{}})";
-                                                    return BundleBytes(t.begin(), t.end());
-                                                  }()}}});
+                                                     std::string t = R"({"manifestVersion":9.0,"x":1e21,"assets":{}})";
+                                                     return BundleBytes(t.begin(), t.end());
+                                                   }()}}});
   ASSERT_TRUE(root.ok());
   EXPECT_EQ(write_checked_manifest(root.value()).value(), R"({"manifestVersion":9,"x":1e+21,"assets":{}})");
   JsonObject bad = root.value();
-  bad.insert("assets", JsonValue(JsonObject::from_pairs({{"meshes", JsonArray{JsonObject::from_pairs({{"file", "a"}})}}})));
+  bad.insert("assets",
+             JsonValue(JsonObject::from_pairs({{"meshes", JsonArray{JsonObject::from_pairs({{"file", "a"}})}}})));
   auto refused = write_checked_manifest(bad);
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(refused.error().starts_with("the result is not a manifest: ")) << refused.error();

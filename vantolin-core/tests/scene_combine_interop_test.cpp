@@ -89,10 +89,17 @@ std::string turned_scene(std::string_view prefix, double spin) {
   const std::string q = "[0," + exact(std::sin(spin / 2)) + ",0," + exact(std::cos(spin / 2)) + "]";
   std::string p(prefix);
   return R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh","bounds":{"min":[-1,-2,0],"max":[3,1,0.5]}}]},)"
-         R"("nodes":[{"n":")" + p + R"(root","t":[4,1,-2],"r":)" + q + R"(,"s":[2,2,2]},)"
-         R"({"n":")" + p + R"(arm","p":0,"t":[1,0,3],"r":[0,0,0.6,0.8],"s":[1,3,0.5],"mesh":"m"},)"
-         R"({"n":")" + p + R"(hand","p":1,"t":[0,2,0],"r":[0.28,0.96,0,0],"mesh":"m"},)"
-         R"({"n":")" + p + R"(side","t":[-6,0,0],"mesh":"m"}]})";
+         R"("nodes":[{"n":")" +
+         p + R"(root","t":[4,1,-2],"r":)" + q +
+         R"(,"s":[2,2,2]},)"
+         R"({"n":")" +
+         p +
+         R"(arm","p":0,"t":[1,0,3],"r":[0,0,0.6,0.8],"s":[1,3,0.5],"mesh":"m"},)"
+         R"({"n":")" +
+         p +
+         R"(hand","p":1,"t":[0,2,0],"r":[0.28,0.96,0,0],"mesh":"m"},)"
+         R"({"n":")" +
+         p + R"(side","t":[-6,0,0],"mesh":"m"}]})";
 }
 
 TEST(SceneCombineInterop, PackedAndSplitMeshesStayWhereTheyWere) {
@@ -124,14 +131,14 @@ TEST(SceneCombineInterop, PackedAndSplitMeshesStayWhereTheyWere) {
     part_args += " " + path.string();
   }
   for (const auto& path : written) {
-    EXPECT_EQ(testing::run("node -e 'JSON.parse(require(\"fs\").readFileSync(process.argv[1], \"utf8\"))' " +
-                           path.string()),
-              0)
+    EXPECT_EQ(
+        testing::run("node -e 'JSON.parse(require(\"fs\").readFileSync(process.argv[1], \"utf8\"))' " + path.string()),
+        0)
         << path;
   }
   testing::write_text(dir / "boxes.py", kWorldBoxes);
-  EXPECT_EQ(testing::run(std::string(testing::kPython) + " " + (dir / "boxes.py").string() + " A=" +
-                         (dir / "a.json").string() + " B=" + (dir / "b.json").string() + " " +
+  EXPECT_EQ(testing::run(std::string(testing::kPython) + " " + (dir / "boxes.py").string() +
+                         " A=" + (dir / "a.json").string() + " B=" + (dir / "b.json").string() + " " +
                          (dir / "packed.json").string() + part_args),
             0);
 }
@@ -157,8 +164,9 @@ sys.exit(0 if ok else 1)
 TEST(SceneCombineInterop, ResetUnderATurnedScaledHeadMatchesNumpy) {
   ASSERT_EQ(testing::run(std::string(testing::kPython) + " -c 'import numpy' >/dev/null 2>&1"), 0);
   const auto dir = testing::scratch_dir("scene-split-reset-interop");
-  const char* scene = R"({"manifestVersion":9,"nodes":[{"n":"h","t":[5,0,0],"r":[0,0,0.70710678118654752,)"
-                      R"(0.70710678118654752],"s":[2,1,1]},{"p":0,"boundsAabb":{"min":[4,1,0],"max":[6,5,1]}},{"n":"o"}]})";
+  const char* scene =
+      R"({"manifestVersion":9,"nodes":[{"n":"h","t":[5,0,0],"r":[0,0,0.70710678118654752,)"
+      R"(0.70710678118654752],"s":[2,1,1]},{"p":0,"boundsAabb":{"min":[4,1,0],"max":[6,5,1]}},{"n":"o"}]})";
   SceneSplitOptions reset;
   reset.reset_transform = true;
   auto split = split_scene(saved_bundle("s", scene), reset);

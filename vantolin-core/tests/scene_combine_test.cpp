@@ -14,9 +14,7 @@ using testing::text_of;
 
 std::string json(const JsonValue* v) { return v ? json_to_string_preserving(*v, nullptr) : "absent"; }
 std::string member(const JsonObject& o, std::string_view key) { return json(o.get(key)); }
-std::string node(const JsonObject& scene, std::size_t k) {
-  return json(&scene.get("nodes")->if_array()->at(k));
-}
+std::string node(const JsonObject& scene, std::size_t k) { return json(&scene.get("nodes")->if_array()->at(k)); }
 std::string assets(const JsonObject& scene, std::string_view kind) { return json(scene.get("assets")->get(kind)); }
 std::vector<std::string> keys(const SceneFiles& files) {
   std::vector<std::string> out;
@@ -34,7 +32,8 @@ std::string crate_scene(double lo, double hi, std::string_view extra = "") {
          R"(}}],"materials":[{"id":"wood","textureSlots":[{"kind":"diffuse","texture":"wood"}]}],)"
          R"("textures":[{"id":"wood","path":"tex/wood.zorb","embedded":true},{"id":"sky","path":"sky.zorb"}]},)"
          R"("nodes":[{"i":0,"n":"top","type":"empty"},{"i":1,"n":"box","type":"mesh","mesh":"box","mat":"wood",)"
-         R"("mats":["wood"],"p":0,"boundsAabb":{"min":)" + b + R"(,"max":)" + e + "}}]}";
+         R"("mats":["wood"],"p":0,"boundsAabb":{"min":)" +
+         b + R"(,"max":)" + e + "}}]}";
 }
 
 TEST(CombineScenes, OneInputGetsARootEmpty) {
@@ -109,12 +108,11 @@ TEST(CombineScenes, ADifferentTextureIsRenamedAndEveryReferenceFollows) {
   auto result = combine_scenes({a, b}, {});
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result.value().notes,
-            (std::vector<std::string>{
-                "b: its ambient differs; the combined scene has the first scene's",
-                "b: its fog differs; the combined scene has the first scene's",
-                "b: texture 'wood' is another texture in an earlier scene; it is 'wood_2' here",
-                "b: material 'wood' is another material in an earlier scene; it is 'wood_2' here",
-                "b: mesh 'box' is another mesh in an earlier scene; it is 'box_2' here"}));
+            (std::vector<std::string>{"b: its ambient differs; the combined scene has the first scene's",
+                                      "b: its fog differs; the combined scene has the first scene's",
+                                      "b: texture 'wood' is another texture in an earlier scene; it is 'wood_2' here",
+                                      "b: material 'wood' is another material in an earlier scene; it is 'wood_2' here",
+                                      "b: mesh 'box' is another mesh in an earlier scene; it is 'box_2' here"}));
   EXPECT_EQ(keys(result.value().files),
             (std::vector<std::string>{"box.qesh", "scene.json", "wood.zorb", "wood_2.zorb"}));
   EXPECT_EQ(text_of(result.value().files.at("wood_2.zorb")), "OTHER");
@@ -124,9 +122,8 @@ TEST(CombineScenes, ADifferentTextureIsRenamedAndEveryReferenceFollows) {
   EXPECT_EQ(assets(scene, "textures"),
             R"([{"id":"wood","path":"wood.zorb","embedded":true},{"id":"sky","path":"sky.zorb"},)"
             R"({"id":"wood_2","path":"wood_2.zorb","embedded":true}])");
-  EXPECT_EQ(assets(scene, "materials"),
-            R"([{"id":"wood","textureSlots":[{"kind":"diffuse","texture":"wood"}]},)"
-            R"({"id":"wood_2","textureSlots":[{"kind":"diffuse","texture":"wood_2"}]}])");
+  EXPECT_EQ(assets(scene, "materials"), R"([{"id":"wood","textureSlots":[{"kind":"diffuse","texture":"wood"}]},)"
+                                        R"({"id":"wood_2","textureSlots":[{"kind":"diffuse","texture":"wood_2"}]}])");
   // The mesh's bytes are the same, but it names another material: a new id, the file stored once.
   EXPECT_EQ(assets(scene, "meshes"),
             R"([{"id":"box","file":"box.qesh","material":"wood","bounds":{"min":[0,0,0],"max":[1,1,1]}},)"
@@ -139,7 +136,8 @@ TEST(CombineScenes, EqualBytesAreStoredOnceUnderTheFirstName) {
   const char* scene = R"({"manifestVersion":9,"assets":{"textures":[
     {"id":"x","path":"x.zorb","embedded":true},{"id":"y","path":"y.zorb","embedded":true},
     {"id":"z","path":"d/scene.json","embedded":true}]}})";
-  auto result = combine_scenes({saved_bundle("a", scene, {{"x.zorb", "SAME"}, {"y.zorb", "SAME"}, {"d/scene.json", "Z"}})}, {});
+  auto result =
+      combine_scenes({saved_bundle("a", scene, {{"x.zorb", "SAME"}, {"y.zorb", "SAME"}, {"d/scene.json", "Z"}})}, {});
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(keys(result.value().files), (std::vector<std::string>{"scene.json", "scene_2.json", "x.zorb"}));
   EXPECT_EQ(assets(scene_of(result.value().files), "textures"),
@@ -151,8 +149,8 @@ TEST(CombineScenes, MissingMeshFileAgainstARealOneIsAnotherMesh) {
   const char* scene = R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh"}]}})";
   auto result = combine_scenes({saved_bundle("a", scene, {{"m.qesh", "M"}}), saved_bundle("b", scene)}, {});
   ASSERT_TRUE(result.ok()) << result.error();
-  EXPECT_EQ(result.value().notes, (std::vector<std::string>{
-                                      "b: mesh m.qesh was not read, so it is missing",
+  EXPECT_EQ(result.value().notes,
+            (std::vector<std::string>{"b: mesh m.qesh was not read, so it is missing",
                                       "b: mesh 'm' is another mesh in an earlier scene; it is 'm_2' here"}));
   EXPECT_EQ(assets(scene_of(result.value().files), "meshes"),
             R"([{"id":"m","file":"m.qesh"},{"id":"m_2","file":"m.qesh"}])");
@@ -195,9 +193,8 @@ TEST(CombineScenes, NodesSkippedAndDroppedLights) {
   ASSERT_TRUE(result.ok()) << result.error();
   const JsonObject scene = scene_of(result.value().files);
   // No "i" in the inputs, so none on the root empties.
-  EXPECT_EQ(member(scene, "nodes"),
-            R"([{"n":"a","type":"empty"},{"n":"holder","type":"empty","p":0},{"n":"m","p":1},)"
-            R"({"n":"b","type":"empty"},{"n":"c","type":"camera","p":3}])");
+  EXPECT_EQ(member(scene, "nodes"), R"([{"n":"a","type":"empty"},{"n":"holder","type":"empty","p":0},{"n":"m","p":1},)"
+                                    R"({"n":"b","type":"empty"},{"n":"c","type":"camera","p":3}])");
   EXPECT_EQ(member(scene, "roots"), "[0,3]");
   EXPECT_EQ(member(scene, "skipped"), R"(["s1",{"s":2}])");
 

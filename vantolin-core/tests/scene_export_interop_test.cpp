@@ -32,8 +32,8 @@ using Bytes = std::vector<std::uint8_t>;
 nlohmann::json run_blender(const fs::path& dir, std::string_view script, const std::vector<std::string>& args) {
   const fs::path path = dir / "script.py", report = dir / "report.json";
   testing::write_text(path, std::string(script));
-  std::string command = "blender -b --factory-startup --python-exit-code 3 --python '" + path.string() + "' -- '" +
-                        report.string() + "'";
+  std::string command =
+      "blender -b --factory-startup --python-exit-code 3 --python '" + path.string() + "' -- '" + report.string() + "'";
   for (const auto& a : args) command += " '" + a + "'";
   EXPECT_EQ(testing::run(command + " >'" + (dir / "blender.log").string() + "' 2>&1"), 0)
       << "Blender failed (scripts/install-deps.sh installs it); see " << dir / "blender.log";
@@ -178,7 +178,8 @@ QeshTriangleMesh crate() {
   }
   m.uvs = std::vector<float>{0, 0, 1, 0, 0, 1, 1, 1, 0.25f, 0.25f, 0.75f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f};
   m.colors = std::vector<std::uint8_t>(32, 200);
-  m.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+  m.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+               2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
   m.triangleMaterials = {0, 0, 1, 1, 2, 2, 0, 0, 1, 1, 2, 2};
   m.vertexCount = 8;
   m.triangleCount = 12;
@@ -211,9 +212,10 @@ TEST(SceneExportInterop, FixtureValidatesAndBlenderPlacesEveryMeshWhereSceneJson
   testing::ExportSources sources;
   sources.meshes.emplace("crate", crate());
   sources.meshes.emplace("body", body());
-  sources.textures.emplace("bark", TexturePixels{{10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255,
-                                                  130, 140, 150, 255, 160, 170, 180, 255},
-                                                 3, 2});
+  sources.textures.emplace("bark", TexturePixels{{10,  20,  30,  255, 40,  50,  60,  255, 70,  80,  90,  255,
+                                                  100, 110, 120, 255, 130, 140, 150, 255, 160, 170, 180, 255},
+                                                 3,
+                                                 2});
   sources.textures.emplace("leaf", TexturePixels{{0, 255, 0, 0, 0, 200, 0, 200, 0, 100, 0, 255, 9, 9, 9, 1}, 2, 2});
   auto out = export_scene_gltf(sources.input(scene, "Vantolin 3.10.0"));
   ASSERT_TRUE(out.ok()) << out.error();
@@ -232,8 +234,8 @@ TEST(SceneExportInterop, FixtureValidatesAndBlenderPlacesEveryMeshWhereSceneJson
 
   const nlohmann::json blender = run_blender(dir, kWorldBoxes, {glb.string()});
   ASSERT_TRUE(blender.is_array() && blender.size() == 1) << blender.dump();
-  const auto composed_text =
-      testing::run_debian_python("scene-export-fixture-compose", kComposedBoxes, text + "\n" + local_positions_json(sources));
+  const auto composed_text = testing::run_debian_python("scene-export-fixture-compose", kComposedBoxes,
+                                                        text + "\n" + local_positions_json(sources));
   ASSERT_TRUE(composed_text);
   const nlohmann::json composed = nlohmann::json::parse(*composed_text);
   ASSERT_EQ(composed.size(), 4u) << composed.dump();
@@ -335,8 +337,9 @@ TEST(SceneExportInterop, RoundTripsPacksAndSplitsLandWhereTheirSourcesPutThem) {
   const fs::path grid_source = dir / "grid.glb";
   testing::write_file(grid_source, grid.glb);
 
-  const SavedBundle inputs[] = {{"hierarchy", testing::bundle_files_of_glb(testing::read_file(hierarchy), "hierarchy", {})},
-                                {"grid", testing::bundle_files_of_glb(grid.glb, "grid", grid.textures)}};
+  const SavedBundle inputs[] = {
+      {"hierarchy", testing::bundle_files_of_glb(testing::read_file(hierarchy), "hierarchy", {})},
+      {"grid", testing::bundle_files_of_glb(grid.glb, "grid", grid.textures)}};
   const fs::path sources[] = {hierarchy, grid_source};
 
   std::vector<fs::path> written;
@@ -344,7 +347,8 @@ TEST(SceneExportInterop, RoundTripsPacksAndSplitsLandWhereTheirSourcesPutThem) {
   for (int i = 0; i < 2; ++i) {
     written.push_back(dir / (inputs[i].name + ".out.glb"));
     testing::write_file(written.back(), export_files(inputs[i].files));
-    jobs.push_back({{"ref", sources[i].string()}, {"test", written.back().string()}, {"offset", {0, 0, 0}}, {"uv", true}});
+    jobs.push_back(
+        {{"ref", sources[i].string()}, {"test", written.back().string()}, {"offset", {0, 0, 0}}, {"uv", true}});
   }
 
   ScenePackOptions pack_options;
@@ -352,8 +356,8 @@ TEST(SceneExportInterop, RoundTripsPacksAndSplitsLandWhereTheirSourcesPutThem) {
   pack_options.gap = 0.5;
   auto packed = combine_scenes({inputs[0], inputs[1]}, pack_options);
   ASSERT_TRUE(packed.ok()) << packed.error();
-  const SceneManifest pack_scene = testing::manifest_of(std::string(packed->files.at("scene.json").begin(),
-                                                                    packed->files.at("scene.json").end()));
+  const SceneManifest pack_scene =
+      testing::manifest_of(std::string(packed->files.at("scene.json").begin(), packed->files.at("scene.json").end()));
   ASSERT_EQ(pack_scene.roots.size(), 2u);
   std::vector<Vec3> offsets;
   for (std::size_t r : pack_scene.roots) offsets.push_back(pack_scene.nodes[r].translation);
@@ -361,7 +365,8 @@ TEST(SceneExportInterop, RoundTripsPacksAndSplitsLandWhereTheirSourcesPutThem) {
   written.push_back(dir / "pack.glb");
   testing::write_file(written.back(), export_files(packed->files));
   for (int i = 0; i < 2; ++i)
-    jobs.push_back({{"ref", sources[i].string()}, {"test", written.back().string()}, {"offset", offsets[i]}, {"uv", true}});
+    jobs.push_back(
+        {{"ref", sources[i].string()}, {"test", written.back().string()}, {"offset", offsets[i]}, {"uv", true}});
 
   auto parts = split_scene(SavedBundle{"pack", packed->files}, {});
   ASSERT_TRUE(parts.ok()) << parts.error();
@@ -369,7 +374,8 @@ TEST(SceneExportInterop, RoundTripsPacksAndSplitsLandWhereTheirSourcesPutThem) {
   for (int i = 0; i < 2; ++i) {
     written.push_back(dir / ("part" + std::to_string(i) + ".glb"));
     testing::write_file(written.back(), export_files((*parts)[i].files));
-    jobs.push_back({{"ref", sources[i].string()}, {"test", written.back().string()}, {"offset", offsets[i]}, {"uv", true}});
+    jobs.push_back(
+        {{"ref", sources[i].string()}, {"test", written.back().string()}, {"offset", offsets[i]}, {"uv", true}});
   }
   testing::expect_valid_glb_files(written, "scene-export-round-trip-validate");
 

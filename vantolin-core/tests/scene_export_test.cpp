@@ -33,20 +33,21 @@ SceneExport exported(const SceneManifest& scene, const ExportSources& sources,
 }
 
 TEST(SceneExport, RootsTurnToYUpWhileChildrenKeepTheirTransforms) {
-  const SceneManifest scene = manifest_of(
-      R"({"manifestVersion":9,"nodes":[{"n":"root","t":[1,2,3]},{"n":"child","p":0},)"
-      R"({"n":"moved","p":0,"t":[0.5,0,0],"r":[0,0,0.6,0.8],"s":[2,1,1]},)"
-      R"({"n":"turned","r":[0,0,0.7071067811865476,0.7071067811865476],"s":[1,3,1]},)"
-      R"({"n":"level","r":[0.7071067811865476,0,0,0.7071067811865476]}]})");
+  const SceneManifest scene =
+      manifest_of(R"({"manifestVersion":9,"nodes":[{"n":"root","t":[1,2,3]},{"n":"child","p":0},)"
+                  R"({"n":"moved","p":0,"t":[0.5,0,0],"r":[0,0,0.6,0.8],"s":[2,1,1]},)"
+                  R"({"n":"turned","r":[0,0,0.7071067811865476,0.7071067811865476],"s":[1,3,1]},)"
+                  R"({"n":"level","r":[0.7071067811865476,0,0,0.7071067811865476]}]})");
   const SceneExport out = exported(scene, {});
   const JsonObject json = glb_json(out.glb);
-  EXPECT_EQ(member_text(json, "nodes"),
-            R"([{"name":"root","translation":[1,2.9999999999999996,-2.000000000000001],)"
-            R"("rotation":[-0.7071067811865476,0,0,0.7071067811865476],"children":[1,2]},)"
-            R"({"name":"child"},{"name":"moved","translation":[0.5,0,0],"rotation":[0,0,0.6,0.8],"scale":[2,1,1]},)"
-            R"({"name":"turned","rotation":[-0.5000000000000001,0.5000000000000001,0.5000000000000001,0.5000000000000001],"scale":[1,3,1]},)"
-            // w comes out as 1.0000000000000002, held at 1: the turns cancel.
-            R"({"name":"level"}])");
+  EXPECT_EQ(
+      member_text(json, "nodes"),
+      R"([{"name":"root","translation":[1,2.9999999999999996,-2.000000000000001],)"
+      R"("rotation":[-0.7071067811865476,0,0,0.7071067811865476],"children":[1,2]},)"
+      R"({"name":"child"},{"name":"moved","translation":[0.5,0,0],"rotation":[0,0,0.6,0.8],"scale":[2,1,1]},)"
+      R"({"name":"turned","rotation":[-0.5000000000000001,0.5000000000000001,0.5000000000000001,0.5000000000000001],"scale":[1,3,1]},)"
+      // w comes out as 1.0000000000000002, held at 1: the turns cancel.
+      R"({"name":"level"}])");
   EXPECT_EQ(member_text(json, "scenes"), R"([{"name":"untitled","nodes":[0,3,4]}])");
   EXPECT_EQ(member_text(json, "scene"), "0");
 }
@@ -64,26 +65,29 @@ TEST(SceneExport, MeshesAreSharedPerMaterialNamesAndUnnamedSlotsShareTheDefault)
   const SceneExport out = exported(scene, sources);
   const JsonObject json = glb_json(out.glb);
 
-  EXPECT_EQ(member_text(json, "nodes"),
-            R"([{"name":"a","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"mesh":0},{"name":"b","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"mesh":0},)"
-            R"({"name":"c","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"mesh":1},{"name":"d","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"mesh":2}])");
+  EXPECT_EQ(
+      member_text(json, "nodes"),
+      R"([{"name":"a","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"mesh":0},{"name":"b","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"mesh":0},)"
+      R"({"name":"c","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"mesh":1},{"name":"d","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"mesh":2}])");
   // Slots in ascending order; slot 5 of three names and slots 1 and 2 beyond "moss" use "default".
-  EXPECT_EQ(member_text(json, "meshes"),
-            R"([{"name":"crate","primitives":[)"
-            R"({"attributes":{"POSITION":0,"NORMAL":1},"indices":2,"material":0,"mode":4},)"
-            R"({"attributes":{"POSITION":0,"NORMAL":1},"indices":3,"material":1,"mode":4},)"
-            R"({"attributes":{"POSITION":0,"NORMAL":1},"indices":4,"material":2,"mode":4}]},)"
-            R"({"name":"crate","primitives":[)"
-            R"({"attributes":{"POSITION":5,"NORMAL":6},"indices":7,"material":3,"mode":4},)"
-            R"({"attributes":{"POSITION":5,"NORMAL":6},"indices":8,"material":2,"mode":4},)"
-            R"({"attributes":{"POSITION":5,"NORMAL":6},"indices":9,"material":2,"mode":4}]},)"
-            R"({"name":"rock","primitives":[{"attributes":{"POSITION":10,"NORMAL":11},"indices":12,"material":4,"mode":4}]}])");
-  EXPECT_EQ(member_text(json, "materials"),
-            R"([{"name":"wood","pbrMetallicRoughness":{"baseColorFactor":[0.5,0.25,0.125,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false},)"
-            R"({"name":"paint","pbrMetallicRoughness":{"baseColorFactor":[0,1,0,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false},)"
-            R"({"name":"default","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false},)"
-            R"({"name":"moss","pbrMetallicRoughness":{"baseColorFactor":[0,0.5,0,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false},)"
-            R"({"name":"metal","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false}])");
+  EXPECT_EQ(
+      member_text(json, "meshes"),
+      R"([{"name":"crate","primitives":[)"
+      R"({"attributes":{"POSITION":0,"NORMAL":1},"indices":2,"material":0,"mode":4},)"
+      R"({"attributes":{"POSITION":0,"NORMAL":1},"indices":3,"material":1,"mode":4},)"
+      R"({"attributes":{"POSITION":0,"NORMAL":1},"indices":4,"material":2,"mode":4}]},)"
+      R"({"name":"crate","primitives":[)"
+      R"({"attributes":{"POSITION":5,"NORMAL":6},"indices":7,"material":3,"mode":4},)"
+      R"({"attributes":{"POSITION":5,"NORMAL":6},"indices":8,"material":2,"mode":4},)"
+      R"({"attributes":{"POSITION":5,"NORMAL":6},"indices":9,"material":2,"mode":4}]},)"
+      R"({"name":"rock","primitives":[{"attributes":{"POSITION":10,"NORMAL":11},"indices":12,"material":4,"mode":4}]}])");
+  EXPECT_EQ(
+      member_text(json, "materials"),
+      R"([{"name":"wood","pbrMetallicRoughness":{"baseColorFactor":[0.5,0.25,0.125,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false},)"
+      R"({"name":"paint","pbrMetallicRoughness":{"baseColorFactor":[0,1,0,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false},)"
+      R"({"name":"default","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false},)"
+      R"({"name":"moss","pbrMetallicRoughness":{"baseColorFactor":[0,0.5,0,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false},)"
+      R"({"name":"metal","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false}])");
   EXPECT_EQ(out.meshes_written, 3u);
   EXPECT_EQ(out.triangles_written, 10u);
   EXPECT_EQ(out.textures_written, 0u);
@@ -95,11 +99,11 @@ TEST(SceneExport, MeshesAreSharedPerMaterialNamesAndUnnamedSlotsShareTheDefault)
 }
 
 TEST(SceneExport, MaterialListsThatJoinToTheSameTextStayApart) {
-  const SceneManifest scene = manifest_of(
-      R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh","materials":["a"]}],)"
-      R"("materials":[{"id":"a"},{"id":"b"},{"id":"a,b"}]},)"
-      R"("nodes":[{"n":"one","type":"mesh","mesh":"m","mats":["a,b"]},)"
-      R"({"n":"two","type":"mesh","mesh":"m","mats":["a","b"]}]})");
+  const SceneManifest scene =
+      manifest_of(R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh","materials":["a"]}],)"
+                  R"("materials":[{"id":"a"},{"id":"b"},{"id":"a,b"}]},)"
+                  R"("nodes":[{"n":"one","type":"mesh","mesh":"m","mats":["a,b"]},)"
+                  R"({"n":"two","type":"mesh","mesh":"m","mats":["a","b"]}]})");
   ExportSources sources;
   sources.meshes.emplace("m", square_mesh({0, 1}));
   const SceneExport out = exported(scene, sources);
@@ -128,9 +132,10 @@ TEST(SceneExport, VertexStreamsFlipVAndLinearizeColoursAndIndicesWidenFrom65536V
             R"({"bufferView":2,"componentType":5126,"count":4,"type":"VEC2"},)"
             R"({"bufferView":3,"componentType":5121,"count":4,"type":"VEC4","normalized":true},)"
             R"({"bufferView":4,"componentType":5123,"count":6,"type":"SCALAR"}])");
-  EXPECT_EQ(member_text(*json.get("meshes")->if_array()->at(0).if_object()->get("primitives")->if_array()->at(0).if_object(),
-                        "attributes"),
-            R"({"POSITION":0,"NORMAL":1,"TEXCOORD_0":2,"COLOR_0":3})");
+  EXPECT_EQ(
+      member_text(*json.get("meshes")->if_array()->at(0).if_object()->get("primitives")->if_array()->at(0).if_object(),
+                  "attributes"),
+      R"({"POSITION":0,"NORMAL":1,"TEXCOORD_0":2,"COLOR_0":3})");
   ASSERT_EQ(doc->accessors.size(), 5u);
   const std::vector<float> uvs = {0, 1, 1, 1, 1, 0, 0.25f, 0.25f};
   EXPECT_EQ(std::vector<std::uint8_t>(doc->accessors[2].data.begin(), doc->accessors[2].data.end()),
@@ -171,12 +176,13 @@ TEST(SceneExport, DiffuseTexturesBecomeSharedPngsAndAlphaBelow255Masks) {
   sources.textures.emplace("holes", TexturePixels{{1, 2, 3, 255, 4, 5, 6, 254}, 1, 2});
   const SceneExport out = exported(scene, sources);
   const JsonObject json = glb_json(out.glb);
-  EXPECT_EQ(member_text(json, "materials"),
-            R"([{"name":"opaque","pbrMetallicRoughness":{"baseColorFactor":[0.2,0.4,0.6,1],"metallicFactor":0,"roughnessFactor":1,"baseColorTexture":{"index":0}},"doubleSided":false},)"
-            R"({"name":"cutout","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1,"baseColorTexture":{"index":1}},"doubleSided":false,"alphaMode":"MASK","alphaCutoff":0.5},)"
-            R"({"name":"again","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1,"baseColorTexture":{"index":0}},"doubleSided":false},)"
-            R"({"name":"ghost","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false},)"
-            R"({"name":"ghost2","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false}])");
+  EXPECT_EQ(
+      member_text(json, "materials"),
+      R"([{"name":"opaque","pbrMetallicRoughness":{"baseColorFactor":[0.2,0.4,0.6,1],"metallicFactor":0,"roughnessFactor":1,"baseColorTexture":{"index":0}},"doubleSided":false},)"
+      R"({"name":"cutout","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1,"baseColorTexture":{"index":1}},"doubleSided":false,"alphaMode":"MASK","alphaCutoff":0.5},)"
+      R"({"name":"again","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1,"baseColorTexture":{"index":0}},"doubleSided":false},)"
+      R"({"name":"ghost","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false},)"
+      R"({"name":"ghost2","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"metallicFactor":0,"roughnessFactor":1},"doubleSided":false}])");
   // Each image follows the indices of the primitive that first brings it in.
   EXPECT_EQ(member_text(json, "images"), R"([{"bufferView":3,"mimeType":"image/png","name":"solid"},)"
                                          R"({"bufferView":5,"mimeType":"image/png","name":"holes"}])");
@@ -196,8 +202,9 @@ TEST(SceneExport, DiffuseTexturesBecomeSharedPngsAndAlphaBelow255Masks) {
     TexturePixels pixels;
     const char* message;
   };
-  for (const Refused& r : {Refused{{std::vector<std::uint8_t>(64, 1), 0, 4}, "a PNG needs a positive size; got 0x4"},
-                           Refused{{std::vector<std::uint8_t>(4, 1), 2, 2}, "encodePng: got 4 bytes, need 16 for 2x2"}}) {
+  for (const Refused& r :
+       {Refused{{std::vector<std::uint8_t>(64, 1), 0, 4}, "a PNG needs a positive size; got 0x4"},
+        Refused{{std::vector<std::uint8_t>(4, 1), 2, 2}, "encodePng: got 4 bytes, need 16 for 2x2"}}) {
     ExportSources bad = sources;
     bad.textures["holes"] = r.pixels;
     auto failed = export_scene_gltf(bad.input(scene));
@@ -233,24 +240,26 @@ TEST(SceneExport, WarningsComeInTheirOrderWithTheCounts) {
   EXPECT_EQ(out.triangles_written, 2u);
   EXPECT_EQ(out.textures_written, 0u);
   const JsonObject json = glb_json(out.glb);
-  EXPECT_EQ(member_text(json, "nodes"),
-            R"([{"name":"one","rotation":[-0.7071067811865476,0,0,0.7071067811865476]},{"name":"floor","rotation":[-0.7071067811865476,0,0,0.7071067811865476]},{"name":"two","rotation":[-0.7071067811865476,0,0,0.7071067811865476]},)"
-            R"({"name":"hero","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"children":[4],"mesh":0},{"name":"three"},)"
-            R"({"name":"lamp","translation":[0,4.000000000000001,-8.881784197001252e-16],"rotation":[-0.7071067811865476,0,0,0.7071067811865476],"children":[6]},)"
-            R"({"name":"eye"}])");
+  EXPECT_EQ(
+      member_text(json, "nodes"),
+      R"([{"name":"one","rotation":[-0.7071067811865476,0,0,0.7071067811865476]},{"name":"floor","rotation":[-0.7071067811865476,0,0,0.7071067811865476]},{"name":"two","rotation":[-0.7071067811865476,0,0,0.7071067811865476]},)"
+      R"({"name":"hero","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"children":[4],"mesh":0},{"name":"three"},)"
+      R"({"name":"lamp","translation":[0,4.000000000000001,-8.881784197001252e-16],"rotation":[-0.7071067811865476,0,0,0.7071067811865476],"children":[6]},)"
+      R"({"name":"eye"}])");
 }
 
 TEST(SceneExport, ALoopOfParentsIsCutSoTheChildrenListsStayATree) {
   // a and b name each other as parent; c hangs under a. None of them reaches the root.
   const SceneExport out = exported(
-      manifest_of(R"({"manifestVersion":9,"nodes":[{"n":"root"},{"n":"a","p":2},{"n":"b","p":1},{"n":"c","p":1}]})"), {});
+      manifest_of(R"({"manifestVersion":9,"nodes":[{"n":"root"},{"n":"a","p":2},{"n":"b","p":1},{"n":"c","p":1}]})"),
+      {});
   const JsonObject json = glb_json(out.glb);
-  EXPECT_EQ(member_text(json, "nodes"),
-            R"([{"name":"root","rotation":[-0.7071067811865476,0,0,0.7071067811865476]},)"
-            R"({"name":"a","children":[2,3]},{"name":"b"},{"name":"c"}])");
+  EXPECT_EQ(member_text(json, "nodes"), R"([{"name":"root","rotation":[-0.7071067811865476,0,0,0.7071067811865476]},)"
+                                        R"({"name":"a","children":[2,3]},{"name":"b"},{"name":"c"}])");
   EXPECT_EQ(member_text(json, "scenes"), R"([{"name":"untitled","nodes":[0]}])");
-  EXPECT_EQ(out.warnings, (std::vector<std::string>{
-                              "'a' is in a loop of parents, so it and the nodes under it are not in the exported scene"}));
+  EXPECT_EQ(out.warnings,
+            (std::vector<std::string>{
+                "'a' is in a loop of parents, so it and the nodes under it are not in the exported scene"}));
 }
 
 TEST(SceneExport, EmptyScenesAndScenesOfMissingMeshesLeaveOutWhatWouldBeEmpty) {
@@ -266,10 +275,11 @@ TEST(SceneExport, EmptyScenesAndScenesOfMissingMeshesLeaveOutWhatWouldBeEmpty) {
       manifest_of(R"({"manifestVersion":9,"sceneName":"gone","assets":{"meshes":[{"id":"m","file":"m.qesh"}]},)"
                   R"("nodes":[{"n":"a","type":"mesh","mesh":"m"},{"n":"b","type":"mesh","mesh":"m","p":0}]})"),
       {});
-  EXPECT_EQ(json_text(glb_json(missing.glb)),
-            R"({"asset":{"version":"2.0","generator":"Vantolin"},)"
-            R"("nodes":[{"name":"a","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"children":[1]},{"name":"b"}],)"
-            R"("scenes":[{"name":"gone","nodes":[0]}],"scene":0})");
+  EXPECT_EQ(
+      json_text(glb_json(missing.glb)),
+      R"({"asset":{"version":"2.0","generator":"Vantolin"},)"
+      R"("nodes":[{"name":"a","rotation":[-0.7071067811865476,0,0,0.7071067811865476],"children":[1]},{"name":"b"}],)"
+      R"("scenes":[{"name":"gone","nodes":[0]}],"scene":0})");
   EXPECT_EQ(missing.warnings.size(), 2u);
   EXPECT_EQ(missing.meshes_written + missing.triangles_written + missing.textures_written, 0u);
 }

@@ -142,7 +142,8 @@ TEST(BundleFromGltfInterop, MeshBoundsEqualBlendersAndNodeReadsSceneJson) {
         bool close = true;
         for (const char* end : {"min", "max"}) {
           for (int a = 0; a < 3; ++a)
-            close = close && std::fabs(mesh["bounds"][end][a].get<double>() - report[s][b][end][a].get<double>()) <= 1e-6;
+            close =
+                close && std::fabs(mesh["bounds"][end][a].get<double>() - report[s][b][end][a].get<double>()) <= 1e-6;
         }
         if (close) matched = taken[b] = true;
       }

@@ -82,8 +82,8 @@ TEST(QeshMeshFromGltf, SharedCornersEdgesAndTheAttributesReadBack) {
   EXPECT_EQ(uv[3], 0.0);   // vertex 1: (1, 1) → (1, 0)
   // Loops of side 0 are vertices 0, 1, 2; side 1 vertices 0, 2, 3.
   EXPECT_EQ(values(model, qesh::AttributeDomain::Loop, "Color"),
-            (std::vector<double>{188, 188, 188, 128, 0, 0, 0, 0, 255, 255, 255, 255,
-                                 188, 188, 188, 128, 255, 255, 255, 255, 255, 0, 0, 51}));
+            (std::vector<double>{188, 188, 188, 128, 0,   0,   0,   0,   255, 255, 255, 255,
+                                 188, 188, 188, 128, 255, 255, 255, 255, 255, 0,   0,   51}));
   const std::vector<double> n = values(model, qesh::AttributeDomain::Loop, "Custom Normal");
   ASSERT_EQ(n.size(), 18u);
   for (std::size_t i = 0; i < 6; ++i) {
@@ -129,8 +129,8 @@ TEST(QeshMeshFromGltf, PrimitivesShareCornersAndKeepTheirOwnLoops) {
   // The second primitive's flat normal: its reversed triangles face −Z.
   const std::vector<double> n = values(model, qesh::AttributeDomain::Loop, "Custom Normal");
   ASSERT_EQ(n.size(), 36u);
-  EXPECT_NEAR(n[0 * 3 + 2], -1, 1e-4);   // glTF's −Y normal of the first primitive
-  EXPECT_NEAR(n[6 * 3 + 2], 1, 1e-4);    // the flat one of the second primitive
+  EXPECT_NEAR(n[0 * 3 + 2], -1, 1e-4);  // glTF's −Y normal of the first primitive
+  EXPECT_NEAR(n[6 * 3 + 2], 1, 1e-4);   // the flat one of the second primitive
 }
 
 TEST(QeshMeshFromGltf, NoNormalsNoSmoothAndDegenerateTrianglesDropped) {
@@ -188,8 +188,7 @@ TEST(QeshMeshFromGltf, Refusals) {
     if (c.message.ends_with("— "))
       EXPECT_TRUE(converted.error().starts_with(c.message) && converted.error().size() > c.message.size())
           << converted.error();
-    else
-      EXPECT_EQ(converted.error(), c.message);
+    else EXPECT_EQ(converted.error(), c.message);
   }
   EXPECT_TRUE(convert(mesh_of({with_vertex(-32, 0, 0)})).ok());
   // A mesh without a name goes by its index.

@@ -72,7 +72,8 @@ TEST(BundleFromGltf, IdsOfMeshesMaterialsAndTextures) {
   scene.materials[2].base_color_image = 0;  // the same image twice is written once
   for (std::uint64_t m = 0; m < 4; ++m) scene.nodes.push_back(mesh_node(m));
   const std::map<std::uint64_t, GltfTextureFile> textures = {
-      {0, {"bark.diffuse.png", tiny_zorb()}}, {3, {".png", tiny_zorb()}},
+      {0, {"bark.diffuse.png", tiny_zorb()}},
+      {3, {".png", tiny_zorb()}},
       {9, {"unused.png", {1, 2, 3}}}};  // never needed, so never decoded
   auto bundle = convert(scene, "Forest Hut", textures);
   ASSERT_TRUE(bundle.ok()) << bundle.error();
@@ -106,8 +107,7 @@ TEST(BundleFromGltf, IdsOfMeshesMaterialsAndTextures) {
 
 TEST(BundleFromGltf, MaterialsFromRoughnessAndModes) {
   FlatScene scene;
-  scene.materials = {material("Rough", 1), material("Half", 0.5, 0.5), material("Shiny", 0.01),
-                     material("Cut")};
+  scene.materials = {material("Rough", 1), material("Half", 0.5, 0.5), material("Shiny", 0.01), material("Cut")};
   scene.materials[3].alpha_mode = MaterialAlphaMode::Mask;
   scene.materials[3].alpha_cutoff = 0.25;
   scene.materials[3].double_sided = true;
@@ -168,9 +168,9 @@ TEST(BundleFromGltf, NodesTurnToZUp) {
   EXPECT_TRUE(has(text, R"({"i":4,"n":"Again",)"));
   EXPECT_TRUE(has(text, R"("type":"mesh","p":0,"mesh":"a","role":"none"})"));
   EXPECT_TRUE(has(text, R"("type":"empty","p":2,"role":"none"}],"roots":[0,2],"extensions":{}})")) << text;
-  EXPECT_EQ(bundle->warnings,
-            (std::vector<std::string>{"flattening said so",
-                                      "3 camera/light node(s) keep their transforms; their parameters are not carried"}));
+  EXPECT_EQ(bundle->warnings, (std::vector<std::string>{
+                                  "flattening said so",
+                                  "3 camera/light node(s) keep their transforms; their parameters are not carried"}));
   auto read = read_manifest_text(text);
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(read->manifest.roots, (std::vector<std::size_t>{0, 2}));
@@ -215,8 +215,7 @@ TEST(BundleFromGltf, Refusals) {
     ASSERT_FALSE(bundle.ok()) << c.message;
     if (c.message.ends_with(": "))
       EXPECT_TRUE(bundle.error().starts_with(c.message) && bundle.error().size() > c.message.size()) << bundle.error();
-    else
-      EXPECT_EQ(bundle.error(), c.message);
+    else EXPECT_EQ(bundle.error(), c.message);
   }
   EXPECT_TRUE(convert(base, "s", good).ok());
 }

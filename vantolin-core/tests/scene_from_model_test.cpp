@@ -32,21 +32,20 @@ SceneManifest read_back(const std::string& text) {
 }
 
 TEST(BundleFromModel, TwoMaterialCubeIsThisSceneJson) {
-  const std::string text = bundle_from_model("props/cube.qesh", cube({"Red Paint", "Blue"}), "3.10.0",
-                                             "2026-12-27 03:00:00");
-  EXPECT_EQ(text,
-            R"({"manifestVersion":9,"generator":"vantolin","generatorVersion":"3.10.0",)"
-            R"("exportedAt":"2026-12-27 03:00:00","sceneName":"cube","exportUnit":"scene",)"
-            R"("units":"meters","upAxis":"Z","forwardAxis":"-Y","assets":{"meshes":[{"id":"cube",)"
-            R"("file":"props/cube.qesh","sourceName":"cube","vertexCount":8,"triCount":12,)"
-            R"("hasUVs":false,"hasVertexColors":false,"bounds":{"min":[-1.0,-0.5,0.0],)"
-            R"("max":[1.0,1.0,2.0]},"materials":["mat_red_paint","mat_blue"],"kind":"static"}],)"
-            R"("materials":[{"id":"mat_red_paint","sourceName":"Red Paint","color":[1.0,1.0,1.0],)"
-            R"("specularColor":[0.0,0.0,0.0],"shininess":1.0,"textureSlots":[],"cullMode":"none"},)"
-            R"({"id":"mat_blue","sourceName":"Blue","color":[1.0,1.0,1.0],"specularColor":[0.0,0.0,0.0],)"
-            R"("shininess":1.0,"textureSlots":[],"cullMode":"none"}],"textures":[]},)"
-            R"("nodes":[{"i":0,"n":"cube","t":[0.0,0.0,0.0],"r":[0.0,0.0,0.0,1.0],"s":[1.0,1.0,1.0],)"
-            R"("type":"mesh","mesh":"cube","role":"none"}],"roots":[0],"extensions":{}})");
+  const std::string text =
+      bundle_from_model("props/cube.qesh", cube({"Red Paint", "Blue"}), "3.10.0", "2026-12-27 03:00:00");
+  EXPECT_EQ(text, R"({"manifestVersion":9,"generator":"vantolin","generatorVersion":"3.10.0",)"
+                  R"("exportedAt":"2026-12-27 03:00:00","sceneName":"cube","exportUnit":"scene",)"
+                  R"("units":"meters","upAxis":"Z","forwardAxis":"-Y","assets":{"meshes":[{"id":"cube",)"
+                  R"("file":"props/cube.qesh","sourceName":"cube","vertexCount":8,"triCount":12,)"
+                  R"("hasUVs":false,"hasVertexColors":false,"bounds":{"min":[-1.0,-0.5,0.0],)"
+                  R"("max":[1.0,1.0,2.0]},"materials":["mat_red_paint","mat_blue"],"kind":"static"}],)"
+                  R"("materials":[{"id":"mat_red_paint","sourceName":"Red Paint","color":[1.0,1.0,1.0],)"
+                  R"("specularColor":[0.0,0.0,0.0],"shininess":1.0,"textureSlots":[],"cullMode":"none"},)"
+                  R"({"id":"mat_blue","sourceName":"Blue","color":[1.0,1.0,1.0],"specularColor":[0.0,0.0,0.0],)"
+                  R"("shininess":1.0,"textureSlots":[],"cullMode":"none"}],"textures":[]},)"
+                  R"("nodes":[{"i":0,"n":"cube","t":[0.0,0.0,0.0],"r":[0.0,0.0,0.0,1.0],"s":[1.0,1.0,1.0],)"
+                  R"("type":"mesh","mesh":"cube","role":"none"}],"roots":[0],"extensions":{}})");
   const SceneManifest manifest = read_back(text);
   ASSERT_EQ(manifest.meshes.size(), 1u);
   ASSERT_EQ(manifest.nodes.size(), 1u);
@@ -62,12 +61,15 @@ TEST(BundleFromModel, MaterialIds) {
   const std::vector<Case> cases = {
       {{}, R"("material":"mat_default")", R"("id":"mat_default","sourceName":"default")"},
       {{"A", "B", "C"}, R"("materials":["mat_a","mat_b","mat_c"])", R"("id":"mat_a","sourceName":"A")"},
-      {{"Stone", "stone", "STONE!"}, R"("materials":["mat_stone","mat_stone_2","mat_stone_3"])",
+      {{"Stone", "stone", "STONE!"},
+       R"("materials":["mat_stone","mat_stone_2","mat_stone_3"])",
        R"("id":"mat_stone","sourceName":"Stone")"},
-      {{"###", "\xC3\x96\xC3\x9F"}, R"("materials":["mat_slot_0","mat_slot_1"])",
+      {{"###", "\xC3\x96\xC3\x9F"},
+       R"("materials":["mat_slot_0","mat_slot_1"])",
        R"("id":"mat_slot_0","sourceName":"###")"},
       {{""}, R"("material":"mat_slot_0")", R"("id":"mat_slot_0","sourceName":"mat_slot_0")"},
-      {{long_name}, R"("material":"mat_)" + std::string(48, 'x') + "\"",
+      {{long_name},
+       R"("material":"mat_)" + std::string(48, 'x') + "\"",
        R"("id":"mat_)" + std::string(48, 'x') + R"(","sourceName":")" + long_name + "\""},
       // A material sanitising to the mesh id still gets its own id.
       {{"cube"}, R"("material":"mat_cube")", R"("id":"mat_cube")"},
@@ -83,9 +85,12 @@ TEST(BundleFromModel, MaterialIds) {
 
 TEST(BundleFromModel, StemsComeFromTheFileNameUnsanitised) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"scenes/props/barrel.qesh", "barrel"}, {"archive.tar.qesh", "archive.tar"},
-      {".qesh", "model"},                     {"My Barrel.qesh", "My Barrel"},
-      {"barrel.", "barrel."},                 {"dir/", "model"},
+      {"scenes/props/barrel.qesh", "barrel"},
+      {"archive.tar.qesh", "archive.tar"},
+      {".qesh", "model"},
+      {"My Barrel.qesh", "My Barrel"},
+      {"barrel.", "barrel."},
+      {"dir/", "model"},
   };
   for (const auto& [file, stem] : cases) {
     const std::string text = bundle_from_model(file, cube({"m"}), "v", "t");
@@ -116,8 +121,8 @@ TEST(BundleFromModel, BoundsCountsAndKind) {
   model.loopAttributes.insert("UV", qesh::QeshAttribute{});
   model.loopAttributes.insert("Color", qesh::QeshAttribute{});
   text = bundle_from_model("s.qesh", model, "v", "t");
-  EXPECT_NE(text.find(R"("vertexCount":2,"triCount":3,"hasUVs":true,"hasVertexColors":true)"),
-            std::string::npos) << text;
+  EXPECT_NE(text.find(R"("vertexCount":2,"triCount":3,"hasUVs":true,"hasVertexColors":true)"), std::string::npos)
+      << text;
   EXPECT_NE(text.find(R"("bounds":{"min":[-2.0,-4.0,0.1],"max":[7.0,5.0,3.0]})"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("kind":"skinned")"), std::string::npos);
 }
@@ -136,9 +141,14 @@ TEST(BundleNames, AfterLastSeparator) {
 
 TEST(BundleNames, SanitizeAndUnique) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Wood Planks.001", "wood_planks_001"}, {"--Metal--", "metal"},
-      {"\xC3\x96lfass", "lfass"},             {"###", ""},
-      {"\xE2\x84\xAA" "elvin", "kelvin"},     {"\xC4\xB0stanbul", "i_stanbul"},
+      {"Wood Planks.001", "wood_planks_001"},
+      {"--Metal--", "metal"},
+      {"\xC3\x96lfass", "lfass"},
+      {"###", ""},
+      {"\xE2\x84\xAA"
+       "elvin",
+       "kelvin"},
+      {"\xC4\xB0stanbul", "i_stanbul"},
       {std::string(30, 'a') + " " + std::string(30, 'b'), std::string(30, 'a') + "_" + std::string(17, 'b')},
       {std::string(47, 'a') + " b", std::string(47, 'a') + "_"},
   };

@@ -59,12 +59,12 @@ inline GeneratedScene generated_scene_glb(int grid, int texture_size = 256) {
     const int vc = add_view(col.data(), col.size() * 4), vi = add_view(idx.data(), idx.size() * 4);
     const int a0 = 4 * m;
     const std::string n = std::to_string(side * side);
-    accessors += std::string(m ? "," : "") + "{\"bufferView\":" + std::to_string(vp) +
-                 ",\"componentType\":5126,\"count\":" + n + ",\"type\":\"VEC3\",\"min\":[-1,-1,-1],\"max\":[1,1,1]}," +
-                 "{\"bufferView\":" + std::to_string(vu) + ",\"componentType\":5126,\"count\":" + n +
-                 ",\"type\":\"VEC2\"},{\"bufferView\":" + std::to_string(vc) + ",\"componentType\":5126,\"count\":" + n +
-                 ",\"type\":\"VEC4\"},{\"bufferView\":" + std::to_string(vi) +
-                 ",\"componentType\":5125,\"count\":" + std::to_string(idx.size()) + ",\"type\":\"SCALAR\"}";
+    accessors +=
+        std::string(m ? "," : "") + "{\"bufferView\":" + std::to_string(vp) + ",\"componentType\":5126,\"count\":" + n +
+        ",\"type\":\"VEC3\",\"min\":[-1,-1,-1],\"max\":[1,1,1]}," + "{\"bufferView\":" + std::to_string(vu) +
+        ",\"componentType\":5126,\"count\":" + n + ",\"type\":\"VEC2\"},{\"bufferView\":" + std::to_string(vc) +
+        ",\"componentType\":5126,\"count\":" + n + ",\"type\":\"VEC4\"},{\"bufferView\":" + std::to_string(vi) +
+        ",\"componentType\":5125,\"count\":" + std::to_string(idx.size()) + ",\"type\":\"SCALAR\"}";
     meshes += std::string(m ? "," : "") + "{\"name\":\"mesh" + std::to_string(m) +
               "\",\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(a0) +
               ",\"TEXCOORD_0\":" + std::to_string(a0 + 1) + ",\"COLOR_0\":" + std::to_string(a0 + 2) +
@@ -97,14 +97,14 @@ inline GeneratedScene generated_scene_glb(int grid, int texture_size = 256) {
     const std::vector<std::uint8_t> png = encode_texture_png(rgba, texture_size, texture_size).value();
     const int v = add_view(png.data(), png.size());
     textures += std::string(t ? "," : "") + "{\"source\":" + std::to_string(t) + "}";
-    images += std::string(t ? "," : "") + "{\"name\":\"tex" + std::to_string(t) + ".png\",\"bufferView\":" +
-              std::to_string(v) + ",\"mimeType\":\"image/png\"}";
+    images += std::string(t ? "," : "") + "{\"name\":\"tex" + std::to_string(t) +
+              ".png\",\"bufferView\":" + std::to_string(v) + ",\"mimeType\":\"image/png\"}";
     std::vector<std::uint8_t> indices(std::size_t(texture_size) * texture_size);
     for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = std::uint8_t(i % 16);
     std::vector<std::uint8_t> palette;
     for (int c = 0; c < 16; ++c) palette.insert(palette.end(), {std::uint8_t(c * 16), std::uint8_t(t * 30), 90, 255});
     out.textures[t] = {"tex" + std::to_string(t) + ".png",
-                    zorb::encodeZorb(indices, palette, texture_size, texture_size, std::nullopt).value()};
+                       zorb::encodeZorb(indices, palette, texture_size, texture_size, std::nullopt).value()};
   }
   std::string roots;
   for (int r = 0; r < 8; ++r) roots += (r ? "," : "") + std::to_string(r);

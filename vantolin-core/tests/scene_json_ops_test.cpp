@@ -31,13 +31,10 @@ TEST(SceneJson, RootsTable) {
     const char* nodes;
     std::vector<std::size_t> roots;
   } cases[] = {
-      {R"([{},{"p":0}])", {0}},
-      {R"([{},{"p":0.5}])", {0, 1}},
-      {R"([{},{"p":-1}])", {0, 1}},
-      {R"([{},{"p":2}])", {0, 1}},
-      {R"([{},{"p":"0"}])", {0, 1}},
-      {R"([{"p":0},{"p":0}])", {}},  // a node naming itself is no root
-      {R"([5,{"p":0}])", {0}},       // a non-object keeps its place
+      {R"([{},{"p":0}])", {0}},      {R"([{},{"p":0.5}])", {0, 1}},
+      {R"([{},{"p":-1}])", {0, 1}},  {R"([{},{"p":2}])", {0, 1}},
+      {R"([{},{"p":"0"}])", {0, 1}}, {R"([{"p":0},{"p":0}])", {}},  // a node naming itself is no root
+      {R"([5,{"p":0}])", {0}},                                      // a non-object keeps its place
   };
   for (const auto& c : cases) {
     EXPECT_EQ(root_node_indices(nodes_of(c.nodes)), c.roots) << c.nodes;
@@ -69,8 +66,8 @@ TEST(SceneJson, WorldTransforms) {
 
   // 90° about Z turns the child's +X step into +Y.
   const double h = std::sqrt(0.5);
-  auto turned = world_transforms(nodes_of(
-      "[{\"r\":[0,0," + std::to_string(h) + "," + std::to_string(h) + "]},{\"p\":0,\"t\":[1,0,0]}]"));
+  auto turned = world_transforms(
+      nodes_of("[{\"r\":[0,0," + std::to_string(h) + "," + std::to_string(h) + "]},{\"p\":0,\"t\":[1,0,0]}]"));
   EXPECT_NEAR(turned[1].translation[0], 0, 1e-6);
   EXPECT_NEAR(turned[1].translation[1], 1, 1e-6);
 }

@@ -57,11 +57,22 @@ TEST(SettingsFloatText, DiagnosticNonFinite) {
 
 TEST(SettingsFloatText, PlainFormHasNoExponentAndNoForcedFraction) {
   const std::pair<double, const char*> cases[] = {
-      {0.0, "0"},          {-0.0, "-0"},          {1.0, "1"},          {256.0, "256"},
-      {0.5, "0.5"},        {6.5, "6.5"},          {-1.5, "-1.5"},      {1e-5, "0.00001"},
-      {2.5e-7, "0.00000025"}, {1e16, "10000000000000000"}, {1.5e16, "15000000000000000"},
-      {1e21, "1000000000000000000000"}, {123.456, "123.456"},
-      {std::nan(""), "NaN"}, {INFINITY, "inf"},   {-INFINITY, "-inf"},
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {1.0, "1"},
+      {256.0, "256"},
+      {0.5, "0.5"},
+      {6.5, "6.5"},
+      {-1.5, "-1.5"},
+      {1e-5, "0.00001"},
+      {2.5e-7, "0.00000025"},
+      {1e16, "10000000000000000"},
+      {1.5e16, "15000000000000000"},
+      {1e21, "1000000000000000000000"},
+      {123.456, "123.456"},
+      {std::nan(""), "NaN"},
+      {INFINITY, "inf"},
+      {-INFINITY, "-inf"},
   };
   for (const auto& [x, text] : cases) {
     EXPECT_EQ(plain_float_text(x), text) << x;

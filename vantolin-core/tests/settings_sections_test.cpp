@@ -24,8 +24,8 @@ TEST(ResizeSettings, ArrayFormAndEnumerationForms) {
   expected.height = 384;
   EXPECT_TRUE(*r == expected);
 
-  auto too_long = ResizeSettings::from_json(json::array({false, 1, 2, true, "lanczos", 0, 3, 0, 0, "clamp",
-                                                         false, true, true, 7}));
+  auto too_long =
+      ResizeSettings::from_json(json::array({false, 1, 2, true, "lanczos", 0, 3, 0, 0, "clamp", false, true, true, 7}));
   ASSERT_FALSE(too_long.ok());
   EXPECT_EQ(too_long.error(), "invalid length 14, expected fewer elements in array");
 
@@ -121,8 +121,8 @@ TEST(PaletteSettings, ColourListsAreTakenAsTheyStand) {
 }
 
 TEST(DitherSettings, BayerMatrixSizes) {
-  for (auto [size, matrix] : {std::pair{2u, BayerMatrix::S2}, {4u, BayerMatrix::S4}, {8u, BayerMatrix::S8},
-                              {16u, BayerMatrix::S16}}) {
+  for (auto [size, matrix] :
+       {std::pair{2u, BayerMatrix::S2}, {4u, BayerMatrix::S4}, {8u, BayerMatrix::S8}, {16u, BayerMatrix::S16}}) {
     auto d = DitherSettings::from_json(json{{"matrix", size}});
     ASSERT_TRUE(d.ok()) << size;
     EXPECT_EQ(d->matrix, matrix);
@@ -168,8 +168,8 @@ TEST(OutputSettings, FromJsonText) {
   EXPECT_EQ(arr->pngLevel, 6.0);
   EXPECT_FALSE(arr->tgaRle);
 
-  auto skipped = OutputSettings::from_json_text(
-      R"({"x": {"a": [1, {"b": null}], "a": "twice"}, "x": 1, "jpegQuality": 70})");
+  auto skipped =
+      OutputSettings::from_json_text(R"({"x": {"a": [1, {"b": null}], "a": "twice"}, "x": 1, "jpegQuality": 70})");
   ASSERT_TRUE(skipped.ok()) << skipped.error();
   EXPECT_EQ(skipped->jpegQuality, 70.0);
 
@@ -200,7 +200,10 @@ TEST(OutputSettings, FromJsonTextFailures) {
       {R"({"format": "tga")", "EOF while parsing an object at line 1 column 16"},
       {"[1,2,3,4,5,6,7,8,9]", "invalid type: integer `1`, expected string or map at line 1 column 2"},
       {R"({"matte": "\x"})", "invalid escape at line 1 column 13"},
-      {R"({"format": "t)" "\x01" R"(ga"})", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 13"},
+      {R"({"format": "t)"
+       "\x01"
+       R"(ga"})",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 13"},
       {R"({"format": tga})", "expected value at line 1 column 11"},
       {R"({format: "tga"})", "key must be a string at line 1 column 1"},
       {R"({"jpegQuality": 1e999})", "number out of range at line 1 column 21"},
@@ -271,9 +274,8 @@ TEST(SectionRecipeTrees, ChannelsAndSdfHoldEveryFieldInDeclarationOrder) {
   ChannelSettings c;
   c.blue = ChannelSource::Zero;
   RecipeNode channels = c.to_recipe_tree();
-  EXPECT_EQ(entry_names(channels),
-            (std::vector<std::string>{"enabled", "red", "green", "blue", "alpha", "invertRed", "invertGreen",
-                                      "invertBlue", "invertAlpha", "storage"}));
+  EXPECT_EQ(entry_names(channels), (std::vector<std::string>{"enabled", "red", "green", "blue", "alpha", "invertRed",
+                                                             "invertGreen", "invertBlue", "invertAlpha", "storage"}));
   EXPECT_EQ(*channels.find("enabled"), RecipeNode::boolean(false));
   EXPECT_EQ(*channels.find("blue"), RecipeNode::unit_variant("zero"));
   EXPECT_EQ(*channels.find("storage"), RecipeNode::unit_variant("keep"));
@@ -281,10 +283,9 @@ TEST(SectionRecipeTrees, ChannelsAndSdfHoldEveryFieldInDeclarationOrder) {
   SdfSettings s;
   s.output = SdfOutput::Grey16;
   RecipeNode sdf = sdf_settings_to_recipe_tree(s);
-  EXPECT_EQ(entry_names(sdf),
-            (std::vector<std::string>{"enabled", "output", "channel", "mask", "threshold", "invert", "upscale",
-                                      "method", "downscale", "inside", "outside", "edge", "padding", "width",
-                                      "height", "levels", "planeBits"}));
+  EXPECT_EQ(entry_names(sdf), (std::vector<std::string>{"enabled", "output", "channel", "mask", "threshold", "invert",
+                                                        "upscale", "method", "downscale", "inside", "outside", "edge",
+                                                        "padding", "width", "height", "levels", "planeBits"}));
   EXPECT_EQ(*sdf.find("output"), RecipeNode::unit_variant("grey16"));
   EXPECT_EQ(*sdf.find("threshold"), RecipeNode::float64(0.5));
   EXPECT_EQ(*sdf.find("upscale"), RecipeNode::unsigned_int(4));

@@ -53,10 +53,8 @@ TEST(Settings, DefaultJsonValueLeavesOutChannelsAndSdf) {
   s.channels.red = ChannelSource::G;  // a changed mapping counts while the mapping is off
   EXPECT_TRUE(s.to_json().contains("channels"));
   for (auto change : std::vector<std::function<void(SdfSettings&)>>{
-           [](SdfSettings& d) { d.mask = SdfMask::Hard; },
-           [](SdfSettings& d) { d.levels = 1; },
-           [](SdfSettings& d) { d.padding = 1; },
-           [](SdfSettings& d) { d.threshold = std::nan(""); }}) {
+           [](SdfSettings& d) { d.mask = SdfMask::Hard; }, [](SdfSettings& d) { d.levels = 1; },
+           [](SdfSettings& d) { d.padding = 1; }, [](SdfSettings& d) { d.threshold = std::nan(""); }}) {
     Settings t;
     change(t.sdf);
     EXPECT_FALSE(is_default(t.sdf));
@@ -161,7 +159,10 @@ std::vector<std::pair<std::string, std::function<void(Settings&)>>> single_field
       {"palette.hueBlue", [](Settings& s) { s.palette.hueBlue = 2; }},
       {"palette.hueMagenta", [](Settings& s) { s.palette.hueMagenta = 2; }},
       {"palette.fixedColors", [](Settings& s) { s.palette.fixedColors = {"#ff0000"}; }},
-      {"palette.lockedColors", [](Settings& s) { s.palette.lockedColors = {"#000000", "nonsense"}; }},
+      {"palette.lockedColors",
+       [](Settings& s) {
+         s.palette.lockedColors = {"#000000", "nonsense"};
+       }},
       {"palette.saturateEnabled", [](Settings& s) { s.palette.saturateEnabled = true; }},
       {"palette.saturate", [](Settings& s) { s.palette.saturate = 1.5; }},
       {"palette.satRed", [](Settings& s) { s.palette.satRed = 0; }},
@@ -255,8 +256,9 @@ TEST(Settings, NanIsWrittenAsNullAndDoesNotReadBack) {
 
 // Random text of printable, control and multi-byte characters.
 std::string random_text(std::mt19937_64& rng) {
-  static const char* pieces[] = {"a", "Z", "#", " ", "\"", "\\", "\n", "\t", "\x01", "\x7f",
-                                 "\xc3\xa4", "\xe2\x86\x90", "\xf0\x9f\x8e\xa8", "/", "0"};
+  static const char* pieces[] = {
+      "a", "Z", "#", " ", "\"", "\\", "\n", "\t", "\x01", "\x7f", "\xc3\xa4", "\xe2\x86\x90", "\xf0\x9f\x8e\xa8",
+      "/", "0"};
   std::string out;
   for (std::size_t n = rng() % 8; n > 0; --n) out += pieces[rng() % std::size(pieces)];
   return out;

@@ -165,8 +165,8 @@ TEST(SheetInterop, RegionsAreScipysLabelledObjects) {
       }
     }
     t::write_file(dir / "sheet.rgba", px);
-    const std::string out =
-        run_python(dir, kLabel, "'" + (dir / "sheet.rgba").string() + "' " + std::to_string(w) + " " + std::to_string(h));
+    const std::string out = run_python(
+        dir, kLabel, "'" + (dir / "sheet.rgba").string() + "' " + std::to_string(w) + " " + std::to_string(h));
     std::multiset<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> theirs, ours;
     std::istringstream lines(out);
     std::uint32_t x, y, rw, rh;

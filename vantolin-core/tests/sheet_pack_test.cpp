@@ -196,9 +196,9 @@ TEST(PrepareSprite, ScaleAndSpriteMax) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {100, 0, 200, 100},  {0, 0, 200, 100},  {-5, 0, 200, 100}, {inf, 0, 200, 100}, {nan, 0, 200, 100},
-      {50, 0, 100, 50},    {1, 0, 2, 1},   {0.2, 0, 1, 1},    {100, 64, 64, 32},  {100, 500, 200, 100},
-      {400, 300, 300, 150}, {nan, 64, 64, 32},
+      {100, 0, 200, 100}, {0, 0, 200, 100},     {-5, 0, 200, 100},    {inf, 0, 200, 100},
+      {nan, 0, 200, 100}, {50, 0, 100, 50},     {1, 0, 2, 1},         {0.2, 0, 1, 1},
+      {100, 64, 64, 32},  {100, 500, 200, 100}, {400, 300, 300, 150}, {nan, 64, 64, 32},
   };
   const TestSprite s = opaque_sprite("s", 200, 100);
   for (const Case& c : cases) {
@@ -250,12 +250,24 @@ TEST(PrepareSprite, TrimCutsToTheVisiblePixels) {
 
 TEST(PrepareSprite, NameStems) {
   const std::pair<const char*, const char*> cases[] = {
-      {"hero.png", "hero"},          {"art/ui/button.tga", "button"}, {"art\\ui\\icon.webp", "icon"},
-      {"pack.tar.gz", "pack.tar"},   {".hidden", ".hidden"},          {"dir/.hidden", ".hidden"},
-      {"..x", "."},                  {"name.", "name"},               {"plain", "plain"},
-      {"folder/", "folder"},         {"a/./", "a"},                   {"a.b/c", "c"},
-      {"", ""},                      {"..", ".."},                    {"a/..", "a/.."},
-      {"/", "/"},                    {".", "."},                      {"x/../y.png", "y"},
+      {"hero.png", "hero"},
+      {"art/ui/button.tga", "button"},
+      {"art\\ui\\icon.webp", "icon"},
+      {"pack.tar.gz", "pack.tar"},
+      {".hidden", ".hidden"},
+      {"dir/.hidden", ".hidden"},
+      {"..x", "."},
+      {"name.", "name"},
+      {"plain", "plain"},
+      {"folder/", "folder"},
+      {"a/./", "a"},
+      {"a.b/c", "c"},
+      {"", ""},
+      {"..", ".."},
+      {"a/..", "a/.."},
+      {"/", "/"},
+      {".", "."},
+      {"x/../y.png", "y"},
   };
   for (const auto& [name, stem] : cases) EXPECT_EQ(sprite_name_stem(name), stem) << name;
 }
@@ -314,8 +326,8 @@ TEST(RotateRgbaDegrees, SizesAndAlphaWeightedColour) {
   // ceil(|sin a|·h + |cos a|·w − 1e-6): whole multiples stay whole.
   for (const Case c : {Case{0, 7, 3, 7, 3}, Case{45, 10, 10, 15, 15}, Case{-45, 10, 10, 15, 15},
                        Case{30, 60, 8, 56, 37}, Case{1, 1, 1, 2, 2}}) {
-    const RgbaImage out = rotate_rgba_degrees(std::vector<std::uint8_t>(std::size_t(c.w) * c.h * 4, 255), c.w, c.h,
-                                              c.degrees);
+    const RgbaImage out =
+        rotate_rgba_degrees(std::vector<std::uint8_t>(std::size_t(c.w) * c.h * 4, 255), c.w, c.h, c.degrees);
     EXPECT_EQ(out.width, c.out_w) << c.degrees;
     EXPECT_EQ(out.height, c.out_h) << c.degrees;
     EXPECT_EQ(out.pixels.size(), std::size_t(c.out_w) * c.out_h * 4);
@@ -346,8 +358,7 @@ struct FreeRect {
 
 // The placement as the rules read, one step at a time: the whole free list pruned in order.
 std::optional<std::vector<Placement>> literal_maxrects(std::span<const Box> boxes, std::span<const std::size_t> order,
-                                                       std::uint64_t bw, std::uint64_t bh, bool turns,
-                                                       PlaceMode mode) {
+                                                       std::uint64_t bw, std::uint64_t bh, bool turns, PlaceMode mode) {
   std::vector<Placement> out(boxes.size());
   std::vector<FreeRect> free{{0, 0, bw, bh}};
   for (const std::size_t i : order) {

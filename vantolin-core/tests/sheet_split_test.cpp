@@ -66,8 +66,7 @@ TEST(FindSheetFrames, RegionsConnectThroughCornersAndDropSpecks) {
   s.set(11, 3);  // a speck beside the area
   s.set(15, 8, 1);
   s.set(16, 8, 0);  // clear
-  EXPECT_EQ(s.frames(regions(0, 1)),
-            (Frames{{0, 0, 2, 2}, {5, 2, 4, 3}, {11, 3, 1, 1}, {15, 8, 1, 1}}));
+  EXPECT_EQ(s.frames(regions(0, 1)), (Frames{{0, 0, 2, 2}, {5, 2, 4, 3}, {11, 3, 1, 1}, {15, 8, 1, 1}}));
   // The default minSize 2 drops single pixels, not the diagonal pair.
   EXPECT_EQ(s.frames(regions()), (Frames{{0, 0, 2, 2}, {5, 2, 4, 3}}));
   // minSize keeps a region that reaches it on either side.
@@ -151,11 +150,11 @@ TEST(FindSheetFrames, GridCells) {
 
   // Offset, spacing, trim and threshold on a 3 × 2 sheet of 10 × 10 cells 2 apart from (1, 1).
   Sheet s(35, 24);
-  s.set(1 + 3, 1 + 4);            // cell (0, 0)
-  s.fill(13 + 2, 1 + 1, 5, 2);    // cell (1, 0)
-  s.set(25 + 9, 1 + 9, 10);       // cell (2, 0), faint
-  s.fill(1, 13, 10, 10);          // cell (0, 1)
-  s.set(12, 5);                   // in the spacing: part of no cell
+  s.set(1 + 3, 1 + 4);          // cell (0, 0)
+  s.fill(13 + 2, 1 + 1, 5, 2);  // cell (1, 0)
+  s.set(25 + 9, 1 + 9, 10);     // cell (2, 0), faint
+  s.fill(1, 13, 10, 10);        // cell (0, 1)
+  s.set(12, 5);                 // in the spacing: part of no cell
   SplitSettings cells = grid(10, 10);
   cells.offsetX = cells.offsetY = 1;
   cells.spacingX = cells.spacingY = 2;
@@ -164,8 +163,9 @@ TEST(FindSheetFrames, GridCells) {
   EXPECT_EQ(s.frames(cells), (Frames{{4, 5, 1, 1}, {15, 2, 5, 2}, {34, 10, 1, 1}, {1, 13, 10, 10}}));
   cells.alphaThreshold = 10;
   cells.skipEmpty = false;
-  EXPECT_EQ(s.frames(cells),
-            (Frames{{4, 5, 1, 1}, {15, 2, 5, 2}, {25, 1, 10, 10}, {1, 13, 10, 10}, {13, 13, 10, 10}, {25, 13, 10, 10}}));
+  EXPECT_EQ(
+      s.frames(cells),
+      (Frames{{4, 5, 1, 1}, {15, 2, 5, 2}, {25, 1, 10, 10}, {1, 13, 10, 10}, {13, 13, 10, 10}, {25, 13, 10, 10}}));
   // A zero cell size counts as 1.
   Sheet tiny(3, 2);
   tiny.set(2, 1);
@@ -208,8 +208,7 @@ TEST(CutSheetFrameDeathTest, ARectangleOutsideTheSheetStopsTheProgram) {
 
 // The regions rules as they read, one step at a time: a depth-first fill from each seed, then
 // joining with the scan restarted from the first pair after every join.
-Frames literal_regions(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t h,
-                       const SplitSettings& s) {
+Frames literal_regions(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t h, const SplitSettings& s) {
   std::vector<std::uint8_t> seen(std::size_t(w) * h, 0);
   const auto visible = [&](std::int64_t x, std::int64_t y) { return px[(y * w + x) * 4 + 3] > s.alphaThreshold; };
   Frames rects;
@@ -243,13 +242,14 @@ Frames literal_regions(const std::vector<std::uint8_t>& px, std::uint32_t w, std
       for (std::size_t i = 0; i < rects.size() && !joined; ++i) {
         for (std::size_t j = i + 1; j < rects.size() && !joined; ++j) {
           const FrameRect a = rects[i], b = rects[j];
-          const std::int64_t dx = std::max<std::int64_t>(
-              {std::int64_t(b.x) - (std::int64_t(a.x) + a.width), std::int64_t(a.x) - (std::int64_t(b.x) + b.width), 0});
-          const std::int64_t dy = std::max<std::int64_t>(
-              {std::int64_t(b.y) - (std::int64_t(a.y) + a.height), std::int64_t(a.y) - (std::int64_t(b.y) + b.height), 0});
+          const std::int64_t dx = std::max<std::int64_t>({std::int64_t(b.x) - (std::int64_t(a.x) + a.width),
+                                                          std::int64_t(a.x) - (std::int64_t(b.x) + b.width), 0});
+          const std::int64_t dy = std::max<std::int64_t>({std::int64_t(b.y) - (std::int64_t(a.y) + a.height),
+                                                          std::int64_t(a.y) - (std::int64_t(b.y) + b.height), 0});
           if (std::max(dx, dy) > s.gap) continue;
           const std::uint32_t nx0 = std::min(a.x, b.x), ny0 = std::min(a.y, b.y);
-          const std::uint32_t nx1 = std::max(a.x + a.width, b.x + b.width), ny1 = std::max(a.y + a.height, b.y + b.height);
+          const std::uint32_t nx1 = std::max(a.x + a.width, b.x + b.width),
+                              ny1 = std::max(a.y + a.height, b.y + b.height);
           rects[i] = {nx0, ny0, nx1 - nx0, ny1 - ny0};
           rects[j] = rects.back();
           rects.pop_back();

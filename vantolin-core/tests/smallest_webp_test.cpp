@@ -82,8 +82,9 @@ TEST(SmallestWebp, RefusedVariantsAndFailures) {
   bad.palette.source = PaletteSource::Fixed;
   auto pipeline_error = encode_smallest_webp(bad, output, cache, codecs);
   ASSERT_FALSE(pipeline_error.ok());
-  EXPECT_EQ(pipeline_error.error(),
-            "Palette source is \"fixed\" but no colours were supplied. Set some with palette.fixed, or switch to auto.");
+  EXPECT_EQ(
+      pipeline_error.error(),
+      "Palette source is \"fixed\" but no colours were supplied. Set some with palette.fixed, or switch to auto.");
   codecs.failure = "WebP encoding failed: bad quality";
   auto codec_error = encode_smallest_webp(Settings{}, output, cache, codecs);
   ASSERT_FALSE(codec_error.ok());

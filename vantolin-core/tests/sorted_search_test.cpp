@@ -82,7 +82,8 @@ class ReferenceSearch {
     int axis = -1;
     for (int k = 0; k < 4; ++k) {
       float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-      for (std::uint32_t i = begin; i < end; ++i) lo = std::min(lo, coord(kd_index_[i], k)), hi = std::max(hi, coord(kd_index_[i], k));
+      for (std::uint32_t i = begin; i < end; ++i)
+        lo = std::min(lo, coord(kd_index_[i], k)), hi = std::max(hi, coord(kd_index_[i], k));
       const double spread = (double(hi) - double(lo)) * (k == 3 ? std::sqrt(alpha_weight_) : 1.0);
       if (spread > widest) widest = spread, axis = k;
     }
@@ -174,7 +175,8 @@ std::vector<float> random_points(std::mt19937& rng, std::size_t n, float step) {
       if (step > 0) v = std::round(v / step) * step;
       points[i * 4 + std::size_t(k)] = v;
     }
-    if (i > 0 && rng() % 8 == 0) std::copy_n(points.begin() + std::ptrdiff_t(rng() % i) * 4, 4, points.begin() + std::ptrdiff_t(i) * 4);
+    if (i > 0 && rng() % 8 == 0)
+      std::copy_n(points.begin() + std::ptrdiff_t(rng() % i) * 4, 4, points.begin() + std::ptrdiff_t(i) * 4);
   }
   return points;
 }
@@ -186,9 +188,9 @@ TEST(SortedPoints, AgreesWithTheReferenceOnRandomSetsAndQueries) {
     float step;
     double alpha_weight;
   };
-  const Case cases[] = {{1, 0, 0.5},     {2, 0.25f, 0.5}, {7, 0.125f, 1},   {16, 0, 0.5},  {64, 0.0625f, 0.5},
-                        {200, 0, 0},     {256, 0, 0.5},   {256, 1.0f / 32, 2}, {256, 0, 1e7}, {300, 0, 0.5},
-                        {1000, 1.0f / 64, 0.5}};
+  const Case cases[] = {{1, 0, 0.5},        {2, 0.25f, 0.5}, {7, 0.125f, 1},        {16, 0, 0.5},
+                        {64, 0.0625f, 0.5}, {200, 0, 0},     {256, 0, 0.5},         {256, 1.0f / 32, 2},
+                        {256, 0, 1e7},      {300, 0, 0.5},   {1000, 1.0f / 64, 0.5}};
   std::uniform_real_distribution<float> u(-0.2f, 1.2f);
   for (const Case& c : cases) {
     const std::vector<float> points = random_points(rng, c.n, c.step);
@@ -242,7 +244,8 @@ TEST(NearestCells, AnswersAsTheMatcherDoes) {
   for (const Case& c : cases) {
     std::vector<std::uint8_t> palette;
     for (std::size_t i = 0; i < c.colours; ++i) {
-      for (int k = 0; k < 4; ++k) palette.push_back(k == 3 && c.opaque ? 255 : std::uint8_t(rng() % 4 == 0 ? rng() % 4 * 85 : rng()));
+      for (int k = 0; k < 4; ++k)
+        palette.push_back(k == 3 && c.opaque ? 255 : std::uint8_t(rng() % 4 == 0 ? rng() % 4 * 85 : rng()));
     }
     const PaletteMatcher matcher(palette, c.space, c.alpha_weight);
     NearestCells cells(matcher);
@@ -251,7 +254,8 @@ TEST(NearestCells, AnswersAsTheMatcherDoes) {
     lo.fill(std::numeric_limits<float>::infinity());
     hi.fill(-std::numeric_limits<float>::infinity());
     for (std::uint32_t i = 0; i < matcher.count(); ++i) {
-      for (std::size_t k = 0; k < 4; ++k) lo[k] = std::min(lo[k], matcher.point(i)[k]), hi[k] = std::max(hi[k], matcher.point(i)[k]);
+      for (std::size_t k = 0; k < 4; ++k)
+        lo[k] = std::min(lo[k], matcher.point(i)[k]), hi[k] = std::max(hi[k], matcher.point(i)[k]);
     }
     std::vector<MetricPoint> queries;
     for (int t = 0; t < 30000; ++t) {
@@ -432,8 +436,10 @@ TEST(OrderedDitherReference, EveryIndexAsTheReferenceGivesIt) {
     double alpha_weight;
     bool translucent;
   };
-  const Case cases[] = {{64, 48, 256, PaletteSpace::Oklab, 0.5, false}, {61, 37, 16, PaletteSpace::Oklab, 0.5, true},
-                        {33, 40, 200, PaletteSpace::Srgb, 1.0, true},   {50, 50, 2, PaletteSpace::Oklab, 0.0, true}};
+  const Case cases[] = {{64, 48, 256, PaletteSpace::Oklab, 0.5, false},
+                        {61, 37, 16, PaletteSpace::Oklab, 0.5, true},
+                        {33, 40, 200, PaletteSpace::Srgb, 1.0, true},
+                        {50, 50, 2, PaletteSpace::Oklab, 0.0, true}};
   for (const Case& c : cases) {
     std::vector<std::uint8_t> pixels(std::size_t(c.w) * c.h * 4);
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
@@ -441,7 +447,8 @@ TEST(OrderedDitherReference, EveryIndexAsTheReferenceGivesIt) {
       pixels[i + 3] = !c.translucent ? 255 : (rng() % 6 == 0 ? 0 : (rng() % 3 == 0 ? std::uint8_t(rng()) : 255));
     }
     std::vector<std::uint8_t> palette;
-    for (std::uint32_t i = 0; i < c.colours * 4; ++i) palette.push_back(i % 4 == 3 && !c.translucent ? 255 : std::uint8_t(rng()));
+    for (std::uint32_t i = 0; i < c.colours * 4; ++i)
+      palette.push_back(i % 4 == 3 && !c.translucent ? 255 : std::uint8_t(rng()));
     for (BayerMatrix matrix : {BayerMatrix::S2, BayerMatrix::S4, BayerMatrix::S8, BayerMatrix::S16}) {
       for (bool key : {false, true}) {
         DitherParams params;

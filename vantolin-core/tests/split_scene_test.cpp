@@ -127,7 +127,8 @@ TEST(SplitScene, ResetTransformMovesBoxesBack) {
                                 R"("boundsAabb":{"min":[-1,0,0],"max":[1,1,1]}}])");
 
   // A box from 10 to 12 under a head at x 10.
-  const char* scene = R"({"manifestVersion":9,"nodes":[{"n":"h","t":[10,0,0]},{"p":0,"boundsAabb":{"min":[10,0,0],"max":[12,1,1]}},{"n":"o"}]})";
+  const char* scene =
+      R"({"manifestVersion":9,"nodes":[{"n":"h","t":[10,0,0]},{"p":0,"boundsAabb":{"min":[10,0,0],"max":[12,1,1]}},{"n":"o"}]})";
   auto moved = split_scene(saved_bundle("s", scene), reset);
   ASSERT_TRUE(moved.ok()) << moved.error();
   EXPECT_EQ(member(scene_of(moved.value()[0].files), "nodes"),

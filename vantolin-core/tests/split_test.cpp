@@ -51,8 +51,8 @@ Bytes red_palette(const std::vector<int>& values) {
 }
 
 TEST(SplitBoxes, FewColoursComeBackExactlyInHistogramOrder) {
-  const ColourHistogram h = histogram_of({{9, 8, 7, 255, 5}, {1, 2, 3, 40, 1}, {200, 0, 9, 255, 2}},
-                                         PaletteSpace::Oklab);
+  const ColourHistogram h =
+      histogram_of({{9, 8, 7, 255, 5}, {1, 2, 3, 40, 1}, {200, 0, 9, 255, 2}}, PaletteSpace::Oklab);
   for (PaletteMethod method : {PaletteMethod::Variance, PaletteMethod::MedianCut}) {
     EXPECT_EQ(split_boxes(h, 3, method, PaletteSpace::Oklab, 0.5), h.colours);
     EXPECT_EQ(split_boxes(h, 256, method, PaletteSpace::Oklab, 0.5), h.colours);
@@ -89,15 +89,15 @@ TEST(SplitBoxes, AlphaWeightZeroIgnoresOpacity) {
   EXPECT_EQ(box_stats(orders, h, 0.0).sse, 0.0);
   EXPECT_EQ(box_stats(orders, h, 1.0).axis, 3);
   // Variance has no error to reduce without the alpha term, so one box remains.
-  const ColourHistogram three = histogram_of({{0, 0, 0, 50, 1}, {0, 0, 0, 150, 1}, {0, 0, 0, 250, 1}},
-                                             PaletteSpace::Srgb);
+  const ColourHistogram three =
+      histogram_of({{0, 0, 0, 50, 1}, {0, 0, 0, 150, 1}, {0, 0, 0, 250, 1}}, PaletteSpace::Srgb);
   EXPECT_EQ(split_boxes(three, 2, PaletteMethod::Variance, PaletteSpace::Srgb, 0.0).size(), 4u);
   EXPECT_EQ(split_boxes(three, 2, PaletteMethod::Variance, PaletteSpace::Srgb, 1.0).size(), 8u);
 }
 
 TEST(BoxStats, WeightMeanErrorAndWidestAxis) {
-  const ColourHistogram h = histogram_of({{255, 0, 0, 255, 1}, {0, 0, 0, 255, 3}, {0, 51, 0, 255, 1}},
-                                         PaletteSpace::Srgb);
+  const ColourHistogram h =
+      histogram_of({{255, 0, 0, 255, 1}, {0, 0, 0, 255, 3}, {0, 51, 0, 255, 1}}, PaletteSpace::Srgb);
   std::array<std::vector<std::uint32_t>, 4> orders;
   for (auto& o : orders) o = {0, 1, 2};
   const ColourBox box = box_stats(orders, h, 0.5);
@@ -165,7 +165,7 @@ Cut variance_cut(const ColourBox& box, const ColourHistogram& h, double alpha_we
 }
 
 std::vector<std::uint8_t> reference_split(const ColourHistogram& h, std::size_t target, PaletteMethod method,
-                                      PaletteSpace space, double alpha_weight) {
+                                          PaletteSpace space, double alpha_weight) {
   const std::size_t n = h.size();
   if (n == 0) return {};
   if (n <= target) return h.colours;
@@ -179,7 +179,7 @@ std::vector<std::uint8_t> reference_split(const ColourHistogram& h, std::size_t 
     std::vector<std::uint64_t> keys(n);
     for (std::uint32_t i = 0; i < n; ++i) {
       std::uint32_t bits = std::bit_cast<std::uint32_t>(h.point(i)[j] + 0.0f);  // -0 sorts as +0
-      bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;              // monotone in the float
+      bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;                 // monotone in the float
       keys[i] = std::uint64_t(bits) << 32 | i;
     }
     std::sort(keys.begin(), keys.end());
@@ -239,7 +239,6 @@ std::vector<std::uint8_t> reference_split(const ColourHistogram& h, std::size_t 
   return out;
 }
 
-
 // Random histograms, opaque and translucent, with repeated coordinates (ties sort by index) and
 // negative ones: every palette as the reference gives it, for both methods and several sizes.
 TEST(SplitBoxes, AgreesWithTheReferenceOnRandomHistograms) {
@@ -250,8 +249,10 @@ TEST(SplitBoxes, AgreesWithTheReferenceOnRandomHistograms) {
     double alpha_weight;
     bool translucent;
   };
-  const Case cases[] = {{5000, PaletteSpace::Oklab, 0.5, false}, {3000, PaletteSpace::Oklab, 0.5, true},
-                        {2500, PaletteSpace::Srgb, 1.0, true},   {400, PaletteSpace::Srgb, 0.0, true},
+  const Case cases[] = {{5000, PaletteSpace::Oklab, 0.5, false},
+                        {3000, PaletteSpace::Oklab, 0.5, true},
+                        {2500, PaletteSpace::Srgb, 1.0, true},
+                        {400, PaletteSpace::Srgb, 0.0, true},
                         {3000, PaletteSpace::Oklab, 4.0, true}};
   for (const Case& c : cases) {
     std::vector<Colour> colours;
@@ -313,8 +314,8 @@ TEST(SplitBoxes, AgreesWithTheReferenceOnImageHistograms) {
   // One colour heavier than the rest can add to: no place leaves weight on both sides, so a box
   // is left with its first colour alone.
   cases.push_back({"swamped", reds({{10, 1e20}, {20, 1}, {30, 1}, {40, 1}}), PaletteSpace::Srgb, 0.5});
-  cases.push_back({"swamped tail", reds({{10, 1}, {20, 1}, {30, 1e20}, {40, 1e-30}, {200, 3}}), PaletteSpace::Srgb,
-                   0.5});
+  cases.push_back(
+      {"swamped tail", reds({{10, 1}, {20, 1}, {30, 1e20}, {40, 1e-30}, {200, 3}}), PaletteSpace::Srgb, 0.5});
   for (const Case& c : cases) {
     ASSERT_GT(c.h.size(), 3u) << c.name;
     for (PaletteMethod method : {PaletteMethod::Variance, PaletteMethod::MedianCut}) {

@@ -42,7 +42,12 @@ TEST(TextureSlots, DiffuseSlotEdits) {
     std::string after;
   };
   const std::vector<Case> cases = {
-      {"plain", "u", true, {}, 0, R"({"id":"plain","shininess":2.5,"textureSlots":[{"kind":"diffuse","texture":"u"}]})"},
+      {"plain",
+       "u",
+       true,
+       {},
+       0,
+       R"({"id":"plain","shininess":2.5,"textureSlots":[{"kind":"diffuse","texture":"u"}]})"},
       {"two", "u", true, "t", 1,
        R"({"id":"two","textureSlots":[{"kind":"normal","texture":"n"},{"texture":"u","kind":"diffuse"}]})"},
       {"odd", "t", true, {}, 2, R"({"id":"odd","textureSlots":[{"kind":"diffuse","texture":"t"}]})"},
@@ -77,7 +82,8 @@ TEST(TextureSlots, ArrayAndObjectEntries) {
 
 TEST(TextureSlots, FailedReparseRestoresTheDocument) {
   ManifestDocument d = doc_of(kScene);
-  d.root.insert("nodes", JsonValue(JsonArray{JsonValue(JsonObject::from_pairs({{"p", 0.5}})), JsonValue(JsonObject{})}));
+  d.root.insert("nodes",
+                JsonValue(JsonArray{JsonValue(JsonObject::from_pairs({{"p", 0.5}})), JsonValue(JsonObject{})}));
   const std::string before = text_of(d);
   const SceneManifest manifest = d.manifest;
   auto r = set_material_diffuse_texture(d, "plain", "t");

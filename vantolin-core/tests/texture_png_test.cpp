@@ -17,15 +17,15 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(TexturePng, OnePixelFileByteForByte) {
-  const Bytes expected = {
-      0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,                                    // signature
-      0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0,          //
-      0x1F, 0x15, 0xC4, 0x89,                                                          // IHDR CRC
-      0, 0, 0, 16, 'I', 'D', 'A', 'T', 0x78, 0x01,                                     //
-      0x01, 0x05, 0x00, 0xFA, 0xFF, 0x00, 0x0A, 0x14, 0x1E, 0x28,                      // the one block
-      0x00, 0xCD, 0x00, 0x65,                                                          // Adler-32
-      0x7B, 0x27, 0x54, 0xBA,                                                          // IDAT CRC
-      0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  const Bytes expected = {0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A,  // signature
+                          0,    0,    0,    13,   'I',  'H',  'D',  'R',  0,    0,    0,    1,
+                          0,    0,    0,    1,    8,    6,    0,    0,    0,           //
+                          0x1F, 0x15, 0xC4, 0x89,                                      // IHDR CRC
+                          0,    0,    0,    16,   'I',  'D',  'A',  'T',  0x78, 0x01,  //
+                          0x01, 0x05, 0x00, 0xFA, 0xFF, 0x00, 0x0A, 0x14, 0x1E, 0x28,  // the one block
+                          0x00, 0xCD, 0x00, 0x65,                                      // Adler-32
+                          0x7B, 0x27, 0x54, 0xBA,                                      // IDAT CRC
+                          0,    0,    0,    0,    'I',  'E',  'N',  'D',  0xAE, 0x42, 0x60, 0x82};
   const Bytes pixel = {10, 20, 30, 40};
   auto png = encode_texture_png(pixel, 1, 1);
   ASSERT_TRUE(png.ok()) << png.error();

@@ -16,9 +16,24 @@ struct TgaFile {
   bool footer = false;
 
   Bytes bytes() const {
-    Bytes out = {uint8_t(id.size()), map_type, type, uint8_t(first), uint8_t(first >> 8), uint8_t(map_length),
-                 uint8_t(map_length >> 8), entry_bits, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8),
-                 uint8_t(height), uint8_t(height >> 8), depth, descriptor};
+    Bytes out = {uint8_t(id.size()),
+                 map_type,
+                 type,
+                 uint8_t(first),
+                 uint8_t(first >> 8),
+                 uint8_t(map_length),
+                 uint8_t(map_length >> 8),
+                 entry_bits,
+                 0,
+                 0,
+                 0,
+                 0,
+                 uint8_t(width),
+                 uint8_t(width >> 8),
+                 uint8_t(height),
+                 uint8_t(height >> 8),
+                 depth,
+                 descriptor};
     out.insert(out.end(), id.begin(), id.end());
     out.insert(out.end(), map.begin(), map.end());
     out.insert(out.end(), pixels.begin(), pixels.end());
@@ -59,21 +74,51 @@ TEST(TgaReader, HeaderFailuresGiveTheirMessages) {
   };
   const std::vector<Case> cases = {
       {[](TgaFile& f) { f.type = 0; }, "The file says it holds no image data (image type 0)."},
-      {[](TgaFile& f) { f.type = 32; }, "Image type 32 is the Huffman/delta-compressed variant, which nothing writes any more."},
-      {[](TgaFile& f) { f.type = 33; }, "Image type 33 is the Huffman/delta-compressed variant, which nothing writes any more."},
+      {[](TgaFile& f) { f.type = 32; },
+       "Image type 32 is the Huffman/delta-compressed variant, which nothing writes any more."},
+      {[](TgaFile& f) { f.type = 33; },
+       "Image type 33 is the Huffman/delta-compressed variant, which nothing writes any more."},
       {[](TgaFile& f) { f.type = 4; }, "Unknown TGA image type 4."},
       {[](TgaFile& f) { f.map_type = 2; }, "Unknown colour-map type 2."},
       {[](TgaFile& f) { f.descriptor = 64; }, "Interleaved TGA rows are not supported."},
-      {[](TgaFile& f) { f.width = 0; f.height = 3; }, "A 0×3 image has no pixels."},
+      {[](TgaFile& f) {
+         f.width = 0;
+         f.height = 3;
+       },
+       "A 0×3 image has no pixels."},
       {[](TgaFile& f) { f.type = 9; }, "A colour-mapped image with no colour map."},
-      {[](TgaFile& f) { f.type = 1; f.map_type = 1; f.entry_bits = 24; f.depth = 24; },
+      {[](TgaFile& f) {
+         f.type = 1;
+         f.map_type = 1;
+         f.entry_bits = 24;
+         f.depth = 24;
+       },
        "Colour-mapped pixels must be 8 or 16 bits, not 24."},
-      {[](TgaFile& f) { f.type = 11; f.depth = 24; }, "Greyscale pixels must be 8 or 16 bits, not 24."},
+      {[](TgaFile& f) {
+         f.type = 11;
+         f.depth = 24;
+       },
+       "Greyscale pixels must be 8 or 16 bits, not 24."},
       {[](TgaFile& f) { f.depth = 8; }, "True-colour pixels must be 15, 16, 24 or 32 bits, not 8."},
-      {[](TgaFile& f) { f.map_type = 1; f.entry_bits = 8; }, "Colour-map entries must be 15, 16, 24 or 32 bits, not 8."},
-      {[](TgaFile& f) { f.map_type = 1; f.entry_bits = 24; f.map_length = 2; f.map = Bytes(5); f.pixels = {}; },
+      {[](TgaFile& f) {
+         f.map_type = 1;
+         f.entry_bits = 8;
+       },
+       "Colour-map entries must be 15, 16, 24 or 32 bits, not 8."},
+      {[](TgaFile& f) {
+         f.map_type = 1;
+         f.entry_bits = 24;
+         f.map_length = 2;
+         f.map = Bytes(5);
+         f.pixels = {};
+       },
        "The colour map runs past the end of the file."},
-      {[](TgaFile& f) { f.id = Bytes(3); f.pixels = {}; f.width = 0xffff; }, "The pixel data runs past the end of the file."},
+      {[](TgaFile& f) {
+         f.id = Bytes(3);
+         f.pixels = {};
+         f.width = 0xffff;
+       },
+       "The pixel data runs past the end of the file."},
       {[](TgaFile& f) { f.pixels = Bytes(2); }, "The pixel data runs past the end of the file."},
   };
   for (const Case& c : cases) {
@@ -117,9 +162,10 @@ TEST(TgaReader, ThirtyTwoBitAlphaDecisions) {
   EXPECT_EQ(a.rgba, (Bytes{3, 2, 1, 255, 6, 5, 4, 255}));
   EXPECT_TRUE(a.warnings.empty());
   f.pixels = {1, 2, 3, 0, 4, 5, 6, 9};
-  EXPECT_EQ(decode_ok(f.bytes()).warnings,
-            std::vector<std::string>{"32-bit pixels, but the header declares no alpha bits, so the fourth byte was "
-                                     "read as padding rather than alpha. Re-save it with alpha if the picture has any."});
+  EXPECT_EQ(
+      decode_ok(f.bytes()).warnings,
+      std::vector<std::string>{"32-bit pixels, but the header declares no alpha bits, so the fourth byte was "
+                               "read as padding rather than alpha. Re-save it with alpha if the picture has any."});
   // Eight alpha bits, every alpha 0: read as opaque with a warning...
   f.descriptor = 8;
   f.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
@@ -141,8 +187,8 @@ TEST(TgaReader, ThirtyTwoBitAlphaDecisions) {
   f.pixels = {0, 50, 100, 128, 9, 9, 9, 255};
   TgaImage pre = decode_ok(f.bytes());
   EXPECT_EQ(pre.rgba, (Bytes{199, 100, 0, 128, 9, 9, 9, 255}));
-  EXPECT_EQ(pre.warnings,
-            std::vector<std::string>{"The file says its colour is premultiplied by alpha; converted to straight alpha."});
+  EXPECT_EQ(pre.warnings, std::vector<std::string>{
+                              "The file says its colour is premultiplied by alpha; converted to straight alpha."});
   EXPECT_EQ(tga_attributes_type(f.bytes()), std::optional<uint8_t>(4));
   f.footer = true;
   f.attributes.reset();

@@ -22,8 +22,7 @@ Bytes pixel_data(const Bytes& tga, size_t map_bytes = 0) {
 TEST(TgaWriter, TrueColourPicksDepthAndWritesBottomRowFirst) {
   const Bytes rgba = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255};
   const Bytes opaque = ok_bytes(encode_tga(rgba, 2, 2, false));
-  EXPECT_EQ(Bytes(opaque.begin(), opaque.begin() + 18),
-            (Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0}));
+  EXPECT_EQ(Bytes(opaque.begin(), opaque.begin() + 18), (Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0}));
   EXPECT_EQ(pixel_data(opaque), (Bytes{9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}));
   const Bytes footer(opaque.end() - 26, opaque.end());
   EXPECT_EQ(Bytes(footer.begin(), footer.begin() + 8), Bytes(8, 0));
@@ -51,8 +50,7 @@ TEST(TgaWriter, RunLengthPacketsStayInTheirRow) {
             (Bytes{0xff, 7, 6, 5, 0xff, 7, 6, 5, 0x80 + 43, 7, 6, 5}));
   // Indices a, a, b: one raw packet of three (a run needs three 1-byte pixels).
   const Bytes pal = {0, 0, 0, 255, 9, 9, 9, 255};
-  EXPECT_EQ(pixel_data(ok_bytes(encode_tga_colour_mapped(Bytes{0, 0, 1}, pal, 3, 1, true)), 6),
-            (Bytes{2, 0, 0, 1}));
+  EXPECT_EQ(pixel_data(ok_bytes(encode_tga_colour_mapped(Bytes{0, 0, 1}, pal, 3, 1, true)), 6), (Bytes{2, 0, 0, 1}));
   // Two rows of the same colour are two packets; raw packets close at 128.
   Bytes rows = {1, 1, 1};
   EXPECT_EQ(pixel_data(ok_bytes(encode_tga_colour_mapped(rows, pal, 1, 3, true)), 6), (Bytes{0, 1, 0, 1, 0, 1}));

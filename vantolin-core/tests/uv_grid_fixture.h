@@ -27,7 +27,9 @@ inline UvMap map_of_grid_faces(const std::vector<GridFace>& faces, const TexelGr
 }
 
 // An axis-aligned rectangle face from (x0, y0) to (x1, y1).
-inline GridFace grid_rect(double x0, double y0, double x1, double y1) { return {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}}; }
+inline GridFace grid_rect(double x0, double y0, double x1, double y1) {
+  return {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+}
 
 // The covered texels of a footprint as (x, y) pairs, row by row.
 inline std::vector<std::array<std::uint64_t, 2>> covered_texels(const Footprint& f, std::uint64_t width) {

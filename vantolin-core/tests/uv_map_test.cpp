@@ -11,7 +11,8 @@ namespace vantolin::core {
 namespace {
 
 // Faces of `sizes` corners each, in order, all material 0 unless given.
-UvMap map_of(std::vector<float> uvs, const std::vector<std::uint32_t>& sizes, std::vector<std::uint16_t> materials = {}) {
+UvMap map_of(std::vector<float> uvs, const std::vector<std::uint32_t>& sizes,
+             std::vector<std::uint16_t> materials = {}) {
   std::vector<std::uint32_t> offsets = {0};
   for (std::uint32_t n : sizes) offsets.push_back(offsets.back() + n);
   if (materials.empty()) materials.assign(sizes.size(), 0);
@@ -50,7 +51,12 @@ TEST(UvMap, EdgesAndIslandsFollowTheFaceSides) {
       {"two triangles sharing one vertex", {0, 0, 1, 0, 0, 1, 0, 0, 2, 2, 3, 2}, {3, 3}, 5, 6, 1, {1, 1, 1, 1, 1, 1}},
       {"two triangles sharing an edge", {0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1}, {3, 3}, 4, 5, 1, {1, 2, 1, 1, 1}},
       {"a quad has no diagonal", {0, 0, 1, 0, 1, 1, 0, 1}, {4}, 4, 4, 1, {1, 1, 1, 1}},
-      {"two apart, and a face with no corners", {0, 0, 1, 0, 0, 1, 5, 5, 6, 5, 5, 6}, {3, 0, 3}, 6, 6, 2,
+      {"two apart, and a face with no corners",
+       {0, 0, 1, 0, 0, 1, 5, 5, 6, 5, 5, 6},
+       {3, 0, 3},
+       6,
+       6,
+       2,
        {1, 1, 1, 1, 1, 1}},
       {"nothing", {}, {}, 0, 0, 0, {}},
   };

@@ -86,7 +86,7 @@ TEST(MirrorUvs, VerticesNearTheLineGoOntoIt) {
   const std::uint64_t ids[] = {0, 1, 2, 3};
   auto r = mirror_uvs(map, ids, MirrorOptions{std::nullopt, 0.02, MirrorAxis::U, false});
   ASSERT_TRUE(r);
-  EXPECT_EQ(map.vertex_uvs[0], 0.5f);  // 0.005 from the line: within half the tolerance
+  EXPECT_EQ(map.vertex_uvs[0], 0.5f);   // 0.005 from the line: within half the tolerance
   EXPECT_EQ(map.vertex_uvs[4], 0.52f);  // 0.02 away: too far
   EXPECT_EQ(r->on_line, 2u);
   EXPECT_EQ(r->moved, 1u);

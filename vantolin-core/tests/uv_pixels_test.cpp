@@ -46,7 +46,7 @@ TEST(MoveTexturePixels, ATranslationClearsWhatItLeavesButOtherIslandsSkirts) {
   for (std::uint64_t y = 0; y < 4; ++y) {
     for (std::uint64_t x = 0; x < 16; ++x) {
       std::uint32_t expected = before.rgba[y * 16 + x];
-      if (y < 3 && x <= 1) expected = 7;                                  // vacated
+      if (y < 3 && x <= 1) expected = 7;                                      // vacated
       if (y < 3 && x >= 3 && x <= 5) expected = before.rgba[y * 16 + x - 3];  // moved; column 2 is protected
       EXPECT_EQ(paint.rgba[y * 16 + x], expected) << x << "," << y;
     }
@@ -63,8 +63,7 @@ TEST(MoveTexturePixels, ATranslationClearsWhatItLeavesButOtherIslandsSkirts) {
 TEST(MoveTexturePixels, OnTheGridItselfAgreesWithTheCopyingMoveForEveryTransform) {
   // Three islands on a 12 × 10 grid; the first two move, the third is protected by its skirt.
   const TexelGrid grid = texture_grid(12, 10);
-  const UvMap map =
-      map_of_grid_faces({grid_rect(2, 2, 5, 4), grid_rect(6, 2, 7, 6), grid_rect(8, 7, 11, 9)}, grid);
+  const UvMap map = map_of_grid_faces({grid_rect(2, 2, 5, 4), grid_rect(6, 2, 7, 6), grid_rect(8, 7, 11, 9)}, grid);
   const std::uint64_t moving[] = {0, 4};
   const PaintGrid before = rgba_grid(iota_values(120), 12, 10);
   struct Case {
@@ -72,17 +71,21 @@ TEST(MoveTexturePixels, OnTheGridItselfAgreesWithTheCopyingMoveForEveryTransform
     TexelTransform t;
   };
   const Case cases[] = {
-      {"identity", {1, 0, 0, 1, 0, 0}},          {"shift", {1, 0, 0, 1, 2, 3}},
-      {"quarter turn", {0, -1, 1, 0, 10, 0}},    {"half turn", {-1, 0, 0, -1, 11, 9}},
-      {"mirror", {-1, 0, 0, 1, 11, 0}},          {"partly off the grid", {1, 0, 0, 1, 7, -3}},
-      {"wholly off the grid", {1, 0, 0, 1, 40, 0}}, {"large whole offsets", {1, 0, 0, 1, -3e12, 2}},
+      {"identity", {1, 0, 0, 1, 0, 0}},
+      {"shift", {1, 0, 0, 1, 2, 3}},
+      {"quarter turn", {0, -1, 1, 0, 10, 0}},
+      {"half turn", {-1, 0, 0, -1, 11, 9}},
+      {"mirror", {-1, 0, 0, 1, 11, 0}},
+      {"partly off the grid", {1, 0, 0, 1, 7, -3}},
+      {"wholly off the grid", {1, 0, 0, 1, 40, 0}},
+      {"large whole offsets", {1, 0, 0, 1, -3e12, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PixelMovePlan plan = selection_footprint(map, moving, grid, c.t, 5);
-    auto copied = move_texel_values(PixelMoveRequest<std::uint32_t>{FootprintBox{}, std::nullopt, before.rgba,
-                                                                   plan.selected, 12, 10,
-                                                                   std::span<const std::uint8_t>(plan.others), c.t, 5});
+    auto copied =
+        move_texel_values(PixelMoveRequest<std::uint32_t>{FootprintBox{}, std::nullopt, before.rgba, plan.selected, 12,
+                                                          10, std::span<const std::uint8_t>(plan.others), c.t, 5});
     ASSERT_TRUE(copied);
     std::uint64_t overlap = 0;
     for (std::uint64_t y = 0; y < 10; ++y)
@@ -120,9 +123,15 @@ TEST(MoveTexelValues, RefusesFractionsAndDisagreeingSizes) {
     std::size_t footprint, source, target;
   };
   for (const Case c : {Case{7, 8, 8}, Case{9, 8, 8}, Case{8, 7, 8}, Case{8, 8, 7}}) {
-    auto r = move_texel_values(PixelMoveRequest<std::uint8_t>{
-        FootprintBox{}, std::vector<std::uint8_t>(c.target, 0), std::span(bytes).first(c.source),
-        std::vector<std::uint8_t>(c.footprint, 1), 4, 2, std::nullopt, {}, 0});
+    auto r = move_texel_values(PixelMoveRequest<std::uint8_t>{FootprintBox{},
+                                                              std::vector<std::uint8_t>(c.target, 0),
+                                                              std::span(bytes).first(c.source),
+                                                              std::vector<std::uint8_t>(c.footprint, 1),
+                                                              4,
+                                                              2,
+                                                              std::nullopt,
+                                                              {},
+                                                              0});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "texture, grid and footprint disagree about the size");
   }
@@ -169,7 +178,7 @@ TEST(FillUnused, EveryTexelOutsideTheSkirtsTakesTheValue) {
   PaintGrid paint = rgba_grid(std::vector<std::uint32_t>(32, 5), 8, 4);
   EXPECT_EQ(fill_unused(paint, map, 5), 0u);
   EXPECT_EQ(fill_unused(paint, map, 9), 32u - 9);
-  EXPECT_EQ(paint.rgba[0], 5u);   // in the skirt
+  EXPECT_EQ(paint.rgba[0], 5u);  // in the skirt
   EXPECT_EQ(paint.rgba[3], 9u);
   PaintGrid indices{PaintKind::Indices, std::vector<std::uint8_t>(32, 1), {}, grid, 0};
   EXPECT_EQ(fill_unused(indices, map, 0x1202), 32u - 9);  // the low byte

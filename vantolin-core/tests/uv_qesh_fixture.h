@@ -10,8 +10,10 @@
 namespace vantolin::core::testing {
 
 inline qesh::QeshAttribute qesh_attribute(std::string name, qesh::QeshTypeTag tag, qesh::AttributeValues values) {
-  return qesh::QeshAttribute{.name = std::move(name), .typeTag = qesh::tag_value(tag),
-                             .components = qesh::tag_components(qesh::tag_value(tag)), .values = std::move(values)};
+  return qesh::QeshAttribute{.name = std::move(name),
+                             .typeTag = qesh::tag_value(tag),
+                             .components = qesh::tag_components(qesh::tag_value(tag)),
+                             .values = std::move(values)};
 }
 
 // nx × ny quads over (nx + 1)(ny + 1) corners; each quad's loops run from its lower left
@@ -24,19 +26,24 @@ inline qesh::QeshModel qesh_quad_grid(std::uint32_t nx, std::uint32_t ny) {
   }
   // Horizontal edges first, then vertical ones.
   const auto horizontal = [&](std::uint32_t i, std::uint32_t j) { return std::uint16_t(j * nx + i); };
-  const auto vertical = [&](std::uint32_t i, std::uint32_t j) { return std::uint16_t(nx * (ny + 1) + j * (nx + 1) + i); };
+  const auto vertical = [&](std::uint32_t i, std::uint32_t j) {
+    return std::uint16_t(nx * (ny + 1) + j * (nx + 1) + i);
+  };
   for (std::uint32_t j = 0; j <= ny; ++j) {
-    for (std::uint32_t i = 0; i < nx; ++i) m.edges.insert(m.edges.end(), {std::uint16_t(corner(i, j)), std::uint16_t(corner(i + 1, j))});
+    for (std::uint32_t i = 0; i < nx; ++i)
+      m.edges.insert(m.edges.end(), {std::uint16_t(corner(i, j)), std::uint16_t(corner(i + 1, j))});
   }
   for (std::uint32_t j = 0; j < ny; ++j) {
-    for (std::uint32_t i = 0; i <= nx; ++i) m.edges.insert(m.edges.end(), {std::uint16_t(corner(i, j)), std::uint16_t(corner(i, j + 1))});
+    for (std::uint32_t i = 0; i <= nx; ++i)
+      m.edges.insert(m.edges.end(), {std::uint16_t(corner(i, j)), std::uint16_t(corner(i, j + 1))});
   }
   std::vector<float> uvs;
   for (std::uint32_t j = 0; j < ny; ++j) {
     for (std::uint32_t i = 0; i < nx; ++i) {
       m.sideKinds.push_back(4);
       m.sideEdgeOffsets.push_back(m.sideEdgeOffsets.back() + 4);
-      m.sideEdges.insert(m.sideEdges.end(), {horizontal(i, j), vertical(i + 1, j), horizontal(i, j + 1), vertical(i, j)});
+      m.sideEdges.insert(m.sideEdges.end(),
+                         {horizontal(i, j), vertical(i + 1, j), horizontal(i, j + 1), vertical(i, j)});
       for (auto [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}) {
         uvs.push_back(float(ci) / float(nx));
         uvs.push_back(float(cj) / float(ny));

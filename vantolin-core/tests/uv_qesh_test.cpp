@@ -76,9 +76,12 @@ TEST(ReplaceUvAttribute, RefusalsLeaveTheModelAsItWas) {
       {"count", std::vector<float>(6, 0), "expected 8 UV components, got 6"},
       {"too large", {0, 0, 0, 0, 0, 8.0f, 0, 0}, "UV component 5 is 8, outside the +/-7.999755859375 the format holds"},
       {"NaN", {0, kNaN, 0, 0, 0, 0, 0, 0}, "UV component 1 is NaN, outside the +/-7.999755859375 the format holds"},
-      {"infinite", {-std::numeric_limits<float>::infinity(), 0, 0, 0, 0, 0, 0, 0},
+      {"infinite",
+       {-std::numeric_limits<float>::infinity(), 0, 0, 0, 0, 0, 0, 0},
        "UV component 0 is -Infinity, outside the +/-7.999755859375 the format holds"},
-      {"first failure", {0, 0, 9, 0, kNaN, 0, 0, 0}, "UV component 2 is 9, outside the +/-7.999755859375 the format holds"},
+      {"first failure",
+       {0, 0, 9, 0, kNaN, 0, 0, 0},
+       "UV component 2 is 9, outside the +/-7.999755859375 the format holds"},
   };
   for (const Case& c : cases) {
     auto r = replace_uv_attribute(m, c.uvs);

@@ -158,11 +158,9 @@ TEST(DominantColour, MostFrequentOutsideTheMaskFirstSeenOnTies) {
     std::optional<std::uint32_t> expected;
   };
   const Case cases[] = {
-      {{A, A, B, B}, {}, A},
-      {{B, A, A, B}, {}, B},
+      {{A, A, B, B}, {}, A},          {{B, A, A, B}, {}, B},
       {{A, A, B, C}, {1, 1}, B},  // masked texels do not count; beyond the mask nothing is masked
-      {{A, B}, {1, 1}, std::nullopt},
-      {{}, {}, std::nullopt},
+      {{A, B}, {1, 1}, std::nullopt}, {{}, {}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(dominant_colour(c.values, 2, 2, c.mask), c.expected);
   // Only width × height values count.

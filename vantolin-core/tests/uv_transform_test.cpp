@@ -14,9 +14,7 @@ std::array<double, 2> apply(const TexelTransform& t, double x, double y) {
 }
 
 // The UV bounds of the texel box (x0, y0)–(x1, y1) on a 64² texture.
-UvBounds box_bounds(double x0, double y0, double x1, double y1) {
-  return {x0 / 64, 1 - y1 / 64, x1 / 64, 1 - y0 / 64};
-}
+UvBounds box_bounds(double x0, double y0, double x1, double y1) { return {x0 / 64, 1 - y1 / 64, x1 / 64, 1 - y0 / 64}; }
 
 TEST(TurnTransform, BoxesTurnInPlaceOnTexelCorners) {
   const TexelGrid grid = texture_grid(64, 64);
@@ -26,10 +24,8 @@ TEST(TurnTransform, BoxesTurnInPlaceOnTexelCorners) {
   };
   // A 4 × 2 box at (10, 20): quarter turns shift by r = 1 and give a 2 × 4 box.
   const Case cases[] = {
-      {TurnKind::Clockwise, {13, 19}, {11, 23}},
-      {TurnKind::Anticlockwise, {11, 23}, {13, 19}},
-      {TurnKind::HalfTurn, {14, 22}, {10, 20}},
-      {TurnKind::FlipLeftRight, {14, 20}, {10, 22}},
+      {TurnKind::Clockwise, {13, 19}, {11, 23}},     {TurnKind::Anticlockwise, {11, 23}, {13, 19}},
+      {TurnKind::HalfTurn, {14, 22}, {10, 20}},      {TurnKind::FlipLeftRight, {14, 20}, {10, 22}},
       {TurnKind::FlipTopBottom, {10, 22}, {14, 20}},
   };
   for (const Case& c : cases) {
@@ -42,10 +38,8 @@ TEST(TurnTransform, BoxesTurnInPlaceOnTexelCorners) {
   EXPECT_EQ(apply(flip, 3, 1), (std::array<double, 2>{7, 1}));
   EXPECT_EQ(apply(flip, 5, 1.5), (std::array<double, 2>{5, 1.5}));
   // An odd width against an even height truncates the half-texel offset toward zero.
-  EXPECT_EQ(turn_transform(box_bounds(0, 0, 3, 2), TurnKind::Clockwise, grid),
-            (TexelTransform{0, -1, 1, 0, 2, 0}));
-  EXPECT_EQ(turn_transform(box_bounds(0, 0, 2, 3), TurnKind::Clockwise, grid),
-            (TexelTransform{0, -1, 1, 0, 3, 0}));
+  EXPECT_EQ(turn_transform(box_bounds(0, 0, 3, 2), TurnKind::Clockwise, grid), (TexelTransform{0, -1, 1, 0, 2, 0}));
+  EXPECT_EQ(turn_transform(box_bounds(0, 0, 2, 3), TurnKind::Clockwise, grid), (TexelTransform{0, -1, 1, 0, 3, 0}));
 }
 
 TEST(TexelIndexForm, MirroredAxesStepBackOneTexel) {
@@ -73,7 +67,8 @@ TEST(ApplyUvTransform, MovesUvsOrRefusesTheWholeSelection) {
   const std::uint64_t ids[] = {0, 1, 2};
   auto refused = apply_uv_transform(map, ids, turn, grid);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "the transform would put a UV at (8.202, 0.452), outside the +/-7.999755859375 the format holds");
+  EXPECT_EQ(refused.error(),
+            "the transform would put a UV at (8.202, 0.452), outside the +/-7.999755859375 the format holds");
   // A glTF layout has no such limit.
   auto tiled = apply_uv_transform(map, ids, turn, grid, std::numeric_limits<float>::max());
   ASSERT_TRUE(tiled);
@@ -83,10 +78,13 @@ TEST(ApplyUvTransform, MovesUvsOrRefusesTheWholeSelection) {
   const std::uint64_t first[] = {0};
   auto huge = apply_uv_transform(map, first, TexelTransform{1, 0, 0, 1, 1e30 * 256, 0}, grid);
   ASSERT_FALSE(huge);
-  EXPECT_EQ(huge.error(), "the transform would put a UV at (1e+30, 0.200), outside the +/-7.999755859375 the format holds");
-  auto infinite = apply_uv_transform(map, first, TexelTransform{1, 0, 0, 1, std::numeric_limits<double>::infinity(), 0}, grid);
+  EXPECT_EQ(huge.error(),
+            "the transform would put a UV at (1e+30, 0.200), outside the +/-7.999755859375 the format holds");
+  auto infinite =
+      apply_uv_transform(map, first, TexelTransform{1, 0, 0, 1, std::numeric_limits<double>::infinity(), 0}, grid);
   ASSERT_FALSE(infinite);
-  EXPECT_EQ(infinite.error(), "the transform would put a UV at (Infinity, 0.200), outside the +/-7.999755859375 the format holds");
+  EXPECT_EQ(infinite.error(),
+            "the transform would put a UV at (Infinity, 0.200), outside the +/-7.999755859375 the format holds");
 
   // Four quarter turns of a box give its UVs back.
   UvMap square = build_uv_map({0.25f, 0.25f, 0.5f, 0.25f, 0.5f, 0.375f}, {0, 3}, {0});

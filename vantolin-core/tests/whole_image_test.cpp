@@ -46,7 +46,9 @@ TEST(SettingsForPalette, ImportsThePaletteAndPicksTheAlphaMode) {
     std::vector<std::string> colours;
   };
   const Case cases[] = {
-      {"three entries, one fully clear", {255, 0, 0, 255, 0, 0, 0, 0, 1, 2, 3, 255}, AlphaMode::Binary,
+      {"three entries, one fully clear",
+       {255, 0, 0, 255, 0, 0, 0, 0, 1, 2, 3, 255},
+       AlphaMode::Binary,
        {"#ff0000", "#00000000", "#010203"}},
       {"two partly clear", {10, 20, 30, 128, 40, 50, 60, 64}, AlphaMode::Full, {"#0a141e80", "#28323c40"}},
       {"one partly clear", {10, 20, 30, 128, 255, 255, 255, 255}, AlphaMode::Full, {"#0a141e80", "#ffffff"}},

@@ -43,8 +43,7 @@ Bytes repeated(std::string_view text, int times) {
   return out;
 }
 
-ZipEntry entry_of(std::string name, const Bytes& bytes, std::uint16_t time = 0x694E,
-                  std::uint16_t date = 0x5D94) {
+ZipEntry entry_of(std::string name, const Bytes& bytes, std::uint16_t time = 0x694E, std::uint16_t date = 0x5D94) {
   auto entry = ZipEntry::create(std::move(name), bytes, time, date);
   EXPECT_TRUE(entry.ok());
   return *entry;
@@ -66,9 +65,7 @@ void put16(Bytes& b, std::size_t at, std::uint16_t v) {
 std::uint32_t get32(const Bytes& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
 }
-std::uint16_t get16(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+std::uint16_t get16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
 
 // A scratch folder of its own for each test, removed at the end.
 class ZipTools : public ::testing::Test {
@@ -101,8 +98,7 @@ class ZipTools : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   void require_tool(const std::string& tool) {
-    ASSERT_EQ(run("command -v " + tool + " >/dev/null"), 0)
-        << tool << " is missing: run scripts/install-deps.sh";
+    ASSERT_EQ(run("command -v " + tool + " >/dev/null"), 0) << tool << " is missing: run scripts/install-deps.sh";
   }
   // The files of a small tree: nested folders, an empty file, text and binary.
   std::map<std::string, Bytes> make_tree() {
@@ -157,7 +153,7 @@ TEST(DosDateTime, ReadsFixedPositionsAndFallsBackTo1980) {
 
 TEST(NormalizeZipPath, KeepsNamesInsideTheArchive) {
   const std::pair<const char*, const char*> accepted[] = {
-      {"a/b.png", "a/b.png"}, {"a\\b.png", "a/b.png"}, {"a//b", "a//b"}, {"./a", "./a"},
+      {"a/b.png", "a/b.png"}, {"a\\b.png", "a/b.png"}, {"a//b", "a//b"},         {"./a", "./a"},
       {"a/./b", "a/./b"},     {"dir/", "dir/"},        {"a..b/..c", "a..b/..c"},
   };
   for (const auto& [in, out] : accepted) {
@@ -166,9 +162,8 @@ TEST(NormalizeZipPath, KeepsNamesInsideTheArchive) {
     EXPECT_EQ(*name, out);
   }
   const std::pair<const char*, const char*> refused[] = {
-      {"", ""},         {"/a", "/a"},       {"../a", "../a"}, {"a/../b", "a/../b"},
-      {"a/..", "a/.."}, {"c:/a", "c:/a"},   {"a:b", "a:b"},   {"..\\x", "../x"},
-      {"\\a", "/a"},    {"a\\..\\b", "a/../b"},
+      {"", ""},         {"/a", "/a"},   {"../a", "../a"},  {"a/../b", "a/../b"}, {"a/..", "a/.."},
+      {"c:/a", "c:/a"}, {"a:b", "a:b"}, {"..\\x", "../x"}, {"\\a", "/a"},        {"a\\..\\b", "a/../b"},
   };
   for (const auto& [in, shown] : refused) {
     auto name = normalize_zip_path(raw(in));
@@ -181,9 +176,15 @@ TEST(NormalizeZipPath, ReplacesInvalidUtf8) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"caf\xC3\xA9.png", "caf\xC3\xA9.png"},
       {"\xE2\x82\xAC/\xF0\x9F\x98\x80", "\xE2\x82\xAC/\xF0\x9F\x98\x80"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"a\xE2\x82" "b", "a\xEF\xBF\xBD" "b"},          // cut sequence: one replacement
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // over-long form
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"a\xE2\x82"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},                                                     // cut sequence: one replacement
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // over-long form
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
       {"x\xF0\x9F\x98", "x\xEF\xBF\xBD"},
   };
@@ -238,26 +239,42 @@ TEST(ZipEntry, ReadDataReportsDamage) {
     change(e);
     cases.push_back({what, std::move(e), std::move(message)});
   };
-  with("invalid deflate", [](ZipEntry& e) { e.data.assign(8, 0xFF); },
-       "x.txt: the deflated data is damaged (Failed)");
-  with("stream ends early", [](ZipEntry& e) { e.data.resize(e.data.size() / 2); },
-       "x.txt: the deflated data is damaged (FailedCannotMakeProgress)");
-  with("empty stream", [](ZipEntry& e) { e.data.clear(); },
-       "x.txt: the deflated data is damaged (FailedCannotMakeProgress)");
-  with("inflates beyond its size", [](ZipEntry& e) { e.size = 2999; },
-       "x.txt: the deflated data is damaged (HasMoreOutput)");
-  with("size larger than the data", [](ZipEntry& e) { e.size = 3001; },
-       "x.txt: 3000 bytes where the archive says 3001");
-  with("huge declared size", [](ZipEntry& e) { e.size = 0xFFFFFFF0u; },
-       "x.txt: 3000 bytes where the archive says 4294967280");
-  with("wrong CRC", [](ZipEntry& e) { e.crc32 ^= 1; },
-       "x.txt: the CRC does not match \u2014 the archive is damaged");
-  with("stored, short", [&](ZipEntry& e) { e.method = 0; e.data = bytes_of("ab"); },
-       "x.txt: 2 bytes where the archive says 3000");
-  with("stored, wrong CRC", [&](ZipEntry& e) { e.method = 0; e.data = abc; e.data[5] ^= 1; },
-       "x.txt: the CRC does not match \u2014 the archive is damaged");
-  with("other method", [](ZipEntry& e) { e.method = 12; },
-       "x.txt: compression method 12 (only stored and deflated are read)");
+  with(
+      "invalid deflate", [](ZipEntry& e) { e.data.assign(8, 0xFF); }, "x.txt: the deflated data is damaged (Failed)");
+  with(
+      "stream ends early", [](ZipEntry& e) { e.data.resize(e.data.size() / 2); },
+      "x.txt: the deflated data is damaged (FailedCannotMakeProgress)");
+  with(
+      "empty stream", [](ZipEntry& e) { e.data.clear(); },
+      "x.txt: the deflated data is damaged (FailedCannotMakeProgress)");
+  with(
+      "inflates beyond its size", [](ZipEntry& e) { e.size = 2999; },
+      "x.txt: the deflated data is damaged (HasMoreOutput)");
+  with(
+      "size larger than the data", [](ZipEntry& e) { e.size = 3001; }, "x.txt: 3000 bytes where the archive says 3001");
+  with(
+      "huge declared size", [](ZipEntry& e) { e.size = 0xFFFFFFF0u; },
+      "x.txt: 3000 bytes where the archive says 4294967280");
+  with(
+      "wrong CRC", [](ZipEntry& e) { e.crc32 ^= 1; }, "x.txt: the CRC does not match \u2014 the archive is damaged");
+  with(
+      "stored, short",
+      [&](ZipEntry& e) {
+        e.method = 0;
+        e.data = bytes_of("ab");
+      },
+      "x.txt: 2 bytes where the archive says 3000");
+  with(
+      "stored, wrong CRC",
+      [&](ZipEntry& e) {
+        e.method = 0;
+        e.data = abc;
+        e.data[5] ^= 1;
+      },
+      "x.txt: the CRC does not match \u2014 the archive is damaged");
+  with(
+      "other method", [](ZipEntry& e) { e.method = 12; },
+      "x.txt: compression method 12 (only stored and deflated are read)");
   for (const auto& c : cases) {
     auto data = c.entry.read_data();
     ASSERT_FALSE(data.ok()) << c.what;
@@ -364,11 +381,13 @@ TEST(WriteZip, RefusesWhatTheReaderWouldRefuse) {
   ZipEntry bzip = entry_of("b.bin", bytes_of("b"));
   bzip.method = 12;
   std::vector<Case> cases = {
-      {"escaping name", {entry_of("ok", {}), entry_of("../evil", {})},
+      {"escaping name",
+       {entry_of("ok", {}), entry_of("../evil", {})},
        "the entry '../evil' points outside the archive"},
       {"drive letter", {entry_of("c:/x", {})}, "the entry 'c:/x' points outside the archive"},
       {"empty name", {entry_of("", {})}, "the entry '' points outside the archive"},
-      {"long name", {entry_of(std::string(65536, 'n'), {})},
+      {"long name",
+       {entry_of(std::string(65536, 'n'), {})},
        "an entry name of 65536 bytes is too long for a zip archive (at most 65535)"},
       {"other method", {bzip}, "b.bin: compression method 12 (only stored and deflated are read)"},
       {"too many", std::vector<ZipEntry>(65535, entry_of("x", {})),
@@ -449,14 +468,20 @@ TEST(ReadZip, DamagedArchivesGiveTheirMessages) {
        "the central directory is damaged"},
       {"directory offset off by one", [&](Bytes& b) { put32(b, s.end + 16, s.central + 1); },
        "the central directory is damaged"},
-      {"more entries than headers", [&](Bytes& b) { put16(b, s.end + 8, 3); put16(b, s.end + 10, 3); },
+      {"more entries than headers",
+       [&](Bytes& b) {
+         put16(b, s.end + 8, 3);
+         put16(b, s.end + 10, 3);
+       },
        "the central directory is damaged"},
-      {"name beyond the end", [&](Bytes& b) { put16(b, s.second_central + 28, 0xFFF0); },
+      {"name beyond the end", [&](Bytes& b) { put16(b, s.second_central + 28, 0xFFF0); }, "the archive is truncated"},
+      {"header cut short",
+       [&](Bytes& b) {
+         put32(b, s.end + 16, b.size() - 10);
+         put32(b, b.size() - 10, 0x02014B50);
+       },
        "the archive is truncated"},
-      {"header cut short", [&](Bytes& b) { put32(b, s.end + 16, b.size() - 10); put32(b, b.size() - 10, 0x02014B50); },
-       "the archive is truncated"},
-      {"escaping name", [&](Bytes& b) { b[s.central + 46] = '/'; },
-       "the entry '/.txt' points outside the archive"},
+      {"escaping name", [&](Bytes& b) { b[s.central + 46] = '/'; }, "the entry '/.txt' points outside the archive"},
       {"encrypted", [&](Bytes& b) { b[s.second_central + 8] |= 1; }, "b.txt is encrypted"},
       {"bzip2", [&](Bytes& b) { put16(b, s.second_central + 10, 12); },
        "b.txt uses compression method 12 (only stored and deflated are read)"},
@@ -472,10 +497,8 @@ TEST(ReadZip, DamagedArchivesGiveTheirMessages) {
          put32(b, s.second_central + 42, s.end + 22);
        },
        "the archive is truncated"},
-      {"huge compressed size", [&](Bytes& b) { put32(b, s.central + 20, 0xFFFFFFF0); },
-       "the archive is truncated"},
-      {"huge local extra", [&](Bytes& b) { put16(b, s.second_local + 28, 0xFFFF); },
-       "the archive is truncated"},
+      {"huge compressed size", [&](Bytes& b) { put32(b, s.central + 20, 0xFFFFFFF0); }, "the archive is truncated"},
+      {"huge local extra", [&](Bytes& b) { put16(b, s.second_local + 28, 0xFFFF); }, "the archive is truncated"},
       {"entries share their data",
        [&](Bytes& b) {
          // Many headers all pointing at one entry's data would copy it again and again.
@@ -499,7 +522,6 @@ TEST(ReadZip, DamagedArchivesGiveTheirMessages) {
     ASSERT_FALSE(entries.ok()) << c.what;
     EXPECT_EQ(entries.error(), c.message) << c.what;
   }
-
 }
 
 TEST(ReadZip, TakesTheFieldsFromTheCentralDirectory) {
@@ -574,7 +596,8 @@ TEST_F(ZipTools, WrittenArchivesPassUnzipAndPython) {
   for (const auto& entry : entries) {
     EXPECT_NE(output.find(entry.name + " " + std::to_string(entry.size) + " " + std::to_string(entry.method)),
               std::string::npos)
-        << entry.name << " in\n" << output;
+        << entry.name << " in\n"
+        << output;
   }
   // Info-ZIP extracts the same bytes. (It takes the names of archives made by
   // "MS-DOS" as code page 437 whatever the UTF-8 flag says, so only ASCII names.)

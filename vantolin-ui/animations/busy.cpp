@@ -8,8 +8,8 @@
 namespace vantolin::ui {
 
 bool animations_busy(const AnimationsWorkspace& animations) {
-  const bool clip_busy = std::any_of(animations.clips.begin(), animations.clips.end(),
-                                     [](const ClipEntry& c) { return c.job.pending(); });
+  const bool clip_busy =
+      std::any_of(animations.clips.begin(), animations.clips.end(), [](const ClipEntry& c) { return c.job.pending(); });
   const bool rig_loading = std::any_of(animations.rig_models.begin(), animations.rig_models.end(),
                                        [](const auto& load) { return load.second.state == RigLoad::State::Loading; });
   return clip_busy || animations.remote.has_queued_jobs() || rig_loading;

@@ -28,8 +28,8 @@ struct TrackMessage {
 };
 template <class Ar>
 void fields(Ar& ar, TrackMessage& m) {
-  ar(m.node_name, m.interpolation, m.path, m.keys_before, m.keys_after, m.bytes_before, m.bytes_after, m.error,
-     m.fixed, m.quantized, m.status);
+  ar(m.node_name, m.interpolation, m.path, m.keys_before, m.keys_after, m.bytes_before, m.bytes_after, m.error, m.fixed,
+     m.quantized, m.status);
   if constexpr (Ar::reading) {
     if (m.status > 8) ar.fail("track outcome " + std::to_string(m.status) + " is not one of 9");
   }
@@ -40,8 +40,7 @@ struct AnimationMessage {
   std::vector<TrackMessage> tracks;
   std::uint64_t clip_index = 0;
   std::uint64_t duration_before = 0, duration_after = 0;
-  std::uint64_t tracks_before = 0, tracks_after = 0, keys_before = 0, keys_after = 0, bytes_before = 0,
-                bytes_after = 0;
+  std::uint64_t tracks_before = 0, tracks_after = 0, keys_before = 0, keys_after = 0, bytes_before = 0, bytes_after = 0;
   std::uint64_t max_rotation_error = 0, max_translation_error = 0;
   std::uint64_t gap[4] = {};  // before rotation, translation; after rotation, translation
   std::uint64_t start_shift = 0;
@@ -79,12 +78,23 @@ OutputMessage output_message(const core::AnimationGlbResult& out) {
   m.bytes = out.bytes;
   m.animation_bytes = out.animation_bytes;
   for (const core::ClipReport& c : out.clip_reports) {
-    AnimationMessage a{c.name, {}, c.clip_index, bits(c.duration_before), bits(c.duration_after), c.tracks_before,
-                       c.tracks_after, c.keys_before, c.keys_after, c.bytes_before, c.bytes_after,
-                       bits(c.max_rotation_error), bits(c.max_translation_error),
+    AnimationMessage a{c.name,
+                       {},
+                       c.clip_index,
+                       bits(c.duration_before),
+                       bits(c.duration_after),
+                       c.tracks_before,
+                       c.tracks_after,
+                       c.keys_before,
+                       c.keys_after,
+                       c.bytes_before,
+                       c.bytes_after,
+                       bits(c.max_rotation_error),
+                       bits(c.max_translation_error),
                        {bits(c.gap_before.rotation_deg), bits(c.gap_before.translation), bits(c.gap_after.rotation_deg),
                         bits(c.gap_after.translation)},
-                       bits(c.start_shift), c.added};
+                       bits(c.start_shift),
+                       c.added};
     for (const core::TrackReport& t : c.tracks)
       a.tracks.push_back({t.node_name, std::string(t.interpolation.word()), std::string(t.path.word()), t.keys_before,
                           t.keys_after, t.bytes_before, t.bytes_after, bits(t.error), t.fixed, t.quantized,
@@ -92,10 +102,10 @@ OutputMessage output_message(const core::AnimationGlbResult& out) {
     m.animations.push_back(std::move(a));
   }
   m.root_name = out.root_name;
-  const std::uint64_t counts[13] = {out.file_bytes_before, out.file_bytes_after, out.clip_count, out.tracks_before,
-                                    out.dead_tracks, out.collapsed_tracks, out.unassigned_tracks, out.removed_tracks,
-                                    out.keys_before, out.keys_after, out.quantized_tracks, out.cubic_tracks,
-                                    out.undecimated_tracks};
+  const std::uint64_t counts[13] = {
+      out.file_bytes_before, out.file_bytes_after,  out.clip_count,        out.tracks_before, out.dead_tracks,
+      out.collapsed_tracks,  out.unassigned_tracks, out.removed_tracks,    out.keys_before,   out.keys_after,
+      out.quantized_tracks,  out.cubic_tracks,      out.undecimated_tracks};
   std::copy(std::begin(counts), std::end(counts), m.counts);
   m.reals[0] = bits(out.rig_coverage);
   m.reals[1] = bits(out.max_rotation_error);
@@ -144,10 +154,10 @@ core::AnimationGlbResult output_of(OutputMessage m) {
     out.clip_reports.push_back(std::move(c));
   }
   out.root_name = std::move(m.root_name);
-  std::uint64_t* counts[13] = {&out.file_bytes_before, &out.file_bytes_after, &out.clip_count, &out.tracks_before,
-                               &out.dead_tracks, &out.collapsed_tracks, &out.unassigned_tracks, &out.removed_tracks,
-                               &out.keys_before, &out.keys_after, &out.quantized_tracks, &out.cubic_tracks,
-                               &out.undecimated_tracks};
+  std::uint64_t* counts[13] = {
+      &out.file_bytes_before, &out.file_bytes_after,  &out.clip_count,        &out.tracks_before, &out.dead_tracks,
+      &out.collapsed_tracks,  &out.unassigned_tracks, &out.removed_tracks,    &out.keys_before,   &out.keys_after,
+      &out.quantized_tracks,  &out.cubic_tracks,      &out.undecimated_tracks};
   for (int i = 0; i < 13; ++i) *counts[i] = m.counts[i];
   out.rig_coverage = real(m.reals[0]);
   out.max_rotation_error = real(m.reals[1]);
@@ -210,9 +220,11 @@ core::Result<ClipReply> decode_clip_reply(std::span<const std::uint8_t> message)
   auto key = decode_message<JobKey>(message);
   if (!key) return core::fail(key.error());
   auto m = decode_message<ReplyMessage>(message);
-  if (!m) return ClipReply(OptimizedReply{key->first, key->second, core::fail("the worker's answer did not read back")});
+  if (!m)
+    return ClipReply(OptimizedReply{key->first, key->second, core::fail("the worker's answer did not read back")});
   if (!m->outcome) return ClipReply(OptimizedReply{key->first, key->second, core::fail(m->outcome.error())});
-  return ClipReply(OptimizedReply{key->first, key->second, read_back_preview_clips(output_of(std::move(m->outcome).value()))});
+  return ClipReply(
+      OptimizedReply{key->first, key->second, read_back_preview_clips(output_of(std::move(m->outcome).value()))});
 }
 
 std::unique_ptr<ByteForm<ClipJob, ClipReply>> animations_byte_form() { return std::make_unique<AnimationsByteForm>(); }

@@ -60,8 +60,8 @@ void send_due_clip_jobs(AnimationsWorkspace& animations) {
   }
 }
 
-void on_clip_save_reply(AnimationsWorkspace& animations, std::uint64_t id, const std::optional<std::filesystem::path>& path,
-                        Host& host, core::MessageLog& log) {
+void on_clip_save_reply(AnimationsWorkspace& animations, std::uint64_t id,
+                        const std::optional<std::filesystem::path>& path, Host& host, core::MessageLog& log) {
   PendingClipOp pending = std::exchange(animations.pending, pending_op::Idle{});
   if (auto* save = std::get_if<pending_op::AwaitingSave>(&pending); save && save->request == id) {
     if (!path) return;
@@ -160,10 +160,15 @@ std::string clip_result_line(const std::string& clip_name, const core::Animation
 }
 
 std::string track_outcome_label(const core::TrackReport& track) {
-  static constexpr std::string_view kWords[] = {
-      "kept", "dropped — bind pose", "collapsed to one key", "decimated", "repeated keys removed",
-      "dropped — not in the rig", "cubic spline, left alone", "kept — no rig size to budget against",
-      "removed — scale"};
+  static constexpr std::string_view kWords[] = {"kept",
+                                                "dropped — bind pose",
+                                                "collapsed to one key",
+                                                "decimated",
+                                                "repeated keys removed",
+                                                "dropped — not in the rig",
+                                                "cubic spline, left alone",
+                                                "kept — no rig size to budget against",
+                                                "removed — scale"};
   const auto kind = static_cast<std::size_t>(track.status);
   std::string label(kind < std::size(kWords) ? kWords[kind] : kWords[0]);
   if (track.quantized) label += ", quantized";
@@ -173,7 +178,8 @@ std::string track_outcome_label(const core::TrackReport& track) {
 
 std::string track_error_text(const core::TrackReport& track) {
   using core::TrackStatus;
-  if (track.status == TrackStatus::Dead || track.status == TrackStatus::Unassigned || track.status == TrackStatus::Removed)
+  if (track.status == TrackStatus::Dead || track.status == TrackStatus::Unassigned ||
+      track.status == TrackStatus::Removed)
     return "";
   if (track.path.is<core::TargetPath::Rotation>()) return core::js_to_fixed(track.error, 3) + "°";
   return core::js_to_fixed(track.error, 4);

@@ -29,8 +29,8 @@ void send_due_clip_jobs(AnimationsWorkspace& animations);
 // The frame's job bookkeeping: the clock, queued log lines, replies in, due jobs out.
 void animations_frame(AnimationsWorkspace& animations, double now, core::MessageLog& log);
 
-void on_clip_save_reply(AnimationsWorkspace& animations, std::uint64_t id, const std::optional<std::filesystem::path>& path,
-                        Host& host, core::MessageLog& log);
+void on_clip_save_reply(AnimationsWorkspace& animations, std::uint64_t id,
+                        const std::optional<std::filesystem::path>& path, Host& host, core::MessageLog& log);
 
 std::vector<FileFilter> glb_file_filter();
 // The name up to its last "." (the whole name without one).

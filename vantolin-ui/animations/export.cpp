@@ -62,12 +62,12 @@ std::optional<std::vector<std::uint8_t>> export_clip_with_mesh(const AnimationsW
   std::optional<ExportBytes> exported = export_model_glb(*around.models, *model, *around.images, *around.codecs, sink);
   if (!exported) return own;
   // A cooked output keeps the GLB it was cooked from; that is the one a clip file carries.
-  std::vector<std::uint8_t> mesh = exported->cooked_from ? std::move(*exported->cooked_from)
-                                                         : std::move(exported->file_bytes);
+  std::vector<std::uint8_t> mesh =
+      exported->cooked_from ? std::move(*exported->cooked_from) : std::move(exported->file_bytes);
   sink("mesh  " + clip->name + ": mesh and textures from Models");
   if (every_pass_off(clip->settings)) return mesh;
-  const core::MeshAnimationSource source{
-      clip->name, clip->bytes ? std::optional(*clip->bytes) : std::nullopt, clip->settings};
+  const core::MeshAnimationSource source{clip->name, clip->bytes ? std::optional(*clip->bytes) : std::nullopt,
+                                         clip->settings};
   return core::optimize_animation_over_mesh(mesh, source, sink);
 }
 
@@ -82,7 +82,8 @@ void export_all_clips(AnimationsWorkspace& animations, const AnimationsAround& a
     const ClipEntry* clip = find_clip(animations, id);
     if (!clip) continue;
     std::vector<std::string> lines;
-    auto bytes = export_clip_with_mesh(animations, id, around, [&](std::string line) { lines.push_back(std::move(line)); });
+    auto bytes =
+        export_clip_with_mesh(animations, id, around, [&](std::string line) { lines.push_back(std::move(line)); });
     for (std::string& line : lines) {
       log.push(core::LogLevel::Info, "  " + line);
       report.push_back(std::move(line));
@@ -116,7 +117,8 @@ void save_one_clip(AnimationsWorkspace& animations, std::uint64_t id, const Anim
   const ClipEntry* clip = find_clip(animations, id);
   if (!clip) return;
   std::vector<std::string> lines;
-  auto bytes = export_clip_with_mesh(animations, id, around, [&](std::string line) { lines.push_back(std::move(line)); });
+  auto bytes =
+      export_clip_with_mesh(animations, id, around, [&](std::string line) { lines.push_back(std::move(line)); });
   for (const std::string& line : lines) log.push(core::LogLevel::Info, "  " + line);
   if (!bytes) {
     log.push(core::LogLevel::Error, clip->name + " did not optimize — the console says why");

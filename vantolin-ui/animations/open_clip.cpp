@@ -41,9 +41,9 @@ core::Result<std::uint64_t> open_clip_glb(AnimationsWorkspace& animations, const
   read = core::fail("");  // the read clips are not kept
 
   SharedBytes decoded;
-  if (summary->has_meshes && extensions &&
-      (lists(extensions->required, kDraco) || lists(extensions->used, kDraco))) {
-    if (!animations.draco) return core::fail("its mesh is Draco-compressed, and there is no Draco decoder here to read it with");
+  if (summary->has_meshes && extensions && (lists(extensions->required, kDraco) || lists(extensions->used, kDraco))) {
+    if (!animations.draco)
+      return core::fail("its mesh is Draco-compressed, and there is no Draco decoder here to read it with");
     auto plain = core::decode_draco_glb(bytes, animations.draco.get());
     if (!plain) return core::fail(plain.error());
     decoded = std::make_shared<const std::vector<std::uint8_t>>(std::move(plain).value());

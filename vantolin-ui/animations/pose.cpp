@@ -28,10 +28,22 @@ double at_or_nan(const std::vector<double>& v, std::size_t i) { return i < v.siz
 Mat4 compose_trs(const RestTransform& t) {
   const auto [x, y, z, w] = t.rotation;
   const auto [sx, sy, sz] = t.scale;
-  return Mat4{(1 - 2 * (y * y + z * z)) * sx, 2 * (x * y + z * w) * sx, 2 * (x * z - y * w) * sx, 0,
-              2 * (x * y - z * w) * sy, (1 - 2 * (x * x + z * z)) * sy, 2 * (y * z + x * w) * sy, 0,
-              2 * (x * z + y * w) * sz, 2 * (y * z - x * w) * sz, (1 - 2 * (x * x + y * y)) * sz, 0,
-              t.translation[0], t.translation[1], t.translation[2], 1};
+  return Mat4{(1 - 2 * (y * y + z * z)) * sx,
+              2 * (x * y + z * w) * sx,
+              2 * (x * z - y * w) * sx,
+              0,
+              2 * (x * y - z * w) * sy,
+              (1 - 2 * (x * x + z * z)) * sy,
+              2 * (y * z + x * w) * sy,
+              0,
+              2 * (x * z + y * w) * sz,
+              2 * (y * z - x * w) * sz,
+              (1 - 2 * (x * x + y * y)) * sz,
+              0,
+              t.translation[0],
+              t.translation[1],
+              t.translation[2],
+              1};
 }
 
 const Mat4& matrix_at(std::span<const Mat4> list, std::uint64_t i) {
@@ -103,8 +115,8 @@ void sample_track(const PreviewTrack& track, double time, std::span<double> out)
   auto value_at = [&](std::size_t k) { return cubic ? (3 * k + 1) * c : k * c; };
   if (std::isnan(time) || time < track.times[0]) return key_value(track.values, value_at(0), c, out);
   if (time >= track.times[n - 1]) return key_value(track.values, value_at(n - 1), c, out);
-  std::size_t i = static_cast<std::size_t>(std::upper_bound(track.times.begin(), track.times.end(), time) -
-                                           track.times.begin());
+  std::size_t i =
+      static_cast<std::size_t>(std::upper_bound(track.times.begin(), track.times.end(), time) - track.times.begin());
   i = std::clamp<std::size_t>(i, 1, n - 1);
   const double t0 = track.times[i - 1];
   const double t1 = track.times[i];
@@ -147,7 +159,9 @@ void sample_track(const PreviewTrack& track, double time, std::span<double> out)
   }
 }
 
-Pose rest_pose(const RigNodes& rig) { return Pose{rig.locals, std::vector<std::optional<std::vector<double>>>(rig.locals.size())}; }
+Pose rest_pose(const RigNodes& rig) {
+  return Pose{rig.locals, std::vector<std::optional<std::vector<double>>>(rig.locals.size())};
+}
 
 std::vector<TrackBinding> map_tracks_to_nodes(const PreviewClip& clip, std::span<const std::string> names,
                                               bool by_index) {

@@ -163,8 +163,8 @@ std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations, const
   const Pose before = evaluate_pose(model.nodes, by_index, animations.playhead, before_clip.get());
   const Pose after = evaluate_pose(model.nodes, by_index, animations.playhead, after_clip.get());
   ClipDraw draw;
-  draw.before = std::make_shared<const DrawAssets>(
-      posed_draw_assets(model, *textured, model.scene.assets.meshes, before, root));
+  draw.before =
+      std::make_shared<const DrawAssets>(posed_draw_assets(model, *textured, model.scene.assets.meshes, before, root));
   draw.after = std::make_shared<const DrawAssets>(posed_draw_assets(model, *textured, model.meshes, after, root));
   auto lines = [&](const Pose& pose) {
     if (!animations.show_joints) return std::make_shared<const std::vector<LineVertex>>();

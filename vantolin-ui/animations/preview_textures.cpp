@@ -92,7 +92,8 @@ DrawAssets linked_rig_assets(const RigModel& rig, const ModelTextureLinks* model
   if (!images) return assets;
   const auto& records = rig.scene.primitives;
   for (const DrawPrimitive& record : records) {
-    const std::size_t slot = static_cast<std::size_t>(std::find(records.begin(), records.end(), record) - records.begin());
+    const std::size_t slot =
+        static_cast<std::size_t>(std::find(records.begin(), records.end(), record) - records.begin());
     if (slot >= rig.texture_slots.size() || !record.has_uvs) continue;
     const std::string& name = rig.texture_slots[slot];
     std::optional<DrawTexture> texture;

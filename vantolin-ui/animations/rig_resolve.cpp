@@ -48,7 +48,8 @@ ClipQuery clip_query(const ClipEntry* clip) {
   return {clip->summary.node_names, clip->id, static_cast<std::uint8_t>(clip->summary.has_meshes ? 1 : 0)};
 }
 
-RigPick resolve_clip_rig(std::span<const RigEntry> rigs, const std::optional<RigSource>& choice, const ClipQuery& clip) {
+RigPick resolve_clip_rig(std::span<const RigEntry> rigs, const std::optional<RigSource>& choice,
+                         const ClipQuery& clip) {
   const bool no_clip = clip.mesh == 2;
   if (choice) {
     if (const RigEntry* chosen = listed(rigs, *choice))

@@ -20,12 +20,11 @@ WorkspaceSeam animations_seam() {
   seam.word = "Animations";
   seam.commands = add_anim_commands;
   seam.update = [](App& app, Host& host, double now) {
-    animations_update(app.animations, now, AnimationsAround{&app.models, &app.images, app.codecs.get(), &host}, app.log);
+    animations_update(app.animations, now, AnimationsAround{&app.models, &app.images, app.codecs.get(), &host},
+                      app.log);
   };
   seam.busy = [](const App& app) { return animations_busy(app.animations); };
-  seam.status = [](const App& app, std::vector<std::string>& lines) {
-    animations_status_lines(app.animations, lines);
-  };
+  seam.status = [](const App& app, std::vector<std::string>& lines) { animations_status_lines(app.animations, lines); };
   seam.status_place = 3;  // after the models in the report
   seam.exporting = [](const App& app) { return animations_exporting(app.animations); };
   // Playback asks for the next frame at once, for smooth motion.
@@ -33,8 +32,8 @@ WorkspaceSeam animations_seam() {
   seam.openers = [](Openers& openers) {
     openers.clip = [](App& app, std::span<const std::uint8_t> bytes, const std::string& name,
                       const Path& path) -> core::Result<void> {
-      auto opened = open_clip_glb(app.animations, name, path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-                                  app.log);
+      auto opened =
+          open_clip_glb(app.animations, name, path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), app.log);
       if (!opened) return core::fail(opened.error());
       return core::ok();
     };

@@ -18,11 +18,10 @@ void animations_status_lines(const AnimationsWorkspace& animations, std::vector<
   lines.push_back("anims:   " + status_count(n) + " clip file" + (n == 1 ? "" : "s") + ", " +
                   status_count(totals.animations) + " animation" + (totals.animations == 1 ? "" : "s") +
                   (rig ? ", rig " + *rig : ", no rig") + (animations_busy(animations) ? ", optimizing" : ""));
-  lines.push_back(std::string(kStatusIndent) + core::format_byte_size(totals.bytes_before) + " → " +
-                  core::format_byte_size(totals.bytes_after) + " (" +
-                  status_percent(totals.bytes_before, totals.bytes_after) + "), " +
-                  core::format_thousands(totals.keys_before) + " → " + core::format_thousands(totals.keys_after) +
-                  " keys");
+  lines.push_back(
+      std::string(kStatusIndent) + core::format_byte_size(totals.bytes_before) + " → " +
+      core::format_byte_size(totals.bytes_after) + " (" + status_percent(totals.bytes_before, totals.bytes_after) +
+      "), " + core::format_thousands(totals.keys_before) + " → " + core::format_thousands(totals.keys_after) + " keys");
 }
 
 }  // namespace vantolin::ui

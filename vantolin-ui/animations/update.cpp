@@ -108,7 +108,8 @@ bool refresh_model_rigs(AnimationsWorkspace& animations, const ModelsWorkspace& 
   }
   if (!changed) return false;
   for (const ModelRig& old : animations.model_rigs) {
-    const bool kept = std::any_of(next.begin(), next.end(), [&](const ModelRig& r) { return r.model_id == old.model_id; });
+    const bool kept =
+        std::any_of(next.begin(), next.end(), [&](const ModelRig& r) { return r.model_id == old.model_id; });
     if (!kept) animations.rig_models.erase(RigSource{RigSource::Kind::Model, old.model_id});
   }
   animations.model_rigs = std::move(next);
@@ -117,8 +118,8 @@ bool refresh_model_rigs(AnimationsWorkspace& animations, const ModelsWorkspace& 
 }
 
 bool animations_settled(const AnimationsWorkspace& animations) {
-  const bool clip_waiting = std::any_of(animations.clips.begin(), animations.clips.end(),
-                                        [](const ClipEntry& c) { return c.job.pending(); });
+  const bool clip_waiting =
+      std::any_of(animations.clips.begin(), animations.clips.end(), [](const ClipEntry& c) { return c.job.pending(); });
   const bool rig_loading = std::any_of(animations.rig_models.begin(), animations.rig_models.end(),
                                        [](const auto& load) { return load.second.state == RigLoad::State::Loading; });
   return !clip_waiting && !rig_loading && !animations.remote.has_queued_jobs();

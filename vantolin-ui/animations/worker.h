@@ -15,7 +15,8 @@ class ImageDecoders;
 namespace vantolin::ui {
 
 // The optimiser's output with its animation-only copy read back as preview clips.
-core::Result<std::shared_ptr<const OptimizedClip>> read_back_preview_clips(core::Result<core::AnimationGlbResult> output);
+core::Result<std::shared_ptr<const OptimizedClip>> read_back_preview_clips(
+    core::Result<core::AnimationGlbResult> output);
 
 // Always answers; every failure is an error text in the reply.
 ClipReply run_animation_job(const core::ImageDecoders* decoders, ClipJob job);

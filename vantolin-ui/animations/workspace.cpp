@@ -45,8 +45,8 @@ std::uint64_t apply_settings_to_all_clips(AnimationsWorkspace& animations,
 }
 
 void close_clip(AnimationsWorkspace& animations, std::uint64_t id) {
-  auto it = std::find_if(animations.clips.begin(), animations.clips.end(),
-                         [&](const ClipEntry& c) { return c.id == id; });
+  auto it =
+      std::find_if(animations.clips.begin(), animations.clips.end(), [&](const ClipEntry& c) { return c.id == id; });
   if (it == animations.clips.end()) return;
   animations.clips.erase(it);
   if (animations.selected == id) animations.selected.reset();
@@ -153,9 +153,9 @@ ClipTotals clip_totals(const AnimationsWorkspace& animations) {
 namespace {
 bool hands_over(const core::AnimationOptimizeSettings& s) {
   // Stripping the geometry alone leaves the exported file's animation as it is.
-  return s.drop_dead_tracks || s.collapse_constant || s.decimate || s.quantize_rotations ||
-         s.drop_unassigned_bones || s.start_at_zero || s.drop_scale || s.add_bind_pose ||
-         s.loop_fix != core::LoopFix::Off || s.root_motion != core::RootMotion::Keep;
+  return s.drop_dead_tracks || s.collapse_constant || s.decimate || s.quantize_rotations || s.drop_unassigned_bones ||
+         s.start_at_zero || s.drop_scale || s.add_bind_pose || s.loop_fix != core::LoopFix::Off ||
+         s.root_motion != core::RootMotion::Keep;
 }
 }  // namespace
 
@@ -165,7 +165,8 @@ std::vector<AnimationSource> collect_animation_sources(const AnimationsWorkspace
     if (!clip.summary.has_meshes || !hands_over(clip.settings)) continue;
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
     if (clip.result && clip.result->output)
-      bytes = std::shared_ptr<const std::vector<std::uint8_t>>(clip.result->output, &clip.result->output->animation_bytes);
+      bytes =
+          std::shared_ptr<const std::vector<std::uint8_t>>(clip.result->output, &clip.result->output->animation_bytes);
     out.push_back({clip.content_key, clip.name, std::move(bytes), clip.settings});
   }
   return out;

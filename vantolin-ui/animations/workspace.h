@@ -126,9 +126,9 @@ struct AwaitingBindPoseSave {
 }  // namespace pending_op
 
 // Only one save or export waits at a time.
-using PendingClipOp = std::variant<pending_op::Idle, pending_op::SaveRequested, pending_op::AwaitingSave,
-                                   pending_op::ExportRequested, pending_op::AwaitingFolder,
-                                   pending_op::AwaitingBindPoseSave>;
+using PendingClipOp =
+    std::variant<pending_op::Idle, pending_op::SaveRequested, pending_op::AwaitingSave, pending_op::ExportRequested,
+                 pending_op::AwaitingFolder, pending_op::AwaitingBindPoseSave>;
 
 // The outcome of the last export of every clip into a folder.
 struct ClipExportReport {
@@ -183,7 +183,7 @@ struct AnimationsWorkspace {
   std::map<RigSource, std::map<std::string, std::uint64_t>> texture_choices;
   SharedRequests requests;  // where its dialogs are recorded; none for a workspace on its own
   std::optional<ClipExportReport> export_report;
-  std::optional<ViewKey> last_view_key;  // what the playhead step saw last
+  std::optional<ViewKey> last_view_key;    // what the playhead step saw last
   const void* last_after_clips = nullptr;  // identity of the after clips it saw
   // Seamless-loop variants by source clip, emptied past 64 entries.
   std::vector<std::pair<std::shared_ptr<const PreviewClip>, std::shared_ptr<const PreviewClip>>> loop_cache;

@@ -132,9 +132,7 @@ void console_input_edited(ConsoleInput& console) {
   console.dismissed = false;
 }
 
-std::string suggestion_row(const CommandSpec& command) {
-  return usage_line(command) + "  " + command.description;
-}
+std::string suggestion_row(const CommandSpec& command) { return usage_line(command) + "  " + command.description; }
 
 std::string argument_hint_line(const ArgSpec& arg) {
   std::string kind;
@@ -149,8 +147,6 @@ std::string argument_hint_line(const ArgSpec& arg) {
   return arg.name + "  " + kind + (arg.required ? "" : "?") + "  " + arg.description;
 }
 
-std::string error_count_text(std::size_t count) {
-  return std::to_string(count) + " error" + (count == 1 ? "" : "s");
-}
+std::string error_count_text(std::size_t count) { return std::to_string(count) + " error" + (count == 1 ? "" : "s"); }
 
 }  // namespace vantolin::ui

@@ -69,7 +69,7 @@ struct AppStart {
   std::shared_ptr<const core::DracoCodec> draco;
   bool spawn_workers = true;  // false: every remote runs its jobs inline on this thread
   Clock clock;
-  RepaintRequest repaint;     // the workers' immediate repaint request, callable from any thread
+  RepaintRequest repaint;                 // the workers' immediate repaint request, callable from any thread
   std::shared_ptr<TexturePort> textures;  // none: images are laid out but not shown
   std::shared_ptr<View3dPort> view3d;     // none: 3D views draw nothing
   // Every workspace's seam, in tab order.
@@ -108,7 +108,7 @@ struct App {
   std::optional<std::string> profile_delete_pending;
   std::shared_ptr<TexturePort> textures;
   std::shared_ptr<View3dPort> view3d;  // the 3D renderer; none without a GL context
-  std::optional<Texture> logo;  // made before the About window first shows, kept to the end
+  std::optional<Texture> logo;         // made before the About window first shows, kept to the end
   bool about_open = false;
   std::optional<ScreenMetrics> screen;
   Workspace workspace = Workspace::Images;

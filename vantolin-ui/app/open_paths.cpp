@@ -71,10 +71,8 @@ std::string mesh_failure_reason(const core::MessageLog& lines, const std::string
   std::string reason = "it could not be read";
   for (const core::LogEntry& entry : lines)
     if (entry.level == core::LogLevel::Error) reason = entry.text;
-  if (reason.starts_with(name + ": "))
-    reason.erase(0, name.size() + 2);
-  else if (reason.starts_with(name + " "))
-    reason.erase(0, name.size() + 1);
+  if (reason.starts_with(name + ": ")) reason.erase(0, name.size() + 2);
+  else if (reason.starts_with(name + " ")) reason.erase(0, name.size() + 1);
   return reason;
 }
 
@@ -125,7 +123,8 @@ bool open_one_path(App& app, Host& host, const std::filesystem::path& path) {
   }
   const std::optional<Workspace> workspace = workspace_for_path(path.filename().string());
   if (!workspace) {
-    log_error(app, name + " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
+    log_error(app,
+              name + " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
     return false;
   }
   if (*workspace == Workspace::Scenes) {
@@ -141,7 +140,8 @@ bool open_read_file(App& app, Host& host, const std::filesystem::path& path, cor
   const std::string name = display_name(path);
   const std::optional<Workspace> workspace = workspace_for_path(path.filename().string());
   if (!workspace || *workspace == Workspace::Scenes) {
-    log_error(app, name + " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
+    log_error(app,
+              name + " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
     return false;
   }
   if (*workspace == Workspace::Images) {

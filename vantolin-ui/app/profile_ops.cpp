@@ -75,7 +75,8 @@ core::Result<std::uint64_t> apply_profile(App& app, std::string_view id) {
   if (!found) return core::fail(no_profile(id));
   const core::Profile profile = *found;
   if (profile.has_mesh()) {
-    const core::OptimizeSettings mesh = core::OptimizeSettings::from_json(profile.mesh).value_or(core::OptimizeSettings{});
+    const core::OptimizeSettings mesh =
+        core::OptimizeSettings::from_json(profile.mesh).value_or(core::OptimizeSettings{});
     apply_recipe_to_all(app.models, mesh);
   }
   if (profile.has_animation()) {

@@ -57,9 +57,8 @@ Snapshot take_snapshot(const App& app, const Path& asset, const core::Settings& 
   profile.name = core::file_display_name(asset);
   profile.id = core::profile_id_from_name(profile.name);
   core::Settings defaults;
-  const auto image = std::find_if(app.images.entries.begin(), app.images.entries.end(), [&](const ImageEntry& e) {
-    return e.group == "images" && has_path(e.path, asset);
-  });
+  const auto image = std::find_if(app.images.entries.begin(), app.images.entries.end(),
+                                  [&](const ImageEntry& e) { return e.group == "images" && has_path(e.path, asset); });
   const auto model = std::find_if(app.models.models.begin(), app.models.models.end(),
                                   [&](const ModelEntry& m) { return has_path(m.path, asset); });
   if (image != app.images.entries.end()) {
@@ -116,8 +115,8 @@ core::RecipeValue tree_to_write(const Host& host, const Path& recipe_path, const
 template <class Entry>
 core::Result<Path> selected_asset_path(const std::vector<Entry>& entries, std::optional<std::uint64_t> selected,
                                        std::string_view kind, std::string_view none) {
-  const auto entry = std::find_if(entries.begin(), entries.end(),
-                                  [&](const Entry& e) { return selected && e.id == *selected; });
+  const auto entry =
+      std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return selected && e.id == *selected; });
   if (entry == entries.end()) return core::fail(std::string(none));
   const std::optional<std::string> path = path_text(entry->path);
   if (!path) {
@@ -192,10 +191,10 @@ core::Result<Path> resolve_recipe_target(const App& app, std::optional<std::stri
       return selected_asset_path(app.animations.clips, app.animations.selected, "clip", "No clip selected.");
     case Workspace::Sheets:
     case Workspace::EnvMaps:
-    case Workspace::Scenes:
-      break;
+    case Workspace::Scenes: break;
   }
-  return core::fail("Recipes are for the models, clips and images opened in Models, Animations and Images (and SDF's).");
+  return core::fail(
+      "Recipes are for the models, clips and images opened in Models, Animations and Images (and SDF's).");
 }
 
 core::Result<Path> save_asset_recipe(App& app, Host& host, const Path& asset) {
@@ -206,8 +205,8 @@ core::Result<Path> save_asset_recipe(App& app, Host& host, const Path& asset) {
   if (auto written = write_recipe(host, recipe_path, tree_to_write(host, recipe_path, snapshot, *base)); !written) {
     return core::fail(written.error());
   }
-  app.log.push(core::LogLevel::Info, core::file_display_name(asset) + ": its recipe is " +
-                                         core::file_display_name(recipe_path) + ".");
+  app.log.push(core::LogLevel::Info,
+               core::file_display_name(asset) + ": its recipe is " + core::file_display_name(recipe_path) + ".");
   return recipe_path;
 }
 
@@ -241,13 +240,15 @@ core::Result<std::string> apply_asset_recipe(App& app, Host& host, const Path& a
   core::Result<std::optional<core::AssetRecipe>> read = read_asset_recipe(host, asset);
   if (!read) return core::fail(read.error());
   if (!*read) {
-    return core::fail("No recipe beside " + name + " (" + name + ".recipe.ron), nor a folder.recipe.ron in its folders.");
+    return core::fail("No recipe beside " + name + " (" + name +
+                      ".recipe.ron), nor a folder.recipe.ron in its folders.");
   }
   const core::AssetRecipe& recipe = **read;
   const core::Settings& image_settings = recipe.effective.settings;
   std::vector<std::string> went_to;
 
-  const core::OptimizeSettings mesh = core::OptimizeSettings::from_json(recipe.effective.mesh).value_or(core::OptimizeSettings{});
+  const core::OptimizeSettings mesh =
+      core::OptimizeSettings::from_json(recipe.effective.mesh).value_or(core::OptimizeSettings{});
   const core::Settings texture_settings = recipe.effective.has_mesh() ? image_settings : group_default_settings();
   for (ModelEntry& model : app.models.models) {
     if (!has_path(model.path, asset)) continue;
@@ -267,7 +268,8 @@ core::Result<std::string> apply_asset_recipe(App& app, Host& host, const Path& a
   }
 
   const core::AnimationOptimizeSettings animation =
-      core::AnimationOptimizeSettings::from_json(recipe.effective.animation).value_or(core::AnimationOptimizeSettings{});
+      core::AnimationOptimizeSettings::from_json(recipe.effective.animation)
+          .value_or(core::AnimationOptimizeSettings{});
   for (ClipEntry& clip : app.animations.clips) {
     if (!has_path(clip.path, asset)) continue;
     if (!(clip.settings == animation)) set_clip_settings(app.animations, clip.id, animation);

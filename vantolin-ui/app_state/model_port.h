@@ -44,7 +44,7 @@ struct BatchTextureEdit {
 };
 
 struct BatchModelResult {
-  BatchBytes bytes;                       // HUBO when the settings' format is hubo, else a GLB
+  BatchBytes bytes;                        // HUBO when the settings' format is hubo, else a GLB
   std::optional<BatchBytes> intermediate;  // the GLB cooked, for a HUBO result
   std::vector<std::string> notes;
 };

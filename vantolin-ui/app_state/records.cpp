@@ -25,9 +25,7 @@ CommandOutcome done(std::string text) {
   return done(std::move(output));
 }
 CommandOutcome failed(std::string message) { return {CommandOutcome::Failed{std::move(message)}}; }
-CommandOutcome deferred(Continuation continuation) {
-  return {CommandOutcome::Deferred{std::move(continuation)}};
-}
+CommandOutcome deferred(Continuation continuation) { return {CommandOutcome::Deferred{std::move(continuation)}}; }
 CommandOutcome pending() { return {CommandOutcome::Pending{}}; }
 
 ArgSpec choice_arg(std::string name, const std::vector<std::string_view>& words, std::string description) {
@@ -39,9 +37,7 @@ ArgSpec format_choice_arg(std::vector<std::string> words, std::string descriptio
   return ArgSpec{std::move(description), ArgKind::one_of(std::move(words)), "format", false, false};
 }
 
-std::vector<std::string> output_format_choices() {
-  return {"source", "png", "tga", "jpeg", "webp", "zorb"};
-}
+std::vector<std::string> output_format_choices() { return {"source", "png", "tga", "jpeg", "webp", "zorb"}; }
 
 nlohmann::json string_list_json(std::vector<std::string> words) {
   nlohmann::json list = nlohmann::json::array();

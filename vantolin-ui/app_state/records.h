@@ -68,8 +68,8 @@ class Continuation {
  public:
   Continuation() = default;
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, Continuation> && std::is_invocable_v<F&, App&, Host&>)
-  Continuation(F f) : impl_(std::make_unique<Model<F>>(std::move(f))) {}
+  requires(!std::is_same_v<std::decay_t<F>, Continuation> && std::is_invocable_v<F&, App&, Host&>) Continuation(F f)
+      : impl_(std::make_unique<Model<F>>(std::move(f))) {}
 
   CommandOutcome operator()(App& app, Host& host);
   explicit operator bool() const { return impl_ != nullptr; }
@@ -91,9 +91,15 @@ class Continuation {
 // What a handler or a continuation answers. A handler never answers Pending,
 // a continuation never Deferred.
 struct CommandOutcome {
-  struct Done { CommandOutput output; };
-  struct Failed { std::string message; };
-  struct Deferred { Continuation continuation; };
+  struct Done {
+    CommandOutput output;
+  };
+  struct Failed {
+    std::string message;
+  };
+  struct Deferred {
+    Continuation continuation;
+  };
   struct Pending {};
   std::variant<Done, Failed, Deferred, Pending> value;
 };
@@ -121,9 +127,15 @@ struct CommandSpec {
 
 // One entry of the command queue.
 struct QueuedCommand {
-  struct Ready { CommandArgs args; };
-  struct Deferred { Continuation continuation; };
-  struct Done { CommandOutput output; };
+  struct Ready {
+    CommandArgs args;
+  };
+  struct Deferred {
+    Continuation continuation;
+  };
+  struct Done {
+    CommandOutput output;
+  };
   std::variant<Ready, Deferred, Done> state;
   std::uint64_t id = 0;
   std::optional<std::string> name;

@@ -105,9 +105,8 @@ core::Result<void> process_image(BatchFileContext& context, const std::string& n
     for (const std::string& note : field->field.notes) notes += (notes.empty() ? "" : "; ") + note;
     context.lines.push_back("ok    " + name + " → " + *used + "  SDF " + std::to_string(field->grey.width) + "×" +
                             std::to_string(field->grey.height) + ", " +
-                            (settings.sdf.output == core::SdfOutput::Grey16 ? "16" : "8") + "-bit, " + in_size +
-                            " → " + core::format_byte_size(field->png.size()) +
-                            (notes.empty() ? "" : " (" + notes + ")"));
+                            (settings.sdf.output == core::SdfOutput::Grey16 ? "16" : "8") + "-bit, " + in_size + " → " +
+                            core::format_byte_size(field->png.size()) + (notes.empty() ? "" : " (" + notes + ")"));
     return {};
   }
 
@@ -116,8 +115,8 @@ core::Result<void> process_image(BatchFileContext& context, const std::string& n
   if (!encoded) return core::fail(encoded.error());
   if (!encoded->output.bytes) {
     run.skipped += 1;
-    context.lines.push_back("skip  " + name + " — cannot be written as " +
-                            std::string(core::image_format_name(kind)) + ": " + first_reason(encoded->output.problems));
+    context.lines.push_back("skip  " + name + " — cannot be written as " + std::string(core::image_format_name(kind)) +
+                            ": " + first_reason(encoded->output.problems));
     return {};
   }
   const std::vector<std::uint8_t>& out = *encoded->output.bytes;
@@ -126,7 +125,8 @@ core::Result<void> process_image(BatchFileContext& context, const std::string& n
   count_written(run, bytes.size(), out.size());
   context.lines.push_back("ok    " + name + " → " + *used + "  " + std::to_string(encoded->width) + "×" +
                           std::to_string(encoded->height) + ", " + in_size + " → " +
-                          core::format_byte_size(out.size()) + " (" + batch_size_change(bytes.size(), out.size()) + "%)");
+                          core::format_byte_size(out.size()) + " (" + batch_size_change(bytes.size(), out.size()) +
+                          "%)");
   return {};
 }
 
@@ -247,7 +247,8 @@ core::Result<void> process_model(BatchFileContext& context, const std::string& n
   } else if (facts->vertices > 0 && !animation.strip_geometry) {
     core::Result<BatchModelResult> result = optimize_mesh();
     if (!result) return core::fail(result.error());
-    BatchBytes glb = run.cook_hubo && result->intermediate ? std::move(*result->intermediate) : std::move(result->bytes);
+    BatchBytes glb =
+        run.cook_hubo && result->intermediate ? std::move(*result->intermediate) : std::move(result->bytes);
     if (any_pass_but_strip(animation)) {
       if (!port.optimize_animation_over_mesh) return core::fail(missing("Animation optimisation"));
       core::AnimationOptimizeSettings over = animation;
@@ -267,8 +268,8 @@ core::Result<void> process_model(BatchFileContext& context, const std::string& n
     const bool timing = animation.decimate || animation.collapse_constant || animation.quantize_rotations ||
                         animation.start_at_zero || animation.loop_fix != core::LoopFix::Off ||
                         animation.root_motion != core::RootMotion::Keep || animation.drop_scale;
-    const bool rig_passes = animation.drop_unassigned_bones || animation.drop_dead_tracks ||
-                            animation.add_bind_pose || animation.strip_geometry;
+    const bool rig_passes = animation.drop_unassigned_bones || animation.drop_dead_tracks || animation.add_bind_pose ||
+                            animation.strip_geometry;
     std::uint64_t count = facts->animations;
     std::string suffix;
     if (!timing && (!has_vertices || !rig_passes)) {
@@ -358,8 +359,7 @@ core::Result<std::string> write_batch_output(BatchFileContext& context, const st
 
 std::string batch_size_change(std::uint64_t in, std::uint64_t out) {
   if (in == 0) return "0";
-  const std::string change =
-      core::js_to_fixed((static_cast<double>(out) / static_cast<double>(in) - 1) * 100, 0);
+  const std::string change = core::js_to_fixed((static_cast<double>(out) / static_cast<double>(in) - 1) * 100, 0);
   return (std::stod(change) > 0 ? "+" : "") + change;
 }
 
@@ -368,7 +368,8 @@ std::string describe_reencoded_textures(std::size_t count) {
   return ", " + std::to_string(count) + " texture" + (count == 1 ? "" : "s") + " re-encoded";
 }
 
-std::string batch_cook_settings_text(const core::OptimizeSettings& mesh, const core::AnimationOptimizeSettings& animation) {
+std::string batch_cook_settings_text(const core::OptimizeSettings& mesh,
+                                     const core::AnimationOptimizeSettings& animation) {
   return "mesh " + mesh.diagnostic_text() + "\nanimation " + animation.diagnostic_text();
 }
 

@@ -55,6 +55,7 @@ std::string batch_size_change(std::uint64_t in, std::uint64_t out);
 std::string describe_reencoded_textures(std::size_t count);
 
 // The settings text hashed for cooking: every field of both records named with its value.
-std::string batch_cook_settings_text(const core::OptimizeSettings& mesh, const core::AnimationOptimizeSettings& animation);
+std::string batch_cook_settings_text(const core::OptimizeSettings& mesh,
+                                     const core::AnimationOptimizeSettings& animation);
 
 }  // namespace vantolin::ui

@@ -96,9 +96,8 @@ core::Result<BatchRun> BatchRun::create(const Host& host, std::string folder, co
   std::vector<const FolderEntry*> chosen;
   for (const FolderEntry& entry : *listing)
     if (!entry.is_dir && is_batch_file_name(entry.name)) chosen.push_back(&entry);
-  std::stable_sort(chosen.begin(), chosen.end(), [](const FolderEntry* a, const FolderEntry* b) {
-    return a->access_name() < b->access_name();
-  });
+  std::stable_sort(chosen.begin(), chosen.end(),
+                   [](const FolderEntry* a, const FolderEntry* b) { return a->access_name() < b->access_name(); });
   for (const FolderEntry* entry : chosen) {
     run.files.push_back(shown_file_name(entry->name));
     run.file_access_names.push_back(entry->access_name());
@@ -112,8 +111,9 @@ core::Result<BatchRun> BatchRun::create(const Host& host, std::string folder, co
   }
   // Results would replace the very files being read.
   if (core::same_path(resolved(host, run.out_dir), resolved(host, folder)))
-    return core::fail(run.out_dir + " is the folder being processed: a batch never writes over its sources — choose "
-                               "another output folder.");
+    return core::fail(run.out_dir +
+                      " is the folder being processed: a batch never writes over its sources — choose "
+                      "another output folder.");
   run.folder = std::move(folder);
   run.base_profile = profile;
   run.profile = std::move(profile);

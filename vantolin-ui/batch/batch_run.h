@@ -39,7 +39,7 @@ std::string shown_file_name(std::string_view name);
 
 struct BatchRun {
   std::string folder;
-  std::vector<std::string> files;  // as shown: UTF-8, control characters escaped
+  std::vector<std::string> files;              // as shown: UTF-8, control characters escaped
   std::vector<std::string> file_access_names;  // the same files as the file system names them
   std::size_t cursor = 0;
   bool done = false;

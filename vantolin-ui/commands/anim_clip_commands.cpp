@@ -71,11 +71,11 @@ CommandOutcome anim_info_command(App& app, Host&, const CommandArgs& args) {
   if (!clip) return done("Clip not found.");
   const RigPick pick = clip_rig(animations, clip);
   const std::string rig = pick.rig ? rig_name(animations, *pick.rig).value_or("none") : "none";
-  std::vector<std::string> lines{
-      clip->name + "  [" + clip_id_text(clip->id) + "]",
-      "  " + core::format_byte_size(opened_size(*clip)) + arrow_part(animations, *clip) + ", rig " + rig + ", " +
-          std::to_string(clip->summary.node_names.size()) + " bones" + (clip->summary.has_meshes ? ", carries its mesh" : ""),
-      "  " + clip_settings_summary(clip->settings)};
+  std::vector<std::string> lines{clip->name + "  [" + clip_id_text(clip->id) + "]",
+                                 "  " + core::format_byte_size(opened_size(*clip)) + arrow_part(animations, *clip) +
+                                     ", rig " + rig + ", " + std::to_string(clip->summary.node_names.size()) +
+                                     " bones" + (clip->summary.has_meshes ? ", carries its mesh" : ""),
+                                 "  " + clip_settings_summary(clip->settings)};
   const core::AnimationGlbResult* report = report_of(*clip);
   if (!report) {
     lines.push_back("  not optimized yet \xE2\x80\x94 app.wait");

@@ -51,26 +51,28 @@ std::vector<CommandSpec> add_anim_commands() {
   rows.push_back(row("anim.remove", "Remove a clip file.", {target_arg(true)}, anim_remove_command));
   rows.push_back(row("anim.play", "Resume animation playback.", {}, anim_play_command));
   rows.push_back(row("anim.pause", "Pause animation playback.", {}, anim_pause_command));
-  rows.push_back(row("anim.seek", "Scrub the viewer to a time in seconds (and pause there), so a capture shows that pose.",
+  rows.push_back(row("anim.seek",
+                     "Scrub the viewer to a time in seconds (and pause there), so a capture shows that pose.",
                      {arg("time", ArgKind::number(), "Seconds into the clip.", true)}, anim_seek_command));
   rows.push_back(row("anim.seamless",
                      "Toggle the seamless-loop bake in the viewer (a preview; the loop fix is what export writes).",
                      {arg("on", ArgKind::boolean(), "Enable seamless loop.", true)}, anim_seamless_command));
-  rows.push_back(row("anim.rig",
-                     "Choose the rig the clips play on and are optimized against \xE2\x80\x94 a model open in Models, "
-                     "or a clip file that carries its mesh \xE2\x80\x94 or \"auto\" to find one. No argument: say which "
-                     "is in use.",
-                     {arg("rig", ArgKind::string(), "Rig name, id, or \"auto\".")}, anim_rig_command));
-  rows.push_back(row("anim.optimize",
-                     "Set the optimizer passes for a clip file (re-optimizes automatically). --all gives every clip "
-                     "file the same.",
-                     {target_arg(), flag("all", "Apply to every clip file."), field_arg(core::kRotDegField),
-                      field_arg(core::kPosRelField), field_arg(core::kSclEpsField),
-                      flag("dropDead", "Drop dead (bind-pose) tracks."),
-                      flag("collapse", "Collapse constant tracks to one key."), flag("decimate", "Decimate keyframes."),
-                      flag("quantize", "Quantize rotations to SHORT."),
-                      flag("dropUnassigned", "Drop channels whose bone isn\xE2\x80\x99t in the rig.")},
-                     anim_optimize_command));
+  rows.push_back(
+      row("anim.rig",
+          "Choose the rig the clips play on and are optimized against \xE2\x80\x94 a model open in Models, "
+          "or a clip file that carries its mesh \xE2\x80\x94 or \"auto\" to find one. No argument: say which "
+          "is in use.",
+          {arg("rig", ArgKind::string(), "Rig name, id, or \"auto\".")}, anim_rig_command));
+  rows.push_back(
+      row("anim.optimize",
+          "Set the optimizer passes for a clip file (re-optimizes automatically). --all gives every clip "
+          "file the same.",
+          {target_arg(), flag("all", "Apply to every clip file."), field_arg(core::kRotDegField),
+           field_arg(core::kPosRelField), field_arg(core::kSclEpsField),
+           flag("dropDead", "Drop dead (bind-pose) tracks."), flag("collapse", "Collapse constant tracks to one key."),
+           flag("decimate", "Decimate keyframes."), flag("quantize", "Quantize rotations to SHORT."),
+           flag("dropUnassigned", "Drop channels whose bone isn\xE2\x80\x99t in the rig.")},
+          anim_optimize_command));
   rows.push_back(row(
       "anim.fix",
       "Set the fixes for a clip file (re-optimizes automatically): start at zero, the loop (end meets start / start "
@@ -89,19 +91,18 @@ std::vector<CommandSpec> add_anim_commands() {
        flag("bindPose", "Append a two-key bind-pose animation (needs a rig)."),
        flag("animationOnly", "Strip the mesh, skin and materials from the file.")},
       anim_fix_command));
-  rows.push_back(row("anim.tracks",
-                     "List the tracks of one of a clip file's animations \xE2\x80\x94 keys and bytes before and after, "
-                     "what was done to each, and its error. Biggest first; --changed for only the ones that changed.",
-                     {target_arg(), arg("animation", ArgKind::string(), "Animation index or name (default: the one playing)."),
-                      flag("changed", "Only tracks that changed."),
-                      arg("limit", ArgKind::number(), "How many to list (default 40).")},
-                     anim_tracks_command));
-  rows.push_back(row("anim.export", "Write every clip file, optimized, into one folder the user picks.", {},
-                     anim_export_command));
-  rows.push_back(row("anim.save",
-                     "Write one clip file, optimized, to a path that does not exist yet (a command never overwrites).",
-                     {arg("path", ArgKind::string(), std::string(kPathText), true, true), target_arg()},
-                     anim_save_command));
+  rows.push_back(row(
+      "anim.tracks",
+      "List the tracks of one of a clip file's animations \xE2\x80\x94 keys and bytes before and after, "
+      "what was done to each, and its error. Biggest first; --changed for only the ones that changed.",
+      {target_arg(), arg("animation", ArgKind::string(), "Animation index or name (default: the one playing)."),
+       flag("changed", "Only tracks that changed."), arg("limit", ArgKind::number(), "How many to list (default 40).")},
+      anim_tracks_command));
+  rows.push_back(
+      row("anim.export", "Write every clip file, optimized, into one folder the user picks.", {}, anim_export_command));
+  rows.push_back(row(
+      "anim.save", "Write one clip file, optimized, to a path that does not exist yet (a command never overwrites).",
+      {arg("path", ArgKind::string(), std::string(kPathText), true, true), target_arg()}, anim_save_command));
   rows.push_back(row("anim.bindpose",
                      "Write a standalone one-frame clip of the rig in use standing in its bind pose, to a path that "
                      "does not exist yet.",

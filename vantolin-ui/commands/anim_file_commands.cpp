@@ -85,9 +85,8 @@ CommandOutcome anim_save_command(App& app, Host&, const CommandArgs& args) {
   if (!id) return failed(id.error());
   std::string path(arg_str(args, "path").value_or(""));
   if (auto refused = not_absolute(path)) return failed(std::move(*refused));
-  return deferred([path = std::move(path), clip = *id](App& app, Host& host) {
-    return anim_save_finish(app, host, path, clip);
-  });
+  return deferred(
+      [path = std::move(path), clip = *id](App& app, Host& host) { return anim_save_finish(app, host, path, clip); });
 }
 
 CommandOutcome anim_bindpose_command(App& app, Host& host, const CommandArgs& args) {
@@ -95,7 +94,8 @@ CommandOutcome anim_bindpose_command(App& app, Host& host, const CommandArgs& ar
   const ClipEntry* clip = animations.selected ? find_clip(animations, *animations.selected) : nullptr;
   const RigPick pick = clip_rig(animations, clip);
   const std::optional<std::string> name = pick.rig ? rig_name(animations, *pick.rig) : std::nullopt;
-  if (!name) return failed("no rig \xE2\x80\x94 open the character\xE2\x80\x99s .glb, or a clip file that carries its mesh");
+  if (!name)
+    return failed("no rig \xE2\x80\x94 open the character\xE2\x80\x99s .glb, or a clip file that carries its mesh");
   const SharedBytes glb = rig_glb(animations, *pick.rig);
   if (!glb) return failed("the rig\xE2\x80\x99s bytes are not available");
   const std::string path(arg_str(args, "path").value_or(""));

@@ -65,8 +65,9 @@ CommandOutcome anim_rig_command(App& app, Host&, const CommandArgs& args) {
   AnimationsWorkspace& animations = app.animations;
   const std::string text(arg_str(args, "rig").value_or(""));
   if (text.empty()) {
-    std::string first = rig_in_use_text(animations).value_or(
-        animations.rigs.empty() ? "none" : "none \xE2\x80\x94 none has 60% of the clip's bones");
+    std::string first =
+        rig_in_use_text(animations)
+            .value_or(animations.rigs.empty() ? "none" : "none \xE2\x80\x94 none has 60% of the clip's bones");
     std::vector<std::string> lines{"rig: " + first};
     for (const RigEntry& rig : animations.rigs)
       lines.push_back("  " + rig.name + " \xE2\x80\x94 " +
@@ -79,7 +80,8 @@ CommandOutcome anim_rig_command(App& app, Host&, const CommandArgs& args) {
   const std::string wanted = lower_case(text);
   if (wanted == "auto" || wanted == "none" || wanted == "-") {
     animations.rig_choice.reset();
-    return done("Rig: found by its bones from now on \xE2\x80\x94 anim.rig says which once the clips have re-optimized.");
+    return done(
+        "Rig: found by its bones from now on \xE2\x80\x94 anim.rig says which once the clips have re-optimized.");
   }
   const RigEntry* match = nullptr;
   for (const RigEntry& rig : animations.rigs)

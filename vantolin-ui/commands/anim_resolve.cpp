@@ -31,13 +31,14 @@ core::Result<std::uint64_t> resolve_clip(const AnimationsWorkspace& animations, 
   if (!all_ascii_digits(*text)) {
     const std::vector<const ClipEntry*> found = clips_named(animations.clips, *text);
     if (found.empty()) return core::fail("no clip matching \"" + quoted + "\"");
-    if (found.size() > 1) return core::fail("clip name \"" + quoted + "\" is ambiguous \xE2\x80\x94 use an index or id");
+    if (found.size() > 1)
+      return core::fail("clip name \"" + quoted + "\" is ambiguous \xE2\x80\x94 use an index or id");
     return found.front()->id;
   }
   const std::optional<std::uint64_t> n = parse_u64(*text);
   if (!n || *n == 0 || *n > animations.clips.size())
-    return core::fail("clip index " + quoted + " out of range (1\xE2\x80\x93" + std::to_string(animations.clips.size()) +
-                      ")");
+    return core::fail("clip index " + quoted + " out of range (1\xE2\x80\x93" +
+                      std::to_string(animations.clips.size()) + ")");
   return animations.clips[*n - 1].id;
 }
 

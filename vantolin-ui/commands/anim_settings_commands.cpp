@@ -75,8 +75,8 @@ CommandOutcome apply_clip_settings(App& app, std::uint64_t id, core::AnimationOp
 }
 
 std::string_view action_word(core::TrackStatus status) {
-  static constexpr std::string_view kWords[] = {"kept",     "dropped", "collapsed",   "decimated", "deduped",
-                                                "unassigned", "cubic", "undecimated", "removed"};
+  static constexpr std::string_view kWords[] = {"kept",       "dropped", "collapsed",   "decimated", "deduped",
+                                                "unassigned", "cubic",   "undecimated", "removed"};
   const auto i = static_cast<std::size_t>(status);
   return i < std::size(kWords) ? kWords[i] : kWords[0];
 }
@@ -102,8 +102,8 @@ std::string clip_settings_summary(const core::AnimationOptimizeSettings& s) {
   return "passes: dead " + on_off(s.drop_dead_tracks) + ", collapse " + on_off(s.collapse_constant) + ", decimate " +
          on_off(s.decimate) + " (rot " + format_short_number(s.rot_deg) + "\xC2\xB0, pos " +
          format_short_number(s.pos_rel) + ", scl " + format_short_number(s.scl_eps) + "), quantize " +
-         on_off(s.quantize_rotations) + ", dropUnassigned " + on_off(s.drop_unassigned_bones) + "; fixes: " +
-         fixes_text(s);
+         on_off(s.quantize_rotations) + ", dropUnassigned " + on_off(s.drop_unassigned_bones) +
+         "; fixes: " + fixes_text(s);
 }
 
 CommandOutcome anim_optimize_command(App& app, Host&, const CommandArgs& args) {
@@ -147,8 +147,7 @@ CommandOutcome anim_tracks_command(App& app, Host&, const CommandArgs& args) {
   if (!id) return failed(id.error());
   const ClipEntry* clip = find_clip(animations, *id);
   if (!clip) return done("Clip not found.");
-  const core::AnimationGlbResult* report =
-      clip->result && clip->result->output ? clip->result->output.get() : nullptr;
+  const core::AnimationGlbResult* report = clip->result && clip->result->output ? clip->result->output.get() : nullptr;
   if (!report || report->clip_reports.empty()) return done(clip->name + ": not optimized yet \xE2\x80\x94 app.wait.");
   const std::vector<core::ClipReport>& reports = report->clip_reports;
 
@@ -183,8 +182,7 @@ CommandOutcome anim_tracks_command(App& app, Host&, const CommandArgs& args) {
                     core::format_byte_size(a.bytes_after);
   const std::size_t shown = std::min<std::size_t>(tracks.size(), limit);
   for (std::size_t i = 0; i < shown; ++i) out += "\n" + track_line(tracks[i]);
-  if (tracks.size() > shown)
-    out += "\n  \xE2\x80\xA6 " + std::to_string(tracks.size() - shown) + " more (--limit)";
+  if (tracks.size() > shown) out += "\n  \xE2\x80\xA6 " + std::to_string(tracks.size() - shown) + " more (--limit)";
   return done(std::move(out));
 }
 

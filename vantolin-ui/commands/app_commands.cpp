@@ -147,11 +147,12 @@ std::vector<CommandSpec> app_commands(const std::vector<WorkspaceSeam>& seams) {
                              {},
                              "app.wait",
                              app_wait_command});
-  rows.push_back(CommandSpec{"Open files via the native dialog — images, .glb models, scene bundles (scene.json) and "
-                             "QESH .qesh files, each to its workspace.",
-                             {},
-                             "app.open",
-                             app_open_command});
+  rows.push_back(
+      CommandSpec{"Open files via the native dialog — images, .glb models, scene bundles (scene.json) and "
+                  "QESH .qesh files, each to its workspace.",
+                  {},
+                  "app.open",
+                  app_open_command});
   rows.push_back(CommandSpec{
       "Open a file by absolute path in the workspace that handles it — images (PNG, TGA, JPEG, WebP, .zorb) in "
       "Images, a .glb with animation in it in Animations (its mesh, if it has one, is the rig), any other .glb in "
@@ -268,10 +269,11 @@ std::string app_environment_report(const App& app) {
   out += '\n' + env_line("gpuAdapter", app.gpu ? std::string_view(app.gpu->adapter) : "none (headless)");
   out += '\n' + env_line("guiToolkit", std::string("Dear ImGui ") + ImGui::GetVersion());
   if (app.screen) {
-    out += '\n' + env_line("pixelsPerPoint", core::js_number_to_string(static_cast<double>(app.screen->pixels_per_point)));
-    out += '\n' + env_line("window", core::js_number_to_string(static_cast<double>(app.screen->width)) + "×" +
-                                         core::js_number_to_string(static_cast<double>(app.screen->height)) +
-                                         " points");
+    out +=
+        '\n' + env_line("pixelsPerPoint", core::js_number_to_string(static_cast<double>(app.screen->pixels_per_point)));
+    out +=
+        '\n' + env_line("window", core::js_number_to_string(static_cast<double>(app.screen->width)) + "×" +
+                                      core::js_number_to_string(static_cast<double>(app.screen->height)) + " points");
   } else {
     out += '\n' + env_line("pixelsPerPoint", "unknown (headless)");
     out += '\n' + env_line("window", "none (headless)");

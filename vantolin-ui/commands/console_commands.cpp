@@ -12,11 +12,15 @@ std::vector<CommandSpec> console_commands() {
   std::vector<CommandSpec> rows;
   rows.push_back(CommandSpec{"List available commands, or show details for one.",
                              {ArgSpec{"Command to describe.", ArgKind::string(), "command", false, false}},
-                             "help", help_command, true});
+                             "help",
+                             help_command,
+                             true});
   rows.push_back(CommandSpec{"Clear the console.", {}, "clear", clear_command, true});
   rows.push_back(CommandSpec{"Print the given text (useful for testing).",
                              {ArgSpec{"Text to print.", ArgKind::string(), "text", false, true}},
-                             "echo", echo_command, true});
+                             "echo",
+                             echo_command,
+                             true});
   return rows;
 }
 

@@ -67,8 +67,8 @@ CommandOutcome env_info_command(App& app, Host&, const CommandArgs& args) {
   if (std::optional<std::string> refused = choose_target(app.images, args, app.envmaps.source)) return failed(*refused);
   EnvMapsWorkspace& env = app.envmaps;
   env.refresh(app.images);
-  std::optional<std::uint64_t> id = env.source && find_image(app.images, *env.source) ? env.source
-                                                                                      : app.images.selection;
+  std::optional<std::uint64_t> id =
+      env.source && find_image(app.images, *env.source) ? env.source : app.images.selection;
   if (!id) return failed(EnvMapsWorkspace::nothing_to_convert_text(app.images));
   const ImageEntry* entry = find_image(app.images, *id);
   if (entry == nullptr) return failed("That image is not open.");

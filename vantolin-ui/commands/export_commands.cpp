@@ -61,8 +61,8 @@ struct ExportImageFinish {
         EncodedFile& file = *answer->outcome;
         if (file.refused || !file.bytes) {
           if (command == ExportCommand::Png) return failed(joined_lines(file.problems));
-          return done(lines_of("Not writable as " + std::string(core::image_format_name(file.format)) + ":",
-                               file.problems));
+          return done(
+              lines_of("Not writable as " + std::string(core::image_format_name(file.format)) + ":", file.problems));
         }
         ready = Ready{std::move(file.bytes), file.size, std::move(file.description), file.format};
         encoding.reset();
@@ -82,12 +82,12 @@ struct ExportImageFinish {
     const std::span<const std::uint8_t> bytes =
         ready->bytes ? std::span<const std::uint8_t>(*ready->bytes) : std::span<const std::uint8_t>();
     if (auto written = host.write_file(path, bytes); !written) return failed(write_error(path, written.error()));
-    app.log.push(core::LogLevel::Info, "Saved " + path.string() + " — " + ready->label + ", " +
-                                           core::format_byte_size(ready->size) + ".");
+    app.log.push(core::LogLevel::Info,
+                 "Saved " + path.string() + " — " + ready->label + ", " + core::format_byte_size(ready->size) + ".");
     if (auto sheet = write_sheet_data(app, host, path); !sheet.ok()) return failed(sheet.error());
     if (command != ExportCommand::Save) return done("Saved " + path.string() + ".");
-    return done("Saved " + path.string() + " — " + (as_it_is ? std::string("the file as it is") : ready->label) +
-                ", " + core::format_byte_size(ready->size) + ".");
+    return done("Saved " + path.string() + " — " + (as_it_is ? std::string("the file as it is") : ready->label) + ", " +
+                core::format_byte_size(ready->size) + ".");
   }
 
   // The sent sheet's data beside its image, at the size of the image's current result.
@@ -123,10 +123,8 @@ Continuation export_image_finish(ExportStart start) {
   finish.image = start.image;
   finish.as_it_is = start.as_it_is;
   finish.command = start.command;
-  if (auto* unchanged = std::get_if<ExportUnchanged>(&start.plan))
-    finish.ready = std::move(*unchanged);
-  else if (const auto* encoding = std::get_if<ExportEncoding>(&start.plan))
-    finish.encoding = encoding->request;
+  if (auto* unchanged = std::get_if<ExportUnchanged>(&start.plan)) finish.ready = std::move(*unchanged);
+  else if (const auto* encoding = std::get_if<ExportEncoding>(&start.plan)) finish.encoding = encoding->request;
   return Continuation(std::move(finish));
 }
 

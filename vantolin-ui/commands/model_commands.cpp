@@ -67,8 +67,8 @@ std::vector<CommandSpec> model_commands() {
       "uses — its nodes, meshes, materials, textures and the animation channels that move it. Each part stands where "
       "it stood, or at the origin with --resetTransform. Cameras, lights and animations can be left out. The model is "
       "then left out of packing.",
-      with_drop_flags({target_arg(),
-                       arg("resetTransform", ArgKind::boolean(), "Each part at the origin, unturned and unscaled.")}),
+      with_drop_flags(
+          {target_arg(), arg("resetTransform", ArgKind::boolean(), "Each part at the origin, unturned and unscaled.")}),
       model_split_command));
   rows.push_back(row(
       "mesh.material",
@@ -80,42 +80,39 @@ std::vector<CommandSpec> model_commands() {
       {target_arg(),
        arg("material", ArgKind::string(), "Material index (from 0, as mesh.material lists them) or name."),
        arg("all", ArgKind::boolean(), "Every material of the mesh."),
-       arg("baseColor", ArgKind::string(), "r,g,b,a — linear, 0–1."),
-       arg("metallic", ArgKind::number(), "0–1."),
-       arg("roughness", ArgKind::number(), "0–1."),
-       arg("emissive", ArgKind::string(), "r,g,b — linear, 0–1."),
+       arg("baseColor", ArgKind::string(), "r,g,b,a — linear, 0–1."), arg("metallic", ArgKind::number(), "0–1."),
+       arg("roughness", ArgKind::number(), "0–1."), arg("emissive", ArgKind::string(), "r,g,b — linear, 0–1."),
        choice_arg("alphaMode", {"opaque", "mask", "blend"}, "opaque, mask (cut at alphaCutoff) or blend."),
        arg("alphaCutoff", ArgKind::number(), "Mask mode: alpha at or above this is opaque, 0–1."),
        arg("doubleSided", ArgKind::boolean(), "Draw both sides."),
        arg("reset", ArgKind::boolean(), "Back to the file's values.")},
       mesh_material_command));
   rows.push_back(row("mesh.list", "List loaded meshes with visibility and triangle counts.", {}, mesh_list_command));
-  rows.push_back(
-      row("mesh.info", "Show a mesh\u2019s settings, stats, material slots and textures.", {target_arg()}, mesh_info_command));
+  rows.push_back(row("mesh.info", "Show a mesh\u2019s settings, stats, material slots and textures.", {target_arg()},
+                     mesh_info_command));
   rows.push_back(row("mesh.select", "Select a mesh (its settings become the ones the panel edits).", {target_arg(true)},
                      mesh_select_command));
   rows.push_back(row("mesh.remove", "Remove a mesh from the scene, and its textures from Images.", {target_arg(true)},
                      mesh_remove_command));
   rows.push_back(row("mesh.show", "Show a mesh.", {target_arg()}, mesh_show_command));
   rows.push_back(row("mesh.hide", "Hide a mesh.", {target_arg()}, mesh_hide_command));
+  rows.push_back(
+      row("mesh.simplify",
+          "Set mesh simplification (re-optimizes automatically). The triangle reduction is off until it is turned on; "
+          "giving --ratio, --error or --lockBorder turns it on unless --decimate says otherwise.",
+          {target_arg(), arg("decimate", ArgKind::boolean(), "Reduce the triangle count at all (off by default)."),
+           arg("ratio", ArgKind::number(), "Fraction of triangles to keep (0.02–1)."),
+           arg("error", ArgKind::number(), "Max geometric error (0.001–0.2)."),
+           arg("lockBorder", ArgKind::boolean(), "Keep hard edges and borders in place while triangles are reduced.")},
+          mesh_simplify_command));
   rows.push_back(row(
-      "mesh.simplify",
-      "Set mesh simplification (re-optimizes automatically). The triangle reduction is off until it is turned on; "
-      "giving --ratio, --error or --lockBorder turns it on unless --decimate says otherwise.",
-      {target_arg(), arg("decimate", ArgKind::boolean(), "Reduce the triangle count at all (off by default)."),
-       arg("ratio", ArgKind::number(), "Fraction of triangles to keep (0.02–1)."),
-       arg("error", ArgKind::number(), "Max geometric error (0.001–0.2)."),
-       arg("lockBorder", ArgKind::boolean(), "Keep hard edges and borders in place while triangles are reduced.")},
-      mesh_simplify_command));
-  rows.push_back(row("mesh.draco", "Set Draco compression settings for a mesh.",
-                     {target_arg(), arg("enabled", ArgKind::boolean(), "Enable Draco compression on export."),
-                      arg("level", ArgKind::number(), "Compression level 0–10 (higher = smaller/slower)."),
-                      bits_arg("pos", "Position quantization bits (2–16)."),
-                      bits_arg("normal", "Normal quantization bits (2–16)."),
-                      bits_arg("texcoord", "Tex-coord quantization bits (2–16)."),
-                      bits_arg("color", "Color quantization bits (2–16)."),
-                      bits_arg("generic", "Generic quantization bits (2–16).")},
-                     mesh_draco_command));
+      "mesh.draco", "Set Draco compression settings for a mesh.",
+      {target_arg(), arg("enabled", ArgKind::boolean(), "Enable Draco compression on export."),
+       arg("level", ArgKind::number(), "Compression level 0–10 (higher = smaller/slower)."),
+       bits_arg("pos", "Position quantization bits (2–16)."), bits_arg("normal", "Normal quantization bits (2–16)."),
+       bits_arg("texcoord", "Tex-coord quantization bits (2–16)."),
+       bits_arg("color", "Color quantization bits (2–16)."), bits_arg("generic", "Generic quantization bits (2–16).")},
+      mesh_draco_command));
   rows.push_back(row(
       "mesh.hubo",
       "Write a mesh as an .hubo (HUBO v2, Galvreth's shipped format) or a .glb, and set an .hubo's precision in units: "
@@ -138,18 +135,18 @@ std::vector<CommandSpec> model_commands() {
                   "(lossless)."),
        arg("reset", ArgKind::boolean(), "The .hubo settings back to their defaults (the format stays).")},
       mesh_hubo_command));
-  rows.push_back(row(
-      "mesh.normals", "Set how normals are worked out again after the triangle reduction.",
-      {target_arg(), arg("enabled", ArgKind::boolean(), "Recompute the normals once triangles are reduced."),
-       arg("weld", ArgKind::boolean(),
-           "First merge vertices split only by their normals (a flat-shaded mesh), so it can be smoothed and "
-           "simplified. Discards the file's normals, so smart becomes smooth."),
-       choice_arg("method", {"smooth", "flat", "smart"}, "Normal method."),
-       choice_arg("weighting", {"angle", "area", "areaAngle", "uniform"},
-                  "Smooth/smart averaging weight (areaAngle: area times the corner's angle)."),
-       arg("keepSharp", ArgKind::boolean(), "Split vertices at hard edges (smooth)."),
-       arg("angle", ArgKind::number(), "Sharp-edge angle in degrees (1–180).")},
-      mesh_normals_command));
+  rows.push_back(
+      row("mesh.normals", "Set how normals are worked out again after the triangle reduction.",
+          {target_arg(), arg("enabled", ArgKind::boolean(), "Recompute the normals once triangles are reduced."),
+           arg("weld", ArgKind::boolean(),
+               "First merge vertices split only by their normals (a flat-shaded mesh), so it can be smoothed and "
+               "simplified. Discards the file's normals, so smart becomes smooth."),
+           choice_arg("method", {"smooth", "flat", "smart"}, "Normal method."),
+           choice_arg("weighting", {"angle", "area", "areaAngle", "uniform"},
+                      "Smooth/smart averaging weight (areaAngle: area times the corner's angle)."),
+           arg("keepSharp", ArgKind::boolean(), "Split vertices at hard edges (smooth)."),
+           arg("angle", ArgKind::number(), "Sharp-edge angle in degrees (1–180).")},
+          mesh_normals_command));
   rows.push_back(row(
       "mesh.assign",
       "Give a mesh material slot an image from the Images workspace as its base colour, or go back to the model's own "

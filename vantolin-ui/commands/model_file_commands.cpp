@@ -90,9 +90,9 @@ CommandOutcome model_textures_command(App& app, Host&, const CommandArgs& args) 
   const ModelEntry& model = *std::get<ModelEntry*>(found);
   if (model.textures.empty()) return done(model.name + " has no textures inside it.");
   const bool changed = group_changed(app.images, model.id);
-  std::vector<std::string> lines{model.name + " — " +
-                                 (changed ? "its texture settings have been changed" : "its texture settings are untouched") +
-                                 ":"};
+  std::vector<std::string> lines{
+      model.name + " — " + (changed ? "its texture settings have been changed" : "its texture settings are untouched") +
+      ":"};
   for (std::size_t i = 0; i < model.textures.size(); ++i) {
     const ModelTexture& texture = model.textures[i];
     const ImageEntry* image = texture.image_id ? find_image(app.images, *texture.image_id) : nullptr;
@@ -106,7 +106,8 @@ CommandOutcome model_textures_command(App& app, Host&, const CommandArgs& args) 
                     core::format_byte_size(texture.embedded_size) + "; " + fate +
                     (texture.image_id ? " [image " + image_id_text(*texture.image_id) + "]" : ""));
   }
-  if (!changed) lines.push_back("Select one with model.texture and change any image setting to opt the whole group in.");
+  if (!changed)
+    lines.push_back("Select one with model.texture and change any image setting to opt the whole group in.");
   return done(join_texts(lines, "\n"));
 }
 
@@ -116,10 +117,12 @@ CommandOutcome model_texture_command(App& app, Host&, const CommandArgs& args) {
   const ModelEntry& model = *std::get<ModelEntry*>(found);
   const std::string text(arg_str(args, "texture").value_or(""));
   const ModelTexture* texture = nullptr;
-  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digits =
+      !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (digits) {
     // More digits than any list holds select nothing rather than wrap.
-    const std::string_view significant = std::string_view(text).substr(std::min(text.find_first_not_of('0'), text.size()));
+    const std::string_view significant =
+        std::string_view(text).substr(std::min(text.find_first_not_of('0'), text.size()));
     if (significant.size() <= 18) {
       const std::uint64_t n = significant.empty() ? 0 : std::stoull(std::string(significant));
       if (n >= 1 && n <= model.textures.size()) texture = &model.textures[n - 1];
@@ -159,16 +162,15 @@ CommandOutcome model_uvs_command(App& app, Host&, const CommandArgs& args) {
   const UvEditState& state = ready->state;
   if (!state.uv_mesh) return done(model.name + ": no primitive has UVs.");
   const core::UvMap& map = state.uv_mesh->map;
-  std::vector<std::string> lines{
-      model.name + ": " + std::to_string(map.island_count) + " island(s), " + std::to_string(map.vertex_count) +
-      " UV vertices, " + std::to_string(map.edge_count) + " edges, " +
-      core::js_number_to_string(static_cast<double>(map.corner_count) / 3) + " triangles in " +
-      std::to_string(state.uv_data.primitives.size()) + " primitive(s), " + std::to_string(map.material_count) +
-      " material slot(s)"};
+  std::vector<std::string> lines{model.name + ": " + std::to_string(map.island_count) + " island(s), " +
+                                 std::to_string(map.vertex_count) + " UV vertices, " + std::to_string(map.edge_count) +
+                                 " edges, " + core::js_number_to_string(static_cast<double>(map.corner_count) / 3) +
+                                 " triangles in " + std::to_string(state.uv_data.primitives.size()) +
+                                 " primitive(s), " + std::to_string(map.material_count) + " material slot(s)"};
   std::string edited;
   for (const core::UvEdit& edit : core::changed_uv_primitives(state.uv_data.primitives, *state.uv_mesh))
-    edited += (edited.empty() ? "" : ", ") + ("mesh " + std::to_string(edit.mesh) + " primitive " +
-                                              std::to_string(edit.primitive));
+    edited += (edited.empty() ? "" : ", ") +
+              ("mesh " + std::to_string(edit.mesh) + " primitive " + std::to_string(edit.primitive));
   lines.push_back(edited.empty() ? "  no edits" : "  edited: " + edited);
   for (const std::string& note : state.uv_data.warnings) lines.push_back("  note: " + note);
   return done(join_texts(lines, "\n"));
@@ -209,7 +211,8 @@ CommandOutcome model_bundle_command(App& app, Host&, const CommandArgs& args) {
   // A relative folder would land wherever the program happens to run.
   if (!std::filesystem::path(state.folder).is_absolute())
     return failed("\"" + state.folder + "\" is not an absolute path");
-  return deferred([state = std::move(state)](App& app, Host& host) mutable { return model_bundle_finish(app, host, state); });
+  return deferred(
+      [state = std::move(state)](App& app, Host& host) mutable { return model_bundle_finish(app, host, state); });
 }
 
 }  // namespace vantolin::ui

@@ -79,8 +79,8 @@ CommandOutcome mesh_info_command(App& app, Host&, const CommandArgs& args) {
                   ", error " + format_short_number(r.error) + ", lockBorder " + on_off(r.lock_border));
   lines.push_back("  draco: " + on_off(r.draco.enabled) + ", level " +
                   core::js_number_to_string(r.draco.compression_level) + ", quant pos/nrm/uv/col/gen " +
-                  std::to_string(q.position) + "/" + std::to_string(q.normal) + "/" + std::to_string(q.texcoord) +
-                  "/" + std::to_string(q.color) + "/" + std::to_string(q.generic));
+                  std::to_string(q.position) + "/" + std::to_string(q.normal) + "/" + std::to_string(q.texcoord) + "/" +
+                  std::to_string(q.color) + "/" + std::to_string(q.generic));
   lines.push_back("  normals: " + on_off(r.normals.enabled) + ", weld " + on_off(r.normals.weld) + ", method " +
                   core::serial_name(r.normals.method) + ", weighting " + core::serial_name(r.normals.weighting) +
                   ", keepSharp " + on_off(r.normals.keep_sharp) + ", angle " +
@@ -94,13 +94,15 @@ CommandOutcome mesh_info_command(App& app, Host&, const CommandArgs& args) {
   }
   const auto* uv = std::get_if<UvReady>(&model.uv);
   const bool uvs_edited = model.uv_bytes != nullptr || (uv && uv->state.uvs_dirty);
-  lines.push_back(std::string("  uvs: ") + (uvs_edited ? "edited in the UV editor — export writes them" : "as in the file"));
+  lines.push_back(std::string("  uvs: ") +
+                  (uvs_edited ? "edited in the UV editor — export writes them" : "as in the file"));
   lines.push_back("  materials:");
   for (const PrimitiveSlot& slot : model.before_slots)
     lines.push_back("    " + slot.label + " → " + slot_image_text(model, slot, app.images));
   if (model.before_slots.empty()) lines.push_back("    (none)");
-  lines.push_back("  textures: " +
-                  (model.textures.empty() ? std::string("none") : std::to_string(model.textures.size()) + " — see model.textures"));
+  lines.push_back("  textures: " + (model.textures.empty()
+                                        ? std::string("none")
+                                        : std::to_string(model.textures.size()) + " — see model.textures"));
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
   return done(out);

@@ -76,8 +76,8 @@ CommandOutcome mesh_material_command(App& app, Host&, const CommandArgs& args) {
     const bool everything = selected.empty();
     for (std::size_t i = 0; i < model->materials.size(); ++i) {
       if (!everything && std::find(selected.begin(), selected.end(), i) == selected.end()) continue;
-      out += "\n" + material_line(model->materials[i], current(i),
-                                  model->material_values.contains(i) ? " (edited)" : "");
+      out +=
+          "\n" + material_line(model->materials[i], current(i), model->material_values.contains(i) ? " (edited)" : "");
     }
     return done(out);
   }

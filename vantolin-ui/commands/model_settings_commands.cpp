@@ -66,8 +66,11 @@ CommandOutcome mesh_draco_command(App& app, Host&, const CommandArgs& args) {
   ModelEntry& model = *std::get<ModelEntry*>(found);
   core::OptimizeSettings recipe = model.recipe;
   core::QuantizationBits& q = recipe.draco.quantization;
-  const std::pair<std::string_view, std::int32_t*> bits[] = {
-      {"pos", &q.position}, {"normal", &q.normal}, {"texcoord", &q.texcoord}, {"color", &q.color}, {"generic", &q.generic}};
+  const std::pair<std::string_view, std::int32_t*> bits[] = {{"pos", &q.position},
+                                                             {"normal", &q.normal},
+                                                             {"texcoord", &q.texcoord},
+                                                             {"color", &q.color},
+                                                             {"generic", &q.generic}};
   for (const auto& [key, field] : bits)
     if (const auto v = arg_clamped_u32(args, key, 2, 16)) *field = static_cast<std::int32_t>(*v);
   if (const auto v = arg_bool(args, "enabled")) recipe.draco.enabled = *v;
@@ -114,8 +117,8 @@ CommandOutcome mesh_assign_command(App& app, Host&, const CommandArgs& args) {
   if (!slot) {
     std::string have;
     for (const PrimitiveSlot& row : model.before_slots) have += (have.empty() ? "" : ", ") + row.label;
-    return failed("no material slot \"" + slot_text + "\" on " + model.name + " (have: " +
-                  (have.empty() ? "none" : have) + ")");
+    return failed("no material slot \"" + slot_text + "\" on " + model.name +
+                  " (have: " + (have.empty() ? "none" : have) + ")");
   }
   const std::string image_text(arg_str(args, "image").value_or(""));
   const std::string image_word = lower_case(image_text);

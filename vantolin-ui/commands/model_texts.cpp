@@ -83,8 +83,8 @@ core::Result<std::uint64_t> resolve_mesh(const ModelsWorkspace& models, std::opt
   if (all_ascii_digits(text)) {
     const std::optional<std::uint64_t> n = parse_u64(text);
     if (!n || *n == 0 || *n > models.models.size())
-      return core::fail("mesh index " + std::string(text) + " out of range (1–" +
-                        std::to_string(models.models.size()) + ")");
+      return core::fail("mesh index " + std::string(text) + " out of range (1–" + std::to_string(models.models.size()) +
+                        ")");
     return models.models[*n - 1].id;
   }
   const std::string wanted = lower_case(text);
@@ -128,7 +128,8 @@ std::string describe_material_values(const core::MaterialFactors& values) {
                     format_short_number(values.metallic) + ", roughness " + format_short_number(values.roughness) +
                     ", emissive " + format_number_list({e[0], e[1], e[2]}) + ", alpha " +
                     std::string(kModes[std::min<std::size_t>(mode, 2)]);
-  if (values.alpha_mode == core::MaterialAlphaMode::Mask) out += " (cutoff " + format_short_number(values.alpha_cutoff) + ")";
+  if (values.alpha_mode == core::MaterialAlphaMode::Mask)
+    out += " (cutoff " + format_short_number(values.alpha_cutoff) + ")";
   if (values.double_sided) out += ", double-sided";
   return out;
 }
@@ -184,9 +185,8 @@ core::Result<std::pair<ValueUnit, double>> parse_unit_value(std::string_view tex
                                                             std::pair<ValueUnit, ValueUnit> units) {
   const std::string_view trimmed = trim_unicode_space(text);
   std::size_t split = 0;
-  while (split < trimmed.size() &&
-         ((trimmed[split] >= '0' && trimmed[split] <= '9') || trimmed[split] == '+' || trimmed[split] == '-' ||
-          trimmed[split] == '.'))
+  while (split < trimmed.size() && ((trimmed[split] >= '0' && trimmed[split] <= '9') || trimmed[split] == '+' ||
+                                    trimmed[split] == '-' || trimmed[split] == '.'))
     ++split;
   std::string unit(trim_unicode_space(trimmed.substr(split)));
   for (char& c : unit)

@@ -71,8 +71,8 @@ CommandOutcome palette_get_command(App& app, Host&, const CommandArgs& args) {
         const std::uint8_t a = built->palette[i * 4 + 3];
         translucent += a != 0 && a != 255;
       }
-      std::string line = "built:       " + std::to_string(entries) + " entries, " + std::to_string(translucent) +
-                         " translucent";
+      std::string line =
+          "built:       " + std::to_string(entries) + " entries, " + std::to_string(translucent) + " translucent";
       if (built->has_transparent)
         line += ", index " + std::to_string(built->transparent_index) + " reserved transparent";
       lines.push_back(std::move(line));
@@ -104,7 +104,8 @@ CommandOutcome palette_list_command(App& app, Host&, const CommandArgs& args) {
     out += index + "  " + hex;
     if (built->has_transparent && built->transparent_index == n) {
       out += " (reserved transparent)";
-    } else if (const std::optional<std::string> normal = core::normalize_hex_color(hex); normal && locked.count(*normal)) {
+    } else if (const std::optional<std::string> normal = core::normalize_hex_color(hex);
+               normal && locked.count(*normal)) {
       out += " (locked)";
     }
   }
@@ -141,7 +142,8 @@ CommandOutcome palette_weight_command(App& app, Host&, const CommandArgs& args) 
     apply_settings_map(app.images, map, "palette");
     return done("Palette weighting updated. Call app.wait before reading the result.");
   }
-  return done(describe_palette_weights(current_palette(app)).value_or("Weighting is neutral — entries follow pixel area."));
+  return done(
+      describe_palette_weights(current_palette(app)).value_or("Weighting is neutral — entries follow pixel area."));
 }
 
 CommandOutcome palette_saturate_command(App& app, Host&, const CommandArgs& args) {

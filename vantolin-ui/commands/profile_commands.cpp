@@ -228,16 +228,17 @@ std::vector<CommandSpec> profile_commands() {
       {profile_arg(true)},
       "profile.load",
       profile_load_command});
-  rows.push_back(CommandSpec{"Print every setting a profile carries — the image settings, and the mesh and animation "
-                             "ones when it has them.",
-                             {profile_arg(true)},
-                             "profile.show",
-                             profile_show_command});
-  rows.push_back(CommandSpec{
-      "Save the current settings as a named profile. Saving over one of your own by name replaces it.",
-      {ArgSpec{"Profile name.", ArgKind::string(), "name", true, true}},
-      "profile.save",
-      profile_save_command});
+  rows.push_back(
+      CommandSpec{"Print every setting a profile carries — the image settings, and the mesh and animation "
+                  "ones when it has them.",
+                  {profile_arg(true)},
+                  "profile.show",
+                  profile_show_command});
+  rows.push_back(
+      CommandSpec{"Save the current settings as a named profile. Saving over one of your own by name replaces it.",
+                  {ArgSpec{"Profile name.", ArgKind::string(), "name", true, true}},
+                  "profile.save",
+                  profile_save_command});
   rows.push_back(CommandSpec{
       "Add the profiles from a profiles file: Vantolin's own (vantolin-profiles.ron), a recipe (.recipe.ron), or a "
       "2.x / 3.x profiles.json. Nothing of yours is replaced; anything that does not carry across (a Vantolin 1.x "
@@ -253,16 +254,18 @@ std::vector<CommandSpec> profile_commands() {
        profile_arg(false, "Only this profile (id or name).")},
       "profile.export",
       profile_export_command});
-  rows.push_back(CommandSpec{"Rename one of your own profiles. The id does not change, so a batch.run line that names "
-                             "it keeps working.",
-                             {profile_arg(true), ArgSpec{"The new name.", ArgKind::string(), "name", true, true}},
-                             "profile.rename",
-                             profile_rename_command});
-  rows.push_back(CommandSpec{"Delete one of your own profiles. Built-ins ship with the app and stay. The current "
-                             "settings are not touched — deleting the recipe does not undo the meal.",
-                             {profile_arg(true)},
-                             "profile.delete",
-                             profile_delete_command});
+  rows.push_back(
+      CommandSpec{"Rename one of your own profiles. The id does not change, so a batch.run line that names "
+                  "it keeps working.",
+                  {profile_arg(true), ArgSpec{"The new name.", ArgKind::string(), "name", true, true}},
+                  "profile.rename",
+                  profile_rename_command});
+  rows.push_back(
+      CommandSpec{"Delete one of your own profiles. Built-ins ship with the app and stay. The current "
+                  "settings are not touched — deleting the recipe does not undo the meal.",
+                  {profile_arg(true)},
+                  "profile.delete",
+                  profile_delete_command});
   return rows;
 }
 

@@ -45,12 +45,11 @@ std::string crop_result_line(const ImagesWorkspace& images, std::uint64_t id) {
   const auto n = [](std::uint64_t v) { return std::to_string(v); };
   switch (box.state) {
     case core::CropState::Found:
-      return n(box.width) + "×" + n(box.height) + " at (" + n(box.x) + ", " + n(box.y) + ") of " +
-             n(box.image_width) + "×" + n(box.image_height);
+      return n(box.width) + "×" + n(box.height) + " at (" + n(box.x) + ", " + n(box.y) + ") of " + n(box.image_width) +
+             "×" + n(box.image_height);
     case core::CropState::Empty:
       return "nothing above the threshold — kept all " + n(box.image_width) + "×" + n(box.image_height);
-    case core::CropState::Off:
-      break;
+    case core::CropState::Off: break;
   }
   return "not processed yet";
 }
@@ -61,7 +60,8 @@ CommandOutcome resize_get_command(App& app, Host&, const CommandArgs&) {
   const core::ResizeSettings& r = current_image_settings(app.images).resize;
   std::vector<std::string> lines;
   lines.push_back(std::string("enabled:     ") + (r.enabled ? "yes" : "no"));
-  lines.push_back("size:        " + number(r.width) + "×" + number(r.height) + (r.lockAspect ? " (aspect locked)" : ""));
+  lines.push_back("size:        " + number(r.width) + "×" + number(r.height) +
+                  (r.lockAspect ? " (aspect locked)" : ""));
   lines.push_back("filter:      " + core::serial_name(r.filter));
   if (r.filter == core::ResizeFilter::Lanczos) {
     lines.push_back("blend:       " + core::js_to_fixed(r.blend, 2) + "  (0 = separable, 1 = non-separable)");
@@ -157,8 +157,8 @@ CommandOutcome crop_set_command(App& app, Host&, const CommandArgs& args) {
                &core::kCropBottom});
 
   const bool auto_hint = has_number(args, "margin") || has_number(args, "alphaThreshold");
-  const bool manual_hint = has_number(args, "left") || has_number(args, "top") || has_number(args, "right") ||
-                           has_number(args, "bottom");
+  const bool manual_hint =
+      has_number(args, "left") || has_number(args, "top") || has_number(args, "right") || has_number(args, "bottom");
   if (!mode && auto_hint != manual_hint) patch["mode"] = auto_hint ? "auto" : "manual";
   if (const std::optional<bool> enabled = arg_bool(args, "enabled")) patch["enabled"] = *enabled;
   else if (auto_hint || manual_hint || mode) patch["enabled"] = true;

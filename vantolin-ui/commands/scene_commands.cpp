@@ -82,7 +82,8 @@ std::vector<SceneMaterialRow> scene_material_rows(const App& app) {
       if (std::find(names.begin(), names.end(), std::string_view(material.id)) != names.end())
         row.used_by.emplace_back(node.name.view());
     }
-    if (auto diffuse = core::material_diffuse_texture(manifest, material.id)) row.diffuse_texture = std::string(*diffuse);
+    if (auto diffuse = core::material_diffuse_texture(manifest, material.id))
+      row.diffuse_texture = std::string(*diffuse);
     for (const core::MaterialField& field : core::material_fields())
       row.values.emplace_back(std::string(field.key), core::material_field_value(material, field));
     rows.push_back(std::move(row));
@@ -129,15 +130,12 @@ core::Result<core::MaterialValue> parse_material_value(const core::MaterialField
         piece.clear();
       };
       for (char c : text) {
-        if (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')
-          flush();
-        else
-          piece += c;
+        if (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') flush();
+        else piece += c;
       }
       flush();
-      const bool fine = parts.size() == 3 && std::all_of(parts.begin(), parts.end(), [](double x) {
-                          return std::isfinite(x) && x >= 0;
-                        });
+      const bool fine = parts.size() == 3 &&
+                        std::all_of(parts.begin(), parts.end(), [](double x) { return std::isfinite(x) && x >= 0; });
       if (!fine) return core::fail(key + " takes \"r,g,b\" \xE2\x80\x94 three linear values, 0 to 1");
       auto zeroed = [](double x) { return x == 0 ? 0.0 : x; };
       return core::MaterialValue::rgb(zeroed(parts[0]), zeroed(parts[1]), zeroed(parts[2]));
@@ -189,14 +187,11 @@ CommandOutcome scene_textures(App& app, Host&, const CommandArgs&) {
       bytes = entry->file_bytes->size();
     }
     std::string fate;
-    if (link.note)
-      fate = "locked: " + *link.note;
+    if (link.note) fate = "locked: " + *link.note;
     else if (link.follows_image && link.image)
       fate = "follows image " + image_id_text(*link.image) + " in Images; its result is written as ZORB on save";
-    else if (remade)
-      fate = "written from Images as ZORB on save";
-    else
-      fate = "written back as it is (or with its painted pixels)";
+    else if (remade) fate = "written from Images as ZORB on save";
+    else fate = "written back as it is (or with its painted pixels)";
     lines.push_back("  " + std::to_string(++n) + ". " + link.file_name + " \xE2\x80\x94 " + link.usage + ", " +
                     kb(bytes) + "; " + fate + (link.image ? " [image " + image_id_text(*link.image) + "]" : ""));
   }
@@ -257,12 +252,11 @@ CommandOutcome scene_diffuse(App& app, Host& host, const CommandArgs& args) {
     if (!bytes) return failed(bytes.error());
     const std::filesystem::path path(source);
     const std::string name = path.filename().empty() ? source : path.filename().string();
-    image = open_image_bytes(app.images, name, source, std::make_shared<const Bytes>(std::move(*bytes)),
-                             codecs_of(app), app.log);
+    image = open_image_bytes(app.images, name, source, std::make_shared<const Bytes>(std::move(*bytes)), codecs_of(app),
+                             app.log);
     if (!image) return failed("Could not import " + source + ".");
   }
-  if (!image)
-    return failed("\"" + source + "\" is not a texture of this scene, an image open in Images, or a path");
+  if (!image) return failed("\"" + source + "\" is not a texture of this scene, an image open in Images, or a path");
   return deferred([material, id = *image](App& app, Host&) -> CommandOutcome {
     const ImageEntry* entry = find_image(app.images, id);
     if (!entry) return failed("no image " + image_id_text(id) + " open in Images");
@@ -307,7 +301,8 @@ CommandOutcome scene_material(App& app, Host&, const CommandArgs& args) {
   const core::Result<bool> changed = set_scene_material_field(*app.scenes.scene, name, *key, *parsed, std::nullopt);
   if (!changed) return failed(changed.error());
   const std::string shown = name + "." + std::string(*key);
-  if (*changed) return done(shown + " = " + material_value_text(*parsed) + ". scene.undo takes it back; scene.save writes it.");
+  if (*changed)
+    return done(shown + " = " + material_value_text(*parsed) + ". scene.undo takes it back; scene.save writes it.");
   return done(shown + " was already " + material_value_text(*parsed) + ".");
 }
 
@@ -333,22 +328,25 @@ std::vector<CommandSpec> scene_commands() {
   std::vector<std::string> keys;
   for (const core::MaterialField& field : core::material_fields()) keys.emplace_back(field.key);
   std::vector<CommandSpec> rows;
-  rows.push_back({"List the open scene's textures: what uses each, and what Save Scene As will do with it \xE2\x80\x94 "
-                  "locked ones (shared at the assets root, data maps) and untouched ones go back exactly as they were.",
-                  {},
-                  "scene.textures",
-                  scene_textures});
-  rows.push_back({"Select one of the open scene's textures in the Images workspace, so the image commands (resize.set, "
-                  "palette.set, dither.set, \xE2\x80\xA6) edit its group: every editable texture of the scene, "
-                  "together. They are saved as ZORB, so keep the output format on source or zorb.",
-                  {ArgSpec{"Texture file name, asset id, or 1-based index, as scene.textures lists them.",
-                           ArgKind::string(), "texture", true, false}},
-                  "scene.texture",
-                  scene_texture});
+  rows.push_back(
+      {"List the open scene's textures: what uses each, and what Save Scene As will do with it \xE2\x80\x94 "
+       "locked ones (shared at the assets root, data maps) and untouched ones go back exactly as they were.",
+       {},
+       "scene.textures",
+       scene_textures});
+  rows.push_back(
+      {"Select one of the open scene's textures in the Images workspace, so the image commands (resize.set, "
+       "palette.set, dither.set, \xE2\x80\xA6) edit its group: every editable texture of the scene, "
+       "together. They are saved as ZORB, so keep the output format on source or zorb.",
+       {ArgSpec{"Texture file name, asset id, or 1-based index, as scene.textures lists them.", ArgKind::string(),
+                "texture", true, false}},
+       "scene.texture",
+       scene_texture});
   rows.push_back(
       {"Set one of the open scene's materials' diffuse texture: one of the scene's own textures, or an image open in "
        "Images \xE2\x80\x94 which is linked: the 3D view follows its result as it is optimised there, and scene.save "
-       "writes that result as ZORB (fitted to 256\xC3\x97" "256, 256 colours, on/off alpha with a warning when its "
+       "writes that result as ZORB (fitted to 256\xC3\x97"
+       "256, 256 colours, on/off alpha with a warning when its "
        "settings do not make ZORB; profile.load texture-256 sets it up). A path opens the file in Images first and "
        "links it. Not undoable \xE2\x80\x94 set another to change it. Meant for a lone .qesh, whose materials have no "
        "texture, but works on any material.",
@@ -359,21 +357,24 @@ std::vector<CommandSpec> scene_commands() {
                 ArgKind::string(), "source", true, false}},
        "scene.diffuse",
        scene_diffuse});
-  rows.push_back({"Read the open scene's materials, or set one parameter the viewport shades with (an undoable edit, "
-                  "saved into scene.json). With no material, lists every one; with a material and no key, shows its "
-                  "values.",
-                  {ArgSpec{"Material id, or 1-based index as listed.", ArgKind::string(), "material", false, false},
-                   ArgSpec{"The parameter to set.", ArgKind::one_of(keys), "key", false, false},
-                   ArgSpec{"Number; colour as \"r,g,b\" in linear 0\xE2\x80\x93" "1; true/false; or one of the "
-                           "parameter's options.",
-                           ArgKind::string(), "value", false, false}},
-                  "scene.material",
-                  scene_material});
-  rows.push_back({"Undo the open scene's last edit \xE2\x80\x94 a material change, a UV or texel edit made in the app, "
-                  "or a keyframe reduction.",
-                  {},
-                  "scene.undo",
-                  scene_undo});
+  rows.push_back(
+      {"Read the open scene's materials, or set one parameter the viewport shades with (an undoable edit, "
+       "saved into scene.json). With no material, lists every one; with a material and no key, shows its "
+       "values.",
+       {ArgSpec{"Material id, or 1-based index as listed.", ArgKind::string(), "material", false, false},
+        ArgSpec{"The parameter to set.", ArgKind::one_of(keys), "key", false, false},
+        ArgSpec{"Number; colour as \"r,g,b\" in linear 0\xE2\x80\x93"
+                "1; true/false; or one of the "
+                "parameter's options.",
+                ArgKind::string(), "value", false, false}},
+       "scene.material",
+       scene_material});
+  rows.push_back(
+      {"Undo the open scene's last edit \xE2\x80\x94 a material change, a UV or texel edit made in the app, "
+       "or a keyframe reduction.",
+       {},
+       "scene.undo",
+       scene_undo});
   rows.push_back({"Redo the open scene's last undone edit.", {}, "scene.redo", scene_redo});
   return rows;
 }

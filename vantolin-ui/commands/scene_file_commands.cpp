@@ -40,8 +40,7 @@ struct SceneSaveState {
 CommandOutcome scene_save_finish(App& app, Host& host, SceneSaveState& state) {
   if (save_inputs_moving(app)) return pending();
   const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
-  core::Result<SceneSaveAnswer> saved =
-      scene_save_command(app.scenes, host, state.folder, app.images, codecs, app.log);
+  core::Result<SceneSaveAnswer> saved = scene_save_command(app.scenes, host, state.folder, app.images, codecs, app.log);
   if (!saved) return failed(saved.error());
   if (saved->deferred) {
     // Nothing is written yet: take the save back and try again once it would not wait.
@@ -95,7 +94,8 @@ core::Result<std::vector<std::string>> scene_export_command(App& app, Host& host
   if (!lower_case(std::string(path)).ends_with(".glb")) return core::fail("the path has to end in .glb");
   core::Result<core::SceneExport> exported = export_scene_glb(app.scenes, app.images);
   if (!exported) return core::fail(exported.error());
-  if (host.exists(path)) return core::fail(std::string(path) + " already exists \xE2\x80\x94 a command never overwrites");
+  if (host.exists(path))
+    return core::fail(std::string(path) + " already exists \xE2\x80\x94 a command never overwrites");
   // Never replaces what appeared since the look either.
   if (core::Result<void> written = host.write_new_file(path, exported->glb); !written)
     return core::fail(written.error());
@@ -113,14 +113,12 @@ CommandOutcome scene_save(App& app, Host&, const CommandArgs& args) {
   if (!app.scenes.scene) return failed(std::string(kNoSceneToWrite));
   const std::string dir(arg_str(args, "dir").value_or(""));
   if (!std::filesystem::path(dir).is_absolute()) return failed(not_absolute(dir));
-  return deferred([state = SceneSaveState{dir}](App& app, Host& host) mutable {
-    return scene_save_finish(app, host, state);
-  });
+  return deferred(
+      [state = SceneSaveState{dir}](App& app, Host& host) mutable { return scene_save_finish(app, host, state); });
 }
 
 CommandOutcome scene_export(App& app, Host& host, const CommandArgs& args) {
-  core::Result<std::vector<std::string>> lines =
-      scene_export_command(app, host, arg_str(args, "path").value_or(""));
+  core::Result<std::vector<std::string>> lines = scene_export_command(app, host, arg_str(args, "path").value_or(""));
   if (!lines) return failed(lines.error());
   return done(join_texts(*lines, "\n"));
 }
@@ -137,24 +135,27 @@ CommandOutcome scene_capture(App& app, Host&, const CommandArgs&) {
 
 std::vector<CommandSpec> scene_file_commands() {
   std::vector<CommandSpec> rows;
-  rows.push_back({"Save the open scene bundle into a new or empty directory, and report how many files came back "
-                  "byte-identical. Textures re-made in Images are written as ZORB. Never overwrites: the app's Save "
-                  "Scene As\xE2\x80\xA6 does that, after asking.",
-                  {ArgSpec{"Absolute path of a directory that does not exist yet or is empty.", ArgKind::string(),
-                           "dir", true, true}},
-                  "scene.save",
-                  scene_save});
-  rows.push_back({"Write the open scene as a .glb for other tools \xE2\x80\x94 geometry, UVs, vertex colours, materials "
-                  "and textures as the 3D view shows them; no skeletons or clips. Never overwrites an existing file.",
-                  {ArgSpec{"Absolute path of a .glb that does not exist yet.", ArgKind::string(), "path", true, true}},
-                  "scene.export",
-                  scene_export});
-  rows.push_back({"Render the Scenes 3D view as it stands to a PNG (agent: image; console: saved). Shows the Scenes "
-                  "tab, and the 3D half if the UV editor had the column. Textures re-made in Images are drawn as "
-                  "their result. A scaled render \xE2\x80\x94 judge texture pixels in Images with capture.region.",
-                  {},
-                  "scene.capture",
-                  scene_capture});
+  rows.push_back(
+      {"Save the open scene bundle into a new or empty directory, and report how many files came back "
+       "byte-identical. Textures re-made in Images are written as ZORB. Never overwrites: the app's Save "
+       "Scene As\xE2\x80\xA6 does that, after asking.",
+       {ArgSpec{"Absolute path of a directory that does not exist yet or is empty.", ArgKind::string(), "dir", true,
+                true}},
+       "scene.save",
+       scene_save});
+  rows.push_back(
+      {"Write the open scene as a .glb for other tools \xE2\x80\x94 geometry, UVs, vertex colours, materials "
+       "and textures as the 3D view shows them; no skeletons or clips. Never overwrites an existing file.",
+       {ArgSpec{"Absolute path of a .glb that does not exist yet.", ArgKind::string(), "path", true, true}},
+       "scene.export",
+       scene_export});
+  rows.push_back(
+      {"Render the Scenes 3D view as it stands to a PNG (agent: image; console: saved). Shows the Scenes "
+       "tab, and the 3D half if the UV editor had the column. Textures re-made in Images are drawn as "
+       "their result. A scaled render \xE2\x80\x94 judge texture pixels in Images with capture.region.",
+       {},
+       "scene.capture",
+       scene_capture});
   return rows;
 }
 

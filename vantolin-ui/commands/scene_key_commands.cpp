@@ -137,8 +137,8 @@ CommandOutcome scene_play_command(App& app, Host&, const CommandArgs& args) {
       } else {
         std::vector<std::string> listed;
         for (const qesh::QeshClip& c : clips) listed.push_back(c.name);
-        return failed(*mesh + " has no clip \"" + std::string(*text) + "\" — its clips: " +
-                      (listed.empty() ? std::string("none (use all)") : join(listed, ", ")));
+        return failed(*mesh + " has no clip \"" + std::string(*text) +
+                      "\" — its clips: " + (listed.empty() ? std::string("none (use all)") : join(listed, ", ")));
       }
     }
   } else if (!clips.empty()) {

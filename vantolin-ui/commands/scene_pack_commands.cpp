@@ -93,11 +93,12 @@ CommandOutcome scene_split_command(App& app, Host& host, const CommandArgs& args
 std::vector<CommandSpec> scene_pack_commands() {
   const std::string dir_text = "Absolute path of a directory that does not exist yet or is empty.";
   std::vector<CommandSpec> rows;
-  rows.push_back({"List the open scene's animated meshes: bones, frames, clips, and their keyframes now and as opened, "
-                  "with the Animation section's size.",
-                  {},
-                  "scene.keys",
-                  scene_keys_command});
+  rows.push_back(
+      {"List the open scene's animated meshes: bones, frames, clips, and their keyframes now and as opened, "
+       "with the Animation section's size.",
+       {},
+       "scene.keys",
+       scene_keys_command});
   rows.push_back(
       {"Reduce the open scene's animation keyframes (QESH): channels that never move become one key, LINEAR stretches "
        "keep only the keys the motion needs, and every clip keeps its first and last key, so clips, loops and their "
@@ -106,7 +107,8 @@ std::vector<CommandSpec> scene_pack_commands() {
        "from the animation as opened, so a tighter one gets keys back. Channels with BEZIER or CONSTANT keys are left "
        "as they are. Undoable with scene.undo; scene.save writes it.",
        {arg("mesh", ArgKind::string(), "Mesh id, as scene.keys lists them (default: every animated mesh)."),
-        arg("translation", ArgKind::number(), "Largest translation error, millimetres (default 0.5, or the Inspector's)."),
+        arg("translation", ArgKind::number(),
+            "Largest translation error, millimetres (default 0.5, or the Inspector's)."),
         arg("rotation", ArgKind::number(), "Largest rotation error, degrees (default 0.25, or the Inspector's).")},
        "scene.reduce",
        scene_reduce_command});
@@ -117,8 +119,10 @@ std::vector<CommandSpec> scene_pack_commands() {
        "the Scenes tab.",
        {arg("mesh", ArgKind::string(),
             "Mesh id, as scene.keys lists them (default: the selected node's, else the first animated mesh)."),
-        arg("clip", ArgKind::string(), "Clip name or index, or \"all\" for the whole timeline (default: the first clip)."),
-        arg("frame", ArgKind::number(), "Pause on this frame, counted from the clip's first; fractions fall between frames."),
+        arg("clip", ArgKind::string(),
+            "Clip name or index, or \"all\" for the whole timeline (default: the first clip)."),
+        arg("frame", ArgKind::number(),
+            "Pause on this frame, counted from the clip's first; fractions fall between frames."),
         arg("asOpened", ArgKind::boolean(), "Play the animation as the file was opened, not the reduced one."),
         arg("stop", ArgKind::boolean(), "Stop playing: every mesh at rest.")},
        "scene.play",
@@ -139,11 +143,12 @@ std::vector<CommandSpec> scene_pack_commands() {
         arg("dropLights", ArgKind::boolean(), "Leave out lights.")},
        "scene.pack",
        scene_pack_command});
-  rows.push_back({"The parts the open scene would split into: its roots, or the children of the one root holding "
-                  "everything.",
-                  {},
-                  "scene.parts",
-                  scene_parts_command});
+  rows.push_back(
+      {"The parts the open scene would split into: its roots, or the children of the one root holding "
+       "everything.",
+       {},
+       "scene.parts",
+       scene_parts_command});
   rows.push_back(
       {"Split the open scene, as saved on disk, into a bundle per part (scene.parts lists them), each in a folder "
        "named after it under a new or empty directory, with only the nodes, meshes, materials, textures and files it "

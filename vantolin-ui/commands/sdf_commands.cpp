@@ -148,9 +148,8 @@ CommandOutcome sdf_preview_command(App& app, Host&, const CommandArgs& args) {
   const SdfField& field = *sdf.field;
   std::uint64_t n = std::max<std::uint32_t>(sdf.preview_zoom, 1);
   while (n >= 2 && (n * field.width > kPreviewSide || n * field.height > kPreviewSide)) --n;
-  const ::sdf::RgbaImage preview = ::sdf::render_sdf_preview(field.values, field.width, field.height,
-                                                             std::uint32_t(n), sdf.preview_threshold,
-                                                             sdf.preview_softness);
+  const ::sdf::RgbaImage preview = ::sdf::render_sdf_preview(field.values, field.width, field.height, std::uint32_t(n),
+                                                             sdf.preview_threshold, sdf.preview_softness);
   core::Result<std::vector<std::uint8_t>> png =
       core::encodeRgba8(preview.pixels, std::uint32_t(preview.width), std::uint32_t(preview.height), 6);
   if (!png) return failed(png.error());

@@ -100,8 +100,9 @@ CommandOutcome adjust_set_command(App& app, Host&, const CommandArgs& args) {
 
 CommandOutcome alpha_get_command(App& app, Host&, const CommandArgs&) {
   const core::AlphaSettings& a = current_image_settings(app.images).alpha;
-  return done(joined({"mode:      " + core::serial_name(a.mode), "threshold: " + number(a.threshold) + "  (binary mode)",
-                      "levels:    " + number(a.levels) + "  (full mode)", "matte:     " + a.matte + "  (opaque mode)"}));
+  return done(
+      joined({"mode:      " + core::serial_name(a.mode), "threshold: " + number(a.threshold) + "  (binary mode)",
+              "levels:    " + number(a.levels) + "  (full mode)", "matte:     " + a.matte + "  (opaque mode)"}));
 }
 
 CommandOutcome alpha_set_command(App& app, Host&, const CommandArgs& args) {

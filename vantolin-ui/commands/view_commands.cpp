@@ -33,14 +33,14 @@ std::string rounded(float v) {
 CommandOutcome view_get_command(App& app, Host&, const CommandArgs&) {
   if (const ViewerState* viewer = shown_viewer(app)) {
     if (!viewer_ready(app)) return failed(std::string(kViewerNotReady));
-    return done("shading: " + std::string(kShadingWords[std::size_t(viewer->render_mode)]) + "\nmode:    " +
-                std::string(kModeWords[viewer->hold_mode ? 1 : 0]) + "\nsplit:   " + fixed(viewer->split, 3) +
-                "\ngrey:    " + (viewer->grey ? "on" : "off"));
+    return done("shading: " + std::string(kShadingWords[std::size_t(viewer->render_mode)]) +
+                "\nmode:    " + std::string(kModeWords[viewer->hold_mode ? 1 : 0]) +
+                "\nsplit:   " + fixed(viewer->split, 3) + "\ngrey:    " + (viewer->grey ? "on" : "off"));
   }
   const ImagesWorkspace& images = app.images;
   if (images.entries.empty()) return failed(std::string(kNoImage));
-  return done("zoom:       " + fixed(double(images.view_zoom) * 100, 1) + "%\npan:        " +
-              rounded(images.view_pan.x) + ", " + rounded(images.view_pan.y) + "\nsplit:      " +
+  return done("zoom:       " + fixed(double(images.view_zoom) * 100, 1) +
+              "%\npan:        " + rounded(images.view_pan.x) + ", " + rounded(images.view_pan.y) + "\nsplit:      " +
               fixed(images.split, 3) + "\nmode:       " + std::string(kModeWords[images.toggle_compare ? 1 : 0]) +
               "\nbackground: " + std::string(backdrop_text(images.backdrop)));
 }

@@ -24,7 +24,7 @@ struct CaptureCommandState {
   std::optional<double> width;
   std::optional<double> height;
   std::string side_word = "after";
-  std::uint8_t kind = 0;  // 0 after, 1 before, 2 split
+  std::uint8_t kind = 0;                                                    // 0 after, 1 before, 2 split
   std::optional<std::vector<std::pair<std::uint64_t, std::uint8_t>>> jobs;  // id, side (1 before)
   std::uint32_t frames_waited = 0;
   std::uint32_t final_width = 0;

@@ -84,21 +84,24 @@ std::vector<CommandSpec> viewer_commands() {
                      {arg("on", ArgKind::boolean(), "Enable grey material.", true)}, view_grey_command));
   rows.push_back(row("light.get", "Print the 3D preview sun and ambient light levels.", {}, light_get_command));
   rows.push_back(row("light.set", "Set 3D preview light levels (white). Affects the shaded view.",
-                     {arg("sun", ArgKind::number(), "Directional sun intensity (0\xE2\x80\x93" "4)."),
-                      arg("ambient", ArgKind::number(), "Ambient intensity (0\xE2\x80\x93" "1).")},
+                     {arg("sun", ArgKind::number(),
+                          "Directional sun intensity (0\xE2\x80\x93"
+                          "4)."),
+                      arg("ambient", ArgKind::number(),
+                          "Ambient intensity (0\xE2\x80\x93"
+                          "1).")},
                      light_set_command));
   std::vector<std::string_view> presets;
   for (const CameraPreset& preset : kCameraPresets) presets.push_back(preset.word);
   rows.push_back(row("camera.preset", "Frame the 3D camera from a preset angle.",
                      {required_choice("preset", presets, "Camera preset.")}, camera_preset_command));
   rows.push_back(row("camera.get", "Print the 3D camera position and target.", {}, camera_get_command));
-  rows.push_back(row("camera.set", "Set the 3D camera position (and optional target) in world units.",
-                     {arg("px", ArgKind::number(), "Position X.", true), arg("py", ArgKind::number(), "Position Y.", true),
-                      arg("pz", ArgKind::number(), "Position Z.", true),
-                      arg("tx", ArgKind::number(), "Target X (default 0)."),
-                      arg("ty", ArgKind::number(), "Target Y (default 0)."),
-                      arg("tz", ArgKind::number(), "Target Z (default 0).")},
-                     camera_set_command));
+  rows.push_back(row(
+      "camera.set", "Set the 3D camera position (and optional target) in world units.",
+      {arg("px", ArgKind::number(), "Position X.", true), arg("py", ArgKind::number(), "Position Y.", true),
+       arg("pz", ArgKind::number(), "Position Z.", true), arg("tx", ArgKind::number(), "Target X (default 0)."),
+       arg("ty", ArgKind::number(), "Target Y (default 0)."), arg("tz", ArgKind::number(), "Target Z (default 0).")},
+      camera_set_command));
   rows.push_back(row("capture.single",
                      "Render one side of the 3D viewer to a PNG (agent: returned as an image; console: saved to disk).",
                      {choice_arg("side", {"after", "before"}, "Which side to render (default after)."),

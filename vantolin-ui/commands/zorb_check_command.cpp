@@ -63,8 +63,7 @@ struct ZorbCheckFinish {
     if (const auto* error = std::get_if<ExportError>(&plan)) return failed(error->message);
     if (const auto* unchanged = std::get_if<ExportUnchanged>(&plan))
       compared = Compared{unchanged->size, unchanged->format};
-    else
-      comparison_request = std::get<ExportEncoding>(plan).request;
+    else comparison_request = std::get<ExportEncoding>(plan).request;
     return std::nullopt;
   }
 };

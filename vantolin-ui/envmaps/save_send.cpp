@@ -94,13 +94,13 @@ core::Result<std::uint64_t> EnvMapsWorkspace::send_to_images(ImagesWorkspace& im
   if (floats) set_image_hdr_source(images, *id, std::move(*floats), "converted HDR", exposure);
   sent = *id;
   source = from_id;
-  log.push(core::LogLevel::Info, "Sent " + name + " to Images: " + std::string(core::projection_label(settings.to)) +
-                                     " " + size + ".");
+  log.push(core::LogLevel::Info,
+           "Sent " + name + " to Images: " + std::string(core::projection_label(settings.to)) + " " + size + ".");
   return id;
 }
 
 core::Result<std::uint64_t> EnvMapsWorkspace::save_to(std::string_view path, Host& host, ImagesWorkspace& images,
-                                             const core::ImageCodecs& codecs, core::MessageLog& log) {
+                                                      const core::ImageCodecs& codecs, core::MessageLog& log) {
   refresh(images);
   const std::string extension = path_extension(path);
   if (!result) return core::fail(error.value_or(nothing_to_convert_text(images)));
@@ -122,13 +122,14 @@ void EnvMapsWorkspace::request_save(Host& host, const ImagesWorkspace& images, s
   pending_save = requests ? requests->issue(next_request_id) : ++next_request_id;
   pending_extension = std::string(extension);
   const std::string format(format_name(extension));
-  host.show_dialog(dialog::SaveFile{"Save the result as " + format, suggested_file_name(images, extension),
-                                    {FileFilter{format, {std::string(extension)}}}, *pending_save});
+  host.show_dialog(dialog::SaveFile{"Save the result as " + format,
+                                    suggested_file_name(images, extension),
+                                    {FileFilter{format, {std::string(extension)}}},
+                                    *pending_save});
 }
 
 void EnvMapsWorkspace::on_save_reply(std::uint64_t id, const std::optional<std::filesystem::path>& path, Host& host,
-                                     ImagesWorkspace& images, const core::ImageCodecs& codecs,
-                                     core::MessageLog& log) {
+                                     ImagesWorkspace& images, const core::ImageCodecs& codecs, core::MessageLog& log) {
   if (pending_save != id) return;
   pending_save.reset();
   const std::string extension = std::move(pending_extension);

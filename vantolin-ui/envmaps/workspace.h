@@ -39,20 +39,20 @@ struct ImageEntry;
 struct ImagesWorkspace;
 
 struct EnvMapsWorkspace {
-  std::optional<std::uint64_t> source;  // chosen in the panel or named by a command
-  std::optional<std::uint64_t> sent;    // the Images image the last send made
-  std::optional<std::uint64_t> settings_key;  // of the inputs `result` or `error` came from
+  std::optional<std::uint64_t> source;                                  // chosen in the panel or named by a command
+  std::optional<std::uint64_t> sent;                                    // the Images image the last send made
+  std::optional<std::uint64_t> settings_key;                            // of the inputs `result` or `error` came from
   std::optional<std::pair<std::uint64_t, std::uint64_t>> detected_for;  // (image, source revision) read
   TextureSlot result_texture;
   std::optional<core::HdrImage> result;  // linear float RGBA
-  float result_peak = 0;                  // envmap_peak of `result`, found once per conversion
+  float result_peak = 0;                 // envmap_peak of `result`, found once per conversion
   std::optional<std::string> error;
   TextureViewState view;
   EnvMapSettings settings;
   std::optional<std::uint64_t> pending_save;  // the save dialog whose answer is awaited
   std::string pending_extension;              // "hdr" or "exr": what that dialog saves as
   std::uint64_t next_request_id = kEnvMapsRequestStart;
-  SharedRequests requests;  // the application's registry; none for a workspace made on its own
+  SharedRequests requests;    // the application's registry; none for a workspace made on its own
   float exposure = 0;         // EV of the view, of a PNG and of a send
   bool from_by_hand = false;  // until then the image's proportions decide the input projection
   bool face_outlines = true;
@@ -70,11 +70,11 @@ struct EnvMapsWorkspace {
                                              core::MessageLog& log);
   // Writes the result as Radiance HDR, OpenEXR or 8-bit PNG by the path's extension; the bytes written.
   core::Result<std::uint64_t> save_to(std::string_view path, Host& host, ImagesWorkspace& images,
-                             const core::ImageCodecs& codecs, core::MessageLog& log);
+                                      const core::ImageCodecs& codecs, core::MessageLog& log);
   // Opens the save dialog for "hdr" or "exr".
   void request_save(Host& host, const ImagesWorkspace& images, std::string_view extension);
-  void on_save_reply(std::uint64_t id, const std::optional<std::filesystem::path>& path, Host& host, ImagesWorkspace& images,
-                     const core::ImageCodecs& codecs, core::MessageLog& log);
+  void on_save_reply(std::uint64_t id, const std::optional<std::filesystem::path>& path, Host& host,
+                     ImagesWorkspace& images, const core::ImageCodecs& codecs, core::MessageLog& log);
   // "{stem}_{to}.{extension}", the stem "env" without an input.
   std::string suggested_file_name(const ImagesWorkspace& images, std::string_view extension) const;
 };

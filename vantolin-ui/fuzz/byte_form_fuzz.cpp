@@ -84,9 +84,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
        seed(5, ClipResultMessage<Output>{{3, 4}, Output{}}),
        raw_seed(6, encode_image_job(RunJob{1, 2, group_default_settings(), vantolin::core::ImageFormat::Webp, true})),
        raw_seed(6, encode_image_job(SetSourceJob{1, std::make_shared<const ByteMessage>(16, 9), 2, 2, std::nullopt})),
-       raw_seed(7, encode_pipeline_result(EncodedAnswer{
-                       3, 4, false, EncodedFile{false, 2, 9, std::make_shared<const ByteMessage>(2, 1), "RGBA PNG",
-                                                {}, vantolin::core::ImageFormat::Png}})),
+       raw_seed(
+           7, encode_pipeline_result(EncodedAnswer{3, 4, false,
+                                                   EncodedFile{false,
+                                                               2,
+                                                               9,
+                                                               std::make_shared<const ByteMessage>(2, 1),
+                                                               "RGBA PNG",
+                                                               {},
+                                                               vantolin::core::ImageFormat::Png}})),
        raw_seed(7, encode_pipeline_result(PreviewAnswer{
                        1, 1, PreviewOutput(FieldPreview{std::make_shared<const ByteMessage>(4, 7), 1, 1, {}, "n"})}))});
   return 0;

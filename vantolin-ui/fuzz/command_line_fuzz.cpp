@@ -29,10 +29,11 @@ bool plain(const std::string& word) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  vantolin::core::write_fuzz_seeds(*argc, *argv,
-                                   {"image.import \"/art/my tree.png\"", "image.resize width=256 height 128 mode=lanczos",
-                                    "palette.set colors='#ff0000 #00ff00' size=4", "help image.import",
-                                    "batch.run folder=/in profile=\"Texture 256\" out=/out", "app.wait\u00a0  \t x"});
+  vantolin::core::write_fuzz_seeds(
+      *argc, *argv,
+      {"image.import \"/art/my tree.png\"", "image.resize width=256 height 128 mode=lanczos",
+       "palette.set colors='#ff0000 #00ff00' size=4", "help image.import",
+       "batch.run folder=/in profile=\"Texture 256\" out=/out", "app.wait\u00a0  \t x"});
   return 0;
 }
 

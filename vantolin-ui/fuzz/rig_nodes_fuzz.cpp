@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ui::AnimationsWorkspace animations(ui::AnimationsRemote::run_inline(ui::animations_runner(nullptr)), nullptr);
   core::MessageLog log;
-  auto opened = ui::open_clip_glb(animations, "fuzz.glb", "/fuzz.glb", std::vector<std::uint8_t>(bytes.begin(), bytes.end()), log);
+  auto opened = ui::open_clip_glb(animations, "fuzz.glb", "/fuzz.glb",
+                                  std::vector<std::uint8_t>(bytes.begin(), bytes.end()), log);
   if (opened.ok() != !animations.clips.empty()) std::abort();
   if (opened.ok()) {
     const ui::ClipEntry& clip = animations.clips[0];

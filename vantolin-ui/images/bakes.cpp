@@ -30,10 +30,8 @@ std::optional<std::uint64_t> schedule(ImagesWorkspace& images) {
     if (baked || entry.failed_bake_key == key) {
       // A key that came back before its bake started shows what that key got, not Waiting.
       if (entry.pending_bake_key) {
-        if (baked)
-          entry.bake_status = BakeDone{entry.baked_maps->rays};
-        else
-          entry.bake_status = BakeFailed{core::AoBakeJob::kNothingToBake};
+        if (baked) entry.bake_status = BakeDone{entry.baked_maps->rays};
+        else entry.bake_status = BakeFailed{core::AoBakeJob::kNothingToBake};
       }
       entry.pending_bake_key.reset();
       continue;
@@ -46,8 +44,7 @@ std::optional<std::uint64_t> schedule(ImagesWorkspace& images) {
       entry.bake_status = BakeWaiting{};
       continue;
     }
-    if (images.now >= entry.bake_due && !candidate && (!running || running->image == entry.id))
-      candidate = entry.id;
+    if (images.now >= entry.bake_due && !candidate && (!running || running->image == entry.id)) candidate = entry.id;
   }
   return candidate;
 }
@@ -57,8 +54,8 @@ void start(ImagesWorkspace& images, ImageEntry& entry) {
   entry.pending_bake_key.reset();
   const BakeSource source = *entry.bake_source;
   const core::AdjustSettings& adjust = entry.settings.adjust;
-  core::Result<core::AoBakeJob> job =
-      core::AoBakeJob::create(source.geometry, entry.size.width, entry.size.height, adjust.aoDistance, adjust.aoSamples);
+  core::Result<core::AoBakeJob> job = core::AoBakeJob::create(source.geometry, entry.size.width, entry.size.height,
+                                                              adjust.aoDistance, adjust.aoSamples);
   if (!job) {
     entry.failed_bake_key = key;
     entry.bake_status = BakeFailed{job.error()};
@@ -87,7 +84,8 @@ void step(ImagesWorkspace& images) {
   entry->baked_maps =
       BakedMaps{{ao.begin(), ao.end()}, finished.key, {zenith.begin(), zenith.end()}, finished.job.rays_cast()};
   entry->bake_status = BakeDone{finished.job.rays_cast()};
-  send_image_job(images.pipeline, SetBakedMapsJob{entry->id, entry->baked_maps->ao, finished.key, entry->baked_maps->zenith});
+  send_image_job(images.pipeline,
+                 SetBakedMapsJob{entry->id, entry->baked_maps->ao, finished.key, entry->baked_maps->zenith});
   queue_image_job(images, entry->id);
 }
 

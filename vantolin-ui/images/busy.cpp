@@ -16,9 +16,8 @@ bool images_busy(const ImagesWorkspace& images) {
 }
 
 bool images_follow_up_unsent(const ImagesWorkspace& images) {
-  return std::any_of(images.entries.begin(), images.entries.end(), [](const ImageEntry& e) {
-    return e.result.has_value() && !e.encoded && !e.summary_request;
-  });
+  return std::any_of(images.entries.begin(), images.entries.end(),
+                     [](const ImageEntry& e) { return e.result.has_value() && !e.encoded && !e.summary_request; });
 }
 
 }  // namespace vantolin::ui

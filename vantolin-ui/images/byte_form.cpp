@@ -112,7 +112,9 @@ SharedBytes shared(ByteMessage bytes) { return std::make_shared<const std::vecto
 
 std::string output_text(const core::OutputSettings& output) { return core::settings_codec::record_text(output); }
 
-core::Failure unreadable(std::string_view what) { return core::fail("the answer's " + std::string(what) + " do not agree"); }
+core::Failure unreadable(std::string_view what) {
+  return core::fail("the answer's " + std::string(what) + " do not agree");
+}
 
 // width × height × `per` without overflow, or none.
 std::optional<std::uint64_t> area(std::uint64_t width, std::uint64_t height, std::uint64_t per) {
@@ -141,8 +143,12 @@ PipelineJobMessage job_message(const ImageJob& job) {
           return RunMessage{j.id, j.generation, j.settings.to_json_text(), static_cast<std::uint8_t>(j.source_format),
                             j.webp_lossless};
         } else if constexpr (std::is_same_v<J, EncodeJob>) {
-          return EncodeMessage{j.id, j.request, j.settings.to_json_text(),
-                               static_cast<std::uint8_t>(j.source_format), j.webp_lossless, j.hash_only};
+          return EncodeMessage{j.id,
+                               j.request,
+                               j.settings.to_json_text(),
+                               static_cast<std::uint8_t>(j.source_format),
+                               j.webp_lossless,
+                               j.hash_only};
         } else if constexpr (std::is_same_v<J, SetBakedMapsJob>) {
           return BakedMapsMessage{j.id, j.ao, j.label, j.zenith};
         } else {
@@ -198,9 +204,11 @@ PreviewMessage preview_message(const PreviewOutput& preview) {
   m.image = copy_of(out.image);
   m.width = out.width;
   m.height = out.height;
-  if (out.palette) m.palette = PaletteMessage{out.palette->palette, out.palette->has_transparent, out.palette->transparent_index};
+  if (out.palette)
+    m.palette = PaletteMessage{out.palette->palette, out.palette->has_transparent, out.palette->transparent_index};
   if (out.indices) m.indices = copy_of(out.indices);
-  for (const core::StageTime& stage : out.stages) m.stages.push_back({stage.name, std::bit_cast<std::uint64_t>(stage.seconds)});
+  for (const core::StageTime& stage : out.stages)
+    m.stages.push_back({stage.name, std::bit_cast<std::uint64_t>(stage.seconds)});
   m.note = out.note;
   const core::CropBox& c = out.crop;
   const std::uint64_t crop[6] = {c.x, c.y, c.width, c.height, c.image_width, c.image_height};
@@ -215,7 +223,8 @@ PreviewMessage preview_message(const PreviewOutput& preview) {
   m.problems = image.problems;
   m.total_ms_bits = std::bit_cast<std::uint64_t>(image.total_ms);
   m.decoded_lossy = image.decoded_lossy;
-  if (image.smallest_webp) m.smallest_webp = WebpSizesMessage{image.smallest_webp->lossless, image.smallest_webp->lossy};
+  if (image.smallest_webp)
+    m.smallest_webp = WebpSizesMessage{image.smallest_webp->lossless, image.smallest_webp->lossy};
   return m;
 }
 
@@ -244,11 +253,13 @@ core::Result<PreviewOutput> preview_of(PreviewMessage message) {
   if (m.palette) {
     const std::size_t entries = m.palette->entries.size() / 4;
     if (m.palette->entries.size() % 4 != 0 || entries == 0 || entries > 256) return unreadable("palette entries");
-    if (m.palette->has_transparent && m.palette->transparent_index >= entries) return unreadable("palette and its transparent index");
+    if (m.palette->has_transparent && m.palette->transparent_index >= entries)
+      return unreadable("palette and its transparent index");
     if (m.indices->size() != *pixels) return unreadable("indices and size");
     for (std::uint8_t index : *m.indices)
       if (index >= entries) return unreadable("indices and palette");
-    out.palette = core::StagePalette{std::move(m.palette->entries), m.palette->has_transparent, m.palette->transparent_index};
+    out.palette =
+        core::StagePalette{std::move(m.palette->entries), m.palette->has_transparent, m.palette->transparent_index};
     out.indices = shared(std::move(*m.indices));
   }
   if (m.sdf_plane) {
@@ -256,7 +267,8 @@ core::Result<PreviewOutput> preview_of(PreviewMessage message) {
       return unreadable("distance plane and size");
     for (std::uint8_t level : m.sdf_plane->plane)
       if (level >> m.sdf_plane->bits) return unreadable("distance plane and its bits");
-    out.sdf_plane = std::make_shared<const zorb::SdfPlane>(zorb::SdfPlane{std::move(m.sdf_plane->plane), m.sdf_plane->bits});
+    out.sdf_plane =
+        std::make_shared<const zorb::SdfPlane>(zorb::SdfPlane{std::move(m.sdf_plane->plane), m.sdf_plane->bits});
   }
   if (m.crop_state > static_cast<std::uint8_t>(core::CropState::Off)) return unreadable("crop figures");
   auto format = format_of(m.format);
@@ -266,10 +278,11 @@ core::Result<PreviewOutput> preview_of(PreviewMessage message) {
   out.image = shared(std::move(m.image));
   out.width = m.width;
   out.height = m.height;
-  for (StageMessage& stage : m.stages) out.stages.push_back({std::move(stage.name), std::bit_cast<double>(stage.ms_bits)});
+  for (StageMessage& stage : m.stages)
+    out.stages.push_back({std::move(stage.name), std::bit_cast<double>(stage.ms_bits)});
   out.note = std::move(m.note);
-  out.crop = core::CropBox{m.crop[0], m.crop[1], m.crop[2], m.crop[3], m.crop[4], m.crop[5],
-                           static_cast<core::CropState>(m.crop_state)};
+  out.crop = core::CropBox{
+      m.crop[0], m.crop[1], m.crop[2], m.crop[3], m.crop[4], m.crop[5], static_cast<core::CropState>(m.crop_state)};
   out.colour_count = m.colour_count;
   out.coarse = m.coarse;
   out.prefiltered = m.prefiltered;
@@ -283,7 +296,12 @@ core::Result<PreviewOutput> preview_of(PreviewMessage message) {
 }
 
 EncodedFileMessage file_message(const EncodedFile& file) {
-  EncodedFileMessage m{file.refused, file.size, file.hash, std::nullopt, file.description, file.problems,
+  EncodedFileMessage m{file.refused,
+                       file.size,
+                       file.hash,
+                       std::nullopt,
+                       file.description,
+                       file.problems,
                        static_cast<std::uint8_t>(file.format)};
   if (file.bytes) m.bytes = copy_of(file.bytes);
   return m;
@@ -336,14 +354,16 @@ core::Result<PipelineResult> decode_pipeline_result(std::span<const std::uint8_t
   if (!read) return core::fail(read.error());
   if (auto* run = std::get_if<RunResultMessage<PreviewMessage>>(&*read)) {
     // A failed run's message is the answer; a preview that does not check out refuses the message.
-    if (!run->outcome) return PipelineResult(PreviewAnswer{run->image_id, run->generation, core::fail(run->outcome.error())});
+    if (!run->outcome)
+      return PipelineResult(PreviewAnswer{run->image_id, run->generation, core::fail(run->outcome.error())});
     auto preview = preview_of(std::move(*run->outcome));
     if (!preview) return core::fail(preview.error());
     return PipelineResult(PreviewAnswer{run->image_id, run->generation, std::move(*preview)});
   }
   auto& encoded = std::get<EncodeResultMessage<EncodedFileMessage>>(*read);
   if (!encoded.outcome)
-    return PipelineResult(EncodedAnswer{encoded.image_id, encoded.request_id, encoded.flag, core::fail(encoded.outcome.error())});
+    return PipelineResult(
+        EncodedAnswer{encoded.image_id, encoded.request_id, encoded.flag, core::fail(encoded.outcome.error())});
   auto file = file_of(std::move(*encoded.outcome));
   if (!file) return core::fail(file.error());
   if (encoded.flag && file->bytes) return unreadable("hash-only flag and bytes");

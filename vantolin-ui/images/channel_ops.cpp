@@ -32,13 +32,12 @@ core::Result<std::array<std::uint64_t, 4>> split_image_channels(ImagesWorkspace&
   std::array<std::uint64_t, 4> ids{};
   static constexpr const char* kLetters[] = {"r", "g", "b", "a"};
   for (std::size_t c = 0; c < 4; ++c) {
-    core::Result<std::uint64_t> opened = open_rgba_as_png(images, stem + "." + kLetters[c] + ".png", greys[c],
-                                                          size.width, size.height, codecs, log);
+    core::Result<std::uint64_t> opened =
+        open_rgba_as_png(images, stem + "." + kLetters[c] + ".png", greys[c], size.width, size.height, codecs, log);
     if (!opened) return core::fail(opened.error());
     ids[c] = *opened;
   }
-  log.push(core::LogLevel::Info,
-           "Split " + stem + " into four channels: " + stem + ".r … " + stem + ".a, grey PNGs.");
+  log.push(core::LogLevel::Info, "Split " + stem + " into four channels: " + stem + ".r … " + stem + ".a, grey PNGs.");
   return ids;
 }
 

@@ -16,8 +16,7 @@ namespace vantolin::ui {
 // "{stem}.r.png" … "{stem}.a.png" from the image's source pixels; the ids in that order. A later
 // failure keeps the images opened before it.
 core::Result<std::array<std::uint64_t, 4>> split_image_channels(ImagesWorkspace& images, std::uint64_t id,
-                                                                const core::ImageCodecs& codecs,
-                                                                core::MessageLog& log);
+                                                                const core::ImageCodecs& codecs, core::MessageLog& log);
 
 // "{stem}.combined.png" after the first open image slot, a split's ".r" … ".a" ending dropped.
 std::string combined_image_name(const ImagesWorkspace& images, const CombineRequest& request);

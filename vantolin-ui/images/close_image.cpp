@@ -31,8 +31,7 @@ void ensure_image_textures(ImagesWorkspace& images, TexturePort* textures, std::
 }
 
 void close_image(ImagesWorkspace& images, std::uint64_t id) {
-  auto at = std::find_if(images.entries.begin(), images.entries.end(),
-                         [&](const ImageEntry& e) { return e.id == id; });
+  auto at = std::find_if(images.entries.begin(), images.entries.end(), [&](const ImageEntry& e) { return e.id == id; });
   if (at == images.entries.end()) return;
   ImageEntry entry = std::move(*at);
   images.entries.erase(at);

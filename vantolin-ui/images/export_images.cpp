@@ -211,8 +211,7 @@ void on_images_export_folder(ImagesWorkspace& images, std::uint64_t request,
   if (!replaced.empty()) {
     std::string names;
     for (const std::string& name : replaced) names += (names.empty() ? "" : ", ") + name;
-    log.push(core::LogLevel::Warning,
-             "Replaced " + std::to_string(replaced.size()) + " existing files: " + names);
+    log.push(core::LogLevel::Warning, "Replaced " + std::to_string(replaced.size()) + " existing files: " + names);
   }
   images.last_export = ExportWritten{*folder, written, job.skipped, failed, std::move(job.failures)};
 }

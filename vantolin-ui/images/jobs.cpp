@@ -54,9 +54,7 @@ std::optional<PipelineResult> ImageJobIdentity::answer(std::string message) cons
   switch (kind) {
     case 1: return PipelineResult(PreviewAnswer{id, number, core::fail(std::move(message))});
     case 2: return PipelineResult(EncodedAnswer{id, number, hash_only, core::fail(std::move(message))});
-    default:
-      std::fprintf(stderr, "a worker job failed: %s\n", message.c_str());
-      return std::nullopt;
+    default: std::fprintf(stderr, "a worker job failed: %s\n", message.c_str()); return std::nullopt;
   }
 }
 

@@ -65,8 +65,7 @@ struct ForgetMessage {
 };
 
 // Variants 0 to 4: the image job kinds in their order.
-using PipelineJobMessage =
-    std::variant<SetSourceMessage, RunMessage, EncodeMessage, BakedMapsMessage, ForgetMessage>;
+using PipelineJobMessage = std::variant<SetSourceMessage, RunMessage, EncodeMessage, BakedMapsMessage, ForgetMessage>;
 
 template <class Ar>
 void fields(Ar& ar, DistancePlane& m) {

@@ -42,7 +42,8 @@ std::optional<std::uint64_t> open_image_bytes(ImagesWorkspace& images, std::stri
                                               const core::ImageCodecs& codecs, core::MessageLog& log) {
   if (!bytes) bytes = share({});
   const FloatKind kind = sniff_float_source(*bytes);
-  if (kind == FloatKind::None) return open_image(images, name, std::move(path), std::move(bytes), std::nullopt, codecs, log);
+  if (kind == FloatKind::None)
+    return open_image(images, name, std::move(path), std::move(bytes), std::nullopt, codecs, log);
 
   const std::string_view kind_text = kind == FloatKind::Radiance ? "Radiance HDR" : "OpenEXR";
   core::Result<core::HdrImage> read = kind == FloatKind::Radiance ? core::read_hdr(*bytes) : codecs.read_exr(*bytes);
@@ -62,8 +63,8 @@ std::optional<std::uint64_t> open_image_bytes(ImagesWorkspace& images, std::stri
       add_image(images, name, std::move(path), share(std::move(*png)), "images", std::nullopt, codecs, log,
                 std::pair<std::string_view, std::uint64_t>(kind_text, bytes->size()));
   if (!id) return std::nullopt;
-  log.push(core::LogLevel::Info, std::string(name) + ": " + std::string(kind_text) + ", " +
-                                     std::to_string(hdr->width) + "×" + std::to_string(hdr->height) + ", peak " +
+  log.push(core::LogLevel::Info, std::string(name) + ": " + std::string(kind_text) + ", " + std::to_string(hdr->width) +
+                                     "×" + std::to_string(hdr->height) + ", peak " +
                                      core::fixed_text(hdr_peak(*hdr), 3) +
                                      " — shown at exposure 0 EV; EnvMaps keeps the full range, a save here writes "
                                      "the 8-bit view.");
@@ -81,10 +82,9 @@ std::optional<std::string> refusal_reason(const core::MessageLog& log, std::stri
   return why;
 }
 
-std::optional<std::uint64_t> open_image(ImagesWorkspace& images, std::string_view name,
-                                        std::optional<std::string> path, SharedBytes bytes,
-                                        std::optional<TextureOrigin> origin, const core::ImageDecoders& decoders,
-                                        core::MessageLog& log) {
+std::optional<std::uint64_t> open_image(ImagesWorkspace& images, std::string_view name, std::optional<std::string> path,
+                                        SharedBytes bytes, std::optional<TextureOrigin> origin,
+                                        const core::ImageDecoders& decoders, core::MessageLog& log) {
   const std::string group = origin ? origin->group : std::string("images");
   return add_image(images, name, std::move(path), std::move(bytes), group, std::move(origin), decoders, log);
 }

@@ -26,10 +26,9 @@ std::optional<std::uint64_t> open_image_bytes(ImagesWorkspace& images, std::stri
 std::optional<std::string> refusal_reason(const core::MessageLog& log, std::string_view name);
 
 // An 8-bit image into the origin's group, or "images" without an origin.
-std::optional<std::uint64_t> open_image(ImagesWorkspace& images, std::string_view name,
-                                        std::optional<std::string> path, SharedBytes bytes,
-                                        std::optional<TextureOrigin> origin, const core::ImageDecoders& decoders,
-                                        core::MessageLog& log);
+std::optional<std::uint64_t> open_image(ImagesWorkspace& images, std::string_view name, std::optional<std::string> path,
+                                        SharedBytes bytes, std::optional<TextureOrigin> origin,
+                                        const core::ImageDecoders& decoders, core::MessageLog& log);
 
 // Decodes, makes the entry in the group (which must exist) and sends SetSource and Run. For bytes
 // that are a view made from a float file, `float_file` is that file's format name and size.

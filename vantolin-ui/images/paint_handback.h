@@ -15,9 +15,9 @@ namespace vantolin::ui {
 
 // What the Models side keeps of its painting for Images.
 struct PaintHandback {
-  std::set<std::uint64_t> pending_paint;  // image ids painted since the last hand-back
+  std::set<std::uint64_t> pending_paint;                 // image ids painted since the last hand-back
   std::map<std::uint64_t, core::PaintGrid> paint_grids;  // its `source_revision`: Images' when built or handed back
-  std::set<std::uint64_t> painted_images;  // image ids whose paint Images took
+  std::set<std::uint64_t> painted_images;                // image ids whose paint Images took
 };
 
 // Each painted texture becomes its image's source, the unpainted pixels kept for the before view;

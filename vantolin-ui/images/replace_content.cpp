@@ -55,7 +55,7 @@ std::string name_as(const std::string& name, core::ImageFormat format) {
 }  // namespace
 
 core::Result<void> replace_image_bytes(ImagesWorkspace& images, std::uint64_t id, SharedBytes bytes,
-                                                 const core::ImageCodecs& codecs) {
+                                       const core::ImageCodecs& codecs) {
   ImageEntry* entry = find_image(images, id);
   if (!entry) return core::fail("that image is no longer open");
   if (!bytes) bytes = share({});
@@ -121,7 +121,7 @@ void set_image_hdr_source(ImagesWorkspace& images, std::uint64_t id, core::HdrIm
 }
 
 core::Result<void> convert_hdr_image(ImagesWorkspace& images, std::uint64_t id, float exposure,
-                                               const core::ImageCodecs& codecs) {
+                                     const core::ImageCodecs& codecs) {
   const ImageEntry* entry = find_image(images, id);
   if (!entry || !entry->hdr) return core::fail("That image is not HDR.");
   const std::shared_ptr<const core::HdrImage> hdr = entry->hdr;

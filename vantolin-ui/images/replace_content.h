@@ -19,7 +19,7 @@ namespace vantolin::ui {
 // New file bytes for an open image: everything decoded from them replaces the old, its own
 // settings are rebuilt from its group's, and it is unpainted again. An error text otherwise.
 core::Result<void> replace_image_bytes(ImagesWorkspace& images, std::uint64_t id, SharedBytes bytes,
-                                                 const core::ImageCodecs& codecs);
+                                       const core::ImageCodecs& codecs);
 
 // New encoded source for an open image, its file kept; with `keep_before` the pixels from before
 // the first replacement stay for the before view. The new source revision.
@@ -40,7 +40,7 @@ void set_image_hdr_source(ImagesWorkspace& images, std::uint64_t id, core::HdrIm
 
 // The image's 8-bit view remade from its float source at `exposure` EV.
 core::Result<void> convert_hdr_image(ImagesWorkspace& images, std::uint64_t id, float exposure,
-                                               const core::ImageCodecs& codecs);
+                                     const core::ImageCodecs& codecs);
 
 // The pixels opened as a new PNG image in "images".
 core::Result<std::uint64_t> open_rgba_as_png(ImagesWorkspace& images, std::string_view name,

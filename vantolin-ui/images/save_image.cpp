@@ -107,13 +107,13 @@ bool take_save_encoding(ImagesWorkspace& images, EncodedAnswer& answer, Host& ho
     if (auto note = preview_facts(*entry->result).note) log.push(core::LogLevel::Warning, name + ": " + *note);
   pending->second = PendingSave{true, file.description, std::move(file.bytes), answer.id};
   record_request(images.requests, answer.request);
-  host.show_dialog(dialog::SaveImage{entry ? output_file_name(*entry, file.format) : std::string(), answer.request,
-                                     file.format});
+  host.show_dialog(
+      dialog::SaveImage{entry ? output_file_name(*entry, file.format) : std::string(), answer.request, file.format});
   return true;
 }
 
-void ImagesWorkspace::on_save_reply(std::uint64_t request, const std::optional<std::filesystem::path>& path,
-                                    Host& host, core::MessageLog& log) {
+void ImagesWorkspace::on_save_reply(std::uint64_t request, const std::optional<std::filesystem::path>& path, Host& host,
+                                    core::MessageLog& log) {
   const auto pending = pending_saves.find(request);
   if (pending == pending_saves.end() || !pending->second.ready) return;
   const PendingSave save = std::move(pending->second);

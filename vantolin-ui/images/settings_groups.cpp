@@ -44,9 +44,9 @@ std::optional<core::Settings> read_with_items(std::span<const SettingsItem> item
 class GroupEdit {
  public:
   explicit GroupEdit(std::span<const SettingsItem> items)
-      : items_(items), resize_apart_(std::none_of(items.begin(), items.end(), [](const SettingsItem& i) {
-          return i.section == "resize";
-        })) {}
+      : items_(items),
+        resize_apart_(
+            std::none_of(items.begin(), items.end(), [](const SettingsItem& i) { return i.section == "resize"; })) {}
 
   void apply(core::Settings& settings) {
     core::Settings key = settings;

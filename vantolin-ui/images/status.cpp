@@ -44,9 +44,9 @@ void result_lines(const ImagesWorkspace& images, const ImageEntry& image, std::v
     }
     lines.push_back("palette: " + palette);
     if (result.source_colours != 0)
-      lines.push_back("source colours: " + status_count(result.source_colours) + " distinct" +
-                      (result.colours_bucketed ? " (bucketed — the image had more than the histogram tracks exactly)"
-                                               : ""));
+      lines.push_back(
+          "source colours: " + status_count(result.source_colours) + " distinct" +
+          (result.colours_bucketed ? " (bucketed — the image had more than the histogram tracks exactly)" : ""));
   } else if (image.painted_bytes) {
     lines.push_back(
         "output:  the source as a UV editor painted it — the file on disk does not have the paint until the image is "
@@ -69,10 +69,8 @@ void images_status_lines(const ImagesWorkspace& images, std::vector<std::string>
 void image_result_status_lines(const ImagesWorkspace& images, std::vector<std::string>& lines) {
   const ImageEntry* active = active_image(images);
   // After a failed run the result held is an older one: the failure is what the settings give now.
-  if (active != nullptr && active->error)
-    lines.push_back("error:   " + *active->error);
-  else if (active != nullptr && active->result)
-    result_lines(images, *active, lines);
+  if (active != nullptr && active->error) lines.push_back("error:   " + *active->error);
+  else if (active != nullptr && active->result) result_lines(images, *active, lines);
 }
 
 }  // namespace vantolin::ui

@@ -171,9 +171,7 @@ PipelineResult run_encode(PipelineWorker& worker, EncodeJob& job) {
 PipelineWorker::PipelineWorker(std::shared_ptr<const core::ImageCodecs> codecs, core::PipelineClock clock)
     : codecs_(std::move(codecs)), clock_(clock ? std::move(clock) : core::PipelineClock(core::zero_clock)) {}
 
-const core::ImageCodecs& PipelineWorker::codecs() const {
-  return codecs_ ? *codecs_ : core::codecless_codecs();
-}
+const core::ImageCodecs& PipelineWorker::codecs() const { return codecs_ ? *codecs_ : core::codecless_codecs(); }
 
 std::optional<PipelineResult> run_image_job(PipelineWorker& worker, ImageJob&& job) {
   if (auto* source = std::get_if<SetSourceJob>(&job)) {
@@ -213,9 +211,8 @@ core::Result<std::shared_ptr<const SdfCacheEntry>> cached_sdf_plane(WorkerImage&
                                                                     const core::SdfSettings& settings) {
   if (image.sdf_cache && image.sdf_cache->settings == settings) return image.sdf_cache;
   const core::PipelineCache& cache = image.cache;
-  core::Result<core::GeneratedSdf> made =
-      core::generate_sdf(*cache.source, static_cast<std::uint32_t>(cache.width), static_cast<std::uint32_t>(cache.height),
-                         settings);
+  core::Result<core::GeneratedSdf> made = core::generate_sdf(*cache.source, static_cast<std::uint32_t>(cache.width),
+                                                             static_cast<std::uint32_t>(cache.height), settings);
   if (!made) return core::fail(made.error());
   image.sdf_cache = std::make_shared<const SdfCacheEntry>(SdfCacheEntry{settings, std::move(*made)});
   return image.sdf_cache;

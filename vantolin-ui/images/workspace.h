@@ -54,9 +54,9 @@ struct PixelSize {
 
 // What saving an image in its output format would write.
 struct EncodedSummary {
-  bool refused = false;   // impossible in that format, or the encoding failed (see `problems`)
-  std::uint64_t size = 0; // meaningful only when not refused
-  std::string note;       // the encoder's description, or "the file as it is"
+  bool refused = false;    // impossible in that format, or the encoding failed (see `problems`)
+  std::uint64_t size = 0;  // meaningful only when not refused
+  std::string note;        // the encoder's description, or "the file as it is"
   std::vector<std::string> problems;
   bool identical_to_file = false;  // byte for byte the file the image was opened from
   core::ImageFormat format = core::ImageFormat::Png;
@@ -118,8 +118,8 @@ struct ImageEntry {
   std::optional<Texture> before_texture;
   std::optional<Texture> after_texture;
   std::optional<Texture> painted_texture;
-  SharedBytes painted_bytes;   // encoded bytes that replaced the source after painting
-  SharedBytes before_pixels;   // the pixels from before the first paint
+  SharedBytes painted_bytes;  // encoded bytes that replaced the source after painting
+  SharedBytes before_pixels;  // the pixels from before the first paint
   std::optional<std::string> pending_bake_key;
   std::optional<BakeSource> bake_source;
   std::optional<BakedMaps> baked_maps;
@@ -212,8 +212,8 @@ struct SplitChannelsOp {
 using ChannelOp = std::variant<SplitChannelsOp, CombineRequest>;
 
 // Every input a constant on its own channel: R, G, B black, A opaque.
-inline constexpr CombineRequest kInitialCombineSlots{
-    {CombineSlot{false, 0, 0, 0}, CombineSlot{false, 0, 1, 0}, CombineSlot{false, 0, 2, 0}, CombineSlot{false, 0, 3, 255}}};
+inline constexpr CombineRequest kInitialCombineSlots{{CombineSlot{false, 0, 0, 0}, CombineSlot{false, 0, 1, 0},
+                                                      CombineSlot{false, 0, 2, 0}, CombineSlot{false, 0, 3, 255}}};
 
 class Host;
 
@@ -241,7 +241,7 @@ struct ImagesWorkspace {
   std::uint64_t next_image_id = 1;
   std::uint64_t source_revision = 0;
   std::uint64_t next_request_id = kImagesRequestStart;  // incremented before use; also numbers the one-off encode jobs
-  SharedRequests requests;            // the application's registry; none for a workspace made on its own
+  SharedRequests requests;  // the application's registry; none for a workspace made on its own
   PipelineRemote pipeline;
   std::optional<std::uint64_t> selection;
   double now = 0;  // this frame's clock, seconds since the program started
@@ -257,11 +257,11 @@ struct ImagesWorkspace {
   // `view_zoom` is points per image pixel.
   ImVec2 view_pan{0, 0};
   float view_zoom = 1;
-  ImVec2 stage_size{0, 0};                // of the last frame
-  std::optional<PixelSize> fitted_size;   // the image size the view was last set up for
-  bool fit_pending = false;               // fit at the next frame with a usable stage
-  float split = 0.5f;                     // divider at this share of the width; 0: only after
-  bool toggle_compare = false;            // false: swipe with a divider; true: hold H for before
+  ImVec2 stage_size{0, 0};               // of the last frame
+  std::optional<PixelSize> fitted_size;  // the image size the view was last set up for
+  bool fit_pending = false;              // fit at the next frame with a usable stage
+  float split = 0.5f;                    // divider at this share of the width; 0: only after
+  bool toggle_compare = false;           // false: swipe with a divider; true: hold H for before
   Backdrop backdrop = Backdrop::Checker;
   bool picking_colour = false;
   std::optional<Texture> checker_texture;  // made once

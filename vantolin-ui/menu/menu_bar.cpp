@@ -69,9 +69,7 @@ MenuActionSlot menu_shortcut() {
 void run_menu_action(App& app, Host& host, std::uint8_t code) {
   using namespace menu_action;
   switch (code) {
-    case kOpen:
-      host.show_dialog(dialog::Open{});
-      return;
+    case kOpen: host.show_dialog(dialog::Open{}); return;
     case kOpenSceneBundle:
       // A bundle is opened by choosing its scene.json, which the path router sends to Scenes.
       app.workspace = Workspace::Scenes;
@@ -85,9 +83,7 @@ void run_menu_action(App& app, Host& host, std::uint8_t code) {
       app.workspace = Workspace::Scenes;
       export_scene_dialog(app.scenes, host);
       return;
-    case kQuit:
-      request_quit(app, host);
-      return;
+    case kQuit: request_quit(app, host); return;
     case kToggleMcp:
       if (McpControl* mcp = host.mcp()) mcp->set_enabled(!mcp->is_running(), app.log);
       return;
@@ -97,11 +93,8 @@ void run_menu_action(App& app, Host& host, std::uint8_t code) {
         app.log.push(core::LogLevel::Info, "Connect command copied to clipboard.");
       }
       return;
-    case kAbout:
-      app.about_open = true;
-      return;
-    default:
-      return;
+    case kAbout: app.about_open = true; return;
+    default: return;
   }
 }
 

@@ -50,8 +50,8 @@ BatchModelPort model_batch_port() {
   port.read_model_textures = [](BatchByteView glb) {
     std::vector<BatchModelTexture> textures;
     for (const EmbeddedImage& image : read_model_textures(shared_copy(glb)))
-      textures.push_back({image.image_index, image.file_name,
-                          BatchBytes(image.bytes().begin(), image.bytes().end()), texture_status_label(image)});
+      textures.push_back({image.image_index, image.file_name, BatchBytes(image.bytes().begin(), image.bytes().end()),
+                          texture_status_label(image)});
     return textures;
   };
   port.texture_status_label = [](const BatchModelTexture& texture) { return texture.lock; };

@@ -109,18 +109,19 @@ core::Result<ModelBundle> model_to_bundle(const std::vector<ModelEntry>& models,
     if (m.id == id) model = &m;
   if (!model) return core::fail("no such model");
 
-  const SharedBytes bytes = model->optimized
-                                ? std::make_shared<const std::vector<std::uint8_t>>(model->optimized->preview)
-                                : model->preview;
+  const SharedBytes bytes =
+      model->optimized ? std::make_shared<const std::vector<std::uint8_t>>(model->optimized->preview) : model->preview;
   if (embedded_image_indices(model->source) != embedded_image_indices(bytes))
-    return core::fail(model->name + ": its optimized copy no longer lists the same images, so its textures cannot be matched");
+    return core::fail(model->name +
+                      ": its optimized copy no longer lists the same images, so its textures cannot be matched");
 
   std::vector<SlotSource> slots;
   for (const TextureUse& use : model_texture_uses(model->before_slots, model->slot_images, texture_image_ids(*model)))
     if (const ImageEntry* entry = find_image(images, use.image_id))
       slots.push_back(SlotSource{entry->name, use.image_id, use.primitives});
 
-  const std::span<const std::uint8_t> view = bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>();
+  const std::span<const std::uint8_t> view =
+      bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>();
   core::Result<core::GlbChunks> chunks = core::read_glb_container(view);
   if (!chunks) return core::fail(chunks.error());
   core::Result<core::JsonObject> root = core::parse_gltf_json(chunks->json);
@@ -155,7 +156,8 @@ core::Result<ModelBundle> model_to_bundle(const std::vector<ModelEntry>& models,
     std::optional<std::size_t> slot;
     for (std::size_t n = 0; n < slots.size() && !slot; ++n) {
       const std::string marker = slot_marker(n);
-      if (image.bytes.size() == marker.size() && std::equal(marker.begin(), marker.end(), image.bytes.begin())) slot = n;
+      if (image.bytes.size() == marker.size() && std::equal(marker.begin(), marker.end(), image.bytes.begin()))
+        slot = n;
     }
     if (!slot) return core::fail("image " + std::to_string(k) + " is neither the file's nor a slot's");
     origins.push_back(Origin{true, *slot});
@@ -184,7 +186,8 @@ core::Result<ModelBundle> model_to_bundle(const std::vector<ModelEntry>& models,
       for (const ModelTexture& t : model->textures)
         if (t.image_index == origin.index) texture = &t;
       if (!texture)
-        return core::fail(model->name + ": image " + std::to_string(origin.index) + " is a base colour but was never read");
+        return core::fail(model->name + ": image " + std::to_string(origin.index) +
+                          " is a base colour but was never read");
       if (texture->image_id) entry = find_image(images, *texture->image_id);
       if (!entry) return core::fail(locked_texture_message(*texture));
       name = texture->file_name;

@@ -72,14 +72,13 @@ void fields(Ar& ar, BitRangeMessage& m) {
 template <class Ar>
 void fields(Ar& ar, MeshStatsMessage& m) {
   ar(m.uv_error, m.normal_error, m.normal_error_95, m.name, m.material, m.texture, m.normal_mode, m.normal_bits,
-     m.crease, m.source_mesh, m.source_primitive, m.triangles, m.source_vertices, m.stored_vertices,
-     m.drawn_vertices, m.position_error, m.cutoff, m.texture_size, m.texture_size_known, m.uv_stored, m.uv_bits,
-     m.skinned, m.position_bits);
+     m.crease, m.source_mesh, m.source_primitive, m.triangles, m.source_vertices, m.stored_vertices, m.drawn_vertices,
+     m.position_error, m.cutoff, m.texture_size, m.texture_size_known, m.uv_stored, m.uv_bits, m.skinned,
+     m.position_bits);
 }
 template <class Ar>
 void fields(Ar& ar, ClipStatsMessage& m) {
-  ar(m.name, m.tracks, m.constant_tracks, m.rotation_error, m.move_error, m.scale_error, m.rotation_bits,
-     m.move_bits);
+  ar(m.name, m.tracks, m.constant_tracks, m.rotation_error, m.move_error, m.scale_error, m.rotation_bits, m.move_bits);
 }
 template <class Ar>
 void fields(Ar& ar, CookMessage& m) {
@@ -106,10 +105,28 @@ OutputMessage output_message(const core::OptimizeOutput& out) {
   if (out.cook) {
     CookMessage c;
     for (const core::MeshCookStats& s : out.cook->meshes)
-      c.meshes.push_back({bits(s.uv_error), bits(s.normal_error), bits(s.normal_error_95), s.name, s.material,
-                          s.texture, s.normal_mode, s.normal_bits, s.crease, s.source_mesh, s.source_primitive,
-                          s.triangles, s.source_vertices, s.stored_vertices, s.drawn_vertices, bits(s.position_error),
-                          s.cutoff, s.texture_size, s.texture_size_known, s.uv_stored, s.uv_bits, s.skinned,
+      c.meshes.push_back({bits(s.uv_error),
+                          bits(s.normal_error),
+                          bits(s.normal_error_95),
+                          s.name,
+                          s.material,
+                          s.texture,
+                          s.normal_mode,
+                          s.normal_bits,
+                          s.crease,
+                          s.source_mesh,
+                          s.source_primitive,
+                          s.triangles,
+                          s.source_vertices,
+                          s.stored_vertices,
+                          s.drawn_vertices,
+                          bits(s.position_error),
+                          s.cutoff,
+                          s.texture_size,
+                          s.texture_size_known,
+                          s.uv_stored,
+                          s.uv_bits,
+                          s.skinned,
                           s.position_bits});
     for (const core::ClipCookStats& s : out.cook->clips)
       c.clips.push_back({s.name, s.tracks, s.constant_tracks, bits(s.rotation_error), bits(s.move_error),
@@ -136,11 +153,29 @@ core::OptimizeOutput output_of(OutputMessage m) {
   if (m.cook) {
     core::CookReport r;
     for (MeshStatsMessage& s : m.cook->meshes)
-      r.meshes.push_back({value(s.uv_error), value(s.normal_error), value(s.normal_error_95), std::move(s.name),
-                          std::move(s.material), s.texture, s.normal_mode, s.normal_bits, s.crease, s.source_mesh,
-                          s.source_primitive, s.triangles, s.source_vertices, s.stored_vertices, s.drawn_vertices,
-                          value(s.position_error), s.cutoff, s.texture_size, s.texture_size_known, s.uv_stored,
-                          s.uv_bits, s.skinned, s.position_bits});
+      r.meshes.push_back({value(s.uv_error),
+                          value(s.normal_error),
+                          value(s.normal_error_95),
+                          std::move(s.name),
+                          std::move(s.material),
+                          s.texture,
+                          s.normal_mode,
+                          s.normal_bits,
+                          s.crease,
+                          s.source_mesh,
+                          s.source_primitive,
+                          s.triangles,
+                          s.source_vertices,
+                          s.stored_vertices,
+                          s.drawn_vertices,
+                          value(s.position_error),
+                          s.cutoff,
+                          s.texture_size,
+                          s.texture_size_known,
+                          s.uv_stored,
+                          s.uv_bits,
+                          s.skinned,
+                          s.position_bits});
     for (ClipStatsMessage& s : m.cook->clips)
       r.clips.push_back({std::move(s.name), s.tracks, s.constant_tracks, value(s.rotation_error), value(s.move_error),
                          value(s.scale_error), range_of(s.rotation_bits), range_of(s.move_bits)});
@@ -163,9 +198,10 @@ class ModelsByteForm final : public ByteForm<ModelJob, ModelReply> {
     if (auto* optimize = std::get_if<ModelOptimizeJob>(&job)) {
       const JobKey key{optimize->id, optimize->generation};
       kept_.keep(key, optimize->shown);
-      return Route<ModelJob>(std::in_place_index<1>,
-                             encode_message(ModelJobMessage(OptimizeMessage{
-                                 key, optimize->input ? *optimize->input : ByteMessage{}, optimize->recipe.to_json_text()})));
+      return Route<ModelJob>(
+          std::in_place_index<1>,
+          encode_message(ModelJobMessage(OptimizeMessage{key, optimize->input ? *optimize->input : ByteMessage{},
+                                                         optimize->recipe.to_json_text()})));
     }
     if (auto* write = std::get_if<WriteUvsJob>(&job)) {
       WriteUvsMessage m{{write->id, write->revision}, write->bytes ? *write->bytes : ByteMessage{}, {}};
@@ -181,13 +217,16 @@ class ModelsByteForm final : public ByteForm<ModelJob, ModelReply> {
     if (auto* optimize = std::get_if<OptimizeResultMessage<OutputMessage>>(&*decoded)) {
       const JobKey key = optimize->key;
       SharedBytes shown = kept_.take(key);
-      if (!optimize->outcome) return ModelReply(OptimizeReply{core::fail(optimize->outcome.error()), key.first, key.second});
+      if (!optimize->outcome)
+        return ModelReply(OptimizeReply{core::fail(optimize->outcome.error()), key.first, key.second});
       return ModelReply(OptimizeReply{finish_optimize_reply(context_, output_of(std::move(*optimize->outcome)), shown),
                                       key.first, key.second});
     }
     auto& write = std::get<WriteUvsResultMessage>(*decoded);
-    if (!write.outcome) return ModelReply(WriteUvsReply{core::fail(write.outcome.error()), write.key.first, write.key.second});
-    return ModelReply(WriteUvsReply{finish_uv_write_reply(std::move(*write.outcome)), write.key.first, write.key.second});
+    if (!write.outcome)
+      return ModelReply(WriteUvsReply{core::fail(write.outcome.error()), write.key.first, write.key.second});
+    return ModelReply(
+        WriteUvsReply{finish_uv_write_reply(std::move(*write.outcome)), write.key.first, write.key.second});
   }
 
  private:

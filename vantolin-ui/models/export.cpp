@@ -152,7 +152,8 @@ std::optional<ExportBytes> export_model_glb(const ModelsWorkspace& models, const
     }
     const std::string before = format_size_or_dash(texture.embedded_size);
     auto push = [&](std::vector<std::uint8_t> bytes) {
-      edited.push_back(core::EditedImage{std::move(bytes), mime_of(*target), texture.image_index, texture.embedded_size});
+      edited.push_back(
+          core::EditedImage{std::move(bytes), mime_of(*target), texture.image_index, texture.embedded_size});
     };
     if (!group_changed(images, entry->group) && *target == entry->source_info.format) {
       const SharedBytes& kept = entry->painted_bytes ? entry->painted_bytes : entry->file_bytes;
@@ -202,8 +203,7 @@ std::optional<ExportBytes> export_model_glb(const ModelsWorkspace& models, const
     slots.push_back(std::move(slot));
   }
 
-  if (edited.empty() && slots.empty())
-    return ExportBytes{model.optimized->output, model.optimized->cooked_glb};
+  if (edited.empty() && slots.empty()) return ExportBytes{model.optimized->output, model.optimized->cooked_glb};
 
   const SharedBytes input = model_input_bytes(model);
   core::OptimizeInputs inputs;
@@ -211,9 +211,8 @@ std::optional<ExportBytes> export_model_glb(const ModelsWorkspace& models, const
   inputs.slot_images = slots;
   inputs.draco = draco_codecs(models.draco.get());
   inputs.cook = core::cook_with_settings;
-  core::Result<core::OptimizeOutput> output =
-      core::optimize_model(input ? std::span<const std::uint8_t>(*input) : std::span<const std::uint8_t>(),
-                           model.recipe, inputs);
+  core::Result<core::OptimizeOutput> output = core::optimize_model(
+      input ? std::span<const std::uint8_t>(*input) : std::span<const std::uint8_t>(), model.recipe, inputs);
   if (!output) {
     sink("ERROR " + model.name + ": textures could not be re-embedded — " + output.error());
     return std::nullopt;
@@ -257,13 +256,12 @@ void carry_clip(const ModelEntry& model, const AnimationSource& clip, ExportByte
   }
   std::vector<std::uint8_t> glb = core::optimize_animation_over_mesh(*file.cooked_from, source, sink);
   const SharedBytes input = model_input_bytes(model);
-  const std::uint64_t hash =
-      clip_cook_hash(input ? std::span<const std::uint8_t>(*input) : std::span<const std::uint8_t>(), model.recipe,
-                     clip.settings);
+  const std::uint64_t hash = clip_cook_hash(
+      input ? std::span<const std::uint8_t>(*input) : std::span<const std::uint8_t>(), model.recipe, clip.settings);
   core::Result<core::CookResult> cooked = core::cook_hubo(glb, model.recipe.hubo, hash);
   if (!cooked) {
-    sink("WARN  " + model.name + ": the animation result could not be cooked in, and the .hubo has the file's own clips — " +
-         cooked.error());
+    sink("WARN  " + model.name +
+         ": the animation result could not be cooked in, and the .hubo has the file's own clips — " + cooked.error());
     return;
   }
   file.file_bytes = std::move(cooked->hubo);
@@ -370,8 +368,8 @@ void write_export_files(ModelsWorkspace& models, model_export::AwaitingExportFol
     ++written;
     if (existed) replaced.push_back(name);
   }
-  log.push(core::LogLevel::Info, "Exported " + std::to_string(written) + " file" + (written == 1 ? "" : "s") +
-                                     " into " + folder.string());
+  log.push(core::LogLevel::Info,
+           "Exported " + std::to_string(written) + " file" + (written == 1 ? "" : "s") + " into " + folder.string());
   if (!replaced.empty()) {
     std::string names;
     for (const std::string& n : replaced) names += (names.empty() ? "" : ", ") + n;
@@ -382,7 +380,8 @@ void write_export_files(ModelsWorkspace& models, model_export::AwaitingExportFol
 
 std::string folder_label(const fs::path& folder) {
   fs::path trimmed = folder;
-  if (!trimmed.has_filename() && trimmed.has_parent_path() && trimmed != trimmed.root_path()) trimmed = trimmed.parent_path();
+  if (!trimmed.has_filename() && trimmed.has_parent_path() && trimmed != trimmed.root_path())
+    trimmed = trimmed.parent_path();
   const std::string name = trimmed.filename().string();
   return name.empty() ? folder.string() : name;
 }
@@ -400,8 +399,8 @@ void bundle_into_folder(ModelsWorkspace& models, ModelBundle bundle, const fs::p
   for (std::size_t i = 0; i < present.size() && i < 10; ++i) detail += (i ? "\n" : "") + present[i];
   if (present.size() > 10) detail += "\n... and " + std::to_string(present.size() - 10) + " more";
   record_request(models.requests, request);
-  host.show_dialog(dialog::Confirm{"Overwrite files?", "Write into " + folder_label(folder) + "?", detail, "Write Here",
-                                   request});
+  host.show_dialog(
+      dialog::Confirm{"Overwrite files?", "Write into " + folder_label(folder) + "?", detail, "Write Here", request});
   models.export_state = model_export::AwaitingOverwrite{folder, std::move(bundle), request};
 }
 

@@ -22,7 +22,7 @@ class Host;
 
 // What one model's export writes.
 struct ExportBytes {
-  std::vector<std::uint8_t> file_bytes;                   // a .glb, or a .hubo for HUBO output
+  std::vector<std::uint8_t> file_bytes;                  // a .glb, or a .hubo for HUBO output
   std::optional<std::vector<std::uint8_t>> cooked_from;  // HUBO output only: the GLB it was cooked from
 };
 
@@ -55,8 +55,8 @@ void run_models_export(ModelsWorkspace& models, const ImagesWorkspace& images, c
                        Host& host, core::MessageLog& log);
 
 // The folder dialog's answer (none: cancelled); an answer to another request changes nothing.
-void on_export_folder(ModelsWorkspace& models, std::uint64_t request, const std::optional<std::filesystem::path>& folder,
-                      Host& host, core::MessageLog& log);
+void on_export_folder(ModelsWorkspace& models, std::uint64_t request,
+                      const std::optional<std::filesystem::path>& folder, Host& host, core::MessageLog& log);
 
 // The "Overwrite files?" answer for a bundle.
 void on_overwrite_answer(ModelsWorkspace& models, std::uint64_t request, bool confirmed, Host& host,

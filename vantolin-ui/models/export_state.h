@@ -60,15 +60,15 @@ struct AwaitingOverwrite {
 }  // namespace model_export
 
 using ModelExportState =
-    std::variant<model_export::Idle, model_export::ExportAll, model_export::AwaitingExportFolder,
-                 model_export::Bundle, model_export::AwaitingBundleFolder, model_export::AwaitingOverwrite>;
+    std::variant<model_export::Idle, model_export::ExportAll, model_export::AwaitingExportFolder, model_export::Bundle,
+                 model_export::AwaitingBundleFolder, model_export::AwaitingOverwrite>;
 
 // The outcome of the last models export.
 struct ModelExportReport {
   std::vector<std::string> lines;
   std::optional<std::filesystem::path> folder;  // none: cancelled, or no folder was asked for
   std::uint64_t written = 0;
-  bool folder_asked = true;  // false when nothing could be prepared, so no dialog was shown
+  bool folder_asked = true;              // false when nothing could be prepared, so no dialog was shown
   std::vector<std::string> not_written;  // the reason of each file that could not be written
 };
 

@@ -86,8 +86,8 @@ struct NoteRow {
   std::string_view name;
   std::string_view description;
 };
-constexpr std::array<NoteRow, 2> kNoteRows{{{"EXT_meshopt_compression", "meshopt compression"},
-                                            {"KHR_texture_basisu", "KTX2/Basis textures"}}};
+constexpr std::array<NoteRow, 2> kNoteRows{
+    {{"EXT_meshopt_compression", "meshopt compression"}, {"KHR_texture_basisu", "KTX2/Basis textures"}}};
 
 std::string join(const std::vector<std::string>& parts, std::string_view with) {
   std::string out;
@@ -295,11 +295,20 @@ bool valid_utf8(const std::vector<std::uint8_t>& b) {
     const std::uint8_t c = b[i];
     std::size_t n = 0;
     std::uint32_t cp = 0;
-    if (c < 0x80) { ++i; continue; }
-    if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
-    else return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      cp = c & 0x07;
+    } else return false;
     for (std::size_t k = 1; k <= n; ++k) {
       if (i + k >= b.size() || (b[i + k] & 0xC0) != 0x80) return false;
       cp = cp << 6 | (b[i + k] & 0x3F);

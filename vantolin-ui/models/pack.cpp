@@ -108,8 +108,8 @@ core::Result<std::vector<std::string>> list_model_parts(const ModelsWorkspace& m
   const ModelEntry* model = find_model(models, id);
   if (!model) return core::fail(kNotOpen);
   const SharedBytes bytes = model_input_bytes(*model);
-  core::Result<core::GltfDocument> document =
-      read_document(bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>(), models.draco.get());
+  core::Result<core::GltfDocument> document = read_document(
+      bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>(), models.draco.get());
   if (!document) return core::fail(document.error());
   std::vector<std::string> names;
   const std::vector<std::uint64_t> parts = core::model_part_nodes(document->root);
@@ -117,14 +117,14 @@ core::Result<std::vector<std::string>> list_model_parts(const ModelsWorkspace& m
   return names;
 }
 
-core::Result<std::vector<std::uint64_t>> split_model(ModelsWorkspace& models, std::uint64_t id,
-                                                     ImagesWorkspace& images, const core::ImageCodecs& codecs,
-                                                     core::MessageLog& log) {
+core::Result<std::vector<std::uint64_t>> split_model(ModelsWorkspace& models, std::uint64_t id, ImagesWorkspace& images,
+                                                     const core::ImageCodecs& codecs, core::MessageLog& log) {
   if (const ModelEntry* model = find_model(models, id); model && !model->optimized)
     return core::fail("Wait for the model to finish optimizing.");
   core::Result<PackSource> source = load_model_for_pack(models, id, images, codecs, log);
   if (!source) return core::fail(source.error());
-  core::Result<std::vector<core::ModelPart>> parts = core::split_gltf_parts(source->document, models.pack_settings.split);
+  core::Result<std::vector<core::ModelPart>> parts =
+      core::split_gltf_parts(source->document, models.pack_settings.split);
   if (!parts) return core::fail(parts.error());
   std::vector<std::string> used;
   std::vector<std::uint64_t> opened;

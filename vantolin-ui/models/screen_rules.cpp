@@ -88,14 +88,16 @@ PrecisionRowText precision_row_text(PrecisionRow row) {
               "How far a vertex may move: an error (a model unit is a metre), bits over each mesh's bounds, or "
               "32-bit floats. Past what 16 bits hold, floats."};
     case PrecisionRow::Uvs:
-      return {"uvs", "UVs", "A fraction of a texel of the texture each mesh samples (1024 px where it has none), or bits."};
+      return {"uvs", "UVs",
+              "A fraction of a texel of the texture each mesh samples (1024 px where it has none), or bits."};
     case PrecisionRow::Normals:
       return {"normals", "Normals",
               "Left out and rebuilt when the game loads the model — faces meeting at more than the crease angle "
               "stay hard, area × angle weighted — or shipped within an angle or at bits, or none at all."};
     case PrecisionRow::Rotations:
-      return {"rotations", "Clip rotations",
-              "Smallest-three quaternions: 12 bits err by about 0.05°, 16 by about 0.004°; or within an angle, or bits."};
+      return {
+          "rotations", "Clip rotations",
+          "Smallest-three quaternions: 12 bits err by about 0.05°, 16 by about 0.004°; or within an angle, or bits."};
     case PrecisionRow::Translations:
       return {"translations", "Clip moves",
               "Translations within an error over each track's range (scales read it as a fraction: 1 mm = 0.001), "
@@ -217,7 +219,8 @@ std::string hubo_summary_line(const core::CookReport& report) {
 std::string hubo_mesh_footer(const core::MeshCookStats& m) {
   std::string line = digits_with_commas(m.triangles) + " tris · " + digits_with_commas(m.source_vertices) +
                      " verts → " + digits_with_commas(m.stored_vertices) + " stored";
-  if (m.drawn_vertices != m.stored_vertices) line += " → " + digits_with_commas(m.drawn_vertices) + " after the rebuild";
+  if (m.drawn_vertices != m.stored_vertices)
+    line += " → " + digits_with_commas(m.drawn_vertices) + " after the rebuild";
   return line;
 }
 
@@ -254,7 +257,9 @@ std::vector<SummaryRun> model_summary_runs(const ModelEntry& model) {
   return runs;
 }
 
-bool models_badge_busy(const ModelsWorkspace& models) { return models_busy(models) || !std::holds_alternative<model_export::Idle>(models.export_state); }
+bool models_badge_busy(const ModelsWorkspace& models) {
+  return models_busy(models) || !std::holds_alternative<model_export::Idle>(models.export_state);
+}
 
 bool store_model_recipe(ModelsWorkspace& models, std::uint64_t id, const core::OptimizeSettings& recipe) {
   ModelEntry* model = find_model(models, id);
@@ -265,8 +270,8 @@ bool store_model_recipe(ModelsWorkspace& models, std::uint64_t id, const core::O
 }
 
 bool remove_model(ModelsWorkspace& models, std::uint64_t id, ImagesWorkspace& images) {
-  const auto it = std::find_if(models.models.begin(), models.models.end(),
-                               [&](const ModelEntry& m) { return m.id == id; });
+  const auto it =
+      std::find_if(models.models.begin(), models.models.end(), [&](const ModelEntry& m) { return m.id == id; });
   if (it == models.models.end()) return false;
   const ModelEntry gone = std::move(*it);
   models.models.erase(it);

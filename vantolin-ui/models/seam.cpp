@@ -34,7 +34,9 @@ WorkspaceSeam models_seam() {
     if (app.codecs) sync_painted_textures(app.models.paint, app.images, *app.codecs, app.log);
   };
   seam.busy = [](const App& app) { return models_busy(app.models); };
-  seam.status = [](const App& app, std::vector<std::string>& lines) { models_status_lines(app.models, app.images, lines); };
+  seam.status = [](const App& app, std::vector<std::string>& lines) {
+    models_status_lines(app.models, app.images, lines);
+  };
   seam.status_place = 2;  // after the scene in the report
   seam.exporting = [](const App& app) { return !std::holds_alternative<model_export::Idle>(app.models.export_state); };
   seam.openers = [](Openers& openers) {

@@ -59,7 +59,8 @@ std::string sanitised_node_name(std::string_view text) {
 
 }  // namespace
 
-std::vector<PrimitiveSlot> primitive_slot_rows(const core::JsonObject& root, const std::vector<DrawPrimitive>& records) {
+std::vector<PrimitiveSlot> primitive_slot_rows(const core::JsonObject& root,
+                                               const std::vector<DrawPrimitive>& records) {
   std::vector<PrimitiveSlot> rows;
   rows.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -88,7 +89,8 @@ std::vector<PrimitiveSlot> primitive_slot_rows(const core::JsonObject& root, con
     }
     std::string label = material_name ? *material_name : trim_white_space(part);
     if (label.empty()) label = "Part " + std::to_string(i + 1);
-    const bool taken = std::any_of(rows.begin(), rows.end(), [&](const PrimitiveSlot& row) { return row.name == label; });
+    const bool taken =
+        std::any_of(rows.begin(), rows.end(), [&](const PrimitiveSlot& row) { return row.name == label; });
     PrimitiveSlot row;
     row.material = record.material ? std::optional<std::size_t>(*record.material) : std::nullopt;
     row.name = taken ? label + "_" + std::to_string(i) : label;

@@ -8,7 +8,8 @@
 
 namespace vantolin::ui {
 
-void models_status_lines(const ModelsWorkspace& models, const ImagesWorkspace& images, std::vector<std::string>& lines) {
+void models_status_lines(const ModelsWorkspace& models, const ImagesWorkspace& images,
+                         std::vector<std::string>& lines) {
   if (models.models.empty()) return;
   std::uint64_t bytes_before = 0;
   for (const ModelEntry& model : models.models) bytes_before += model.source ? model.source->size() : 0;

@@ -78,10 +78,10 @@ void apply(ModelsWorkspace& models, ReadUvsReply& reply, core::MessageLog& log) 
   if (!state.uv_mesh) {
     log.push(core::LogLevel::Info, model->name + ": no primitive has UVs to edit");
   } else {
-    log.push(core::LogLevel::Info, model->name + ": UVs read \xE2\x80\x94 " + std::to_string(state.uv_mesh->map.island_count) +
-                                       " island(s), " + std::to_string(state.uv_mesh->map.vertex_count) +
-                                       " UV vertices, " + std::to_string(state.uv_data.primitives.size()) +
-                                       " primitive(s)");
+    log.push(core::LogLevel::Info, model->name + ": UVs read \xE2\x80\x94 " +
+                                       std::to_string(state.uv_mesh->map.island_count) + " island(s), " +
+                                       std::to_string(state.uv_mesh->map.vertex_count) + " UV vertices, " +
+                                       std::to_string(state.uv_data.primitives.size()) + " primitive(s)");
   }
   for (const std::string& warning : state.uv_data.warnings)
     log.push(core::LogLevel::Warning, "  " + model->name + ": " + warning);
@@ -114,7 +114,8 @@ std::vector<ModelJob> due_jobs(ModelsWorkspace& models) {
   for (ModelEntry& model : models.models) {
     if (model.job.send_if_due(models.now)) {
       model.job_recipe = model.recipe;
-      jobs.push_back(ModelOptimizeJob{model_input_bytes(model), model.recipe, model.preview, model.id, model.job.generation});
+      jobs.push_back(
+          ModelOptimizeJob{model_input_bytes(model), model.recipe, model.preview, model.id, model.job.generation});
     }
     auto* loaded = std::get_if<UvReady>(&model.uv);
     if (!loaded || !loaded->state.uvs_dirty || loaded->state.write_in_flight) continue;
@@ -155,9 +156,10 @@ void check_removed_images(ModelsWorkspace& models, const ImagesWorkspace& images
                                   " was removed from Images, and the pixels painted into it with it \xE2\x80\x94 the "
                                   "file\xE2\x80\x99s texture goes back, under UVs that may have moved");
       else
-        messages.emplace_back(core::LogLevel::Info, model.name + ": " + texture.file_name +
-                                                        " was removed from Images \xE2\x80\x94 it goes back as it is in "
-                                                        "the file");
+        messages.emplace_back(core::LogLevel::Info,
+                              model.name + ": " + texture.file_name +
+                                  " was removed from Images \xE2\x80\x94 it goes back as it is in "
+                                  "the file");
       texture.image_id.reset();
       texture.status = "removed from Images \xE2\x80\x94 written back as it is in the file";
       texture.removed_from_images = true;

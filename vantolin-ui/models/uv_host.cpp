@@ -80,8 +80,7 @@ bool on_overlay_image(ModelsWorkspace& models, std::uint64_t request, const std:
     log.push(core::LogLevel::Error, "Could not read that image: " + path->string() + " is larger than 64 MB");
     return true;
   }
-  const core::Result<void> loaded =
-      load_uv_overlay(models.uv_view, path->filename().string(), std::get<Bytes>(*read));
+  const core::Result<void> loaded = load_uv_overlay(models.uv_view, path->filename().string(), std::get<Bytes>(*read));
   if (loaded) log.push(core::LogLevel::Info, "Overlay: " + path->string());
   else log.push(core::LogLevel::Warning, "That image would not decode: " + loaded.error());
   return true;

@@ -38,8 +38,7 @@ void paint_from(UvSlot& slot, const ImageEntry* image) {
   const std::uint64_t width = image->size.width, height = image->size.height;
   if (width * height > core::kMaxPaintTexels) {
     slot.message = "This texture is too large to edit its pixels here (" + std::to_string(width) + "\xC3\x97" +
-                   std::to_string(height) + " is more than " + digits_with_commas(core::kMaxPaintTexels) +
-                   " texels)";
+                   std::to_string(height) + " is more than " + digits_with_commas(core::kMaxPaintTexels) + " texels)";
     return;
   }
   slot.paintable = true;
@@ -73,8 +72,7 @@ std::vector<UvSlot> model_uv_slots(const ModelEntry& model, const ImagesWorkspac
         slot_materials[i] && *slot_materials[i] < materials.size() ? slot_materials[i] : std::nullopt;
     if (material)
       slot.name = materials[*material].name.empty() ? "material " + std::to_string(i) : materials[*material].name;
-    else
-      slot.name = "(default material)";
+    else slot.name = "(default material)";
 
     std::optional<std::uint64_t> assigned;
     for (const PrimitiveSlot& row : model.before_slots) {

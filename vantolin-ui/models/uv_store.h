@@ -50,14 +50,14 @@ class ModelsUvStore final : public UvStore {
   bool can_redo() override;
   bool undo() override { return step_uv_history(true); }
   bool redo() override { return step_uv_history(false); }
-  core::Result<std::uint64_t> snap(std::string_view mesh_key, std::optional<Selection> selection,
-                                   core::SnapMode mode, double texel_width, double texel_height) override;
+  core::Result<std::uint64_t> snap(std::string_view mesh_key, std::optional<Selection> selection, core::SnapMode mode,
+                                   double texel_width, double texel_height) override;
   std::optional<core::Result<core::MirrorReport>> mirror(std::string_view mesh_key, Selection selection,
                                                          const core::MirrorOptions& options) override;
   std::optional<core::Result<TransformReport>> transform(std::string_view mesh_key, Selection selection,
                                                          core::TurnKind kind,
-                                                         std::optional<std::string_view> texture_key,
-                                                         bool move_pixels, std::uint32_t fill) override;
+                                                         std::optional<std::string_view> texture_key, bool move_pixels,
+                                                         std::uint32_t fill) override;
   core::Result<std::uint64_t> fill_unused(std::string_view mesh_key, std::string_view texture_key,
                                           std::uint32_t colour) override;
   core::Result<std::uint64_t> solidify_unused(std::string_view mesh_key, std::string_view texture_key) override;

@@ -76,8 +76,7 @@ void shift(std::optional<std::uint64_t>& index, std::uint64_t by) {
 
 // Appends one model's copy to a merged side: indexes offset, matrices framed.
 void merge_into(DrawAssets& merged, const DrawScene& copy, bool visible, const Mat4& frame) {
-  const std::uint64_t meshes = merged.meshes.size(), textures = merged.textures.size(),
-                      nodes = merged.nodes.size();
+  const std::uint64_t meshes = merged.meshes.size(), textures = merged.textures.size(), nodes = merged.nodes.size();
   merged.meshes.insert(merged.meshes.end(), copy.assets.meshes.begin(), copy.assets.meshes.end());
   merged.textures.insert(merged.textures.end(), copy.assets.textures.begin(), copy.assets.textures.end());
   for (const DrawNode& node : copy.assets.nodes) {
@@ -134,8 +133,8 @@ std::optional<DrawTexture> resolve_draw_texture(const ModelEntry& model, const s
   }
   // After a paint the source holds the painted pixels; the unpainted ones wait in `before_pixels`.
   const bool painted = image->before_pixels != nullptr;
-  texture.key = !processed && painted && own_texture(model, image->id) ? painted_texture_key(*image)
-                                                                       : source_texture_key(*image);
+  texture.key =
+      !processed && painted && own_texture(model, image->id) ? painted_texture_key(*image) : source_texture_key(*image);
   texture.pixels = image->source_pixels;
   texture.width = image->size.width;
   texture.height = image->size.height;
@@ -183,8 +182,7 @@ std::pair<SharedDrawAssets, SharedDrawAssets> viewer_scenes(ModelsWorkspace& mod
     }
     merge_into(before, with_slot_textures(*model.before_scene, model, model.before_slots, false, false, images),
                model.visible, frame);
-    merge_into(after,
-               with_slot_textures(*shown_scene(model, true), model, model.after_slots, true, true, images),
+    merge_into(after, with_slot_textures(*shown_scene(model, true), model, model.after_slots, true, true, images),
                model.visible, frame);
   }
   models.scene_cache = ViewerSceneCache{h, std::make_shared<const DrawAssets>(std::move(before)),

@@ -69,7 +69,7 @@ struct UvEditState {
   std::vector<UvStep> redo;
   std::optional<core::GlbUvMesh> uv_mesh;  // the map and its slot materials
   std::uint64_t revision = 0;
-  bool uvs_dirty = false;  // edits not yet written back
+  bool uvs_dirty = false;                  // edits not yet written back
   std::optional<std::string> write_error;  // why the last write of the edits failed
 };
 
@@ -130,8 +130,8 @@ struct ModelEntry {
   core::OptimizeSettings recipe;
   std::optional<core::OptimizeSettings> result_recipe;
   std::optional<core::OptimizeSettings> job_recipe;
-  SharedBytes source;   // the file as opened, never changed
-  SharedBytes preview;  // what "Before" is built from: `source`, or it with Draco decoded
+  SharedBytes source;    // the file as opened, never changed
+  SharedBytes preview;   // what "Before" is built from: `source`, or it with Draco decoded
   std::uint64_t id = 0;  // its textures' settings group is "model:{id}"
   SharedBytes uv_bytes;  // with the UV edits written back; none until then
   core::MaterialEdits material_values;
@@ -140,7 +140,7 @@ struct ModelEntry {
   SharedFlatScene uv_flat;
   std::uint64_t uv_bytes_revision = 0;
   SharedDrawScene before_scene;
-  SharedDrawScene after_scene;  // none: the same as before
+  SharedDrawScene after_scene;            // none: the same as before
   std::optional<std::string> load_error;  // why "Before" did not load; its scene is then empty
   bool visible = true;
 };
@@ -157,7 +157,7 @@ struct ModelsWorkspace {
   std::optional<std::uint64_t> selected;  // the model shown in the inspector and the settings panel
   std::vector<ModelEntry> models;
   ViewerState viewer;
-  std::uint8_t view_mode = 0;  // 0 3D, 1 UV, 2 Split
+  std::uint8_t view_mode = 0;                          // 0 3D, 1 UV, 2 Split
   std::map<std::string, std::string> draco_bits_text;  // a quantisation field's text while it has the focus
   std::vector<std::pair<core::LogLevel, std::string>> log_queue;
   ModelsRemote link;
@@ -165,13 +165,13 @@ struct ModelsWorkspace {
   std::vector<AnimationSource> animation_sources;  // rebuilt every frame
   ModelExportState export_state;
   std::optional<ModelExportReport> export_report;  // of the last export
-  PackRequest pack_request;  // run after the workspace was drawn
+  PackRequest pack_request;                        // run after the workspace was drawn
   CombineSettings pack_settings;
   std::uint64_t next_model_id = 1;
   std::uint64_t next_request_id = kModelsRequestStart;
   std::optional<std::uint64_t> pending_import;  // the "Import mesh" dialog's request
-  SharedRequests requests;  // the application's registry; none for a workspace made on its own
-  PaintHandback paint;  // the UV editor's paint grids and painted textures, for Images
+  SharedRequests requests;                      // the application's registry; none for a workspace made on its own
+  PaintHandback paint;                          // the UV editor's paint grids and painted textures, for Images
   PendingPixels pending_pixels;
   std::uint64_t uv_revision = 1;
   UvViewState uv_view = [] {
@@ -184,7 +184,7 @@ struct ModelsWorkspace {
   std::set<std::uint64_t> known_images;
   std::optional<ViewerSceneCache> scene_cache;
   std::map<std::uint64_t, std::string> bake_source_keys;  // image id -> the key of the source it was given
-  double now = 0;  // seconds of the application clock, set by every update
+  double now = 0;                                         // seconds of the application clock, set by every update
 };
 
 // The bytes an optimisation starts from: the UV-edited bytes or the source, with the edited

@@ -360,8 +360,8 @@ Cell::Cell(float width, CellDirection direction) : width_(width) {
   origin_ = ImGui::GetCursorScreenPos();
   // Keyed by where the cell sits in its window, so each keeps the size its contents had.
   const ImVec2 local = ImGui::GetCursorPos();
-  id_ = ImGui::GetID(reinterpret_cast<const void*>(
-      static_cast<std::intptr_t>(std::lround(local.x)) * 1048576 + std::lround(local.y)));
+  id_ = ImGui::GetID(
+      reinterpret_cast<const void*>(static_cast<std::intptr_t>(std::lround(local.x)) * 1048576 + std::lround(local.y)));
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const float last_width = storage->GetFloat(id_, 0.0f);
   const float last_height = storage->GetFloat(id_ + 1, ImGui::GetTextLineHeight());

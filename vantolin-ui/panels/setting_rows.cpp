@@ -29,8 +29,7 @@ constexpr Choice kFilters[] = {{0, "Nearest neighbour"}, {1, "Bilinear"}, {2, "B
 constexpr PresetChoice kLobes[] = {{2, "a = 2"}, {3, "a = 3"}, {4, "a = 4"}};
 constexpr Choice kEdges[] = {{0, "Clamp"}, {1, "Wrap (tiling)"}};
 constexpr Choice kCropModes[] = {{0, "Auto \xE2\x80\x94 to the artwork"}, {1, "Manual \xE2\x80\x94 by the edges"}};
-constexpr PresetChoice kAoSamples[] = {{8, "8"},   {16, "16"},   {32, "32"},
-                                       {64, "64"}, {128, "128"}, {256, "256 (slow)"}};
+constexpr PresetChoice kAoSamples[] = {{8, "8"}, {16, "16"}, {32, "32"}, {64, "64"}, {128, "128"}, {256, "256 (slow)"}};
 constexpr Choice kPaletteSources[] = {
     {0, "Auto (from the image)"}, {1, "Fixed (hand-picked)"}, {2, "Imported (from a file)"}};
 constexpr Choice kPaletteMethods[] = {{1, "Variance (better)"}, {0, "Median cut (classic)"}};
@@ -38,7 +37,18 @@ constexpr Choice kPaletteSpaces[] = {{0, "OKLab (perceptual)"}, {1, "sRGB (class
 constexpr Choice kAlphaModes[] = {{0, "Full (many levels)"}, {1, "Binary (1-bit, ZORB)"}, {2, "Opaque (matte)"}};
 constexpr Choice kDitherMethods[] = {
     {0, "None"}, {1, "Ordered (Bayer)"}, {2, "Floyd\xE2\x80\x93Steinberg"}, {3, "Atkinson"}};
-constexpr Choice kMatrices[] = {{0, "2\xC3\x97" "2"}, {1, "4\xC3\x97" "4"}, {2, "8\xC3\x97" "8"}, {3, "16\xC3\x97" "16"}};
+constexpr Choice kMatrices[] = {{0,
+                                 "2\xC3\x97"
+                                 "2"},
+                                {1,
+                                 "4\xC3\x97"
+                                 "4"},
+                                {2,
+                                 "8\xC3\x97"
+                                 "8"},
+                                {3,
+                                 "16\xC3\x97"
+                                 "16"}};
 constexpr Choice kStorages[] = {
     {0, "As it is"}, {1, "Premultiply (colour \xC3\x97 alpha)"}, {2, "Unpremultiply (colour \xC3\xB7 alpha)"}};
 constexpr Choice kFormats[] = {{0, "Same as source"}, {1, "PNG"}, {2, "TGA"}, {3, "JPEG"}, {4, "WebP"}, {5, "ZORB"}};
@@ -57,13 +67,10 @@ bool bakes_shown(const RowScope& s) { return adjust_on(s) && s.bake_source; }
 bool ao_on(const RowScope& s) { return bakes_shown(s) && s.settings.adjust.ao; }
 bool zenith_on(const RowScope& s) { return bakes_shown(s) && s.settings.adjust.zenith; }
 bool palette_on(const RowScope& s) { return s.settings.palette.enabled; }
-bool supplied(const RowScope& s) {
-  return palette_on(s) && s.settings.palette.source != core::PaletteSource::Auto;
-}
+bool supplied(const RowScope& s) { return palette_on(s) && s.settings.palette.source != core::PaletteSource::Auto; }
 bool method_shown(const RowScope& s) {
   const core::PaletteSettings& p = s.settings.palette;
-  return palette_on(s) && (p.source == core::PaletteSource::Auto ||
-                           static_cast<double>(p.fixedColors.size()) > p.size);
+  return palette_on(s) && (p.source == core::PaletteSource::Auto || static_cast<double>(p.fixedColors.size()) > p.size);
 }
 bool auto_palette(const RowScope& s) { return palette_on(s) && s.settings.palette.source == core::PaletteSource::Auto; }
 bool boosting(const RowScope& s) { return auto_palette(s) && s.settings.palette.saturateEnabled; }
@@ -73,7 +80,8 @@ bool alpha_opaque(const RowScope& s) { return s.settings.alpha.mode == core::Alp
 bool opacity_weight(const RowScope& s) { return palette_on(s) && !alpha_opaque(s) && !s.lossy; }
 bool dithering(const RowScope& s) { return s.settings.dither.method != core::DitherMethod::None; }
 bool diffusing(const RowScope& s) {
-  return s.settings.dither.method == core::DitherMethod::Floyd || s.settings.dither.method == core::DitherMethod::Atkinson;
+  return s.settings.dither.method == core::DitherMethod::Floyd ||
+         s.settings.dither.method == core::DitherMethod::Atkinson;
 }
 bool ordered(const RowScope& s) { return s.settings.dither.method == core::DitherMethod::Bayer; }
 bool swizzle_on(const RowScope& s) { return s.settings.channels.enabled; }
@@ -153,15 +161,15 @@ std::vector<SettingRow> make_rows() {
   t.push_back(choice("Resize", "Edges", "resize.edge", kEdges, resize_on));
   t.push_back(checkbox("Resize", "Linear-light", "resize.linearLight", resize_on, "off matches Affinity"));
   t.push_back(checkbox("Resize", "Fast large downscale", "resize.prefilter", resize_on));
-  t.push_back(checkbox("Resize", "De-ring alpha", "resize.deringAlpha", resize_on,
-                       "keeps edges from outlining in 1-bit"));
+  t.push_back(
+      checkbox("Resize", "De-ring alpha", "resize.deringAlpha", resize_on, "keeps edges from outlining in 1-bit"));
   // Crop
   t.push_back(checkbox("Crop", "Crop", "crop.enabled", nullptr, "whole image", true));
   t.push_back(choice("Crop", "", "crop.mode", kCropModes, crop_on));
   // Adjust
   t.push_back(checkbox("Adjust", "Adjust colours", "adjust.enabled", nullptr, "as it is", true));
-  t.push_back(slider("Adjust", "Brightness", S::SignedUnitSlider, core::kAdjustBrightness, V::SignedPercent,
-                     adjust_on, HintPair{"darker", "brighter"}));
+  t.push_back(slider("Adjust", "Brightness", S::SignedUnitSlider, core::kAdjustBrightness, V::SignedPercent, adjust_on,
+                     HintPair{"darker", "brighter"}));
   t.push_back(slider("Adjust", "Contrast", S::SignedUnitSlider, core::kAdjustContrast, V::SignedPercent, adjust_on,
                      HintPair{"flat", "punchy"}));
   t.push_back(slider("Adjust", "Saturation", S::UnitSlider, core::kAdjustSaturation, V::Percent, adjust_on,
@@ -181,16 +189,16 @@ std::vector<SettingRow> make_rows() {
   t.push_back(rays);
   // Colour
   t.push_back(checkbox("Colour", "Reduce to a palette", "palette.enabled", nullptr, "RGBA8 out", true));
-  t.push_back(slider("Colour", "Colours", S::Slider, core::kPaletteSize, V::Plain, palette_on, std::nullopt,
-                     kPowersOfTwo));
+  t.push_back(
+      slider("Colour", "Colours", S::Slider, core::kPaletteSize, V::Plain, palette_on, std::nullopt, kPowersOfTwo));
   t.push_back(choice("Colour", "Source", "palette.source", kPaletteSources, palette_on));
   t.push_back(row("Colour", "Colours (hex, comma separated)", S::Special, "palette.fixedColors", supplied));
   t.push_back(choice("Colour", "Method", "palette.method", kPaletteMethods, method_shown));
   t.push_back(checkbox("Colour", "Refine (k-means)", "palette.refine", auto_palette));
   t.push_back(slider("Colour", "Even spread", S::UnitSlider, core::kPaletteEvenness, V::Percent, auto_palette,
                      HintPair{"by area", "by colour"}));
-  t.push_back(slider("Colour", "Saturation bias", S::Slider, core::kPaletteChromaBias, V::SignedOneDecimal,
-                     auto_palette));
+  t.push_back(
+      slider("Colour", "Saturation bias", S::Slider, core::kPaletteChromaBias, V::SignedOneDecimal, auto_palette));
   for (const core::NumberField& hue : core::kPaletteHueWeights) {
     SettingRow weight = row("Colour", hue.argument_name(), S::Special, hue.key, auto_palette);
     weight.minimum = std::log2(hue.minimum);  // the slider moves log2 of the weight
@@ -205,8 +213,8 @@ std::vector<SettingRow> make_rows() {
   t.push_back(choice("Colour", "Measure in", "palette.space", kPaletteSpaces, palette_on));
   // Alpha
   t.push_back(choice("Alpha", "", "alpha.mode", kAlphaModes));
-  t.push_back(slider("Alpha", "Levels", S::Slider, core::kAlphaLevels, V::Levels, alpha_full, std::nullopt,
-                     kPowersOfTwo));
+  t.push_back(
+      slider("Alpha", "Levels", S::Slider, core::kAlphaLevels, V::Levels, alpha_full, std::nullopt, kPowersOfTwo));
   t.push_back(slider("Alpha", "Threshold", S::Slider, core::kAlphaThreshold, V::Plain, alpha_binary));
   t.push_back(row("Alpha", "Matte", S::Special, "alpha.matte", alpha_opaque));
   t.push_back(slider("Alpha", "Opacity weight", S::Slider, core::kPaletteAlphaWeight, V::OneDecimal, opacity_weight,
@@ -363,31 +371,21 @@ void hover_text(std::string_view text) {
 
 std::string value_text(ValueText kind, double v) {
   switch (kind) {
-    case ValueText::None:
-      return {};
-    case ValueText::Plain:
-      return shortest_plain_text(v);
-    case ValueText::Percent:
-      return percent_readout(v);
-    case ValueText::SignedPercent:
-      return signed_percent_text(v);
-    case ValueText::FactorPercent:
-      return signed_percent_text(v - 1);
-    case ValueText::OneDecimal:
-      return core::fixed_text(v, 1);
+    case ValueText::None: return {};
+    case ValueText::Plain: return shortest_plain_text(v);
+    case ValueText::Percent: return percent_readout(v);
+    case ValueText::SignedPercent: return signed_percent_text(v);
+    case ValueText::FactorPercent: return signed_percent_text(v - 1);
+    case ValueText::OneDecimal: return core::fixed_text(v, 1);
     case ValueText::SignedOneDecimal:
       // Zero of either sign reads "+0.0"; a negative value keeps the ASCII hyphen.
       return v > 0 || v == 0 ? "+" + core::fixed_text(v == 0 ? 0.0 : v, 1) : core::fixed_text(v, 1);
-    case ValueText::PercentOneDecimal:
-      return core::fixed_text(v, 1) + "%";
-    case ValueText::ShareOfModel:
-      return percent_readout(v) + " of the model";
+    case ValueText::PercentOneDecimal: return core::fixed_text(v, 1) + "%";
+    case ValueText::ShareOfModel: return percent_readout(v) + " of the model";
     case ValueText::AngleFromUp:
       if (v >= 1) return "straight up";
-      return shortest_plain_text(round_half_up(std::acos(std::max(v, -1.0)) * 57.29577951308232)) +
-             "\xC2\xB0 from up";
-    case ValueText::Levels:
-      return v >= 256 ? "full (256)" : shortest_plain_text(v);
+      return shortest_plain_text(round_half_up(std::acos(std::max(v, -1.0)) * 57.29577951308232)) + "\xC2\xB0 from up";
+    case ValueText::Levels: return v >= 256 ? "full (256)" : shortest_plain_text(v);
   }
   return {};
 }
@@ -456,8 +454,7 @@ void draw_setting_row(const SettingRow& r, Settings& copy) {
         }
       }
       break;
-    case RowShape::Special:
-      break;
+    case RowShape::Special: break;
   }
   ImGui::PopID();
 }

@@ -59,7 +59,7 @@ struct SettingRow {
   std::string_view section;  // "Resize", "Crop", … "Output"
   std::string_view label;    // may be empty
   RowShape shape = RowShape::Checkbox;
-  std::string_view key;      // "resize.width"
+  std::string_view key;  // "resize.width"
   double minimum = 0;
   double maximum = 0;
   double step = 0;
@@ -68,7 +68,7 @@ struct SettingRow {
   std::span<const PresetButton> presets;
   std::span<const Choice> choices;
   std::span<const PresetChoice> preset_choices;
-  std::string_view id;       // the combo's id; the key when empty
+  std::string_view id;  // the combo's id; the key when empty
   std::string_view note;
   bool note_while_off = false;  // the note shows only while the box is off
   bool label_inline = false;    // a combo on the label's line

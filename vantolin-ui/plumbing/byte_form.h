@@ -30,9 +30,8 @@ using ByteMessage = std::vector<std::uint8_t>;
 namespace byte_form_detail {
 
 template <class T>
-inline constexpr bool is_unsigned_int =
-    std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t> ||
-    std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::uint64_t>;
+inline constexpr bool is_unsigned_int = std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t> ||
+                                        std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::uint64_t>;
 
 template <class T>
 struct is_optional : std::false_type {};

@@ -99,22 +99,33 @@ DialogSpec dialog_spec(const DialogRequest& request) {
 
 DialogReply cancelled_reply(const DialogRequest& request) { return answered_reply(request, {}, false); }
 
-DialogReply answered_reply(const DialogRequest& request, std::vector<std::filesystem::path> paths,
-                           bool confirmed, bool other) {
+DialogReply answered_reply(const DialogRequest& request, std::vector<std::filesystem::path> paths, bool confirmed,
+                           bool other) {
   // Only a question that has a third button can be answered with it.
   const auto* confirm = std::get_if<dialog::Confirm>(&request);
   const bool third = other && confirm && !confirm->other_label.empty();
-  return std::visit(
-      Overloaded{
-          [&](const dialog::Open&) -> DialogReply { return dialog::Opened{std::move(paths)}; },
-          [&](const dialog::SaveImage& r) -> DialogReply { return dialog::SavePicked{r.id, first(paths)}; },
-          [&](const dialog::PickFolder& r) -> DialogReply { return dialog::FolderPicked{r.id, first(paths)}; },
-          [&](const dialog::SaveFile& r) -> DialogReply { return dialog::SavePicked{r.id, first(paths)}; },
-          [&](const dialog::PickFile& r) -> DialogReply { return dialog::FilePicked{r.id, first(paths)}; },
-          [&](const dialog::PickFiles& r) -> DialogReply { return dialog::FilesPicked{r.id, std::move(paths)}; },
-          [&](const dialog::Confirm& r) -> DialogReply { return dialog::Confirmed{r.id, confirmed && !third, third}; },
-      },
-      request);
+  return std::visit(Overloaded{
+                        [&](const dialog::Open&) -> DialogReply { return dialog::Opened{std::move(paths)}; },
+                        [&](const dialog::SaveImage& r) -> DialogReply {
+                          return dialog::SavePicked{r.id, first(paths)};
+                        },
+                        [&](const dialog::PickFolder& r) -> DialogReply {
+                          return dialog::FolderPicked{r.id, first(paths)};
+                        },
+                        [&](const dialog::SaveFile& r) -> DialogReply {
+                          return dialog::SavePicked{r.id, first(paths)};
+                        },
+                        [&](const dialog::PickFile& r) -> DialogReply {
+                          return dialog::FilePicked{r.id, first(paths)};
+                        },
+                        [&](const dialog::PickFiles& r) -> DialogReply {
+                          return dialog::FilesPicked{r.id, std::move(paths)};
+                        },
+                        [&](const dialog::Confirm& r) -> DialogReply {
+                          return dialog::Confirmed{r.id, confirmed && !third, third};
+                        },
+                    },
+                    request);
 }
 
 }  // namespace vantolin::ui

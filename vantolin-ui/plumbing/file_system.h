@@ -22,7 +22,8 @@ class FileSystem {
   // Creates the missing parent folders, then replaces the file as a whole (never half-written).
   virtual core::Result<void> write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const = 0;
   // As write, but fails with "{path} already exists" rather than replace anything at the path.
-  virtual core::Result<void> write_new(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const = 0;
+  virtual core::Result<void> write_new(const std::filesystem::path& path,
+                                       std::span<const std::uint8_t> bytes) const = 0;
   virtual core::Result<void> create_dirs(const std::filesystem::path& path) const = 0;
   // The platform's listing; an error on any item fails the whole listing.
   virtual core::Result<std::vector<FolderEntry>> list(const std::filesystem::path& path) const = 0;

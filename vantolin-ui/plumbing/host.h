@@ -50,7 +50,8 @@ class McpControl {
   virtual std::string connect_command() const = 0;
 };
 
-// The fifteen operations in their table order, the no-replace write, then the bundle write. Used on the user-interface thread only.
+// The fifteen operations in their table order, the no-replace write, then the bundle write. Used on the user-interface
+// thread only.
 class Host {
  public:
   virtual ~Host() = default;

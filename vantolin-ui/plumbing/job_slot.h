@@ -12,9 +12,9 @@ namespace vantolin::ui {
 // last edit (`schedule`, then `send_if_due`).
 struct JobSlot {
   std::uint64_t generation = 0;
-  bool busy = false;           // a job is out
-  bool rerun = false;          // changed while it was out: send again when it answers
-  std::optional<double> due;   // when the next job goes out, on the workspace's clock
+  bool busy = false;          // a job is out
+  bool rerun = false;         // changed while it was out: send again when it answers
+  std::optional<double> due;  // when the next job goes out, on the workspace's clock
 
   // A job is out or still to be sent.
   bool pending() const { return busy || rerun || due.has_value(); }

@@ -28,7 +28,8 @@ std::vector<PointerEvent> frame_pointer_events() {
     events.push_back({PointerEventKind::Moved, at, 0, false, io.KeyShift, io.KeyCtrl, io.KeyAlt});
   if (!valid && was_valid) events.push_back({PointerEventKind::Gone});
   for (ImGuiMouseButton b : {ImGuiMouseButton_Left, ImGuiMouseButton_Right, ImGuiMouseButton_Middle})
-    if (io.MouseClicked[b]) events.push_back({PointerEventKind::Button, at, b, true, io.KeyShift, io.KeyCtrl, io.KeyAlt});
+    if (io.MouseClicked[b])
+      events.push_back({PointerEventKind::Button, at, b, true, io.KeyShift, io.KeyCtrl, io.KeyAlt});
   for (ImGuiMouseButton b : {ImGuiMouseButton_Left, ImGuiMouseButton_Right, ImGuiMouseButton_Middle})
     if (io.MouseReleased[b])
       events.push_back({PointerEventKind::Button, at, b, false, io.KeyShift, io.KeyCtrl, io.KeyAlt});

@@ -51,7 +51,9 @@ class ByteForm {
 template <class Job>
 bool awaits_answer(const Job& job) {
   if constexpr (requires { expects_answer(job); }) return expects_answer(job);
-  else return requires { failure_answer(job); };
+  else return requires {
+      failure_answer(job);
+    };
 }
 
 // Used from the user interface thread only; sending and taking never wait.
@@ -69,12 +71,10 @@ class WorkerRemote {
   }
   // Jobs posted as byte messages through the host's port; the jobs the form keeps
   // local run with `local_runner`, which may be empty when the form keeps none.
-  static WorkerRemote over_bytes(std::unique_ptr<BytePort> port,
-                                 std::unique_ptr<ByteForm<Job, Res>> form,
+  static WorkerRemote over_bytes(std::unique_ptr<BytePort> port, std::unique_ptr<ByteForm<Job, Res>> form,
                                  std::unique_ptr<JobRunner<Job, Res>> local_runner) {
     assert(port && form && "a byte remote has a port and a form");
-    return WorkerRemote(
-        BytesTransport{{}, std::move(port), std::move(form), std::move(local_runner)});
+    return WorkerRemote(BytesTransport{{}, std::move(port), std::move(form), std::move(local_runner)});
   }
 
   WorkerRemote(WorkerRemote&&) noexcept = default;

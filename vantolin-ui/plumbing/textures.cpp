@@ -11,8 +11,8 @@ std::uint32_t texture_shrink_factor(std::uint32_t width, std::uint32_t height, s
   return static_cast<std::uint32_t>(std::max<std::uint64_t>((side + limit - 1) / limit, 1));
 }
 
-std::vector<std::uint8_t> box_shrink_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                          std::uint32_t height, std::uint32_t factor) {
+std::vector<std::uint8_t> box_shrink_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                                          std::uint32_t factor) {
   factor = std::max<std::uint32_t>(factor, 1);
   const std::uint64_t out_w = (std::uint64_t{width} + factor - 1) / factor;
   const std::uint64_t out_h = (std::uint64_t{height} + factor - 1) / factor;
@@ -44,9 +44,8 @@ std::vector<std::uint8_t> box_shrink_rgba(std::span<const std::uint8_t> rgba, st
   return out;
 }
 
-std::optional<Texture> load_texture(TexturePort* port, std::string_view name, std::uint32_t width,
-                                    std::uint32_t height, std::span<const std::uint8_t> rgba,
-                                    TextureSampling sampling) {
+std::optional<Texture> load_texture(TexturePort* port, std::string_view name, std::uint32_t width, std::uint32_t height,
+                                    std::span<const std::uint8_t> rgba, TextureSampling sampling) {
   if (port == nullptr || width == 0 || height == 0) return std::nullopt;
   if (rgba.size() / 4 / width < height) return std::nullopt;
   const std::uint32_t factor = texture_shrink_factor(width, height, port->max_side());

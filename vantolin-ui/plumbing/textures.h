@@ -12,9 +12,9 @@
 namespace vantolin::ui {
 
 struct TextureSampling {
-  bool linear = true;    // false: nearest
+  bool linear = true;  // false: nearest
   bool mipmaps = false;
-  bool repeat = false;   // false: clamp to the edge
+  bool repeat = false;           // false: clamp to the edge
   bool magnify_nearest = false;  // magnified texels stay sharp squares whatever `linear` says
 };
 
@@ -53,14 +53,13 @@ std::uint32_t texture_shrink_factor(std::uint32_t width, std::uint32_t height, s
 // The pixels averaged in factor × factor boxes (the last row and column of boxes take what is
 // left), colour weighted by alpha so that clear pixels do not darken their neighbours; the size
 // is each side divided by the factor, rounded up.
-std::vector<std::uint8_t> box_shrink_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                          std::uint32_t height, std::uint32_t factor);
+std::vector<std::uint8_t> box_shrink_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                                          std::uint32_t factor);
 
 // A texture of the pixels through the port; an image larger than the port takes is shrunk to fit
 // first (aspect kept), while the pixels themselves stay as they are. None without a port, for
 // an empty image or a short buffer, or when the port made none.
-std::optional<Texture> load_texture(TexturePort* port, std::string_view name, std::uint32_t width,
-                                    std::uint32_t height, std::span<const std::uint8_t> rgba,
-                                    TextureSampling sampling);
+std::optional<Texture> load_texture(TexturePort* port, std::string_view name, std::uint32_t width, std::uint32_t height,
+                                    std::span<const std::uint8_t> rgba, TextureSampling sampling);
 
 }  // namespace vantolin::ui

@@ -12,8 +12,7 @@ std::string os_thread_name(std::string_view name) {
   // The full name stays for logs and messages; the system gets its first 15 bytes,
   // never cut inside a UTF-8 sequence.
   std::size_t length = name.size() < 15 ? name.size() : 15;
-  while (length < name.size() && length > 0 &&
-         (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
+  while (length < name.size() && length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
     --length;
   }
   return std::string(name.substr(0, length));
@@ -27,8 +26,8 @@ void name_thread(std::thread& thread, std::string_view name) {
 }
 
 void start_failed(const WorkerName& worker, const std::system_error& error) {
-  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(worker.start_failure.size()),
-               worker.start_failure.data(), error.what());
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(worker.start_failure.size()), worker.start_failure.data(),
+               error.what());
   std::abort();
 }
 

@@ -40,8 +40,8 @@ void name_thread(std::thread& thread, std::string_view name);
 // can no longer be sent. A job whose runner gives no result sends nothing; one whose
 // runner throws is answered with the message (`run_job`) and the loop goes on.
 template <class Job, class Res>
-void worker_loop(Receiver<Job> jobs, Sender<Res> results,
-                 std::unique_ptr<JobRunner<Job, Res>> runner, RepaintRequest repaint) {
+void worker_loop(Receiver<Job> jobs, Sender<Res> results, std::unique_ptr<JobRunner<Job, Res>> runner,
+                 RepaintRequest repaint) {
   while (std::optional<Job> job = jobs.receive()) {
     std::optional<Res> result = run_job(*runner, std::move(*job));
     if (!result) continue;
@@ -58,14 +58,13 @@ void worker_loop(Receiver<Job> jobs, Sender<Res> results,
 // Makes the two channels, starts the named detached thread running `worker_loop`
 // with the runner (which owns the worker's state) and returns the channel remote.
 template <class Job, class Res>
-WorkerRemote<Job, Res> spawn_worker(const WorkerName& worker,
-                                    std::unique_ptr<JobRunner<Job, Res>> runner,
+WorkerRemote<Job, Res> spawn_worker(const WorkerName& worker, std::unique_ptr<JobRunner<Job, Res>> runner,
                                     RepaintRequest repaint) {
   ChannelEnds<Job> jobs = make_channel<Job>();
   ChannelEnds<Res> results = make_channel<Res>();
   try {
-    std::thread thread(worker_loop<Job, Res>, std::move(jobs.receiver), std::move(results.sender),
-                       std::move(runner), std::move(repaint));
+    std::thread thread(worker_loop<Job, Res>, std::move(jobs.receiver), std::move(results.sender), std::move(runner),
+                       std::move(repaint));
     worker_detail::name_thread(thread, worker.thread_name);
     thread.detach();  // nobody joins a worker; it ends when its remote is dropped
   } catch (const std::system_error& error) {

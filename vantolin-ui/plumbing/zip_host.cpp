@@ -184,8 +184,7 @@ bool ZipHost::exists(const fs::path& path) const {
 
 bool ZipHost::is_dir(const fs::path& path) const {
   // Asking about an archive itself reloads it: that is how a dropped .zip is validated.
-  if (is_archive_name(path.filename().string()) && fs_.kind(path) != FileSystem::Kind::Dir)
-    return open_archive(path);
+  if (is_archive_name(path.filename().string()) && fs_.kind(path) != FileSystem::Kind::Dir) return open_archive(path);
   auto split = split_archive_path(path);
   if (!split) return fs_.kind(path) == FileSystem::Kind::Dir;
   if (split->inner.empty()) return true;

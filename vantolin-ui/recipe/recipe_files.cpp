@@ -56,8 +56,7 @@ core::Result<core::Profile> read_inherited_recipe(const Host& host, const std::f
   return core::merge_recipe_texts(chain->texts);
 }
 
-core::Result<std::optional<core::AssetRecipe>> read_asset_recipe(const Host& host,
-                                                                 const std::filesystem::path& asset) {
+core::Result<std::optional<core::AssetRecipe>> read_asset_recipe(const Host& host, const std::filesystem::path& asset) {
   core::Result<RecipeChain> chain = read_recipe_chain(host, asset);
   if (!chain) return core::fail(chain.error());
   core::Result<core::Profile> folders = core::merge_recipe_texts(chain->texts);
@@ -79,7 +78,8 @@ core::Result<std::optional<core::AssetRecipe>> read_asset_recipe(const Host& hos
     if (chain->folder_paths.empty()) return std::optional<core::AssetRecipe>();
     recipe.effective = *folders;
   } else {
-    core::Result<std::string> text = read_recipe_file(host, *recipe.own_path, core::file_display_name(*recipe.own_path));
+    core::Result<std::string> text =
+        read_recipe_file(host, *recipe.own_path, core::file_display_name(*recipe.own_path));
     if (!text) return core::fail(text.error());
     chain->texts.push_back(std::move(*text));
     core::Result<core::Profile> effective = core::merge_recipe_texts(chain->texts);
@@ -102,7 +102,8 @@ core::Result<void> list_folder_recursive(const Host& host, const std::filesystem
     if (!entry.is_dir) {
       out.push_back(relative);
     } else if (depth < 6) {
-      if (core::Result<void> inner = list_folder_recursive(host, folder / entry.name, relative, depth + 1, out); !inner) {
+      if (core::Result<void> inner = list_folder_recursive(host, folder / entry.name, relative, depth + 1, out);
+          !inner) {
         return inner;
       }
     }

@@ -66,8 +66,8 @@ std::string texture_stem(std::string_view file_name) {
 std::optional<std::string> drop_orphan_texture(OpenScene& scene, const std::optional<std::string>& previous) {
   if (!previous) return std::nullopt;
   const auto& textures = scene.bundle.textures;
-  const auto slot = std::find_if(textures.begin(), textures.end(),
-                                 [&](const core::BundleTexture& t) { return t.id == *previous; });
+  const auto slot =
+      std::find_if(textures.begin(), textures.end(), [&](const core::BundleTexture& t) { return t.id == *previous; });
   if (slot == textures.end()) return std::nullopt;
   const std::string file = slot->file;
   if (!scene.pending_files.contains(file)) return std::nullopt;
@@ -120,9 +120,10 @@ core::Result<std::pair<std::string, std::string>> replace_scene_texture(OpenScen
   core::JsonObject saved_root = document.root;
   core::JsonSource saved_source = document.source;
   core::JsonArray& textures = core::json_array_entry(core::json_object_entry(document.root, "assets"), "textures");
-  textures.push_back(core::JsonValue(core::JsonObject::from_pairs(
-      {{"id", core::JsonValue(id)}, {"path", core::JsonValue(file)}, {"sourceName", core::JsonValue(stem)},
-       {"embedded", core::JsonValue(true)}})));
+  textures.push_back(core::JsonValue(core::JsonObject::from_pairs({{"id", core::JsonValue(id)},
+                                                                   {"path", core::JsonValue(file)},
+                                                                   {"sourceName", core::JsonValue(stem)},
+                                                                   {"embedded", core::JsonValue(true)}})));
   const std::optional<std::string> previous = core::set_texture_slot(document.root, material_index, id);
   core::Result<core::SceneManifest> reparsed = core::parse_manifest(document.root);
   if (!reparsed) {
@@ -234,10 +235,8 @@ void scene_texture_chooser(ScenesWorkspace& scenes, Host& host, ImagesWorkspace&
       auto& [material, choice] = *queued;
       if (auto* texture = std::get_if<texture_choice::Texture>(&choice)) {
         auto set = set_scene_diffuse_texture(scenes, material, texture->id, images);
-        if (!set)
-          error(log, "Diffuse texture: " + set.error());
-        else if (*set)
-          info(log, **set);
+        if (!set) error(log, "Diffuse texture: " + set.error());
+        else if (*set) info(log, **set);
       } else if (auto* image = std::get_if<texture_choice::Image>(&choice)) {
         scenes.diffuse_from_image = PendingDiffuseFromImage{material, image->id, 0};
       } else {
@@ -258,10 +257,8 @@ void scene_texture_chooser(ScenesWorkspace& scenes, Host& host, ImagesWorkspace&
         error(log, "Diffuse texture: that image is no longer open in Images");
       } else if (image_settled(*entry)) {
         auto set = set_scene_diffuse_from_image(scenes, waiting->material, waiting->image, images, codecs, log);
-        if (!set)
-          error(log, "Diffuse texture: " + set.error());
-        else if (*set)
-          info(log, **set);
+        if (!set) error(log, "Diffuse texture: " + set.error());
+        else if (*set) info(log, **set);
       } else if (waiting->frames_waited + 1 <= kImageWaitFrames) {
         waiting->frames_waited += 1;
         scenes.diffuse_from_image = std::move(waiting);

@@ -19,12 +19,23 @@ namespace {
 // T · R · S, the rotation from the quaternion (x, y, z, w) as given.
 Mat4 local_matrix(const core::Vec3& t, const std::array<double, 4>& r, const core::Vec3& s) {
   const double x = r[0], y = r[1], z = r[2], w = r[3];
-  return Mat4{(1 - 2 * y * y - 2 * z * z) * s[0], (2 * x * y + 2 * z * w) * s[0], (2 * x * z - 2 * y * w) * s[0], 0,
-              (2 * x * y - 2 * z * w) * s[1], (1 - 2 * x * x - 2 * z * z) * s[1], (2 * y * z + 2 * x * w) * s[1], 0,
-              (2 * x * z + 2 * y * w) * s[2], (2 * y * z - 2 * x * w) * s[2], (1 - 2 * x * x - 2 * y * y) * s[2], 0,
-              t[0], t[1], t[2], 1};
+  return Mat4{(1 - 2 * y * y - 2 * z * z) * s[0],
+              (2 * x * y + 2 * z * w) * s[0],
+              (2 * x * z - 2 * y * w) * s[0],
+              0,
+              (2 * x * y - 2 * z * w) * s[1],
+              (1 - 2 * x * x - 2 * z * z) * s[1],
+              (2 * y * z + 2 * x * w) * s[1],
+              0,
+              (2 * x * z + 2 * y * w) * s[2],
+              (2 * y * z - 2 * x * w) * s[2],
+              (1 - 2 * x * x - 2 * y * y) * s[2],
+              0,
+              t[0],
+              t[1],
+              t[2],
+              1};
 }
-
 
 std::array<float, 3> to_f32(const core::Vec3& v) {
   return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};

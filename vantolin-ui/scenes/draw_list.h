@@ -43,8 +43,8 @@ struct SceneNodeInstance {
   std::optional<std::size_t> parent;  // only for a node reached through its parent
   std::optional<std::size_t> mesh;    // in the list's meshes
   std::vector<SceneSlotMaterial> slots;
-  Mat4 world = core::kMat4Identity;   // column-major
-  SharedMatrices instance_matrices;   // always none here
+  Mat4 world = core::kMat4Identity;  // column-major
+  SharedMatrices instance_matrices;  // always none here
   bool visible = false;
 };
 
@@ -57,8 +57,8 @@ struct SceneDrawList {
 };
 
 // Sampled as the bundle's pixel art is meant: one level, clamped, nearest.
-inline constexpr SamplerKey kSceneTextureSampler{.anisotropy = 1, .mip_mode = 2, .address_u = 0, .address_v = 0,
-                                                 .mag_filter = 0, .min_filter = 0};
+inline constexpr SamplerKey kSceneTextureSampler{
+    .anisotropy = 1, .mip_mode = 2, .address_u = 0, .address_v = 0, .mag_filter = 0, .min_filter = 0};
 
 // Maps a texture id to the texture to draw in its place; none: the scene's own.
 using SceneTextureResolver = std::function<std::optional<DrawTexture>(std::string_view texture_id)>;

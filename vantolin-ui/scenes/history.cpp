@@ -23,10 +23,8 @@ void record_material_edit(OpenScene& scene, std::optional<std::uint64_t> merge_t
   if (merge_token && !scene.edits.undo.empty())
     if (const auto* last = std::get_if<scene_edit::Material>(&scene.edits.undo.back()))
       merged = last->merge_token == merge_token && last->material == material && last->key == key;
-  if (merged)
-    scene.edits.redo.clear();
-  else
-    record_scene_edit(scene, scene_edit::Material{merge_token, material, key, std::move(previous)});
+  if (merged) scene.edits.redo.clear();
+  else record_scene_edit(scene, scene_edit::Material{merge_token, material, key, std::move(previous)});
   scene.unsaved_material_edits = true;
   scene.material_edits = true;
   scene.edit_count += 1;
@@ -102,7 +100,8 @@ std::optional<std::string> step_scene_history(OpenScene& scene, bool undo) {
   if (from.empty()) return std::nullopt;
   SceneEdit entry = std::move(from.back());
   from.pop_back();
-  if (auto* material = std::get_if<scene_edit::Material>(&entry)) return step_material(scene, std::move(*material), from, to);
+  if (auto* material = std::get_if<scene_edit::Material>(&entry))
+    return step_material(scene, std::move(*material), from, to);
   if (auto* keys = std::get_if<scene_edit::Keys>(&entry)) {
     // A mesh that is gone takes nothing back; the entry is dropped as a vanished material's is.
     bool found = false;

@@ -16,7 +16,6 @@ struct OpenScene;
 // value's own check fails with its message and changes nothing. Edits sharing a merge token,
 // material and key fold into the newest undo step.
 core::Result<bool> set_scene_material_field(OpenScene& scene, std::string_view material, std::string_view key,
-                                            const core::MaterialValue& value,
-                                            std::optional<std::uint64_t> merge_token);
+                                            const core::MaterialValue& value, std::optional<std::uint64_t> merge_token);
 
 }  // namespace vantolin::ui

@@ -110,8 +110,8 @@ void open_textures_in_images(ScenesWorkspace& scenes, Host& host, ImagesWorkspac
   scenes.texture_links = std::move(links);
   const std::size_t n = scenes.texture_links.size();
   if (n > 0) {
-    info(log, scene_name + ": " + std::to_string(n) + " texture(s) — " + std::to_string(editable) + " editable in Images" +
-                  (editable < n ? ", " + std::to_string(n - editable) + " locked" : ""));
+    info(log, scene_name + ": " + std::to_string(n) + " texture(s) — " + std::to_string(editable) +
+                  " editable in Images" + (editable < n ? ", " + std::to_string(n - editable) + " locked" : ""));
   }
   scenes.texture_hash = texture_hash_of(scenes.texture_links, images, scene_textures_remade(scenes, images));
 }
@@ -119,7 +119,8 @@ void open_textures_in_images(ScenesWorkspace& scenes, Host& host, ImagesWorkspac
 }  // namespace
 
 core::Result<core::BundleBytes> SceneBundleReader::read(std::string_view path) const {
-  if (!core::is_bundle_relative_path(path)) return core::fail("Refusing to read outside the bundle: " + std::string(path));
+  if (!core::is_bundle_relative_path(path))
+    return core::fail("Refusing to read outside the bundle: " + std::string(path));
   if (manifest_ != nullptr && *manifest_ && path == "scene.json")
     return core::BundleBytes((*manifest_)->begin(), (*manifest_)->end());
   if (scene_ != nullptr) {
@@ -143,11 +144,12 @@ void confirm_open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& pat
   const std::uint64_t id = ++scenes.next_request_id;
   scenes.pending_dialog = scene_dialog::ConfirmOpen{path.string(), id};
   record_request(scenes.requests, id);
-  host.show_dialog(dialog::Confirm{.title = "Open another scene?",
-                                   .message = scenes.scene->bundle.document.manifest.scene_name + " has unsaved changes.",
-                                   .detail = "Opening another scene discards them. Save Scene As first to keep them.",
-                                   .confirm_label = "Discard and Open",
-                                   .id = id});
+  host.show_dialog(
+      dialog::Confirm{.title = "Open another scene?",
+                      .message = scenes.scene->bundle.document.manifest.scene_name + " has unsaved changes.",
+                      .detail = "Opening another scene discards them. Save Scene As first to keep them.",
+                      .confirm_label = "Discard and Open",
+                      .id = id});
 }
 
 void on_scene_confirm_reply(ScenesWorkspace& scenes, std::uint64_t id, bool yes, Host& host, ImagesWorkspace& images,
@@ -239,7 +241,8 @@ void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, Image
   if (scenes.scene) close_image_group(images, scene_group_key(*scenes.scene));
   scenes.texture_links.clear();
   std::vector<std::string> warnings = bundle->warnings;
-  auto [scene, failures] = OpenScene::from_bundle(std::move(*bundle), folder.string(), std::move(name), std::move(files));
+  auto [scene, failures] =
+      OpenScene::from_bundle(std::move(*bundle), folder.string(), std::move(name), std::move(files));
   scenes.generated_manifest = std::move(manifest);
   scenes.selected_node.reset();
   scenes.scene_generation += 1;

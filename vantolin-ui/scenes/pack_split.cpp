@@ -105,7 +105,8 @@ std::string part_folder_name(std::string_view part) {
         continue;
       }
     }
-    const bool reserved = c < 0x20 || c == 0x7F || std::string_view("\"*/:<>?\\|").find(char(c)) != std::string_view::npos;
+    const bool reserved =
+        c < 0x20 || c == 0x7F || std::string_view("\"*/:<>?\\|").find(char(c)) != std::string_view::npos;
     out += reserved ? '_' : char(c);
   }
   while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
@@ -204,9 +205,7 @@ void on_scene_pack_reply(ScenesWorkspace& scenes, std::uint64_t id, const std::v
   const std::optional<ScenePackRequest> request = std::exchange(scenes.pack_request, std::nullopt);
   if (!request || request->id != id || chosen.empty()) return;
   switch (request->kind) {
-    case ScenePackKind::Add:
-      add_scenes_to_pack(scenes, host, chosen, log);
-      break;
+    case ScenePackKind::Add: add_scenes_to_pack(scenes, host, chosen, log); break;
     case ScenePackKind::Pack:
       if (auto packed = pack_scenes(scenes, host, chosen.front(), log, opening); !packed)
         log.push(core::LogLevel::Error, "Pack: " + packed.error());

@@ -122,8 +122,7 @@ std::vector<core::TextureReplacement> remake_textures(const ScenesWorkspace& sce
       std::string how = fitted->description;
       if (const std::string lead = entry->name + " "; how.starts_with(lead)) how = how.substr(lead.size());
       warn(log, file + ": " + entry->name + "'s result does not fit ZORB (" + first_line(made.error()) +
-                    "), so it was " + how +
-                    " \xE2\x80\x94 the \"Texture 256\" profile in Images sets it up properly");
+                    "), so it was " + how + " \xE2\x80\x94 the \"Texture 256\" profile in Images sets it up properly");
       out.push_back({link.id, std::move(fitted->bytes)});
       continue;
     }
@@ -300,19 +299,16 @@ void save_scene(ScenesWorkspace& scenes, Host& host, const fs::path& target, boo
   auto replaced = [&](const std::string& file) {
     return std::find(replaced_files.begin(), replaced_files.end(), file) != replaced_files.end();
   };
-  const bool surprising =
-      !edited && std::any_of(plan.changed_files.begin(), plan.changed_files.end(),
-                             [&](const std::string& file) { return !replaced(file); });
+  const bool surprising = !edited && std::any_of(plan.changed_files.begin(), plan.changed_files.end(),
+                                                 [&](const std::string& file) { return !replaced(file); });
   log.push(surprising ? core::LogLevel::Warning : core::LogLevel::Info,
            std::to_string(identical) + "/" + std::to_string(rewritten) +
                " rewritten file(s) byte-identical to the source; " + std::to_string(total - rewritten) +
                " copied verbatim");
   for (const std::string& file : plan.changed_files) {
     if (replaced(file)) continue;
-    if (edited)
-      info(log, file + " written with your edits");
-    else
-      warn(log, file + " was rewritten with different bytes than the source");
+    if (edited) info(log, file + " written with your edits");
+    else warn(log, file + " was rewritten with different bytes than the source");
   }
 
   mark_scene_saved(scene);

@@ -68,8 +68,8 @@ void save_scene(ScenesWorkspace& scenes, Host& host, const std::filesystem::path
 
 // The folder picker's answer: saves at once into an empty or missing folder, else asks first.
 void confirm_overwrite_original(ScenesWorkspace& scenes, std::uint64_t id,
-                                const std::optional<std::filesystem::path>& folder, Host& host,
-                                ImagesWorkspace& images, const core::ImageCodecs& codecs, core::MessageLog& log);
+                                const std::optional<std::filesystem::path>& folder, Host& host, ImagesWorkspace& images,
+                                const core::ImageCodecs& codecs, core::MessageLog& log);
 
 struct SceneSaveAnswer {
   std::vector<std::string> lines;  // what the save logged, in order

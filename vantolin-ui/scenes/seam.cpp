@@ -44,7 +44,9 @@ WorkspaceSeam scenes_seam() {
     scenes_status_lines(app.scenes, app.images, lines);
   };
   seam.status_place = 1;  // next after Images in the report
-  seam.animating = [](const App& app) { return app.scenes.scene && app.scenes.playback && app.scenes.playback->playing; };
+  seam.animating = [](const App& app) {
+    return app.scenes.scene && app.scenes.playback && app.scenes.playback->playing;
+  };
   seam.openers = [](Openers& openers) {
     openers.scene = [](App& app, Host& host, const Path& path) {
       const std::uint64_t before = app.scenes.scene_generation;

@@ -9,7 +9,8 @@
 
 namespace vantolin::ui {
 
-void scenes_status_lines(const ScenesWorkspace& scenes, const ImagesWorkspace& images, std::vector<std::string>& lines) {
+void scenes_status_lines(const ScenesWorkspace& scenes, const ImagesWorkspace& images,
+                         std::vector<std::string>& lines) {
   if (!scenes.scene) return;
   const OpenScene& scene = *scenes.scene;
   const core::SceneManifest& manifest = scene.bundle.document.manifest;

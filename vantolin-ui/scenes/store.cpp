@@ -101,7 +101,8 @@ core::PaintGrid* ensure_paint_grid(OpenScene& scene, std::string_view mesh, std:
     const core::UvMap* map = ensure_uv_map(scene, mesh);
     std::span<const std::uint8_t> rgba;
     if (from.pixels) rgba = *from.pixels;
-    std::optional<core::PaintGrid> built = core::build_paint_grid(rgba, from.width, from.height, map, from.source_stamp);
+    std::optional<core::PaintGrid> built =
+        core::build_paint_grid(rgba, from.width, from.height, map, from.source_stamp);
     // The old grid's positions mean nothing in the new one.
     drop_patches_of(scene.edits.undo, id);
     drop_patches_of(scene.edits.redo, id);
@@ -260,9 +261,10 @@ std::optional<std::string> texel_edit_blocker(const OpenScene& scene, std::optio
   if (!texture) return "This material slot has no texture to move pixels in";
   for (const core::ManifestTexture& entry : scene.bundle.document.manifest.textures)
     if (entry.id == *texture && !entry.embedded)
-      return with_id("'{}' is shared at the assets root, and saving a bundle does not write files other scenes use "
-                     "\xE2\x80\x94 so its pixels cannot be edited here",
-                     *texture);
+      return with_id(
+          "'{}' is shared at the assets root, and saving a bundle does not write files other scenes use "
+          "\xE2\x80\x94 so its pixels cannot be edited here",
+          *texture);
   const core::BundleTexture* slot = find_scene_texture(scene, *texture);
   if (!slot) return with_id("'{}' did not load, so there are no pixels to edit here", *texture);
   if (slot->image.sdf) return with_id(kSdfNote, *texture);
@@ -379,7 +381,8 @@ UvDescription SceneStore::describe(std::uint64_t slot) {
   if (!grid) return d;
   d.texture_key = texture_id;
   d.palette = std::make_shared<const std::vector<std::uint8_t>>(
-      grid->kind == core::PaintKind::Rgba ? std::vector<std::uint8_t>() : find_scene_texture(scene_, texture_id)->image.palette);
+      grid->kind == core::PaintKind::Rgba ? std::vector<std::uint8_t>()
+                                          : find_scene_texture(scene_, texture_id)->image.palette);
   d.texture_width = grid->grid.texture_width;
   d.texture_height = grid->grid.texture_height;
   d.texel_width = double(d.texture_width);

@@ -32,8 +32,7 @@ void cancel_uv_step(OpenScene& scene, std::string_view mesh);
 
 // The palette index most frequent outside the islands (the lower on a tie), or the dominant
 // colour of an RGBA grid's texture there; none without a map or anything counted.
-std::optional<std::uint32_t> scene_background_colour(OpenScene& scene, std::string_view mesh,
-                                                     std::string_view texture);
+std::optional<std::uint32_t> scene_background_colour(OpenScene& scene, std::string_view mesh, std::string_view texture);
 
 // Why the pixels of the texture cannot be moved here; none when they can.
 std::optional<std::string> texel_edit_blocker(const OpenScene& scene, std::optional<std::string_view> texture);
@@ -76,8 +75,8 @@ class SceneStore final : public UvStore {
                                                          const core::MirrorOptions& options) override;
   std::optional<core::Result<TransformReport>> transform(std::string_view mesh_key, Selection selection,
                                                          core::TurnKind kind,
-                                                         std::optional<std::string_view> texture_key,
-                                                         bool move_pixels, std::uint32_t fill) override;
+                                                         std::optional<std::string_view> texture_key, bool move_pixels,
+                                                         std::uint32_t fill) override;
   core::Result<std::uint64_t> fill_unused(std::string_view mesh_key, std::string_view texture_key,
                                           std::uint32_t colour) override;
   core::Result<std::uint64_t> solidify_unused(std::string_view mesh_key, std::string_view texture_key) override;

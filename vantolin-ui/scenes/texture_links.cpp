@@ -11,8 +11,8 @@ namespace vantolin::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kColourKinds = {"color", "albedo", "diffuse", "emission", "emissive",
-                                                          "base_color"};
+constexpr std::array<std::string_view, 6> kColourKinds = {"color",    "albedo",   "diffuse",
+                                                          "emission", "emissive", "base_color"};
 
 bool is_colour_kind(std::string_view kind) {
   for (std::string_view k : kColourKinds)

@@ -72,10 +72,8 @@ void sync_scene_textures(ScenesWorkspace& scenes, ImagesWorkspace& images, const
     if (!pixels) continue;
     core::Result<std::uint64_t> stamp =
         apply_painted_pixels(images, pixels->image, pixels->rgba, pixels->width, pixels->height, true, codecs);
-    if (stamp)
-      mark_texture_synced(scene, id, *stamp);
-    else
-      log.push(core::LogLevel::Warning, "Images could not take the painted pixels: " + stamp.error());
+    if (stamp) mark_texture_synced(scene, id, *stamp);
+    else log.push(core::LogLevel::Warning, "Images could not take the painted pixels: " + stamp.error());
   }
   for (const std::string& id : take_changed_textures(scene)) {
     const SceneTextureLink* link = nullptr;
@@ -91,9 +89,9 @@ void sync_scene_textures(ScenesWorkspace& scenes, ImagesWorkspace& images, const
     auto bytes = zorb::encodeZorb(image.indices, image.palette, image.width, image.height, image.sdf);
     std::string failure;
     if (bytes) {
-      core::Result<std::uint64_t> replaced =
-          replace_image_source(images, *link->image, std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)),
-                               core::ImageFormat::Zorb, false, codecs);
+      core::Result<std::uint64_t> replaced = replace_image_source(
+          images, *link->image, std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)),
+          core::ImageFormat::Zorb, false, codecs);
       if (replaced) continue;
       failure = replaced.error();
     } else {

@@ -27,7 +27,8 @@ std::shared_ptr<const SceneDrawMesh> make_scene_draw_mesh(core::QeshTriangleMesh
 }
 
 std::pair<OpenScene, std::vector<std::string>> OpenScene::from_bundle(core::LoadedBundle bundle, std::string folder,
-                                                                     std::string name, std::vector<std::string> files) {
+                                                                      std::string name,
+                                                                      std::vector<std::string> files) {
   OpenScene scene;
   std::vector<std::string> failures;
   for (const core::BundleMesh& mesh : bundle.meshes) {
@@ -73,7 +74,8 @@ void mark_scene_saved(OpenScene& scene) {
 
 bool adopt_texture_bytes(OpenScene& scene, const std::string& texture_id, core::BundleBytes bytes) {
   auto& slots = scene.bundle.textures;
-  auto slot = std::find_if(slots.begin(), slots.end(), [&](const core::BundleTexture& t) { return t.id == texture_id; });
+  auto slot =
+      std::find_if(slots.begin(), slots.end(), [&](const core::BundleTexture& t) { return t.id == texture_id; });
   if (slot == slots.end()) return false;
   auto pending = scene.pending_files.find(slot->file);
   if (pending == scene.pending_files.end()) return false;
@@ -86,7 +88,8 @@ bool adopt_texture_bytes(OpenScene& scene, const std::string& texture_id, core::
 
 double playback_duration(const ScenePlayback& playback, const OpenScene& scene) {
   const auto& meshes = scene.bundle.meshes;
-  auto mesh = std::find_if(meshes.begin(), meshes.end(), [&](const core::BundleMesh& m) { return m.id == playback.mesh; });
+  auto mesh =
+      std::find_if(meshes.begin(), meshes.end(), [&](const core::BundleMesh& m) { return m.id == playback.mesh; });
   if (mesh == meshes.end()) return 0;
   const std::optional<qesh::QeshAnimation>* animation = &mesh->model.animation;
   if (playback.as_opened) {

@@ -58,12 +58,12 @@ struct SceneEdits {
 
 struct OpenScene {
   core::LoadedBundle bundle;
-  std::string folder;  // the folder (or .zip) it was opened from, or the lone QESH file's folder
-  std::string name;    // the folder's last part, or the lone QESH file's stem
+  std::string folder;              // the folder (or .zip) it was opened from, or the lone QESH file's folder
+  std::string name;                // the folder's last part, or the lone QESH file's stem
   std::vector<std::string> files;  // bundle-relative, "/"-separated
-  std::map<std::string, core::BundleBytes> pending_files;  // held in memory, not yet on disk
+  std::map<std::string, core::BundleBytes> pending_files;                   // held in memory, not yet on disk
   std::map<std::string, std::shared_ptr<const SceneDrawMesh>> draw_meshes;  // by mesh name
-  std::map<std::string, SceneTextureDraw> draw_textures;   // by texture id
+  std::map<std::string, SceneTextureDraw> draw_textures;                    // by texture id
   SceneEdits edits;
   std::set<std::string> painted_textures;
   std::set<std::string> texel_changed_textures;
@@ -71,8 +71,8 @@ struct OpenScene {
   std::map<std::string, std::string> paint_notes;
   std::map<std::string, std::optional<core::UvMap>> uv_maps;  // by mesh name; none: no usable UVs
   std::map<std::string, core::PaintGrid> paint_grids;         // by texture id; stamp 0 for ZORB indices
-  std::optional<StepSnapshot> step_snapshot;                   // only while a step is open
-  GridPixels spare_pixels;                                     // the last step's copy, kept for its storage
+  std::optional<StepSnapshot> step_snapshot;                  // only while a step is open
+  GridPixels spare_pixels;                                    // the last step's copy, kept for its storage
   std::map<std::string, ImagePaintSource> paint_sources;
   std::map<std::string, std::optional<qesh::QeshAnimation>> animations_as_opened;
   bool unsaved_material_edits = false;
@@ -82,7 +82,7 @@ struct OpenScene {
 
   // The bundle moved in; the second part names each mesh that could not be triangulated ("{mesh}: {why}").
   static std::pair<OpenScene, std::vector<std::string>> from_bundle(core::LoadedBundle bundle, std::string folder,
-                                                                   std::string name, std::vector<std::string> files);
+                                                                    std::string name, std::vector<std::string> files);
 };
 
 bool has_unsaved_changes(const OpenScene& scene);
@@ -237,7 +237,7 @@ struct ScenesWorkspace {
   std::optional<std::string> generated_manifest;  // the scene.json made for a lone QESH file
   std::optional<std::pair<core::BundleBytes, std::uint64_t>> png_export;
   PendingSceneDialog pending_dialog;
-  std::uint64_t scene_generation = 0;  // +1 for every scene opened
+  std::uint64_t scene_generation = 0;       // +1 for every scene opened
   std::optional<std::string> open_failure;  // why the last scene asked for did not open
   std::uint64_t next_request_id = kScenesRequestStart;
   std::uint64_t texture_hash = 0;

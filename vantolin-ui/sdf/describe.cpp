@@ -16,8 +16,8 @@ std::string size_text(std::uint64_t w, std::uint64_t h) { return std::to_string(
 
 // The other side follows the source's aspect, half away from zero, at least 1.
 std::uint64_t follow(std::uint64_t other_source, std::uint64_t set, std::uint64_t set_source) {
-  const double side = std::round(static_cast<double>(other_source) * static_cast<double>(set) /
-                                 static_cast<double>(set_source));
+  const double side =
+      std::round(static_cast<double>(other_source) * static_cast<double>(set) / static_cast<double>(set_source));
   return side < 1 ? 1 : static_cast<std::uint64_t>(side);
 }
 
@@ -66,7 +66,8 @@ std::string describe_sdf(const SdfSettings& s, std::uint64_t source_width, std::
   std::string line = s.enabled ? "shipped as its SDF" : "not shipped as an SDF";
   line += " · " + output_part(s, sw, sh);
   line += " · mask: " + std::string(channel_word(s.channel)) + (s.invert ? " inverted" : "") + ", ";
-  line += std::string(s.mask == SdfMask::Hard ? "hard" : "smooth") + " edge at " + real(::sdf::threshold_used(s.threshold));
+  line +=
+      std::string(s.mask == SdfMask::Hard ? "hard" : "smooth") + " edge at " + real(::sdf::threshold_used(s.threshold));
   line += " · ×" + std::to_string(s.upscale) + " upscale, ";
   line += std::string(s.method == SdfMethod::Antialiased ? "antialiased" : "exact") + " distance, ";
   line += std::string(downscale_word(s.downscale)) + " downscale";

@@ -35,8 +35,8 @@ core::Result<SdfField> plane_field(const ImageEntry& image, const SdfSettings& s
   if (std::uint64_t{size.width} * size.height > core::kMaxDecodedPixels)
     return core::fail("SDF: a " + std::to_string(size.width) + "×" + std::to_string(size.height) +
                       " plane is more than the image sizes this tool makes.");
-  core::SdfPlaneBuild plane = core::make_sdf_plane(*image.source_pixels, image.size.width, image.size.height,
-                                                   settings, size.width, size.height);
+  core::SdfPlaneBuild plane = core::make_sdf_plane(*image.source_pixels, image.size.width, image.size.height, settings,
+                                                   size.width, size.height);
   SdfField field;
   const double top = static_cast<double>((1u << plane.bits) - 1);
   field.values.reserve(plane.levels.size());
@@ -163,8 +163,8 @@ const ::sdf::RgbaImage* SdfWorkspace::preview() {
   preview_key = key;
   // A large field's preview is a gigabyte at ×1; without the memory there is no preview, not a crash.
   try {
-    preview_image = ::sdf::render_sdf_preview(field->values, field->width, field->height, n, preview_threshold,
-                                              preview_softness);
+    preview_image =
+        ::sdf::render_sdf_preview(field->values, field->width, field->height, n, preview_threshold, preview_softness);
   } catch (const std::bad_alloc&) {
     preview_image.reset();
     return nullptr;
@@ -202,8 +202,8 @@ bool same_sdf_settings(const SdfSettings& a, const SdfSettings& b) {
   return a.enabled == b.enabled && a.output == b.output && a.channel == b.channel && a.mask == b.mask &&
          same_real(a.threshold, b.threshold) && a.invert == b.invert && a.upscale == b.upscale &&
          a.method == b.method && a.downscale == b.downscale && same_real(a.inside, b.inside) &&
-         same_real(a.outside, b.outside) && same_real(a.edge, b.edge) && a.padding == b.padding &&
-         a.width == b.width && a.height == b.height && a.levels == b.levels && a.plane_bits == b.plane_bits;
+         same_real(a.outside, b.outside) && same_real(a.edge, b.edge) && a.padding == b.padding && a.width == b.width &&
+         a.height == b.height && a.levels == b.levels && a.plane_bits == b.plane_bits;
 }
 
 }  // namespace vantolin::ui

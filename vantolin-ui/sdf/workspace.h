@@ -41,8 +41,8 @@ std::string_view sdf_view_mode_label(SdfViewMode mode);
 
 // What a refresh keeps of one field.
 struct SdfField {
-  ::sdf::DistanceField distance;  // signed distances in texels, its notes and the upscale used
-  std::vector<float> values;      // per texel, the stored value scaled to 0..1
+  ::sdf::DistanceField distance;   // signed distances in texels, its notes and the upscale used
+  std::vector<float> values;       // per texel, the stored value scaled to 0..1
   std::vector<std::uint8_t> grey;  // the stored values as opaque grey RGBA8
   std::uint64_t width = 0;
   std::uint64_t height = 0;
@@ -73,10 +73,10 @@ struct SdfWorkspace {
   SharedRequests requests;  // the application's registry; none for a workspace made on its own
   TextureSlot source_texture, field_texture, preview_texture;
   std::optional<SdfField> field;
-  std::optional<std::string> error;  // why there is no field
+  std::optional<std::string> error;               // why there is no field
   std::optional<::sdf::RgbaImage> preview_image;  // the last rendered preview
-  TextureViewState view;         // the single view, and the left one side by side
-  TextureViewState second_view;  // the right one side by side
+  TextureViewState view;                          // the single view, and the left one side by side
+  TextureViewState second_view;                   // the right one side by side
   float preview_threshold = 0.5f;
   float preview_softness = 0;
   std::uint32_t preview_zoom = 8;

@@ -16,9 +16,7 @@ class JsonObject {
   JsonObject& number(std::string_view key, std::uint64_t value) { return raw(key, std::to_string(value)); }
   JsonObject& real(std::string_view key, double value) { return raw(key, core::js_number_to_string(value)); }
   JsonObject& flag(std::string_view key, bool value) { return raw(key, value ? "true" : "false"); }
-  JsonObject& text(std::string_view key, std::string_view value) {
-    return raw(key, "\"" + std::string(value) + "\"");
-  }
+  JsonObject& text(std::string_view key, std::string_view value) { return raw(key, "\"" + std::string(value) + "\""); }
   std::string done() { return text_ + "}"; }
 
  private:

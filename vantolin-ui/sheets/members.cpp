@@ -7,7 +7,8 @@ namespace vantolin::ui {
 
 std::vector<const ImageEntry*> loose_images(const ImagesWorkspace& images) {
   std::vector<const ImageEntry*> out;
-  const std::optional<std::uint64_t> sent = images.sent_sheet ? std::optional(images.sent_sheet->image_id) : std::nullopt;
+  const std::optional<std::uint64_t> sent =
+      images.sent_sheet ? std::optional(images.sent_sheet->image_id) : std::nullopt;
   for (const ImageEntry& entry : images.entries) {
     if (entry.group != "images" || entry.id == sent) continue;
     out.push_back(&entry);
@@ -73,7 +74,9 @@ MemberStatus member_status(const SheetMember& member, const std::optional<core::
     if (sprite.angle != 0) text += " · turned " + std::to_string(sprite.angle) + "°";
     return {text, StatusTone::Weak};
   }
-  if (member.pixels) return {std::to_string(member.size.width) + "×" + std::to_string(member.size.height) + " · left out", StatusTone::Weak};
+  if (member.pixels)
+    return {std::to_string(member.size.width) + "×" + std::to_string(member.size.height) + " · left out",
+            StatusTone::Weak};
   return {"being made in Images…", StatusTone::Weak};
 }
 

@@ -10,10 +10,10 @@
 namespace vantolin::ui {
 
 struct OverflowStrip {
-  std::vector<std::uint8_t> pixels;  // RGBA8, clear where no sprite is
-  std::uint32_t width = 0;           // the widest sprite
-  std::uint32_t height = 0;          // the heights added up, 4 pixels between sprites
-  std::vector<ViewOutline> outlines; // "{name} — over budget"
+  std::vector<std::uint8_t> pixels;   // RGBA8, clear where no sprite is
+  std::uint32_t width = 0;            // the widest sprite
+  std::uint32_t height = 0;           // the heights added up, 4 pixels between sprites
+  std::vector<ViewOutline> outlines;  // "{name} — over budget"
 };
 
 // Empty when nothing is over budget; without `with_pixels` only the size and the outlines.

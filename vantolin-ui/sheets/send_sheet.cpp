@@ -45,9 +45,8 @@ core::Result<std::uint64_t> SheetsWorkspace::send_to_images(ImagesWorkspace& ima
                                           " sprite(s) over the budget: " + sheet_member_names(*sheet) + ".");
   core::Result<std::uint64_t> id = open_packed_sheet(images, *sheet, codecs, log);
   if (!id) return id;
-  log.push(core::LogLevel::Info, "Sent the sheet to Images: " + std::to_string(sheet->placed.size()) +
-                                     " sprites in " + std::to_string(sheet->width) + "×" +
-                                     std::to_string(sheet->height) + ".");
+  log.push(core::LogLevel::Info, "Sent the sheet to Images: " + std::to_string(sheet->placed.size()) + " sprites in " +
+                                     std::to_string(sheet->width) + "×" + std::to_string(sheet->height) + ".");
   return id;
 }
 

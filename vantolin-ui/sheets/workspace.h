@@ -41,9 +41,9 @@ struct SheetsWorkspace {
   std::optional<std::uint64_t> pack_key;
   std::optional<std::uint64_t> split_key;
   std::optional<core::PackedSheet> sheet;
-  std::size_t sheet_data_bytes = 0;  // the length of the sheet's JSON data, measured when it packs
-  std::optional<std::string> pack_error;  // while set there is no sheet
-  std::vector<core::FrameRect> frames;    // the pieces found in the split source
+  std::size_t sheet_data_bytes = 0;         // the length of the sheet's JSON data, measured when it packs
+  std::optional<std::string> pack_error;    // while set there is no sheet
+  std::vector<core::FrameRect> frames;      // the pieces found in the split source
   std::vector<ViewOutline> frame_outlines;  // the same pieces as the view outlines them, made with `frames`
   TextureSlot pack_texture, overflow_texture, split_texture;
   TextureViewState pack_view, split_view;

@@ -22,9 +22,7 @@ constexpr float kMaxLogoWidth = 240.0f;
 constexpr const char* kGlVersion = "3.3";
 
 // Moves the cursor so an item of this width sits in the middle of the column.
-void centre(float width) {
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((kBodyWidth - width) * 0.5f, 0.0f));
-}
+void centre(float width) { ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((kBodyWidth - width) * 0.5f, 0.0f)); }
 
 void centred_text(const std::string& text) {
   centre(ImGui::CalcTextSize(text.c_str()).x);

@@ -85,8 +85,8 @@ void App::update(Host& host) {
   FrameInput frame;
   frame.now = ImGui::GetTime();
   // Both corners are rounded before the size is taken; the window's corner is the origin.
-  frame.screen = ScreenMetrics{io.DisplayFramebufferScale.x, round_to_32nd(io.DisplaySize.x),
-                               round_to_32nd(io.DisplaySize.y)};
+  frame.screen =
+      ScreenMetrics{io.DisplayFramebufferScale.x, round_to_32nd(io.DisplaySize.x), round_to_32nd(io.DisplaySize.y)};
   update_app_state(*this, host, frame);
   // Captures pushed by the commands go to this frame's paint.
   if (pump_capture_queue(*ImGui::GetBackgroundDrawList(), captures, view3d.get())) request_frame_within(*this, 0);

@@ -53,15 +53,17 @@ bool pressed_alone(ImGuiKey key, bool repeat) {
 
 void log_label(const core::LogEntry& entry) {
   const bool coloured = entry.level != core::LogLevel::Info;
-  if (coloured) ImGui::PushStyleColor(ImGuiCol_Text, entry.level == core::LogLevel::Warning ? kWarningColour : kErrorColour);
+  if (coloured)
+    ImGui::PushStyleColor(ImGuiCol_Text, entry.level == core::LogLevel::Warning ? kWarningColour : kErrorColour);
   draw_text(entry.text);
   if (coloured) ImGui::PopStyleColor();
 }
 
 void header_row(core::MessageLog& log) {
   draw_text("Console");
-  const auto errors = static_cast<std::size_t>(std::count_if(
-      log.entries().begin(), log.entries().end(), [](const core::LogEntry& e) { return e.level == core::LogLevel::Error; }));
+  const auto errors =
+      static_cast<std::size_t>(std::count_if(log.entries().begin(), log.entries().end(),
+                                             [](const core::LogEntry& e) { return e.level == core::LogLevel::Error; }));
   if (errors > 0) {
     ImGui::SameLine();
     ImGui::PushStyleColor(ImGuiCol_Text, kErrorColour);
@@ -153,7 +155,8 @@ std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::ve
   header_row(log);
   const ImGuiStyle& style = ImGui::GetStyle();
   const float row_height = ImGui::GetFrameHeight();
-  const bool pending = log_view(log, std::max(ImGui::GetContentRegionAvail().y - row_height - style.ItemSpacing.y, 1.0f));
+  const bool pending =
+      log_view(log, std::max(ImGui::GetContentRegionAvail().y - row_height - style.ItemSpacing.y, 1.0f));
   if (scroll_pending) *scroll_pending = pending;
 
   const ImVec2 row_corner = ImGui::GetCursorScreenPos();
@@ -172,13 +175,15 @@ std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::ve
   // Keys the panel acts on are hidden from the text field while it is drawn.
   imgui_internals::KeyMask mask;
   if (focused) {
-    struct Binding { ImGuiKey key; ConsoleAction action; bool repeat; };
-    const Binding bindings[] = {{ImGuiKey_UpArrow, ConsoleAction::Up, true},
-                                {ImGuiKey_DownArrow, ConsoleAction::Down, true},
-                                {ImGuiKey_Tab, ConsoleAction::Complete, false},
-                                {ImGuiKey_Enter, ConsoleAction::Submit, false},
-                                {ImGuiKey_KeyPadEnter, ConsoleAction::Submit, false},
-                                {ImGuiKey_Escape, ConsoleAction::Dismiss, false}};
+    struct Binding {
+      ImGuiKey key;
+      ConsoleAction action;
+      bool repeat;
+    };
+    const Binding bindings[] = {
+        {ImGuiKey_UpArrow, ConsoleAction::Up, true},          {ImGuiKey_DownArrow, ConsoleAction::Down, true},
+        {ImGuiKey_Tab, ConsoleAction::Complete, false},       {ImGuiKey_Enter, ConsoleAction::Submit, false},
+        {ImGuiKey_KeyPadEnter, ConsoleAction::Submit, false}, {ImGuiKey_Escape, ConsoleAction::Dismiss, false}};
     for (const Binding& binding : bindings) {
       if (!pressed_alone(binding.key, binding.repeat)) continue;
       const std::string before = console.input;
@@ -198,8 +203,7 @@ std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::ve
   FieldState state{&text, changed ? &wanted : nullptr};
   ImGui::SetNextItemWidth(-1.0f);
   const ImGuiInputTextFlags field_flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways |
-                                          ImGuiInputTextFlags_CallbackCompletion |
-                                          ImGuiInputTextFlags_CallbackHistory;
+                                          ImGuiInputTextFlags_CallbackCompletion | ImGuiInputTextFlags_CallbackHistory;
   ImGui::InputTextWithHint("##console_input", "Type a command \u2014 \u2191/\u2193 to pick, Tab to complete",
                            text.data(), text.capacity() + 1, field_flags, field_callback, &state);
   if (ImGui::IsItemActive()) {

@@ -24,9 +24,16 @@ using ::testing::HasSubstr;
 constexpr const char* kAbout = "About Vantolin";
 
 TEST(AboutLogo, IsNeverEnlargedAndScaledDownTo240PointsWide) {
-  struct Case { std::uint32_t w, h; float shown_w, shown_h; };
-  const Case cases[] = {{100, 50, 100, 50}, {240, 7, 240, 7}, {480, 480, 240, 240}, {600, 300, 240, 120},
-                        {241, 1000, 240, 240.0f * 1000 / 241}, {0, 0, 0, 0}};
+  struct Case {
+    std::uint32_t w, h;
+    float shown_w, shown_h;
+  };
+  const Case cases[] = {{100, 50, 100, 50},
+                        {240, 7, 240, 7},
+                        {480, 480, 240, 240},
+                        {600, 300, 240, 120},
+                        {241, 1000, 240, 240.0f * 1000 / 241},
+                        {0, 0, 0, 0}};
   for (const Case& c : cases) {
     const ImVec2 size = logo_display_size(c.w, c.h);
     EXPECT_FLOAT_EQ(size.x, c.shown_w) << c.w << "x" << c.h;
@@ -117,8 +124,8 @@ TEST_F(AboutWindowTest, OpensFromHelpClosesWithItsButtonAndKeepsTheLogo) {
 int display_place(const ImGuiWindow* of, int* panels) {
   int place = -1, n = 0;
   for (const ImGuiWindow* window : GImGui->Windows) {
-    if (!window->Active || (window->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip |
-                                             ImGuiWindowFlags_ChildWindow)))
+    if (!window->Active ||
+        (window->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_ChildWindow)))
       continue;
     if (window == of) place = n;
     ++n;

@@ -75,12 +75,18 @@ TEST(ClipResolver, IdsNamesAndIndices) {
   const Case cases[] = {
       {std::nullopt, "no clip selected \xE2\x80\x94 name one, or give its index"},
       {"", "no clip selected \xE2\x80\x94 name one, or give its index"},
-      {"clip3", 3u},   // the id form wins over the clip named clip3
-      {"Clip3", 5u},   // not the id form: the name, lower-cased
+      {"clip3", 3u},  // the id form wins over the clip named clip3
+      {"Clip3", 5u},  // not the id form: the name, lower-cased
       {"007", 7u},
-      {"0", "clip index 0 out of range (1\xE2\x80\x93" "8)"},
-      {"9", "clip index 9 out of range (1\xE2\x80\x93" "8)"},
-      {"99999999999999999999999", "clip index 99999999999999999999999 out of range (1\xE2\x80\x93" "8)"},
+      {"0",
+       "clip index 0 out of range (1\xE2\x80\x93"
+       "8)"},
+      {"9",
+       "clip index 9 out of range (1\xE2\x80\x93"
+       "8)"},
+      {"99999999999999999999999",
+       "clip index 99999999999999999999999 out of range (1\xE2\x80\x93"
+       "8)"},
       {"WALK.GLB", "clip name \"WALK.GLB\" is ambiguous \xE2\x80\x94 use an index or id"},
       {"SEVENTH.glb", 7u},
       {"+2", "no clip matching \"+2\""},
@@ -102,7 +108,8 @@ TEST(ClipResolver, IdsNamesAndIndices) {
   animations.clips.erase(animations.clips.begin() + 3);
   EXPECT_FALSE(resolve_clip(animations, "").ok());
   EXPECT_EQ(resolve_clip(AnimationsWorkspace(testing::inline_animations()), "1").error(),
-            "clip index 1 out of range (1\xE2\x80\x93" "0)");
+            "clip index 1 out of range (1\xE2\x80\x93"
+            "0)");
 }
 
 TEST(ClipResolver, AnimationsByNumberOrName) {
@@ -148,7 +155,10 @@ TEST_F(AnimCommands, SettingsAreClampedAndSummarised) {
       {"anim.optimize", {{"posRel", 1}}, [](const S& s) { return s.pos_rel; }, 0.02, "pos 0.02"},
       {"anim.optimize", {{"posRel", 0}}, [](const S& s) { return s.pos_rel; }, 0.0001, "pos 0.0001"},
       {"anim.optimize", {{"sclEps", 0}}, [](const S& s) { return s.scl_eps; }, 0.001, "scl 0.001"},
-      {"anim.fix", {{"loop", "blend"}, {"loopBlend", 0.9}}, [](const S& s) { return s.loop_blend; }, 0.5,
+      {"anim.fix",
+       {{"loop", "blend"}, {"loopBlend", 0.9}},
+       [](const S& s) { return s.loop_blend; },
+       0.5,
        "fixes: loop blend 50%"},
       {"anim.fix", {{"loopBlend", 0.01}}, [](const S& s) { return s.loop_blend; }, 0.05, "fixes: loop blend 5%"},
   };
@@ -176,8 +186,8 @@ TEST_F(AnimCommands, SettingsAreClampedAndSummarised) {
   text("anim.fix", {{"rootBone", "Hips"}});
   EXPECT_EQ(clip(0).settings.root_bone, "Hips");
   EXPECT_NE(text("anim.fix", {}).find("fixes: none"), std::string::npos) << "the bone shows only with root motion";
-  EXPECT_NE(text("anim.fix", {{"root", "lateral"}, {"startAtZero", true}, {"dropScale", true}}).find(
-                "fixes: start at zero, root lateral (Hips), drop scale."),
+  EXPECT_NE(text("anim.fix", {{"root", "lateral"}, {"startAtZero", true}, {"dropScale", true}})
+                .find("fixes: start at zero, root lateral (Hips), drop scale."),
             std::string::npos);
   text("anim.fix", {{"rootBone", "AUTO"}});
   EXPECT_EQ(clip(0).settings.root_bone, "");
@@ -227,8 +237,9 @@ TEST_F(AnimCommands, ListInfoAndTheOptimisedResult) {
 
   const std::vector<std::string> report = lines_of(text("anim.info", {{"target", "1"}}));
   ASSERT_EQ(report.size(), 6u);
-  EXPECT_EQ(report[2], "  passes: dead off, collapse on, decimate off (rot 0.5\xC2\xB0, pos 0.002, scl 0.005), "
-                       "quantize off, dropUnassigned off; fixes: none");
+  EXPECT_EQ(report[2],
+            "  passes: dead off, collapse on, decimate off (rot 0.5\xC2\xB0, pos 0.002, scl 0.005), "
+            "quantize off, dropUnassigned off; fixes: none");
   EXPECT_TRUE(report[3].starts_with("  tracks 4 \xE2\x86\x92 4 (0 dead, 0 collapsed, 0 unassigned")) << report[3];
   EXPECT_TRUE(report[4].starts_with("    1. take0 \xE2\x80\x94 1.00s, tracks")) << report[4];
   EXPECT_TRUE(report[5].starts_with("    2. take1 ")) << report[5];
@@ -238,8 +249,12 @@ TEST_F(AnimCommands, ListInfoAndTheOptimisedResult) {
   EXPECT_EQ(text("anim.animation"), "Playing take0 (1 of 2).");
   EXPECT_EQ(text("anim.animation", {{"which", "TAKE1"}}), "Playing take1.");
   EXPECT_EQ(app.animations.animation_index, 1u);
-  EXPECT_EQ(failure("anim.animation", {{"which", "0"}}), "no animation \"0\" in walk.glb (1\xE2\x80\x93" "2)");
-  EXPECT_EQ(failure("anim.animation", {{"which", "3"}}), "no animation \"3\" in walk.glb (1\xE2\x80\x93" "2)");
+  EXPECT_EQ(failure("anim.animation", {{"which", "0"}}),
+            "no animation \"0\" in walk.glb (1\xE2\x80\x93"
+            "2)");
+  EXPECT_EQ(failure("anim.animation", {{"which", "3"}}),
+            "no animation \"3\" in walk.glb (1\xE2\x80\x93"
+            "2)");
   EXPECT_EQ(text("anim.remove", {{"target", "walk.glb"}}), "Removed walk.glb.");
   EXPECT_EQ(failure("anim.info"), "no clip selected \xE2\x80\x94 name one, or give its index");
 }
@@ -256,7 +271,8 @@ TEST_F(AnimCommands, PlaybackAndSeek) {
     std::string answer;
     double playhead;
   };
-  const Case cases[] = {{7.5, "At 7.500 s, paused.", 1.5}, {-1, "At -1.000 s, paused.", 0}, {2, "At 2.000 s, paused.", 2}};
+  const Case cases[] = {
+      {7.5, "At 7.500 s, paused.", 1.5}, {-1, "At -1.000 s, paused.", 0}, {2, "At 2.000 s, paused.", 2}};
   for (const Case& c : cases) {
     app.animations.playing = true;
     EXPECT_EQ(text("anim.seek", {{"time", c.t}}), c.answer);
@@ -288,20 +304,36 @@ TEST_F(AnimCommands, TrackReportOrderLimitsAndWords) {
     t.node_name = "bone" + std::to_string(i);
     t.bytes_before = i < 3 ? 10 : 5 + i % 3;  // three equal biggest first, in report order
   }
-  a.tracks[1] = {"hips", {core::Interpolation::Step{}}, {core::TargetPath::Rotation{}}, 10, 2, 100, 16, 0.125, true, true,
-                 core::TrackStatus::Decimated};
-  a.tracks[2] = {"hand", {core::Interpolation::Other{"LINEAR"}}, {core::TargetPath::Other{"pointer"}}, 4, 0, 90, 0, 0.5,
-                 false, false, core::TrackStatus::Dead};
-  a.tracks[3] = {"foot", {}, {core::TargetPath::Translation{}}, 4, 4, 80, 80, 0.00004, false, true,
-                 core::TrackStatus::Kept};
+  a.tracks[1] = {"hips", {core::Interpolation::Step{}}, {core::TargetPath::Rotation{}}, 10, 2, 100, 16, 0.125, true,
+                 true,   core::TrackStatus::Decimated};
+  a.tracks[2] = {"hand",
+                 {core::Interpolation::Other{"LINEAR"}},
+                 {core::TargetPath::Other{"pointer"}},
+                 4,
+                 0,
+                 90,
+                 0,
+                 0.5,
+                 false,
+                 false,
+                 core::TrackStatus::Dead};
+  a.tracks[3] = {
+      "foot", {}, {core::TargetPath::Translation{}}, 4, 4, 80, 80, 0.00004, false, true, core::TrackStatus::Kept};
   clip(0).result = ClipResult{{}, output, nullptr};
 
   const std::vector<std::string> top = lines_of(text("anim.tracks", {{"limit", 2.9}}));
   ASSERT_EQ(top.size(), 4u);
-  EXPECT_EQ(top[0], "walk.glb \xC2\xB7 animation 1: 12000 \xE2\x86\x92 11000 tracks, keys 30 \xE2\x86\x92 20, "
-                    "2.0 KB \xE2\x86\x92 1.0 KB");
-  EXPECT_EQ(top[1], "  hips.rotation [STEP]: keys 10\xE2\x86\x92" "2, 100 B\xE2\x86\x92" "16 B, decimated, quantized, fixed, err 0.125\xC2\xB0");
-  EXPECT_EQ(top[2], "  hand.pointer: keys 4\xE2\x86\x92" "0, 90 B\xE2\x86\x92" "0 B, dropped");
+  EXPECT_EQ(top[0],
+            "walk.glb \xC2\xB7 animation 1: 12000 \xE2\x86\x92 11000 tracks, keys 30 \xE2\x86\x92 20, "
+            "2.0 KB \xE2\x86\x92 1.0 KB");
+  EXPECT_EQ(top[1],
+            "  hips.rotation [STEP]: keys 10\xE2\x86\x92"
+            "2, 100 B\xE2\x86\x92"
+            "16 B, decimated, quantized, fixed, err 0.125\xC2\xB0");
+  EXPECT_EQ(top[2],
+            "  hand.pointer: keys 4\xE2\x86\x92"
+            "0, 90 B\xE2\x86\x92"
+            "0 B, dropped");
   EXPECT_EQ(top[3], "  \xE2\x80\xA6 11998 more (--limit)");
   EXPECT_EQ(lines_of(text("anim.tracks", {{"limit", 0}})).size(), 3u) << "at least one";
   EXPECT_EQ(lines_of(text("anim.tracks", {{"limit", 100000}})).size(), 10002u) << "at most 10000";
@@ -323,9 +355,10 @@ TEST_F(AnimCommands, RigsByIdNameAndAuto) {
   open("clip2", {.nodes = bones(3), .animated = {0, 1}, .mesh = true});
   open("walk.glb", {.nodes = bones(3), .animated = {0, 1, 2}});
   text("anim.select", {{"target", "walk.glb"}});
-  EXPECT_EQ(text("anim.rig"), "rig: hero.glb (found), 100% of the bones\n"
-                              "  hero.glb \xE2\x80\x94 a clip file with its mesh\n"
-                              "  clip2 \xE2\x80\x94 a clip file with its mesh, no skin");
+  EXPECT_EQ(text("anim.rig"),
+            "rig: hero.glb (found), 100% of the bones\n"
+            "  hero.glb \xE2\x80\x94 a clip file with its mesh\n"
+            "  clip2 \xE2\x80\x94 a clip file with its mesh, no skin");
   EXPECT_EQ(text("anim.rig", {{"rig", "clip2"}}), "Rig: clip2.") << "the id of the second clip";
   EXPECT_EQ(text("anim.rig", {{"rig", "CLIP2"}}), "Rig: clip2.") << "the name, lower-cased";
   EXPECT_EQ(lines_of(text("anim.list")).back(), "rig: clip2 (chosen), 100% of the bones");
@@ -372,7 +405,8 @@ TEST_F(AnimCommands, SaveCarriesTheModelsMeshAndLogsItsNotes) {
   const CommandOutput saved = run("anim.save", {{"path", "/out/hero.glb"}});
   ASSERT_TRUE(saved.ok) << saved.text;
   bool noted = false;
-  for (const auto& entry : app.log.entries()) noted = noted || entry.text == "  mesh  hero.glb: mesh and textures from Models";
+  for (const auto& entry : app.log.entries())
+    noted = noted || entry.text == "  mesh  hero.glb: mesh and textures from Models";
   EXPECT_TRUE(noted) << "the note lines go to the log, two spaces in";
   auto written = core::read_clips(host.fs.files["/out/hero.glb"]);
   ASSERT_TRUE(written.ok()) << written.error();

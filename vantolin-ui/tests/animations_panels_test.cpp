@@ -62,10 +62,10 @@ struct AnimationFixesPanel : ::testing::Test {
 
 TEST_F(AnimationFixesPanel, WithoutAClipEveryControlShowsAndNothingChanges) {
   const std::string texts = panel.texts();
-  for (const char* label : {"Fixes", "Start at zero", "Loop", "Root motion", "Drop scale tracks",
-                            "Add a bind-pose animation", "Animation only — strip the mesh", "Optimize",
-                            "Decimate keyframes", "Quantize rotations", "Collapse constant tracks",
-                            "Drop dead tracks (bind pose)", "Drop bones the rig lacks", "Reset to defaults"})
+  for (const char* label :
+       {"Fixes", "Start at zero", "Loop", "Root motion", "Drop scale tracks", "Add a bind-pose animation",
+        "Animation only — strip the mesh", "Optimize", "Decimate keyframes", "Quantize rotations",
+        "Collapse constant tracks", "Drop dead tracks (bind pose)", "Drop bones the rig lacks", "Reset to defaults"})
     EXPECT_TRUE(has(texts, label)) << label;
   EXPECT_FALSE(has(texts, "Rotation error")) << "decimate is off";
   EXPECT_FALSE(has(texts, "Root bone"));
@@ -208,7 +208,8 @@ TEST_F(AnimationPanels, TheTracksPanelStates) {
 
   auto out = std::make_shared<core::AnimationGlbResult>();
   core::ClipReport report;
-  core::TrackReport kept{.node_name = "bone0", .path = {core::TargetPath::Translation{}}, .keys_before = 2, .keys_after = 2};
+  core::TrackReport kept{
+      .node_name = "bone0", .path = {core::TargetPath::Translation{}}, .keys_before = 2, .keys_after = 2};
   core::TrackReport dropped = kept;
   dropped.node_name = "bone1";
   dropped.status = core::TrackStatus::Dead;
@@ -347,7 +348,8 @@ TEST_F(AnimationPanels, ThePlaybackStripWithoutAClip) {
   const std::uint64_t a = open("a.glb");
   w.selected = a;
   const std::string texts = panel.texts();
-  EXPECT_TRUE(has(texts, "0.00 / 1.00 s")) << "[" << texts << "] " << playback_length(w) << " " << bool(w.clips[0].preview_clips);
+  EXPECT_TRUE(has(texts, "0.00 / 1.00 s"))
+      << "[" << texts << "] " << playback_length(w) << " " << bool(w.clips[0].preview_clips);
   EXPECT_TRUE(panel.click(PanelWindow::id({"##anim_play"})));
   EXPECT_FALSE(w.playing);
 }

@@ -69,10 +69,9 @@ TEST(PreviewDraw, RootMatrixAndJointLines) {
 TEST(PreviewDraw, BothSidesArePosedOnceTheRigIsLoaded) {
   AnimationsWorkspace w{AnimationsRemote::run_inline(animations_runner(nullptr)), nullptr};
   core::MessageLog log;
-  auto id = open_clip_glb(w, "walk.glb", "/c/walk.glb",
-                          testing::clip_glb({.nodes = testing::bones(3), .animated = {1, 2}, .mesh = true,
-                                             .skin_joints = {1, 2}}),
-                          log);
+  auto id = open_clip_glb(
+      w, "walk.glb", "/c/walk.glb",
+      testing::clip_glb({.nodes = testing::bones(3), .animated = {1, 2}, .mesh = true, .skin_joints = {1, 2}}), log);
   ASSERT_TRUE(id.ok()) << id.error();
   EXPECT_FALSE(prepare_clip_draw(w)) << "no rig resolved yet";
   animations_frame(w, 0.0, log);

@@ -48,7 +48,7 @@ TEST(PreviewTextures, ChosenLinksWinOverModelsLinksWhileTheirImageIsOpen) {
   struct Case {
     const char* what;
     std::vector<ImageEntry> open;
-    bool changed;  // the images' settings group
+    bool changed;                      // the images' settings group
     std::optional<std::uint64_t> key;  // none: the rig's own texture
   };
   const std::vector<Case> cases{
@@ -56,8 +56,7 @@ TEST(PreviewTextures, ChosenLinksWinOverModelsLinksWhileTheirImageIsOpen) {
       {"chosen closed: the Models image's source", {image(9, 90)}, false, source_texture_key(image(9, 90))},
       {"neither open: its own", {image(8, 80)}, false, std::nullopt},
       {"a changed group: the chosen image's result", {processed, image(9, 90)}, true, 42},
-      {"Models links draw the source even then", {image(9, 90)}, true,
-       source_texture_key(image(9, 90))},
+      {"Models links draw the source even then", {image(9, 90)}, true, source_texture_key(image(9, 90))},
       {"unchanged group: the source, result or not", {processed}, false, source_texture_key(processed)},
   };
   for (const Case& c : cases) {

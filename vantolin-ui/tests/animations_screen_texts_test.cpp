@@ -59,8 +59,8 @@ TEST(AnimationsScreenTexts, SlidersLandOnTheirStepWithoutNoise) {
 }
 
 TEST(AnimationsScreenTexts, PercentagesRoundHalfUpFromTheFloor) {
-  const std::pair<double, std::uint64_t> cases[] = {
-      {0.875, 88}, {2.0 / 3, 67}, {0.6, 60}, {0.375, 38}, {0.374, 37}, {0, 0}, {1, 100}};
+  const std::pair<double, std::uint64_t> cases[] = {{0.875, 88}, {2.0 / 3, 67}, {0.6, 60}, {0.375, 38},
+                                                    {0.374, 37}, {0, 0},        {1, 100}};
   for (const auto& [fraction, percent] : cases) EXPECT_EQ(percent_half_up(fraction), percent) << fraction;
 }
 
@@ -110,7 +110,8 @@ TEST(AnimationsScreenTexts, TheTracksSummary) {
   EXPECT_EQ(tracks_summary(outcome, false), "Tracks · unnamed — 3 → 2 tracks, 12,000 → 4,000 keys, 0 B → 0 B (—)");
   outcome.name = "run";
   outcome.bytes_after = 100;
-  EXPECT_EQ(tracks_summary(outcome, true), "Tracks · run — 3 → 2 tracks, 12,000 → 4,000 keys, 0 B → 100 B (new) · optimizing…");
+  EXPECT_EQ(tracks_summary(outcome, true),
+            "Tracks · run — 3 → 2 tracks, 12,000 → 4,000 keys, 0 B → 100 B (new) · optimizing…");
   outcome.bytes_before = 400;
   EXPECT_EQ(tracks_summary(outcome, false), "Tracks · run — 3 → 2 tracks, 12,000 → 4,000 keys, 400 B → 100 B (−75%)");
 }
@@ -371,11 +372,13 @@ TEST_F(AnimationsScreen, TheEmptyStateMessages) {
   w.selected.reset();
   EXPECT_EQ(preview_message(w), "Select a clip to play it.");
   w.selected = id;
-  EXPECT_EQ(preview_message(w), "No rig to play the clip on — open the character’s .glb (it lands in Models), or a "
-                                "clip file that carries its mesh.");
+  EXPECT_EQ(preview_message(w),
+            "No rig to play the clip on — open the character’s .glb (it lands in Models), or a "
+            "clip file that carries its mesh.");
   add_rig({RigSource::Kind::Model, 1}, "prop.glb", {"bone0", "bone1", "bone2"});
-  EXPECT_EQ(preview_message(w), "No rig has this clip’s bones (the closest has 38%) — open the character’s .glb, or "
-                                "choose one anyway on the right.");
+  EXPECT_EQ(preview_message(w),
+            "No rig has this clip’s bones (the closest has 38%) — open the character’s .glb, or "
+            "choose one anyway on the right.");
   const RigSource rig{RigSource::Kind::Model, 1};
   w.rig_choice = rig;
   EXPECT_EQ(preview_message(w), "Reading the rig…");

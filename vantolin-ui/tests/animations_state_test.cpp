@@ -79,7 +79,8 @@ TEST(AnimationsState, SeekingPausesAndWrapsIntoTheLongerSide) {
     double expected;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const Case cases[] = {{-3, true, 0}, {7.5, true, 1.5}, {3, true, 3}, {nan, true, 0}, {7.5, false, 7.5}, {-1, false, 0}};
+  const Case cases[] = {{-3, true, 0},  {7.5, true, 1.5},  {3, true, 3},
+                        {nan, true, 0}, {7.5, false, 7.5}, {-1, false, 0}};
   ClipEntry clip;
   clip.id = 4;
   clip.preview_clips = std::make_shared<const std::vector<PreviewClip>>(std::vector{clip_of(2)});
@@ -105,7 +106,8 @@ TEST(AnimationsState, AnAddedAnimationHasNoBeforeSide) {
   output->clip_reports.resize(2);
   output->clip_reports[1].added = true;
   output->clip_reports[1].clip_index = 0;
-  clip.result = ClipResult{{}, output, std::make_shared<const std::vector<PreviewClip>>(std::vector{clip_of(0.5), clip_of(1 / 30.0)})};
+  clip.result = ClipResult{
+      {}, output, std::make_shared<const std::vector<PreviewClip>>(std::vector{clip_of(0.5), clip_of(1 / 30.0)})};
   w.clips.push_back(clip);
   w.selected = 1;
   SelectedClips first = selected_clip_results(w);
@@ -231,7 +233,8 @@ TEST(RigResolution, OwnMeshAndChosenRig) {
   EXPECT_EQ(none.rig, own.source) << "a chosen rig holds with no clip";
   EXPECT_EQ(none.coverage, 0);
   EXPECT_FALSE(resolve_clip_rig(rigs, std::nullopt, ClipQuery{}).rig);
-  const RigPick gone = resolve_clip_rig(std::vector{rig(1, 10)}, RigSource{RigSource::Kind::Model, 9}, ClipQuery{ten, 5, 0});
+  const RigPick gone =
+      resolve_clip_rig(std::vector{rig(1, 10)}, RigSource{RigSource::Kind::Model, 9}, ClipQuery{ten, 5, 0});
   EXPECT_EQ(gone.rig, (RigSource{RigSource::Kind::Model, 1})) << "a vanished choice gives way to the automatic pick";
 }
 
@@ -305,8 +308,14 @@ TEST(AnimationsStartVariables, TheChosenAnimationAndADecimationForEveryClip) {
     const char* text;
     std::optional<std::uint64_t> chosen;
   };
-  const Index indices[] = {{"+2", 2}, {"0", 0}, {"-1", std::nullopt}, {"", std::nullopt}, {"2x", std::nullopt},
-                           {"+", std::nullopt}, {" 1", std::nullopt}, {"99999999999999999999", std::nullopt}};
+  const Index indices[] = {{"+2", 2},
+                           {"0", 0},
+                           {"-1", std::nullopt},
+                           {"", std::nullopt},
+                           {"2x", std::nullopt},
+                           {"+", std::nullopt},
+                           {" 1", std::nullopt},
+                           {"99999999999999999999", std::nullopt}};
   for (const Index& c : indices) {
     AnimationsWorkspace w = workspace();
     w.animation_index = 7;
@@ -321,8 +330,9 @@ TEST(AnimationsStartVariables, TheChosenAnimationAndADecimationForEveryClip) {
     const char* text;
     std::optional<double> rot_deg;
   };
-  const Number numbers[] = {{"0.25", 0.25}, {"-1e-1", -0.1}, {"3.", 3}, {".5", 0.5}, {"abc", std::nullopt},
-                            {" 1", std::nullopt}, {"1e", std::nullopt}, {"inf", std::nullopt}, {"", std::nullopt}};
+  const Number numbers[] = {{"0.25", 0.25},       {"-1e-1", -0.1},       {"3.", 3},
+                            {".5", 0.5},          {"abc", std::nullopt}, {" 1", std::nullopt},
+                            {"1e", std::nullopt}, {"inf", std::nullopt}, {"", std::nullopt}};
   for (const Number& c : numbers) {
     AnimationsWorkspace w = workspace();
     open(w, {.nodes = bones(1), .animated = {0}});

@@ -230,7 +230,8 @@ TEST_F(Frame, NothingWritableAsksNoFolder) {
   EXPECT_TRUE(logged("Nothing to export — no folder was asked for."));
   ASSERT_TRUE(w.export_report);
   EXPECT_FALSE(w.export_report->folder);
-  EXPECT_EQ(w.export_report->lines, (std::vector<std::string>{"ERROR walk.glb: did not optimize — the console says why"}));
+  EXPECT_EQ(w.export_report->lines,
+            (std::vector<std::string>{"ERROR walk.glb: did not optimize — the console says why"}));
 }
 
 TEST_F(Frame, AFailedRerunAfterAGoodOneIsNotExportedAsOk) {

@@ -95,8 +95,9 @@ TEST_F(AppCommandsTest, StatusOfASelectedImage) {
 
   app.images.entries[0].painted_bytes = bytes(10);
   EXPECT_EQ(now("app.status").text,
-            head + "output:  the source as a UV editor painted it — the file on disk does not have the paint until "
-                   "the image is saved");
+            head +
+                "output:  the source as a UV editor painted it — the file on disk does not have the paint until "
+                "the image is saved");
 
   app.images.groups["images"].changed = true;
   ImagePreview indexed = std::get<ImagePreview>(preview(32, 16, core::ImageFormat::Zorb));
@@ -135,9 +136,10 @@ TEST_F(AppCommandsTest, StatusOfAScene) {
   app.scenes.scene = testing::counted_scene("", "bundle", 3, 2, 5, "/art/bundle");
   app.scenes.texture_links = {SceneTextureLink{.id = "t0", .image = 7}, SceneTextureLink{.id = "t1"}};
   const std::string tail = "\n         /art/bundle";
-  EXPECT_EQ(now("app.status").text,
-            "showing: Images\nimages:  0\nbusy:    no\nscene:   bundle — 3 mesh(es), 2 texture(s), 5 node(s), manifest v9" +
-                tail);
+  EXPECT_EQ(
+      now("app.status").text,
+      "showing: Images\nimages:  0\nbusy:    no\nscene:   bundle — 3 mesh(es), 2 texture(s), 5 node(s), manifest v9" +
+          tail);
 
   // Both names empty: nothing before the dash.
   app.scenes.scene->name.clear();
@@ -152,7 +154,8 @@ TEST_F(AppCommandsTest, StatusOfAScene) {
   app.scenes.texture_hash = 1000003u + 3u;  // as when the scene was opened
   std::string text = now("app.status").text;
   EXPECT_NE(text.find("\nscene:    — 3 mesh(es), 2 texture(s), 5 node(s), manifest v9, 3 edited and unsaved, "
-                      "textures re-made in Images, working" + tail),
+                      "textures re-made in Images, working" +
+                      tail),
             std::string::npos)
       << text;
   // A new run since: the re-made textures are unsaved.
@@ -200,9 +203,9 @@ TEST_F(AppCommandsTest, StatusOfModelsAndClips) {
   two->clip_count = 2;
   clip.result->output = two;
   app.animations.clips.push_back(clip);
-  EXPECT_EQ(now("app.status").text,
-            head + "anims:   2 clip files, 3 animations, no rig, optimizing\n"
-                   "         2.0 KB → 2.2 KB (12.0%), 3,000 → 1,800 keys");
+  EXPECT_EQ(now("app.status").text, head +
+                                        "anims:   2 clip files, 3 animations, no rig, optimizing\n"
+                                        "         2.0 KB → 2.2 KB (12.0%), 3,000 → 1,800 keys");
 }
 
 // The blocks keep the report's order whatever the tabs' order, and a workspace added through the
@@ -267,11 +270,15 @@ TEST_F(AppCommandsTest, WaitReturnsDuringAnExportThatKeepsTheAppBusy) {
 }
 
 TEST_F(AppCommandsTest, WorkspaceShowsTheNamedWorkspace) {
-  struct Case { const char* word; Workspace workspace; const char* answer; };
+  struct Case {
+    const char* word;
+    Workspace workspace;
+    const char* answer;
+  };
   const Case cases[] = {
-      {"images", Workspace::Images, "Showing Images."},   {"sheets", Workspace::Sheets, "Showing Sheets."},
+      {"images", Workspace::Images, "Showing Images."},    {"sheets", Workspace::Sheets, "Showing Sheets."},
       {"envmaps", Workspace::EnvMaps, "Showing EnvMaps."}, {"sdf", Workspace::Sdf, "Showing SDF."},
-      {"models", Workspace::Models, "Showing Models."},   {"scenes", Workspace::Scenes, "Showing Scenes."},
+      {"models", Workspace::Models, "Showing Models."},    {"scenes", Workspace::Scenes, "Showing Scenes."},
   };
   for (const Case& c : cases) {
     app.workspace = Workspace::Animations;
@@ -573,8 +580,7 @@ TEST_F(AppCommandsTest, ImportTakesTheRestOfAConsoleLineAsThePath) {
   submit_console_line(app, host, "app.import /art/my folder/scene.json");
   const auto results = take_finished_commands(app);
   ASSERT_EQ(results.size(), 1u);
-  EXPECT_NE(results[0].output.text.find("from /art/my folder/scene.json"), std::string::npos)
-      << results[0].output.text;
+  EXPECT_NE(results[0].output.text.find("from /art/my folder/scene.json"), std::string::npos) << results[0].output.text;
 }
 
 TEST(AppCommandRows, NamesArgumentsAndDescriptions) {
@@ -601,8 +607,7 @@ TEST(AppCommandRows, NamesArgumentsAndDescriptions) {
   ASSERT_EQ(rows[6].args.size(), 1u);
   EXPECT_EQ(rows[6].args[0].kind.type, ArgKind::Type::Boolean);
   EXPECT_FALSE(rows[6].args[0].required);
-  EXPECT_EQ(rows[5].description.rfind("Report the version, a debug or release build, the OS and architecture,", 0),
-            0u);
+  EXPECT_EQ(rows[5].description.rfind("Report the version, a debug or release build, the OS and architecture,", 0), 0u);
   EXPECT_NE(rows[5].description.find("pixels per point and the window size. None of these are visible from a "
                                      "screenshot — paste this into a bug report."),
             std::string::npos);

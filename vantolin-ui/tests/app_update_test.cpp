@@ -158,8 +158,8 @@ TEST_F(AppUpdateTest, TheScenesClockLoopsOverTheClip) {
   for (const Case& c : cases) {
     ScenesWorkspace scenes;
     scenes.scene = scene_playing_for(c.duration);
-    scenes.playback = ScenePlayback{.mesh = "m", .last_input_time = c.last, .time = c.start, .scrub_resume = c.dragging,
-                                    .playing = c.playing};
+    scenes.playback = ScenePlayback{
+        .mesh = "m", .last_input_time = c.last, .time = c.start, .scrub_resume = c.dragging, .playing = c.playing};
     advance_scene_playback(scenes, c.now);
     EXPECT_DOUBLE_EQ(scenes.playback->time, c.expected) << c.what;
     EXPECT_EQ(scenes.playback->last_input_time, c.now) << c.what;

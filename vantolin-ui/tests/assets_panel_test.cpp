@@ -23,11 +23,17 @@ TEST(AssetsTexts, TheInformationLineNamesTheOwnerAndAPaint) {
   ImageEntry entry;
   entry.size = {512, 512};
   entry.file_bytes = testing::shared(std::vector<std::uint8_t>(1258291));  // 1.2 MiB
-  EXPECT_EQ(image_info_line(entry), "512\xC3\x97" "512 \xC2\xB7 1.20 MB");
+  EXPECT_EQ(image_info_line(entry),
+            "512\xC3\x97"
+            "512 \xC2\xB7 1.20 MB");
   entry.origin = TextureOrigin{"model:3", "helmet.glb", "baseColor", std::nullopt};
-  EXPECT_EQ(image_info_line(entry), "512\xC3\x97" "512 \xC2\xB7 1.20 MB \xC2\xB7 in helmet.glb");
+  EXPECT_EQ(image_info_line(entry),
+            "512\xC3\x97"
+            "512 \xC2\xB7 1.20 MB \xC2\xB7 in helmet.glb");
   entry.before_pixels = testing::shared({1, 2, 3, 4});
-  EXPECT_EQ(image_info_line(entry), "512\xC3\x97" "512 \xC2\xB7 1.20 MB \xC2\xB7 in helmet.glb \xC2\xB7 painted");
+  EXPECT_EQ(image_info_line(entry),
+            "512\xC3\x97"
+            "512 \xC2\xB7 1.20 MB \xC2\xB7 in helmet.glb \xC2\xB7 painted");
 }
 
 TEST(AssetsTexts, PaletteGridColumnsAreTwentyPointsWide) {
@@ -35,7 +41,8 @@ TEST(AssetsTexts, PaletteGridColumnsAreTwentyPointsWide) {
     float width;
     std::size_t entries, columns, rows;
   };
-  for (const Case& c : {Case{222, 256, 11, 24}, Case{30, 2, 1, 2}, Case{0, 5, 1, 5}, Case{-50, 3, 1, 3}, Case{38, 0, 2, 0}}) {
+  for (const Case& c :
+       {Case{222, 256, 11, 24}, Case{30, 2, 1, 2}, Case{0, 5, 1, 5}, Case{-50, 3, 1, 3}, Case{38, 0, 2, 0}}) {
     const PaletteGrid grid = palette_grid(c.width, c.entries);
     EXPECT_EQ(grid.columns, c.columns) << c.width;
     EXPECT_EQ(grid.rows, c.rows) << c.width;
@@ -43,7 +50,8 @@ TEST(AssetsTexts, PaletteGridColumnsAreTwentyPointsWide) {
 }
 
 TEST(AssetsTexts, PaletteCaptionCountsTranslucentEntriesBesideTheReservedOne) {
-  const std::vector<std::uint8_t> palette{0, 0, 0, 0, 10, 10, 10, 128, 20, 20, 20, 128, 30, 30, 30, 128, 40, 40, 40, 255};
+  const std::vector<std::uint8_t> palette{0,  0,   0,  0,  10, 10,  10, 128, 20, 20,
+                                          20, 128, 30, 30, 30, 128, 40, 40,  40, 255};
   EXPECT_EQ(palette_caption(palette, 0u), "5 entries \xC2\xB7 3 translucent \xC2\xB7 1 reserved");
   EXPECT_EQ(palette_caption(palette, std::nullopt), "5 entries \xC2\xB7 4 translucent");
   EXPECT_EQ(palette_caption(std::span(palette).last(4), std::nullopt), "1 entries");
@@ -168,7 +176,10 @@ TEST_F(AssetsPanelTest, RowsAreNumberedAndAClickSelectsOne) {
   const std::uint64_t c = add_image("c.png");
   const std::string t = text();
   EXPECT_NE(t.find("3. c.png"), std::string::npos) << t;
-  EXPECT_NE(t.find("8\xC3\x97" "4 \xC2\xB7 300 B"), std::string::npos) << t;
+  EXPECT_NE(t.find("8\xC3\x97"
+                   "4 \xC2\xB7 300 B"),
+            std::string::npos)
+      << t;
   // Thumbnails come from the before textures, made here.
   EXPECT_EQ(textures.loaded.size(), 3u);
   ASSERT_TRUE(ui.click("assets", row_item(c, "##row")));

@@ -89,7 +89,7 @@ TEST_F(BakesTest, AKeyWaitsThenBakesInBudgetedStepsAndIsNotBakedAgain) {
   EXPECT_EQ(entry(id).baked_maps->key, "model:1|64|1");
   EXPECT_EQ(entry(id).baked_maps->ao.size(), 128u * 128);
   EXPECT_LT(entry(id).baked_maps->ao[64 * 128 + 64], 255);  // the lid darkens the floor
-  EXPECT_EQ(sent(), (std::vector<std::size_t>{3, 1}));       // the maps, then one rerun
+  EXPECT_EQ(sent(), (std::vector<std::size_t>{3, 1}));      // the maps, then one rerun
   EXPECT_FALSE(images.running_bake);
 
   // Strengths are no part of the key; the next frames start nothing.

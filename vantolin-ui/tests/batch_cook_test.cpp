@@ -26,7 +26,8 @@ BatchBytes triangle_glb(bool animated) {
                : "";
   auto glb = core::write_glb(document_of(
       R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
-          "meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}])" + animation + "}",
+          "meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}])" +
+          animation + "}",
       {make_accessor(core::ElementType::Vec3, core::ComponentType::F32, {0, 0, 0, 1, 0, 0, 0, 1, 0}),
        make_accessor(core::ElementType::Scalar, core::ComponentType::F32, {0, 1}),
        make_accessor(core::ElementType::Vec3, core::ComponentType::F32, {0, 0, 0, 0, 2, 0})}));
@@ -54,9 +55,8 @@ BatchModelPort model_port() {
     return BatchModelResult{.bytes = out->output, .intermediate = out->cooked_glb, .notes = out->notes};
   };
   port.optimize_animation_over_mesh = [](BatchByteView mesh, BatchByteView, const core::AnimationOptimizeSettings&,
-                                         const std::string&, const BatchLineSink&) {
-    return BatchBytes(mesh.begin(), mesh.end());
-  };
+                                         const std::string&,
+                                         const BatchLineSink&) { return BatchBytes(mesh.begin(), mesh.end()); };
   port.cook_hubo = batch_cook_hubo;
   return port;
 }

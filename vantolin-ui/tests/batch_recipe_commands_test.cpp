@@ -20,7 +20,9 @@ class BatchRecipeCommandsTest : public ::testing::Test {
  protected:
   void put(const std::string& path, const Bytes& bytes) { ASSERT_TRUE(host.write_file(path, bytes).ok()); }
   void put(const std::string& path, std::string_view text) { put(path, Bytes(text.begin(), text.end())); }
-  std::uint64_t call(std::string_view name, const CommandArgs& args) { return queue_command_json(app, host, name, args); }
+  std::uint64_t call(std::string_view name, const CommandArgs& args) {
+    return queue_command_json(app, host, name, args);
+  }
   // The answer of a call that finishes at once: its text, or "FAILED " and the message after the
   // command's name.
   std::string reply(std::string_view name, const CommandArgs& args = nlohmann::json::object()) {
@@ -59,8 +61,7 @@ class BatchRecipeCommandsTest : public ::testing::Test {
 
 TEST_F(BatchRecipeCommandsTest, BatchTakesTheImagesInByteOrderOnePerPoll) {
   const Bytes png = *testing::png_file(8, 8);
-  for (const char* name : {"/art/b.png", "/art/A.PNG", "/art/c.tif", "/art/d", "/art/e.png/inner.png"})
-    put(name, png);
+  for (const char* name : {"/art/b.png", "/art/A.PNG", "/art/c.tif", "/art/d", "/art/e.png/inner.png"}) put(name, png);
   const std::size_t log_from = app.log.size();
   call("batch.run", {{"folder", "/art/"}, {"profile", "default"}});
   // The first poll came at once and handled one file.

@@ -58,13 +58,15 @@ BatchModelPort fake_port(Lines& calls) {
     calls.push_back(std::string("animation rig ") + (rig ? "yes" : "no"));
     return BatchAnimationResult{text_bytes("ANIMS"), 1, true};
   };
-  port.optimize_animation_over_mesh = [&calls](BatchByteView mesh, BatchByteView, const core::AnimationOptimizeSettings& s,
-                                               const std::string& name, const BatchLineSink& sink) {
+  port.optimize_animation_over_mesh = [&calls](BatchByteView mesh, BatchByteView,
+                                               const core::AnimationOptimizeSettings& s, const std::string& name,
+                                               const BatchLineSink& sink) {
     calls.push_back("over " + std::string(mesh.begin(), mesh.end()) + (s.strip_geometry ? " strip" : ""));
     sink("anim  " + name + ": animation from Animations, 1 animation(s)");
     return text_bytes("MESH+ANIM");
   };
-  port.cook_hubo = [&calls](BatchByteView glb, const core::OptimizeSettings&, std::uint64_t) -> core::Result<BatchBytes> {
+  port.cook_hubo = [&calls](BatchByteView glb, const core::OptimizeSettings&,
+                            std::uint64_t) -> core::Result<BatchBytes> {
     calls.push_back("cook " + std::string(glb.begin(), glb.end()));
     return text_bytes("HUBO");
   };
@@ -103,7 +105,8 @@ TEST(BatchFormatWords, OnlyTheExactWordsNameAFormat) {
   EXPECT_EQ(parse_batch_format("zorb"), BatchFormat::Zorb);
   EXPECT_EQ(parse_batch_format("same"), BatchFormat::Same);
   EXPECT_EQ(parse_batch_format("hubo"), BatchFormat::Hubo);
-  for (const char* word : {"jpg", "PNG", "", " png", "hubo "}) EXPECT_EQ(parse_batch_format(word), std::nullopt) << word;
+  for (const char* word : {"jpg", "PNG", "", " png", "hubo "})
+    EXPECT_EQ(parse_batch_format(word), std::nullopt) << word;
 }
 
 TEST(BatchSummary, PartsAndSizeChange) {
@@ -223,7 +226,8 @@ TEST_F(BatchRunTest, WithoutAModelPortEveryModelFailsPlainly) {
   while (!run.done)
     for (std::string& line : run.step(host, bare)) all.push_back(line);
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[0], "ERROR a.glb: Reading glTF binaries is not available in this build, so the model was not processed");
+  EXPECT_EQ(all[0],
+            "ERROR a.glb: Reading glTF binaries is not available in this build, so the model was not processed");
   EXPECT_TRUE(all[1].starts_with("ok    b.png → b.png  4×4, ")) << all[1];
   EXPECT_EQ(run.failed, 1u);
   EXPECT_EQ(run.written, 1u);

@@ -51,7 +51,7 @@ Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
 TEST(BundleFiles, FailingAnyWriteLeavesTheTargetAsItWas) {
   const std::vector<std::pair<std::string, Bytes>> contents = {
       {"scene.json", bytes_of("{}")}, {"meshes/a.qesh", bytes_of("a")}, {"meshes/deep/b.qesh", bytes_of("b")},
-      {"t.zorb", bytes_of("t")},      {"./c.zorb", bytes_of("c")},     {"x//y.bin", bytes_of("y")}};
+      {"t.zorb", bytes_of("t")},      {"./c.zorb", bytes_of("c")},      {"x//y.bin", bytes_of("y")}};
   std::vector<BundleFile> files;
   for (const auto& [path, bytes] : contents) files.push_back(BundleFile{path, bytes});
 

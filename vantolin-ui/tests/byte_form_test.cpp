@@ -72,8 +72,7 @@ TEST(ByteForm, UnsignedNumbersAreLeb128) {
       {300, {0xAC, 0x02}},
       {16384, {0x80, 0x80, 0x01}},
       {0xFFFFFFFFull, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
-      {std::numeric_limits<std::uint64_t>::max(),
-       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
+      {std::numeric_limits<std::uint64_t>::max(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(encode_one(c.value), c.bytes) << c.value;
@@ -103,8 +102,7 @@ TEST(ByteForm, JobMessagesHaveTheFormsOfTheirTables) {
   EXPECT_EQ(encode_message(PipelineJobMessage(ForgetMessage{300})), (Bytes{0x04, 0xAC, 0x02}));
 
   RunMessage run{7, 2, "{}", 1, std::nullopt};
-  EXPECT_EQ(encode_message(PipelineJobMessage(run)),
-            (Bytes{0x01, 7, 2, 0x02, '{', '}', 0x01, 0x00}));
+  EXPECT_EQ(encode_message(PipelineJobMessage(run)), (Bytes{0x01, 7, 2, 0x02, '{', '}', 0x01, 0x00}));
 
   SetSourceMessage source{1, {0xAA, 0xBB, 0xCC, 0xDD}, 1, 1, DistancePlane{8, {0x10}}};
   EXPECT_EQ(encode_message(PipelineJobMessage(source)),
@@ -123,8 +121,8 @@ TEST(ByteForm, JobMessagesRoundTrip) {
   const std::vector<PipelineJobMessage> pipeline = {
       SetSourceMessage{1, {1, 2, 3, 4}, 1, 1, std::nullopt},
       SetSourceMessage{2, {}, 0, 0, DistancePlane{16, {0, 1, 2, 3}}},
-      RunMessage{std::numeric_limits<std::uint64_t>::max(), 300,
-                 R"({"resize":{"enabled":true,"width":256.0}})", 200, true},
+      RunMessage{std::numeric_limits<std::uint64_t>::max(), 300, R"({"resize":{"enabled":true,"width":256.0}})", 200,
+                 true},
       EncodeMessage{5, 1ull << 40, R"({"output":{"format":"png"}})", 0, std::nullopt, true},
       BakedMapsMessage{6, Bytes{9, 9}, "AO \xe2\x80\x94 baked", std::nullopt},
       BakedMapsMessage{6, std::nullopt, "", Bytes{}},
@@ -204,8 +202,7 @@ TEST(ByteForm, UndecodableMessages) {
       {"ends inside the id", {0x04, 0x80}},
       {"ends inside the pixels", {0x00, 1, 4, 0xAA}},
       {"variant index 5", {0x05, 0x01}},
-      {"64-bit id: tenth byte above 1",
-       {0x04, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02}},
+      {"64-bit id: tenth byte above 1", {0x04, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02}},
       {"32-bit width: fifth byte above 15", {0x00, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 1, 0}},
       {"8-bit option above 255", {0x01, 7, 2, 0, 0x80, 0x02, 0}},
       {"plane tag 2", {0x00, 1, 0, 0, 0, 0x02}},
@@ -231,8 +228,7 @@ TEST(ByteForm, UndecodableMessages) {
   EXPECT_FALSE(decode_message<ModelResult>(Bytes{0x02, 1, 1, 0x01, 0}).ok()) << "models variant 2";
   EXPECT_FALSE(decode_message<ClipResult>(Bytes{1, 1, 0x02}).ok()) << "clip outcome index 2";
   // A list count bigger than the rest of the message allocates nothing and fails.
-  EXPECT_FALSE(
-      decode_message<std::vector<std::uint64_t>>(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 1}).ok());
+  EXPECT_FALSE(decode_message<std::vector<std::uint64_t>>(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 1}).ok());
 }
 
 TEST(ByteForm, BytesAfterTheRecordAreNotLookedAt) {

@@ -34,8 +34,8 @@ class CaptureCommandTest : public ::testing::Test {
   }
   // An open, selected image of source pixels `source`, in the "images" group.
   ImageEntry& open(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> source) {
-    app.images.entries.push_back(ImageEntry{.id = 1, .name = "a.png", .source_pixels = shared(std::move(source)),
-                                            .size = {w, h}});
+    app.images.entries.push_back(
+        ImageEntry{.id = 1, .name = "a.png", .source_pixels = shared(std::move(source)), .size = {w, h}});
     app.images.selection = 1;
     return app.images.entries.back();
   }
@@ -67,8 +67,9 @@ TEST_F(CaptureCommandTest, MagnifiedWholeLargeResultKeepsItsCentre) {
   app.images.groups["images"].changed = true;
   const CommandOutput out = now({{"zoom", 4}});
   ASSERT_TRUE(out.ok) << out.text;
-  EXPECT_EQ(out.text,
-            "after: 192×192 at (928,928) of 2048×2048 · 4× nearest · CROPPED to fit the size budget (never downscaled)");
+  EXPECT_EQ(
+      out.text,
+      "after: 192×192 at (928,928) of 2048×2048 · 4× nearest · CROPPED to fit the size budget (never downscaled)");
   EXPECT_EQ(out.file_name, "capture.png");
   ASSERT_TRUE(out.image);
   EXPECT_EQ(out.image->width, 768u);
@@ -128,8 +129,9 @@ TEST_F(CaptureCommandTest, CropArgumentsClampAndNaNCountsAsAbsent) {
       {{{"x", 10}, {"y", 5}, {"w", 8}, {"h", 4}, {"zoom", 2}}, "after: 8×4 at (10,5) of 64×48 · 2× nearest"},
       {{{"x", 1000}}, "after: 1×48 at (63,0) of 64×48 · 1:1"},
       {{{"x", kNaN}, {"y", kNaN}, {"w", kNaN}, {"zoom", kNaN}}, "after: 64×48 at (0,0) of 64×48 · 1:1"},
-      {{{"x", -kInf}, {"w", kInf}, {"zoom", kInf}}, "after: 48×48 at (8,0) of 64×48 · 16× nearest · CROPPED to fit "
-                                                   "the size budget (never downscaled)"},
+      {{{"x", -kInf}, {"w", kInf}, {"zoom", kInf}},
+       "after: 48×48 at (8,0) of 64×48 · 16× nearest · CROPPED to fit "
+       "the size budget (never downscaled)"},
       {{{"zoom", 0}}, "after: 64×48 at (0,0) of 64×48 · 1:1"},
   };
   for (const Case& c : cases) {
@@ -197,7 +199,8 @@ TEST_F(CaptureCommandTest, AfterAFailedRunTheStatusAndTheAfterSideGiveTheErrorNo
   ASSERT_TRUE(entry.result) << "the workspace keeps the last good result to show";
   const std::string report = status();
   EXPECT_NE(report.find("\nerror:   " + *entry.error), std::string::npos) << report;
-  for (const char* stale : {"output:", "format:", "palette:"}) EXPECT_EQ(report.find(stale), std::string::npos) << report;
+  for (const char* stale : {"output:", "format:", "palette:"})
+    EXPECT_EQ(report.find(stale), std::string::npos) << report;
   const CommandOutput after = now();
   EXPECT_FALSE(after.ok);
   EXPECT_EQ(after.text, "capture.region: a.png: " + *entry.error);

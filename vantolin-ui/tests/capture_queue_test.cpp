@@ -25,7 +25,8 @@ class FakePort final : public View3dPort {
   }
   void prepare(const ImDrawData&) override {
     for (auto& callback : callbacks)
-      for (CaptureJob& job : callback->take_jobs()) callback->queue().finish(job.id, CaptureImage{{1, 2, 3, 255}, 1, 1});
+      for (CaptureJob& job : callback->take_jobs())
+        callback->queue().finish(job.id, CaptureImage{{1, 2, 3, 255}, 1, 1});
     callbacks.clear();
   }
   std::vector<std::shared_ptr<CaptureCallback>> callbacks;
@@ -122,14 +123,18 @@ TEST_F(CapturePumpTest, NoRendererFailsEveryJob) {
   const auto a = queue_->push(compare_content(), 2, 2);
   const auto b = queue_->push(SingleViewFrame{}, 2, 2);
   EXPECT_TRUE(pump(nullptr));
-  for (auto id : {a, b}) EXPECT_EQ(std::get<std::string>(*queue_->take(id)), "there is no 3D renderer here to draw it with");
+  for (auto id : {a, b})
+    EXPECT_EQ(std::get<std::string>(*queue_->take(id)), "there is no 3D renderer here to draw it with");
   EXPECT_FALSE(pump(nullptr));
 }
 
 TEST(CaptureTest, SizesRowsAndFrames) {
-  EXPECT_EQ(*capture_size_error(0, 5, 100), "a capture needs a size, not 0\xC3\x97" "5");
+  EXPECT_EQ(*capture_size_error(0, 5, 100),
+            "a capture needs a size, not 0\xC3\x97"
+            "5");
   EXPECT_EQ(*capture_size_error(101, 5, 100),
-            "101\xC3\x97" "5 is more than this GPU draws \xE2\x80\x94 100 pixels a side at most");
+            "101\xC3\x97"
+            "5 is more than this GPU draws \xE2\x80\x94 100 pixels a side at most");
   EXPECT_FALSE(capture_size_error(100, 100, 100));
   EXPECT_EQ(padded_row_bytes(1), 256u);
   EXPECT_EQ(padded_row_bytes(64), 256u);
@@ -171,19 +176,20 @@ TEST(CaptureTest, SplitJoinsAtALightenedColumn) {
 
 TEST(CaptureTest, EncodesAPngWithTheDescription) {
   auto out = encode_capture_png(filled(3, 2, 255), [](const CaptureImage& image) {
-    return std::pair<std::string, std::string>{"Captured before " + std::to_string(image.width) + "\xC3\x97" +
-                                                   std::to_string(image.height) + ".",
-                                               "capture-before.png"};
+    return std::pair<std::string, std::string>{
+        "Captured before " + std::to_string(image.width) + "\xC3\x97" + std::to_string(image.height) + ".",
+        "capture-before.png"};
   });
   ASSERT_TRUE(out) << out.error();
-  EXPECT_EQ(out->text, "Captured before 3\xC3\x97" "2.");
+  EXPECT_EQ(out->text,
+            "Captured before 3\xC3\x97"
+            "2.");
   EXPECT_EQ(*out->file_name, "capture-before.png");
   ASSERT_TRUE(out->image);
   EXPECT_EQ(out->image->width, 3u);
   EXPECT_EQ(out->image->png[1], 'P');
-  auto bad = encode_capture_png(CaptureImage{{1, 2}, 3, 2}, [](const CaptureImage&) {
-    return std::pair<std::string, std::string>{};
-  });
+  auto bad = encode_capture_png(CaptureImage{{1, 2}, 3, 2},
+                                [](const CaptureImage&) { return std::pair<std::string, std::string>{}; });
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), "encodeRgba8: got 2 bytes, need 24.");
 }

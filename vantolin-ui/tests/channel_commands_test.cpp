@@ -46,22 +46,32 @@ TEST_F(ChannelCommandsTest, ChannelsSetSwitchesTheStageOnUnlessResetOrEnabledSay
     std::string answer;
   };
   const Case cases[] = {
-      {{{"invertGreen", true}}, true, core::ChannelSource::R,
+      {{{"invertGreen", true}},
+       true,
+       core::ChannelSource::R,
        "Channels: RGBA ← R0BA, invert RG. Call app.wait before reading the result."},
       {{{"reset", true}}, false, core::ChannelSource::R, "Channels: off. Call app.wait before reading the result."},
-      {{{"reset", true}, {"red", "g"}}, false, core::ChannelSource::G,
+      {{{"reset", true}, {"red", "g"}},
+       false,
+       core::ChannelSource::G,
        "Channels: off. Call app.wait before reading the result."},
-      {{{"reset", true}, {"red", "g"}, {"enabled", true}}, true, core::ChannelSource::G,
+      {{{"reset", true}, {"red", "g"}, {"enabled", true}},
+       true,
+       core::ChannelSource::G,
        "Channels: RGBA ← GGBA. Call app.wait before reading the result."},
-      {{{"enabled", false}, {"red", "b"}}, false, core::ChannelSource::B,
+      {{{"enabled", false}, {"red", "b"}},
+       false,
+       core::ChannelSource::B,
        "Channels: off. Call app.wait before reading the result."},
-      {{{"alpha", "one"}, {"storage", "premultiply"}}, true, core::ChannelSource::R,
+      {{{"alpha", "one"}, {"storage", "premultiply"}},
+       true,
+       core::ChannelSource::R,
        "Channels: RGBA ← R0B1, invert R, premultiply. Call app.wait before reading the result."},
   };
   for (const Case& c : cases) {
     fresh();
-    app.images.groups.at("images").settings.channels = core::ChannelSettings{
-        .enabled = true, .green = core::ChannelSource::Zero, .invertRed = true};
+    app.images.groups.at("images").settings.channels =
+        core::ChannelSettings{.enabled = true, .green = core::ChannelSource::Zero, .invertRed = true};
     const bool resets = c.args.contains("reset");
     EXPECT_EQ(text("channels.set", c.args), c.answer) << c.args.dump();
     EXPECT_EQ(channels().enabled, c.enabled) << c.args.dump();
@@ -74,8 +84,7 @@ TEST_F(ChannelCommandsTest, ChannelsSetSwitchesTheStageOnUnlessResetOrEnabledSay
 }
 
 TEST_F(ChannelCommandsTest, ChannelsGetReport) {
-  EXPECT_EQ(text("channels.get"),
-            "enabled: false\nred:     r\ngreen:   g\nblue:    b\nalpha:   a\nstorage: keep");
+  EXPECT_EQ(text("channels.get"), "enabled: false\nred:     r\ngreen:   g\nblue:    b\nalpha:   a\nstorage: keep");
   text("channels.set", {{"green", "one"}, {"invertGreen", true}, {"invertAlpha", true}, {"storage", "unpremultiply"}});
   EXPECT_EQ(text("channels.get"),
             "enabled: true\nred:     r\ngreen:   one (inverted)\nblue:    b\nalpha:   a (inverted)\n"
@@ -92,16 +101,17 @@ TEST_F(ChannelCommandsTest, SplitAndCombineBackGiveTheSource) {
     EXPECT_EQ(plane(2 + c, 0), plane(1, c)) << "a grey image of channel " << c;
     EXPECT_EQ(plane(2 + c, 3), std::vector<std::uint8_t>(18, 255)) << "grey planes are opaque";
   }
-  EXPECT_EQ(text("image.combine", {{"red", "p.r.png"}, {"green", "p.g.png"}, {"blue", "p.b.png"}, {"alpha", "p.a.png"}}),
-            "Opened p.combined.png as img6.");
+  EXPECT_EQ(
+      text("image.combine", {{"red", "p.r.png"}, {"green", "p.g.png"}, {"blue", "p.b.png"}, {"alpha", "p.a.png"}}),
+      "Opened p.combined.png as img6.");
   EXPECT_EQ(*entry(6).source_pixels, source) << "the alpha slot takes an opaque grey image's grey";
   EXPECT_EQ(failure("image.split", {{"target", "img9"}}), "no image matching \"img9\"");
 }
 
 TEST_F(ChannelCommandsTest, CombineInputs) {
-  open_png("/w/p.png", four_channels(4, 2), 4, 2);                                    // img1
+  open_png("/w/p.png", four_channels(4, 2), 4, 2);                                               // img1
   open_png("/w/a:b.png", rgba_image(4, 2, [](auto x, auto) { return x << 24 | 0xFFu; }), 4, 2);  // img2, opaque
-  open_png("/w/small.png", four_channels(2, 2), 2, 2);                                 // img3
+  open_png("/w/small.png", four_channels(2, 2), 2, 2);                                           // img3
   struct Case {
     nlohmann::json args;
     std::vector<std::uint8_t> red, alpha;  // the new image's planes
@@ -110,7 +120,9 @@ TEST_F(ChannelCommandsTest, CombineInputs) {
   const Case cases[] = {
       {{{"red", "12.5"}, {"green", "img1"}}, std::vector<std::uint8_t>(8, 13), std::vector<std::uint8_t>(8, 255)},
       {{{"red", " 1:G "}, {"alpha", "+0"}}, plane(1, 1), std::vector<std::uint8_t>(8, 0)},
-      {{{"red", "3"}, {"blue", "img1"}, {"alpha", "1"}}, std::vector<std::uint8_t>(8, 3), std::vector<std::uint8_t>(8, 1)},
+      {{{"red", "3"}, {"blue", "img1"}, {"alpha", "1"}},
+       std::vector<std::uint8_t>(8, 3),
+       std::vector<std::uint8_t>(8, 1)},
       {{{"red", "img1"}, {"alpha", "img1"}}, red_of_p, plane(1, 3)},
       {{{"red", "1:r"}, {"alpha", "img2"}}, red_of_p, plane(2, 0)},
       {{{"red", "a:b.png:r"}}, plane(2, 0), std::vector<std::uint8_t>(8, 255)},
@@ -123,7 +135,8 @@ TEST_F(ChannelCommandsTest, CombineInputs) {
     EXPECT_EQ(plane(id, 0), c.red) << c.args.dump();
     EXPECT_EQ(plane(id, 3), c.alpha) << c.args.dump();
   }
-  EXPECT_EQ(text("image.combine", {{"green", "a:b.png:g"}, {"name", "mine.png"}}).substr(0, 20), "Opened mine.png as i");
+  EXPECT_EQ(text("image.combine", {{"green", "a:b.png:g"}, {"name", "mine.png"}}).substr(0, 20),
+            "Opened mine.png as i");
   EXPECT_EQ(find_image(app.images, app.images.entries.back().id)->name, "mine.png");
   EXPECT_EQ(text("image.combine", {{"blue", "1"}, {"red", "a:b.png:b"}}).substr(0, 23), "Opened a:b.combined.png");
 

@@ -97,7 +97,7 @@ TEST_F(ChannelRowsTest, ASlotFallsBackToItsConstantWhenItsImageCloses) {
   EXPECT_EQ(std::get<CombineRequest>(*images->pending_channel_op), images->combine_slots);  // a copy
   panel.ui().move_to(ImVec2(400, 2300));  // no hover text over the log
 
-  images->entries.pop_back();  // image 8 closes
+  images->entries.pop_back();              // image 8 closes
   const std::string text = panel.texts();  // the same frame shows the constant
   EXPECT_THAT(text, HasSubstr("A \xE2\x86\x90 Constant 200"));
   EXPECT_FALSE(images->combine_slots.slots[3].is_image);

@@ -13,8 +13,8 @@
 namespace vantolin::ui::testing {
 
 struct ClipShape {
-  std::vector<std::string> nodes;         // names; "" leaves a node unnamed
-  std::vector<std::uint32_t> animated;    // node indices each animation moves (translation)
+  std::vector<std::string> nodes;       // names; "" leaves a node unnamed
+  std::vector<std::uint32_t> animated;  // node indices each animation moves (translation)
   std::size_t animations = 1;
   bool mesh = false;
   std::vector<std::uint32_t> skin_joints;  // a skin over these nodes (mesh only)
@@ -23,16 +23,17 @@ struct ClipShape {
 
 inline std::vector<std::uint8_t> clip_glb(const ClipShape& shape) {
   core::testing::BinBytes bin;
-  bin.f32({0, 1});                              // accessor 0: key times
-  bin.f32({0, 0, 0, 0, 1, 0});                  // accessor 1: two translations
-  bin.f32({0, 0, 0, 1, 0, 0, 0, 1, 0});         // accessor 2: a triangle
+  bin.f32({0, 1});                       // accessor 0: key times
+  bin.f32({0, 0, 0, 0, 1, 0});           // accessor 1: two translations
+  bin.f32({0, 0, 0, 1, 0, 0, 0, 1, 0});  // accessor 2: a triangle
   std::string nodes;
   for (std::size_t i = 0; i < shape.nodes.size(); ++i) {
     if (i) nodes += ",";
     nodes += "{";
     if (!shape.nodes[i].empty()) nodes += "\"name\":\"" + shape.nodes[i] + "\"";
-    if (shape.mesh && i == 0) nodes += std::string(shape.nodes[i].empty() ? "" : ",") + "\"mesh\":0" +
-                                      (shape.skin_joints.empty() ? "" : ",\"skin\":0");
+    if (shape.mesh && i == 0)
+      nodes += std::string(shape.nodes[i].empty() ? "" : ",") + "\"mesh\":0" +
+               (shape.skin_joints.empty() ? "" : ",\"skin\":0");
     nodes += "}";
   }
   std::string animations;
@@ -45,8 +46,8 @@ inline std::vector<std::uint8_t> clip_glb(const ClipShape& shape) {
                   ",\"path\":\"translation\"}}";
     }
     if (a) animations += ",";
-    animations += "{\"name\":\"take" + std::to_string(a) + "\",\"samplers\":[" + samplers + "],\"channels\":[" +
-                  channels + "]}";
+    animations +=
+        "{\"name\":\"take" + std::to_string(a) + "\",\"samplers\":[" + samplers + "],\"channels\":[" + channels + "]}";
   }
   std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[)" + nodes + "]";
   if (!shape.extensions_used.empty()) json += ",\"extensionsUsed\":" + shape.extensions_used;
@@ -54,7 +55,8 @@ inline std::vector<std::uint8_t> clip_glb(const ClipShape& shape) {
   if (shape.mesh) json += R"(,"meshes":[{"primitives":[{"attributes":{"POSITION":2}}]}])";
   if (!shape.skin_joints.empty()) {
     std::string joints;
-    for (std::size_t j = 0; j < shape.skin_joints.size(); ++j) joints += (j ? "," : "") + std::to_string(shape.skin_joints[j]);
+    for (std::size_t j = 0; j < shape.skin_joints.size(); ++j)
+      joints += (j ? "," : "") + std::to_string(shape.skin_joints[j]);
     json += ",\"skins\":[{\"joints\":[" + joints + "]}]";
   }
   json += R"(,"accessors":[{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},)"

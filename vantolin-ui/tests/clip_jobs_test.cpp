@@ -307,7 +307,6 @@ TEST_F(Jobs, ABindPoseClipOfTheRigIsAskedForAndWritten) {
   const auto& written = host.fs.files.at("/out/hero_bind_pose.glb");
   EXPECT_EQ(last_line(), "Saved a bind-pose clip of hero.glb → /out/hero_bind_pose.glb  (" +
                              format_size_or_dash(written.size()) + ")");
-
 }
 
 TEST_F(Jobs, AskingForClipsToImportRecordsTheRequest) {

@@ -19,9 +19,7 @@ struct CompareControlTest : ::testing::Test {
   OnModelView on_model;
   ImageOwner owner = OwnerNone{};
   ImVec2 content{1920, 1080};
-  PanelWindow window{[this] {
-                       compare_control(images.selection.has_value(), images, owner, on_model, content);
-                     },
+  PanelWindow window{[this] { compare_control(images.selection.has_value(), images, owner, on_model, content); },
                      ImVec2(900, 400)};
 
   void open_image(std::uint64_t id, std::uint32_t width, std::uint32_t height) {

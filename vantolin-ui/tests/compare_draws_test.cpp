@@ -87,7 +87,8 @@ TEST(CompareDrawTest, SidesScissorsAndSkippedSides) {
   auto after = assets_of({cube_mesh()}, {mesh_node(0), mesh_node(0, translation(1, 0, 0))});
   fx.upload(*before);
   fx.upload(*after);
-  const auto d = build_compare_draws(build_compare_draw(frame_of(before, after, 0.5f), {}), 101, 40, fx.runs(), kStride);
+  const auto d =
+      build_compare_draws(build_compare_draw(frame_of(before, after, 0.5f), {}), 101, 40, fx.runs(), kStride);
   ASSERT_EQ(d.draws.size(), 3u);
   EXPECT_EQ(d.opaque, 3u);
   EXPECT_EQ(d.draws[0].scissor, (PixelRect{0, 0, 50, 40}));
@@ -124,7 +125,8 @@ TEST(CompareDrawTest, LooksAndModes) {
   with_pbr.pbr = pbr;
   auto scene = assets_of({cube_mesh()}, {mesh_node(0, core::kMat4Identity, own)});
   scene->textures.push_back(DrawTexture{77, nullptr, 1, 1, {}});
-  auto pbr_scene = assets_of({cube_mesh()}, {mesh_node(0, translation(0, 0, -2), with_pbr), mesh_node(0, core::kMat4Identity, with_pbr)});
+  auto pbr_scene = assets_of(
+      {cube_mesh()}, {mesh_node(0, translation(0, 0, -2), with_pbr), mesh_node(0, core::kMat4Identity, with_pbr)});
   fx.upload(*scene);
   fx.upload(*pbr_scene);
 

@@ -18,7 +18,8 @@ class ConsoleCommandsTest : public ::testing::Test {
   // A registry of this family alone, in name order, so that the lists are those of help, clear and echo.
   void SetUp() override {
     std::vector<CommandSpec> rows = console_commands();
-    std::stable_sort(rows.begin(), rows.end(), [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const CommandSpec& a, const CommandSpec& b) { return a.name < b.name; });
     app.commands = CommandQueue(std::move(rows));
   }
 
@@ -40,10 +41,13 @@ std::string padded(std::string usage) {
 }
 
 TEST_F(ConsoleCommandsTest, HelpListsEveryCommandOrDescribesOne) {
-  const std::string list = "  " + padded("clear") + " Clear the console.\n" +
-                           "  " + padded("echo [--text]") + " Print the given text (useful for testing).\n" +
-                           "  " + padded("help [--command]") + " List available commands, or show details for one.";
-  struct Case { std::string line; std::string text; };
+  const std::string list = "  " + padded("clear") + " Clear the console.\n" + "  " + padded("echo [--text]") +
+                           " Print the given text (useful for testing).\n" + "  " + padded("help [--command]") +
+                           " List available commands, or show details for one.";
+  struct Case {
+    std::string line;
+    std::string text;
+  };
   const Case cases[] = {
       {"help", list},
       {"help \"\"", list},

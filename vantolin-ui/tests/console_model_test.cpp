@@ -9,9 +9,9 @@ namespace vantolin::ui {
 namespace {
 
 std::vector<CommandSpec> registry() {
-  std::vector<std::string> names = {"adjust.get",      "alpha.set",     "image.palette", "help",
-                                    "palette.fixed",   "palette.get",   "palette.list",  "palette.lock",
-                                    "palette.saturate", "palette.set",  "palette.weight", "zz.opal"};
+  std::vector<std::string> names = {"adjust.get",       "alpha.set",   "image.palette",  "help",
+                                    "palette.fixed",    "palette.get", "palette.list",   "palette.lock",
+                                    "palette.saturate", "palette.set", "palette.weight", "zz.opal"};
   std::sort(names.begin(), names.end());
   std::vector<CommandSpec> commands;
   for (const std::string& name : names) {
@@ -49,7 +49,7 @@ class ConsoleModelTest : public ::testing::Test {
 
 TEST_F(ConsoleModelTest, SuggestionsPutNamesThatBeginWithTheWordFirst) {
   type("pal");
-  const std::vector<std::string> eight = {"palette.fixed", "palette.get",      "palette.list", "palette.lock",
+  const std::vector<std::string> eight = {"palette.fixed",    "palette.get", "palette.list",   "palette.lock",
                                           "palette.saturate", "palette.set", "palette.weight", "image.palette"};
   EXPECT_EQ(suggested_names(console, commands), eight);  // zz.opal is the ninth and is cut
   type("PAL");
@@ -75,7 +75,8 @@ TEST_F(ConsoleModelTest, ASpaceAfterTheNameShowsTheCommandAndEscapeHidesIt) {
   EXPECT_EQ(current_command(console, commands)->name, "palette.set");
   EXPECT_EQ(argument_hint_line(current_command(console, commands)->args[0]), "target  string?  Image id.");
   EXPECT_EQ(argument_hint_line(current_command(console, commands)->args[1]), "size  number  Colour count.");
-  EXPECT_EQ(argument_hint_line(current_command(console, commands)->args[2]), "method  medianCut|variance?  How to split.");
+  EXPECT_EQ(argument_hint_line(current_command(console, commands)->args[2]),
+            "method  medianCut|variance?  How to split.");
 
   press(ConsoleAction::Dismiss);
   EXPECT_TRUE(console.dismissed);
@@ -196,7 +197,10 @@ TEST(ConsoleModelTexts, RowsAndErrorCounts) {
   EXPECT_EQ(suggestion_row(spec), "alpha.set [--mode]  Set alpha.");
   EXPECT_EQ(error_count_text(1), "1 error");
   EXPECT_EQ(error_count_text(3), "3 errors");
-  EXPECT_EQ(command_word(" \xC2\x85" "abc\xE2\x80\x83" "def"), "abc");
+  EXPECT_EQ(command_word(" \xC2\x85"
+                         "abc\xE2\x80\x83"
+                         "def"),
+            "abc");
   EXPECT_TRUE(typing_name("  abc"));
   EXPECT_FALSE(typing_name("abc "));
   EXPECT_FALSE(typing_name(""));

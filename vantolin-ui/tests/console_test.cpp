@@ -17,8 +17,8 @@ class ConsolePanelTest : public ::testing::Test {
   void SetUp() override {
     testing::create_headless_imgui(ImVec2(900.0f, 600.0f));
     ImGuiIO& io = ImGui::GetIO();
-    const ImGuiKey keys[] = {ImGuiKey_UpArrow, ImGuiKey_DownArrow, ImGuiKey_Tab, ImGuiKey_Enter, ImGuiKey_Escape,
-                             ImGuiKey_Backspace};
+    const ImGuiKey keys[] = {ImGuiKey_UpArrow, ImGuiKey_DownArrow, ImGuiKey_Tab,
+                             ImGuiKey_Enter,   ImGuiKey_Escape,    ImGuiKey_Backspace};
     for (int i = 0; i < 6; ++i) io.KeyMap[keys[i]] = 10 + i;
   }
   void TearDown() override { ImGui::DestroyContext(); }
@@ -51,8 +51,8 @@ class ConsolePanelTest : public ::testing::Test {
     const ImGuiWindow* window = ImGui::FindWindowByName("Console");
     ASSERT_NE(window, nullptr);
     ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(window->Pos.x + 100.0f,
-                         window->Pos.y + window->Size.y - ImGui::GetStyle().WindowPadding.y - 5.0f);
+    io.MousePos =
+        ImVec2(window->Pos.x + 100.0f, window->Pos.y + window->Size.y - ImGui::GetStyle().WindowPadding.y - 5.0f);
     io.MouseDown[0] = true;
     frame();
     io.MouseDown[0] = false;

@@ -47,8 +47,11 @@ TEST(DescribeProfile, EachSectionsOtherForms) {
   p.settings.palette.method = core::PaletteMethod::MedianCut;
   p.settings.palette.space = core::PaletteSpace::Srgb;
   p.settings.alpha.levels = 16;
-  p.settings.dither = {.method = core::DitherMethod::Bayer, .strength = 0.5, .alphaStrength = 0.125,
-                       .linkAlpha = false, .matrix = core::BayerMatrix::S8};
+  p.settings.dither = {.method = core::DitherMethod::Bayer,
+                       .strength = 0.5,
+                       .alphaStrength = 0.125,
+                       .linkAlpha = false,
+                       .matrix = core::BayerMatrix::S8};
   p.settings.output.format = core::OutputFormat::Zorb;
   p.settings.output.tgaRle = false;
   p.settings.output.tgaColorMapped = false;
@@ -83,10 +86,10 @@ TEST(DescribeProfile, EachSectionsOtherForms) {
 
 TEST(DescribeProfile, MeshAndAnimationSections) {
   core::Profile p;
-  p.mesh = nlohmann::json{{"ratio", 0.125}, {"error", 0.01}, {"lockBorder", true},
-                          {"draco", {{"enabled", true}, {"compressionLevel", 7}}}};
-  p.animation = nlohmann::json{{"rotDeg", 0.5}, {"posRel", 0.001}, {"sclEps", 0.002}, {"decimate", false},
-                               {"quantizeRotations", true}};
+  p.mesh = nlohmann::json{
+      {"ratio", 0.125}, {"error", 0.01}, {"lockBorder", true}, {"draco", {{"enabled", true}, {"compressionLevel", 7}}}};
+  p.animation = nlohmann::json{
+      {"rotDeg", 0.5}, {"posRel", 0.001}, {"sclEps", 0.002}, {"decimate", false}, {"quantizeRotations", true}};
   std::vector<std::string> lines = lines_of(describe_profile(p));
   ASSERT_EQ(lines.size(), 9u);
   // 12.5 rounds half up.
@@ -113,8 +116,8 @@ TEST(DescribeProfile, JsonPathValueAndItsText) {
     std::vector<std::string_view> keys;
     std::string text;
   } cases[] = {
-      {{"a", "b"}, "1.5"},  {{"a"}, "{\"b\":1.5}"},  {{"s"}, "x"},          {{"list"}, "[1,2]"},
-      {{"t"}, "true"},      {{"missing"}, "undefined"}, {{"s", "deeper"}, "undefined"},
+      {{"a", "b"}, "1.5"},        {{"a"}, "{\"b\":1.5}"},         {{"s"}, "x"}, {{"list"}, "[1,2]"}, {{"t"}, "true"},
+      {{"missing"}, "undefined"}, {{"s", "deeper"}, "undefined"},
   };
   for (const auto& c : cases) EXPECT_EQ(json_value_report_text(json_path_value(value, c.keys)), c.text) << c.text;
   EXPECT_EQ(json_value_report_text(nlohmann::json(1e21)), "1e+21");

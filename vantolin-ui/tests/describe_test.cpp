@@ -65,7 +65,10 @@ TEST(ToolsList, LeavesOutConsoleOnlyCommandsInRegistryOrder) {
 }
 
 TEST(ToolResultJson, ContentByTextImageAndOk) {
-  struct Case { CommandOutput output; std::string json; };
+  struct Case {
+    CommandOutput output;
+    std::string json;
+  };
   CommandOutput capture;
   capture.image = CommandImage{{0x89, 'P', 'N'}, 4, 4};
   capture.file_name = "x.png";

@@ -348,7 +348,8 @@ TEST_F(WorkspaceRepliesTest, ChosenModelsAndClipsAreOpenedOneByOne) {
 
   app.animations.import_request = k42 + 1;
   asked(k42 + 1);
-  EXPECT_EQ(route(dialog::FilesPicked{k42 + 1, {"/in/a.glb"}}), (std::vector<std::string>{"clip a.glb", "recipe /in/a.glb"}));
+  EXPECT_EQ(route(dialog::FilesPicked{k42 + 1, {"/in/a.glb"}}),
+            (std::vector<std::string>{"clip a.glb", "recipe /in/a.glb"}));
   EXPECT_FALSE(app.animations.import_request);
   fakes.clip_error = "no animations";
   app.animations.import_request = k42 + 2;

@@ -16,9 +16,8 @@ TEST(Dialog, OpenShowsTheFourFixedFilters) {
   EXPECT_EQ(spec.kind, DialogSpec::Kind::OpenFiles);
   EXPECT_FALSE(spec.title.has_value());
   EXPECT_EQ(filter_names(spec), (std::vector<std::string>{"Everything Vantolin reads", "Images", "Models", "Scenes"}));
-  EXPECT_EQ(spec.filters[0].extensions,
-            (std::vector<std::string>{"png", "tga", "jpg", "jpeg", "webp", "zorb", "hdr", "exr", "glb", "qesh",
-                                      "json", "zip"}));
+  EXPECT_EQ(spec.filters[0].extensions, (std::vector<std::string>{"png", "tga", "jpg", "jpeg", "webp", "zorb", "hdr",
+                                                                  "exr", "glb", "qesh", "json", "zip"}));
   EXPECT_EQ(spec.filters[3].extensions, (std::vector<std::string>{"json", "qesh", "zip"}));
 }
 

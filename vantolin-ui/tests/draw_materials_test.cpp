@@ -19,27 +19,67 @@ TEST(DrawMaterials, EngineValuesFromRoughnessColourAndAlpha) {
     float shininess, alpha_cutoff;
     std::uint8_t alpha_test, unlit, cull;
   } cases[] = {
-      {R"({"pbrMetallicRoughness":{"roughnessFactor":0.5}})", false, {1, 1, 1}, {0.25f, 0.25f, 0.25f}, 30, 0.5f, 0, 0, 0},
-      {R"({"pbrMetallicRoughness":{"roughnessFactor":0}})", false, {1, 1, 1}, {0.9025f, 0.9025f, 0.9025f}, 512, 0.5f, 0, 0, 0},
+      {R"({"pbrMetallicRoughness":{"roughnessFactor":0.5}})",
+       false,
+       {1, 1, 1},
+       {0.25f, 0.25f, 0.25f},
+       30,
+       0.5f,
+       0,
+       0,
+       0},
+      {R"({"pbrMetallicRoughness":{"roughnessFactor":0}})",
+       false,
+       {1, 1, 1},
+       {0.9025f, 0.9025f, 0.9025f},
+       512,
+       0.5f,
+       0,
+       0,
+       0},
       {R"({"pbrMetallicRoughness":{"roughnessFactor":1}})", false, {1, 1, 1}, {0, 0, 0}, 1, 0.5f, 0, 0, 0},
       {R"({})", false, {1, 1, 1}, {0, 0, 0}, 1, 0.5f, 0, 0, 0},
-      {R"({"pbrMetallicRoughness":{"baseColorFactor":[0.3333333333,0.5,1,0.25]}})", false,
-       {0.333333f, 0.5f, 1}, {0, 0, 0}, 1, 0.5f, 0, 0, 0},
+      {R"({"pbrMetallicRoughness":{"baseColorFactor":[0.3333333333,0.5,1,0.25]}})",
+       false,
+       {0.333333f, 0.5f, 1},
+       {0, 0, 0},
+       1,
+       0.5f,
+       0,
+       0,
+       0},
       // Three numbers, or a string among four, are no colour.
       {R"({"pbrMetallicRoughness":{"baseColorFactor":[0.5,0.5,0.5]}})", false, {1, 1, 1}, {0, 0, 0}, 1, 0.5f, 0, 0, 0},
-      {R"({"pbrMetallicRoughness":{"baseColorFactor":[0.5,"0.5",0.5,1]}})", false, {1, 1, 1}, {0, 0, 0}, 1, 0.5f, 0, 0, 0},
+      {R"({"pbrMetallicRoughness":{"baseColorFactor":[0.5,"0.5",0.5,1]}})",
+       false,
+       {1, 1, 1},
+       {0, 0, 0},
+       1,
+       0.5f,
+       0,
+       0,
+       0},
       {R"({"alphaMode":"MASK"})", false, {1, 1, 1}, {0, 0, 0}, 1, 0.5f, 1, 0, 0},
       {R"({"alphaMode":"MASK","alphaCutoff":0.1234567})", false, {1, 1, 1}, {0, 0, 0}, 1, 0.123457f, 1, 0, 0},
       {R"({"alphaMode":"mask","alphaCutoff":0.2})", false, {1, 1, 1}, {0, 0, 0}, 1, 0.5f, 0, 0, 0},
       {R"({"alphaMode":"BLEND"})", true, {1, 1, 1}, {0, 0, 0}, 1, 0.5f, 0, 0, 0},
       // An opaque textured material tests alpha at 0.5; without the texture it does not.
       {R"({"alphaMode":"OPAQUE"})", true, {1, 1, 1}, {0, 0, 0}, 1, 0.5f, 1, 0, 0},
-      {R"({"doubleSided":true,"extensions":{"KHR_materials_unlit":{}}})", false, {1, 1, 1}, {0, 0, 0}, 1, 0.5f, 0, 1, 2},
+      {R"({"doubleSided":true,"extensions":{"KHR_materials_unlit":{}}})",
+       false,
+       {1, 1, 1},
+       {0, 0, 0},
+       1,
+       0.5f,
+       0,
+       1,
+       2},
       {R"({"doubleSided":1})", false, {1, 1, 1}, {0, 0, 0}, 1, 0.5f, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const auto material = json_object(c.material);
-    const DrawMaterial m = engine_material(&material, c.textured ? std::optional<std::uint64_t>(3) : std::nullopt, true);
+    const DrawMaterial m =
+        engine_material(&material, c.textured ? std::optional<std::uint64_t>(3) : std::nullopt, true);
     EXPECT_EQ(m.diffuse, c.diffuse) << c.material;
     EXPECT_EQ(m.specular, c.specular) << c.material;
     EXPECT_EQ(m.shininess, c.shininess) << c.material;
@@ -63,7 +103,10 @@ TEST(DrawMaterials, PbrValuesKeepTheColourUnrounded) {
     std::uint8_t blended, cull;
   } cases[] = {
       {R"({"pbrMetallicRoughness":{"baseColorFactor":[0.3333333333,0.5,1,0.25],"roughnessFactor":0.1}})",
-       {0.3333333333f, 0.5f, 1, 0.25f}, 0, 0, 0},
+       {0.3333333333f, 0.5f, 1, 0.25f},
+       0,
+       0,
+       0},
       {R"({"alphaMode":"MASK"})", {1, 1, 1, 1}, 0.5f, 0, 0},
       {R"({"alphaMode":"MASK","alphaCutoff":0.3})", {1, 1, 1, 1}, 0.3f, 0, 0},
       {R"({"alphaMode":"BLEND","doubleSided":true,"extensions":{"KHR_materials_unlit":{}}})", {1, 1, 1, 1}, 0, 1, 2},
@@ -109,11 +152,10 @@ TEST(DrawMaterials, TextureChoiceThroughABuild) {
       {R"({"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":2})", std::nullopt, 0, false},
   };
   for (const Case& c : cases) {
-    auto document = testing::one_mesh(
-        c.primitive,
-        {testing::vec3({0, 0, 0, 1, 0, 0, 0, 1, 0}), testing::vec2({0, 0, 1, 0, 0, 1}),
-         testing::vec2({0.5, 0.5, 0.5, 0.5, 0.5, 0.5})},
-        materials);
+    auto document = testing::one_mesh(c.primitive,
+                                      {testing::vec3({0, 0, 0, 1, 0, 0, 0, 1, 0}), testing::vec2({0, 0, 1, 0, 0, 1}),
+                                       testing::vec2({0.5, 0.5, 0.5, 0.5, 0.5, 0.5})},
+                                      materials);
     document.images.push_back(testing::image_of(testing::png_image(2, 1)));
     const DrawScene scene = testing::build(document);
     ASSERT_EQ(scene.assets.nodes.at(0).materials.size(), 1u) << c.primitive;

@@ -67,8 +67,8 @@ TEST(DrawMeshes, ModesAndIndices) {
 TEST(DrawMeshes, SkippedPrimitivesAndTheirBoxes) {
   struct Case {
     const char* primitive;
-    bool kept;     // has a material and an entry
-    bool box;      // counted into the scene box
+    bool kept;  // has a material and an entry
+    bool box;   // counted into the scene box
   } cases[] = {
       {R"({"attributes":{"POSITION":0},"mode":3})", false, true},
       {R"({"attributes":{"POSITION":0},"indices":9})", false, true},
@@ -90,8 +90,8 @@ TEST(DrawMeshes, SkippedPrimitivesAndTheirBoxes) {
 TEST(DrawMeshes, FlatNormalsUnshareVertices) {
   // Four vertices and two triangles without NORMAL: six vertices, each triple with its face
   // normal; the second triangle is degenerate.
-  const auto scene = testing::build(one_mesh(R"({"attributes":{"POSITION":0},"indices":1})",
-                                             {vec3(kSquare), scalar_u32({0, 1, 2, 0, 0, 3})}));
+  const auto scene = testing::build(
+      one_mesh(R"({"attributes":{"POSITION":0},"indices":1})", {vec3(kSquare), scalar_u32({0, 1, 2, 0, 0, 3})}));
   ASSERT_EQ(scene.assets.meshes.size(), 1u);
   const DrawMesh& mesh = *scene.assets.meshes[0];
   EXPECT_EQ(mesh.indices, (Triangles{0, 1, 2, 3, 4, 5}));
@@ -99,8 +99,9 @@ TEST(DrawMeshes, FlatNormalsUnshareVertices) {
   EXPECT_EQ(mesh.normals, (std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(scene.vertex_count, 4u);
   // A NORMAL accessor one value short makes them flat as well.
-  const auto short_normals = testing::build(one_mesh(R"({"attributes":{"POSITION":0,"NORMAL":1}})",
-                                                     {vec3({0, 0, 0, 1, 0, 0, 0, 1, 0}), vec3({0, 0, 1, 0, 0, 1, 0, 0})}));
+  const auto short_normals =
+      testing::build(one_mesh(R"({"attributes":{"POSITION":0,"NORMAL":1}})",
+                              {vec3({0, 0, 0, 1, 0, 0, 0, 1, 0}), vec3({0, 0, 1, 0, 0, 1, 0, 0})}));
   EXPECT_EQ(short_normals.assets.meshes.at(0)->normals, (std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1}));
 }
 
@@ -108,18 +109,18 @@ TEST(DrawMeshes, TextureCoordinatesAndColours) {
   // Primitive 0 has UVs and a normalised u8 VEC4 colour; primitive 1 a float VEC3 colour only.
   auto colour = core::testing::make_accessor(core::ElementType::Vec4, core::ComponentType::U8,
                                              {128, 0, 255, 128, 51, 51, 51, 255, 0, 0, 0, 0}, true);
-  const auto scene = testing::build(one_mesh(
-      R"({"attributes":{"POSITION":0,"TEXCOORD_0":1,"COLOR_0":2,"NORMAL":4}},)"
-      R"({"attributes":{"POSITION":0,"COLOR_0":3,"NORMAL":4}})",
-      {vec3({0, 0, 0, 1, 0, 0, 0, 1, 0}), vec2({0.25, 0.75, 0, 0, 1, 1}), colour,
-       vec3({0.002, 0.2, 1.5, 0, 0, 0, -1, 0.5, 0}), vec3({0, 0, 1, 0, 0, 1, 0, 0, 1})}));
+  const auto scene =
+      testing::build(one_mesh(R"({"attributes":{"POSITION":0,"TEXCOORD_0":1,"COLOR_0":2,"NORMAL":4}},)"
+                              R"({"attributes":{"POSITION":0,"COLOR_0":3,"NORMAL":4}})",
+                              {vec3({0, 0, 0, 1, 0, 0, 0, 1, 0}), vec2({0.25, 0.75, 0, 0, 1, 1}), colour,
+                               vec3({0.002, 0.2, 1.5, 0, 0, 0, -1, 0.5, 0}), vec3({0, 0, 1, 0, 0, 1, 0, 0, 1})}));
   ASSERT_EQ(scene.assets.meshes.size(), 1u);
   const DrawMesh& mesh = *scene.assets.meshes[0];
   ASSERT_TRUE(mesh.uvs && mesh.colors);
   EXPECT_EQ(*mesh.uvs, (std::vector<float>{0.25f, 0.25f, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1}));
   // 128/255 → 188, 0.2 → 124, 0.002 → 7; alpha 128 stays (not encoded), VEC3 gives 255.
-  EXPECT_EQ(*mesh.colors, (std::vector<std::uint8_t>{188, 0, 255, 128, 124, 124, 124, 255, 0, 0, 0, 0,
-                                                     7, 124, 255, 255, 0, 0, 0, 255, 0, 188, 0, 255}));
+  EXPECT_EQ(*mesh.colors, (std::vector<std::uint8_t>{188, 0,   255, 128, 124, 124, 124, 255, 0, 0,   0, 0,
+                                                     7,   124, 255, 255, 0,   0,   0,   255, 0, 188, 0, 255}));
   EXPECT_EQ(scene.primitives.at(0).has_uvs, true);
   EXPECT_EQ(scene.primitives.at(1).has_uvs, false);
   EXPECT_EQ(mesh.triangle_materials, (std::vector<std::uint16_t>{0, 1}));
@@ -146,11 +147,8 @@ TEST(DrawMeshes, SkinWeightsAreNormalisedOrFallBackToTheFirstJoint) {
     std::vector<double> weights;  // the same for all three vertices
     float x, y;                   // where vertex 0 lands
   } cases[] = {
-      {{1, 0, 0, 0}, 10, 0},
-      {{0, 1, 0, 0}, 0, 20},
-      {{0, 0, 0, 0}, 10, 0},
-      {{2, 2, 0, 0}, 5, 10},
-      {{-1, 1, 0, 0}, -5, 10},
+      {{1, 0, 0, 0}, 10, 0}, {{0, 1, 0, 0}, 0, 20},   {{0, 0, 0, 0}, 10, 0},
+      {{2, 2, 0, 0}, 5, 10}, {{-1, 1, 0, 0}, -5, 10},
   };
   for (const Case& c : cases) {
     std::vector<double> weights;

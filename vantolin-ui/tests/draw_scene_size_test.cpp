@@ -22,8 +22,8 @@ namespace {
 
 // Accessors without a bufferView read as zeros: a few bytes of text ask for megabytes.
 std::string zeros(const char* type, int component, std::uint64_t count) {
-  return R"({"componentType":)" + std::to_string(component) + R"(,"count":)" + std::to_string(count) +
-         R"(,"type":")" + type + R"("})";
+  return R"({"componentType":)" + std::to_string(component) + R"(,"count":)" + std::to_string(count) + R"(,"type":")" +
+         type + R"("})";
 }
 
 std::string repeated(const std::string& item, int times) {
@@ -59,15 +59,16 @@ std::vector<Case> cases() {
       {"skins",
        asset + R"("accessors":[)" + zeros("VEC3", 5126, 3) + "," + zeros("SCALAR", 5121, 3000000) +
            R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],"skins":[{"joints":[0]}],
-              "nodes":[)" + repeated(R"({"mesh":0,"skin":0})", 64) + R"(],"scenes":[{"nodes":[)" + indices(64) + "]}]}",
+              "nodes":[)" +
+           repeated(R"({"mesh":0,"skin":0})", 64) + R"(],"scenes":[{"nodes":[)" + indices(64) + "]}]}",
        false, true},
       // 100 morph targets on 30,000 vertices, per node for 64 nodes, and kept for posing.
       {"morphs",
        asset + R"("accessors":[)" + zeros("VEC3", 5126, 30000) + "," + zeros("VEC3", 5120, 30000) +
            R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"targets":[)" +
            repeated(R"({"POSITION":1,"NORMAL":1})", 100) + R"(]}]}],
-              "nodes":[)" + repeated(R"({"mesh":0,"weights":[1]})", 64) + R"(],"scenes":[{"nodes":[)" + indices(64) +
-           "]}]}",
+              "nodes":[)" +
+           repeated(R"({"mesh":0,"weights":[1]})", 64) + R"(],"scenes":[{"nodes":[)" + indices(64) + "]}]}",
        true, true},
   };
 }
@@ -135,8 +136,8 @@ TEST_P(CraftedModel, StopsWithTheWarningInTimeAndMemory) {
     const DrawScene scene = build_draw_scene(*document, {.keep_pose_data = c.pose}, limits);
     const std::uint64_t held = held_bytes(scene);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const bool warned = !scene.warnings.empty() &&
-                        scene.warnings.back().rfind("the model is too large to draw whole: ", 0) == 0;
+    const bool warned =
+        !scene.warnings.empty() && scene.warnings.back().rfind("the model is too large to draw whole: ", 0) == 0;
     const bool drew_some = !warned || scene.warnings.back().find(": 0 of ") == std::string::npos;
     std::fprintf(stderr, "%s: %.1f s, %.0f MB held, %s\n", c.what, seconds, held / 1e6,
                  scene.warnings.empty() ? "" : scene.warnings.back().c_str());
@@ -162,7 +163,8 @@ TEST(DrawSceneSize, TheWarningCountsTheNodesDrawn) {
   const std::string json = std::string(R"({"asset":{"version":"2.0"},"accessors":[)") + zeros("VEC3", 5126, 3) + "," +
                            zeros("SCALAR", 5121, 3000) +
                            R"(],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],
-                              "nodes":[)" + repeated(R"({"mesh":0,"weights":[]})", 12) + R"(,{}]})";
+                              "nodes":[)" +
+                           repeated(R"({"mesh":0,"weights":[]})", 12) + R"(,{}]})";
   auto document = core::load_gltf(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
   ASSERT_TRUE(document);
   // Each node's thousand flat triangles are bounded by 122,000 bytes and take 86,000.

@@ -19,7 +19,8 @@ core::GltfDocument scene_document(const std::string& nodes, const std::string& s
   return testing::document_of(
       R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]},
                     {"primitives":[{"attributes":{"POSITION":0},"targets":[{"POSITION":0}]}]}],
-          "nodes":)" + nodes + scene_members + "}",
+          "nodes":)" +
+          nodes + scene_members + "}",
       {vec3(kTriangle), vec3({1, 2, 3}), vec3({0, 0, 0, 1, 1, 1}), vec3({1, 1, 1})});
 }
 
@@ -40,7 +41,9 @@ TEST(DrawScene, RootsAndTheVisit) {
       {five, R"(,"scenes":[{}])", {}, {}},
       {five, R"(,"scenes":[7])", {}, {}},
       // A node reached from two parents is visited once, from its first visit.
-      {R"([{"children":[2]},{"children":[2]},{}])", R"(,"scenes":[{"nodes":[0,1]}])", {0, 2, 1},
+      {R"([{"children":[2]},{"children":[2]},{}])",
+       R"(,"scenes":[{"nodes":[0,1]}])",
+       {0, 2, 1},
        {std::nullopt, 0, std::nullopt}},
       // a → b → a: each once from the scene; without scenes no node is parentless.
       {R"([{"children":[1]},{"children":[0]}])", R"(,"scenes":[{"nodes":[0]}])", {0, 1}, {std::nullopt, 0}},
@@ -138,16 +141,17 @@ TEST(DrawScene, TheMeasure) {
       // All at one point: size 1, centred there.
       {{3, 4, 5, 3, 4, 5, 3, 4, 5}, R"({"mesh":0})", 1, {3, 4, 5}},
       // Corners that all go to infinity: the untransformed box counts.
-      {{1, 1, 1, 2, 1, 1, 1, 2, 1}, R"({"mesh":0,"scale":[1e308,1e308,1e308],"translation":[1e308,1e308,1e308]})", 1,
+      {{1, 1, 1, 2, 1, 1, 1, 2, 1},
+       R"({"mesh":0,"scale":[1e308,1e308,1e308],"translation":[1e308,1e308,1e308]})",
+       1,
        {1.5, 1.5, 1}},
       // A non-finite vertex is not measured.
       {{0, 0, 0, 1, 0, 0, 0, 1, 0, std::nan(""), 9, 9}, R"({"mesh":0})", 1, {0.5, 0.5, 0}},
   };
   for (const Case& c : cases) {
-    auto document = testing::document_of(
-        R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"nodes":[)" + std::string(c.node) +
-            R"(],"scenes":[{"nodes":[0]}]})",
-        {vec3(c.positions)});
+    auto document = testing::document_of(R"({"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"nodes":[)" +
+                                             std::string(c.node) + R"(],"scenes":[{"nodes":[0]}]})",
+                                         {vec3(c.positions)});
     const DrawScene scene = testing::build(document);
     EXPECT_DOUBLE_EQ(scene.size, c.size) << c.node;
     for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(scene.center[a], c.center[a]) << c.node << " axis " << a;
@@ -161,14 +165,20 @@ TEST(DrawScene, PastTheBudgetTheRemainingNodesKeepNoMesh) {
     std::vector<bool> meshes;
     const char* warning;
   } cases[] = {
-      {R"([{"mesh":0},{"mesh":0},{"mesh":0}])", {.max_draws = 2}, {true, true, false},
+      {R"([{"mesh":0},{"mesh":0},{"mesh":0}])",
+       {.max_draws = 2},
+       {true, true, false},
        "the model is too large to draw whole: 2 of its 3 nodes are drawn"},
       // A build of mesh 0 is bounded by 3 × 36 + 14 bytes and takes 86; a cached one nothing more.
-      {R"([{"mesh":0,"weights":[]},{"mesh":0,"weights":[]},{"mesh":0},{}])", {.max_bytes = 250}, {true, true, false, false},
+      {R"([{"mesh":0,"weights":[]},{"mesh":0,"weights":[]},{"mesh":0},{}])",
+       {.max_bytes = 250},
+       {true, true, false, false},
        "the model is too large to draw whole: 2 of its 3 nodes are drawn"},
       {R"([{"mesh":0},{"mesh":0},{"mesh":0}])", {.max_bytes = 130}, {true, true, true}, nullptr},
       {R"([{"mesh":0,"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"TRANSLATION":2}}}},{"mesh":0}])",
-       {.max_draws = 2}, {false, false}, "the model is too large to draw whole: 0 of its 2 nodes are drawn"},
+       {.max_draws = 2},
+       {false, false},
+       "the model is too large to draw whole: 0 of its 2 nodes are drawn"},
   };
   for (const Case& c : cases) {
     auto document = scene_document(c.nodes, "");

@@ -16,8 +16,9 @@ struct Rig {
   core::GltfDocument document;
   DrawBuildContext context;
   explicit Rig(const std::string& textures, std::vector<std::vector<std::uint8_t>> images = {})
-      : document(core::testing::document_of(R"({"textures":)" + textures +
-                                            R"(,"samplers":[{"magFilter":9728,"minFilter":9984,"wrapS":33071,"wrapT":33648},{}]})")),
+      : document(core::testing::document_of(
+            R"({"textures":)" + textures +
+            R"(,"samplers":[{"magFilter":9728,"minFilter":9984,"wrapS":33071,"wrapT":33648},{}]})")),
         context{document, {}, {}, {}, {}, {}, {}} {
     if (images.empty()) images = {testing::png_image(1, 1), testing::png_image(2, 1)};
     for (auto& bytes : images) document.images.push_back(testing::image_of(std::move(bytes)));
@@ -93,7 +94,8 @@ TEST(DrawTextures, OneSlotPerTextureOneDecodeAndOneWarningPerImage) {
   const auto& textures = rig.context.assets.textures;
   EXPECT_EQ(textures[*two].pixels.get(), textures[*three].pixels.get());
   EXPECT_NE(textures[*two].key, textures[*three].key);
-  EXPECT_EQ(*textures[*two].pixels, (std::vector<std::uint8_t>{0, 0, 7, 255, 1, 0, 7, 255, 0, 1, 7, 255, 1, 1, 7, 255}));
+  EXPECT_EQ(*textures[*two].pixels,
+            (std::vector<std::uint8_t>{0, 0, 7, 255, 1, 0, 7, 255, 0, 1, 7, 255, 1, 1, 7, 255}));
 
   EXPECT_FALSE(build_draw_textures(rig.context, 3));
   EXPECT_FALSE(build_draw_textures(rig.context, 3));

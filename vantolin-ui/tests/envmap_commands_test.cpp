@@ -61,14 +61,13 @@ TEST_F(EnvMapCommandsTest, SetClampsAndStoresOnlyWhenEveryArgumentReads) {
 
   // A bad order keeps every setting, the size given with it too; the hand flag from `from` stays.
   const core::EnvMapSettings before = app.envmaps.settings;
-  const CommandOutput out = now("env.set", {{"from", "cube"}, {"size", 64}, {"fromLayout", "crossV"},
-                                            {"fromOrder", "+X,-X,+Y,-Y,+Z"}});
+  const CommandOutput out =
+      now("env.set", {{"from", "cube"}, {"size", 64}, {"fromLayout", "crossV"}, {"fromOrder", "+X,-X,+Y,-Y,+Z"}});
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.text, "env.set: the order names six faces");
   EXPECT_EQ(app.envmaps.settings, before);
   EXPECT_TRUE(app.envmaps.from_by_hand);
-  EXPECT_EQ(now("env.set", {{"toTurns", "0,45,0,0,0,0"}}).text,
-            "env.set: \"45\" is not a turn: 0, 90, 180 or 270");
+  EXPECT_EQ(now("env.set", {{"toTurns", "0,45,0,0,0,0"}}).text, "env.set: \"45\" is not a turn: 0, 90, 180 or 270");
 
   // Each side reads its own words.
   now("env.set", {{"from", "angular"}, {"to", "cube"}, {"toLayout", "crossV"}, {"toPreset", "godot"}});
@@ -101,9 +100,12 @@ TEST_F(EnvMapCommandsTest, InfoDescribesInputAndResult) {
   const CommandOutput out = now("env.info", {{"target", "sky.png"}});
   ASSERT_TRUE(out.ok) << out.text;
   const std::string peak = out.text.substr(out.text.find("peak ") + 5, 5);
-  EXPECT_EQ(out.text, "in:  sky.png 2048×1024 — Equirectangular (by its proportions)\n"
-                      "out: Cubemap 192×32, yaw 0°, 4 samples per pixel, peak " + peak + " → sky_cube.png\n"
-                      "     6×1 row, Y up, left-handed (Unity) — +X −X +Y 90° −Y +Z −Z");
+  EXPECT_EQ(out.text,
+            "in:  sky.png 2048×1024 — Equirectangular (by its proportions)\n"
+            "out: Cubemap 192×32, yaw 0°, 4 samples per pixel, peak " +
+                peak +
+                " → sky_cube.png\n"
+                "     6×1 row, Y up, left-handed (Unity) — +X −X +Y 90° −Y +Z −Z");
   EXPECT_EQ(app.envmaps.source, app.images.entries[0].id);  // the target stays the source
 
   now("env.set", {{"from", "cube"}, {"fromLayout", "crossH"}, {"to", "equirect"}, {"samples", 1}});

@@ -219,9 +219,9 @@ TEST_F(EnvMapsTest, TheInputIsTheChosenImageWhileOpenElseTheSelection) {
 
 TEST_F(EnvMapsTest, SuggestedNamesAreTheInputStemAndTheOutputProjection) {
   EXPECT_EQ(env.suggested_file_name(images, "hdr"), "env_cube.hdr");
-  const std::pair<std::string, std::string> names[] = {
-      {"sky.hdr", "sky_cube.png"}, {"sky", "sky_cube.png"},       {".sky", ".sky_cube.png"},
-      {"a.b.exr", "a.b_cube.png"}, {"maps/sky.hdr", "sky_cube.png"}, {"..", "_cube.png"}};
+  const std::pair<std::string, std::string> names[] = {{"sky.hdr", "sky_cube.png"},      {"sky", "sky_cube.png"},
+                                                       {".sky", ".sky_cube.png"},        {"a.b.exr", "a.b_cube.png"},
+                                                       {"maps/sky.hdr", "sky_cube.png"}, {"..", "_cube.png"}};
   for (const auto& [name, suggested] : names) {
     env.source = open_png(name, 4, 4);
     env.settings.to = Projection::Cube;

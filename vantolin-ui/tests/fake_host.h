@@ -139,7 +139,8 @@ class FakeHost final : public Host {
   core::Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override {
     return zip_.write_file(path, bytes);
   }
-  core::Result<void> write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override {
+  core::Result<void> write_new_file(const std::filesystem::path& path,
+                                    std::span<const std::uint8_t> bytes) const override {
     return zip_.write_new_file(path, bytes);
   }
   bool exists(const std::filesystem::path& path) const override { return zip_.exists(path); }
@@ -193,9 +194,9 @@ class FakeHost final : public Host {
   mutable std::optional<std::string> profiles;
   std::optional<std::string> profiles_error;  // the profiles file is there but does not read
   std::optional<std::string> profiles_write_error;
-  std::deque<DialogReply> answers;       // scripted: the next dialog gets the first
-  std::vector<DialogRequest> requests;   // every dialog asked for
-  std::vector<DialogReply> replies;      // waiting for the next frame
+  std::deque<DialogReply> answers;      // scripted: the next dialog gets the first
+  std::vector<DialogRequest> requests;  // every dialog asked for
+  std::vector<DialogReply> replies;     // waiting for the next frame
   bool may_quit = true;
   bool quit_requested = false;
   McpControl* mcp_control = nullptr;

@@ -21,8 +21,8 @@ class FakeTexturePort final : public TexturePort {
     TextureSampling sampling;
   };
 
-  ImTextureID load(std::string_view name, std::uint32_t width, std::uint32_t height,
-                   std::span<const std::uint8_t> rgba, TextureSampling sampling) override {
+  ImTextureID load(std::string_view name, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                   TextureSampling sampling) override {
     loaded.push_back({std::string(name), width, height, rgba.size(), sampling});
     return id_of(loaded.size() - 1);
   }
@@ -49,7 +49,7 @@ class FakeTexturePort final : public TexturePort {
   };
 
   std::vector<Loaded> loaded;
-  std::vector<Region> regions;  // every replace_region, in order
+  std::vector<Region> regions;        // every replace_region, in order
   std::vector<ImTextureID> released;  // given back, still to be freed after the frame
   std::vector<ImTextureID> freed;
   std::uint32_t limit = 16384;

@@ -15,7 +15,8 @@
 namespace vantolin::ui::testing {
 
 // Each quad (u0, v0, u1, v1) is one face of its own island, of material `materials[i]` (0 without).
-inline core::UvMap quads_map(const std::vector<std::array<float, 4>>& quads, std::vector<std::uint16_t> materials = {}) {
+inline core::UvMap quads_map(const std::vector<std::array<float, 4>>& quads,
+                             std::vector<std::uint16_t> materials = {}) {
   std::vector<float> corners;
   std::vector<std::uint32_t> offsets{0};
   for (const auto& q : quads) {

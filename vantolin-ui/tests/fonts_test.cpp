@@ -15,7 +15,8 @@ TEST(Fonts, EveryFaceIsBakedAtEverySizeWithTheSymbols) {
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  EXPECT_EQ(io.Fonts->Fonts.size(), int(3 * std::size(kFontSizes)) + 1);  // each face once at each size, and Oblique at the body size
+  EXPECT_EQ(io.Fonts->Fonts.size(),
+            int(3 * std::size(kFontSizes)) + 1);  // each face once at each size, and Oblique at the body size
   EXPECT_EQ(io.Fonts->Fonts[0], app_font(FontFace::Sans, kBodyFontSize));  // the default font
   const char32_t symbols[] = {U'✕', U'✎', U'↔', U'→', U'←', U'−', U'—', U'…', U'•', U'×', U'α', U'↑', U'↓', U'≤'};
   for (const FontFace face : {FontFace::Sans, FontFace::Bold, FontFace::Mono}) {
@@ -37,8 +38,8 @@ TEST(Fonts, EveryFaceIsBakedAtEverySizeWithTheSymbols) {
 TEST(Fonts, MissingFilesLeaveDearImGuisOwnFont) {
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
-  EXPECT_FALSE(add_app_fonts(*io.Fonts, FontFiles{"/nonexistent/a.ttf", "/nonexistent/b.ttf", "/nonexistent/c.ttf",
-                                                          "/nonexistent/d.ttf"}));
+  EXPECT_FALSE(add_app_fonts(
+      *io.Fonts, FontFiles{"/nonexistent/a.ttf", "/nonexistent/b.ttf", "/nonexistent/c.ttf", "/nonexistent/d.ttf"}));
   ASSERT_EQ(io.Fonts->Fonts.size(), 1);
   EXPECT_EQ(app_font(FontFace::Bold, 20), io.Fonts->Fonts[0]);
   ImGui::DestroyContext(context);

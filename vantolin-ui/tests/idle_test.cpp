@@ -60,11 +60,14 @@ TEST(Idle, TableOfStates) {
        false, false},
       {"a job in the inline pipeline queue", [](App& a) { a.images.pipeline.send(ForgetJob{2}); }, false, false},
       {"a Scenes confirmation pending",
-       [](App& a) { a.scenes.pending_dialog = scene_dialog::ConfirmOpen{"/s", (1ULL << 40) + 1}; }, false, false},
+       [](App& a) {
+         a.scenes.pending_dialog = scene_dialog::ConfirmOpen{"/s", (1ULL << 40) + 1};
+       },
+       false, false},
       {"a Scenes save folder pending",
        [](App& a) { a.scenes.pending_dialog = scene_dialog::ChooseSaveFolder{(1ULL << 40) + 1}; }, false, false},
-      {"a model just opened, its preview not answered", [](App& a) { a.models.models.push_back(ModelEntry{}); },
-       false, false},
+      {"a model just opened, its preview not answered", [](App& a) { a.models.models.push_back(ModelEntry{}); }, false,
+       false},
       {"a model settled", [](App& a) { a.models.models.push_back(model(1)); }, true, true},
       {"a model with a re-optimisation pending",
        [](App& a) {
@@ -110,8 +113,13 @@ TEST(Idle, TableOfStates) {
        },
        false, false},
       {"a clip settled", [](App& a) { a.animations.clips.push_back(ClipEntry{}); }, true, true},
-      {"a job in the inline animations queue", [](App& a) { a.animations.remote.send(ClipJob{LoadRigJob{}}); }, false, false},
-      {"a rig model loading", [](App& a) { a.animations.rig_models[RigSource{RigSource::Kind::Model, 1}] = RigLoad{}; }, false, false},
+      {"a job in the inline animations queue", [](App& a) { a.animations.remote.send(ClipJob{LoadRigJob{}}); }, false,
+       false},
+      {"a rig model loading",
+       [](App& a) {
+         a.animations.rig_models[RigSource{RigSource::Kind::Model, 1}] = RigLoad{};
+       },
+       false, false},
       {"every rig model loaded or failed",
        [](App& a) {
          a.animations.rig_models[RigSource{RigSource::Kind::Model, 1}] = RigLoad{RigLoad::State::Failed, nullptr};

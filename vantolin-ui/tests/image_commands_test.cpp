@@ -111,7 +111,8 @@ TEST_F(ImageCommandsTest, ImportListSelectAndRemove) {
   const std::string a_size = core::format_byte_size(a->size());
 
   EXPECT_EQ(text("image.list"), "  1. a.png — PNG 2×2, " + a_size + "\n  2. b.png — PNG 4×3, " +
-                                    core::format_byte_size(testing::png_file(4, 3)->size()) + "\n  3. c.png — PNG 5×5, " +
+                                    core::format_byte_size(testing::png_file(4, 3)->size()) +
+                                    "\n  3. c.png — PNG 5×5, " +
                                     core::format_byte_size(testing::png_file(5, 5)->size()));
   EXPECT_EQ(text("image.select", {{"target", "B.PNG"}}), "Selected b.png.");
   const std::string listed = text("image.list");
@@ -174,8 +175,9 @@ TEST_F(ImageCommandsTest, ImportFailures) {
   host.fs.files["/w/notes.txt"] = {'h', 'i', '\n'};
   CommandOutput out = now("image.import", {{"path", "/w/notes.txt"}});
   EXPECT_FALSE(out.ok);
-  EXPECT_EQ(out.text, "image.import: Could not import /w/notes.txt: notes.txt is not an image this tool reads — PNG, "
-                      "TGA, JPEG, WebP or ZORB.");
+  EXPECT_EQ(out.text,
+            "image.import: Could not import /w/notes.txt: notes.txt is not an image this tool reads — PNG, "
+            "TGA, JPEG, WebP or ZORB.");
   // A file that decodes badly: the console line names it, the answer gives the decoder's reason.
   std::vector<std::uint8_t> cut = *testing::png_file(8, 8);
   cut.resize(40);
@@ -202,7 +204,8 @@ TEST_F(ImageCommandsTest, ImportFromAnArchive) {
   // Trailing "/" and "." steps are not the name.
   host.fs.files["/w/y.png"] = *testing::png_file(2, 2);
   EXPECT_EQ(text("image.import", {{"path", "/w/y.png/./"}}), "Loaded y.png as img2.");
-  EXPECT_EQ(text("image.list").substr(0, text("image.list").find('\n')), "  1. tree.png — PNG 6×2, " + core::format_byte_size(testing::png_file(6, 2)->size()));
+  EXPECT_EQ(text("image.list").substr(0, text("image.list").find('\n')),
+            "  1. tree.png — PNG 6×2, " + core::format_byte_size(testing::png_file(6, 2)->size()));
 }
 
 TEST_F(ImageCommandsTest, InfoDescribesTheSourceAndItsIgnoredColourChunks) {
@@ -215,8 +218,9 @@ TEST_F(ImageCommandsTest, InfoDescribesTheSourceAndItsIgnoredColourChunks) {
   EXPECT_EQ(text("image.info", {{"target", "1"}}), head) << "logged at opening, not a colour chunk";
   entry.source_info.colour_chunks = {"gAMA", "iCCP"};
   EXPECT_EQ(text("image.info", {{"target", "1"}}),
-            head + "\n  colour: ignored gAMA, iCCP — every image is treated as sRGB, whatever colour space its file "
-                   "declares");
+            head +
+                "\n  colour: ignored gAMA, iCCP — every image is treated as sRGB, whatever colour space its file "
+                "declares");
   app.images.selection = 7;
   const CommandOutput gone = now("image.info");
   EXPECT_FALSE(gone.ok);
@@ -236,7 +240,8 @@ TEST_F(ImageCommandsTest, InfoGivesBothWebpSizesOfAResultEncodedBothWays) {
   const Case cases[] = {
       {WebpSizes{41200, 9800}, false, "\n  webp smallest: lossless 40.2 KB, quality 85 9.6 KB — lossy kept"},
       {WebpSizes{12345, std::nullopt}, true, "\n  webp smallest: lossless 12.1 KB, quality 85 refused — lossless kept"},
-      {WebpSizes{std::nullopt, std::nullopt}, false, "\n  webp smallest: lossless refused, quality 85 refused — lossy kept"},
+      {WebpSizes{std::nullopt, std::nullopt}, false,
+       "\n  webp smallest: lossless refused, quality 85 refused — lossy kept"},
       {std::nullopt, true, ""},
   };
   for (const Case& c : cases) {
@@ -414,8 +419,9 @@ TEST_F(ImageCommandsTest, PaletteFixed) {
   EXPECT_EQ(palette().size, 3);
   for (const auto& [colours, message] :
        std::vector<std::pair<std::string, std::string>>{{" , ", "palette.fixed: no colours given"},
-                                                        {"#000000 red", "palette.fixed: \"red\" is not a hex colour "
-                                                                        "(expected #rrggbb or #rrggbbaa)"}}) {
+                                                        {"#000000 red",
+                                                         "palette.fixed: \"red\" is not a hex colour "
+                                                         "(expected #rrggbb or #rrggbbaa)"}}) {
     const CommandOutput out = now("palette.fixed", {{"colors", colours}});
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.text, message);
@@ -495,9 +501,17 @@ TEST_F(ImageCommandsTest, SummariesOfTheGradeAndTheWeighting) {
   adjust.brightness = 0.004;
   adjust.contrast = -0.004;
   EXPECT_EQ(describe_adjust(adjust), "brightness +0%, contrast 0%");
-  adjust = core::AdjustSettings{.enabled = true, .saturation = 0.5, .tint = "#C08A6A", .tintStrength = 0.125,
-                                .ao = true, .aoStrength = 0.8, .aoDistance = 0.05, .aoSamples = 64, .zenith = true,
-                                .zenithStrength = 0.5, .zenithReach = -0.25};
+  adjust = core::AdjustSettings{.enabled = true,
+                                .saturation = 0.5,
+                                .tint = "#C08A6A",
+                                .tintStrength = 0.125,
+                                .ao = true,
+                                .aoStrength = 0.8,
+                                .aoDistance = 0.05,
+                                .aoSamples = 64,
+                                .zenith = true,
+                                .zenithStrength = 0.5,
+                                .zenithReach = -0.25};
   EXPECT_EQ(describe_adjust(adjust),
             "saturation 50%, tint #C08A6A at 13%, zenith 50% (reach -0.25), baked AO 80% (reach 5%, 64 rays)");
   adjust = core::AdjustSettings{.enabled = true, .brightness = std::numeric_limits<double>::quiet_NaN()};
@@ -526,11 +540,11 @@ TEST_F(ImageCommandsTest, ColourListsAndCubeLayouts) {
   core::CubeLayout cube;
   cube.turns[2] = 1;
   EXPECT_EQ(describe_cube_layout(cube), "6×1 row, Y up, left-handed (Unity) — +X −X +Y 90° −Y +Z −Z");
-  cube = core::CubeLayout{.layout = core::FaceLayout::CrossV,
-                          .order = {core::Face::Nz, core::Face::Px, core::Face::Nx, core::Face::Py, core::Face::Ny,
-                                    core::Face::Pz},
-                          .turns = {0, 0, 0, 0, 0, 2},
-                          .world = core::World::ZUpLeft};
+  cube = core::CubeLayout{
+      .layout = core::FaceLayout::CrossV,
+      .order = {core::Face::Nz, core::Face::Px, core::Face::Nx, core::Face::Py, core::Face::Ny, core::Face::Pz},
+      .turns = {0, 0, 0, 0, 0, 2},
+      .world = core::World::ZUpLeft};
   EXPECT_EQ(describe_cube_layout(cube), "3×4 cross, Z up, left-handed (Unreal) — −Z +X −X +Y −Y +Z 180°");
 }
 
@@ -557,18 +571,18 @@ TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
     EXPECT_FALSE(spec.console_only) << spec.name;
     EXPECT_NE(spec.handler, nullptr) << spec.name;
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"image.import", "image.list", "image.info", "image.select", "image.remove",
-                                             "resize.get", "resize.set", "crop.get", "crop.set", "adjust.get",
-                                             "adjust.set", "alpha.set", "alpha.get", "dither.get", "dither.set",
-                                             "output.set", "palette.get", "palette.list", "palette.set", "palette.weight",
-                                             "palette.saturate", "palette.lock", "palette.fixed", "view.get",
-                                             "view.split", "view.zoom", "view.fit", "view.actual", "view.mode",
-                                             "view.background", "capture.region", "export.save", "export.png",
-                                             "export.zorb", "export.all", "zorb.check", "channels.get",
-                                             "channels.set", "image.split", "image.combine", "sheet.set",
-                                             "sheet.include", "sheet.info", "sheet.mode", "split.set", "split.info",
-                                             "split.run", "sheet.send", "env.set", "env.info", "env.save",
-                                             "env.send"}));
+  EXPECT_EQ(
+      names,
+      (std::vector<std::string>{
+          "image.import",   "image.list",     "image.info",       "image.select",  "image.remove",  "resize.get",
+          "resize.set",     "crop.get",       "crop.set",         "adjust.get",    "adjust.set",    "alpha.set",
+          "alpha.get",      "dither.get",     "dither.set",       "output.set",    "palette.get",   "palette.list",
+          "palette.set",    "palette.weight", "palette.saturate", "palette.lock",  "palette.fixed", "view.get",
+          "view.split",     "view.zoom",      "view.fit",         "view.actual",   "view.mode",     "view.background",
+          "capture.region", "export.save",    "export.png",       "export.zorb",   "export.all",    "zorb.check",
+          "channels.get",   "channels.set",   "image.split",      "image.combine", "sheet.set",     "sheet.include",
+          "sheet.info",     "sheet.mode",     "split.set",        "split.info",    "split.run",     "sheet.send",
+          "env.set",        "env.info",       "env.save",         "env.send"}));
   const CommandSpec* weight = find_command(app.commands.registry, "palette.weight");
   ASSERT_NE(weight, nullptr);
   std::vector<std::string> args;
@@ -635,26 +649,33 @@ std::string field(const std::string& text, const std::string& key) {
 
 TEST_F(ImageCommandsTest, InfoAgreesWithIdentifyAndPngcheck) {
   ASSERT_TRUE(tools::have_pil()) << "Debian's python3-pil comes from scripts/install-deps.sh";
-  ASSERT_TRUE(tools::have_tool("identify") && tools::have_tool("convert")) << "ImageMagick comes from scripts/install-deps.sh";
+  ASSERT_TRUE(tools::have_tool("identify") && tools::have_tool("convert"))
+      << "ImageMagick comes from scripts/install-deps.sh";
   ASSERT_TRUE(tools::have_tool("pngcheck")) << "pngcheck comes from scripts/install-deps.sh";
   const auto dir = tools::scratch_dir("image_commands_info");
   const std::string d = dir.string();
-  ASSERT_EQ(tools::run(std::string(tools::kPython) + " - <<'EOF'\n"
+  ASSERT_EQ(tools::run(std::string(tools::kPython) +
+                       " - <<'EOF'\n"
                        "from PIL import Image\n"
                        "im = Image.new('P', (16, 2))\n"
                        "im.putpalette(sum(([i * 16, 255 - i * 16, i * 7] for i in range(16)), []))\n"
                        "im.putdata([i % 16 for i in range(32)])\n"
-                       "im.save('" + d + "/ind4.png', bits=4)\n"
+                       "im.save('" +
+                       d +
+                       "/ind4.png', bits=4)\n"
                        "la = Image.new('LA', (8, 8))\n"
                        "la.putdata([(i * 4, 255 - i * 3) for i in range(64)])\n"
-                       "la.save('" + d + "/ga8.png')\n"
+                       "la.save('" +
+                       d +
+                       "/ga8.png')\n"
                        "EOF"),
             0);
   ASSERT_EQ(tools::run("convert -size 8x8 gradient:red-blue -alpha set -channel A -evaluate set 50% +channel -depth 16 "
-                       "PNG64:" + d + "/rgba16.png"),
+                       "PNG64:" +
+                       d + "/rgba16.png"),
             0);
-  const std::map<std::string, std::string> kinds = {{"0", "grey"}, {"2", "RGB"}, {"3", "indexed"},
-                                                    {"4", "grey+alpha"}, {"6", "RGBA"}};
+  const std::map<std::string, std::string> kinds = {
+      {"0", "grey"}, {"2", "RGB"}, {"3", "indexed"}, {"4", "grey+alpha"}, {"6", "RGBA"}};
   struct Case {
     std::string file;
     std::string expected;  // what the tools are expected to agree on
@@ -699,17 +720,23 @@ TEST_F(ImageCommandsTest, PaletteListOfATwelveColourImageIsWhatPilCounts) {
   ASSERT_TRUE(tools::have_pil()) << "Debian's python3-pil comes from scripts/install-deps.sh";
   const auto dir = tools::scratch_dir("image_commands_twelve");
   const std::string path = (dir / "twelve.png").string();
-  const std::string colours = capture(std::string(tools::kPython) + " - <<'EOF'\n"
-                                      "from PIL import Image\n"
-                                      "import random\n"
-                                      "random.seed(7)\n"
-                                      "cols = [(random.randrange(256), random.randrange(256), random.randrange(256)) for _ in range(12)]\n"
-                                      "im = Image.new('RGB', (24, 16))\n"
-                                      "im.putdata([cols[(x // 2 + y * 3) % 12] for y in range(16) for x in range(24)])\n"
-                                      "im.save('" + path + "')\n"
-                                      "for n, c in Image.open('" + path + "').getcolors():\n"
-                                      "    print('#%02x%02x%02x' % c[:3])\n"
-                                      "EOF");
+  const std::string colours =
+      capture(std::string(tools::kPython) +
+              " - <<'EOF'\n"
+              "from PIL import Image\n"
+              "import random\n"
+              "random.seed(7)\n"
+              "cols = [(random.randrange(256), random.randrange(256), random.randrange(256)) for _ in range(12)]\n"
+              "im = Image.new('RGB', (24, 16))\n"
+              "im.putdata([cols[(x // 2 + y * 3) % 12] for y in range(16) for x in range(24)])\n"
+              "im.save('" +
+              path +
+              "')\n"
+              "for n, c in Image.open('" +
+              path +
+              "').getcolors():\n"
+              "    print('#%02x%02x%02x' % c[:3])\n"
+              "EOF");
   std::vector<std::string> expected;
   for (std::size_t at = 0; at < colours.size();) {
     const std::size_t end = colours.find('\n', at);

@@ -48,7 +48,8 @@ class ImageExportTest : public ::testing::Test {
 
 TEST_F(ImageExportTest, AnUnchangedImageInItsSourceFormatIsWrittenAsItIs) {
   const std::uint64_t id = open("photo.png", testing::png_file(6, 4));
-  for (std::optional<core::ImageFormat> format : {std::optional<core::ImageFormat>(), std::optional(core::ImageFormat::Png)}) {
+  for (std::optional<core::ImageFormat> format :
+       {std::optional<core::ImageFormat>(), std::optional(core::ImageFormat::Png)}) {
     const ExportPlan plan = plan_image_export(images, id, format, kLabel);
     const auto* unchanged = std::get_if<ExportUnchanged>(&plan);
     ASSERT_NE(unchanged, nullptr);
@@ -83,8 +84,8 @@ TEST_F(ImageExportTest, AnotherFormatOrAChangedGroupAsksTheWorkerForAnEncoding) 
       {"export.zorb of a PNG", false, core::ImageFormat::Zorb, [](auto&, auto&) {}, core::OutputFormat::Zorb},
       {"a changed group", false, std::nullopt, [](auto& ws, auto& e) { ws.groups.at(e.group).changed = true; },
        core::OutputFormat::Source},
-      {"a WebP output", false, std::nullopt, [](auto&, auto& e) { e.settings.output.format = core::OutputFormat::Webp; },
-       core::OutputFormat::Webp},
+      {"a WebP output", false, std::nullopt,
+       [](auto&, auto& e) { e.settings.output.format = core::OutputFormat::Webp; }, core::OutputFormat::Webp},
       {"a grey field of a TGA", true, std::nullopt,
        [](auto&, auto& e) {
          e.settings.sdf.enabled = true;

@@ -114,7 +114,8 @@ TEST(CubicRow, EachChoiceStoresItsPair) {
   PanelWindow panel([&] { cubic_row(resize); });
   EXPECT_THAT(panel.texts(), HasSubstr("Cubic\nMitchell (softer)"));
   ASSERT_TRUE(panel.click(PanelWindow::id({"##resize-cubic"})));
-  ASSERT_TRUE(panel.click(testing::id_in_window_row("##Combo_00", 0, "Catmull\xE2\x80\x93Rom (sharper)"), "##Combo_00"));
+  ASSERT_TRUE(
+      panel.click(testing::id_in_window_row("##Combo_00", 0, "Catmull\xE2\x80\x93Rom (sharper)"), "##Combo_00"));
   EXPECT_EQ(resize.cubicB, 0);
   EXPECT_EQ(resize.cubicC, 0.5);
   ASSERT_TRUE(panel.click(PanelWindow::id({"##resize-cubic"})));
@@ -129,7 +130,9 @@ TEST(CropRows, FromCurrentTurnsTheLastRectangleIntoEdges) {
   crop.mode = core::CropMode::Manual;
   CropOutcome outcome{0, 10, 20, 80, 60, 100, 100};
   PanelWindow panel([&] { crop_rows(crop, outcome); });
-  EXPECT_THAT(panel.texts(), HasSubstr("80\xC3\x97" "60 from 100\xC3\x97" "100 at (10, 20)"));
+  EXPECT_THAT(panel.texts(), HasSubstr("80\xC3\x97"
+                                       "60 from 100\xC3\x97"
+                                       "100 at (10, 20)"));
   ASSERT_TRUE(panel.click(PanelWindow::id({"from current"})));
   EXPECT_EQ(crop.left, 10);
   EXPECT_EQ(crop.top, 20);
@@ -171,7 +174,7 @@ TEST(TintText, OnlySixHexDigitsAreStored) {
     std::optional<std::string> stored;
   };
   const Case cases[] = {
-      {" #FFAA00 ", "#FFAA00"}, {"ABCDEF", "ABCDEF"}, {"#ffaa0", std::nullopt}, {"abc", std::nullopt},
+      {" #FFAA00 ", "#FFAA00"},    {"ABCDEF", "ABCDEF"},      {"#ffaa0", std::nullopt},   {"abc", std::nullopt},
       {"#ffaa0080", std::nullopt}, {"#ggaa00", std::nullopt}, {"##ffaa00", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(accept_tint_text(c.typed), c.stored) << c.typed;
@@ -186,7 +189,7 @@ TEST(TintRow, ATypedTintIsStoredAndABadOneChangesNothing) {
   panel.ui().press_key(12, true);
   panel.ui().type(" #FFAA00 ");
   EXPECT_EQ(tint, "#FFAA00");  // trimmed, as typed
-  panel.ui().press_key(11);  // one character less is no colour: the last good one stays
+  panel.ui().press_key(11);    // one character less is no colour: the last good one stays
   panel.ui().press_key(11);
   EXPECT_EQ(tint, "#FFAA00");
 }

@@ -125,11 +125,11 @@ TEST_F(ImageQueriesTest, WhichOutputsAreLossy) {
     bool lossy;
   };
   const Case cases[] = {
-      {I::Png, {}, F::Jpeg, false, true},        {I::Png, {}, F::Png, false, false},
-      {I::Png, {}, F::Webp, false, true},        {I::Png, {}, F::Webp, true, false},
-      {I::Jpeg, {}, F::Source, false, true},     {I::Tga, {}, F::Source, false, false},
-      {I::Webp, true, F::Source, false, false},  {I::Webp, false, F::Source, true, true},
-      {I::Webp, {}, F::Source, true, false},     {I::Webp, {}, F::Source, false, true},
+      {I::Png, {}, F::Jpeg, false, true},       {I::Png, {}, F::Png, false, false},
+      {I::Png, {}, F::Webp, false, true},       {I::Png, {}, F::Webp, true, false},
+      {I::Jpeg, {}, F::Source, false, true},    {I::Tga, {}, F::Source, false, false},
+      {I::Webp, true, F::Source, false, false}, {I::Webp, false, F::Source, true, true},
+      {I::Webp, {}, F::Source, true, false},    {I::Webp, {}, F::Source, false, true},
   };
   for (const Case& c : cases) {
     ImageEntry& entry = image(c.source, c.source_lossless);

@@ -142,9 +142,8 @@ TEST_F(ImagesUpdateTest, VerboseTimingsLogEachAppliedRun) {
   const std::size_t lines = log.size();
   worker.answer(PreviewAnswer{id, 1, preview(6, 4, {{"working", 0.4}, {"resized", 12.5}, {"match", 2.5}})});
   frame(1.0);
-  EXPECT_EQ(log_since(lines), (std::vector<std::string>{"  the pipeline: 15 ms (worker) — p.png",
-                                                         "    working: 0 ms", "    resized: 13 ms",
-                                                         "    match: 3 ms"}));
+  EXPECT_EQ(log_since(lines), (std::vector<std::string>{"  the pipeline: 15 ms (worker) — p.png", "    working: 0 ms",
+                                                        "    resized: 13 ms", "    match: 3 ms"}));
 }
 
 TEST_F(ImagesUpdateTest, AnUnchangedFileIsItsOwnSummaryWithoutAnEncoding) {
@@ -195,12 +194,13 @@ TEST_F(ImagesUpdateTest, AnotherFormatAsksTheWorkerOnceNothingIsBusy) {
   EXPECT_TRUE(job.hash_only);
   EXPECT_EQ(job.settings.output.format, core::OutputFormat::Tga);
   EXPECT_EQ(entry(a).summary_request, job.request);
-  EXPECT_TRUE(frame(5.2));   // b's own summary is due at 5.25
+  EXPECT_TRUE(frame(5.2));    // b's own summary is due at 5.25
   EXPECT_FALSE(frame(5.25));  // b's is made on the spot; a's reply is awaited without frames
   EXPECT_TRUE(entry(b).encoded);
 
   // A reply to an older request is dropped; the awaited one fills the summary.
-  worker.answer(EncodedAnswer{a, job.request - 1, true, EncodedFile{false, 1, 5, nullptr, "old", {}, core::ImageFormat::Tga}});
+  worker.answer(
+      EncodedAnswer{a, job.request - 1, true, EncodedFile{false, 1, 5, nullptr, "old", {}, core::ImageFormat::Tga}});
   worker.answer(EncodedAnswer{a, job.request, true,
                               EncodedFile{false, 120, 5, nullptr, "true-colour TGA, RLE", {}, core::ImageFormat::Tga}});
   frame(5.3);
@@ -216,8 +216,13 @@ TEST_F(ImagesUpdateTest, AnotherFormatAsksTheWorkerOnceNothingIsBusy) {
   again.encoded.reset();
   again.summary_request = 50;
   worker.answer(EncodedAnswer{a, 50, true,
-                              EncodedFile{false, again.file_bytes->size(), hash_of(again.file_bytes), nullptr, "RGBA PNG",
-                                          {}, core::ImageFormat::Png}});
+                              EncodedFile{false,
+                                          again.file_bytes->size(),
+                                          hash_of(again.file_bytes),
+                                          nullptr,
+                                          "RGBA PNG",
+                                          {},
+                                          core::ImageFormat::Png}});
   frame(6.0);
   EXPECT_TRUE(again.encoded->identical_to_file);
   again.encoded.reset();

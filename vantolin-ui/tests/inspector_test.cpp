@@ -227,7 +227,9 @@ TEST_F(InspectorTest, FromCurrentStartsManualCropFromTheAutoCrop) {
   ImagePreview preview;
   preview.output.crop = core::CropBox{10, 5, 40, 55, 64, 64, core::CropState::Found};  // x 10..49, y 5..59
   image(id).result = preview;
-  EXPECT_THAT(panel.texts(), HasSubstr("40\xC3\x97" "55 from 64\xC3\x97" "64 at (10, 5)"));
+  EXPECT_THAT(panel.texts(), HasSubstr("40\xC3\x97"
+                                       "55 from 64\xC3\x97"
+                                       "64 at (10, 5)"));
   ASSERT_TRUE(panel.click(PanelWindow::id({"from current"})));
   const core::CropSettings& crop = image(id).settings.crop;
   EXPECT_EQ(std::vector<double>({crop.left, crop.top, crop.right, crop.bottom}), std::vector<double>({10, 5, 14, 4}));
@@ -243,7 +245,8 @@ TEST_F(InspectorTest, AdjustTextsTintAndReset) {
   PanelWindow panel = panel_of_inspector();
   std::string text = panel.texts();
   EXPECT_THAT(text, HasSubstr("Saturation 150%"));
-  EXPECT_THAT(text, HasSubstr("Brightness \xE2\x88\x92" "25%"));
+  EXPECT_THAT(text, HasSubstr("Brightness \xE2\x88\x92"
+                              "25%"));
   EXPECT_THAT(text, HasSubstr("Contrast 0%"));
 
   const ImGuiID tint = PanelWindow::id({"##tint-text"});
@@ -388,7 +391,8 @@ TEST_F(InspectorTest, SameAsSourceShowsEachFormatsOptionsInFormatOrder) {
   EXPECT_TRUE(image(png).settings.output.tgaColorMapped);
 
   set([](core::Settings& s) { s.output.format = core::OutputFormat::Zorb; });
-  EXPECT_THAT(panel.texts(), HasSubstr("ZORB has no settings: it is indexed, 1-bit alpha, up to 256\xC3\x97" "256."));
+  EXPECT_THAT(panel.texts(), HasSubstr("ZORB has no settings: it is indexed, 1-bit alpha, up to 256\xC3\x97"
+                                       "256."));
 }
 
 TEST_F(InspectorTest, WithNothingOpenOnlyTheFormatAndTheMetadataLineShow) {

@@ -38,12 +38,12 @@ TEST(InspectorNotes, TheOwnerLineSaysWhatSavingDoesByOwnerAndChange) {
 }
 
 TEST(InspectorNotes, TheUsersLineNamesModelsThenTheSceneInStrongText) {
-  const ImageUsedBy users{{ImageUser::Kind::Model, "Crate"},
-                          {ImageUser::Kind::Model, "Barrel"},
-                          {ImageUser::Kind::Scene, "Dock"}};
+  const ImageUsedBy users{
+      {ImageUser::Kind::Model, "Crate"}, {ImageUser::Kind::Model, "Barrel"}, {ImageUser::Kind::Scene, "Dock"}};
   const std::vector<NotePiece> pieces = users_line(users);
-  EXPECT_EQ(joined(pieces), "Used by Crate, Barrel, scene Dock: its UV editor paints this image, and AO and zenith "
-                            "bake from that geometry.");
+  EXPECT_EQ(joined(pieces),
+            "Used by Crate, Barrel, scene Dock: its UV editor paints this image, and AO and zenith "
+            "bake from that geometry.");
   EXPECT_EQ(joined(pieces, true), "Crate|Barrel|Dock");
   EXPECT_TRUE(users_line({}).empty());
 }
@@ -115,7 +115,8 @@ TEST_F(OutputTexts, SameAsSourceListsEachSourceFormatOnceInFormatOrder) {
   EXPECT_EQ(output_option_formats(core::OutputFormat::Webp, images), (std::vector<F>{F::Webp}));
   EXPECT_EQ(output_option_formats(core::OutputFormat::Png, images), (std::vector<F>{F::Png}));
   EXPECT_EQ(output_option_formats(core::OutputFormat::Zorb, images), (std::vector<F>{F::Zorb}));
-  EXPECT_EQ(*source_format_note(images, &images.entries[1]), "Each image in its own format \xE2\x80\x94 this one as PNG.");
+  EXPECT_EQ(*source_format_note(images, &images.entries[1]),
+            "Each image in its own format \xE2\x80\x94 this one as PNG.");
   EXPECT_FALSE(source_format_note(images, nullptr));
 }
 

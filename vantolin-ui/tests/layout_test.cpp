@@ -64,8 +64,8 @@ TEST_F(LayoutTest, InANarrowWindowTheSidePanelsNarrowBeforeTheCentreDoes) {
   };
   // Kept widths 264 and 264: the centre keeps 160 points while the panels can go down to 160 each,
   // and takes what is left below that.
-  const Case cases[] = {{1280, 264, 264}, {688, 264, 264}, {600, 220, 220}, {560, 200, 200},
-                        {400, 160, 160},  {200, 160, 40}};
+  const Case cases[] = {{1280, 264, 264}, {688, 264, 264}, {600, 220, 220},
+                        {560, 200, 200},  {400, 160, 160}, {200, 160, 40}};
   for (const Case& c : cases) {
     ImGui::NewFrame();
     const SidePanelLayout at = side_panels("##test", PanelRect{ImVec2(0, 0), ImVec2(c.width, 600)});

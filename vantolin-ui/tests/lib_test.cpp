@@ -110,8 +110,8 @@ TEST(AppStart, HeadlessStateRightAfterBuilding) {
 
 TEST(AppStart, TheCommandTableHoldsTheApplicationCommands) {
   const App app(AppStart{.spawn_workers = false});
-  for (const char* name : {"app.status", "app.wait", "app.open", "app.import", "app.workspace", "app.environment",
-                           "perf.verbose"}) {
+  for (const char* name :
+       {"app.status", "app.wait", "app.open", "app.import", "app.workspace", "app.environment", "perf.verbose"}) {
     const CommandSpec* spec = find_command(app.commands.registry, name);
     ASSERT_NE(spec, nullptr) << name;
     EXPECT_FALSE(spec->console_only) << name;

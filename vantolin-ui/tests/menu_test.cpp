@@ -25,7 +25,9 @@ class FakeMcp final : public McpControl {
     running = on;
     log.push(core::LogLevel::Info, on ? "[mcp] listening" : "MCP server stopped.");
   }
-  std::string connect_command() const override { return "claude mcp add --transport http vantolin http://127.0.0.1:8765/mcp"; }
+  std::string connect_command() const override {
+    return "claude mcp add --transport http vantolin http://127.0.0.1:8765/mcp";
+  }
   bool running = false;
 };
 
@@ -113,9 +115,7 @@ class MenuBarTest : public ::testing::Test {
     const ImGuiWindow* popup = ImGui::FindWindowByName(kPopup);
     return popup != nullptr && popup->Active;
   }
-  std::optional<ImVec2> entry(const char* label) {
-    return ui.locate(kPopup, testing::id_in_window(kPopup, label));
-  }
+  std::optional<ImVec2> entry(const char* label) { return ui.locate(kPopup, testing::id_in_window(kPopup, label)); }
 
   ImGuiContext* context_ = nullptr;
   std::unique_ptr<App> app_;

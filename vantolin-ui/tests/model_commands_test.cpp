@@ -23,8 +23,8 @@ namespace {
 class ModelCommands : public testing::CommandRig {
  protected:
   std::uint64_t open(const std::string& name, std::vector<std::uint8_t> bytes) {
-    EXPECT_TRUE(open_model_glb(app.models, name, std::nullopt, std::move(bytes), app.images, core::codecless_codecs(),
-                               app.log))
+    EXPECT_TRUE(
+        open_model_glb(app.models, name, std::nullopt, std::move(bytes), app.images, core::codecless_codecs(), app.log))
         << name;
     return app.models.models.back().id;
   }
@@ -47,7 +47,7 @@ class ModelCommands : public testing::CommandRig {
     return {};
   }
   std::optional<std::filesystem::path> folder;  // none: the folder dialog is cancelled
-  bool confirm = false;                          // the answer to a question
+  bool confirm = false;                         // the answer to a question
 };
 
 TEST_F(ModelCommands, PackStoresTheOptionsBeforeResolvingTheList) {
@@ -110,7 +110,8 @@ TEST_F(ModelCommands, PartsAndSplit) {
   EXPECT_TRUE(app.models.pack_settings.split.drop_cameras);
   EXPECT_FALSE(app.models.pack_settings.combine.drop_cameras);
   EXPECT_EQ(app.models.models.size(), 2u);
-  EXPECT_EQ(text("model.split", {{"target", "1"}}), "Opened 2 part(s): mesh3, mesh4. Call app.wait before reading them.");
+  EXPECT_EQ(text("model.split", {{"target", "1"}}),
+            "Opened 2 part(s): mesh3, mesh4. Call app.wait before reading them.");
   EXPECT_EQ(model(2).name, "parts_First.glb");
   EXPECT_TRUE(app.models.pack_settings.excluded.contains(1));
 }
@@ -118,7 +119,8 @@ TEST_F(ModelCommands, PartsAndSplit) {
 TEST_F(ModelCommands, MaterialListsAndEdits) {
   open("grid.glb", testing::textured_grid_glb(1, false));
   wait();
-  const std::string listing = "grid.glb  [mesh1]\n  0. Paint — baseColor 1,1,1,1, metallic 1, roughness 1, emissive 0,0,0, alpha OPAQUE";
+  const std::string listing =
+      "grid.glb  [mesh1]\n  0. Paint — baseColor 1,1,1,1, metallic 1, roughness 1, emissive 0,0,0, alpha OPAQUE";
   EXPECT_EQ(text("mesh.material"), listing);
   EXPECT_EQ(text("mesh.material", {{"material", "Paint"}, {"all", false}}), listing);
   struct Failing {
@@ -139,13 +141,17 @@ TEST_F(ModelCommands, MaterialListsAndEdits) {
   EXPECT_TRUE(model(0).material_values.empty());
   EXPECT_FALSE(model(0).job.pending());
 
-  EXPECT_EQ(text("mesh.material", {{"material", "0"}, {"metallic", 1.5}, {"roughness", -0.2},
-                                   {"baseColor", "1, 0.5, 0, 1"}, {"alphaMode", "mask"}}),
+  EXPECT_EQ(text("mesh.material", {{"material", "0"},
+                                   {"metallic", 1.5},
+                                   {"roughness", -0.2},
+                                   {"baseColor", "1, 0.5, 0, 1"},
+                                   {"alphaMode", "mask"}}),
             "  0. Paint — baseColor 1,0.5,0,1, metallic 1, roughness 0, emissive 0,0,0, alpha MASK (cutoff 0.5)\n"
             "Call app.wait before reading the result.");
   EXPECT_TRUE(model(0).job.due.has_value());
-  EXPECT_EQ(text("mesh.material").substr(listing.find("  0.")), "  0. Paint (edited) — baseColor 1,0.5,0,1, metallic 1, "
-                                                               "roughness 0, emissive 0,0,0, alpha MASK (cutoff 0.5)");
+  EXPECT_EQ(text("mesh.material").substr(listing.find("  0.")),
+            "  0. Paint (edited) — baseColor 1,0.5,0,1, metallic 1, "
+            "roughness 0, emissive 0,0,0, alpha MASK (cutoff 0.5)");
   // A value of the wrong type (which only a direct call can pass) makes it an edit that changes nothing.
   const CommandOutcome typed = mesh_material_command(app, host, {{"material", "+0"}, {"doubleSided", "yes"}});
   ASSERT_TRUE(std::holds_alternative<CommandOutcome::Done>(typed.value));
@@ -177,10 +183,11 @@ TEST_F(ModelCommands, ListAndInfo) {
   model(1).optimized.reset();
   model(0).after_counts->triangles = 1234567;
   const std::string size = core::format_byte_size(model(0).optimized->output_size);
-  EXPECT_EQ(text("mesh.list"), "  1. grid.glb — 1,234,567 tris, " + size + ", visible\n"
-                               "* 2. parts.glb — not optimized, hidden\n"
-                               "  3. third.glb — 2 tris, " + core::format_byte_size(model(2).optimized->output_size) +
-                                   ", visible");
+  EXPECT_EQ(text("mesh.list"), "  1. grid.glb — 1,234,567 tris, " + size +
+                                   ", visible\n"
+                                   "* 2. parts.glb — not optimized, hidden\n"
+                                   "  3. third.glb — 2 tris, " +
+                                   core::format_byte_size(model(2).optimized->output_size) + ", visible");
   EXPECT_EQ(text("mesh.info", {{"target", "parts.glb"}}),
             "parts.glb  [mesh2]\n"
             "  tris ?, verts ?, hidden\n"
@@ -202,7 +209,8 @@ TEST_F(ModelCommands, ListAndInfo) {
                       "45° crease, rotations 12 bits, translations within 0.5 mm, reorder vertexCache\n  uvs:"),
             std::string::npos)
       << info;
-  EXPECT_NE(info.find("\n  materials:\n    Paint → img99\n  textures: 2 — see model.textures"), std::string::npos) << info;
+  EXPECT_NE(info.find("\n  materials:\n    Paint → img99\n  textures: 2 — see model.textures"), std::string::npos)
+      << info;
 
   EXPECT_EQ(text("mesh.remove", {{"target", "grid.glb"}}), "Removed grid.glb.");
   EXPECT_EQ(app.models.models.size(), 2u);
@@ -221,20 +229,33 @@ TEST_F(ModelCommands, SimplifyDracoAndNormals) {
   };
   const Case cases[] = {
       {"mesh.simplify", {{"ratio", 0.3}}, "Simplify: decimate on, ratio 0.3, error 0.01, lockBorder off."},
-      {"mesh.simplify", {{"decimate", false}, {"ratio", 5}},
+      {"mesh.simplify",
+       {{"decimate", false}, {"ratio", 5}},
        "Simplify: decimate off — every triangle is kept (ratio 1 waits for --decimate)."},
-      {"mesh.simplify", {{"error", 0}, {"lockBorder", true}}, "Simplify: decimate on, ratio 1, error 0.001, lockBorder on."},
+      {"mesh.simplify",
+       {{"error", 0}, {"lockBorder", true}},
+       "Simplify: decimate on, ratio 1, error 0.001, lockBorder on."},
       {"mesh.simplify", {}, "Simplify: decimate on, ratio 1, error 0.001, lockBorder on."},
-      {"mesh.draco", {{"pos", 20}, {"normal", 1}, {"texcoord", 11.7}, {"level", 12}, {"enabled", true}},
+      {"mesh.draco",
+       {{"pos", 20}, {"normal", 1}, {"texcoord", 11.7}, {"level", 12}, {"enabled", true}},
        "Draco: on, level 10, quant 16/2/11/10/12."},
       {"mesh.draco", {{"level", 6.5}, {"color", 3}, {"generic", 16}}, "Draco: on, level 6.5, quant 16/2/11/3/16."},
-      {"mesh.normals", {{"weld", true}}, "Normals: off, weld on, method smooth, weighting area, keepSharp on, angle 20°."},
-      {"mesh.normals", {{"method", "smart"}, {"angle", 0}},
+      {"mesh.normals",
+       {{"weld", true}},
+       "Normals: off, weld on, method smooth, weighting area, keepSharp on, angle 20°."},
+      {"mesh.normals",
+       {{"method", "smart"}, {"angle", 0}},
        "Normals: off, weld on, method smooth, weighting area, keepSharp on, angle 1°."},
-      {"mesh.normals", {{"weld", false}, {"method", "smart"}, {"weighting", "areaAngle"}, {"angle", 200},
-                        {"enabled", true}, {"keepSharp", false}},
+      {"mesh.normals",
+       {{"weld", false},
+        {"method", "smart"},
+        {"weighting", "areaAngle"},
+        {"angle", 200},
+        {"enabled", true},
+        {"keepSharp", false}},
        "Normals: on, weld off, method smart, weighting areaAngle, keepSharp off, angle 180°."},
-      {"mesh.normals", {{"method", "flat"}, {"angle", 33.3333}},
+      {"mesh.normals",
+       {{"method", "flat"}, {"angle", 33.3333}},
        "Normals: on, weld off, method flat, weighting areaAngle, keepSharp off, angle 33.333°."},
   };
   for (const Case& c : cases) {
@@ -264,7 +285,8 @@ TEST_F(ModelCommands, AssignGivesASlotAnImageOrBackItsOwn) {
   wait();  // the slots come with the preview
   import("/in/sky.png", std::make_shared<const Bytes>(*testing::png_file(4, 4)));
   const std::uint64_t sky = app.images.entries.back().id;
-  EXPECT_EQ(text("mesh.assign", {{"target", "1"}, {"slot", "PAINT"}, {"image", "sky.png"}}), "grid.glb: Paint → sky.png.");
+  EXPECT_EQ(text("mesh.assign", {{"target", "1"}, {"slot", "PAINT"}, {"image", "sky.png"}}),
+            "grid.glb: Paint → sky.png.");
   EXPECT_EQ(model(0).slot_images.at("Paint"), sky);
   EXPECT_FALSE(model(0).job.due && *model(0).job.due > app.models.now + 0.25);
   EXPECT_EQ(text("mesh.assign", {{"target", "1"}, {"slot", "paint"}, {"image", "None"}}),
@@ -291,21 +313,33 @@ TEST_F(ModelCommands, HuboSetsPrecisionsInUnits) {
     std::function<bool(const core::HuboSettings&)> stored;
   };
   const Case cases[] = {
-      {{{"positions", "0.1mm"}}, [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Millimetres{0.1}}; }},
-      {{{"positions", "14bits"}}, [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Bits{14}}; }},
-      {{{"positions", " FLOAT "}}, [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Float{}}; }},
-      {{{"positions", "20bits"}}, [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Bits{16}}; }},
-      {{{"positions", "0bits"}}, [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Bits{1}}; }},
-      {{{"positions", "0mm"}}, [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Millimetres{1e-6}}; }},
-      {{{"rotations", "1bits"}}, [](const auto& h) { return h.rotations.value == decltype(h.rotations.value){hp::Bits{2}}; }},
-      {{{"rotations", "0.05deg"}}, [](const auto& h) { return h.rotations.value == decltype(h.rotations.value){hp::Degrees{0.05}}; }},
+      {{{"positions", "0.1mm"}},
+       [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Millimetres{0.1}}; }},
+      {{{"positions", "14bits"}},
+       [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Bits{14}}; }},
+      {{{"positions", " FLOAT "}},
+       [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Float{}}; }},
+      {{{"positions", "20bits"}},
+       [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Bits{16}}; }},
+      {{{"positions", "0bits"}},
+       [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Bits{1}}; }},
+      {{{"positions", "0mm"}},
+       [](const auto& h) { return h.positions.value == decltype(h.positions.value){hp::Millimetres{1e-6}}; }},
+      {{{"rotations", "1bits"}},
+       [](const auto& h) { return h.rotations.value == decltype(h.rotations.value){hp::Bits{2}}; }},
+      {{{"rotations", "0.05deg"}},
+       [](const auto& h) { return h.rotations.value == decltype(h.rotations.value){hp::Degrees{0.05}}; }},
       {{{"uvs", "10.5bits"}}, [](const auto& h) { return h.uvs.value == decltype(h.uvs.value){hp::Bits{11}}; }},
       {{{"uvs", "0.25 texel"}}, [](const auto& h) { return h.uvs.value == decltype(h.uvs.value){hp::Texels{0.25}}; }},
-      {{{"translations", "16 b"}}, [](const auto& h) { return h.translations.value == decltype(h.translations.value){hp::Bits{16}}; }},
-      {{{"normals", "0.5°"}}, [](const auto& h) { return h.normals.value == decltype(h.normals.value){hp::Degrees{0.5}}; }},
+      {{{"translations", "16 b"}},
+       [](const auto& h) { return h.translations.value == decltype(h.translations.value){hp::Bits{16}}; }},
+      {{{"normals", "0.5°"}},
+       [](const auto& h) { return h.normals.value == decltype(h.normals.value){hp::Degrees{0.5}}; }},
       {{{"normals", "none"}}, [](const auto& h) { return h.normals.value == decltype(h.normals.value){hp::None{}}; }},
-      {{{"normals", "rebuild"}, {"crease", 30}}, [](const auto& h) { return h.normals.value == decltype(h.normals.value){hp::Rebuild{30}}; }},
-      {{{"normals", "rebuild"}}, [](const auto& h) { return h.normals.value == decltype(h.normals.value){hp::Rebuild{45}}; }},
+      {{{"normals", "rebuild"}, {"crease", 30}},
+       [](const auto& h) { return h.normals.value == decltype(h.normals.value){hp::Rebuild{30}}; }},
+      {{{"normals", "rebuild"}},
+       [](const auto& h) { return h.normals.value == decltype(h.normals.value){hp::Rebuild{45}}; }},
       {{{"crease", 200}}, [](const auto& h) { return h.normals.value == decltype(h.normals.value){hp::Rebuild{180}}; }},
       {{{"reorder", "VertexCache"}}, [](const auto& h) { return h.reorder == core::Reorder::None; }},
       {{{"reorder", "vertexCache"}}, [](const auto& h) { return h.reorder == core::Reorder::VertexCache; }},
@@ -322,7 +356,8 @@ TEST_F(ModelCommands, HuboSetsPrecisionsInUnits) {
     args["format"] = "hubo";
     const CommandOutcome out = mesh_hubo_command(app, host, args);
     ASSERT_TRUE(std::holds_alternative<CommandOutcome::Done>(out.value)) << c.args.dump();
-    EXPECT_TRUE(c.stored(model(0).recipe.hubo)) << c.args.dump() << " → " << describe_hubo_settings(model(0).recipe.hubo);
+    EXPECT_TRUE(c.stored(model(0).recipe.hubo))
+        << c.args.dump() << " → " << describe_hubo_settings(model(0).recipe.hubo);
   }
   const core::OptimizeSettings before = model(0).recipe;
   const std::pair<nlohmann::json, std::string> failing[] = {
@@ -350,16 +385,18 @@ TEST_F(ModelCommands, HuboReportsTheCookOnceItHasRun) {
             "grid.glb: .hubo — positions within 0.5 mm, uvs within 0.125 texel, normals 10 bits, rotations 12 bits, "
             "translations within 0.5 mm, reorder vertexCache. Call app.wait, then mesh.hubo again for what the cook "
             "chose and measured.");
-  const std::string head = "grid.glb: .hubo — positions within 0.5 mm, uvs within 0.125 texel, normals 10 bits, "
-                           "rotations 12 bits, translations within 0.5 mm, reorder vertexCache";
+  const std::string head =
+      "grid.glb: .hubo — positions within 0.5 mm, uvs within 0.125 texel, normals 10 bits, "
+      "rotations 12 bits, translations within 0.5 mm, reorder vertexCache";
   // A crease alone changes nothing for normals that are not rebuilt.
   EXPECT_EQ(text("mesh.hubo", {{"crease", 30}}), head + "\n  (cooking — call app.wait)");
   wait();
   const std::string report = text("mesh.hubo");
   ASSERT_TRUE(report.starts_with(head + "\n")) << report;
   EXPECT_NE(report.find(" bytes, "), std::string::npos) << report;
-  EXPECT_EQ(text("mesh.hubo", {{"format", "glb"}}), "grid.glb: .glb. Call app.wait, then mesh.hubo again for what the "
-                                                    "cook chose and measured.");
+  EXPECT_EQ(text("mesh.hubo", {{"format", "glb"}}),
+            "grid.glb: .glb. Call app.wait, then mesh.hubo again for what the "
+            "cook chose and measured.");
 }
 
 TEST_F(ModelCommands, TexturesAndTheTextureCommand) {
@@ -370,10 +407,13 @@ TEST_F(ModelCommands, TexturesAndTheTextureCommand) {
   const std::uint64_t image = *model(0).textures[0].image_id;
   EXPECT_EQ(text("model.textures"),
             "grid.glb — its texture settings are untouched:\n"
-            "  1. Paint.png — Paint · base colour, " + size0 + "; written back as it is [image img" +
-                std::to_string(image) + "]\n"
-            "  2. Paint_normal.png — Paint · normal map, " + size1 + "; locked: " + *model(0).textures[1].status + "\n"
-            "Select one with model.texture and change any image setting to opt the whole group in.");
+            "  1. Paint.png — Paint · base colour, " +
+                size0 + "; written back as it is [image img" + std::to_string(image) +
+                "]\n"
+                "  2. Paint_normal.png — Paint · normal map, " +
+                size1 + "; locked: " + *model(0).textures[1].status +
+                "\n"
+                "Select one with model.texture and change any image setting to opt the whole group in.");
   find_image(app.images, image)->painted_bytes = std::make_shared<const Bytes>(Bytes{1});
   EXPECT_NE(text("model.textures").find("; painted in the UV editor — written back as PNG [image"), std::string::npos);
   app.images.groups.at("model:1").changed = true;
@@ -392,7 +432,8 @@ TEST_F(ModelCommands, TexturesAndTheTextureCommand) {
   }
   for (const char* pick : {"0", "3", "99999999999999999999999", "sky"})
     EXPECT_EQ(failure("model.texture", {{"texture", pick}}), "no texture \"" + std::string(pick) + "\" in grid.glb");
-  EXPECT_EQ(failure("model.texture", {{"texture", "2"}}), "Paint_normal.png is locked: " + *model(0).textures[1].status);
+  EXPECT_EQ(failure("model.texture", {{"texture", "2"}}),
+            "Paint_normal.png is locked: " + *model(0).textures[1].status);
   open("plain.glb", testing::two_part_glb("A", "B"));
   EXPECT_EQ(text("model.textures", {{"target", "plain.glb"}}), "plain.glb has no textures inside it.");
 }
@@ -460,7 +501,8 @@ TEST_F(ModelCommands, BundleWritesIntoAnEmptyFolderAndCanOpenIt) {
   const std::size_t files = host.fs.files.size();
   const CommandOutput full = run("model.bundle", {{"dir", "/full"}});
   EXPECT_FALSE(full.ok);
-  EXPECT_EQ(full.text, "model.bundle: /full already holds 1 file(s) — a bundle is written only into a new or empty directory");
+  EXPECT_EQ(full.text,
+            "model.bundle: /full already holds 1 file(s) — a bundle is written only into a new or empty directory");
   EXPECT_EQ(host.fs.files.size(), files);
 
   const CommandOutput plain = run("model.bundle", {{"dir", "/b"}});

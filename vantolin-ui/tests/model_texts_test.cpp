@@ -46,14 +46,17 @@ TEST_F(MeshResolver, ResolvesSelectionIdsIndicesAndNames) {
       {{"a", "b"}, std::nullopt, "0", "error: mesh index 0 out of range (1–2)"},
       {seven, std::nullopt, "007", "mesh7"},
       {{"a", "b", "c"}, std::nullopt, "007", "error: mesh index 007 out of range (1–3)"},
-      {{"a", "b"}, std::nullopt, "99999999999999999999999", "error: mesh index 99999999999999999999999 out of range (1–2)"},
+      {{"a", "b"},
+       std::nullopt,
+       "99999999999999999999999",
+       "error: mesh index 99999999999999999999999 out of range (1–2)"},
       {{"mesh2", "other"}, std::nullopt, "mesh2", "mesh2"},  // the id wins over the first model's name
       {{"mesh2", "other"}, std::nullopt, "MESH2", "mesh1"},  // no id text: a name
       {{"robot.glb"}, std::nullopt, "ROBOT.glb", "mesh1"},
       {{"ÄRGER.glb"}, std::nullopt, "ärger.GLB", "mesh1"},
       {{"twin", "twin"}, std::nullopt, "twin", "error: mesh name \"twin\" is ambiguous — use an index or id"},
       {{"a"}, std::nullopt, "nope", "error: no mesh matching \"nope\""},
-      {{"a"}, std::nullopt, " a", "error: no mesh matching \" a\""},  // not trimmed
+      {{"a"}, std::nullopt, " a", "error: no mesh matching \" a\""},            // not trimmed
       {{"42"}, std::nullopt, "42", "error: mesh index 42 out of range (1–1)"},  // digits are an index
   };
   for (const Case& c : cases) {
@@ -88,9 +91,11 @@ TEST(ModelTexts, DropFlagsTakeOnlyBooleans) {
 
 TEST(ModelTexts, ShortNumbers) {
   const std::pair<double, std::string_view> cases[] = {
-      {1, "1"},           {0.5, "0.5"},       {0.12345, "0.123"}, {0.25, "0.25"},      {-2.5, "-2.5"},
-      {0.0001, "0.0001"}, {2.0001, "2"},      {-0.0001, "-0.0001"}, {0.0004999, "0.0004999"}, {0.0005, "0.001"},
-      {1e21, "1e+21"},    {-0.0, "0"},        {45, "45"},         {0.1, "0.1"},
+      {1, "1"},          {0.5, "0.5"},         {0.12345, "0.123"},
+      {0.25, "0.25"},    {-2.5, "-2.5"},       {0.0001, "0.0001"},
+      {2.0001, "2"},     {-0.0001, "-0.0001"}, {0.0004999, "0.0004999"},
+      {0.0005, "0.001"}, {1e21, "1e+21"},      {-0.0, "0"},
+      {45, "45"},        {0.1, "0.1"},
   };
   for (const auto& [x, want] : cases) EXPECT_EQ(format_short_number(x), want) << x;
   EXPECT_EQ(format_number_list({1, 0.5, 0.25, 1}), "1,0.5,0.25,1");
@@ -98,14 +103,16 @@ TEST(ModelTexts, ShortNumbers) {
 
 TEST(ModelTexts, MaterialValues) {
   core::MaterialFactors values;
-  EXPECT_EQ(describe_material_values(values), "baseColor 1,1,1,1, metallic 1, roughness 1, emissive 0,0,0, alpha OPAQUE");
+  EXPECT_EQ(describe_material_values(values),
+            "baseColor 1,1,1,1, metallic 1, roughness 1, emissive 0,0,0, alpha OPAQUE");
   values.base_color = {0.8, 0.5, 0.25, 1};
   values.metallic = 0.3;
   values.alpha_mode = core::MaterialAlphaMode::Mask;
   values.alpha_cutoff = 0.5;
   values.double_sided = true;
-  EXPECT_EQ(describe_material_values(values),
-            "baseColor 0.8,0.5,0.25,1, metallic 0.3, roughness 1, emissive 0,0,0, alpha MASK (cutoff 0.5), double-sided");
+  EXPECT_EQ(
+      describe_material_values(values),
+      "baseColor 0.8,0.5,0.25,1, metallic 0.3, roughness 1, emissive 0,0,0, alpha MASK (cutoff 0.5), double-sided");
   values.alpha_mode = core::MaterialAlphaMode::Blend;
   EXPECT_EQ(describe_material_values(values),
             "baseColor 0.8,0.5,0.25,1, metallic 0.3, roughness 1, emissive 0,0,0, alpha BLEND, double-sided");
@@ -168,7 +175,8 @@ TEST(ModelTexts, UnitValues) {
   };
   for (const Case& c : cases) {
     const auto read = parse_unit_value(c.text, c.name, c.units);
-    const std::string got = read ? std::string(word(read->first)) + " " + format_short_number(read->second) : read.error();
+    const std::string got =
+        read ? std::string(word(read->first)) + " " + format_short_number(read->second) : read.error();
     EXPECT_EQ(got, c.want) << c.text;
   }
 }

@@ -139,8 +139,7 @@ class ModelViewerTest : public ::testing::Test {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(800, 600));
     ImGui::Begin("viewer", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
-    const ViewerResponse r =
-        model_viewer("##viewer", state_, kMin, kMax, before_, after_, nullptr, nullptr, &port_);
+    const ViewerResponse r = model_viewer("##viewer", state_, kMin, kMax, before_, after_, nullptr, nullptr, &port_);
     ImGui::End();
     ImGui::Render();
     return r;

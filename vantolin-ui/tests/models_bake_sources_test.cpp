@@ -222,8 +222,8 @@ open_ = sum(im.getpixel((x, y)) for x in (14, 15) for y in (7, 8)) / 4
 print(under, open_)
 sys.exit(0 if under + 60 < open_ else 1)
 )");
-  EXPECT_EQ(tools::run(std::string(tools::kPython) + " " + (dir / "check.py").string() + " " + (dir / "ao.png").string()),
-            0);
+  EXPECT_EQ(
+      tools::run(std::string(tools::kPython) + " " + (dir / "check.py").string() + " " + (dir / "ao.png").string()), 0);
 }
 
 }  // namespace

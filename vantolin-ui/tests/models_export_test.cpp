@@ -48,10 +48,12 @@ struct ExportRig {
     }
   }
   std::uint64_t last_request() const {
-    return std::visit([](const auto& r) -> std::uint64_t {
-      if constexpr (requires { r.id; }) return r.id;
-      return 0;
-    }, host.requests.back());
+    return std::visit(
+        [](const auto& r) -> std::uint64_t {
+          if constexpr (requires { r.id; }) return r.id;
+          return 0;
+        },
+        host.requests.back());
   }
   std::vector<std::string> texts(std::size_t from = 0) const {
     std::vector<std::string> out;
@@ -298,9 +300,8 @@ TEST(ModelsExport, AHuboWithAClipIsCookedAgainWithTheSourceHash) {
   auto hubo = hubo::read_hubo(awaiting->files[0].bytes);
   ASSERT_TRUE(hubo) << hubo.error();
   const Bytes& input = *rig.models.models[0].source;
-  const std::uint64_t expected =
-      fnv(batch_cook_settings_text(rig.models.models[0].recipe, clip.settings),
-          fnv(std::string_view(reinterpret_cast<const char*>(input.data()), input.size())));
+  const std::uint64_t expected = fnv(batch_cook_settings_text(rig.models.models[0].recipe, clip.settings),
+                                     fnv(std::string_view(reinterpret_cast<const char*>(input.data()), input.size())));
   EXPECT_EQ(hubo->recipe, expected);
   EXPECT_NE(hubo->recipe, core::settings_fingerprint(input, rig.models.models[0].recipe));
 }
@@ -368,7 +369,8 @@ TEST(ModelsBundle, AFilledFolderAsksFirst) {
   for (const Case& c : {Case{12, "f09\n... and 2 more"}, Case{10, "f09"}}) {
     rig.host.fs.files.clear();
     rig.host.fs.dirs.insert("/full");
-    for (int i = 0; i < c.files; ++i) rig.host.fs.files["/full/f" + std::string(i < 10 ? "0" : "") + std::to_string(i)] = {1};
+    for (int i = 0; i < c.files; ++i)
+      rig.host.fs.files["/full/f" + std::string(i < 10 ? "0" : "") + std::to_string(i)] = {1};
     const auto before = rig.host.fs.files;
     rig.models.export_state = model_export::Bundle{rig.models.models[0].id};
     rig.frames(1);
@@ -424,7 +426,8 @@ TEST(ModelsBundle, RefusalsNameTheirCause) {
   ModelTexture texture;
   texture.file_name = "n.png";
   texture.status = "normal map, written back as it is";
-  EXPECT_EQ(locked_texture_message(texture), "n.png is locked (normal map, written back as it is), so it cannot become ZORB");
+  EXPECT_EQ(locked_texture_message(texture),
+            "n.png is locked (normal map, written back as it is), so it cannot become ZORB");
   texture.status.reset();
   EXPECT_EQ(locked_texture_message(texture), "n.png is locked (not in Images), so it cannot become ZORB");
 
@@ -508,7 +511,8 @@ TEST(ModelsPack, SplitAndPackOpenNewModels) {
   ASSERT_TRUE(nodes);
   std::vector<std::string> roots;
   for (const core::JsonValue& node : *nodes)
-    if (const core::JsonValue* name = node.if_object()->get("name")) roots.push_back(std::string(name->if_string()->text.view()));
+    if (const core::JsonValue* name = node.if_object()->get("name"))
+      roots.push_back(std::string(name->if_string()->text.view()));
   EXPECT_NE(std::find(roots.begin(), roots.end(), "car_Wheel"), roots.end());
   EXPECT_NE(std::find(roots.begin(), roots.end(), "car_wheel_2"), roots.end());
 

@@ -30,11 +30,12 @@ inline std::vector<std::uint8_t> textured_grid_glb(std::uint32_t n, bool normal_
   std::string material = R"({"name":"Paint","pbrMetallicRoughness":{"baseColorTexture":{"index":0}})";
   material += normal_map ? R"(,"normalTexture":{"index":1}})" : "}";
   const std::string textures = normal_map ? R"([{"source":0},{"source":1}])" : R"([{"source":0}])";
-  core::GltfDocument document = document_of(
-      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0,"name":"Grid"}],)"
-      R"("meshes":[{"name":"Grid","primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,)"
-      R"("material":0}]}],"materials":[)" + material + R"(],"textures":)" + textures + "}",
-      {vec3(positions), vec2(uvs), scalar_u32(indices)});
+  core::GltfDocument document =
+      document_of(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0,"name":"Grid"}],)"
+                  R"("meshes":[{"name":"Grid","primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,)"
+                  R"("material":0}]}],"materials":[)" +
+                      material + R"(],"textures":)" + textures + "}",
+                  {vec3(positions), vec2(uvs), scalar_u32(indices)});
   document.images.push_back(core::GltfImage{.bytes = png_image(4, 4), .mime_type = "image/png"});
   if (normal_map) document.images.push_back(core::GltfImage{.bytes = png_image(2, 2), .mime_type = "image/png"});
   auto glb = core::write_glb(document);
@@ -47,7 +48,8 @@ inline std::vector<std::uint8_t> two_part_glb(const std::string& first, const st
   std::vector<double> positions{0, 0, 0, 1, 0, 0, 0, 1, 0}, uvs{0, 0, 1, 0, 0, 1}, indices{0, 1, 2};
   core::GltfDocument document = document_of(
       R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],"nodes":[{"mesh":0,"name":")" + first +
-          R"("},{"mesh":0,"name":")" + second + R"(","translation":[2,0,0]}],)"
+          R"("},{"mesh":0,"name":")" + second +
+          R"(","translation":[2,0,0]}],)"
           R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],)"
           R"("materials":[{"name":"Plain"}]})",
       {vec3(positions), vec2(uvs), scalar_u32(indices)});

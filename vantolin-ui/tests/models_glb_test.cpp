@@ -139,10 +139,12 @@ TEST(GlbExtensions, NamesAndNotes) {
        {"KHR_texture_basisu", "EXT_meshopt_compression"},
        "requires KTX2/Basis textures, meshopt compression (KHR_texture_basisu, EXT_meshopt_compression), which "
        "isn't supported yet"},
-      {R"({"extensionsRequired":["KHR_texture_basisu"]})", {"KHR_texture_basisu"},
+      {R"({"extensionsRequired":["KHR_texture_basisu"]})",
+       {"KHR_texture_basisu"},
        "requires KTX2/Basis textures (KHR_texture_basisu), which isn't supported yet"},
       {R"({"extensionsUsed":["KHR_texture_basisu","EXT_meshopt_compression"]})",
-       {"KHR_texture_basisu", "EXT_meshopt_compression"}, std::nullopt},
+       {"KHR_texture_basisu", "EXT_meshopt_compression"},
+       std::nullopt},
       {R"({"extensionsUsed":[1,"X",null],"extensionsRequired":"Y"})", {"X"}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -153,8 +155,9 @@ TEST(GlbExtensions, NamesAndNotes) {
   }
   // A name required twice gives its row twice.
   const auto twice = glb_extensions(json_glb(R"({"extensionsRequired":["KHR_texture_basisu","KHR_texture_basisu"]})"));
-  EXPECT_EQ(extension_notes(*twice), "requires KTX2/Basis textures, KTX2/Basis textures (KHR_texture_basisu, "
-                                     "KHR_texture_basisu), which isn't supported yet");
+  EXPECT_EQ(extension_notes(*twice),
+            "requires KTX2/Basis textures, KTX2/Basis textures (KHR_texture_basisu, "
+            "KHR_texture_basisu), which isn't supported yet");
   EXPECT_FALSE(glb_extensions(text_bytes("plain")));
 }
 
@@ -198,8 +201,8 @@ struct TextureRow {
 std::vector<TextureRow> rows_of(const Bytes& bytes) {
   std::vector<TextureRow> rows;
   for (const EmbeddedImage& image : read_model_textures(std::make_shared<const Bytes>(bytes)))
-    rows.push_back({image.file_name, image.mime, image.image_index, texture_users_text(image),
-                    texture_status_label(image)});
+    rows.push_back(
+        {image.file_name, image.mime, image.image_index, texture_users_text(image), texture_status_label(image)});
   return rows;
 }
 
@@ -264,8 +267,8 @@ TEST(ReadModelTextures, LockNotesAndSuffixes) {
   };
   for (const Case& c : cases) {
     const std::string json = std::string(R"({"bufferViews":[{"byteLength":12}],"textures":[{"source":0}],)") +
-                             R"("materials":)" + c.materials + R"(,"images":[{"bufferView":0,"mimeType":")" +
-                             c.mime + R"("}]})";
+                             R"("materials":)" + c.materials + R"(,"images":[{"bufferView":0,"mimeType":")" + c.mime +
+                             R"("}]})";
     const auto rows = rows_of(json_glb(json, &bin));
     ASSERT_EQ(rows.size(), 1u) << c.materials;
     EXPECT_EQ(rows[0].file_name, c.file_name) << c.materials;

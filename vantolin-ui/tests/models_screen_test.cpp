@@ -35,8 +35,8 @@ TEST(ModelsScreenRules, QuantizationFieldReading) {
     const char* text;
     std::optional<std::int32_t> bits;
   } cases[] = {
-      {"40", 16}, {"1.9", 2}, {"abc", std::nullopt}, {" 7 ", 7}, {"-inf", 2}, {"inf", 16},
-      {"NaN", 2},  // NaN saturates to 0, then clamps
+      {"40", 16},    {"1.9", 2},  {"abc", std::nullopt}, {" 7 ", 7}, {"-inf", 2},
+      {"inf", 16},   {"NaN", 2},  // NaN saturates to 0, then clamps
       {"12.99", 12}, {"1e1", 10}, {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(read_quantization_bits(c.text), c.bits) << c.text;
@@ -70,19 +70,63 @@ TEST(ModelsScreenRules, PrecisionRowsMapBothWays) {
     return h;
   };
   const std::vector<Case> cases{
-      {"positions within", PrecisionRow::Positions, {0, 2.5}, with([](auto& h) { h.positions.value = hp::Millimetres{2.5}; }), {0, 2.5}},
-      {"positions bits round", PrecisionRow::Positions, {1, 13.5}, with([](auto& h) { h.positions.value = hp::Bits{14}; }), {1, 14}},
-      {"positions floats", PrecisionRow::Positions, {2, 0}, with([](auto& h) { h.positions.value = hp::Float{}; }), {2, 0}},
+      {"positions within",
+       PrecisionRow::Positions,
+       {0, 2.5},
+       with([](auto& h) { h.positions.value = hp::Millimetres{2.5}; }),
+       {0, 2.5}},
+      {"positions bits round",
+       PrecisionRow::Positions,
+       {1, 13.5},
+       with([](auto& h) { h.positions.value = hp::Bits{14}; }),
+       {1, 14}},
+      {"positions floats",
+       PrecisionRow::Positions,
+       {2, 0},
+       with([](auto& h) { h.positions.value = hp::Float{}; }),
+       {2, 0}},
       {"uv bits clamp", PrecisionRow::Uvs, {1, 40}, with([](auto& h) { h.uvs.value = hp::Bits{16}; }), {1, 16}},
-      {"normals rebuild", PrecisionRow::Normals, {0, 30}, with([](auto& h) { h.normals.value = hp::Rebuild{30}; }), {0, 30}},
+      {"normals rebuild",
+       PrecisionRow::Normals,
+       {0, 30},
+       with([](auto& h) { h.normals.value = hp::Rebuild{30}; }),
+       {0, 30}},
       {"normals none", PrecisionRow::Normals, {3, 0}, with([](auto& h) { h.normals.value = hp::None{}; }), {3, 0}},
-      {"normals bits NaN", PrecisionRow::Normals, {2, std::nan("")}, with([](auto& h) { h.normals.value = hp::Bits{1}; }), {2, 1}},
-      {"rotations 12 bits", PrecisionRow::Rotations, {0, 0}, with([](auto& h) { h.rotations.value = hp::Bits{12}; }), {0, 0}},
-      {"rotations bits dragged to 12 show 12 bits", PrecisionRow::Rotations, {3, 12}, with([](auto& h) { h.rotations.value = hp::Bits{12}; }), {0, 0}},
-      {"rotations bits 1 clamp to 2", PrecisionRow::Rotations, {3, 1}, with([](auto& h) { h.rotations.value = hp::Bits{2}; }), {3, 2}},
-      {"rotations 16", PrecisionRow::Rotations, {1, 0}, with([](auto& h) { h.rotations.value = hp::Bits{16}; }), {1, 0}},
-      {"rotations within", PrecisionRow::Rotations, {2, 0.05}, with([](auto& h) { h.rotations.value = hp::Degrees{0.05}; }), {2, 0.05}},
-      {"moves bits", PrecisionRow::Translations, {1, 9}, with([](auto& h) { h.translations.value = hp::Bits{9}; }), {1, 9}},
+      {"normals bits NaN",
+       PrecisionRow::Normals,
+       {2, std::nan("")},
+       with([](auto& h) { h.normals.value = hp::Bits{1}; }),
+       {2, 1}},
+      {"rotations 12 bits",
+       PrecisionRow::Rotations,
+       {0, 0},
+       with([](auto& h) { h.rotations.value = hp::Bits{12}; }),
+       {0, 0}},
+      {"rotations bits dragged to 12 show 12 bits",
+       PrecisionRow::Rotations,
+       {3, 12},
+       with([](auto& h) { h.rotations.value = hp::Bits{12}; }),
+       {0, 0}},
+      {"rotations bits 1 clamp to 2",
+       PrecisionRow::Rotations,
+       {3, 1},
+       with([](auto& h) { h.rotations.value = hp::Bits{2}; }),
+       {3, 2}},
+      {"rotations 16",
+       PrecisionRow::Rotations,
+       {1, 0},
+       with([](auto& h) { h.rotations.value = hp::Bits{16}; }),
+       {1, 0}},
+      {"rotations within",
+       PrecisionRow::Rotations,
+       {2, 0.05},
+       with([](auto& h) { h.rotations.value = hp::Degrees{0.05}; }),
+       {2, 0.05}},
+      {"moves bits",
+       PrecisionRow::Translations,
+       {1, 9},
+       with([](auto& h) { h.translations.value = hp::Bits{9}; }),
+       {1, 9}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,10 +193,9 @@ TEST(ModelsScreenRules, SummaryRuns) {
   EXPECT_EQ(model_summary_runs(m), (std::vector<SummaryRun>{{"1,234 tris"}}));  // no result yet
   m.optimized = core::OptimizeOutput{};
   m.textures.resize(1);
-  EXPECT_EQ(model_summary_runs(m), (std::vector<SummaryRun>{{"1,234 tris"},
-                                                            {" → ", {122, 130, 150}, true},
-                                                            {"617", {156, 163, 175}},
-                                                            {" · 1 texture"}}));
+  EXPECT_EQ(model_summary_runs(m),
+            (std::vector<SummaryRun>{
+                {"1,234 tris"}, {" → ", {122, 130, 150}, true}, {"617", {156, 163, 175}}, {" · 1 texture"}}));
   m.after_counts = m.before_counts;
   m.textures.resize(2);
   EXPECT_EQ(model_summary_runs(m), (std::vector<SummaryRun>{{"1,234 tris"}, {" · 2 textures"}}));
@@ -260,7 +303,6 @@ TEST(ModelsInspector, ChoicesStatusAndEditInImages) {
             "changed — re-encoded on export");
   EXPECT_EQ(texture_status_text(rig.models.models[0].textures[0], rig.images, false).first,
             "unchanged — written back as it is");
-
 }
 
 TEST(ModelsInspector, PanelImportsAndEditsInImages) {
@@ -455,10 +497,10 @@ TEST(ModelsSettingsPanel, HuboReportIsTheOptimizedOutputsCookStatistics) {
   testing::PanelWindow panel([&] { models_settings_host(models); });
   panel.frame();
   std::string shown = panel.texts();
-  for (const std::string& line : {format_size_or_dash(2048) + " · " + format_size_or_dash(1024) + " gzipped",
-                                  std::string("1 mesh · vertex-cache order"), std::string("Rock"), std::string("14b"),
-                                  std::string("5.0e-4 mm"), std::string("rebuilt 45°"),
-                                  std::string("12 tris · 8 verts → 8 stored"), std::string("a note of the cook")})
+  for (const std::string& line :
+       {format_size_or_dash(2048) + " · " + format_size_or_dash(1024) + " gzipped",
+        std::string("1 mesh · vertex-cache order"), std::string("Rock"), std::string("14b"), std::string("5.0e-4 mm"),
+        std::string("rebuilt 45°"), std::string("12 tris · 8 verts → 8 stored"), std::string("a note of the cook")})
     EXPECT_NE(shown.find(line), std::string::npos) << line;
   // Without cook statistics there is no report; as .glb there is none either.
   models.models[0].optimized->cook.reset();
@@ -476,10 +518,12 @@ TEST(ModelsViewControls, PresetsAndGreyedGroups) {
   std::uint8_t mode = 0;
   bool modes_enabled = false;
   bool options_enabled = false;
-  testing::PanelWindow panel([&] {
-    models_view_mode_buttons(modes_enabled, mode);
-    models_view_options(options_enabled, viewer);
-  }, ImVec2(1400, 200));
+  testing::PanelWindow panel(
+      [&] {
+        models_view_mode_buttons(modes_enabled, mode);
+        models_view_options(options_enabled, viewer);
+      },
+      ImVec2(1400, 200));
   panel.frame();
   const ImGuiID top_far = testing::PanelWindow::id({"models_view_options", "Top far"});
   const ImGuiID split = testing::PanelWindow::id({"Split"});

@@ -37,8 +37,8 @@ TEST(PrimitiveSlotRows, NamesLabelsAndUniqueness) {
       record(std::nullopt, 3, 1, 0),  // node of blanks: each becomes "_"
   };
   const std::vector<std::pair<std::string, std::string>> expected{
-      {"Rock", "Rock"},       {"Rock_1", "Rock"},     {"Tree_top001", "Tree_top001"}, {"Body_1", "Body_1"},
-      {"mesh_3", "mesh_3"},   {"mesh_4", "mesh_4"},   {"mesh_0_0", "mesh_0_0"},       {"__", "__"},
+      {"Rock", "Rock"},     {"Rock_1", "Rock"},   {"Tree_top001", "Tree_top001"}, {"Body_1", "Body_1"},
+      {"mesh_3", "mesh_3"}, {"mesh_4", "mesh_4"}, {"mesh_0_0", "mesh_0_0"},       {"__", "__"},
   };
   const std::vector<PrimitiveSlot> rows = primitive_slot_rows(root, records);
   ASSERT_EQ(rows.size(), expected.size());
@@ -59,8 +59,8 @@ TEST(PrimitiveSlotRows, ABlankLabelFallsBackToThePartNumber) {
 }
 
 TEST(TextureUses, OwnTexturesAreLeftOutAndSharedImagesMerge) {
-  const std::vector<PrimitiveSlot> rows{{0, "a", "a", {{0, 0}}}, {0, "b", "b", {{0, 1}}}, {1, "c", "c", {{1, 0}}},
-                                        {1, "d", "d", {{2, 0}}}};
+  const std::vector<PrimitiveSlot> rows{
+      {0, "a", "a", {{0, 0}}}, {0, "b", "b", {{0, 1}}}, {1, "c", "c", {{1, 0}}}, {1, "d", "d", {{2, 0}}}};
   const SlotImages map{{"a", 7}, {"b", 7}, {"c", 3}, {"d", std::nullopt}};
   EXPECT_EQ(model_texture_uses(rows, map, {3}), (std::vector<TextureUse>{{7, {{0, 0}, {0, 1}}}}));
 

@@ -118,9 +118,8 @@ TEST(ModelsUvStore, SequencesOfSteps) {
          EXPECT_EQ(*r.store.snap("1", std::nullopt, core::SnapMode::Free, 16, 16), 0u);
        },
        false, false, false, false},
-      {"painting alone",
-       [](UvRig& r) { EXPECT_GT(*r.store.fill_unused("1", r.key(), 0xFF0000FFu), 0u); },
-       true, false, false, true},
+      {"painting alone", [](UvRig& r) { EXPECT_GT(*r.store.fill_unused("1", r.key(), 0xFF0000FFu), 0u); }, true, false,
+       false, true},
       {"a failing mirror",
        [](UvRig& r) {
          const Snapshot before = snapshot(r);
@@ -143,11 +142,13 @@ TEST(ModelsUvStore, SequencesOfSteps) {
        },
        false, false, false, false},
       {"a transform asked to move pixels without a texture",
-       [](UvRig& r) { EXPECT_FALSE(r.store.transform("1", kIslandA, core::TurnKind::Clockwise, std::nullopt, true, 0)); },
+       [](UvRig& r) {
+         EXPECT_FALSE(r.store.transform("1", kIslandA, core::TurnKind::Clockwise, std::nullopt, true, 0));
+       },
        false, false, false, false},
       {"a transform of nothing",
-       [](UvRig& r) { EXPECT_FALSE(r.store.transform("1", {}, core::TurnKind::Clockwise, r.key(), false, 0)); },
-       false, false, false, false},
+       [](UvRig& r) { EXPECT_FALSE(r.store.transform("1", {}, core::TurnKind::Clockwise, r.key(), false, 0)); }, false,
+       false, false, false},
       {"a cancelled step",
        [](UvRig& r) {
          const Snapshot before = snapshot(r);
@@ -371,9 +372,9 @@ TEST(ModelsUvStoreDescribe, SlotTexturesAndWhyTheyCannotBePainted) {
   UvEditState& state = rig.state();
   const std::uint64_t own = rig.image();
   core::MessageLog quiet;
-  const std::uint64_t other =
-      *open_image_bytes(rig.images, "other.png", std::nullopt, std::make_shared<const std::vector<std::uint8_t>>(testing::png_image(8, 8)),
-                       core::codecless_codecs(), quiet);
+  const std::uint64_t other = *open_image_bytes(
+      rig.images, "other.png", std::nullopt,
+      std::make_shared<const std::vector<std::uint8_t>>(testing::png_image(8, 8)), core::codecless_codecs(), quiet);
   // Slots: Paint, no material, an unnamed material, a locked texture's material.
   state.uv_data.materials.push_back({std::nullopt, ""});
   state.uv_data.materials.push_back({std::uint64_t{5}, "Rough"});
@@ -393,7 +394,8 @@ TEST(ModelsUvStoreDescribe, SlotTexturesAndWhyTheyCannotBePainted) {
   };
   const std::string not_open = "The texture is not open in Images, so there is nothing to paint";
   const std::vector<Case> cases{
-      {"as opened", [](ModelEntry&, std::uint64_t, std::uint64_t) {},
+      {"as opened",
+       [](ModelEntry&, std::uint64_t, std::uint64_t) {},
        {{true, own, "Paint", "Paint.png", std::nullopt},
         {false, 0, "(default material)", "(no texture)", "This material slot has no texture to move pixels in"},
         {false, 0, "material 2", "(no texture)", "This material slot has no texture to move pixels in"},
@@ -434,8 +436,9 @@ TEST(ModelsUvStoreDescribe, SlotTexturesAndWhyTheyCannotBePainted) {
   const UvDescription d = rig.store.describe(1);
   EXPECT_EQ(d.texture_key, std::to_string(other));
   EXPECT_EQ(d.texture_width, 8u);
-  EXPECT_EQ(rig.store.describe(3).slot_message,
-            "This slot's texture is locked (metallic-roughness, written back as it is), so its pixels cannot be edited");
+  EXPECT_EQ(
+      rig.store.describe(3).slot_message,
+      "This slot's texture is locked (metallic-roughness, written back as it is), so its pixels cannot be edited");
 }
 
 TEST(ModelsUvStoreDescribe, ATextureOverTheGridLimitGetsNoGrid) {
@@ -446,7 +449,8 @@ TEST(ModelsUvStoreDescribe, ATextureOverTheGridLimitGetsNoGrid) {
   const UvDescription d = rig.store.describe(0);
   EXPECT_FALSE(d.texture_key);
   EXPECT_EQ(d.slot_message,
-            "This texture is too large to edit its pixels here (8193\xC3\x97" "8192 is more than 67,108,864 texels)");
+            "This texture is too large to edit its pixels here (8193\xC3\x97"
+            "8192 is more than 67,108,864 texels)");
   EXPECT_FALSE(rig.store.ensure_paint_grid(rig.image()));
   EXPECT_FALSE(rig.models.paint.paint_grids.contains(rig.image()));  // the stale grid went
   EXPECT_EQ(*rig.store.fill_unused("1", rig.key(), 0), 0u);

@@ -75,22 +75,31 @@ TEST(ViewerScenes, WhatMovesTheHashAndWhatDoesNot) {
       {"hidden", [](Rig&, ModelEntry& m) { m.visible = false; }, true},
       {"a slot entry", [](Rig&, ModelEntry& m) { m.slot_images["Other"] = std::nullopt; }, true},
       {"a slot back to its own texture", [](Rig&, ModelEntry& m) { m.slot_images.begin()->second.reset(); }, true},
-      {"the image closed", [](Rig& rig, ModelEntry& m) { std::erase_if(rig.images.entries, [&](const ImageEntry& e) {
-         return e.id == m.textures[0].image_id; }); }, true},
+      {"the image closed",
+       [](Rig& rig, ModelEntry& m) {
+         std::erase_if(rig.images.entries, [&](const ImageEntry& e) { return e.id == m.textures[0].image_id; });
+       },
+       true},
       {"the group changed", [](Rig& rig, ModelEntry& m) { rig.images.groups.at(rig.image_of(m).group).changed = true; },
        true},
       {"a new result", result, true},
       {"a new paint", [](Rig& rig, ModelEntry& m) { rig.image_of(m).source_revision += 1; }, true},
-      {"a new after scene", [](Rig&, ModelEntry& m) { m.after_scene = std::make_shared<const DrawScene>(*m.before_scene); },
-       true},
-      {"a new before scene at the same place", [](Rig&, ModelEntry& m) {
+      {"a new after scene",
+       [](Rig&, ModelEntry& m) { m.after_scene = std::make_shared<const DrawScene>(*m.before_scene); }, true},
+      {"a new before scene at the same place",
+       [](Rig&, ModelEntry& m) {
          const DrawScene copy = *m.before_scene;
          m.before_scene.reset();
          m.before_scene = std::make_shared<const DrawScene>(copy);
-       }, true},
+       },
+       true},
       {"the name", [](Rig&, ModelEntry& m) { m.name = "renamed.glb"; }, false},
       {"the recipe", [](Rig&, ModelEntry& m) { m.recipe.decimate = !m.recipe.decimate; }, false},
-      {"the counts", [](Rig&, ModelEntry& m) { m.before_counts = ModelCounts{1, 2}; }, false},
+      {"the counts",
+       [](Rig&, ModelEntry& m) {
+         m.before_counts = ModelCounts{1, 2};
+       },
+       false},
       {"the image's pixels alone", [](Rig& rig, ModelEntry& m) { rig.image_of(m).source_pixels = pixels(64, 1); },
        false},
       {"an image no slot uses", [](Rig& rig, ModelEntry&) { rig.images.entries.push_back(ImageEntry{.id = 999}); },
@@ -181,8 +190,8 @@ TEST(ResolveDrawTexture, SidesPickSourcePaintedOrResult) {
   const DrawPrimitive record = model.before_scene->primitives.at(0);
   ImageEntry& image = rig.image_of(model);
   const auto key = [&](bool after, bool processed) {
-    const auto t = resolve_draw_texture(model, after ? model.after_slots : model.before_slots, record, after,
-                                        processed, rig.images);
+    const auto t = resolve_draw_texture(model, after ? model.after_slots : model.before_slots, record, after, processed,
+                                        rig.images);
     return t ? t->key : 0;
   };
   const std::uint64_t source = source_texture_key(image);
@@ -228,8 +237,8 @@ TEST(ResolveDrawTexture, AnImageThatIsNotTheModelsOwnShowsItsSourceBefore) {
   other.before_pixels = pixels(16, 2);  // painted, but not this model's texture
   rig.images.entries.push_back(other);
   model.slot_images.begin()->second = 50;
-  const auto t = resolve_draw_texture(model, model.before_slots, model.before_scene->primitives.at(0), false, false,
-                                      rig.images);
+  const auto t =
+      resolve_draw_texture(model, model.before_slots, model.before_scene->primitives.at(0), false, false, rig.images);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->key, source_texture_key(rig.images.entries.back()));
 }

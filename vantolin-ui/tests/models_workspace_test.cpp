@@ -208,7 +208,7 @@ TEST(ModelsUpdate, AChangeDuringAJobDropsItsReplyAndStartsAnother) {
   recipe.ratio = 0.25;
   rig.models.now = 0.31;
   apply_recipe_to_all(rig.models, recipe);  // mid-job
-  rig.update(0.32);  // the reply comes: stale
+  rig.update(0.32);                         // the reply comes: stale
   EXPECT_FALSE(model.job.busy);
   EXPECT_FALSE(model.optimized);
   EXPECT_EQ(rig.optimisations(), 1u);

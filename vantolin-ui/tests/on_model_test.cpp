@@ -103,10 +103,8 @@ TEST(FrameSceneCamera, TheBoxCentreFromFarEnoughForItsLargestEdge) {
     view.camera.pitch = -0.2;
     frame_scene_camera(view, c.bounds);
     for (int i = 0; i < 3; ++i) {
-      if (std::isnan(c.target[i]))
-        EXPECT_TRUE(std::isnan(view.camera.target[i])) << c.what;
-      else
-        EXPECT_NEAR(view.camera.target[i], c.target[i], 1e-12) << c.what;
+      if (std::isnan(c.target[i])) EXPECT_TRUE(std::isnan(view.camera.target[i])) << c.what;
+      else EXPECT_NEAR(view.camera.target[i], c.target[i], 1e-12) << c.what;
     }
     EXPECT_NEAR(view.camera.distance, c.distance, 1e-12) << c.what;
     EXPECT_NEAR(view.grid_scale, c.grid, 1e-12) << c.what;

@@ -78,10 +78,12 @@ TEST(OpenClip, RefusalsLeaveTheWorkspaceAsItWas) {
   const Case cases[] = {
       {"no animation", clip_glb({.nodes = bones(1), .animations = 0, .mesh = true}), "no animation in it"},
       {"Draco without a decoder",
-       clip_glb({.nodes = bones(2), .animated = {1}, .mesh = true, .extensions_used = R"(["KHR_draco_mesh_compression"])"}),
+       clip_glb(
+           {.nodes = bones(2), .animated = {1}, .mesh = true, .extensions_used = R"(["KHR_draco_mesh_compression"])"}),
        "its mesh is Draco-compressed, and there is no Draco decoder here to read it with"},
       {"a required extension read nowhere here",
-       core::testing::make_glb(R"({"asset":{"version":"2.0"},"extensionsRequired":["KHR_texture_basisu","EXT_meshopt_compression"]})"),
+       core::testing::make_glb(
+           R"({"asset":{"version":"2.0"},"extensionsRequired":["KHR_texture_basisu","EXT_meshopt_compression"]})"),
        "requires KTX2/Basis textures, meshopt compression (KHR_texture_basisu, EXT_meshopt_compression), which isn't "
        "supported yet"},
       {"not a GLB", {1, 2, 3}, ""},
@@ -114,9 +116,9 @@ TEST(OpenClip, RefusalsLeaveTheWorkspaceAsItWas) {
 TEST(OpenClip, ADracoMentionWithoutAMeshOpens) {
   AnimationsWorkspace w = workspace();
   core::MessageLog log;
-  auto id = open_clip_glb(w, "anim.glb", "/anim.glb",
-                          clip_glb({.nodes = bones(2), .animated = {1}, .extensions_used = R"(["KHR_draco_mesh_compression"])"}),
-                          log);
+  auto id = open_clip_glb(
+      w, "anim.glb", "/anim.glb",
+      clip_glb({.nodes = bones(2), .animated = {1}, .extensions_used = R"(["KHR_draco_mesh_compression"])"}), log);
   ASSERT_TRUE(id.ok()) << id.error();
   EXPECT_FALSE(w.clips[0].mesh_glb);
 }

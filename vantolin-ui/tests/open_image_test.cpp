@@ -43,9 +43,9 @@ TEST_F(OpenImageTest, FloatSourcesAreToldByTheirFirstBytes) {
     std::string reads_as;  // the start of the one error line after the name and ": "
   };
   const Case cases[] = {
-      {"#?RGBE", "float"},              // six bytes are enough for the short signature
+      {"#?RGBE", "float"},  // six bytes are enough for the short signature
       {"#?RGB", "8-bit"},
-      {"#?RADIANCE", "float"},          // ten for the long one
+      {"#?RADIANCE", "float"},  // ten for the long one
       {"#?RADIANC", "8-bit"},
       {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n", "float"},
       {std::string("\x76\x2F\x31\x01", 4), "exr"},

@@ -19,16 +19,34 @@ namespace vantolin::ui {
 namespace {
 
 TEST(WorkspaceForPath, ByTheLowerCasedName) {
-  struct Case { const char* name; std::optional<Workspace> workspace; };
+  struct Case {
+    const char* name;
+    std::optional<Workspace> workspace;
+  };
   const Case cases[] = {
-      {"scene.json", Workspace::Scenes}, {"Scene.JSON", Workspace::Scenes}, {"scene.json.bak", std::nullopt},
-      {"a.png", Workspace::Images},      {"A.PNG", Workspace::Images},      {"a.tga", Workspace::Images},
-      {"a.jpg", Workspace::Images},      {"a.jpeg", Workspace::Images},     {"a.webp", Workspace::Images},
-      {"a.zorb", Workspace::Images},     {"a.hdr", Workspace::Images},      {"a.exr", Workspace::Images},
-      {"m.glb", Workspace::Models},      {"m.GLB", Workspace::Models},      {"m.qesh", Workspace::Scenes},
-      {"m.gltf", std::nullopt},          {"notes.txt", std::nullopt},       {"png", std::nullopt},
-      {".png", Workspace::Images},       {"a.", std::nullopt},              {"", std::nullopt},
-      {"a.zip", std::nullopt},           {"other.json", std::nullopt},
+      {"scene.json", Workspace::Scenes},
+      {"Scene.JSON", Workspace::Scenes},
+      {"scene.json.bak", std::nullopt},
+      {"a.png", Workspace::Images},
+      {"A.PNG", Workspace::Images},
+      {"a.tga", Workspace::Images},
+      {"a.jpg", Workspace::Images},
+      {"a.jpeg", Workspace::Images},
+      {"a.webp", Workspace::Images},
+      {"a.zorb", Workspace::Images},
+      {"a.hdr", Workspace::Images},
+      {"a.exr", Workspace::Images},
+      {"m.glb", Workspace::Models},
+      {"m.GLB", Workspace::Models},
+      {"m.qesh", Workspace::Scenes},
+      {"m.gltf", std::nullopt},
+      {"notes.txt", std::nullopt},
+      {"png", std::nullopt},
+      {".png", Workspace::Images},
+      {"a.", std::nullopt},
+      {"", std::nullopt},
+      {"a.zip", std::nullopt},
+      {"other.json", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(workspace_for_path(c.name), c.workspace) << c.name;
 }
@@ -57,9 +75,8 @@ TEST_F(OpenPathsTest, EveryPathIsReportedInOrderAndNothingOpens) {
   host.fs.files["/art/broken.zip"] = {1, 2, 3};
   host.fs.dirs.insert("/art/bundle");
   app.workspace = Workspace::Sheets;
-  const std::vector<std::string> lines =
-      open({"/art/a.png", "/art/m.glb", "/art/bundle", "/art/notes.txt", "/art/gone.png", "/art/gone.glb",
-            "/art/scene.json", "/art/broken.zip"});
+  const std::vector<std::string> lines = open({"/art/a.png", "/art/m.glb", "/art/bundle", "/art/notes.txt",
+                                               "/art/gone.png", "/art/gone.glb", "/art/scene.json", "/art/broken.zip"});
   EXPECT_EQ(opened, 0u);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "a.png is not an image this tool reads — PNG, TGA, JPEG, WebP or ZORB.");
@@ -117,7 +134,12 @@ Bytes archive_of(std::vector<std::pair<std::string, std::string>> members) {
 }
 
 TEST(InspectGlb, CountsMeshesAndNonEmptyChannels) {
-  struct Case { const char* json; bool readable; std::size_t meshes; bool animated; };
+  struct Case {
+    const char* json;
+    bool readable;
+    std::size_t meshes;
+    bool animated;
+  };
   const Case cases[] = {
       {kAnimatedWithMesh, true, 1, true},
       {kEmptyChannels, true, 1, false},
@@ -140,7 +162,8 @@ class OpenWithFakesTest : public ::testing::Test {
   std::size_t open(std::vector<std::filesystem::path> paths) { return open_paths(app, host, paths); }
   std::vector<std::string> log() const {
     std::vector<std::string> lines;
-    for (const core::LogEntry& entry : app.log) lines.push_back(std::to_string(static_cast<int>(entry.level)) + " " + entry.text);
+    for (const core::LogEntry& entry : app.log)
+      lines.push_back(std::to_string(static_cast<int>(entry.level)) + " " + entry.text);
     return lines;
   }
 
@@ -196,9 +219,13 @@ TEST_F(OpenWithFakesTest, AnAnimatedGlbOpensInAnimationsAndItsMeshInModels) {
 }
 
 TEST_F(OpenWithFakesTest, AMeshThatFailsIsOneWarningWithTheLastErrorsReason) {
-  struct Case { std::vector<core::LogEntry> lines; std::string warning; };
+  struct Case {
+    std::vector<core::LogEntry> lines;
+    std::string warning;
+  };
   const Case cases[] = {
-      {{{"m.glb: first", core::LogLevel::Error}, {"m.glb: not a usable GLB (no mesh geometry)", core::LogLevel::Error},
+      {{{"m.glb: first", core::LogLevel::Error},
+        {"m.glb: not a usable GLB (no mesh geometry)", core::LogLevel::Error},
         {"m.glb: later info", core::LogLevel::Info}},
        "m.glb: its mesh did not open in Models — not a usable GLB (no mesh geometry)"},
       {{{"m.glb is too large", core::LogLevel::Error}}, "m.glb: its mesh did not open in Models — is too large"},
@@ -248,8 +275,8 @@ TEST_F(OpenWithFakesTest, ArchivesOpenTheSceneTheyHold) {
   host.fs.files["/art/art.zip/sub/scene.json"] = {};
   app.log.clear();
   EXPECT_EQ(open({"/art/b.zip", "/art/deep.zip", "/art/q.zip", "/art/art.zip", "/art/none.zip"}), 4u);
-  EXPECT_EQ(fakes.calls, (std::vector<std::string>{"scene /art/b.zip", "scene /art/deep.zip/a", "scene /art/q.zip/meshes/a.qesh",
-                                                   "scene /art/art.zip/sub"}));
+  EXPECT_EQ(fakes.calls, (std::vector<std::string>{"scene /art/b.zip", "scene /art/deep.zip/a",
+                                                   "scene /art/q.zip/meshes/a.qesh", "scene /art/art.zip/sub"}));
   EXPECT_EQ(log(), (std::vector<std::string>{
                        "1 b.zip holds 2 scenes; opening scene.json. Not opened: extra/scene.json",
                        "1 deep.zip holds 3 scenes; opening a/scene.json. Not opened: z/scene.json, a/c/scene.json",
@@ -265,10 +292,11 @@ TEST_F(OpenWithFakesTest, PathsInsideArchivesAndArchivesThatDoNotOpen) {
   EXPECT_EQ(fakes.calls,
             (std::vector<std::string>{"image a.png /art/p.zip/img/a.png 4", "recipe /art/p.zip/img/a.png"}));
   EXPECT_EQ(app.workspace, Workspace::Images);
-  EXPECT_EQ(log(), (std::vector<std::string>{
-                       "2 gone.zip could not be opened: No such file or directory",
-                       "2 bad.zip could not be opened: not a zip archive (no end of central directory record)",
-                       "2 in.zip could not be opened: it is inside another archive, and nested archives are not opened"}));
+  EXPECT_EQ(log(),
+            (std::vector<std::string>{
+                "2 gone.zip could not be opened: No such file or directory",
+                "2 bad.zip could not be opened: not a zip archive (no end of central directory record)",
+                "2 in.zip could not be opened: it is inside another archive, and nested archives are not opened"}));
 }
 
 TEST(ListFolderFiles, EveryFileBelowSortedWithSlashes) {
@@ -310,7 +338,8 @@ TEST(OpenPathsOutOfMemory, EveryOpenPathReportsItAndGoesOn) {
   };
   host.fs.files["/art/huge.png"] = {1};
   host.fs.files["/art/small.png"] = {2};
-  const std::string words = "huge.png could not be opened: there is not enough free memory (it needs about 3072.00 MB).";
+  const std::string words =
+      "huge.png could not be opened: there is not enough free memory (it needs about 3072.00 MB).";
 
   const std::vector<std::filesystem::path> paths = {"/art/huge.png", "/art/small.png"};
   EXPECT_EQ(open_paths(app, host, paths), 1u);

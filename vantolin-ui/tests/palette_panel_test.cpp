@@ -75,8 +75,7 @@ TEST(PaletteSummary, CountsOpaqueTranslucentAndReservedEntries) {
   p.source = core::PaletteSource::Fixed;
   p.fixedColors.assign(8, "#000000");
   EXPECT_EQ(palette_summary(p, palette_of(6, 0, false), std::nullopt, 0), "6 opaque \xC2\xB7 6 of 8 supplied");
-  EXPECT_EQ(palette_summary(p, palette_of(8, 0, false), std::nullopt, 0),
-            "8 opaque \xC2\xB7 all 8 supplied, verbatim");
+  EXPECT_EQ(palette_summary(p, palette_of(8, 0, false), std::nullopt, 0), "8 opaque \xC2\xB7 all 8 supplied, verbatim");
 }
 
 TEST_F(PalettePanelTest, SuppliedColoursShowTheSummaryAndTheMethodOnlyWhenTheyMustBeCut) {
@@ -117,7 +116,8 @@ TEST_F(PalettePanelTest, ResetPutsTheEntriesBackButNotRefineOrSaturation) {
   const std::string text = panel.texts();
   EXPECT_THAT(text, HasSubstr("Saturation bias -1.5"));
   EXPECT_THAT(text, HasSubstr("green"));
-  EXPECT_THAT(text, HasSubstr("\xC3\x97" "4"));
+  EXPECT_THAT(text, HasSubstr("\xC3\x97"
+                              "4"));
   EXPECT_THAT(text, HasSubstr("Boost saturation blue +20%"));
   ASSERT_TRUE(panel.click(PanelWindow::id({"palette", "reset##entries"})));
   EXPECT_EQ(p.evenness, 0);
@@ -130,10 +130,16 @@ TEST_F(PalettePanelTest, ResetPutsTheEntriesBackButNotRefineOrSaturation) {
 }
 
 TEST(HueWeights, QuarterStepsOfTheLogarithm) {
-  EXPECT_EQ(hue_weight_text(1), "\xC3\x97" "1");
-  EXPECT_EQ(hue_weight_text(0.5), "\xC3\x97" "0.5");
+  EXPECT_EQ(hue_weight_text(1),
+            "\xC3\x97"
+            "1");
+  EXPECT_EQ(hue_weight_text(0.5),
+            "\xC3\x97"
+            "0.5");
   EXPECT_EQ(hue_weight_from_slider(0.25), std::exp2(0.25));
-  EXPECT_EQ(hue_weight_text(hue_weight_from_slider(0.25)), "\xC3\x97" "1.189");
+  EXPECT_EQ(hue_weight_text(hue_weight_from_slider(0.25)),
+            "\xC3\x97"
+            "1.189");
   EXPECT_EQ(hue_weight_from_slider(0.3), std::exp2(0.25));  // between steps: the nearer one
   EXPECT_EQ(hue_weight_from_slider(-3), 0.125);
 }
@@ -154,7 +160,9 @@ TEST(SaturationNote, ListsTheValuesThatAreNotOne) {
   p.saturate = 1.2;
   p.satRed = 0.85;
   p.satMagenta = 1.5;
-  EXPECT_EQ(saturation_note(p), "all +20%, red \xE2\x88\x92" "15%, magenta +50%");
+  EXPECT_EQ(saturation_note(p),
+            "all +20%, red \xE2\x88\x92"
+            "15%, magenta +50%");
 }
 
 }  // namespace

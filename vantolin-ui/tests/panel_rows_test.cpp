@@ -78,7 +78,8 @@ TEST_F(PanelRowsTest, PercentReadOutsRoundHalvesUp) {
   value = 2;
   const std::string text = texts(ui);
   EXPECT_THAT(text, HasSubstr("Strength 200%"));
-  EXPECT_THAT(text, HasSubstr("Brightness \xE2\x88\x92" "12%"));
+  EXPECT_THAT(text, HasSubstr("Brightness \xE2\x88\x92"
+                              "12%"));
   EXPECT_THAT(text, HasSubstr("darker brighter"));
 }
 
@@ -169,12 +170,14 @@ TEST_F(PanelRowsTest, NumberFieldsReadWhatWasTypedWhenTheyLoseTheFocus) {
     int stored;
   };
   const Case cases[] = {
-      {" 250 ", 100, 1},   // trimmed, clamped to the maximum
-      {"abc", 100, 0},     // not a number: the value stays
-      {"NaN", 100, 0},     // refused
-      {"-inf", 0, 1},      // an infinity clamps to the bounds
-      {"\xE2\x80\x83" "7.5", 7.5, 1},  // Unicode white space trims too
-      {"7.5", 7.5, 0},     // the same value is not stored again
+      {" 250 ", 100, 1},  // trimmed, clamped to the maximum
+      {"abc", 100, 0},    // not a number: the value stays
+      {"NaN", 100, 0},    // refused
+      {"-inf", 0, 1},     // an infinity clamps to the bounds
+      {"\xE2\x80\x83"
+       "7.5",
+       7.5, 1},         // Unicode white space trims too
+      {"7.5", 7.5, 0},  // the same value is not stored again
   };
   for (const Case& c : cases) {
     stored = 0;
@@ -235,7 +238,7 @@ TEST_F(PanelRowsTest, CombosShowTheMatchingEntryAndStoreAPick) {
 }
 
 TEST_F(PanelRowsTest, PresetButtonsStoreTheClickedValue) {
-  const PresetButton sizes[] = {{"50%", 50},          {"25%", 25},          {"12.5%", 12.5},
+  const PresetButton sizes[] = {{"50%", 50},           {"25%", 25},           {"12.5%", 12.5},
                                 {"512px", 1000000512}, {"256px", 1000000256}, {"128px", 1000000128}};
   double picked = -1;
   auto ui = driver([&] { preset_buttons(picked, sizes); });

@@ -12,7 +12,10 @@ namespace {
 using Words = std::vector<std::string>;
 
 TEST(SplitCommandLine, WordsAndQuotes) {
-  struct Case { std::string line; Words words; };
+  struct Case {
+    std::string line;
+    Words words;
+  };
   const Case cases[] = {
       {"", {}},
       {" \t ", {}},
@@ -23,9 +26,17 @@ TEST(SplitCommandLine, WordsAndQuotes) {
       {"echo \"ab\"cd", {"echo", "ab", "cd"}},
       {"echo a\"b c\"", {"echo", "a\"b", "c\""}},
       {"echo \"\" ''", {"echo", "", ""}},
-      {"a\xC2\xA0" "b\xEF\xBB\xBF" "c", {"a", "b", "c"}},
-      {"a\xC2\x85" "b", {"a\xC2\x85" "b"}},  // U+0085 is no JavaScript white space
-      {"a\xE3\x80\x80\xE2\x80\xA8" "b", {"a", "b"}},
+      {"a\xC2\xA0"
+       "b\xEF\xBB\xBF"
+       "c",
+       {"a", "b", "c"}},
+      {"a\xC2\x85"
+       "b",
+       {"a\xC2\x85"
+        "b"}},  // U+0085 is no JavaScript white space
+      {"a\xE3\x80\x80\xE2\x80\xA8"
+       "b",
+       {"a", "b"}},
   };
   for (const Case& c : cases) EXPECT_EQ(split_command_line(c.line), c.words) << c.line;
 }
@@ -52,7 +63,10 @@ const CommandSpec& mixed_spec() {
 }
 
 TEST(ParseCommandArgs, OptionsPositionalsAndKinds) {
-  struct Case { Words words; nlohmann::json args; };
+  struct Case {
+    Words words;
+    nlohmann::json args;
+  };
   const Case cases[] = {
       {{}, nlohmann::json::object()},
       {{"img1", "16"}, {{"target", "img1"}, {"size", 16.0}}},
@@ -93,7 +107,11 @@ TEST(ParseCommandArgs, Messages) {
       arg("path", ArgKind::string(), true, true),
       arg("count", ArgKind::number(), true),
   });
-  struct Case { const CommandSpec* spec; Words words; std::string message; };
+  struct Case {
+    const CommandSpec* spec;
+    Words words;
+    std::string message;
+  };
   const Case cases[] = {
       {&mixed_spec(), {"--nope", "1"}, "unknown flag \"--nope\""},
       {&mixed_spec(), {"--size=3"}, "unknown flag \"--size=3\""},

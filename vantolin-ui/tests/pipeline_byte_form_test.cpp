@@ -61,7 +61,8 @@ void expect_same(const PreviewOutput& a, const PreviewOutput& b) {
   EXPECT_EQ(oa.width, ob.width);
   EXPECT_EQ(oa.height, ob.height);
   EXPECT_EQ(oa.palette, ob.palette);
-  EXPECT_EQ(oa.indices ? *oa.indices : std::vector<std::uint8_t>{}, ob.indices ? *ob.indices : std::vector<std::uint8_t>{});
+  EXPECT_EQ(oa.indices ? *oa.indices : std::vector<std::uint8_t>{},
+            ob.indices ? *ob.indices : std::vector<std::uint8_t>{});
   EXPECT_EQ(oa.stages, ob.stages);
   EXPECT_EQ(oa.note, ob.note);
   EXPECT_EQ(oa.crop, ob.crop);
@@ -131,11 +132,15 @@ TEST(PipelineByteForm, AnswersReadBackAsTheyWereSent) {
                       p.smallest_webp.reset();
                       return p;
                     }())},
-      PreviewAnswer{1, 3, PreviewOutput(FieldPreview{testing::shared(std::vector<std::uint8_t>(8, 9)), 2, 1, {}, "SDF: x"})},
+      PreviewAnswer{1, 3,
+                    PreviewOutput(FieldPreview{testing::shared(std::vector<std::uint8_t>(8, 9)), 2, 1, {}, "SDF: x"})},
       PreviewAnswer{1, 4, core::fail("That image is not loaded.")},
-      EncodedAnswer{2, 7, false, EncodedFile{false, 3, 42, testing::shared({1, 2, 3}), "RGBA PNG, level 9", {}, core::ImageFormat::Png}},
+      EncodedAnswer{
+          2, 7, false,
+          EncodedFile{false, 3, 42, testing::shared({1, 2, 3}), "RGBA PNG, level 9", {}, core::ImageFormat::Png}},
       EncodedAnswer{2, 8, true, EncodedFile{false, 3, 42, nullptr, "d", {}, core::ImageFormat::Webp}},
-      EncodedAnswer{2, 9, false, EncodedFile{true, 0, std::nullopt, nullptr, "", {"too wide"}, core::ImageFormat::Jpeg}},
+      EncodedAnswer{2, 9, false,
+                    EncodedFile{true, 0, std::nullopt, nullptr, "", {"too wide"}, core::ImageFormat::Jpeg}},
       EncodedAnswer{2, 10, false, core::fail("out of memory")},
   };
   const std::vector<PipelineResult> back = decode_pipeline_messages([&] {
@@ -158,17 +163,30 @@ TEST(PipelineByteForm, AnswersReadBackAsTheyWereSent) {
 TEST(PipelineByteForm, AnswersWhoseBuffersDisagreeAreRefused) {
   using Change = std::function<void(ImagePreview&)>;
   const std::vector<std::pair<const char*, Change>> previews = {
-      {"pixels short of the size", [](ImagePreview& p) { p.output.image = testing::shared({1, 2, 3, 4}); }},
+      {"pixels short of the size",
+       [](ImagePreview& p) {
+         p.output.image = testing::shared({1, 2, 3, 4});
+       }},
       {"a width past 32 bits", [](ImagePreview& p) { p.output.width = 1ull << 32; }},
       {"a partial palette entry", [](ImagePreview& p) { p.output.palette->palette.push_back(7); }},
-      {"an index past the palette", [](ImagePreview& p) { p.output.indices = testing::shared({0, 1, 2, 0, 0, 1}); }},
-      {"indices short of the size", [](ImagePreview& p) { p.output.indices = testing::shared({0, 1}); }},
+      {"an index past the palette",
+       [](ImagePreview& p) {
+         p.output.indices = testing::shared({0, 1, 2, 0, 0, 1});
+       }},
+      {"indices short of the size",
+       [](ImagePreview& p) {
+         p.output.indices = testing::shared({0, 1});
+       }},
       {"indices without a palette", [](ImagePreview& p) { p.output.palette.reset(); }},
       {"a transparent index past the palette", [](ImagePreview& p) { p.output.palette->transparent_index = 2; }},
       {"a plane of 0 bits",
-       [](ImagePreview& p) { p.output.sdf_plane = std::make_shared<const zorb::SdfPlane>(zorb::SdfPlane{{0, 0, 0, 0, 0, 0}, 0}); }},
+       [](ImagePreview& p) {
+         p.output.sdf_plane = std::make_shared<const zorb::SdfPlane>(zorb::SdfPlane{{0, 0, 0, 0, 0, 0}, 0});
+       }},
       {"a level past its bits",
-       [](ImagePreview& p) { p.output.sdf_plane = std::make_shared<const zorb::SdfPlane>(zorb::SdfPlane{{0, 4, 0, 0, 0, 0}, 2}); }},
+       [](ImagePreview& p) {
+         p.output.sdf_plane = std::make_shared<const zorb::SdfPlane>(zorb::SdfPlane{{0, 4, 0, 0, 0, 0}, 2});
+       }},
       {"a format past the list", [](ImagePreview& p) { p.format = static_cast<core::ImageFormat>(5); }},
   };
   for (const auto& [what, change] : previews) {
@@ -176,13 +194,16 @@ TEST(PipelineByteForm, AnswersWhoseBuffersDisagreeAreRefused) {
     change(p);
     EXPECT_FALSE(decode_pipeline_result(encode_pipeline_result(PreviewAnswer{1, 1, PreviewOutput(p)})).ok()) << what;
   }
-  EXPECT_FALSE(decode_pipeline_result(encode_pipeline_result(
-                   PreviewAnswer{1, 1, PreviewOutput(FieldPreview{testing::shared({1}), 2, 2, {}, ""})}))
+  EXPECT_FALSE(decode_pipeline_result(encode_pipeline_result(PreviewAnswer{
+                                          1, 1, PreviewOutput(FieldPreview{testing::shared({1}), 2, 2, {}, ""})}))
                    .ok());
   const std::vector<std::pair<const char*, EncodedAnswer>> files = {
-      {"bytes of another size", EncodedAnswer{1, 1, false, EncodedFile{false, 4, 1, testing::shared({1}), "", {}, core::ImageFormat::Png}}},
-      {"a refusal with bytes", EncodedAnswer{1, 1, false, EncodedFile{true, 1, 1, testing::shared({1}), "", {}, core::ImageFormat::Png}}},
-      {"hash-only with bytes", EncodedAnswer{1, 1, true, EncodedFile{false, 1, 1, testing::shared({1}), "", {}, core::ImageFormat::Png}}},
+      {"bytes of another size",
+       EncodedAnswer{1, 1, false, EncodedFile{false, 4, 1, testing::shared({1}), "", {}, core::ImageFormat::Png}}},
+      {"a refusal with bytes",
+       EncodedAnswer{1, 1, false, EncodedFile{true, 1, 1, testing::shared({1}), "", {}, core::ImageFormat::Png}}},
+      {"hash-only with bytes",
+       EncodedAnswer{1, 1, true, EncodedFile{false, 1, 1, testing::shared({1}), "", {}, core::ImageFormat::Png}}},
   };
   for (const auto& [what, answer] : files)
     EXPECT_FALSE(decode_pipeline_result(encode_pipeline_result(answer)).ok()) << what;

@@ -32,7 +32,8 @@ class PipelineWorkerTest : public ::testing::Test {
     return std::get<PreviewAnswer>(std::move(*answer));
   }
   EncodedAnswer encode(const core::Settings& settings, bool hash_only = false, std::uint64_t id = 1) {
-    auto answer = run_image_job(worker, EncodeJob{id, ++request, settings, core::ImageFormat::Png, std::nullopt, hash_only});
+    auto answer =
+        run_image_job(worker, EncodeJob{id, ++request, settings, core::ImageFormat::Png, std::nullopt, hash_only});
     EXPECT_TRUE(answer);
     return std::get<EncodedAnswer>(std::move(*answer));
   }

@@ -51,8 +51,8 @@ struct MenusTest : ::testing::Test {
   }
   std::string last_log() const { return app.log.empty() ? "" : app.log.entries().back().text; }
   void open_png(const std::string& name) {
-    ASSERT_TRUE(open_image_bytes(app.images, name, std::nullopt, testing::png_file(4, 4), core::codecless_codecs(),
-                                 app.log));
+    ASSERT_TRUE(
+        open_image_bytes(app.images, name, std::nullopt, testing::png_file(4, 4), core::codecless_codecs(), app.log));
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(MenusTest, TheRecipeMenuIsShownOnlyWhereRecipesBelong) {
   const struct {
     Workspace workspace;
     bool recipe;
-  } cases[] = {{Workspace::Images, true},  {Workspace::Sdf, true},      {Workspace::Models, true},
+  } cases[] = {{Workspace::Images, true},     {Workspace::Sdf, true},     {Workspace::Models, true},
                {Workspace::Animations, true}, {Workspace::Sheets, false}, {Workspace::EnvMaps, false},
                {Workspace::Scenes, false}};
   for (const auto& c : cases) {
@@ -120,8 +120,8 @@ TEST_F(MenusTest, PickingAProfileLogsWhereItWent) {
 TEST_F(MenusTest, ThroughTheMenuAPickAppliesAndCloses) {
   open_png("a.png");
   ASSERT_TRUE(click_in_panel("Profiles"));
-  ASSERT_TRUE(window.ui().click(profiles_popup,
-                                testing::id_in_window_row(profiles_popup.c_str(), 1, "Mask map — 2 colours, nearest, no dither")));
+  ASSERT_TRUE(window.ui().click(profiles_popup, testing::id_in_window_row(profiles_popup.c_str(), 1,
+                                                                          "Mask map — 2 colours, nearest, no dither")));
   EXPECT_EQ(last_log(), "Loaded \"Mask map — 2 colours, nearest, no dither\" — applied to 1 image.");
   EXPECT_EQ(app.images.entries[0].settings.palette.size, 2);
   EXPECT_EQ(window.texts(), "Profiles Recipe");

@@ -43,8 +43,8 @@ class ProfileCommandsTest : public ::testing::Test {
     return bytes ? std::string(bytes->begin(), bytes->end()) : "MISSING " + bytes.error();
   }
   void open_png(const std::string& name) {
-    ASSERT_TRUE(open_image_bytes(app.images, name, std::nullopt, testing::png_file(4, 4), core::codecless_codecs(),
-                                 app.log));
+    ASSERT_TRUE(
+        open_image_bytes(app.images, name, std::nullopt, testing::png_file(4, 4), core::codecless_codecs(), app.log));
   }
   std::vector<std::string> ids() const {
     std::vector<std::string> out;
@@ -176,8 +176,8 @@ TEST_F(ProfileCommandsTest, ImportReadsJsonNotationAndOneRecipe) {
     EXPECT_EQ(reply("profile.import", {{"path", std::string("/in/") + c.name}}), c.answer) << c.name;
   }
   // Every clash took a fresh id; nothing of the user's or the built-ins was replaced.
-  const std::vector<std::string> expected = {"default",   "mask-2",  "texture-256", "gui-alpha", "zorb-sprite",
-                                             "props",     "props-2", "props-3",     "mine",      "crate"};
+  const std::vector<std::string> expected = {"default", "mask-2",  "texture-256", "gui-alpha", "zorb-sprite",
+                                             "props",   "props-2", "props-3",     "mine",      "crate"};
   EXPECT_EQ(ids(), expected);
   EXPECT_EQ(app.profiles.profiles[6].settings.palette.size, 8);
 
@@ -238,9 +238,9 @@ TEST(ProfileCommandRows, TheRegistryHoldsTheProfileBatchAndRecipeCommands) {
   for (const CommandSpec& spec : app.commands.registry)
     if (spec.name.starts_with("profile.") || spec.name.starts_with("recipe.") || spec.name == "batch.run")
       names.push_back(spec.name);
-  const std::vector<std::string> expected = {"batch.run",      "profile.delete", "profile.export", "profile.import",
-                                             "profile.list",   "profile.load",   "profile.rename", "profile.save",
-                                             "profile.show",   "recipe.folder",  "recipe.load",    "recipe.save"};
+  const std::vector<std::string> expected = {"batch.run",    "profile.delete", "profile.export", "profile.import",
+                                             "profile.list", "profile.load",   "profile.rename", "profile.save",
+                                             "profile.show", "recipe.folder",  "recipe.load",    "recipe.save"};
   EXPECT_EQ(names, expected);
 }
 

@@ -21,8 +21,8 @@ namespace {
 class ProfileOpsTest : public ::testing::Test {
  protected:
   std::uint64_t open_png(const std::string& name) {
-    auto id = open_image_bytes(app.images, name, std::nullopt, testing::png_file(4, 4), core::codecless_codecs(),
-                               app.log);
+    auto id =
+        open_image_bytes(app.images, name, std::nullopt, testing::png_file(4, 4), core::codecless_codecs(), app.log);
     EXPECT_TRUE(id);
     return id.value_or(0);
   }
@@ -165,7 +165,8 @@ TEST_F(ProfileOpsTest, ApplyingWithNoImageOpenReturnsZeroAndSetsTheGroup) {
 
 TEST_F(ProfileOpsTest, DeletingRefusesBuiltInsAndUnknownIds) {
   const core::Profile builtin = app.profiles.profiles.front();
-  EXPECT_EQ(delete_profile(app, host, builtin.id).error(), "“" + builtin.name + "” ships with the app and cannot be deleted.");
+  EXPECT_EQ(delete_profile(app, host, builtin.id).error(),
+            "“" + builtin.name + "” ships with the app and cannot be deleted.");
   EXPECT_EQ(delete_profile(app, host, "gone").error(), "No profile \"gone\".");
   EXPECT_FALSE(host.profiles);
 
@@ -186,7 +187,8 @@ TEST_F(ProfileOpsTest, RenamingChecksInOrderAndKeepsTheId) {
   host.profiles.reset();  // what a write puts there shows below
 
   EXPECT_EQ(rename_profile(app, host, "zzz", "X").error(), "No profile \"zzz\".");
-  EXPECT_EQ(rename_profile(app, host, builtin.id, "X").error(), "“" + builtin.name + "” ships with the app and cannot be renamed.");
+  EXPECT_EQ(rename_profile(app, host, builtin.id, "X").error(),
+            "“" + builtin.name + "” ships with the app and cannot be renamed.");
   EXPECT_EQ(rename_profile(app, host, "one", "  ").error(), "A profile needs a name.");
   EXPECT_EQ(rename_profile(app, host, "one", " Two ").error(), "There is already a profile called “Two”.");
   EXPECT_EQ(rename_profile(app, host, "one", builtin.name).error(),

@@ -67,16 +67,22 @@ std::vector<CommandSpec> fake_table() {
     return ArgSpec{"d", std::move(kind), std::move(name), required, rest};
   };
   std::vector<CommandSpec> table;
-  table.push_back({"d", {arg("tag", ArgKind::string()), arg("polls", ArgKind::number())}, "cmd.defer", defer_handler, false});
+  table.push_back(
+      {"d", {arg("tag", ArgKind::string()), arg("polls", ArgKind::number())}, "cmd.defer", defer_handler, false});
   table.push_back({"d", {}, "cmd.fail", fail_handler, false});
   table.push_back({"d", {arg("name", ArgKind::string())}, "cmd.image", image_handler, false});
   table.push_back({"d", {}, "cmd.queueing", queueing_handler, false});
   table.push_back({"d",
                    {arg("tag", ArgKind::string()), arg("n", ArgKind::number()), arg("on", ArgKind::boolean()),
                     choice_arg("mode", {"full", "binary", "opaque"}, "d")},
-                   "cmd.record", record_handler, false});
-  table.push_back({"d", {arg("path", ArgKind::string(), true, true), arg("n", ArgKind::number(), true)},
-                   "cmd.required", record_handler, false});
+                   "cmd.record",
+                   record_handler,
+                   false});
+  table.push_back({"d",
+                   {arg("path", ArgKind::string(), true, true), arg("n", ArgKind::number(), true)},
+                   "cmd.required",
+                   record_handler,
+                   false});
   table.push_back({"d", {}, "cmd.throw", throwing_handler, false});
   return table;
 }
@@ -98,12 +104,20 @@ class QueueTest : public ::testing::Test {
 };
 
 TEST_F(QueueTest, JsonCallsAreCheckedAgainstTheCommandsArguments) {
-  struct Case { std::string name; CommandArgs args; std::string text; bool ok; };
+  struct Case {
+    std::string name;
+    CommandArgs args;
+    std::string text;
+    bool ok;
+  };
   const std::vector<Case> cases = {
       {"nope", nlohmann::json::object(), "Unknown command \"nope\".", false},
       {"cmd.record", {{"foo", 1}, {"tag", nullptr}}, "ran -", true},
       {"cmd.record", {{"n", "3"}}, "cmd.record: \"n\" must be a number (got \"3\")", false},
-      {"cmd.record", {{"mode", "Full"}}, "cmd.record: \"mode\" must be one of: full, binary, opaque (got \"Full\")", false},
+      {"cmd.record",
+       {{"mode", "Full"}},
+       "cmd.record: \"mode\" must be one of: full, binary, opaque (got \"Full\")",
+       false},
       {"cmd.record", {{"tag", {"a"}}}, "cmd.record: \"tag\" must be a string (got [\"a\"])", false},
       {"cmd.record", {{"on", "true"}}, "cmd.record: \"on\" must be a boolean (got \"true\")", false},
       {"cmd.record", {{"tag", nlohmann::json::object()}}, "cmd.record: \"tag\" must be a string (got {})", false},
@@ -198,7 +212,8 @@ TEST_F(QueueTest, CommandIdsCountUpOverEverySource) {
 
 TEST_F(QueueTest, AScriptOf200ImmediateCommandsGetsAll200Results) {
   std::vector<std::uint64_t> ids;
-  for (int i = 0; i < 200; ++i) ids.push_back(queue_command_json(app, host, "cmd.record", {{"tag", std::to_string(i)}}));
+  for (int i = 0; i < 200; ++i)
+    ids.push_back(queue_command_json(app, host, "cmd.record", {{"tag", std::to_string(i)}}));
   const auto finished = results();
   ASSERT_EQ(finished.size(), 200u);
   for (std::size_t i = 0; i < 200; ++i) {
@@ -212,7 +227,7 @@ TEST_F(QueueTest, ResultsNobodyWaitsForAreCappedAt64) {
   for (int i = 0; i < 65; ++i) submit_console_line(app, host, "cmd.record " + std::to_string(i));
   auto finished = results();
   ASSERT_EQ(finished.size(), 64u);
-  EXPECT_EQ(finished[0].id, awaited);  // kept: a caller waits for it
+  EXPECT_EQ(finished[0].id, awaited);           // kept: a caller waits for it
   EXPECT_EQ(finished[1].output.text, "ran 2");  // the oldest console results were pushed out
   EXPECT_EQ(finished.back().output.text, "ran 64");
 
@@ -223,18 +238,29 @@ TEST_F(QueueTest, ResultsNobodyWaitsForAreCappedAt64) {
 }
 
 TEST_F(QueueTest, ConsoleLinesLogTheirLineAndOutput) {
-  struct Case { std::string line; std::vector<core::LogEntry> log; std::string text; bool ok; };
+  struct Case {
+    std::string line;
+    std::vector<core::LogEntry> log;
+    std::string text;
+    bool ok;
+  };
   using core::LogLevel;
   const std::vector<Case> cases = {
       {"", {}, "", true},
       {" \t\xC2\x85 ", {}, "", true},
       {"  cmd.record  x ", {{"> cmd.record  x", LogLevel::Info}, {"ran x", LogLevel::Info}}, "ran x", true},
-      {"nope a", {{"> nope a", LogLevel::Info}, {"Unknown command \"nope\". Type \"help\" for a list.", LogLevel::Error}},
-       "Unknown command \"nope\". Type \"help\" for a list.", false},
+      {"nope a",
+       {{"> nope a", LogLevel::Info}, {"Unknown command \"nope\". Type \"help\" for a list.", LogLevel::Error}},
+       "Unknown command \"nope\". Type \"help\" for a list.",
+       false},
       {"cmd.record --n x",
        {{"> cmd.record --n x", LogLevel::Info}, {"cmd.record: \"n\" must be a number (got \"x\")", LogLevel::Error}},
-       "cmd.record: \"n\" must be a number (got \"x\")", false},
-      {"cmd.fail", {{"> cmd.fail", LogLevel::Info}, {"cmd.fail: it broke", LogLevel::Error}}, "cmd.fail: it broke", false},
+       "cmd.record: \"n\" must be a number (got \"x\")",
+       false},
+      {"cmd.fail",
+       {{"> cmd.fail", LogLevel::Info}, {"cmd.fail: it broke", LogLevel::Error}},
+       "cmd.fail: it broke",
+       false},
       {"cmd.image", {{"> cmd.image", LogLevel::Info}}, "", true},
   };
   for (const Case& c : cases) {
@@ -277,7 +303,8 @@ TEST_F(QueueTest, ConsoleImagesAreOfferedForSavingAndOthersTravelInTheResult) {
 }
 
 TEST_F(QueueTest, DialogRepliesAreTakenOnce) {
-  app.dialogs.replies.insert_or_assign(8796093022209u, DialogReply{dialog::SavePicked{8796093022209u, std::filesystem::path("/x.png")}});
+  app.dialogs.replies.insert_or_assign(
+      8796093022209u, DialogReply{dialog::SavePicked{8796093022209u, std::filesystem::path("/x.png")}});
   EXPECT_FALSE(take_dialog_reply(app.dialogs, 8796093022210u));
   const auto reply = take_dialog_reply(app.dialogs, 8796093022209u);
   ASSERT_TRUE(reply);

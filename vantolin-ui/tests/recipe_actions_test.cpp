@@ -325,11 +325,16 @@ TEST_F(RecipeOpenTest, TheTargetIsANamedOpenFileOrWhatTheWorkspaceHasSelected) {
       {images(std::nullopt), "  ", "No image selected."},
       {images(999), std::nullopt, "No image selected."},
       {images(barrel), std::nullopt, "/disk/art/props/barrel.png"},
-      {images(*made), std::nullopt, "The image made.png was not opened from a file, so no recipe can be kept beside it."},
+      {images(*made), std::nullopt,
+       "The image made.png was not opened from a file, so no recipe can be kept beside it."},
       {images(texture), std::nullopt,
        "t7.png is a texture of a model or scene: its settings are in that file's recipe."},
-      {[&] { app.workspace = Workspace::Sdf; app.sdf.source = barrel; app.images.selection = texture; }, std::nullopt,
-       "/disk/art/props/barrel.png"},
+      {[&] {
+         app.workspace = Workspace::Sdf;
+         app.sdf.source = barrel;
+         app.images.selection = texture;
+       },
+       std::nullopt, "/disk/art/props/barrel.png"},
       {[&] { app.sdf.source = 999; }, std::nullopt,
        "t7.png is a texture of a model or scene: its settings are in that file's recipe."},
       {[&] { app.images.selection.reset(); }, std::nullopt,

@@ -76,7 +76,8 @@ TEST_P(RecipeFilesTest, TheFolderLayersAndTheOwnFileLayOutermostFirst) {
 }
 
 TEST_P(RecipeFilesTest, TheOlderOwnFileIsReadOnlyWhenTheNewOneIsMissing) {
-  put({{"art/props/crate.png.vantolin.json", R"({"id": "c", "name": "Crate", "settings": {"dither": {"method": "bayer"}}})"},
+  put({{"art/props/crate.png.vantolin.json",
+        R"({"id": "c", "name": "Crate", "settings": {"dither": {"method": "bayer"}}})"},
        {"art/props/barrel.png.vantolin.json", "{}"}});
   const core::AssetRecipe older = recipe_of("art/props/crate.png");
   EXPECT_EQ(older.own_path, std::filesystem::path(at("art/props/crate.png.vantolin.json")));
@@ -123,13 +124,13 @@ TEST(RecipeChain, TheHostsRootAndBaseTextAndAFolderThatCannotBeRead) {
   host.base_recipe = "(settings: (palette: (size: 4), dither: (strength: 0.5)))";
   auto stopped = read_recipe_chain(host, "/disk/art/props/barrel.png");
   ASSERT_TRUE(stopped.ok());
-  EXPECT_EQ(stopped->folder_paths, (std::vector<std::filesystem::path>{"/disk/art/folder.recipe.ron",
-                                                                        "/disk/art/props/folder.recipe.ron"}));
+  EXPECT_EQ(stopped->folder_paths,
+            (std::vector<std::filesystem::path>{"/disk/art/folder.recipe.ron", "/disk/art/props/folder.recipe.ron"}));
   ASSERT_EQ(stopped->texts.size(), 3u);
   EXPECT_EQ(stopped->texts.front(), *host.base_recipe);
   auto inherited = read_inherited_recipe(host, "/disk/art/props/barrel.png");
   ASSERT_TRUE(inherited.ok());
-  EXPECT_EQ(inherited->settings.palette.size, 8);     // the folder wins over the base
+  EXPECT_EQ(inherited->settings.palette.size, 8);       // the folder wins over the base
   EXPECT_EQ(inherited->settings.dither.strength, 0.5);  // what the base alone sets stays
 
   // A base text alone is not a recipe of the asset.
@@ -147,11 +148,15 @@ TEST(RecipeChain, TheHostsRootAndBaseTextAndAFolderThatCannotBeRead) {
 
 TEST(RecipeChain, BytesThatAreNotUtf8ReadWithReplacementCharacters) {
   testing::FakeHost host;
-  host.fs.files["/a/b.png.recipe.ron"] = text_file("(name: \"a\xff" "b\")");
+  host.fs.files["/a/b.png.recipe.ron"] = text_file(
+      "(name: \"a\xff"
+      "b\")");
   host.fs.dirs.insert("/a");
   auto read = read_asset_recipe(host, "/a/b.png");
   ASSERT_TRUE(read.ok() && read->has_value()) << (read.ok() ? "" : read.error());
-  EXPECT_EQ((*read)->effective.name, "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ((*read)->effective.name,
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(RecipeChain, ARelativeAssetLooksInTheWorkingFolderOnly) {

@@ -19,8 +19,7 @@ inline std::vector<std::pair<std::string, Bytes>> art_tree() {
   return {
       {"art/folder.recipe.ron", text_file("(settings: (palette: (size: 8)))\n")},
       {"art/props/folder.recipe.ron", text_file("(settings: (dither: (method: none)))\n")},
-      {"art/props/barrel.png.recipe.ron",
-       text_file("(settings: (resize: (enabled: true, width: 64, height: 64)))\n")},
+      {"art/props/barrel.png.recipe.ron", text_file("(settings: (resize: (enabled: true, width: 64, height: 64)))\n")},
       {"art/props/barrel.png", *png_file(8, 8)},
       {"art/props/crate.png", *png_file(8, 8)},
   };

@@ -12,8 +12,8 @@ namespace vantolin::ui {
 namespace {
 
 TEST(ArgAccessors, GiveNoneForOtherKinds) {
-  const CommandArgs args = nlohmann::json::parse(
-      R"({"n": 3, "s": "3", "t": "true", "b": false, "z": null, "f": 2.5, "i": -4, "frame": 3})");
+  const CommandArgs args =
+      nlohmann::json::parse(R"({"n": 3, "s": "3", "t": "true", "b": false, "z": null, "f": 2.5, "i": -4, "frame": 3})");
   EXPECT_FALSE(arg_str(args, "n"));
   EXPECT_EQ(arg_str(args, "s"), "3");
   EXPECT_FALSE(arg_bool(args, "t"));

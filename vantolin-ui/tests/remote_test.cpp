@@ -76,7 +76,7 @@ TEST(ChannelRemote, AnEndedWorkerSwallowsJobsAndYieldsNothing) {
   FakeWorker worker;
   ImageRemote remote = channel_remote(worker);
   EXPECT_FALSE(worker.results.send({1, 1}));
-  worker = {};  // the worker ends
+  worker = {};                         // the worker ends
   remote.send({ImageJob::Run, 2, 1});  // dropped without a word
   std::vector<ImageResult> results = remote.take_results();
   ASSERT_EQ(results.size(), 1u);  // what was sent before the end still arrives
@@ -188,8 +188,8 @@ using PipelineBytesRemote = WorkerRemote<PipelineJobMessage, PipelineResult>;
 
 TEST(BytesRemote, PostsPipelineJobsAndSkipsABadResultMessage) {
   auto log = std::make_shared<PortLog>();
-  auto remote = PipelineBytesRemote::over_bytes(std::make_unique<FakePort>(log),
-                                                std::make_unique<PipelineForm>(), nullptr);
+  auto remote =
+      PipelineBytesRemote::over_bytes(std::make_unique<FakePort>(log), std::make_unique<PipelineForm>(), nullptr);
   EXPECT_EQ(remote.transport(), Transport::Bytes);
   EXPECT_TRUE(remote.take_results().empty());
 
@@ -304,14 +304,13 @@ class ModelsForm final : public ByteForm<ModelJob, ModelReply> {
   Route<ModelJob> route(ModelJob job) override {
     if (auto* optimize = std::get_if<Optimize>(&job)) {
       kept_->keep(optimize->key, optimize->reference);
-      return Route<ModelJob>(std::in_place_index<1>,
-                             encode_message(ModelJobMessage(OptimizeMessage{
-                                 optimize->key, *optimize->glb, optimize->settings})));
+      return Route<ModelJob>(
+          std::in_place_index<1>,
+          encode_message(ModelJobMessage(OptimizeMessage{optimize->key, *optimize->glb, optimize->settings})));
     }
     if (auto* write = std::get_if<WriteUvs>(&job)) {
       return Route<ModelJob>(std::in_place_index<1>,
-                             encode_message(ModelJobMessage(
-                                 WriteUvsMessage{write->key, *write->glb, write->sets})));
+                             encode_message(ModelJobMessage(WriteUvsMessage{write->key, *write->glb, write->sets})));
     }
     return Route<ModelJob>(std::in_place_index<0>, std::move(job));
   }
@@ -321,8 +320,7 @@ class ModelsForm final : public ByteForm<ModelJob, ModelReply> {
     if (!decoded.ok()) return core::fail(decoded.error());
     if (auto* optimize = std::get_if<0>(&*decoded)) {
       SharedBytes reference = kept_->take(optimize->key);
-      return ModelReply{"optimize", optimize->key, *reference,
-                        optimize->outcome.ok() ? "" : optimize->outcome.error()};
+      return ModelReply{"optimize", optimize->key, *reference, optimize->outcome.ok() ? "" : optimize->outcome.error()};
     }
     const auto& write = std::get<1>(*decoded);
     return ModelReply{"write", write.key, {}, write.outcome.ok() ? "" : write.outcome.error()};
@@ -340,18 +338,17 @@ struct ModelsFixture : ::testing::Test {
   std::shared_ptr<PortLog> log = std::make_shared<PortLog>();
   KeptBackBytes kept;
   std::vector<std::string> ran_locally;
-  ModelsRemote remote = ModelsRemote::over_bytes(
-      std::make_unique<FakePort>(log), std::make_unique<ModelsForm>(&kept),
-      make_runner<ModelJob, ModelReply>([this](ModelJob job) {
-        std::string kind = std::holds_alternative<Preview>(job) ? "preview" : "read-uvs";
-        ran_locally.push_back(kind);
-        return ModelReply{kind, {}, {}, ""};
-      }));
+  ModelsRemote remote = ModelsRemote::over_bytes(std::make_unique<FakePort>(log), std::make_unique<ModelsForm>(&kept),
+                                                 make_runner<ModelJob, ModelReply>([this](ModelJob job) {
+                                                   std::string kind =
+                                                       std::holds_alternative<Preview>(job) ? "preview" : "read-uvs";
+                                                   ran_locally.push_back(kind);
+                                                   return ModelReply{kind, {}, {}, ""};
+                                                 }));
 };
 
 bool contains(const Bytes& haystack, const Bytes& needle) {
-  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
-         haystack.end();
+  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
 
 TEST_F(ModelsFixture, LocalJobsAreNeverPostedAndRunOnePerCallBeforeMessages) {

@@ -41,7 +41,11 @@ TEST_F(ResizeCropCommandsTest, ResizeSetClampsRoundsAndCompletesTheAspect) {
     std::string answer;  // empty: not checked
   };
   const Case cases[] = {
-      {PixelSize{200, 100}, {{"width", 300}}, 300, 150, true,
+      {PixelSize{200, 100},
+       {{"width", 300}},
+       300,
+       150,
+       true,
        "Resize → 300×150, lanczos blend 0.45. Call app.wait before reading the result."},
       {PixelSize{100, 50}, {{"scale", 10}}, 400, 200, true, ""},
       {PixelSize{100, 50}, {{"scale", 0.001}}, 1, 1, true, ""},
@@ -49,9 +53,17 @@ TEST_F(ResizeCropCommandsTest, ResizeSetClampsRoundsAndCompletesTheAspect) {
       {PixelSize{100, 50}, {{"width", 0.4}, {"height", 100.5}}, 1, 101, true, ""},
       {std::nullopt, {{"height", 64}}, 64, 64, true, ""},
       {PixelSize{200, 100}, {{"height", 30}, {"lockAspect", false}}, 256, 30, true, ""},
-      {PixelSize{200, 100}, {{"width", 300}, {"filter", "bicubic"}}, 300, 150, true,
+      {PixelSize{200, 100},
+       {{"width", 300}, {"filter", "bicubic"}},
+       300,
+       150,
+       true,
        "Resize → 300×150, bicubic. Call app.wait before reading the result."},
-      {PixelSize{200, 100}, {{"width", 300}, {"enabled", false}}, 300, 150, false,
+      {PixelSize{200, 100},
+       {{"width", 300}, {"enabled", false}},
+       300,
+       150,
+       false,
        "Resize off (each image keeps its source size)."},
       {PixelSize{200, 0}, {{"width", 40}}, 40, 40, true, ""},  // a zero base height: ratio 1
       {PixelSize{10, 10}, {{"width", 100000}, {"height", 100000}}, 100000, 100000, true, ""},
@@ -74,7 +86,9 @@ TEST_F(ResizeCropCommandsTest, ResizeSetFiltersAndItsFailures) {
     nlohmann::json args;
     double blend, lobes;
   } cases[] = {
-      {{{"blend", -1}}, 0, 3}, {{{"blend", 1.5}, {"lobes", 9}}, 1, 4}, {{{"lobes", 2.5}}, 0.45, 3},
+      {{{"blend", -1}}, 0, 3},
+      {{{"blend", 1.5}, {"lobes", 9}}, 1, 4},
+      {{{"lobes", 2.5}}, 0.45, 3},
       {{{"lobes", 1}}, 0.45, 2},
   };
   for (const auto& c : cases) {
@@ -96,7 +110,8 @@ TEST_F(ResizeCropCommandsTest, ResizeSetFiltersAndItsFailures) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const CommandOutcome outcome = resize_set_command(app, host, {{"width", nan}, {"lobes", nan}, {"filter", "nearest"}});
   ASSERT_TRUE(std::holds_alternative<CommandOutcome::Done>(outcome.value));
-  EXPECT_EQ(std::get<CommandOutcome::Done>(outcome.value).output.text, "Resize off (each image keeps its source size).");
+  EXPECT_EQ(std::get<CommandOutcome::Done>(outcome.value).output.text,
+            "Resize off (each image keeps its source size).");
   EXPECT_EQ(resize(), before);
 }
 
@@ -127,9 +142,16 @@ TEST_F(ResizeCropCommandsTest, ResizeGetReportsPerFilter) {
             "linearLight: off\n"
             "prefilter:   allowed\n"
             "deringAlpha: on");
-  r = core::ResizeSettings{.enabled = true, .width = 64.5, .height = 32, .lockAspect = false,
-                           .filter = core::ResizeFilter::Bicubic, .cubicB = 0, .cubicC = 0.5,
-                           .edge = core::ResizeEdge::Wrap, .linearLight = true, .prefilter = false,
+  r = core::ResizeSettings{.enabled = true,
+                           .width = 64.5,
+                           .height = 32,
+                           .lockAspect = false,
+                           .filter = core::ResizeFilter::Bicubic,
+                           .cubicB = 0,
+                           .cubicC = 0.5,
+                           .edge = core::ResizeEdge::Wrap,
+                           .linearLight = true,
+                           .prefilter = false,
                            .deringAlpha = false};
   EXPECT_EQ(text("resize.get"),
             "enabled:     yes\n"
@@ -153,16 +175,26 @@ TEST_F(ResizeCropCommandsTest, CropSetHintsAndClamps) {
     std::string answer;
   };
   const Case cases[] = {
-      {{{"left", 10}}, core::CropMode::Manual, true,
+      {{{"left", 10}},
+       core::CropMode::Manual,
+       true,
        "Crop → manual, L10 T0 R0 B0. Call app.wait before reading the result."},
-      {{{"margin", 4}, {"left", 2}}, core::CropMode::Auto, true,
+      {{{"margin", 4}, {"left", 2}},
+       core::CropMode::Auto,
+       true,
        "Crop → auto, 4px margin, alpha above 0. Call app.wait, then crop.get to see the rectangle."},
-      {{{"mode", "auto"}}, core::CropMode::Auto, true,
+      {{{"mode", "auto"}},
+       core::CropMode::Auto,
+       true,
        "Crop → auto, 1px margin, alpha above 0. Call app.wait, then crop.get to see the rectangle."},
       {{{"mode", "auto"}, {"right", 3}}, core::CropMode::Auto, true, ""},
-      {{{"margin", 100000}, {"alphaThreshold", 300}}, core::CropMode::Auto, true,
+      {{{"margin", 100000}, {"alphaThreshold", 300}},
+       core::CropMode::Auto,
+       true,
        "Crop → auto, 8192px margin, alpha above 254. Call app.wait, then crop.get to see the rectangle."},
-      {{{"alphaThreshold", 12.7}, {"top", -5}}, core::CropMode::Auto, true,
+      {{{"alphaThreshold", 12.7}, {"top", -5}},
+       core::CropMode::Auto,
+       true,
        "Crop → auto, 1px margin, alpha above 12.7. Call app.wait, then crop.get to see the rectangle."},
       {{{"bottom", 9000}, {"enabled", false}}, core::CropMode::Manual, false, "Crop off (the whole image is kept)."},
   };
@@ -182,7 +214,8 @@ TEST_F(ResizeCropCommandsTest, CropGetResultLine) {
   core::CropSettings& c = app.images.groups["images"].settings.crop;
   EXPECT_EQ(text("crop.get"), "enabled:   no");
   c.enabled = true;
-  const std::string settings_lines = "enabled:   yes\nmode:      auto\nmargin:    1 output px\nalpha:     keep pixels above 0\n";
+  const std::string settings_lines =
+      "enabled:   yes\nmode:      auto\nmargin:    1 output px\nalpha:     keep pixels above 0\n";
   EXPECT_EQ(text("crop.get"), settings_lines + "result:    not processed yet") << "no image open";
 
   open(1, 100, 80);
@@ -195,8 +228,13 @@ TEST_F(ResizeCropCommandsTest, CropGetResultLine) {
 
   EXPECT_EQ(text("crop.get", {{"target", "img1"}}), settings_lines + "result:    not processed yet");
   ImagePreview preview;
-  preview.output.crop = core::CropBox{.x = 10, .y = 5, .width = 60, .height = 40, .image_width = 100,
-                                      .image_height = 80, .state = core::CropState::Found};
+  preview.output.crop = core::CropBox{.x = 10,
+                                      .y = 5,
+                                      .width = 60,
+                                      .height = 40,
+                                      .image_width = 100,
+                                      .image_height = 80,
+                                      .state = core::CropState::Found};
   app.images.entries[0].result = preview;
   EXPECT_EQ(text("crop.get", {{"target", "1"}}), settings_lines + "result:    60×40 at (10, 5) of 100×80");
   preview.output.crop.state = core::CropState::Empty;

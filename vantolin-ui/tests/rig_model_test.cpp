@@ -15,9 +15,10 @@ namespace {
 core::GltfDocument document(const std::string& json) {
   core::testing::BinBytes bin;
   bin.f32({0, 0, 0, 1, 0, 0, 0, 1, 0});
-  const std::string full = R"({"asset":{"version":"2.0"},)" + json +
-                           R"(,"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}],)"
-                           R"("bufferViews":[{"buffer":0,"byteLength":36}],"buffers":[{"byteLength":36}]})";
+  const std::string full =
+      R"({"asset":{"version":"2.0"},)" + json +
+      R"(,"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}],)"
+      R"("bufferViews":[{"buffer":0,"byteLength":36}],"buffers":[{"byteLength":36}]})";
   auto doc = core::load_gltf(core::testing::make_glb(full, bin.bytes));
   EXPECT_TRUE(doc.ok()) << (doc.ok() ? "" : doc.error());
   return doc.ok() ? std::move(doc).value() : core::GltfDocument{};
@@ -61,7 +62,7 @@ lengths[0] *= np.sign(np.linalg.det(m))
 q = Rotation.from_matrix(a / lengths).as_quat()
 print(' '.join(repr(v) for v in q))
 )",
-                                                       text.str());
+                                                    text.str());
   ASSERT_TRUE(out);
   double q[4];
   ASSERT_EQ(std::sscanf(out->c_str(), "%lf %lf %lf %lf", &q[0], &q[1], &q[2], &q[3]), 4) << *out;
@@ -84,7 +85,8 @@ TEST(RigModel, JointsAreTheValidSkinJointsAscendingElseEveryNode) {
       {"skins without joints", R"(,"skins":[{}])", {0, 1, 2, 3}},
   };
   for (const Case& c : cases) {
-    const RigNodes nodes = gltf_rig_nodes(document(R"("nodes":[{"name":"a","children":[1]},{},{"name":3},{"name":"d"}])" + c.skins));
+    const RigNodes nodes =
+        gltf_rig_nodes(document(R"("nodes":[{"name":"a","children":[1]},{},{"name":3},{"name":"d"}])" + c.skins));
     EXPECT_EQ(nodes.joints, c.joints) << c.what;
     EXPECT_EQ(nodes.names, (std::vector<std::string>{"a", "", "", "d"})) << c.what;
     ASSERT_EQ(nodes.parents.size(), 4u);
@@ -95,9 +97,9 @@ TEST(RigModel, JointsAreTheValidSkinJointsAscendingElseEveryNode) {
 }
 
 TEST(RigModel, AMeshUsedTwiceLeavesOneCopyWithANewId) {
-  const core::GltfDocument doc = document(
-      R"("scene":0,"scenes":[{"nodes":[0,1]}],"nodes":[{"mesh":0},{"mesh":0,"translation":[2,0,0]}],)"
-      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}])");
+  const core::GltfDocument doc =
+      document(R"("scene":0,"scenes":[{"nodes":[0,1]}],"nodes":[{"mesh":0},{"mesh":0,"translation":[2,0,0]}],)"
+               R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}])");
   const RigModel model = build_rig_model(doc, nullptr);
   ASSERT_EQ(model.meshes.size(), model.scene.assets.meshes.size());
   ASSERT_FALSE(model.meshes.empty());

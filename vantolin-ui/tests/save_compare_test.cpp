@@ -89,12 +89,10 @@ TEST_F(SaveCompareTest, AChangedImageWaitsForItsResultThenItsSummary) {
   ImagePreview preview = result(500, 500);
   preview.total_ms = 12.5;
   entry.result = preview;
-  EXPECT_EQ(texts(after(entry)),
-            (std::vector<std::string>{"500×500 · RGBA8 · PNG …", "25% of the pixels · 13 ms"}));
+  EXPECT_EQ(texts(after(entry)), (std::vector<std::string>{"500×500 · RGBA8 · PNG …", "25% of the pixels · 13 ms"}));
   preview.output.prefiltered = true;
   entry.result = preview;
-  EXPECT_EQ(after(entry).back(),
-            (ComparePiece{"box prefilter active — not the exact filter path", CompareTone::Weak}));
+  EXPECT_EQ(after(entry).back(), (ComparePiece{"box prefilter active — not the exact filter path", CompareTone::Weak}));
 }
 
 TEST_F(SaveCompareTest, PixelKindsOfPalettesFieldsAndLossyPreviews) {
@@ -156,8 +154,8 @@ TEST_F(SaveCompareTest, EncoderProblemsAndSizesOnDisk) {
     const char* change;
   };
   entry.result = result(100, 100);
-  for (const Case& c : {Case{2000, true, "same file"}, Case{2000, false, "same size on disk"},
-                        Case{1000, false, "−50.0% on disk"}}) {
+  for (const Case& c :
+       {Case{2000, true, "same file"}, Case{2000, false, "same size on disk"}, Case{1000, false, "−50.0% on disk"}}) {
     EncodedSummary summary;
     summary.size = c.size;
     summary.identical_to_file = c.identical;

@@ -241,10 +241,10 @@ TEST_F(SaveExportTest, OutputNamesAndUniqueExportNames) {
     const char* file;
   };
   const NameCase names[] = {
-      {"photo.tga", core::ImageFormat::Png, "photo.png"},   {"archive", core::ImageFormat::Webp, "archive.webp"},
-      {"a.b.png", core::ImageFormat::Png, "a.b.png"},       {"dir/x.jpeg", core::ImageFormat::Jpeg, "x.jpg"},
-      {".png", core::ImageFormat::Tga, ".png.tga"},         {"", core::ImageFormat::Zorb, "image.zorb"},
-      {"dir/..", core::ImageFormat::Png, "image.png"},      {"/", core::ImageFormat::Png, "image.png"},
+      {"photo.tga", core::ImageFormat::Png, "photo.png"}, {"archive", core::ImageFormat::Webp, "archive.webp"},
+      {"a.b.png", core::ImageFormat::Png, "a.b.png"},     {"dir/x.jpeg", core::ImageFormat::Jpeg, "x.jpg"},
+      {".png", core::ImageFormat::Tga, ".png.tga"},       {"", core::ImageFormat::Zorb, "image.zorb"},
+      {"dir/..", core::ImageFormat::Png, "image.png"},    {"/", core::ImageFormat::Png, "image.png"},
   };
   for (const NameCase& c : names) {
     ImageEntry entry;
@@ -281,16 +281,16 @@ TEST_F(SaveExportTest, UnchangedImagesExportAsTheyAreUnderUniqueNames) {
   std::uint64_t total = 0;
   for (std::uint64_t id : ids) total += entry(id).file_bytes->size();
   const auto size = [&](std::size_t i) { return core::format_byte_size(entry(ids[i]).file_bytes->size()); };
-  EXPECT_EQ(lines_since(from), (std::vector<std::string>{
-                                   "Encoding 4 images each in its own format…",
-                                   "ok    tile.png → tile.png  " + size(0),
-                                   "ok    x/tile.png → tile-2.png  " + size(1),
-                                   "ok    TILE.png → TILE-3.png  " + size(2),
-                                   "ok    photo.png → photo.png  " + size(3),
-                                   "Exported 4 written, 0 skipped, 0 failed into /out — " +
-                                       core::format_byte_size(total) + " total",
-                                   "Replaced 1 existing files: photo.png",
-                               }));
+  EXPECT_EQ(lines_since(from),
+            (std::vector<std::string>{
+                "Encoding 4 images each in its own format…",
+                "ok    tile.png → tile.png  " + size(0),
+                "ok    x/tile.png → tile-2.png  " + size(1),
+                "ok    TILE.png → TILE-3.png  " + size(2),
+                "ok    photo.png → photo.png  " + size(3),
+                "Exported 4 written, 0 skipped, 0 failed into /out — " + core::format_byte_size(total) + " total",
+                "Replaced 1 existing files: photo.png",
+            }));
   EXPECT_EQ(file("/out/TILE-3.png"), *entry(ids[2]).file_bytes);
   EXPECT_EQ(file("/out/photo.png"), *entry(ids[3]).file_bytes);
   const auto* written = std::get_if<ExportWritten>(&images.last_export);
@@ -353,8 +353,8 @@ TEST_F(SaveExportTest, ARefusedImageIsSkippedAndTheRestWritten) {
   worker.answer(EncodedAnswer{ids[0], sent[0].request, false, encoded("aaa", core::ImageFormat::Zorb)});
   frame();
   ASSERT_EQ(host.requests.size(), 1u);
-  on_images_export_folder(images, std::get<dialog::PickFolder>(host.requests[0]).id, std::filesystem::path("/e"),
-                          host, log);
+  on_images_export_folder(images, std::get<dialog::PickFolder>(host.requests[0]).id, std::filesystem::path("/e"), host,
+                          log);
   EXPECT_EQ(lines_since(from), (std::vector<std::string>{
                                    "Encoding 3 images as ZORB…",
                                    "ok    a.png → a.zorb  3 B",
@@ -415,8 +415,9 @@ TEST_F(SaveExportTest, FailuresNothingToWriteCancelledAndClosedImages) {
   from = log.size();
   on_images_export_folder(images, std::get<dialog::PickFolder>(host.requests.back()).id, std::filesystem::path("/f"),
                           host, log);
-  EXPECT_EQ(lines_since(from), (std::vector<std::string>{"ERROR b.tga: Is a directory",
-                                                         "Exported 0 written, 0 skipped, 2 failed into /f — 0 B total"}));
+  EXPECT_EQ(lines_since(from),
+            (std::vector<std::string>{"ERROR b.tga: Is a directory",
+                                      "Exported 0 written, 0 skipped, 2 failed into /f — 0 B total"}));
   const auto* written = std::get_if<ExportWritten>(&images.last_export);
   ASSERT_TRUE(written);
   EXPECT_EQ(written->failed, 2u);
@@ -456,15 +457,14 @@ TEST_F(SentSheetTest, ASavedSheetWritesItsDataAtTheSavedSize) {
   save_selected_image(images, host);
   images.on_save_reply(std::get<dialog::SaveImage>(host.requests.back()).id, std::filesystem::path("/o/atlas.png"),
                        host, log);
-  EXPECT_EQ(text_of(file("/o/atlas.json")),
-            R"({"image":"atlas.png","size":[4,2],"names":["hero"],"rects":[2,1,2,1]})");
+  EXPECT_EQ(text_of(file("/o/atlas.json")), R"({"image":"atlas.png","size":[4,2],"names":["hero"],"rects":[2,1,2,1]})");
   const std::string json_size = core::format_byte_size(file("/o/atlas.json").size());
   EXPECT_EQ(log.entries().back().text, "Saved /o/atlas.json — the sheet's data, 1 frames, " + json_size + ".");
 
   // Saved as a .json file itself: the image is kept, its data is not written over it.
   save_selected_image(images, host);
-  images.on_save_reply(std::get<dialog::SaveImage>(host.requests.back()).id, std::filesystem::path("/o/x.json"),
-                       host, log);
+  images.on_save_reply(std::get<dialog::SaveImage>(host.requests.back()).id, std::filesystem::path("/o/x.json"), host,
+                       log);
   EXPECT_EQ(file("/o/x.json"), *entry(id).file_bytes);
   EXPECT_EQ(log.entries().back().text, "Could not write /o/x.json: that is the image just saved");
   EXPECT_EQ(log.entries().back().level, core::LogLevel::Error);

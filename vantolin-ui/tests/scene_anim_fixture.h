@@ -30,15 +30,18 @@ inline qesh::QeshModel skinned_strip_model(bool bone_weights = true, bool skelet
   for (int i = 0; i < kRows; ++i) b.corner(0, 0.5f * i, 0), b.corner(0.25f, 0.5f * i, 0);
   for (int i = 0; i + 1 < kRows; ++i) {
     const auto c = static_cast<std::uint16_t>(2 * i);
-    b.side({c, static_cast<std::uint16_t>(c + 1), static_cast<std::uint16_t>(c + 3), static_cast<std::uint16_t>(c + 2)});
+    b.side(
+        {c, static_cast<std::uint16_t>(c + 1), static_cast<std::uint16_t>(c + 3), static_cast<std::uint16_t>(c + 2)});
   }
   b.all_smooth();
   if (bone_weights) {
     std::vector<std::uint8_t> weights, indices;
     for (std::uint32_t c = 0; c < b.m.cornerCount; ++c) {
       const std::uint8_t row = static_cast<std::uint8_t>(c / 2);
-      weights.insert(weights.end(), {static_cast<std::uint8_t>(255 - 60 * row), static_cast<std::uint8_t>(60 * row), 0, 0});
-      indices.insert(indices.end(), {static_cast<std::uint8_t>(row > 1 ? 1 : 0), static_cast<std::uint8_t>(row > 1 ? 2 : 1), 0, 0});
+      weights.insert(weights.end(),
+                     {static_cast<std::uint8_t>(255 - 60 * row), static_cast<std::uint8_t>(60 * row), 0, 0});
+      indices.insert(indices.end(),
+                     {static_cast<std::uint8_t>(row > 1 ? 1 : 0), static_cast<std::uint8_t>(row > 1 ? 2 : 1), 0, 0});
     }
     b.add(qesh::AttributeDomain::Corner, "Bone Weights", 12, 4, weights);
     b.add(qesh::AttributeDomain::Corner, "Bone Indices", 13, 4, indices);

@@ -70,7 +70,8 @@ TEST_F(SceneCommandsTest, MaterialValuesAreParsedByKindAndUndoable) {
 
 TEST_F(SceneCommandsTest, AnEntryThatCannotBeAppliedFailsAndStaysInTheHistory) {
   open_two();
-  app.scenes.scene->edits.undo.push_back(scene_edit::Material{std::nullopt, "gone", "shininess", core::MaterialValue::number(3)});
+  app.scenes.scene->edits.undo.push_back(
+      scene_edit::Material{std::nullopt, "gone", "shininess", core::MaterialValue::number(3)});
   EXPECT_EQ(failure("scene.undo"), "the last edit could not be taken back; it stays in the history");
   EXPECT_EQ(app.scenes.scene->edits.undo.size(), 1u);
 }
@@ -98,8 +99,10 @@ TEST_F(SceneCommandsTest, MaterialListingShowsEveryValueAndWhoUsesIt) {
 TEST_F(SceneCommandsTest, TexturesAreListedAndSelectedByIndexNameOrId) {
   open_two();
   const std::string listed = text("scene.textures");
-  EXPECT_TRUE(listed.starts_with("two \xE2\x80\x94 its texture settings are untouched:\n  1. tex.zorb \xE2\x80\x94 ")) << listed;
-  EXPECT_TRUE(listed.ends_with("Select one with scene.texture and change any image setting to opt the whole group in."));
+  EXPECT_TRUE(listed.starts_with("two \xE2\x80\x94 its texture settings are untouched:\n  1. tex.zorb \xE2\x80\x94 "))
+      << listed;
+  EXPECT_TRUE(
+      listed.ends_with("Select one with scene.texture and change any image setting to opt the whole group in."));
   EXPECT_NE(listed.find(", 0.0 KB; written back as it is (or with its painted pixels) [image img"), std::string::npos)
       << listed;
   app.workspace = Workspace::Scenes;
@@ -118,13 +121,15 @@ TEST_F(SceneCommandsTest, DiffuseTakesABundleTextureAnImageOrAPathAndWaitsForThe
   open_two();
   EXPECT_EQ(text("scene.diffuse", {{"material", "stone"}, {"source", "TEX"}}),
             "stone: diffuse texture is now tex (tex.zorb). scene.save writes it.");
-  EXPECT_EQ(text("scene.diffuse", {{"material", "stone"}, {"source", "tex.zorb"}}), "stone already draws with tex.zorb");
-  EXPECT_EQ(failure("scene.diffuse", {{"material", "stone"}, {"source", "/nowhere/a.png"}}), "No such file or directory");
+  EXPECT_EQ(text("scene.diffuse", {{"material", "stone"}, {"source", "tex.zorb"}}),
+            "stone already draws with tex.zorb");
+  EXPECT_EQ(failure("scene.diffuse", {{"material", "stone"}, {"source", "/nowhere/a.png"}}),
+            "No such file or directory");
   EXPECT_EQ(failure("scene.diffuse", {{"material", "stone"}, {"source", "wood"}}),
             "\"wood\" is not a texture of this scene, an image open in Images, or a path");
   host.fs.files["/pics/Brick Wall.png"] = *testing::png_file(8, 4);
-  const std::uint64_t id = queue_command_json(app, host, "scene.diffuse",
-                                              {{"material", "2"}, {"source", "/pics/Brick Wall.png"}});
+  const std::uint64_t id =
+      queue_command_json(app, host, "scene.diffuse", {{"material", "2"}, {"source", "/pics/Brick Wall.png"}});
   std::optional<CommandOutput> answer;
   for (int frame = 0; frame < 20 && !answer; ++frame) {
     update_app_state(app, host, FrameInput{.now = 50 + frame * 0.1});
@@ -139,7 +144,8 @@ TEST_F(SceneCommandsTest, DiffuseTakesABundleTextureAnImageOrAPathAndWaitsForThe
   // An image that settled without a result fails the command instead of waiting for ever.
   ImageEntry& made = app.images.entries.back();
   made.result.reset();
-  const std::uint64_t stuck = queue_command_json(app, host, "scene.diffuse", {{"material", "1"}, {"source", "Brick Wall.png"}});
+  const std::uint64_t stuck =
+      queue_command_json(app, host, "scene.diffuse", {{"material", "1"}, {"source", "Brick Wall.png"}});
   std::optional<CommandOutput> refused;
   for (int frame = 0; frame < 5 && !refused; ++frame) {
     update_app_state(app, host, FrameInput{.now = 60 + frame * 0.1});

@@ -63,10 +63,10 @@ TEST(SceneTextureStem, NamesBecomeLowerCaseAsciiRunsJoinedByUnderscores) {
   struct Case {
     std::string name, stem;
   };
-  for (const Case& c : {Case{"Brick Wall.zorb", "brick_wall"}, Case{"---.zorb", "texture"},
-                        Case{"a/b\\Çafé--Nº 2.png", "af_n_2"}, Case{"tex_Stone.zorb", "tex_stone"},
-                        Case{"dots.in.name.", "dots_in_name"}, Case{"two\nlines.png", "two"},
-                        Case{std::string(60, 'x') + ".zorb", std::string(48, 'x')}}) {
+  for (const Case& c :
+       {Case{"Brick Wall.zorb", "brick_wall"}, Case{"---.zorb", "texture"}, Case{"a/b\\Çafé--Nº 2.png", "af_n_2"},
+        Case{"tex_Stone.zorb", "tex_stone"}, Case{"dots.in.name.", "dots_in_name"}, Case{"two\nlines.png", "two"},
+        Case{std::string(60, 'x') + ".zorb", std::string(48, 'x')}}) {
     EXPECT_EQ(texture_stem(c.name), c.stem) << c.name;
   }
 }
@@ -175,8 +175,8 @@ TEST_F(SceneDiffuseTest, APickedFileIsOpenedInImagesAndAppliedOnceMade) {
   // Another request's answer is dropped, even with a path.
   testing::put_file(host, "/pics/Brick Wall.png", *testing::png_file(8, 4));
   const std::size_t open = app.images.entries.size();
-  on_scene_overlay_reply(app.scenes, id + 50, std::filesystem::path("/pics/Brick Wall.png"), host, app.images,
-                         codecs(), app.log);
+  on_scene_overlay_reply(app.scenes, id + 50, std::filesystem::path("/pics/Brick Wall.png"), host, app.images, codecs(),
+                         app.log);
   EXPECT_TRUE(app.scenes.texture_dialog);
   EXPECT_EQ(app.images.entries.size(), open);
   on_scene_overlay_reply(app.scenes, id, std::filesystem::path("/pics/Brick Wall.png"), host, app.images, codecs(),

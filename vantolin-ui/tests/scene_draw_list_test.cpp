@@ -235,8 +235,8 @@ OpenScene material_scene() {
   scene.draw_meshes["uv"] = slotted_mesh(true, false);
   scene.draw_meshes["bare"] = slotted_mesh(false, true);
   for (const char* id : {"own", "swapped"})
-    scene.draw_textures[id] =
-        SceneTextureDraw{std::make_shared<const std::vector<std::uint8_t>>(4, 9), std::string(id) == "own" ? 7u : 8u, 1, 1};
+    scene.draw_textures[id] = SceneTextureDraw{std::make_shared<const std::vector<std::uint8_t>>(4, 9),
+                                               std::string(id) == "own" ? 7u : 8u, 1, 1};
   return scene;
 }
 

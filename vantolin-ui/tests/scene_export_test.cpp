@@ -48,14 +48,15 @@ class SceneExportTest : public testing::CommandRig {
     EXPECT_EQ(png->width, 16u);
     EXPECT_EQ(png->height, 8u);
     for (std::size_t i = 0; i + 3 < png->rgba.size(); i += 4)
-      colours.insert(std::uint32_t(png->rgba[i]) << 24 | png->rgba[i + 1] << 16 | png->rgba[i + 2] << 8 | png->rgba[i + 3]);
+      colours.insert(std::uint32_t(png->rgba[i]) << 24 | png->rgba[i + 1] << 16 | png->rgba[i + 2] << 8 |
+                     png->rgba[i + 3]);
     return colours;
   }
 };
 
 TEST(SceneExportKilobytes, AreWholeWithHalvesRoundedUp) {
-  for (auto [bytes, kb] : {std::pair<std::uint64_t, std::uint64_t>{1536, 2}, {1535, 1}, {511, 0}, {512, 1}, {0, 0},
-                           {1024, 1}, {2047, 2}})
+  for (auto [bytes, kb] :
+       {std::pair<std::uint64_t, std::uint64_t>{1536, 2}, {1535, 1}, {511, 0}, {512, 1}, {0, 0}, {1024, 1}, {2047, 2}})
     EXPECT_EQ(whole_kilobytes(bytes), kb) << bytes;
   core::SceneExport exported;
   exported.meshes_written = 3;
@@ -82,8 +83,9 @@ TEST_F(SceneExportTest, TheDialogAnswerWritesTheFileAndReportsIt) {
   EXPECT_FALSE(app.scenes.export_request);
   ASSERT_TRUE(host.fs.files.count("/out/yard.glb"));
   const Bytes& glb = host.fs.files.at("/out/yard.glb");
-  EXPECT_EQ(log_lines(), std::vector<std::string>{"Exported 1 mesh(es), 2 triangle(s) and 1 texture(s) to /out/yard.glb (" +
-                                                  std::to_string(whole_kilobytes(glb.size())) + " KB)"});
+  EXPECT_EQ(log_lines(),
+            std::vector<std::string>{"Exported 1 mesh(es), 2 triangle(s) and 1 texture(s) to /out/yard.glb (" +
+                                     std::to_string(whole_kilobytes(glb.size())) + " KB)"});
   EXPECT_NE(std::string(glb.begin(), glb.end()).find("\"generator\":\"Vantolin 3.10.0\""), std::string::npos);
   // The bundle's own four colours, as it was opened.
   EXPECT_EQ(exported_colours("/out/yard.glb").size(), 4u);

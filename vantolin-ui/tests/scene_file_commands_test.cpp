@@ -60,12 +60,11 @@ TEST_F(SceneFileCommandsTest, ExportWritesOnlyANewAbsoluteGlb) {
   struct Case {
     std::string path, error;
   };
-  for (const Case& c : {Case{"out/s.glb", "\"out/s.glb\" is not an absolute path"},
-                        Case{"", "\"\" is not an absolute path"},
-                        Case{"/out/s.gltf", "the path has to end in .glb"},
-                        Case{"/out/s.glb.png", "the path has to end in .glb"},
-                        Case{"/out/kept.glb", "/out/kept.glb already exists \xE2\x80\x94 a command never overwrites"},
-                        Case{"/out/folder.glb", "/out/folder.glb already exists \xE2\x80\x94 a command never overwrites"}})
+  for (const Case& c :
+       {Case{"out/s.glb", "\"out/s.glb\" is not an absolute path"}, Case{"", "\"\" is not an absolute path"},
+        Case{"/out/s.gltf", "the path has to end in .glb"}, Case{"/out/s.glb.png", "the path has to end in .glb"},
+        Case{"/out/kept.glb", "/out/kept.glb already exists \xE2\x80\x94 a command never overwrites"},
+        Case{"/out/folder.glb", "/out/folder.glb already exists \xE2\x80\x94 a command never overwrites"}})
     EXPECT_EQ(failure("scene.export", {{"path", c.path}}), c.error) << c.path;
   EXPECT_EQ(host.fs.files.at("/out/kept.glb"), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_EQ(files_under("/out").size(), 1u);
@@ -91,8 +90,9 @@ TEST_F(SceneFileCommandsTest, SaveRefusesWhatItWouldOverwriteAndWritesNothing) {
   };
   for (const Case& c :
        {Case{"copy", "\"copy\" is not an absolute path"},
-        Case{"/b/tiny/", "that is the directory the scene was opened from \xE2\x80\x94 scene.save never overwrites; "
-                         "Save Scene As\xE2\x80\xA6 in the app does, after asking"},
+        Case{"/b/tiny/",
+             "that is the directory the scene was opened from \xE2\x80\x94 scene.save never overwrites; "
+             "Save Scene As\xE2\x80\xA6 in the app does, after asking"},
         Case{"/out/full",
              "/out/full already holds 1 file(s) \xE2\x80\x94 scene.save writes only into a new or empty directory"}}) {
     const std::optional<CommandOutput> out = answer(queue_command_json(app, host, "scene.save", {{"dir", c.dir}}));
@@ -161,7 +161,9 @@ TEST_F(SceneFileCommandsTest, CaptureShowsThe3dViewWaitsTwoFramesAndReturnsThePn
   const std::optional<CommandOutput> out = frame(id);
   ASSERT_TRUE(out);
   EXPECT_TRUE(out->ok) << out->text;
-  EXPECT_EQ(out->text, "Captured the scene 64\xC3\x97" "40.");
+  EXPECT_EQ(out->text,
+            "Captured the scene 64\xC3\x97"
+            "40.");
   EXPECT_EQ(out->file_name, "scene.png");
   ASSERT_TRUE(out->image);
   const auto png = core::decode_png(out->image->png);
@@ -181,8 +183,9 @@ TEST_F(SceneFileCommandsTest, CaptureFailsWithoutASizeAfterThirtyFramesOrWithThe
   while (!(out = frame(id)) && frames < 100) ++frames;
   ASSERT_TRUE(out);
   EXPECT_EQ(frames, 30);
-  EXPECT_EQ(out->text, "scene.capture: the 3D view has no size on screen \xE2\x80\x94 show the Scenes tab in 3D or "
-                       "Split first");
+  EXPECT_EQ(out->text,
+            "scene.capture: the 3D view has no size on screen \xE2\x80\x94 show the Scenes tab in 3D or "
+            "Split first");
   EXPECT_TRUE(app.captures->pending_ids().empty());
 
   // A zero side is no size either; a real one past the wait reaches the renderer, whose error is the answer.
@@ -190,7 +193,8 @@ TEST_F(SceneFileCommandsTest, CaptureFailsWithoutASizeAfterThirtyFramesOrWithThe
     app.scenes.view.pixel_size = size;
     const std::uint64_t again = queue_command_json(app, host, "scene.capture", nlohmann::json::object());
     for (frames = 1; !(out = frame(again)) && frames < 40; ++frames) {
-      for (const CaptureJob& job : app.captures->hand_out()) app.captures->finish(job.id, std::string(kDrewNothingError));
+      for (const CaptureJob& job : app.captures->hand_out())
+        app.captures->finish(job.id, std::string(kDrewNothingError));
     }
     ASSERT_TRUE(out);
     EXPECT_EQ(out->text, error ? "scene.capture: the 3D view has no size on screen \xE2\x80\x94 show the Scenes tab in "

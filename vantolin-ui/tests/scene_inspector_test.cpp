@@ -69,13 +69,13 @@ TEST(SceneInspectorTexts, ColourBytesMatchTheSrgbFormula) {
     ours += line.str();
   }
   // Python's own sRGB decode of every byte, against ours within a few units in the last place.
-  const std::optional<std::string> theirs = core::testing::run_debian_python(
-      "srgb_bytes",
-      "import sys\n"
-      "for b in range(256):\n"
-      "    s = b / 255\n"
-      "    print(repr(s / 12.92 if s <= 0.04045 else ((s + 0.055) / 1.055) ** 2.4))\n",
-      "");
+  const std::optional<std::string> theirs =
+      core::testing::run_debian_python("srgb_bytes",
+                                       "import sys\n"
+                                       "for b in range(256):\n"
+                                       "    s = b / 255\n"
+                                       "    print(repr(s / 12.92 if s <= 0.04045 else ((s + 0.055) / 1.055) ** 2.4))\n",
+                                       "");
   ASSERT_TRUE(theirs);
   std::istringstream a(ours), b(*theirs);
   for (int i = 0; i < 256; ++i) {
@@ -91,9 +91,9 @@ TEST(SceneInspectorTexts, TypedNumbersAreTrimmedReadAndClamped) {
     const char* text;
     std::optional<double> stored;
   };
-  for (const Case& c : {Case{" 7 ", 7.0}, Case{"1e3", 512.0}, Case{"-4", 0.0}, Case{"abc", std::nullopt},
-                        Case{"", std::nullopt}, Case{"   ", std::nullopt}, Case{"30", std::nullopt},
-                        Case{"7x", std::nullopt}}) {
+  for (const Case& c :
+       {Case{" 7 ", 7.0}, Case{"1e3", 512.0}, Case{"-4", 0.0}, Case{"abc", std::nullopt}, Case{"", std::nullopt},
+        Case{"   ", std::nullopt}, Case{"30", std::nullopt}, Case{"7x", std::nullopt}}) {
     EXPECT_EQ(number_field_commit(c.text, 30, 0, 512), c.stored) << '"' << c.text << '"';
   }
   const std::optional<double> nan = number_field_commit("NaN", 30, 0, 512);
@@ -108,7 +108,8 @@ std::string inspector_manifest(const std::string& node_extra) {
          R"("materials":[{"id":"A","shininess":30},{"id":"B","textureSlots":[{"kind":"diffuse","texture":"tex"}]}],)"
          R"("textures":[{"id":"tex","path":"tex.zorb","embedded":true}]},)"
          R"("nodes":[{"i":0,"n":"quad","type":"mesh","mesh":"quad")" +
-         node_extra + R"(},{"i":1,"n":"lamp","type":"light","role":"None","t":[-0.0,1.5,-0.0004]},)"
+         node_extra +
+         R"(},{"i":1,"n":"lamp","type":"light","role":"None","t":[-0.0,1.5,-0.0004]},)"
          R"({"i":2,"n":"ghost","type":"mesh","mesh":"gone","role":""}],"roots":[0,1,2]})";
 }
 
@@ -157,7 +158,7 @@ TEST_F(SceneInspectorPanel, ReadOnlySections) {
   const std::string ghost = texts_of(2);  // its mesh is not in the scene
   EXPECT_THAT(ghost, HasSubstr("\nrole\nvisible"));
   for (const char* section : {"Mesh", "Attributes", "Skeleton", "Keyframes", "Playback"})
-    EXPECT_THAT(ghost, Not(HasSubstr(std::string(section) + " ")) ) << section;
+    EXPECT_THAT(ghost, Not(HasSubstr(std::string(section) + " "))) << section;
   EXPECT_THAT(ghost, HasSubstr("Textures scene-wide"));
 }
 
@@ -251,8 +252,8 @@ TEST_F(SceneInspectorPanel, DiffuseMenuListsTheSceneTexturesOnceAndTheCurrentOne
   app.scenes.selected_node = 0;
   panel.frame();
   ASSERT_TRUE(panel.click(testing::PanelWindow::id({"B", "##diffuseB"})));
-  const std::string label = texture_display_label(scene().bundle.document.manifest.textures,
-                                                  app.scenes.texture_links, app.images, "tex");
+  const std::string label =
+      texture_display_label(scene().bundle.document.manifest.textures, app.scenes.texture_links, app.images, "tex");
   // The texture's own Images copy is not offered a second time.
   ASSERT_EQ(app.images.entries.size(), 1u);
   const ImageEntry& copy = app.images.entries[0];
@@ -401,7 +402,8 @@ TEST_F(SceneInspectorAnimation, UnweightedMeshOnlySaysWhyItCannotPlay) {
 TEST_F(SceneInspectorAnimation, PlayReduceAndAsOpened) {
   open(testing::skinned_strip_model());
   std::string text = panel.texts();
-  EXPECT_THAT(text, HasSubstr("idle (0\xE2\x80\x93" "19, loops)"));
+  EXPECT_THAT(text, HasSubstr("idle (0\xE2\x80\x93"
+                              "19, loops)"));
   EXPECT_THAT(text, Not(HasSubstr("As opened")));  // nothing reduced yet
   ASSERT_TRUE(panel.click(testing::PanelWindow::id({"strip", "Play"})));
   ASSERT_TRUE(app.scenes.playback);
@@ -444,7 +446,8 @@ TEST_F(SceneInspectorAnimation, HoldingTheTimeSliderPausesAndLettingGoCarriesOn)
     app.scenes.playback = new_scene_playback("strip", 0);
     app.scenes.playback->playing = c.playing;
     panel.frame();
-    const std::optional<ImVec2> at = panel.ui().locate(testing::kPanelWindow, testing::PanelWindow::id({"strip", "##time"}));
+    const std::optional<ImVec2> at =
+        panel.ui().locate(testing::kPanelWindow, testing::PanelWindow::id({"strip", "##time"}));
     ASSERT_TRUE(at) << c.name;
     ImGuiIO& io = ImGui::GetIO();
     io.MouseDown[0] = true;

@@ -75,7 +75,8 @@ TEST_F(SceneKeysTest, MeshesWithNothingToReduce) {
 }
 
 TEST_F(SceneKeysTest, UndoListAtItsCapLosesItsOldest) {
-  for (std::size_t i = 0; i < kSceneUndoSteps; ++i) record_scene_edit(scene(), scene_edit::Keys{"old" + std::to_string(i), {}});
+  for (std::size_t i = 0; i < kSceneUndoSteps; ++i)
+    record_scene_edit(scene(), scene_edit::Keys{"old" + std::to_string(i), {}});
   ASSERT_TRUE(reduce_scene_keys(scene(), "strip", 0.5, 0.25));
   ASSERT_EQ(scene().edits.undo.size(), kSceneUndoSteps);
   EXPECT_EQ(std::get<scene_edit::Keys>(scene().edits.undo.front()).mesh, "old1");
@@ -166,10 +167,16 @@ TEST(SceneKeyTexts, SummaryAndLabels) {
   core::KeyReductionStats none;
   EXPECT_EQ(key_reduction_summary(none),
             "0 → 0 keys (0% fewer), animation 0.0 KB → 0.0 KB; at most 0.000 mm and 0.000° from the original");
-  core::KeyReductionStats r{.translationKeysBefore = 5, .translationKeysAfter = 4, .rotationKeysBefore = 3,
-                            .rotationKeysAfter = 3, .bytesBefore = 2048, .bytesAfter = 1587,
-                            .maxTranslationError = 0.12345, .maxRotationError = 0.0625,
-                            .channelsLeftAlone = 2, .channelsKeptWhole = 1};
+  core::KeyReductionStats r{.translationKeysBefore = 5,
+                            .translationKeysAfter = 4,
+                            .rotationKeysBefore = 3,
+                            .rotationKeysAfter = 3,
+                            .bytesBefore = 2048,
+                            .bytesAfter = 1587,
+                            .maxTranslationError = 0.12345,
+                            .maxRotationError = 0.0625,
+                            .channelsLeftAlone = 2,
+                            .channelsKeptWhole = 1};
   // 1 − 7/8 is 12.5%: half rounds away from zero.
   EXPECT_EQ(key_reduction_summary(r),
             "8 → 7 keys (13% fewer), animation 2.0 KB → 1.5 KB; at most 0.123 mm and 0.063° from the original; 2 "

@@ -29,10 +29,10 @@ TEST(SceneMaterials, ValuesAreClampedAndDefaultsDropTheirKeyUnlessKept) {
     MaterialValue value;
     std::optional<std::string> stored;  // the key's number in scene.json; none: the key is gone
   };
-  for (const Case& c : {Case{"shininess", MaterialValue::number(600), "512"},
-                        Case{"shininess", MaterialValue::number(-0.5), "0"},
-                        Case{"alphaCutoff", MaterialValue::number(0.123456), "0.1235"},
-                        Case{"halfLambert", MaterialValue::number(0), std::nullopt}}) {
+  for (const Case& c :
+       {Case{"shininess", MaterialValue::number(600), "512"}, Case{"shininess", MaterialValue::number(-0.5), "0"},
+        Case{"alphaCutoff", MaterialValue::number(0.123456), "0.1235"},
+        Case{"halfLambert", MaterialValue::number(0), std::nullopt}}) {
     OpenScene scene = painted_scene();
     if (c.key == "halfLambert")
       ASSERT_TRUE(*set_scene_material_field(scene, "paint", c.key, MaterialValue::number(0.5), std::nullopt));
@@ -56,7 +56,8 @@ TEST(SceneMaterials, ValuesAreClampedAndDefaultsDropTheirKeyUnlessKept) {
 
 TEST(SceneMaterials, OneDragIsOneUndoStepHoldingTheValueFromBeforeIt) {
   OpenScene scene = painted_scene();
-  for (double v : {40.0, 50.0, 60.0}) ASSERT_TRUE(*set_scene_material_field(scene, "paint", "shininess", MaterialValue::number(v), 7));
+  for (double v : {40.0, 50.0, 60.0})
+    ASSERT_TRUE(*set_scene_material_field(scene, "paint", "shininess", MaterialValue::number(v), 7));
   ASSERT_EQ(scene.edits.undo.size(), 1u);
   // The same token on another key starts a step of its own.
   ASSERT_TRUE(*set_scene_material_field(scene, "paint", "halfLambert", MaterialValue::number(0.5), 7));

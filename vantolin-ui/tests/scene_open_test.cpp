@@ -105,8 +105,8 @@ TEST_F(SceneOpenTest, LoneQeshFilesByTheirName) {
   const struct {
     const char* name;
     bool qesh;
-  } names[] = {{"Robot.QESH", true}, {"a.qesh", true}, {"x.QeSh", true},       {".qesh", false},
-               {"robot.qesh.zip", false}, {"..", false}, {"robotqesh", false}, {"robot.qes", false}};
+  } names[] = {{"Robot.QESH", true},      {"a.qesh", true}, {"x.QeSh", true},     {".qesh", false},
+               {"robot.qesh.zip", false}, {"..", false},    {"robotqesh", false}, {"robot.qes", false}};
   for (const auto& n : names) EXPECT_EQ(is_qesh_file_name(n.name), n.qesh) << n.name;
 
   testing::put_file(host, "/q/Robot.QESH", testing::quad_qesh());
@@ -180,7 +180,8 @@ std::string shared_manifest(const std::vector<std::string>& paths) {
 }
 
 TEST_F(SceneOpenTest, SharedTexturesAreFoundUnderTheNearestAncestorHoldingThemAll) {
-  testing::put_file(host, "/assets/scenes/town/scene.json", testing::text_bytes(shared_manifest({"shared/brick.zorb"})));
+  testing::put_file(host, "/assets/scenes/town/scene.json",
+                    testing::text_bytes(shared_manifest({"shared/brick.zorb"})));
   testing::put_file(host, "/assets/scenes/town/quad.qesh", testing::quad_qesh());
   testing::put_file(host, "/assets/shared/brick.zorb", testing::zorb_16x8());
   open("/assets/scenes/town");
@@ -199,14 +200,18 @@ TEST_F(SceneOpenTest, SharedTexturesAreFoundUnderTheNearestAncestorHoldingThemAl
 
 TEST_F(SceneOpenTest, SharedPathsThatCouldLeaveTheirRootRejectEveryRoot) {
   const std::vector<std::vector<std::string>> lists = {
-      {"/shared/brick.zorb"}, {"\\shared\\brick.zorb"},  {"c:shared/brick.zorb"}, {"../town/brick.zorb"},
-      {"shared\\..\\..\\brick.zorb"}, {"ok.zorb", "shared/../brick.zorb"},
+      {"/shared/brick.zorb"},
+      {"\\shared\\brick.zorb"},
+      {"c:shared/brick.zorb"},
+      {"../town/brick.zorb"},
+      {"shared\\..\\..\\brick.zorb"},
+      {"ok.zorb", "shared/../brick.zorb"},
       // Under different ancestors: no one root holds both.
       {"near.zorb", "far.zorb"},
   };
-  for (const std::string file : {"/assets/scenes/town/brick.zorb", "/assets/brick.zorb", "/assets/scenes/brick.zorb",
-                                 "/shared/brick.zorb", "/assets/scenes/town/ok.zorb", "/assets/far.zorb",
-                                 "/assets/scenes/near.zorb"})
+  for (const std::string file :
+       {"/assets/scenes/town/brick.zorb", "/assets/brick.zorb", "/assets/scenes/brick.zorb", "/shared/brick.zorb",
+        "/assets/scenes/town/ok.zorb", "/assets/far.zorb", "/assets/scenes/near.zorb"})
     testing::put_file(host, file, testing::zorb_16x8());
   testing::put_file(host, "/assets/scenes/town/quad.qesh", testing::quad_qesh());
   for (const auto& paths : lists) {

@@ -60,7 +60,8 @@ TEST_F(ScenePackCommandsTest, KeysReduceAndUndo) {
   EXPECT_EQ(run(scene_reduce_command, {{"rotation", -3}, {"mesh", "quad"}}),
             "error: no animated mesh \"quad\" — scene.keys lists them");
   EXPECT_EQ(app.scenes.key_rotation_deg, 0);
-  EXPECT_EQ(run(scene_reduce_command, {{"rotation", 99}, {"translation", "5"}}).substr(0, 27), "Within 50 mm and 10°:\n  st");
+  EXPECT_EQ(run(scene_reduce_command, {{"rotation", 99}, {"translation", "5"}}).substr(0, 27),
+            "Within 50 mm and 10°:\n  st");
 }
 
 TEST_F(ScenePackCommandsTest, PlayPicksMeshClipAndFrame) {
@@ -99,8 +100,7 @@ TEST_F(ScenePackCommandsTest, PlayPicksMeshClipAndFrame) {
   app.workspace = Workspace::Images;
   core::BundleMesh& strip = const_cast<core::BundleMesh&>(*find_scene_mesh(*app.scenes.scene, "strip"));
   strip.model.cornerAttributes = {};
-  EXPECT_EQ(run(scene_play_command),
-            "error: strip can't play: it has no bone weights, so the game draws it unskinned");
+  EXPECT_EQ(run(scene_play_command), "error: strip can't play: it has no bone weights, so the game draws it unskinned");
   strip.model.skeleton.reset();
   EXPECT_EQ(run(scene_play_command), "error: strip can't play: it has no skeleton");
   EXPECT_TRUE(app.scenes.playback->as_opened);
@@ -120,8 +120,11 @@ TEST_F(ScenePackCommandsTest, PackPartsAndSplit) {
   app.scenes.pack_list = {"/old/scene.json"};
   // The list given replaces the panel's; options are stored even when the pack then fails.
   testing::put_file(host, "/full/x", testing::text_bytes("x"));
-  EXPECT_EQ(run(scene_pack_command, {{"dir", "/full"}, {"scenes", " /art/a ;| \u3000 |/art/b/scene.json;/art/c"},
-                                     {"gap", 25}, {"sideBySide", false}, {"dropLights", true}}),
+  EXPECT_EQ(run(scene_pack_command, {{"dir", "/full"},
+                                     {"scenes", " /art/a ;| \u3000 |/art/b/scene.json;/art/c"},
+                                     {"gap", 25},
+                                     {"sideBySide", false},
+                                     {"dropLights", true}}),
             "error: /full already has files: pick an empty folder (nothing is overwritten).");
   EXPECT_EQ(app.scenes.pack_list,
             (std::vector<std::string>{"/art/a/scene.json", "/art/b/scene.json", "/art/c/scene.json"}));
@@ -140,10 +143,12 @@ TEST_F(ScenePackCommandsTest, PackPartsAndSplit) {
 
   // Over unsaved changes the opening asks first, and the answer says so.
   app.scenes.scene->edits.unsaved_meshes.insert("quad");
-  EXPECT_TRUE(run(scene_pack_command, {{"dir", "/out/again"}}).ends_with("; it opens once the question in the window is answered."));
+  EXPECT_TRUE(run(scene_pack_command, {{"dir", "/out/again"}})
+                  .ends_with("; it opens once the question in the window is answered."));
   app.scenes.pending_dialog = std::monostate{};
 
-  EXPECT_EQ(run(scene_split_command, {{"dir", "/parts"}, {"resetTransform", true}}), "Split into 2 scene(s) under /parts: a, b.");
+  EXPECT_EQ(run(scene_split_command, {{"dir", "/parts"}, {"resetTransform", true}}),
+            "Split into 2 scene(s) under /parts: a, b.");
   EXPECT_TRUE(app.scenes.split_options.reset_transform);
   EXPECT_TRUE(host.fs.files.contains("/parts/b/scene.json"));
   EXPECT_EQ(run(scene_split_command, {{"dir", "relative/parts"}}), "error: \"relative/parts\" is not an absolute path");

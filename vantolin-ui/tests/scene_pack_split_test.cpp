@@ -46,14 +46,21 @@ class ScenePackTest : public ::testing::Test {
 };
 
 TEST(ScenePackNames, FolderNamesAndBundleNames) {
-  const std::pair<const char*, const char*> parts[] = {
-      {"Arm", "Arm"},         {"a:b.", "a_b"},   {". . ..", "part"}, {"", "part"},
-      {"x\"*/<>?\\|y", "x________y"}, {"tab\there", "tab_here"}, {"del\x7f", "del_"},
-      {"c1\xc2\x85!", "c1_!"}, {"café ", "café"}};
+  const std::pair<const char*, const char*> parts[] = {{"Arm", "Arm"},
+                                                       {"a:b.", "a_b"},
+                                                       {". . ..", "part"},
+                                                       {"", "part"},
+                                                       {"x\"*/<>?\\|y", "x________y"},
+                                                       {"tab\there", "tab_here"},
+                                                       {"del\x7f", "del_"},
+                                                       {"c1\xc2\x85!", "c1_!"},
+                                                       {"café ", "café"}};
   for (const auto& [part, folder] : parts) EXPECT_EQ(part_folder_name(part), folder) << part;
-  const std::pair<const char*, const char*> bundles[] = {
-      {"/art/robot/scene.json", "robot"}, {"/art/robot.zip/scene.json", "robot"}, {"/scene.json", "scene"},
-      {"scene.json", "scene"}, {"/art/v1.2/scene.json", "v1"}};
+  const std::pair<const char*, const char*> bundles[] = {{"/art/robot/scene.json", "robot"},
+                                                         {"/art/robot.zip/scene.json", "robot"},
+                                                         {"/scene.json", "scene"},
+                                                         {"scene.json", "scene"},
+                                                         {"/art/v1.2/scene.json", "v1"}};
   for (const auto& [path, name] : bundles) EXPECT_EQ(bundle_name(path), name) << path;
 }
 
@@ -65,10 +72,10 @@ TEST_F(ScenePackTest, ChoicesBecomeOneScenePathEach) {
   EXPECT_EQ(scene_json_path(host, "/art/tiny/Scene.JSON"), "/art/tiny/Scene.JSON");
   EXPECT_EQ(scene_json_path(host, "/art/missing.ZIP"), "/art/missing.ZIP/scene.json");
   EXPECT_EQ(scene_json_path(host, "/art/notes.txt"), "/art/notes.txt");
-  add_scenes_to_pack(app.scenes, host,
-                     {"/art/tiny", "/art/tiny/scene.json", "/art//tiny/scene.json", "/art/packed.zip", "/art/notes.txt",
-                      "/art/gone"},
-                     app.log);
+  add_scenes_to_pack(
+      app.scenes, host,
+      {"/art/tiny", "/art/tiny/scene.json", "/art//tiny/scene.json", "/art/packed.zip", "/art/notes.txt", "/art/gone"},
+      app.log);
   EXPECT_EQ(app.scenes.pack_list, (std::vector<std::string>{"/art/tiny/scene.json", "/art/packed.zip/scene.json"}));
   EXPECT_EQ(take_log(), (std::vector<std::string>{"Pack: /art/notes.txt has no scene.json.",
                                                   "Pack: /art/gone has no scene.json."}));
@@ -122,9 +129,9 @@ TEST_F(ScenePackTest, TwoBundlesPackSideBySideAndOpen) {
   EXPECT_EQ(names, (std::vector<std::string>{"left", "right"}));
   EXPECT_LT(xs[0], xs[1]);
   const std::vector<std::string> log = take_log();
-  EXPECT_NE(std::find(log.begin(), log.end(),
-                      "Packed 2 scene(s) into /out/both (" + std::to_string(*packed) + " file(s))."),
-            log.end());
+  EXPECT_NE(
+      std::find(log.begin(), log.end(), "Packed 2 scene(s) into /out/both (" + std::to_string(*packed) + " file(s))."),
+      log.end());
   EXPECT_EQ(app.scenes.scene_generation, generation + 1);
   EXPECT_EQ(app.scenes.scene->folder, "/out/both");
   EXPECT_EQ(app.scenes.pack_list.size(), 2u);  // left as it was
@@ -233,9 +240,9 @@ TEST_F(ScenePackTest, RepliesGoToTheRequestThatAsked) {
   reply(11, {"/full"});
   app.scenes.pack_request = ScenePackRequest{12, ScenePackKind::Split};
   reply(12, {"/full"});
-  EXPECT_EQ(take_log(), (std::vector<std::string>{
-                            "Pack: /full already has files: pick an empty folder (nothing is overwritten).",
-                            "Split: Open a scene bundle (with its scene.json) to split it."}));
+  EXPECT_EQ(take_log(),
+            (std::vector<std::string>{"Pack: /full already has files: pick an empty folder (nothing is overwritten).",
+                                      "Split: Open a scene bundle (with its scene.json) to split it."}));
   EXPECT_FALSE(scenes_busy(app.scenes));
 }
 
@@ -250,9 +257,9 @@ TEST_F(ScenePackTest, CombineSectionListsAsksAndSplits) {
   app.scenes.pack_list = {"/art/left/scene.json"};
   testing::PanelWindow panel([&] { combine_scenes_section(app.scenes, host); });
   std::string text = panel.texts();
-  for (const char* piece : {"Combine scenes", "Pack", "Split", "each a root empty named after its folder", "× left",
-                            "Add scenes…", "side by side", "at the origin", "Leave out", "cameras", "lights",
-                            "Pack 1 scene(s) into…"})
+  for (const char* piece :
+       {"Combine scenes", "Pack", "Split", "each a root empty named after its folder", "× left", "Add scenes…",
+        "side by side", "at the origin", "Leave out", "cameras", "lights", "Pack 1 scene(s) into…"})
     EXPECT_NE(text.find(piece), std::string::npos) << piece << " in " << text;
   EXPECT_EQ(text.find("Add the open scene"), std::string::npos);  // nothing open
 
@@ -358,8 +365,8 @@ TEST_F(ScenePackTest, AWriteFailingPartWayLeavesNoHalfFolder) {
 
   app.scenes.pack_list = {"/art/four/scene.json"};
   failing.writes_left = 2;
-  const auto packed = pack_scenes(app.scenes, failing, "/packed", app.log,
-                                  SceneOpening{app.images, core::codecless_codecs()});
+  const auto packed =
+      pack_scenes(app.scenes, failing, "/packed", app.log, SceneOpening{app.images, core::codecless_codecs()});
   ASSERT_FALSE(packed.ok());
   EXPECT_TRUE(files_under("/packed").empty());
   EXPECT_EQ(app.scenes.scene->folder, "/art/four");  // nothing opened

@@ -103,13 +103,14 @@ TEST(SceneTextureLinks, UsageAndNotes) {
       R"({"id":"both","path":"maps/both.zorb","embedded":true},{"id":"shared","path":"lib/shared.zorb"}]}})";
   core::LoadedBundle bundle = bundle_of(manifest);
   for (const char* id : {"unused", "both", "shared"})
-    bundle.textures.push_back(core::BundleTexture{id, std::string(id) == "both" ? "maps/both.zorb" : std::string(id) + ".zorb",
-                                                  image_of(1, 1, 0)});
+    bundle.textures.push_back(core::BundleTexture{
+        id, std::string(id) == "both" ? "maps/both.zorb" : std::string(id) + ".zorb", image_of(1, 1, 0)});
   auto [scene, failures] = OpenScene::from_bundle(std::move(bundle), "/s", "s", {});
   const std::vector<SceneTextureLink> links = describe_scene_textures(scene);
   ASSERT_EQ(links.size(), 3u);
-  EXPECT_EQ(links[0], (SceneTextureLink{.id = "unused", .file = "unused.zorb", .file_name = "unused.zorb",
-                                        .usage = "not used by a material"}));
+  EXPECT_EQ(links[0],
+            (SceneTextureLink{
+                .id = "unused", .file = "unused.zorb", .file_name = "unused.zorb", .usage = "not used by a material"}));
   EXPECT_EQ(links[1].file_name, "both.zorb");
   EXPECT_EQ(links[1].usage, "wall · normal, floor · diffuse");
   EXPECT_EQ(links[1].note, "used as a normal map — data maps are locked for now and saved as they are");
@@ -137,7 +138,8 @@ TEST(SceneTextureLinks, RemadeTexturesAndTheirHash) {
     entry.job.generation = id * 10;
     app.images.entries.push_back(entry);
   }
-  const std::vector<SceneTextureLink> links = {SceneTextureLink{.image = 4}, SceneTextureLink{.follows_image = true, .image = 5},
+  const std::vector<SceneTextureLink> links = {SceneTextureLink{.image = 4},
+                                               SceneTextureLink{.follows_image = true, .image = 5},
                                                SceneTextureLink{.image = 99}, SceneTextureLink{}};
   EXPECT_EQ(texture_hash_of(links, app.images, false), 1u * 1000003u + 50u);
   EXPECT_EQ(texture_hash_of(links, app.images, true), (1000003ull + 40u) * 1000003ull + 50u);

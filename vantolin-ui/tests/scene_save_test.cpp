@@ -78,12 +78,15 @@ TEST_F(SceneSaveTest, TheCommandRefusesTheOriginalAFilledFolderAndAFilePathWriti
     std::string target, error;
   };
   for (const Case& c : {
-           Case{"/b/tiny", "that is the directory the scene was opened from \xE2\x80\x94 scene.save never overwrites; "
-                           "Save Scene As\xE2\x80\xA6 in the app does, after asking"},
-           Case{"/b/./tiny/", "that is the directory the scene was opened from \xE2\x80\x94 scene.save never "
-                              "overwrites; Save Scene As\xE2\x80\xA6 in the app does, after asking"},
-           Case{"/full", "/full already holds 1 file(s) \xE2\x80\x94 scene.save writes only into a new or empty "
-                         "directory"},
+           Case{"/b/tiny",
+                "that is the directory the scene was opened from \xE2\x80\x94 scene.save never overwrites; "
+                "Save Scene As\xE2\x80\xA6 in the app does, after asking"},
+           Case{"/b/./tiny/",
+                "that is the directory the scene was opened from \xE2\x80\x94 scene.save never "
+                "overwrites; Save Scene As\xE2\x80\xA6 in the app does, after asking"},
+           Case{"/full",
+                "/full already holds 1 file(s) \xE2\x80\x94 scene.save writes only into a new or empty "
+                "directory"},
            Case{"/plain.txt", "Not a directory"},
        }) {
     const auto answer = save_command(c.target);
@@ -187,9 +190,10 @@ TEST_F(SceneSaveTest, TexturesReMadeInImagesAreWrittenAsZorbAsImagesMadeThemUnle
   preview.format = core::ImageFormat::Png;
   const auto kept = save_command("/out/png");
   ASSERT_TRUE(kept) << kept.error();
-  EXPECT_EQ(kept->lines.front(),
-            "tex.zorb kept as it was \xE2\x80\x94 a bundle's textures are ZORB, and its output format is PNG; set it to "
-            "Same as source or ZORB in Images");
+  EXPECT_EQ(
+      kept->lines.front(),
+      "tex.zorb kept as it was \xE2\x80\x94 a bundle's textures are ZORB, and its output format is PNG; set it to "
+      "Same as source or ZORB in Images");
   EXPECT_EQ(files_under("/out/png"), files_under("/b/tiny"));
 
   preview.format = core::ImageFormat::Zorb;
@@ -231,10 +235,14 @@ TEST(SceneZorbFit, AWideImageIsFittedToA256By128ZorbWithItsDescription) {
   EXPECT_EQ(image->width, 256u);
   EXPECT_EQ(image->height, 128u);
   EXPECT_EQ(fitted->description,
-            "wide.png fitted to ZORB: 1000\xC3\x97" "500 \xE2\x86\x92 256\xC3\x97" "128, up to 256 colours, on/off alpha");
+            "wide.png fitted to ZORB: 1000\xC3\x97"
+            "500 \xE2\x86\x92 256\xC3\x97"
+            "128, up to 256 colours, on/off alpha");
   const auto small = fit_texture_to_zorb(testing::gradient(4, 2), 4, 2, "s", core::codecless_codecs());
   ASSERT_TRUE(small);
-  EXPECT_EQ(small->description, "s fitted to ZORB: 4\xC3\x97" "2, up to 256 colours, on/off alpha");
+  EXPECT_EQ(small->description,
+            "s fitted to ZORB: 4\xC3\x97"
+            "2, up to 256 colours, on/off alpha");
 }
 
 }  // namespace

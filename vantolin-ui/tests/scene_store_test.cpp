@@ -212,7 +212,7 @@ const std::string kTwoNodes =
 
 TEST(SceneStoreDescribe, TargetsRowsAndTexelGrids) {
   OpenScene scene = tiny_scene(kTwoNodes, qesh_quad_grid(1, 1), indexed(256, 256));
-  SceneStore store(0, scene, 5);  // node 0 has no mesh
+  SceneStore store(0, scene, 5);        // node 0 has no mesh
   UvDescription d = store.describe(3);  // past the one row
   EXPECT_TRUE(d.has_map);
   EXPECT_EQ(d.subject, "5/1/quad");
@@ -237,8 +237,8 @@ TEST(SceneStoreDescribe, TargetsRowsAndTexelGrids) {
 }
 
 TEST(SceneStoreDescribe, NoMeshAndNoUvs) {
-  OpenScene empty = tiny_scene(
-      R"({"manifestVersion":9,"sceneName":"e","nodes":[{"i":0,"n":"root","type":"empty"}],"roots":[0]})");
+  OpenScene empty =
+      tiny_scene(R"({"manifestVersion":9,"sceneName":"e","nodes":[{"i":0,"n":"root","type":"empty"}],"roots":[0]})");
   SceneStore none(std::nullopt, empty, 9);
   const UvDescription d = none.describe(0);
   EXPECT_EQ(d.message, "This scene has no mesh to unwrap.");
@@ -282,13 +282,15 @@ TEST(SceneStoreDescribe, PixelBlockersInTheirOrder) {
   scene.bundle.textures.clear();
   EXPECT_EQ(blocker(scene, "tex"), "'tex' did not load, so there are no pixels to edit here");
   scene.bundle.document.manifest.textures[0].embedded = false;
-  EXPECT_EQ(blocker(scene, "tex"),
-            "'tex' is shared at the assets root, and saving a bundle does not write files other scenes use \xE2\x80\x94 "
-            "so its pixels cannot be edited here");
+  EXPECT_EQ(
+      blocker(scene, "tex"),
+      "'tex' is shared at the assets root, and saving a bundle does not write files other scenes use \xE2\x80\x94 "
+      "so its pixels cannot be edited here");
 
   OpenScene big = tiny_scene(testing::tiny_manifest(), qesh_quad_grid(1, 1), indexed(8193, 8192));
   EXPECT_EQ(blocker(big, "tex"),
-            "This texture is too large to edit its pixels here (8193\xC3\x97" "8192 is more than 67,108,864 texels)");
+            "This texture is too large to edit its pixels here (8193\xC3\x97"
+            "8192 is more than 67,108,864 texels)");
   EXPECT_EQ(ensure_paint_grid(big, "quad", "tex"), nullptr);
 }
 

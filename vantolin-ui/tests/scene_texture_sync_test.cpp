@@ -47,8 +47,8 @@ TEST(SceneTextureSync, TwoPaintedTexturesReachImagesInOrderAndAFailureStopsNothi
   OpenScene& scene = *rig.scenes.scene;
   for (auto [id, image] : {std::pair{"a", a}, std::pair{"b", b}}) {
     scene.paint_sources[id] = ImagePaintSource{find_image(rig.images, image)->source_pixels, image, 1, 2, 2};
-    scene.paint_grids[id] = core::PaintGrid{core::PaintKind::Rgba, {}, std::vector<std::uint32_t>(4, 0xFF0000FFu),
-                                            core::texture_grid(2, 2), 1};
+    scene.paint_grids[id] = core::PaintGrid{
+        core::PaintKind::Rgba, {}, std::vector<std::uint32_t>(4, 0xFF0000FFu), core::texture_grid(2, 2), 1};
   }
   scene.painted_textures = {"b", "a"};
   EXPECT_TRUE(scenes_busy(rig.scenes));  // painted pixels still to hand over

@@ -198,8 +198,10 @@ TEST(SceneTree, HoverTextNamesTheMeshOrTheType) {
 }
 
 TEST(SceneLighting, SliderValuesAreStoredOnTheStepWithinTheRange) {
-  const std::pair<double, double> cases[] = {{2.437, 2.45}, {2.42, 2.4},  {1.0, 1.0},  {0.024, 0.0}, {-1.0, 0.0},
-                                             {4.0, 4.0},    {5.2, 4.0},   {3.99, 4.0}, {std::numeric_limits<double>::quiet_NaN(), 0.0}};
+  const std::pair<double, double> cases[] = {
+      {2.437, 2.45}, {2.42, 2.4}, {1.0, 1.0},
+      {0.024, 0.0},  {-1.0, 0.0}, {4.0, 4.0},
+      {5.2, 4.0},    {3.99, 4.0}, {std::numeric_limits<double>::quiet_NaN(), 0.0}};
   for (const auto& [slider, stored] : cases) EXPECT_EQ(light_level_from_slider(slider), stored) << slider;
 }
 

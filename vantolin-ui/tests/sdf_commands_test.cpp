@@ -74,8 +74,13 @@ TEST_F(SdfCommandsTest, SetClampsEachFieldAndSpreadComesFirst) {
       {{{"width", 2.9}, {"height", -4}}, [](SdfSettings& s) { s.width = 2, s.height = 0; }},
       {{{"threshold", 1.5}, {"edge", -1}}, [](SdfSettings& s) { s.threshold = 1, s.edge = 0; }},
       {{{"upscale", kNaN}, {"threshold", kNaN}}, [](SdfSettings&) {}},  // NaN leaves each as it was
-      {{{"enabled", true}, {"output", "grey16"}, {"channel", "luma"}, {"invert", true}, {"mask", "hard"},
-        {"method", "antialiased"}, {"downscale", "tent"}},
+      {{{"enabled", true},
+        {"output", "grey16"},
+        {"channel", "luma"},
+        {"invert", true},
+        {"mask", "hard"},
+        {"method", "antialiased"},
+        {"downscale", "tent"}},
        [](SdfSettings& s) {
          s.enabled = s.invert = true;
          s.output = sdf::SdfOutput::Grey16, s.channel = sdf::SdfChannel::Luma, s.mask = sdf::SdfMask::Hard;
@@ -146,9 +151,11 @@ TEST_F(SdfCommandsTest, AnUpscaleOverTheCapIsLoweredWithANote) {
   open("/in/big.png", disc_png(600, 600, 200));
   const CommandOutput out = now("sdf.set", {{"upscale", 16}});
   ASSERT_TRUE(out.ok) << out.text;
-  EXPECT_NE(out.text.find("\nfield: 600×600, 256 levels, 6× high resolution per texel; "), std::string::npos) << out.text;
-  EXPECT_TRUE(out.text.ends_with("\nnote: upscale lowered: 6× the output instead of 16×, to stay within 16777216 "
-                                 "high-resolution pixels"))
+  EXPECT_NE(out.text.find("\nfield: 600×600, 256 levels, 6× high resolution per texel; "), std::string::npos)
+      << out.text;
+  EXPECT_TRUE(
+      out.text.ends_with("\nnote: upscale lowered: 6× the output instead of 16×, to stay within 16777216 "
+                         "high-resolution pixels"))
       << out.text;
 }
 

@@ -44,8 +44,7 @@ class SdfPanelsTest : public ::testing::Test {
   }
   static ImGuiID item(const char* label) { return testing::PanelWindow::id({label}); }
   std::uint64_t open(std::string_view name, std::uint32_t w, std::uint32_t h) {
-    const std::uint64_t id =
-        open_image_bytes(images, name, std::nullopt, testing::png_file(w, h), codecs, log).value();
+    const std::uint64_t id = open_image_bytes(images, name, std::nullopt, testing::png_file(w, h), codecs, log).value();
     images.selection = id;
     worker.take_jobs();
     return id;

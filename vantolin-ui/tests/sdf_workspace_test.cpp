@@ -59,17 +59,32 @@ TEST(DescribeSdf, SizesLevelsAndPlaneBits) {
       {[](SdfSettings& s) { s.height = 1; }, 1000, 1, ", 1000×1 + "},
       {[](SdfSettings& s) { s.width = 1; }, 1, 1000, ", 1×1000 + "},
       {[](SdfSettings& s) { s.width = 1; }, 1000, 1, ", 1×1 + "},  // the other side is at least 1
-      {[](SdfSettings& s) { s.width = 7; s.height = 9; }, 300, 200, ", 7×9 + "},
+      {[](SdfSettings& s) {
+         s.width = 7;
+         s.height = 9;
+       },
+       300, 200, ", 7×9 + "},
       {[](SdfSettings&) {}, 0, 0, ", 1×1 (the source's) + "},
       {[](SdfSettings& s) { s.width = 5; }, 2, 1, ", 5×3 + "},  // 2.5 rounds away from zero
       {[](SdfSettings& s) { s.levels = 1; }, 8, 8, "PNG 8-bit, 256 levels"},
       {[](SdfSettings& s) { s.levels = 300; }, 8, 8, "PNG 8-bit, 256 levels"},
       {[](SdfSettings& s) { s.levels = 2; }, 8, 8, "PNG 8-bit, 2 levels"},
-      {[](SdfSettings& s) { s.output = SdfOutput::Grey16; s.levels = 300; }, 8, 8, "PNG 16-bit, 300 levels"},
+      {[](SdfSettings& s) {
+         s.output = SdfOutput::Grey16;
+         s.levels = 300;
+       },
+       8, 8, "PNG 16-bit, 300 levels"},
       {[](SdfSettings& s) { s.output = SdfOutput::Grey16; }, 8, 8, "PNG 16-bit, 65536 levels"},
-      {[](SdfSettings& s) { s.output = SdfOutput::Plane; s.plane_bits = 0; }, 8, 8,
-       " · ZORB SDF plane (1 bits, 2 levels, spread ±1 texel, at the size Images makes) · "},
-      {[](SdfSettings& s) { s.output = SdfOutput::Plane; s.plane_bits = 5; }, 8, 8, "(3 bits, 8 levels"},
+      {[](SdfSettings& s) {
+         s.output = SdfOutput::Plane;
+         s.plane_bits = 0;
+       },
+       8, 8, " · ZORB SDF plane (1 bits, 2 levels, spread ±1 texel, at the size Images makes) · "},
+      {[](SdfSettings& s) {
+         s.output = SdfOutput::Plane;
+         s.plane_bits = 5;
+       },
+       8, 8, "(3 bits, 8 levels"},
       // The threshold as the field is made with it, held to 0.000001..1.
       {[](SdfSettings& s) { s.threshold = 1e-7; }, 8, 8, "edge at 0.000001 ·"},
       {[](SdfSettings& s) { s.threshold = 0; }, 8, 8, "edge at 0.000001 ·"},
@@ -201,7 +216,10 @@ TEST_F(SdfTest, TheFieldIsMeasuredAgainOnlyWhenItsInputsChange) {
   entry(id).settings.resize.height = 8;
   sdf.refresh(images);
   EXPECT_NE(*sdf.field_hash, hash);
-  set([](SdfSettings& s) { s.output = SdfOutput::Plane; s.plane_bits = 1; });
+  set([](SdfSettings& s) {
+    s.output = SdfOutput::Plane;
+    s.plane_bits = 1;
+  });
   sdf.refresh(images);
   ASSERT_TRUE(sdf.field);
   EXPECT_EQ(sdf.field->width, 8u);
@@ -222,7 +240,10 @@ TEST_F(SdfTest, AnImageWithoutPixelsIsNotMeasuredTwice) {
   EXPECT_EQ(sdf.error, "marker");
   // A field too large for the tool is refused before anything is allocated.
   entry(id).size = {8, 8};
-  set([](SdfSettings& s) { s.width = 100000; s.height = 100000; });
+  set([](SdfSettings& s) {
+    s.width = 100000;
+    s.height = 100000;
+  });
   sdf.refresh(images);
   EXPECT_FALSE(sdf.field);
   EXPECT_EQ(sdf.error, "SDF: a 100000×100000 field is more than the 268,435,456 texels this tool makes.");
@@ -231,7 +252,11 @@ TEST_F(SdfTest, AnImageWithoutPixelsIsNotMeasuredTwice) {
 // A field the size limit allows can still be more than the memory there is: a message.
 TEST_F(SdfTest, RunningOutOfMemoryBecomesTheError) {
   open("disc.png", 8);
-  set([](SdfSettings& s) { s.width = 16000; s.height = 16000; s.upscale = 1; });
+  set([](SdfSettings& s) {
+    s.width = 16000;
+    s.height = 16000;
+    s.upscale = 1;
+  });
   EXPECT_TRUE(core::testing::passes_with_memory_limit(std::uint64_t{1} << 29, [&] {
     sdf.refresh(images);
     return !sdf.field && sdf.error == "SDF: there is not enough memory for this field.";
@@ -264,9 +289,10 @@ TEST_F(SdfTest, ApplyingSetsTheWholeGroupsSettings) {
 
 TEST_F(SdfTest, ThePngIsBuiltAfreshAndNamedAfterTheImage) {
   EXPECT_EQ(sdf.build_png(images).error(), "No image: open one in Images.");
-  const std::pair<std::string, std::string> names[] = {
-      {"photo.png", "photo.sdf.png"}, {"sprite", "sprite.sdf.png"}, {"a.b.c", "a.b.sdf.png"},
-      {".hidden", ".hidden.sdf.png"}};
+  const std::pair<std::string, std::string> names[] = {{"photo.png", "photo.sdf.png"},
+                                                       {"sprite", "sprite.sdf.png"},
+                                                       {"a.b.c", "a.b.sdf.png"},
+                                                       {".hidden", ".hidden.sdf.png"}};
   for (const auto& [name, png] : names) {
     sdf.source = open(name, 8);
     core::Result<SdfPng> built = sdf.build_png(images);
@@ -326,10 +352,18 @@ TEST_F(SdfTest, ThePngIsGreyAtTheFieldsSizeByPngcheck) {
   ASSERT_TRUE(tools::have_tool("pngcheck")) << "pngcheck comes from scripts/install-deps.sh";
   const std::filesystem::path dir = tools::scratch_dir("sdf-png");
   sdf.source = open("glyph.png", 24);
-  struct Case { SdfOutput output; std::uint32_t width; std::string expect; };
-  const Case cases[] = {{SdfOutput::Grey8, 0, "24x24, 8-bit grayscale"}, {SdfOutput::Grey16, 10, "10x10, 16-bit grayscale"}};
+  struct Case {
+    SdfOutput output;
+    std::uint32_t width;
+    std::string expect;
+  };
+  const Case cases[] = {{SdfOutput::Grey8, 0, "24x24, 8-bit grayscale"},
+                        {SdfOutput::Grey16, 10, "10x10, 16-bit grayscale"}};
   for (const Case& c : cases) {
-    set([&](SdfSettings& s) { s.output = c.output; s.width = c.width; });
+    set([&](SdfSettings& s) {
+      s.output = c.output;
+      s.width = c.width;
+    });
     sdf.refresh(images);
     core::Result<SdfPng> png = sdf.build_png(images);
     ASSERT_TRUE(png) << png.error();

@@ -62,8 +62,8 @@ TEST(SettingRowsTable, EveryRowMatchesTheRecordItEdits) {
   std::vector<std::string_view> sections;
   for (const SettingRow& row : setting_rows())
     if (sections.empty() || sections.back() != row.section) sections.push_back(row.section);
-  EXPECT_THAT(sections, ::testing::ElementsAre("Resize", "Crop", "Adjust", "Colour", "Alpha", "Dither", "Channels",
-                                               "Output"));
+  EXPECT_THAT(sections,
+              ::testing::ElementsAre("Resize", "Crop", "Adjust", "Colour", "Alpha", "Dither", "Channels", "Output"));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(setting_field(defaults, "resize.size")));
 }
 
@@ -82,22 +82,27 @@ TEST(SettingRowsTable, RowsAreShownUnderTheirConditions) {
          x.resize.filter = core::ResizeFilter::Bicubic;
          return x.resize.enabled = true;
        },
-       false, {}},
+       false,
+       {}},
       {"adjust.aoDistance",
        [](core::Settings& x) {
          x.adjust.enabled = true;
          return x.adjust.ao = true;
        },
-       true, {}},
+       true,
+       {}},
       {"adjust.aoSamples",
        [](core::Settings& x) {
          x.adjust.enabled = true;
          x.adjust.zenith = true;  // the rays are the AO bake's alone
          return x.adjust.ao = true;
        },
-       true, {}},
+       true,
+       {}},
       {"alpha.threshold", [](core::Settings& x) { return (x.alpha.mode = core::AlphaMode::Binary), true; }, false, {}},
-      {"dither.matrix", [](core::Settings& x) { return (x.dither.method = core::DitherMethod::Bayer), true; }, false,
+      {"dither.matrix",
+       [](core::Settings& x) { return (x.dither.method = core::DitherMethod::Bayer), true; },
+       false,
        {}},
   };
   for (const Case& c : cases) {
@@ -137,11 +142,15 @@ TEST(SettingRowValueTexts, ReadAsThePanelWritesThem) {
   };
   const Case cases[] = {
       {"adjust.saturation", 1.0, "100%"},
-      {"adjust.brightness", -0.25, "\xE2\x88\x92" "25%"},
+      {"adjust.brightness", -0.25,
+       "\xE2\x88\x92"
+       "25%"},
       {"adjust.brightness", 0, "0%"},
       {"palette.saturate", 1.0, "0%"},
       {"palette.saturate", 1.5, "+50%"},
-      {"palette.saturate", 0.5, "\xE2\x88\x92" "50%"},
+      {"palette.saturate", 0.5,
+       "\xE2\x88\x92"
+       "50%"},
       {"palette.satRed", 1.25, "+25%"},
       {"adjust.zenithReach", 1, "straight up"},
       {"adjust.zenithReach", 0, "90\xC2\xB0 from up"},
@@ -183,13 +192,12 @@ TEST_F(SettingRowsDrawn, ASliderOutsideItsRangeStoresTheClampedValueWhenDrawn) {
 TEST_F(SettingRowsDrawn, ASlideThatRoundsToTheStoredValueStoresNothing) {
   copy.adjust.brightness = 0.004;
   ImVec2 min, max;
-  PanelWindow panel([&] {
-    draw_setting_row("adjust.brightness", copy);
-  });
+  PanelWindow panel([&] { draw_setting_row("adjust.brightness", copy); });
   panel.frame();
   // The slider is the second item line; slide it to the middle (0) and then to the far right.
   const ImGuiWindow* window = ImGui::FindWindowByName(testing::kPanelWindow);
-  const ImGuiID slider = ImHashStr("##Brightness", 0, ImHashStr("Brightness", 0, ImHashStr("adjust.brightness", 0, window->ID)));
+  const ImGuiID slider =
+      ImHashStr("##Brightness", 0, ImHashStr("Brightness", 0, ImHashStr("adjust.brightness", 0, window->ID)));
   const std::optional<ImVec2> at = panel.ui().locate(testing::kPanelWindow, slider);
   ASSERT_TRUE(at);
   min = ImVec2(window->Pos.x + ImGui::GetStyle().WindowPadding.x, at->y);

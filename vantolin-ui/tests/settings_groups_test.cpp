@@ -203,7 +203,8 @@ TEST_F(SettingsGroupsTest, TheJsonFormAlwaysHoldsChannelsAndWebpSmallest) {
   EXPECT_EQ(core::Settings::from_json(form).value(), group_default_settings());
 
   core::Settings s = group_default_settings();
-  apply_items_to_settings(std::vector<SettingsItem>{{"channels", "enabled", true}, {"output", "webpSmallest", true}}, s);
+  apply_items_to_settings(std::vector<SettingsItem>{{"channels", "enabled", true}, {"output", "webpSmallest", true}},
+                          s);
   EXPECT_TRUE(s.channels.enabled);
   EXPECT_TRUE(s.output.webpSmallest);
 }
@@ -323,7 +324,8 @@ TEST_F(LockColourTest, APickedColourIsLockedOnceAcrossTheGroup) {
   lock_palette_colour(images, {255, 0, 0, 255}, log);
   // OKLab chroma of sRGB red: 0.2577.
   EXPECT_EQ(last_line(), "Locked #ff0000 — it will stay in the palette at any size. Reads as red (chroma 0.258).");
-  for (std::uint64_t id : {wide, square}) EXPECT_EQ(entry(id).settings.palette.lockedColors, std::vector<std::string>{"#ff0000"});
+  for (std::uint64_t id : {wide, square})
+    EXPECT_EQ(entry(id).settings.palette.lockedColors, std::vector<std::string>{"#ff0000"});
   EXPECT_TRUE(group("images").changed);
   EXPECT_EQ(runs(), (std::vector{wide, square}));
 

@@ -211,8 +211,13 @@ TEST_F(SheetCommandsTest, InfoNamesSettingsTurnsAndSpritesOverBudget) {
   import("/in/a.png", solid_png(8, 4, 0xff0000ff));
   import("/in/b.png", solid_png(8, 4, 0x0000ffff));
   import("/in/c.png", solid_png(9, 2, 0x00ff00ff));  // wider than the sheet may be
-  now("sheet.set", {{"maxSize", 8}, {"powerOfTwo", true}, {"square", true}, {"trim", false}, {"spriteMax", 8},
-                    {"alphaThreshold", 9}, {"scale", 100}});
+  now("sheet.set", {{"maxSize", 8},
+                    {"powerOfTwo", true},
+                    {"square", true},
+                    {"trim", false},
+                    {"spriteMax", 8},
+                    {"alphaThreshold", 9},
+                    {"scale", 100}});
   const CommandOutput out = run("sheet.info");
   ASSERT_TRUE(out.ok) << out.text;
   const std::vector<std::string> got = lines(out.text);
@@ -277,8 +282,8 @@ TEST_F(SheetCommandsTest, SendOpensTheSheetAndSendingAgainKeepsItsImage) {
   EXPECT_EQ(app.images.selection, sheet.id);
   const std::uint64_t first = sheet.id;
   now("sheet.set", {{"padding", 2}});
-  EXPECT_EQ(run("sheet.send").text, "Sent the sheet to Images as img" + std::to_string(first) +
-                                        ". Call app.wait before reading its result.");
+  EXPECT_EQ(run("sheet.send").text,
+            "Sent the sheet to Images as img" + std::to_string(first) + ". Call app.wait before reading its result.");
   EXPECT_EQ(app.images.entries.size(), 3u);
 }
 

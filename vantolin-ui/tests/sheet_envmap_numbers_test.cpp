@@ -80,10 +80,8 @@ TEST_F(SheetEnvmapNumbersTest, EachCommandArgumentClampsToItsDescribedRange) {
       now(d.command, args);
       const double expected = std::clamp(given, f.minimum, f.maximum);
       const double value = d.stored(app);
-      if (d.whole)
-        EXPECT_EQ(value, std::trunc(expected)) << given;
-      else
-        EXPECT_FLOAT_EQ(value, expected) << given;
+      if (d.whole) EXPECT_EQ(value, std::trunc(expected)) << given;
+      else EXPECT_FLOAT_EQ(value, expected) << given;
     }
   }
 }

@@ -93,7 +93,7 @@ TEST_F(SheetsTest, NoLooseImageFailsOnceWithAWarning) {
   EXPECT_EQ(sheets.pack_error, "No sprites to pack: open some images.");
   EXPECT_FALSE(sheets.sheet);
   EXPECT_FALSE(sheets.refresh_pack(images, log));  // nothing changed
-  sheets.pack.padding = 2;                        // a new key, the same failure: not logged again
+  sheets.pack.padding = 2;                         // a new key, the same failure: not logged again
   EXPECT_TRUE(sheets.refresh_pack(images, log));
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log.entries()[0].text, "Sheets: No sprites to pack: open some images.");
@@ -146,10 +146,8 @@ TEST_F(SheetsTest, WhatPacksAgain) {
     std::function<void()> apply;
   };
   const Change changes[] = {
-      {"a new result", [&] { give_result(a, 8, 8); }},
-      {"a rename", [&] { entry(a).name = "renamed.png"; }},
-      {"a failure", [&] { give_failure(a, "late"); }},
-      {"a setting", [&] { sheets.pack.margin = 1; }},
+      {"a new result", [&] { give_result(a, 8, 8); }},     {"a rename", [&] { entry(a).name = "renamed.png"; }},
+      {"a failure", [&] { give_failure(a, "late"); }},     {"a setting", [&] { sheets.pack.margin = 1; }},
       {"a closed image", [&] { close_image(images, b); }},
   };
   for (const Change& c : changes) {
@@ -228,11 +226,16 @@ TEST(SplitPieceNames, StemAndDigits) {
     const char* piece;
   };
   const Case cases[] = {
-      {"walk.png", 0, 12, "walk_000.png"},     {"walk.png", 11, 12, "walk_011.png"},
-      {"walk.png", 999, 1000, "walk_999.png"}, {"walk.png", 0, 1001, "walk_0000.png"},
-      {"walk.png", 1000, 1001, "walk_1000.png"}, {".png", 0, 2, ".png_000.png"},
-      {"a.b.png", 3, 5, "a.b_003.png"},        {"noext", 0, 1, "noext_000.png"},
-      {"", 0, 1, "sheet_000.png"},             {"..", 0, 1, "sheet_000.png"},
+      {"walk.png", 0, 12, "walk_000.png"},
+      {"walk.png", 11, 12, "walk_011.png"},
+      {"walk.png", 999, 1000, "walk_999.png"},
+      {"walk.png", 0, 1001, "walk_0000.png"},
+      {"walk.png", 1000, 1001, "walk_1000.png"},
+      {".png", 0, 2, ".png_000.png"},
+      {"a.b.png", 3, 5, "a.b_003.png"},
+      {"noext", 0, 1, "noext_000.png"},
+      {"", 0, 1, "sheet_000.png"},
+      {"..", 0, 1, "sheet_000.png"},
       {"art/walk.png", 0, 1, "walk_000.png"},
   };
   for (const Case& c : cases) EXPECT_EQ(piece_name(piece_stem(c.sheet), c.index, c.count), c.piece) << c.sheet;
@@ -393,8 +396,8 @@ TEST(OverflowStrip, SpritesStackedFourPixelsApartBesideTheSheet) {
   EXPECT_EQ(strip.outlines[1].label, "wide — over budget");
   const auto at = [&](std::uint32_t x, std::uint32_t y) { return strip.pixels[(std::size_t{y} * 30 + x) * 4 + 3]; };
   EXPECT_EQ(at(9, 19), 0xAA);
-  EXPECT_EQ(at(10, 0), 0);   // right of the narrow sprite: clear
-  EXPECT_EQ(at(0, 22), 0);   // in the gap
+  EXPECT_EQ(at(10, 0), 0);  // right of the narrow sprite: clear
+  EXPECT_EQ(at(0, 22), 0);  // in the gap
   EXPECT_EQ(at(29, 28), 0x55);
   EXPECT_TRUE(make_overflow_strip(sprites, false).pixels.empty());
   EXPECT_EQ(make_overflow_strip(sprites, false).height, 29u);

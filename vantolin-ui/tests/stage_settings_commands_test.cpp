@@ -63,7 +63,8 @@ TEST_F(StageSettingsCommandsTest, AdjustSetClampsAndChecksTheTint) {
   const core::AdjustSettings before = settings().adjust;
   for (const auto& [tint, quoted] : std::vector<std::pair<std::string, std::string>>{
            {"ffaa0", "ffaa0"}, {" #ffaa00ff", "#ffaa00ff"}, {"orange", "orange"}, {"##ffaa00", "##ffaa00"}})
-    EXPECT_EQ(failure("adjust.set", {{"tint", tint}, {"brightness", 0.5}}), "tint must be #rrggbb; got '" + quoted + "'");
+    EXPECT_EQ(failure("adjust.set", {{"tint", tint}, {"brightness", 0.5}}),
+              "tint must be #rrggbb; got '" + quoted + "'");
   EXPECT_EQ(settings().adjust, before) << "a refused tint applies nothing";
 }
 
@@ -126,8 +127,12 @@ TEST_F(StageSettingsCommandsTest, OutputSetReportsAndStoresClampedLevels) {
   EXPECT_EQ(text("output.set"), report);
   EXPECT_FALSE(app.images.groups.at("images").changed) << "no arguments applies nothing";
 
-  EXPECT_EQ(text("output.set", {{"pngLevel", 12}, {"jpegQuality", 0}, {"webpQuality", 85.5}, {"format", "webp"},
-                                {"webpSmallest", true}, {"tgaRle", false}}),
+  EXPECT_EQ(text("output.set", {{"pngLevel", 12},
+                                {"jpegQuality", 0},
+                                {"webpQuality", 85.5},
+                                {"format", "webp"},
+                                {"webpSmallest", true},
+                                {"tgaRle", false}}),
             "format:         webp\n"
             "pngLevel:       9\n"
             "tgaRle:         false\n"
@@ -147,18 +152,23 @@ TEST_F(StageSettingsCommandsTest, OutputSetReportsAndStoresClampedLevels) {
 
 TEST_F(StageSettingsCommandsTest, NotANumberNeverBecomesAnIntegerAndChangesNothing) {
   const core::Settings before = settings();
-  for (const auto& [command, key] : std::vector<std::pair<CommandHandler, std::string>>{
-           {adjust_set_command, "aoSamples"}, {adjust_set_command, "brightness"}, {alpha_set_command, "threshold"},
-           {alpha_set_command, "levels"}, {dither_set_command, "strength"}, {output_set_command, "pngLevel"},
-           {output_set_command, "jpegQuality"}, {output_set_command, "webpQuality"}}) {
+  for (const auto& [command, key] :
+       std::vector<std::pair<CommandHandler, std::string>>{{adjust_set_command, "aoSamples"},
+                                                           {adjust_set_command, "brightness"},
+                                                           {alpha_set_command, "threshold"},
+                                                           {alpha_set_command, "levels"},
+                                                           {dither_set_command, "strength"},
+                                                           {output_set_command, "pngLevel"},
+                                                           {output_set_command, "jpegQuality"},
+                                                           {output_set_command, "webpQuality"}}) {
     const CommandOutcome outcome = command(app, host, {{key, kNaN}});
     EXPECT_TRUE(std::holds_alternative<CommandOutcome::Done>(outcome.value)) << key;
   }
   EXPECT_EQ(settings(), before);
   // The answer describes the section as it stands: the settings refused the value.
   const CommandOutcome outcome = output_set_command(app, host, {{"pngLevel", kNaN}});
-  EXPECT_TRUE(std::get<CommandOutcome::Done>(outcome.value).output.text.starts_with(
-      "format:         source\npngLevel:       9\n"));
+  EXPECT_TRUE(std::get<CommandOutcome::Done>(outcome.value)
+                  .output.text.starts_with("format:         source\npngLevel:       9\n"));
 }
 
 TEST_F(StageSettingsCommandsTest, GetReports) {
@@ -184,7 +194,10 @@ TEST_F(StageSettingsCommandsTest, GetReports) {
   } cases[] = {
       {{.method = core::DitherMethod::None, .strength = 0.35},
        "method:        none\nstrength:      35%\nalphaStrength: 35% (linked)"},
-      {{.method = core::DitherMethod::Bayer, .strength = 0.5, .alphaStrength = 0.125, .linkAlpha = false,
+      {{.method = core::DitherMethod::Bayer,
+        .strength = 0.5,
+        .alphaStrength = 0.125,
+        .linkAlpha = false,
         .matrix = core::BayerMatrix::S4},
        "method:        bayer\nstrength:      50%\nalphaStrength: 13%\nmatrix:        4×4"},
       {{.method = core::DitherMethod::Atkinson, .strength = 1, .serpentine = false},
@@ -199,7 +212,8 @@ TEST_F(StageSettingsCommandsTest, GetReports) {
 // The pipeline behind the commands: alpha modes and the stored output format reach the result.
 TEST_F(StageSettingsCommandsTest, AlphaModesReachTheResult) {
   // Left half clear, right half at alpha 100, every colour red.
-  const auto source = rgba_image(8, 4, [](std::uint32_t x, std::uint32_t) { return x < 4 ? 0xFF000000u : 0xFF000064u; });
+  const auto source =
+      rgba_image(8, 4, [](std::uint32_t x, std::uint32_t) { return x < 4 ? 0xFF000000u : 0xFF000064u; });
   import("/w/a.png", shared(core::encodeRgba8(source, 8, 4, 6).value()));
   // Binary alpha is decided where the palette reserves its clear entry.
   text("palette.set", {{"size", 8}});
@@ -215,7 +229,8 @@ TEST_F(StageSettingsCommandsTest, AlphaModesReachTheResult) {
   text("alpha.set", {{"mode", "opaque"}, {"matte", "00ff00"}});
   wait();
   ASSERT_EQ(result().size(), source.size());
-  EXPECT_EQ(std::vector<std::uint8_t>(result().begin(), result().begin() + 4), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+  EXPECT_EQ(std::vector<std::uint8_t>(result().begin(), result().begin() + 4),
+            (std::vector<std::uint8_t>{0, 255, 0, 255}));
   for (std::size_t i = 3; i < result().size(); i += 4) EXPECT_EQ(result()[i], 255);
 }
 

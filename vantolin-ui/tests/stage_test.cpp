@@ -29,9 +29,9 @@ TEST(StageGeometry, FitKeepsSixteenPointsOnTheTighterSideWithinTheZoomRange) {
   };
   const Case cases[] = {
       {{900, 600}, 100, 50, 8.68f, {16, 83}},
-      {{900, 600}, 1, 1, 64, {418, 268}},                // enlarged to the upper clamp
+      {{900, 600}, 1, 1, 64, {418, 268}},               // enlarged to the upper clamp
       {{900, 600}, 100000, 10, 0.02f, {-550, 299.9f}},  // the lower clamp
-      {{900, 600}, 0, 50, 11.36f, {444.32f, 16}},        // a zero side counts as 1 pixel
+      {{900, 600}, 0, 50, 11.36f, {444.32f, 16}},       // a zero side counts as 1 pixel
   };
   for (const Case& c : cases) {
     const StageView view = fit_view(c.stage, c.w, c.h);
@@ -62,7 +62,8 @@ TEST(StageGeometry, TheCropsAfterRectangleIsItsShareOfTheImage) {
   EXPECT_FLOAT_EQ(a.max.x, 160);
   EXPECT_FLOAT_EQ(a.max.y, 80);
   // No placement, or a frame with a zero side: the whole image.
-  for (const std::optional<core::CropBox>& none : {std::optional<core::CropBox>(), std::optional(core::CropBox{1, 1, 2, 2, 0, 50, core::CropState::Found})}) {
+  for (const std::optional<core::CropBox>& none :
+       {std::optional<core::CropBox>(), std::optional(core::CropBox{1, 1, 2, 2, 0, 50, core::CropState::Found})}) {
     const StageRect whole = after_rect(image, none);
     EXPECT_EQ(whole.min.x, image.min.x);
     EXPECT_EQ(whole.max.y, image.max.y);
@@ -104,16 +105,21 @@ TEST(StageGeometry, PixelUnderAPointAndTheReadOutTexts) {
     float zoom;
     const char* text;
   };
-  for (const Zoom& z : {Zoom{0.125f, "12%"}, Zoom{2.5f, "250%"}, Zoom{64, "6400%"}, Zoom{0.02f, "2%"}, Zoom{1.1616f, "116%"}})
+  for (const Zoom& z :
+       {Zoom{0.125f, "12%"}, Zoom{2.5f, "250%"}, Zoom{64, "6400%"}, Zoom{0.02f, "2%"}, Zoom{1.1616f, "116%"}})
     EXPECT_EQ(zoom_text(z.zoom), z.text) << z.zoom;
   const std::uint8_t half[4] = {0xAB, 0x01, 0xFF, 128};
-  EXPECT_EQ(pixel_colour_text(std::span<const std::uint8_t, 4>(half, 4)), "#ab01ff \xCE\xB1" "128");
+  EXPECT_EQ(pixel_colour_text(std::span<const std::uint8_t, 4>(half, 4)),
+            "#ab01ff \xCE\xB1"
+            "128");
 }
 
 TEST(StageGeometry, TheCheckerTileIsTwoGreysInQuarters) {
   const std::vector<std::uint8_t> tile = checker_tile_rgba();
   ASSERT_EQ(tile.size(), 16u * 16 * 4);
-  const auto at = [&](int x, int y) { return std::vector<int>(tile.begin() + (y * 16 + x) * 4, tile.begin() + (y * 16 + x) * 4 + 4); };
+  const auto at = [&](int x, int y) {
+    return std::vector<int>(tile.begin() + (y * 16 + x) * 4, tile.begin() + (y * 16 + x) * 4 + 4);
+  };
   EXPECT_EQ(at(0, 0), (std::vector<int>{58, 61, 71, 255}));
   EXPECT_EQ(at(15, 15), (std::vector<int>{58, 61, 71, 255}));
   EXPECT_EQ(at(8, 0), (std::vector<int>{42, 45, 54, 255}));
@@ -137,9 +143,8 @@ class StageTest : public ::testing::Test {
     entry.id = images.next_image_id++;
     entry.name = "picture.png";
     entry.size = {w, h};
-    entry.source_pixels = testing::shared(testing::rgba_image(w, h, [w](std::uint32_t x, std::uint32_t) {
-      return x < w / 2 ? 0xFF0000FFu : 0x0000FFFFu;
-    }));
+    entry.source_pixels = testing::shared(testing::rgba_image(
+        w, h, [w](std::uint32_t x, std::uint32_t) { return x < w / 2 ? 0xFF0000FFu : 0x0000FFFFu; }));
     entry.settings = images.groups.at("images").settings;
     images.entries.push_back(entry);
     images.selection = entry.id;
@@ -222,7 +227,8 @@ class StageTest : public ::testing::Test {
 
 TEST_F(StageTest, WithNothingSelectedTheStageInvitesDrops) {
   const std::string text = drawn_text();
-  EXPECT_NE(text.find("Drop PNG, TGA, JPEG, WebP or .zorb files here, or click \"Open\xE2\x80\xA6\""), std::string::npos)
+  EXPECT_NE(text.find("Drop PNG, TGA, JPEG, WebP or .zorb files here, or click \"Open\xE2\x80\xA6\""),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("Several at once is fine."), std::string::npos);
   EXPECT_TRUE(textures.loaded.empty());
@@ -450,7 +456,8 @@ TEST_F(StageTest, TheReadOutNamesThePixelAndItsResultOverTheCropOnly) {
   const std::uint64_t id = add_image();
   ImageEntry& entry = *find_image(images, id);
   ImagePreview preview;
-  preview.output.image = testing::shared(testing::rgba_image(50, 25, [](std::uint32_t, std::uint32_t) { return 0x11223380u; }));
+  preview.output.image =
+      testing::shared(testing::rgba_image(50, 25, [](std::uint32_t, std::uint32_t) { return 0x11223380u; }));
   preview.output.width = 50;
   preview.output.height = 25;
   preview.output.crop = core::CropBox{50, 0, 50, 25, 100, 50, core::CropState::Found};
@@ -461,9 +468,15 @@ TEST_F(StageTest, TheReadOutNamesThePixelAndItsResultOverTheCropOnly) {
   frames(2);
   std::string text = drawn_text();
   EXPECT_NE(text.find("60, 5"), std::string::npos) << text;
-  EXPECT_NE(text.find("#0000ff \xCE\xB1" "255"), std::string::npos) << text;
+  EXPECT_NE(text.find("#0000ff \xCE\xB1"
+                      "255"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("\xE2\x86\x92"), std::string::npos) << text;
-  EXPECT_NE(text.find("#112233 \xCE\xB1" "128"), std::string::npos) << text;
+  EXPECT_NE(text.find("#112233 \xCE\xB1"
+                      "128"),
+            std::string::npos)
+      << text;
   ImGui::GetIO().MousePos = ImVec2(16 + 10.5f * 8.68f, 83 + 30.5f * 8.68f);  // pixel (10, 30), cropped away
   frames(2);
   text = drawn_text();

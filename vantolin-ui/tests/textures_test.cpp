@@ -16,17 +16,18 @@ TEST(TextureShrink, TheSmallestWholeFactorThatFits) {
   };
   const Case cases[] = {
       {16384, 16384, 16384, 1}, {16385, 1, 16384, 2}, {20000, 8, 16384, 2}, {8, 20000, 16384, 2},
-      {49153, 100, 16384, 4},   {1, 1, 1, 1},         {5, 3, 0, 5},          {0, 0, 16, 1},
+      {49153, 100, 16384, 4},   {1, 1, 1, 1},         {5, 3, 0, 5},         {0, 0, 16, 1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(texture_shrink_factor(c.width, c.height, c.max), c.factor) << c.width << "×" << c.height << " in " << c.max;
+    EXPECT_EQ(texture_shrink_factor(c.width, c.height, c.max), c.factor)
+        << c.width << "×" << c.height << " in " << c.max;
 }
 
 TEST(TextureShrink, BoxesAverageByCoverageAndTheEdgeBoxesTakeWhatIsLeft) {
   // 3×2 by 2: a full box and a half box on the top row only (the height rounds up to 1).
   const std::vector<std::uint8_t> rgba = {
-      255, 0, 0, 255,   0, 0, 0, 0,       10, 20, 30, 255,  //
-      0,   0, 0, 0,     0, 0, 0, 0,       30, 40, 50, 255,
+      255, 0, 0, 255, 0, 0, 0, 0, 10, 20, 30, 255,  //
+      0,   0, 0, 0,   0, 0, 0, 0, 30, 40, 50, 255,
   };
   const std::vector<std::uint8_t> out = box_shrink_rgba(rgba, 3, 2, 2);
   // Three clear pixels do not darken the red one; they only thin its alpha (255 / 4).

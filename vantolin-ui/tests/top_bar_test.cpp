@@ -156,7 +156,8 @@ TEST_F(TopBarTest, BusyLabelCountsWholeSecondsFromTwo) {
     double elapsed;
     const char* label;
   };
-  for (const Case c : {Case{0, "working…"}, Case{1.9, "working…"}, Case{2.0, "working 2s"}, Case{65.9, "working 65s"}}) {
+  for (const Case c :
+       {Case{0, "working…"}, Case{1.9, "working…"}, Case{2.0, "working 2s"}, Case{65.9, "working 65s"}}) {
     app.images.busy_since = 100;
     app.images.now = 100 + c.elapsed;
     EXPECT_EQ(busy_label(app.images), c.label) << c.elapsed;

@@ -45,8 +45,7 @@ class UvCanvas : public ::testing::Test {
 core::UvMap grid_map(int n) {
   std::vector<std::array<float, 4>> quads;
   for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x)
-      quads.push_back({float(x) / n, float(y) / n, float(x + 1) / n, float(y + 1) / n});
+    for (int x = 0; x < n; ++x) quads.push_back({float(x) / n, float(y) / n, float(x + 1) / n, float(y + 1) / n});
   return testing::quads_map(quads);
 }
 
@@ -55,24 +54,36 @@ TEST_F(UvCanvas, EdgesAreCulledAndBatchedAsQuads) {
   UvViewTransform view{{0.5, 0.5}, 400, {400, 400}, {0, 0}};
   const auto all = [](std::uint64_t) { return true; };
   std::uint64_t drawn = 0;
-  EXPECT_EQ(vertices_drawn([&](ImDrawList& l) { drawn = draw_uv_edges(l, map, view, {0, 0, 400, 400}, 1, {255, 0, 0, 255}, all); }),
+  EXPECT_EQ(vertices_drawn([&](ImDrawList& l) {
+              drawn = draw_uv_edges(l, map, view, {0, 0, 400, 400}, 1, {255, 0, 0, 255}, all);
+            }),
             int(4 * map.edge_count));
   EXPECT_EQ(drawn, map.edge_count);
   // The left half of the canvas keeps the edges whose box touches it, edges on its border included.
-  const int left = vertices_drawn(
-      [&](ImDrawList& l) { drawn = draw_uv_edges(l, map, view, {0, 0, 200, 400}, 1, {255, 0, 0, 255}, all); });
+  const int left = vertices_drawn([&](ImDrawList& l) {
+    drawn = draw_uv_edges(l, map, view, {0, 0, 200, 400}, 1, {255, 0, 0, 255}, all);
+  });
   EXPECT_EQ(left, 4 * 126);
   EXPECT_EQ(drawn, 126u);  // 6 vertical lines of 10 edges, and in 11 rows the 6 edges from x ≤ 200
   // A clear colour or a filter that takes nothing draws nothing.
-  EXPECT_EQ(vertices_drawn([&](ImDrawList& l) { draw_uv_edges(l, map, view, {0, 0, 400, 400}, 1, {255, 0, 0, 0}, all); }), 0);
+  EXPECT_EQ(vertices_drawn([&](ImDrawList& l) {
+              draw_uv_edges(l, map, view, {0, 0, 400, 400}, 1, {255, 0, 0, 0}, all);
+            }),
+            0);
   EXPECT_EQ(vertices_drawn([&](ImDrawList& l) {
               draw_uv_edges(l, map, view, {0, 0, 400, 400}, 1, {255, 0, 0, 255}, [](std::uint64_t) { return false; });
             }),
             0);
   // A vertex square is drawn until it lies more than h outside the canvas.
   // (x = 200 + (u - 0.5) × 400.)
-  EXPECT_EQ(vertices_drawn([&](ImDrawList& l) { draw_uv_vertex(l, view, {0, 0, 400, 400}, {0.5 - 201.9 / 400, 0.5}, 2, {1, 2, 3, 255}); }), 4);
-  EXPECT_EQ(vertices_drawn([&](ImDrawList& l) { draw_uv_vertex(l, view, {0, 0, 400, 400}, {0.5 - 202.1 / 400, 0.5}, 2, {1, 2, 3, 255}); }), 0);
+  EXPECT_EQ(vertices_drawn([&](ImDrawList& l) {
+              draw_uv_vertex(l, view, {0, 0, 400, 400}, {0.5 - 201.9 / 400, 0.5}, 2, {1, 2, 3, 255});
+            }),
+            4);
+  EXPECT_EQ(vertices_drawn([&](ImDrawList& l) {
+              draw_uv_vertex(l, view, {0, 0, 400, 400}, {0.5 - 202.1 / 400, 0.5}, 2, {1, 2, 3, 255});
+            }),
+            0);
 }
 
 TEST_F(UvCanvas, PatternTextures) {

@@ -27,9 +27,7 @@ struct EditRig : testing::UvRig {
   std::array<float, 2> at(std::array<double, 2> uv) const {
     return uv_to_canvas(view.transform({kCanvas[0], kCanvas[1]}), uv);
   }
-  std::array<float, 2> vertex(std::uint64_t v) {
-    return at({map().vertex_uvs[2 * v], map().vertex_uvs[2 * v + 1]});
-  }
+  std::array<float, 2> vertex(std::uint64_t v) { return at({map().vertex_uvs[2 * v], map().vertex_uvs[2 * v + 1]}); }
   std::array<double, 2> uv_of(std::uint64_t v) { return {map().vertex_uvs[2 * v], map().vertex_uvs[2 * v + 1]}; }
   void run(std::vector<PointerEvent> events, float wheel = 0, std::optional<std::array<float, 2>> pointer = {}) {
     UvFrameInput input;
@@ -228,8 +226,8 @@ TEST(UvEdits, TheCanvasTextureFollowsAMoveThroughItsRegions) {
   rig.view.tool = Tool::IslandTexture;
   const core::PaintGrid& grid = rig.grid();
   const std::uint64_t gw = grid.grid.grid_width;
-  rig.view.workspace_texture = Texture{testing::FakeTexturePort::id_of(0), std::uint32_t(gw),
-                                       std::uint32_t(grid.grid.grid_height)};
+  rig.view.workspace_texture =
+      Texture{testing::FakeTexturePort::id_of(0), std::uint32_t(gw), std::uint32_t(grid.grid.grid_height)};
   rig.view.workspace_key = {*rig.d.texture_key, 1, gw, grid.grid.grid_height};
   // What the texture holds: the grid as it was, with every region sent since written over it.
   std::vector<std::uint32_t> shown = grid.rgba;
@@ -283,7 +281,8 @@ TEST(UvEdits, AMoveWarnsOfTexelsLostAndWrittenOver) {
 struct LineRig {
   LineRig() {
     store.map = testing::quads_map({{0, 0, 1, 1}});
-    store.grid = core::PaintGrid{core::PaintKind::Rgba, {}, std::vector<std::uint32_t>(64, 0), core::texture_grid(8, 8)};
+    store.grid =
+        core::PaintGrid{core::PaintKind::Rgba, {}, std::vector<std::uint32_t>(64, 0), core::texture_grid(8, 8)};
     d = testing::described(store.map, true, 8, 8);
     view.workspace_texture = Texture{testing::FakeTexturePort::id_of(0), 8, 8};
     view.workspace_key = {"tex", 1, 8, 8};

@@ -146,9 +146,12 @@ TEST(UvEditorKeys, TheKeysOfAFrame) {
     UvKeys want;
   };
   const Case cases[] = {
-      {ImGuiKey_Z, true, false, {true, false, false, false}},  {ImGuiKey_Z, true, true, {false, true, false, false}},
-      {ImGuiKey_Y, true, false, {false, true, false, false}},  {ImGuiKey_A, true, false, {false, false, true, false}},
-      {ImGuiKey_Escape, false, false, {false, false, false, true}}, {ImGuiKey_Escape, true, false, {}},
+      {ImGuiKey_Z, true, false, {true, false, false, false}},
+      {ImGuiKey_Z, true, true, {false, true, false, false}},
+      {ImGuiKey_Y, true, false, {false, true, false, false}},
+      {ImGuiKey_A, true, false, {false, false, true, false}},
+      {ImGuiKey_Escape, false, false, {false, false, false, true}},
+      {ImGuiKey_Escape, true, false, {}},
       {ImGuiKey_Z, false, false, {}},
   };
   driver.frame();
@@ -312,7 +315,8 @@ TEST(ModelsUvHost, OverlayDialogAndItsAnswers) {
   }
   rig.models.overlay_request = 41;
   EXPECT_TRUE(on_overlay_image(rig.models, 41, std::filesystem::path("/t/missing.png"), host, rig.log));
-  EXPECT_TRUE(rig.log.entries().back().text.starts_with("Could not read that image: ")) << rig.log.entries().back().text;
+  EXPECT_TRUE(rig.log.entries().back().text.starts_with("Could not read that image: "))
+      << rig.log.entries().back().text;
   ASSERT_TRUE(rig.models.uv_view.overlay_image);
   EXPECT_EQ(rig.models.uv_view.overlay_image->name, "trace.png");
   // "Overlay: {}" was the answer of the PNG.

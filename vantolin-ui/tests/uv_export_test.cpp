@@ -62,7 +62,7 @@ TEST(UvExport, SizesFollowTheTextureAndTheScale) {
     std::uint64_t w, h;
   };
   const Case cases[] = {{false, 4, 1024, 1024}, {false, 1, 256, 256}, {true, 1, 10, 6},
-                        {true, 2.25, 23, 14},   {true, 0, 1, 1},       {true, -3, 1, 1}};
+                        {true, 2.25, 23, 14},   {true, 0, 1, 1},      {true, -3, 1, 1}};
   for (const Case& c : cases) {
     LayoutExportInput in;
     in.map = &map;
@@ -96,7 +96,7 @@ TEST(UvExport, AnEdgeOnTheBorderComposesAtThePassStrength) {
   EXPECT_EQ(px[0], 74);
   EXPECT_EQ(px[1], 222);
   EXPECT_EQ(px[2], 128);
-  EXPECT_EQ(px[3], 172);  // 0.75 × 0.9 × 255
+  EXPECT_EQ(px[3], 172);                                // 0.75 × 0.9 × 255
   EXPECT_EQ(image.rgba[(128 * 256 + 128) * 4 + 3], 0);  // inside the quad: nothing
 
   // The same quad as another slot's: the faint pass, 1 wide, coverage 0.5.
@@ -171,9 +171,10 @@ TEST(UvExport, ThreeByThreeAtTwoIsPilsNearestResize) {
   ASSERT_EQ(image.width, 6u);
   ASSERT_EQ(image.height, 6u);
   t::write_file(dir / "export.png", encode_layout_png(image).value());
-  const std::string script = std::string(t::kPython) + " -c \"from PIL import Image; a = Image.open('" +
-                             (dir / "source.png").string() + "').convert('RGBA').resize((6, 6), Image.NEAREST); b = Image.open('" +
-                             (dir / "export.png").string() + "').convert('RGBA'); raise SystemExit(0 if list(a.getdata()) == list(b.getdata()) else 3)\"";
+  const std::string script =
+      std::string(t::kPython) + " -c \"from PIL import Image; a = Image.open('" + (dir / "source.png").string() +
+      "').convert('RGBA').resize((6, 6), Image.NEAREST); b = Image.open('" + (dir / "export.png").string() +
+      "').convert('RGBA'); raise SystemExit(0 if list(a.getdata()) == list(b.getdata()) else 3)\"";
   EXPECT_EQ(t::run(script), 0);
 }
 
@@ -181,9 +182,9 @@ TEST(UvExport, LayoutLinesLieOnTheEdgesAsNumpyMeasuresThem) {
   ASSERT_EQ(t::run(std::string(t::kPython) + " -c 'import numpy, PIL' >/dev/null 2>&1"), 0)
       << "numpy and PIL come from scripts/install-deps.sh";
   // A quad and a triangle of slot 0 sharing an edge, and a quad of slot 1.
-  std::vector<float> corners{0.1f, 0.1f, 0.5f, 0.1f, 0.5f, 0.6f, 0.1f, 0.6f,  // quad
-                             0.5f, 0.1f, 0.9f, 0.35f, 0.5f, 0.6f,               // triangle
-                             0.6f, 0.7f, 0.95f, 0.7f, 0.95f, 0.97f, 0.6f, 0.97f};
+  std::vector<float> corners{0.1f, 0.1f, 0.5f,  0.1f,  0.5f,  0.6f,  0.1f, 0.6f,  // quad
+                             0.5f, 0.1f, 0.9f,  0.35f, 0.5f,  0.6f,               // triangle
+                             0.6f, 0.7f, 0.95f, 0.7f,  0.95f, 0.97f, 0.6f, 0.97f};
   core::UvMap map = core::build_uv_map(std::move(corners), {0, 4, 7, 11}, {0, 0, 1});
   for (const double scale : {1.0, 2.0, 8.0}) {
     LayoutExportInput in;
@@ -198,8 +199,9 @@ TEST(UvExport, LayoutLinesLieOnTheEdgesAsNumpyMeasuresThem) {
       const std::uint32_t a = map.edges[2 * e], b = map.edges[2 * e + 1];
       const bool same = map.edge_material[e] == 0;
       const double w = same && map.edge_faces[e] == 1 ? std::max(scale * 0.85, 1.5) : std::max(scale * 0.5, 1.0);
-      edges << map.vertex_uvs[2 * a] * double(image.width) << " " << (1 - map.vertex_uvs[2 * a + 1]) * double(image.height)
-            << " " << map.vertex_uvs[2 * b] * double(image.width) << " "
+      edges << map.vertex_uvs[2 * a] * double(image.width) << " "
+            << (1 - map.vertex_uvs[2 * a + 1]) * double(image.height) << " "
+            << map.vertex_uvs[2 * b] * double(image.width) << " "
             << (1 - map.vertex_uvs[2 * b + 1]) * double(image.height) << " " << w << "\n";
     }
     t::write_text(dir / "edges.txt", edges.str());

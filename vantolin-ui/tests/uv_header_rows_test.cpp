@@ -298,7 +298,7 @@ TEST(UvPaint, PaletteRowsMatchAndTexts) {
 
   // Match skips clear entries and the lowest index wins a tie.
   const std::vector<std::uint8_t> entries{200, 200, 200, 0,  // clear: never matches
-                                          10, 10, 10, 255, 250, 250, 250, 255, 250, 250, 250, 128};
+                                          10,  10,  10,  255, 250, 250, 250, 255, 250, 250, 250, 128};
   EXPECT_EQ(nearest_palette_entry(entries, {200, 200, 200}), 2u);
   EXPECT_EQ(nearest_palette_entry(entries, {0, 0, 0}), 1u);
   EXPECT_EQ(nearest_palette_entry(std::vector<std::uint8_t>{1, 2, 3, 0}, {1, 2, 3}), std::nullopt);

@@ -51,8 +51,9 @@ inline std::vector<std::uint8_t> islands_glb(std::uint32_t texture = 16) {
 
 struct UvRig {
   UvRig()
-      : models(ModelsRemote::run_inline(make_runner<ModelJob, ModelReply>(
-                   [](ModelJob job) { return run_models_job(ModelsWorkerContext{nullptr, nullptr}, std::move(job)); })),
+      : models(ModelsRemote::run_inline(make_runner<ModelJob, ModelReply>([](ModelJob job) {
+                 return run_models_job(ModelsWorkerContext{nullptr, nullptr}, std::move(job));
+               })),
                nullptr) {}
 
   // Opens the model, lets its preview arrive and reads its UVs; its id.

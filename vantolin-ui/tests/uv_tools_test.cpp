@@ -54,10 +54,14 @@ TEST(UvActions, SnapLogsEveryOutcome) {
   };
   const Case cases[] = {
       {{}, core::SnapMode::Corner, std::uint64_t{3}, {LogLevel::Info, "Snapped 3 UV vertex(es) to texel corners"}},
-      {{1, 2}, core::SnapMode::Centre, std::uint64_t{2},
+      {{1, 2},
+       core::SnapMode::Centre,
+       std::uint64_t{2},
        {LogLevel::Info, "Snapped 2 selected UV vertex(es) to texel centres"}},
       {{}, core::SnapMode::Corner, std::uint64_t{0}, {LogLevel::Info, "Every UV vertex was already on the grid"}},
-      {{1}, core::SnapMode::Centre, std::uint64_t{0},
+      {{1},
+       core::SnapMode::Centre,
+       std::uint64_t{0},
        {LogLevel::Info, "Every selected vertex was already on the grid"}},
       {{1}, core::SnapMode::Corner, core::fail("no grid"), {LogLevel::Error, "Edit refused: no grid"}},
   };
@@ -90,10 +94,11 @@ TEST(UvActions, TurnLogsTheVerticesThePixelsAndTheLosses) {
   rig.view.tool = Tool::IslandTexture;
   rig.view.background_colour = 0xFF00FF00;
   rig.store.transform_result = TransformReport{4, true, 2, 3};
-  EXPECT_EQ(rig.run(TurnAction{core::TurnKind::Anticlockwise}),
-            (std::vector<Line>{{LogLevel::Info, "Rotated 90° anticlockwise: 4 UV vertex(es) and the texture under them"},
-                               {LogLevel::Warning, "2 texel(s) landed off the edge of the workspace and were lost"},
-                               {LogLevel::Warning, "3 texel(s) were written over another island's pixels"}}));
+  EXPECT_EQ(
+      rig.run(TurnAction{core::TurnKind::Anticlockwise}),
+      (std::vector<Line>{{LogLevel::Info, "Rotated 90° anticlockwise: 4 UV vertex(es) and the texture under them"},
+                         {LogLevel::Warning, "2 texel(s) landed off the edge of the workspace and were lost"},
+                         {LogLevel::Warning, "3 texel(s) were written over another island's pixels"}}));
   const testing::StoreCall& call = rig.store.calls.back();
   EXPECT_TRUE(call.move_pixels);
   EXPECT_EQ(call.texture, "tex");
@@ -129,12 +134,13 @@ TEST(UvActions, MirrorPassesTheToleranceInUvAndReportsInTexels) {
   rig.view.selection = {0, 1};
   core::MirrorReport report{2, 1, 1, 3, 0.00390625, 1};
   rig.store.mirror_result = report;
-  EXPECT_EQ(rig.run(MirrorAction{1, true}),
-            (std::vector<Line>{
-                {LogLevel::Info,
-                 "2 pair(s) mirrored · 1 on the centre line · 3 vertex(es) moved · largest correction 2.00 texel(s)"},
-                {LogLevel::Warning, "1 selected vertex(es) found no partner within 4 texel(s) and were left alone"},
-                {LogLevel::Warning, "1 pair(s) would mirror outside the range the format holds, and were left alone"}}));
+  EXPECT_EQ(
+      rig.run(MirrorAction{1, true}),
+      (std::vector<Line>{
+          {LogLevel::Info,
+           "2 pair(s) mirrored · 1 on the centre line · 3 vertex(es) moved · largest correction 2.00 texel(s)"},
+          {LogLevel::Warning, "1 selected vertex(es) found no partner within 4 texel(s) and were left alone"},
+          {LogLevel::Warning, "1 pair(s) would mirror outside the range the format holds, and were left alone"}}));
   const testing::StoreCall& call = rig.store.calls.back();
   EXPECT_DOUBLE_EQ(call.a, 4.0 / 512);
   EXPECT_EQ(call.kind, std::uint8_t(core::MirrorAxis::V));
@@ -167,12 +173,19 @@ TEST(UvActions, FillAndSolidifyLogTheirCounts) {
     Line line;
   };
   const Case cases[] = {
-      {FillUnusedAction{}, true, std::uint64_t{5}, {LogLevel::Info, "Repainted 5 unused texel(s) with palette index 3"}},
-      {FillUnusedAction{}, false, std::uint64_t{5},
+      {FillUnusedAction{},
+       true,
+       std::uint64_t{5},
+       {LogLevel::Info, "Repainted 5 unused texel(s) with palette index 3"}},
+      {FillUnusedAction{},
+       false,
+       std::uint64_t{5},
        {LogLevel::Info, "Repainted 5 unused texel(s) with the background colour"}},
       {FillUnusedAction{}, false, std::uint64_t{0}, {LogLevel::Info, "Nothing outside an island needed repainting"}},
       {FillUnusedAction{}, false, core::fail("gone"), {LogLevel::Error, "Edit refused: gone"}},
-      {SolidifyUnusedAction{}, false, std::uint64_t{9},
+      {SolidifyUnusedAction{},
+       false,
+       std::uint64_t{9},
        {LogLevel::Info, "Solidified 9 unused texel(s) — each now its nearest island’s colour"}},
       {SolidifyUnusedAction{}, true, std::uint64_t{0}, {LogLevel::Info, "Nothing outside an island to solidify"}},
       {SolidifyUnusedAction{}, true, core::fail("gone"), {LogLevel::Error, "Edit refused: gone"}},
@@ -272,9 +285,10 @@ TEST(UvTools, ToolAndSnapButtonsFollowTheSlotAndTheTool) {
                   {true, false, "Move an island and the texture pixels under it, skirt and all"},
                   {true, false, "Set one texel at a time · alt-click picks the colour under the cursor"}},
                  "tools");
-  expect_buttons(snap_mode_buttons(rig.view, rig.description),
-                 {{true, false, "No snapping"}, {true, true, "Snap to texel corners"}, {true, false, "Snap to texel centres"}},
-                 "snap modes");
+  expect_buttons(
+      snap_mode_buttons(rig.view, rig.description),
+      {{true, false, "No snapping"}, {true, true, "Snap to texel corners"}, {true, false, "Snap to texel centres"}},
+      "snap modes");
   const UvButtonState all = snap_button(rig.view, rig.description);
   EXPECT_EQ(all.label, "Snap All");
   EXPECT_TRUE(all.enabled);

@@ -115,12 +115,12 @@ TEST(UvViewLookups, WireColourAlphas) {
     std::array<std::uint8_t, 4> colour;
   };
   const Case cases[] = {
-      {0.9f, 1.0, {74, 222, 128, 230}},   // 0.9 → 229.5 rounds up
-      {0.9f, 0.6, {74, 222, 128, 138}},   // 0.54
-      {1.0f, 1.0, {74, 222, 128, 255}},   // opaque
-      {2.0f, 1.0, {74, 222, 128, 255}},   // opacity clamped to 1
-      {0.9f, 0.0, {0, 0, 0, 0}},          // transparent
-      {0.0004f, 1.0, {0, 0, 0, 0}},       // rounds to 0 thousandths
+      {0.9f, 1.0, {74, 222, 128, 230}},  // 0.9 → 229.5 rounds up
+      {0.9f, 0.6, {74, 222, 128, 138}},  // 0.54
+      {1.0f, 1.0, {74, 222, 128, 255}},  // opaque
+      {2.0f, 1.0, {74, 222, 128, 255}},  // opacity clamped to 1
+      {0.9f, 0.0, {0, 0, 0, 0}},         // transparent
+      {0.0004f, 1.0, {0, 0, 0, 0}},      // rounds to 0 thousandths
       {-1.0f, 1.0, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {

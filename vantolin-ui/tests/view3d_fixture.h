@@ -60,7 +60,8 @@ inline DrawNode mesh_node(std::uint64_t mesh, const Mat4& world = core::kMat4Ide
   return node;
 }
 
-inline std::shared_ptr<DrawAssets> assets_of(std::vector<std::shared_ptr<DrawMesh>> meshes, std::vector<DrawNode> nodes) {
+inline std::shared_ptr<DrawAssets> assets_of(std::vector<std::shared_ptr<DrawMesh>> meshes,
+                                             std::vector<DrawNode> nodes) {
   auto assets = std::make_shared<DrawAssets>();
   for (auto& m : meshes) assets->meshes.push_back(std::move(m));
   assets->nodes = std::move(nodes);

@@ -59,7 +59,9 @@ TEST(TextureFilteringTest, ParsesExactlyTheEightKeywords) {
       EXPECT_EQ(got->level, c.want->level) << c.text;
     }
   }
-  EXPECT_EQ(TextureFiltering::label(TextureFiltering::anisotropic(16)), "Anisotropic \xC3\x97" "16");
+  EXPECT_EQ(TextureFiltering::label(TextureFiltering::anisotropic(16)),
+            "Anisotropic \xC3\x97"
+            "16");
   EXPECT_EQ(TextureFiltering::label({}), "As the file says");
   EXPECT_EQ(shading_model_label(ShadingModel::BlinnPhong), "Blinn\xE2\x80\x93Phong (engine)");
   EXPECT_TRUE(same_choice({TextureFiltering::Point, 3}, {TextureFiltering::Point, 9}));
@@ -130,8 +132,12 @@ TEST(DrawListTest, PipelinesFollowCullingAndMirroring) {
     Mat4 world;
     int pipeline;
   };
-  const Case cases[] = {{cull0, core::kMat4Identity, 0}, {cull0, flip, 1}, {cull1, core::kMat4Identity, 1},
-                        {cull1, flip, 0},               {cull2, flip, 2}, {cull0, scaling(0, 1, 1), 0}};
+  const Case cases[] = {{cull0, core::kMat4Identity, 0},
+                        {cull0, flip, 1},
+                        {cull1, core::kMat4Identity, 1},
+                        {cull1, flip, 0},
+                        {cull2, flip, 2},
+                        {cull0, scaling(0, 1, 1), 0}};
   for (const Case& c : cases) {
     SingleViewFrame frame;
     frame.scene = assets_of({cube_mesh()}, {mesh_node(0, c.world, c.material)});
@@ -335,7 +341,8 @@ TEST(DrawListTest, DefaultMaterialAndMissingMeshes) {
   EXPECT_EQ(d.p0, (Vec4f{32, 0, 0, 0}));
   EXPECT_EQ(d.p1, (Vec4f{0.5f, 0, 0, 0}));
   // A mesh the view has not uploaded is skipped.
-  const ViewDraws none = build_view_draws(frame, [](std::uint64_t) { return nullptr; }, 256);
+  const ViewDraws none = build_view_draws(
+      frame, [](std::uint64_t) { return nullptr; }, 256);
   EXPECT_TRUE(none.commands.empty());
 }
 
@@ -357,8 +364,7 @@ TEST(OrbitCameraTest, FrameUniformMatchesTheLookAtAndTheLights) {
   EXPECT_NEAR(view[0] * 1 + view[4] * 2 + view[8] * 3 + view[12], 0, 1e-12);
   // The light is fixed in the world: (3, 5, 2) carried into view space.
   const double n = std::sqrt(38.0);
-  for (int r = 0; r < 3; ++r)
-    EXPECT_NEAR(f.light_dir[r], (view[r] * 3 + view[4 + r] * 5 + view[8 + r] * 2) / n, 1e-6);
+  for (int r = 0; r < 3; ++r) EXPECT_NEAR(f.light_dir[r], (view[r] * 3 + view[4 + r] * 5 + view[8 + r] * 2) / n, 1e-6);
   EXPECT_EQ(f.light_color, (Vec4f{2.5f, 2.5f, 2.5f, 1}));
   EXPECT_EQ(f.sky, (Vec4f{0.25f, 0.25f, 0.25f, 0}));
   // The scene's colours once one of them is above 0; all ≤ 0 counts as none.
@@ -401,8 +407,8 @@ TEST(BoundsTest, SubtreesInstancesAndEmptyMeshes) {
   grandchild.parent = 1;
   DrawNode other = mesh_node(1);
   DrawNode instanced = mesh_node(0);
-  instanced.instances = std::make_shared<const std::vector<Mat4>>(
-      std::vector<Mat4>{translation(0, -100, 0), scaling(3, 1, 1)});
+  instanced.instances =
+      std::make_shared<const std::vector<Mat4>>(std::vector<Mat4>{translation(0, -100, 0), scaling(3, 1, 1)});
   const auto scene = assets_of({cube, tiny, with_nan}, {root, child, grandchild, other, instanced});
   const auto child_box = Bounds::add_draw_item(*scene, 1);
   ASSERT_TRUE(child_box);
@@ -534,7 +540,8 @@ std::vector<std::uint8_t> photo(std::uint32_t w, std::uint32_t h) {
       const double blob = std::exp(-((u - 0.3) * (u - 0.3) + (v - 0.6) * (v - 0.6)) * 40);
       const double rgb[3] = {light * 200 + blob * 55, light * 150 + 60 * v, 90 + blob * 120 + 80 * u};
       for (int c = 0; c < 3; ++c)
-        out[(std::size_t{y} * w + x) * 4 + c] = static_cast<std::uint8_t>(std::clamp(rgb[c] + grain(random), 0.0, 255.0));
+        out[(std::size_t{y} * w + x) * 4 + c] =
+            static_cast<std::uint8_t>(std::clamp(rgb[c] + grain(random), 0.0, 255.0));
       out[(std::size_t{y} * w + x) * 4 + 3] = 255;
     }
   return out;

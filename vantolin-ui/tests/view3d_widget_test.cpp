@@ -48,7 +48,8 @@ class View3dWidgetTest : public ::testing::Test {
     ImGui::Render();
     commands_ = 0;
     for (int i = 0; i < ImGui::GetDrawData()->CmdListsCount; ++i)
-      for (const ImDrawCmd& cmd : ImGui::GetDrawData()->CmdLists[i]->CmdBuffer) commands_ += cmd.UserCallback != nullptr;
+      for (const ImDrawCmd& cmd : ImGui::GetDrawData()->CmdLists[i]->CmdBuffer)
+        commands_ += cmd.UserCallback != nullptr;
     return response;
   }
   void press(int button, bool down) { ImGui::GetIO().MouseDown[button] = down; }
@@ -100,7 +101,11 @@ TEST_F(View3dWidgetTest, MiddleDragPansInTheViewsOwnPlane) {
   // right = first row of the view's rotation, up = second; 0.0018 × distance per point.
   const double k = 0.0018 * 10;
   for (int a = 0; a < 3; ++a)
-    EXPECT_NEAR(state_.camera.target[a], (a == 0 ? 1 : a == 1 ? 2 : 3) + view[4 * a] * (-5 * k) + view[4 * a + 1] * (-3 * k),
+    EXPECT_NEAR(state_.camera.target[a],
+                (a == 0   ? 1
+                 : a == 1 ? 2
+                          : 3) +
+                    view[4 * a] * (-5 * k) + view[4 * a + 1] * (-3 * k),
                 1e-9);
   EXPECT_EQ(state_.camera.yaw, 0.7);
   press(2, false);
@@ -277,11 +282,15 @@ TEST(ViewerCombosTest, FilteringAndShadingStoreTheClickedChoice) {
     ImGui::End();
   });
   driver.frame();
-  ASSERT_TRUE(pick_entry(driver, filtering_id, "Anisotropic \xC3\x97" "8"));
+  ASSERT_TRUE(pick_entry(driver, filtering_id,
+                         "Anisotropic \xC3\x97"
+                         "8"));
   EXPECT_EQ(filtering.kind, TextureFiltering::Anisotropic);
   EXPECT_EQ(filtering.level, 8);
   EXPECT_EQ(filtering_changes, 1);
-  ASSERT_TRUE(pick_entry(driver, filtering_id, "Anisotropic \xC3\x97" "8"));  // the marked one
+  ASSERT_TRUE(pick_entry(driver, filtering_id,
+                         "Anisotropic \xC3\x97"
+                         "8"));  // the marked one
   EXPECT_EQ(filtering_changes, 1);
   ASSERT_TRUE(pick_entry(driver, filtering_id, "Point"));
   EXPECT_EQ(filtering.kind, TextureFiltering::Point);

@@ -39,9 +39,12 @@ TEST_F(ViewCommandsTest, NothingOpenRefusesAndChangesNothing) {
     const char* name;
     nlohmann::json args;
   };
-  const Case cases[] = {{"view.get", nlohmann::json::object()},          {"view.split", {{"fraction", 0.3}}},
-                        {"view.zoom", {{"zoom", 4}}},                    {"view.fit", nlohmann::json::object()},
-                        {"view.actual", nlohmann::json::object()},       {"view.mode", {{"mode", "toggle"}}},
+  const Case cases[] = {{"view.get", nlohmann::json::object()},
+                        {"view.split", {{"fraction", 0.3}}},
+                        {"view.zoom", {{"zoom", 4}}},
+                        {"view.fit", nlohmann::json::object()},
+                        {"view.actual", nlohmann::json::object()},
+                        {"view.mode", {{"mode", "toggle"}}},
                         {"view.background", {{"background", "black"}}}};
   for (const Case& c : cases) {
     const CommandOutput out = now(c.name, c.args);

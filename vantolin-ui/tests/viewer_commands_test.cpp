@@ -164,7 +164,9 @@ TEST_F(ViewerCommands, SingleCapturesTheirSizesAndNames) {
   EXPECT_EQ(render(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{11, 7}}));
   std::optional<CommandOutput> out = poll();
   ASSERT_TRUE(out && out->ok) << (out ? out->text : "pending");
-  EXPECT_EQ(out->text, "Captured before 11\xC3\x97" "7.");
+  EXPECT_EQ(out->text,
+            "Captured before 11\xC3\x97"
+            "7.");
   EXPECT_EQ(out->file_name, "capture-before.png");
   EXPECT_EQ(out->image->width, 11u);
   EXPECT_EQ(out->image->height, 7u);
@@ -176,7 +178,9 @@ TEST_F(ViewerCommands, SingleCapturesTheirSizesAndNames) {
   EXPECT_EQ(render(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{64, 48}}));
   out = poll();
   ASSERT_TRUE(out);
-  EXPECT_EQ(out->text, "Captured after 64\xC3\x97" "48.");
+  EXPECT_EQ(out->text,
+            "Captured after 64\xC3\x97"
+            "48.");
   EXPECT_EQ(out->file_name, "capture-after.png");
   queue_command_json(app, host, "capture.single", {{"width", 0.2}});
   EXPECT_EQ(render(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 48}}));
@@ -191,7 +195,9 @@ TEST_F(ViewerCommands, SplitCapturesJoinBothSides) {
   EXPECT_EQ(render(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 4}, {3, 4}}));
   std::optional<CommandOutput> out = poll();
   ASSERT_TRUE(out && out->ok) << (out ? out->text : "pending");
-  EXPECT_EQ(out->text, "Captured split 5\xC3\x97" "4.");
+  EXPECT_EQ(out->text,
+            "Captured split 5\xC3\x97"
+            "4.");
   EXPECT_EQ(out->file_name, "capture-split.png");
   EXPECT_EQ(pixel(*out, 1, 3), kBefore);
   EXPECT_EQ(pixel(*out, 4, 3), kAfter);
@@ -236,7 +242,9 @@ TEST_F(ViewerCommands, CapturesThatCannotBeDrawn) {
   ASSERT_TRUE(poll());
   app.view3d = std::make_shared<LimitedPort>(std::pair<std::uint32_t, std::uint32_t>{1u << 16, 1u << 16});
   EXPECT_EQ(failure("capture.single", {{"width", 16385}, {"height", 16384}}),
-            "a capture of 16385\xC3\x97" "16384 is more than this GPU renders (65536\xC3\x97" "65536 at most)")
+            "a capture of 16385\xC3\x97"
+            "16384 is more than this GPU renders (65536\xC3\x97"
+            "65536 at most)")
       << "past 2^28 pixels";
   EXPECT_TRUE(app.captures->pending_ids().empty());
 
@@ -245,8 +253,9 @@ TEST_F(ViewerCommands, CapturesThatCannotBeDrawn) {
   for (int i = 0; i < 29; ++i) EXPECT_FALSE(poll()) << i;
   std::optional<CommandOutput> out = poll();
   ASSERT_TRUE(out);
-  EXPECT_EQ(out->text,
-            "capture.single: the 3D view has not been on screen yet \xE2\x80\x94 show it, or give --width and --height");
+  EXPECT_EQ(
+      out->text,
+      "capture.single: the 3D view has not been on screen yet \xE2\x80\x94 show it, or give --width and --height");
 
   // The tab changed before the jobs were queued.
   queue_command_json(app, host, "capture.single", {{"height", 8}});

@@ -158,13 +158,11 @@ TEST(Worker, DroppingAnIdleRemoteEndsTheWorkerWithoutRunningAnything) {
   auto released = std::make_shared<Counter>();
   auto runs = std::make_shared<Counter>();
   {
-    auto remote = spawn_worker(
-        kModelsWorker,
-        make_runner<Job, Reply>([state = Released(released), runs](Job job) {
-          runs->add();
-          return Reply{job.value};
-        }),
-        [] {});
+    auto remote = spawn_worker(kModelsWorker, make_runner<Job, Reply>([state = Released(released), runs](Job job) {
+                                 runs->add();
+                                 return Reply{job.value};
+                               }),
+                               [] {});
   }
   released->wait_for(1);
   EXPECT_EQ(runs->value(), 0);
@@ -176,14 +174,13 @@ TEST(Worker, DroppingTheRemoteMidJobDiscardsItsResultAndEndsTheWorker) {
   auto gate = std::make_shared<Counter>();
   auto repaints = std::make_shared<Counter>();
   {
-    auto remote = spawn_worker(
-        kAnimationsWorker,
-        make_runner<Job, Reply>([state = Released(released), started, gate](Job job) {
-          started->add();
-          gate->wait_for(1);
-          return Reply{job.value};
-        }),
-        [repaints] { repaints->add(); });
+    auto remote =
+        spawn_worker(kAnimationsWorker, make_runner<Job, Reply>([state = Released(released), started, gate](Job job) {
+                       started->add();
+                       gate->wait_for(1);
+                       return Reply{job.value};
+                     }),
+                     [repaints] { repaints->add(); });
     remote.send({1});
     remote.send({2});  // still queued when the remote goes: never runs
     started->wait_for(1);
@@ -226,8 +223,7 @@ TEST(Worker, AJobThatThrowsIsAnsweredWithItsMessageAndTheWorkerGoesOn) {
 
   // A job record with no answer of its own: the job goes unanswered, the worker lives on.
   auto later = std::make_shared<Counter>();
-  auto plain = spawn_worker(kPipelineWorker,
-                            make_runner<Job, Reply>([](Job job) -> Reply {
+  auto plain = spawn_worker(kPipelineWorker, make_runner<Job, Reply>([](Job job) -> Reply {
                               if (!job.gives_result) throw std::runtime_error("no");
                               return Reply{job.value};
                             }),

@@ -37,8 +37,8 @@ std::vector<std::string> entry_names(const FakeHost& host, const std::string& ar
 
 TEST(ZipHost, ArchiveNames) {
   const std::pair<const char*, bool> cases[] = {
-      {"pack.zip", true}, {"A.B.ZIP", true}, {"x.Zip", true}, {".zip", false},
-      {"pack.zipx", false}, {"..", false}, {"pack", false}, {"zip", false},
+      {"pack.zip", true},   {"A.B.ZIP", true}, {"x.Zip", true}, {".zip", false},
+      {"pack.zipx", false}, {"..", false},     {"pack", false}, {"zip", false},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(is_archive_name(name), expected) << name;
 }
@@ -46,8 +46,8 @@ TEST(ZipHost, ArchiveNames) {
 class ZipHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.fs.files["/art/x.zip"] = archive_of({{"a.png", "A"}, {"sub/1.png", "one"}, {"sub/deep/2.png", "two"},
-                                              {"sub/", ""}, {"z.txt", "zed"}});
+    host.fs.files["/art/x.zip"] =
+        archive_of({{"a.png", "A"}, {"sub/1.png", "one"}, {"sub/deep/2.png", "two"}, {"sub/", ""}, {"z.txt", "zed"}});
     host.fs.dirs.insert("/art");
   }
   FakeHost host;

@@ -48,8 +48,8 @@ inline int write_embedded_png(const std::vector<std::uint8_t>& rgba, std::uint32
       .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   std::ofstream cpp(cpp_path);
   cpp << "// Generated at build time: " << symbol << " as PNG bytes.\n#include <cstddef>\n#include <cstdint>\n"
-      << "namespace " << ns << " {\nextern const std::uint8_t " << symbol << "[];\nextern const std::size_t "
-      << symbol << "Size;\nconst std::uint8_t " << symbol << "[] = {";
+      << "namespace " << ns << " {\nextern const std::uint8_t " << symbol << "[];\nextern const std::size_t " << symbol
+      << "Size;\nconst std::uint8_t " << symbol << "[] = {";
   for (std::size_t i = 0; i < png->size(); ++i) cpp << (i % 24 == 0 ? "\n" : "") << static_cast<int>((*png)[i]) << ",";
   cpp << "\n};\nconst std::size_t " << symbol << "Size = sizeof " << symbol << ";\n}  // namespace " << ns << "\n";
   return cpp ? 0 : 1;

@@ -18,10 +18,8 @@ constexpr float kStageMarginX = 560;
 constexpr float kStageMarginY = 320;
 
 void place(RowFlow* flow, float width) {
-  if (flow != nullptr)
-    flow->place(width);
-  else
-    ImGui::SameLine();
+  if (flow != nullptr) flow->place(width);
+  else ImGui::SameLine();
 }
 
 }  // namespace

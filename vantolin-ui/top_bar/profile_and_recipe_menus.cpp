@@ -31,7 +31,9 @@ bool shows_recipe_menu(Workspace workspace) {
 
 bool is_file(const Host& host, const fs::path& path) { return host.exists(path) && !host.is_dir(path); }
 
-fs::path with_suffix(const fs::path& path, std::string_view suffix) { return fs::path(path.string() + std::string(suffix)); }
+fs::path with_suffix(const fs::path& path, std::string_view suffix) {
+  return fs::path(path.string() + std::string(suffix));
+}
 
 // The button and its popup, opened under it: ending at its right edge, or starting at its left
 // one where that would leave the screen; whether the popup is open.
@@ -39,7 +41,8 @@ bool menu_button(const char* label, const char* popup, float min_width) {
   if (ImGui::Button(label)) ImGui::OpenPopup(popup);
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   const bool from_right = max.x >= min_width;
-  ImGui::SetNextWindowPos(ImVec2(from_right ? max.x : min.x, max.y), ImGuiCond_Appearing, ImVec2(from_right ? 1.0f : 0.0f, 0));
+  ImGui::SetNextWindowPos(ImVec2(from_right ? max.x : min.x, max.y), ImGuiCond_Appearing,
+                          ImVec2(from_right ? 1.0f : 0.0f, 0));
   ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0), ImVec2(FLT_MAX, FLT_MAX));
   return ImGui::BeginPopup(popup);
 }

@@ -142,12 +142,10 @@ void profile_menu(std::span<const core::Profile> profiles, ProfileMenuEdits edit
   for (std::size_t i = 0; i < profiles.size(); ++i) {
     const core::Profile& profile = profiles[i];
     ImGui::PushID(static_cast<int>(i));
-    if (edits.rename && edits.rename->first == profile.id)
-      rename_row(edits, requests);
+    if (edits.rename && edits.rename->first == profile.id) rename_row(edits, requests);
     else if (edits.delete_pending && *edits.delete_pending == profile.id)
       profile_delete_row(profile, edits, requests, right);
-    else
-      profile_row(i, profile, edits, requests, right);
+    else profile_row(i, profile, edits, requests, right);
     ImGui::PopID();
   }
   ImGui::Separator();

@@ -13,10 +13,10 @@ namespace vantolin::ui {
 
 // What the user chose this frame, for the caller to carry out after the menu.
 struct ProfileMenuRequests {
-  std::optional<std::size_t> apply;                          // index into the profiles
-  std::optional<std::string> save_as_new;                    // the name, as typed
-  std::optional<std::pair<std::string, std::string>> rename; // profile id, new name
-  std::optional<std::string> remove;                         // profile id
+  std::optional<std::size_t> apply;                           // index into the profiles
+  std::optional<std::string> save_as_new;                     // the name, as typed
+  std::optional<std::pair<std::string, std::string>> rename;  // profile id, new name
+  std::optional<std::string> remove;                          // profile id
 };
 
 // The menu's edits between frames (fields of the `App`).

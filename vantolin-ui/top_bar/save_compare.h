@@ -14,7 +14,7 @@ enum class CompareTone { Plain, Heading, Weak, Strong, Warning };
 struct ComparePiece {
   std::string text;
   CompareTone tone = CompareTone::Plain;
-  std::string hover;            // shown as a tooltip when not empty
+  std::string hover;  // shown as a tooltip when not empty
   bool separator_before = false;
   bool operator==(const ComparePiece&) const = default;
 };

@@ -37,8 +37,7 @@ struct Box {
 
 void draw_repeating(ImDrawList& draw, const Texture& texture, Box box, ImVec2 origin, float period) {
   if (!box.positive()) return;
-  draw.AddImage(texture.id, box.min, box.max,
-                ImVec2((box.min.x - origin.x) / period, (box.min.y - origin.y) / period),
+  draw.AddImage(texture.id, box.min, box.max, ImVec2((box.min.x - origin.x) / period, (box.min.y - origin.y) / period),
                 ImVec2((box.max.x - origin.x) / period, (box.max.y - origin.y) / period));
 }
 
@@ -132,8 +131,12 @@ void draw_margin(const CanvasFrame& f, UvViewState& view, const core::PaintGrid&
   }
 }
 
-double line_x(const UvViewTransform& v, double u) { return round_away(v.view_size[0] / 2 + (u - v.centre[0]) * v.zoom) + 0.5 + v.origin[0]; }
-double line_y(const UvViewTransform& v, double vv) { return round_away(v.view_size[1] / 2 - (vv - v.centre[1]) * v.zoom) + 0.5 + v.origin[1]; }
+double line_x(const UvViewTransform& v, double u) {
+  return round_away(v.view_size[0] / 2 + (u - v.centre[0]) * v.zoom) + 0.5 + v.origin[0];
+}
+double line_y(const UvViewTransform& v, double vv) {
+  return round_away(v.view_size[1] / 2 - (vv - v.centre[1]) * v.zoom) + 0.5 + v.origin[1];
+}
 
 void draw_texel_lines(const CanvasFrame& f, const UvDescription& d, const core::PaintGrid& grid, Box rect) {
   const UvViewTransform& v = f.view;
@@ -178,7 +181,9 @@ void draw_wireframe(const CanvasFrame& f, const UvViewState& view, const core::U
     const std::uint32_t a = map.edges[2 * e], b = map.edges[2 * e + 1];
     return a < selected.size() && b < selected.size() && selected[a] && selected[b];
   };
-  const auto material = [&](std::uint64_t e) -> std::uint64_t { return e < map.edge_material.size() ? map.edge_material[e] : 0; };
+  const auto material = [&](std::uint64_t e) -> std::uint64_t {
+    return e < map.edge_material.size() ? map.edge_material[e] : 0;
+  };
   const auto faces = [&](std::uint64_t e) { return e < map.edge_faces.size() ? map.edge_faces[e] : 0; };
   const std::array<float, 4> clip{f.canvas.min.x - 4, f.canvas.min.y - 4, f.canvas.max.x + 4, f.canvas.max.y + 4};
   ImDrawList& draw = *f.draw;
@@ -243,7 +248,8 @@ void draw_canvas(const CanvasFrame& f, UvViewState& view, UvStore& store, const 
   draw_overlay(f, view, port);
   if (grid) {
     const std::array<double, 4> e = grid_uv_extent(grid->grid);
-    draw_texel_lines(f, d, *grid, Box{vec(uv_to_canvas(f.view, {e[0], e[2]})), vec(uv_to_canvas(f.view, {e[1], e[3]}))});
+    draw_texel_lines(f, d, *grid,
+                     Box{vec(uv_to_canvas(f.view, {e[0], e[2]})), vec(uv_to_canvas(f.view, {e[1], e[3]}))});
   }
   draw_guides(f, view);
   if (map) draw_wireframe(f, view, *map, d);
@@ -268,8 +274,8 @@ void draw_canvas(const CanvasFrame& f, UvViewState& view, UvStore& store, const 
     const std::string text = drawable_text(*d.message);
     const ImVec2 size = ImGui::CalcTextSize(text.c_str());
     const ImVec2 centre((f.canvas.min.x + f.canvas.max.x) / 2, (f.canvas.min.y + f.canvas.max.y) / 2);
-    draw.AddText(ImVec2(std::round(centre.x - size.x / 2), std::round(centre.y - size.y / 2)),
-                 colour_of(154, 160, 171), text.c_str());
+    draw.AddText(ImVec2(std::round(centre.x - size.x / 2), std::round(centre.y - size.y / 2)), colour_of(154, 160, 171),
+                 text.c_str());
   }
   draw.PopClipRect();
 }
@@ -363,8 +369,8 @@ void draw_uv_vertex(ImDrawList& draw, const UvViewTransform& view, std::array<fl
   draw.AddRectFilled(ImVec2(p[0] - h, p[1] - h), ImVec2(p[0] + h, p[1] + h), colour_of(colour));
 }
 
-void sync_workspace_texture(UvViewState& view, TexturePort* port, const core::PaintGrid& grid,
-                            const UvDescription& d, std::uint64_t revision) {
+void sync_workspace_texture(UvViewState& view, TexturePort* port, const core::PaintGrid& grid, const UvDescription& d,
+                            std::uint64_t revision) {
   const WorkspaceTextureKey key{d.texture_key.value_or(""), revision, grid.grid.grid_width, grid.grid.grid_height};
   const bool same = view.workspace_texture && view.workspace_key.texture_key == key.texture_key &&
                     view.workspace_key.revision == key.revision && view.workspace_key.grid_width == key.grid_width &&
@@ -434,9 +440,9 @@ void uv_editor_frame(std::array<float, 4> area, UvViewState& view, UvStore& stor
     view.canvas_rect = {canvas.min.x, canvas.min.y, canvas.max.x, canvas.max.y};
     view.view_size = {w, h};
     ImGui::SetCursorScreenPos(canvas.min);
-    ImGui::InvisibleButton("##uv-canvas", ImVec2(w, h),
-                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-                               ImGuiButtonFlags_MouseButtonMiddle);
+    ImGui::InvisibleButton(
+        "##uv-canvas", ImVec2(w, h),
+        ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_MouseButtonMiddle);
     if (view.fit_pending) {
       std::optional<UvSession> session;
       if (d.mesh_key) session = store.session(*d.mesh_key, std::nullopt);

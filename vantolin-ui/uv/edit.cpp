@@ -114,8 +114,8 @@ void start_move(UvViewState& view, MoveDrag& move, UvStore& store, const UvDescr
       move.grid = grid;
     }
   }
-  store.begin_step(mesh, move.pixels != DragPixels::None ? std::optional<std::string_view>(*move.texture_key)
-                                                         : std::nullopt);
+  store.begin_step(mesh,
+                   move.pixels != DragPixels::None ? std::optional<std::string_view>(*move.texture_key) : std::nullopt);
 }
 
 template <class T>
@@ -318,8 +318,8 @@ void primary_pressed(UvViewState& view, const PointerEvent& e, std::array<float,
     view.drag = BoxSelect{at, at, e.shift};
     return;
   }
-  const std::set<std::uint64_t> hits = view.tool == Tool::Vertex ? std::set<std::uint64_t>{*hit}
-                                                                 : core::island_vertices(map, *hit);
+  const std::set<std::uint64_t> hits =
+      view.tool == Tool::Vertex ? std::set<std::uint64_t>{*hit} : core::island_vertices(map, *hit);
   if (e.shift) view.selection.insert(hits.begin(), hits.end());
   else if (!view.selection.contains(*hit)) view.selection = hits;
   MoveDrag move;
@@ -351,16 +351,16 @@ void primary_released(UvViewState& view, UvStore& store, const UvDescription& d,
     const bool pixels = move->pixels != DragPixels::None;
     if (pixels && move->has_offset && (move->offset[0] != 0 || move->offset[1] != 0)) {
       if (move->dropped > 0)
-        log.push(core::LogLevel::Warning, std::to_string(move->dropped) +
-                                              " texel(s) moved off the edge of the workspace and were lost");
-      const std::uint64_t overlap = core::shifted_overlap(move->moving, move->others_core, move->offset[0],
-                                                          move->offset[1], move->grid.grid_width, move->grid.grid_height);
+        log.push(core::LogLevel::Warning,
+                 std::to_string(move->dropped) + " texel(s) moved off the edge of the workspace and were lost");
+      const std::uint64_t overlap =
+          core::shifted_overlap(move->moving, move->others_core, move->offset[0], move->offset[1],
+                                move->grid.grid_width, move->grid.grid_height);
       if (overlap > 0)
         log.push(core::LogLevel::Warning,
                  std::to_string(overlap) + " texel(s) were written over another island's pixels");
     }
-    log_refusal(store.end_step(mesh, pixels ? std::optional<std::string_view>(*move->texture_key) : std::nullopt),
-                log);
+    log_refusal(store.end_step(mesh, pixels ? std::optional<std::string_view>(*move->texture_key) : std::nullopt), log);
   } else if (auto* box = std::get_if<BoxSelect>(&drag)) {
     std::optional<UvSession> session = store.session(mesh, std::nullopt);
     if (!session || !session->map) return;
@@ -432,8 +432,7 @@ void update_pointer_status(UvViewState& view, std::optional<std::array<float, 2>
   if (!d.texture_key) return;
   const std::int64_t x = floor_i64(u * double(d.texture_width));
   const std::int64_t y = floor_i64((1 - v) * double(d.texture_height));
-  const bool outside =
-      x < 0 || y < 0 || std::uint64_t(x) >= d.texture_width || std::uint64_t(y) >= d.texture_height;
+  const bool outside = x < 0 || y < 0 || std::uint64_t(x) >= d.texture_width || std::uint64_t(y) >= d.texture_height;
   view.status += "   px " + std::to_string(x) + ", " + std::to_string(y) + (outside ? "  (scratch)" : "");
 }
 
@@ -441,12 +440,8 @@ void apply_uv_edits(UvViewState& view, const UvFrameInput& input, std::array<flo
                     const UvDescription& d, core::MessageLog& log, TexturePort* port) {
   for (const PointerEvent& e : input.events) {
     switch (e.kind) {
-      case PointerEventKind::Moved:
-        pointer_moved(view, input, e, canvas, store, d, port);
-        break;
-      case PointerEventKind::Gone:
-        pointer_gone(view);
-        break;
+      case PointerEventKind::Moved: pointer_moved(view, input, e, canvas, store, d, port); break;
+      case PointerEventKind::Gone: pointer_gone(view); break;
       case PointerEventKind::Button: {
         const std::array<float, 2> r = relative(e.pos, canvas);
         if (e.pressed) {

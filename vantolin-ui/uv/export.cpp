@@ -49,8 +49,8 @@ LayoutImage render_uv_layout(const LayoutExportInput& input) {
 
   if (textured && input.draw_texture && bw > 0 && bh > 0) {
     const core::TexelGrid& g = input.grid->grid;
-    const std::vector<std::uint32_t> texels = grid_window_rgba(*input.grid, input.palette, std::int64_t(g.origin_x),
-                                                               std::int64_t(g.origin_y), bw, bh);
+    const std::vector<std::uint32_t> texels =
+        grid_window_rgba(*input.grid, input.palette, std::int64_t(g.origin_x), std::int64_t(g.origin_y), bw, bh);
     for (std::uint64_t y = 0; y < H; ++y) {
       const std::uint64_t ty = std::min(bh - 1, bh * y / H);
       for (std::uint64_t x = 0; x < W; ++x) {

@@ -94,8 +94,7 @@ std::string paint_swatch_hover(std::uint32_t value, bool rgba) {
   if (rgba)
     what = "RGBA " + std::to_string(value & 0xFF) + ", " + std::to_string((value >> 8) & 0xFF) + ", " +
            std::to_string((value >> 16) & 0xFF) + ", " + std::to_string(value >> 24);
-  else
-    what = "Palette index " + std::to_string(value);
+  else what = "Palette index " + std::to_string(value);
   return what + " — click to pick another";
 }
 

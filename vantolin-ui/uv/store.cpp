@@ -61,7 +61,8 @@ core::Result<std::uint64_t> snap_in_step(UvStore& store, double limit, std::stri
 }
 
 std::optional<core::Result<core::MirrorReport>> mirror_in_step(UvStore& store, double limit, std::string_view mesh_key,
-                                                               Selection selection, const core::MirrorOptions& options) {
+                                                               Selection selection,
+                                                               const core::MirrorOptions& options) {
   if (!store.session(mesh_key, std::nullopt)) return std::nullopt;
   store.begin_step(mesh_key, std::nullopt);
   const std::optional<UvSession> live = store.session(mesh_key, std::nullopt);
@@ -78,9 +79,8 @@ std::optional<core::Result<core::MirrorReport>> mirror_in_step(UvStore& store, d
   return report;
 }
 
-std::optional<core::Result<TransformReport>> transform_in_step(UvStore& store, double limit,
-                                                               std::string_view mesh_key, Selection selection,
-                                                               core::TurnKind kind,
+std::optional<core::Result<TransformReport>> transform_in_step(UvStore& store, double limit, std::string_view mesh_key,
+                                                               Selection selection, core::TurnKind kind,
                                                                std::optional<std::string_view> texture_key,
                                                                bool move_pixels, std::uint32_t fill) {
   const std::optional<UvSession> found = store.session(mesh_key, texture_key);
@@ -138,8 +138,8 @@ core::Result<std::uint64_t> pixels_in_step(UvStore& store, std::string_view mesh
 
 }  // namespace
 
-core::Result<std::uint64_t> fill_unused_in_step(UvStore& store, std::string_view mesh_key,
-                                                std::string_view texture_key, std::uint32_t colour) {
+core::Result<std::uint64_t> fill_unused_in_step(UvStore& store, std::string_view mesh_key, std::string_view texture_key,
+                                                std::uint32_t colour) {
   return pixels_in_step(store, mesh_key, texture_key, [&](core::PaintGrid& grid, const core::UvMap& map) {
     return core::fill_unused(grid, map, colour);
   });

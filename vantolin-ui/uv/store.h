@@ -130,13 +130,12 @@ core::Result<std::uint64_t> snap_in_step(UvStore& store, double limit, std::stri
                                          double texel_height);
 std::optional<core::Result<core::MirrorReport>> mirror_in_step(UvStore& store, double limit, std::string_view mesh_key,
                                                                Selection selection, const core::MirrorOptions& options);
-std::optional<core::Result<TransformReport>> transform_in_step(UvStore& store, double limit,
-                                                               std::string_view mesh_key, Selection selection,
-                                                               core::TurnKind kind,
+std::optional<core::Result<TransformReport>> transform_in_step(UvStore& store, double limit, std::string_view mesh_key,
+                                                               Selection selection, core::TurnKind kind,
                                                                std::optional<std::string_view> texture_key,
                                                                bool move_pixels, std::uint32_t fill);
-core::Result<std::uint64_t> fill_unused_in_step(UvStore& store, std::string_view mesh_key,
-                                                std::string_view texture_key, std::uint32_t colour);
+core::Result<std::uint64_t> fill_unused_in_step(UvStore& store, std::string_view mesh_key, std::string_view texture_key,
+                                                std::uint32_t colour);
 core::Result<std::uint64_t> solidify_unused_in_step(UvStore& store, std::string_view mesh_key,
                                                     std::string_view texture_key);
 

@@ -124,10 +124,8 @@ void run_uv_action(UvViewState& view, UvStore& store, const UvDescription& descr
 
   if (std::holds_alternative<UndoAction>(action) || std::holds_alternative<RedoAction>(action)) {
     if (blocked(view)) return;
-    if (std::holds_alternative<UndoAction>(action))
-      (void)store.undo();
-    else
-      (void)store.redo();
+    if (std::holds_alternative<UndoAction>(action)) (void)store.undo();
+    else (void)store.redo();
     return;
   }
 
@@ -145,8 +143,8 @@ void run_uv_action(UvViewState& view, UvStore& store, const UvDescription& descr
                                    (all ? "UV vertex" : "selected UV vertex") + "(es) to texel " +
                                    (view.snap == core::SnapMode::Corner ? "corners" : "centres"));
     } else {
-      log.push(LogLevel::Info, std::string("Every ") + (all ? "UV vertex" : "selected vertex") +
-                                   " was already on the grid");
+      log.push(LogLevel::Info,
+               std::string("Every ") + (all ? "UV vertex" : "selected vertex") + " was already on the grid");
     }
     return;
   }
@@ -165,8 +163,8 @@ void run_uv_action(UvViewState& view, UvStore& store, const UvDescription& descr
     log.push(LogLevel::Info, std::string(turn_label(turn->kind)) + " " + std::to_string(report.vertices) +
                                  " UV vertex(es)" + (report.pixels_moved ? " and the texture under them" : ""));
     if (report.dropped > 0)
-      log.push(LogLevel::Warning, std::to_string(report.dropped) +
-                                      " texel(s) landed off the edge of the workspace and were lost");
+      log.push(LogLevel::Warning,
+               std::to_string(report.dropped) + " texel(s) landed off the edge of the workspace and were lost");
     if (report.overlap > 0)
       log.push(LogLevel::Warning,
                std::to_string(report.overlap) + " texel(s) were written over another island's pixels");
@@ -190,7 +188,8 @@ void run_uv_action(UvViewState& view, UvStore& store, const UvDescription& descr
     std::vector<std::string> parts{std::to_string(r.pairs) + " pair(s) mirrored"};
     if (r.on_line > 0) parts.push_back(std::to_string(r.on_line) + " on the centre line");
     parts.push_back(r.moved > 0 ? std::to_string(r.moved) + " vertex(es) moved" : "nothing needed moving");
-    if (r.max_shift > 0) parts.push_back("largest correction " + core::js_to_fixed(texel * r.max_shift, 2) + " texel(s)");
+    if (r.max_shift > 0)
+      parts.push_back("largest correction " + core::js_to_fixed(texel * r.max_shift, 2) + " texel(s)");
     log.push(LogLevel::Info, join(parts, " · "));
     if (r.unpaired > 0)
       log.push(LogLevel::Warning, std::to_string(r.unpaired) + " selected vertex(es) found no partner within " +
@@ -205,26 +204,21 @@ void run_uv_action(UvViewState& view, UvStore& store, const UvDescription& descr
   if (!texture || !mesh || description.slot_message) return;
   if (std::holds_alternative<FillUnusedAction>(action)) {
     const core::Result<std::uint64_t> n = store.fill_unused(*mesh, *texture, view.background_colour);
-    if (!n.ok())
-      log.push(LogLevel::Error, "Edit refused: " + n.error());
-    else if (*n == 0)
-      log.push(LogLevel::Info, "Nothing outside an island needed repainting");
+    if (!n.ok()) log.push(LogLevel::Error, "Edit refused: " + n.error());
+    else if (*n == 0) log.push(LogLevel::Info, "Nothing outside an island needed repainting");
     else if (description.palette && !description.palette->empty())
       log.push(LogLevel::Info, "Repainted " + std::to_string(*n) + " unused texel(s) with palette index " +
                                    std::to_string(view.background_colour));
-    else
-      log.push(LogLevel::Info, "Repainted " + std::to_string(*n) + " unused texel(s) with the background colour");
+    else log.push(LogLevel::Info, "Repainted " + std::to_string(*n) + " unused texel(s) with the background colour");
     return;
   }
   if (std::holds_alternative<SolidifyUnusedAction>(action)) {
     const core::Result<std::uint64_t> n = store.solidify_unused(*mesh, *texture);
-    if (!n.ok())
-      log.push(LogLevel::Error, "Edit refused: " + n.error());
-    else if (*n == 0)
-      log.push(LogLevel::Info, "Nothing outside an island to solidify");
+    if (!n.ok()) log.push(LogLevel::Error, "Edit refused: " + n.error());
+    else if (*n == 0) log.push(LogLevel::Info, "Nothing outside an island to solidify");
     else
-      log.push(LogLevel::Info, "Solidified " + std::to_string(*n) +
-                                   " unused texel(s) — each now its nearest island’s colour");
+      log.push(LogLevel::Info,
+               "Solidified " + std::to_string(*n) + " unused texel(s) — each now its nearest island’s colour");
   }
 }
 
@@ -236,7 +230,8 @@ std::string selection_caption(const UvViewState& view, UvStore& store, const UvD
     if (const std::optional<UvSession> session = store.session(*description.mesh_key, std::nullopt);
         session && session->map != nullptr) {
       const core::UvMap& map = *session->map;
-      islands = core::islands_of_vertices(map.vertex_island, selection_set_within(chosen, map.vertex_island.size())).size();
+      islands =
+          core::islands_of_vertices(map.vertex_island, selection_set_within(chosen, map.vertex_island.size())).size();
     }
   }
   return std::to_string(chosen.size()) + " selected · " + count_of(islands, "island", "islands");
@@ -259,11 +254,12 @@ std::vector<UvButtonState> snap_mode_buttons(const UvViewState& view, const UvDe
   for (const SnapEntry& entry : kSnaps) {
     const bool free = entry.mode == core::SnapMode::Free;
     if (view.tool == Tool::IslandTexture) {
-      out.push_back({entry.label, false, free, "Pixels move in whole texels, so the snap modes do not apply to this tool"});
+      out.push_back(
+          {entry.label, false, free, "Pixels move in whole texels, so the snap modes do not apply to this tool"});
       continue;
     }
-    out.push_back({entry.label, description.has_map && (free || textured),
-                   textured ? view.snap == entry.mode : free, !free && !textured ? kNoTexture : entry.hover});
+    out.push_back({entry.label, description.has_map && (free || textured), textured ? view.snap == entry.mode : free,
+                   !free && !textured ? kNoTexture : entry.hover});
   }
   return out;
 }
@@ -287,10 +283,8 @@ std::vector<UvButtonState> turn_buttons(const UvViewState& view, const UvDescrip
   std::vector<UvButtonState> out;
   for (const TurnButton& turn : kTurns) {
     std::string hover = turn.hover;
-    if (!any)
-      hover = "Select something to turn first";
-    else if (view.tool == Tool::IslandTexture)
-      hover += ", and the texture under it";
+    if (!any) hover = "Select something to turn first";
+    else if (view.tool == Tool::IslandTexture) hover += ", and the texture under it";
     out.push_back({turn.log_label, description.has_map && any, false, hover});
   }
   return out;

@@ -97,8 +97,7 @@ std::set<std::uint64_t> vertices_in_uv_rect(const core::UvMap& map, std::array<d
 }
 
 std::vector<std::uint32_t> grid_window_rgba(const core::PaintGrid& grid, std::span<const std::uint8_t> palette,
-                                            std::int64_t x, std::int64_t y, std::uint64_t width,
-                                            std::uint64_t height) {
+                                            std::int64_t x, std::int64_t y, std::uint64_t width, std::uint64_t height) {
   std::vector<std::uint32_t> out(width * height, 0);
   const std::uint64_t gw = grid.grid.grid_width;
   const bool rgba = grid.kind == core::PaintKind::Rgba;
@@ -133,11 +132,10 @@ void upload_grid_region(TexturePort* port, const UvViewState& view, const core::
   // A grid larger than the renderer takes is drawn shrunk; its regions do not map onto it.
   if (view.workspace_texture->width != gw || view.workspace_texture->height != gh) return;
   if (width <= 0 || height <= 0) return;
-  const std::int64_t x1 = x > std::numeric_limits<std::int64_t>::max() - width ? std::numeric_limits<std::int64_t>::max()
-                                                                                : x + width;
-  const std::int64_t y1 = y > std::numeric_limits<std::int64_t>::max() - height
-                              ? std::numeric_limits<std::int64_t>::max()
-                              : y + height;
+  const std::int64_t x1 =
+      x > std::numeric_limits<std::int64_t>::max() - width ? std::numeric_limits<std::int64_t>::max() : x + width;
+  const std::int64_t y1 =
+      y > std::numeric_limits<std::int64_t>::max() - height ? std::numeric_limits<std::int64_t>::max() : y + height;
   const std::uint64_t cx0 = std::uint64_t(std::max<std::int64_t>(x, 0));
   const std::uint64_t cy0 = std::uint64_t(std::max<std::int64_t>(y, 0));
   const std::uint64_t cx1 = std::min<std::uint64_t>(gw, std::uint64_t(std::max<std::int64_t>(x1, 0)));

@@ -168,8 +168,7 @@ std::set<std::uint64_t> vertices_in_uv_rect(const core::UvMap& map, std::array<d
 // A window of the grid as RGBA values (red in the low byte); an index without a palette entry
 // or past the grid's pixels is transparent black.
 std::vector<std::uint32_t> grid_window_rgba(const core::PaintGrid& grid, std::span<const std::uint8_t> palette,
-                                            std::int64_t x, std::int64_t y, std::uint64_t width,
-                                            std::uint64_t height);
+                                            std::int64_t x, std::int64_t y, std::uint64_t width, std::uint64_t height);
 
 // Replaces a rectangle of grid texels (clipped to the grid) in the workspace texture, when the
 // texture was built from a grid of this size.

@@ -17,7 +17,8 @@ struct Bounds {
   // The node and every node below it; none when nothing there has vertices.
   static std::optional<Bounds> add_draw_item(const DrawAssets& scene, std::uint64_t node);
   // As above with the scene's child lists made beforehand (`node_children`).
-  static std::optional<Bounds> add_draw_item(const DrawAssets& scene, const std::vector<std::vector<std::uint64_t>>& children,
+  static std::optional<Bounds> add_draw_item(const DrawAssets& scene,
+                                             const std::vector<std::vector<std::uint64_t>>& children,
                                              std::uint64_t node);
 };
 

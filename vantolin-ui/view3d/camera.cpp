@@ -42,13 +42,13 @@ std::array<double, 3> OrbitCamera::eye() const {
 Mat4 orbit_view_matrix(const OrbitCamera& camera) {
   const Basis b = look_at_basis(camera);
   const Vec3 eye = camera.eye();
-  return {b.s[0], b.u[0], -b.f[0], 0, b.s[1], b.u[1], -b.f[1], 0, b.s[2], b.u[2], -b.f[2], 0,
-          -dot(b.s, eye), -dot(b.u, eye), dot(b.f, eye), 1};
+  return {b.s[0], b.u[0], -b.f[0], 0, b.s[1],         b.u[1],         -b.f[1],       0,
+          b.s[2], b.u[2], -b.f[2], 0, -dot(b.s, eye), -dot(b.u, eye), dot(b.f, eye), 1};
 }
 
 Mat4 orbit_projection(double aspect) {
-  return {kFocal / aspect, 0, 0, 0, 0, kFocal, 0, 0, 0, 0, 1000 / (0.01 - 1000), -1, 0, 0, 1000 * 0.01 / (0.01 - 1000),
-          0};
+  return {
+      kFocal / aspect, 0, 0, 0, 0, kFocal, 0, 0, 0, 0, 1000 / (0.01 - 1000), -1, 0, 0, 1000 * 0.01 / (0.01 - 1000), 0};
 }
 
 FrameUniform frame_uniform(const View3dState& state, double aspect) {

@@ -133,8 +133,8 @@ std::uint64_t padded_row_bytes(std::uint32_t width) { return (std::uint64_t{widt
 ViewFrame build_capture_frame(const ViewerState& state, std::uint32_t width, std::uint32_t height, std::uint8_t side,
                               std::shared_ptr<const DrawAssets> before, std::shared_ptr<const DrawAssets> after,
                               SharedLines before_lines, SharedLines after_lines) {
-  ViewFrame frame =
-      state.view_frame({0, 0, static_cast<float>(width), static_cast<float>(height)}, std::move(before), std::move(after));
+  ViewFrame frame = state.view_frame({0, 0, static_cast<float>(width), static_cast<float>(height)}, std::move(before),
+                                     std::move(after));
   frame.split = side != 0 ? 1.0f : 0.0f;
   frame.before_lines = std::move(before_lines);
   frame.after_lines = std::move(after_lines);

@@ -24,7 +24,9 @@ class View3dPort {
   virtual void add_compare(ImDrawList&, CompareDraw) {}
   // Takes a frame's capture jobs, drawn in its prepare step and read back in later ones. A
   // renderer that cannot capture finishes them at once.
-  virtual void add_capture(ImDrawList&, std::shared_ptr<CaptureCallback> callback) { callback->fail_all(kNoRendererError); }
+  virtual void add_capture(ImDrawList&, std::shared_ptr<CaptureCallback> callback) {
+    callback->fail_all(kNoRendererError);
+  }
   // The largest capture it renders, width and height; none when it cannot tell.
   virtual std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_capture() const { return std::nullopt; }
   // Draws every view added since the last call into its own targets. The window calls it after

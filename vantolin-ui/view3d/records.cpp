@@ -56,10 +56,22 @@ Mat4 gltf_node_matrix(const JsonObject& node) {
   const auto r = numbers_of_length(node.get("rotation"), 4).value_or(std::vector<double>{0, 0, 0, 1});
   const auto s = numbers_of_length(node.get("scale"), 3).value_or(std::vector<double>{1, 1, 1});
   const double x = r[0], y = r[1], z = r[2], w = r[3];
-  return {s[0] * (1 - 2 * (y * y + z * z)), s[0] * (2 * (x * y + z * w)), s[0] * (2 * (x * z - y * w)), 0,
-          s[1] * (2 * (x * y - z * w)), s[1] * (1 - 2 * (x * x + z * z)), s[1] * (2 * (y * z + x * w)), 0,
-          s[2] * (2 * (x * z + y * w)), s[2] * (2 * (y * z - x * w)), s[2] * (1 - 2 * (x * x + y * y)), 0,
-          t[0], t[1], t[2], 1};
+  return {s[0] * (1 - 2 * (y * y + z * z)),
+          s[0] * (2 * (x * y + z * w)),
+          s[0] * (2 * (x * z - y * w)),
+          0,
+          s[1] * (2 * (x * y - z * w)),
+          s[1] * (1 - 2 * (x * x + z * z)),
+          s[1] * (2 * (y * z + x * w)),
+          0,
+          s[2] * (2 * (x * z + y * w)),
+          s[2] * (2 * (y * z - x * w)),
+          s[2] * (1 - 2 * (x * x + y * y)),
+          0,
+          t[0],
+          t[1],
+          t[2],
+          1};
 }
 
 std::vector<std::optional<std::uint64_t>> gltf_node_parents(const JsonObject& root) {

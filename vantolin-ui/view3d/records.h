@@ -151,7 +151,7 @@ struct MorphDeltas {
 // A CPU copy of one per-node mesh before morphing and skinning, so that a clip can pose it again.
 struct DrawVertices {
   std::vector<float> positions;
-  std::vector<float> normals;  // (0, 0, 0) where the normals are made flat
+  std::vector<float> normals;                             // (0, 0, 0) where the normals are made flat
   std::vector<std::array<std::uint64_t, 2>> flat_ranges;  // first vertex, end vertex
   std::vector<MorphDeltas> morph_targets;
   std::vector<double> morph_weights;

@@ -91,7 +91,7 @@ ViewFrame ViewerState::view_frame(std::array<float, 4> rect, std::shared_ptr<con
 }
 
 std::optional<std::pair<std::string_view, std::string_view>> viewer_captions(const ViewerState& state,
-                                                                            bool has_content) {
+                                                                             bool has_content) {
   if (!has_content) return std::nullopt;
   const bool split_mode = state.hold_mode == 0;
   return std::pair<std::string_view, std::string_view>{
@@ -117,9 +117,9 @@ ViewerResponse model_viewer(const char* id, ViewerState& state, ImVec2 min, ImVe
   ViewerResponse response;
   // 1. The view's area.
   ImGui::SetCursorScreenPos(min);
-  ImGui::InvisibleButton(id, ImVec2(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f)),
-                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-                             ImGuiButtonFlags_MouseButtonMiddle);
+  ImGui::InvisibleButton(
+      id, ImVec2(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f)),
+      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_MouseButtonMiddle);
   response.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   // 2. Its size in pixels.
   const float ppp = io.DisplayFramebufferScale.x > 0 ? io.DisplayFramebufferScale.x : 1.0f;
@@ -168,8 +168,7 @@ ViewerResponse model_viewer(const char* id, ViewerState& state, ImVec2 min, ImVe
     case 3:
       if (pointer_known) state.split = std::clamp((hover.x - min.x) / std::max(width, 1.0f), 0.02f, 0.98f);
       break;
-    default:
-      break;
+    default: break;
   }
   if (released) state.drag_mode = 255;
   // 8. Scrolling up comes closer.

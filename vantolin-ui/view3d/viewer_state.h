@@ -85,7 +85,7 @@ struct ViewerResponse {
 
 // The left and right captions; none without content to show.
 std::optional<std::pair<std::string_view, std::string_view>> viewer_captions(const ViewerState& state,
-                                                                            bool has_content);
+                                                                             bool has_content);
 
 // The hold key: H or Space down while no text field takes the keys.
 bool hold_key_down(const ImGuiIO& io);
@@ -96,7 +96,6 @@ ViewerResponse model_viewer(const char* id, ViewerState& state, ImVec2 min, ImVe
                             SharedLines before_lines, SharedLines after_lines, View3dPort* renderer);
 
 // Builds the frame's compare draw and hands it to the renderer over `rect`.
-void add_compare_callback(const ViewFrame& frame, ImDrawList& painter, std::array<float, 4> rect,
-                          View3dPort* renderer);
+void add_compare_callback(const ViewFrame& frame, ImDrawList& painter, std::array<float, 4> rect, View3dPort* renderer);
 
 }  // namespace vantolin::ui

@@ -49,9 +49,9 @@ SingleViewFrame frame_with_lines(const View3dState& state, ImVec2 min, ImVec2 ma
 }  // namespace
 
 std::uint32_t view_pixel_extent(float min, float max, float pixels_per_point) {
-  const double extent = std::max(std::round(static_cast<double>(max) * pixels_per_point) -
-                                     std::round(static_cast<double>(min) * pixels_per_point),
-                                 0.0);
+  const double extent = std::max(
+      std::round(static_cast<double>(max) * pixels_per_point) - std::round(static_cast<double>(min) * pixels_per_point),
+      0.0);
   if (!(extent <= 4294967040.0)) return 4294967295u;
   return static_cast<std::uint32_t>(extent);
 }
@@ -68,9 +68,9 @@ View3dResponse view3d_widget(const char* id, View3dState& state, ImVec2 min, ImV
   View3dResponse response;
   // 1. The view's area, sensing all three buttons.
   ImGui::SetCursorScreenPos(min);
-  ImGui::InvisibleButton(id, ImVec2(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f)),
-                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-                             ImGuiButtonFlags_MouseButtonMiddle);
+  ImGui::InvisibleButton(
+      id, ImVec2(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f)),
+      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_MouseButtonMiddle);
   response.hovered = ImGui::IsItemHovered();
 
   // 2. Its size in pixels.

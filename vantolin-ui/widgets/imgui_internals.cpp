@@ -27,8 +27,8 @@ void keep_current_window_above_panels() {
   int at = -1, above = -1;
   for (int i = 0; i < windows.Size; ++i) {
     if (windows[i] == current) at = i;
-    else if (at >= 0 && !(windows[i]->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip |
-                                                 ImGuiWindowFlags_ChildWindow)))
+    else if (at >= 0 &&
+             !(windows[i]->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_ChildWindow)))
       above = i;
   }
   if (at < 0 || above < 0) return;
@@ -36,9 +36,7 @@ void keep_current_window_above_panels() {
   windows.insert(windows.Data + above, current);  // after the erase, just past the last panel
 }
 
-void keep_up_down_from_navigation() {
-  GImGui->ActiveIdUsingNavDirMask |= (1u << ImGuiDir_Up) | (1u << ImGuiDir_Down);
-}
+void keep_up_down_from_navigation() { GImGui->ActiveIdUsingNavDirMask |= (1u << ImGuiDir_Up) | (1u << ImGuiDir_Down); }
 
 // The key map is the 1.86 way to tell the platform's keys from ImGui's: a key mapped to -1 is
 // never down for the items drawn meanwhile.

@@ -73,9 +73,9 @@ void begin_top_panel(const char* id, float min_height, ImVec4 fill, ImVec2 paddi
   // A row that wrapped last frame keeps its further lines.
   if (const std::optional<float> last = imgui_internals::window_content_height(id))
     height = std::max(height, *last + 2 * padding.y);
-  imgui_internals::begin_viewport_side_bar(id, ImGuiDir_Up, height,
-                                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
-                                               ImGuiWindowFlags_NoScrollWithMouse);
+  imgui_internals::begin_viewport_side_bar(
+      id, ImGuiDir_Up, height,
+      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor();
 }

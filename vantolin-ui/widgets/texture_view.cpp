@@ -209,17 +209,17 @@ void show_texture_view(TextureViewState& state, const std::optional<ViewImage>& 
 
   const ImVec2 bar_min(area_min.x, area_max.y - 24);
   list.AddRectFilled(bar_min, area_max, colour(11, 12, 15, 200));
-  const std::string info = drawable_text(view_info_text(state.zoom, image->width, image->height,
-                                                        hover ? &outlines[*hover] : nullptr,
-                                                        strip_hover ? &overflow->outlines[*strip_hover] : nullptr));
+  const std::string info =
+      drawable_text(view_info_text(state.zoom, image->width, image->height, hover ? &outlines[*hover] : nullptr,
+                                   strip_hover ? &overflow->outlines[*strip_hover] : nullptr));
   ImFont* mono = app_font(FontFace::Mono, 12);
   list.AddText(mono, 12, ImVec2(area_min.x + 10, bar_min.y + (24 - 12) / 2.0f), white(170), info.data(),
                info.data() + info.size());
   list.PopClipRect();
 }
 
-std::optional<ViewImage> view_image(const std::optional<Texture>& texture, const TexturePort* port,
-                                    std::uint32_t width, std::uint32_t height) {
+std::optional<ViewImage> view_image(const std::optional<Texture>& texture, const TexturePort* port, std::uint32_t width,
+                                    std::uint32_t height) {
   if (texture) return ViewImage{*texture, width, height};
   if (port == nullptr) return ViewImage{{}, width, height};
   return std::nullopt;

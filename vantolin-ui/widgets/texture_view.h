@@ -18,9 +18,9 @@
 namespace vantolin::ui {
 
 struct TextureViewState {
-  float zoom = 1;      // screen pixels per texel
-  ImVec2 pan{0, 0};    // the content's top-left corner from the area's, in screen pixels
-  bool refit = true;   // fit the content on the next frame
+  float zoom = 1;     // screen pixels per texel
+  ImVec2 pan{0, 0};   // the content's top-left corner from the area's, in screen pixels
+  bool refit = true;  // fit the content on the next frame
   // The size of the picture last shown: a picture of another size (a view that switches between
   // pictures) is fitted, as a new one is, instead of keeping a zoom made for the other.
   std::optional<std::array<std::uint32_t, 2>> shown_size;
@@ -50,8 +50,8 @@ struct ViewOverflow {
 
 // The view's picture: the texture, or, without a texture port, only its size, so that the view
 // still lays out what it would show; none when the port could not load it.
-std::optional<ViewImage> view_image(const std::optional<Texture>& texture, const TexturePort* port,
-                                    std::uint32_t width, std::uint32_t height);
+std::optional<ViewImage> view_image(const std::optional<Texture>& texture, const TexturePort* port, std::uint32_t width,
+                                    std::uint32_t height);
 
 // Draws the view into all the space the window has left and updates the state: a fit when asked,
 // wheel zoom about the pointer, drag to pan, double-click to fit again.

@@ -62,10 +62,8 @@ class Placer {
   void put(const Fragment& f) {
     if (f.begin == f.end) return;
     PlacedRun* last = placed_.empty() ? nullptr : &placed_.back();
-    if (last != nullptr && last->line == line_ && last->run == f.run && last->end == f.begin)
-      last->end = f.end;
-    else
-      placed_.push_back({line_, f.run, f.begin, f.end, x_});
+    if (last != nullptr && last->line == line_ && last->run == f.run && last->end == f.begin) last->end = f.end;
+    else placed_.push_back({line_, f.run, f.begin, f.end, x_});
     x_ += f.width;
   }
   // A word wider than a whole line, a character at a time.
@@ -100,15 +98,12 @@ std::vector<PlacedRun> wrap_runs(std::span<const std::string_view> texts, const 
   for (const Word& word : words_of(texts, width)) {
     if (!word.glyphs.empty()) {
       const float spaces = before != nullptr ? before->space_width : 0.0f;
-      if (placer.x() > 0 && placer.x() + spaces + word.width > line_width)
-        placer.new_line();
+      if (placer.x() > 0 && placer.x() + spaces + word.width > line_width) placer.new_line();
       else if (before != nullptr)
         for (const Fragment& f : before->spaces) placer.put(f);
       for (const Fragment& f : word.glyphs) {
-        if (word.width > line_width)
-          placer.put_broken(f, texts[f.run], width);
-        else
-          placer.put(f);
+        if (word.width > line_width) placer.put_broken(f, texts[f.run], width);
+        else placer.put(f);
       }
     }
     before = &word;
@@ -141,7 +136,8 @@ void draw_wrapped_runs(std::span<const StyledRun> runs, bool frame_aligned) {
   if (placed.empty()) height[0] = ImGui::GetTextLineHeight();
   // Beside a framed widget the line already has its text lowered to the frame's; Dear ImGui would
   // lower only the first text drawn, so the paragraph does it for its first line itself.
-  const float pad = std::max(frame_aligned ? ImGui::GetStyle().FramePadding.y : 0.0f, imgui_internals::line_text_offset());
+  const float pad =
+      std::max(frame_aligned ? ImGui::GetStyle().FramePadding.y : 0.0f, imgui_internals::line_text_offset());
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   std::vector<float> top(lines, origin.y + pad);
   for (std::size_t line = 1; line < lines; ++line) top[line] = top[line - 1] + height[line - 1];

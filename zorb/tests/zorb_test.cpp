@@ -17,16 +17,16 @@ Bytes rgba_palette(std::initializer_list<std::array<uint8_t, 4>> entries) {
   return out;
 }
 
-Bytes encode_ok(std::span<const uint8_t> indices, std::span<const uint8_t> palette, uint32_t w,
-                uint32_t h, const std::optional<SdfPlane>& plane = std::nullopt) {
+Bytes encode_ok(std::span<const uint8_t> indices, std::span<const uint8_t> palette, uint32_t w, uint32_t h,
+                const std::optional<SdfPlane>& plane = std::nullopt) {
   auto r = encodeZorb(indices, palette, w, h, plane);
   EXPECT_TRUE(r.ok()) << r.error();
   return r.ok() ? *r : Bytes{};
 }
 
 // A header followed by a palette of `entries` grey entries, then `tail`.
-Bytes file(uint8_t version, uint8_t w1, uint8_t h1, uint8_t e1, uint8_t flags, uint8_t ti,
-           uint8_t enc, uint8_t bits, const Bytes& tail) {
+Bytes file(uint8_t version, uint8_t w1, uint8_t h1, uint8_t e1, uint8_t flags, uint8_t ti, uint8_t enc, uint8_t bits,
+           const Bytes& tail) {
   Bytes out = {'Z', 'O', 'R', 'B', version, w1, h1, e1, flags, ti, enc, bits};
   for (int e = 0; e <= e1; ++e) out.insert(out.end(), {uint8_t(e), uint8_t(e), uint8_t(e)});
   out.insert(out.end(), tail.begin(), tail.end());
@@ -59,7 +59,7 @@ TEST(Zorb, RoundTripsRandomTexturesWithAndWithoutPlane) {
     // Mix runs, copies from above and noise so every encoding gets chosen somewhere.
     for (size_t i = 0; i < idx.size(); ++i) {
       const uint32_t mode = (round / 2) % 3;
-      idx[i] = mode == 0 ? uint8_t(next() % entries)
+      idx[i] = mode == 0   ? uint8_t(next() % entries)
                : mode == 1 ? uint8_t((i / 7) % entries)
                            : uint8_t((i % w) % entries);
     }
@@ -80,8 +80,7 @@ TEST(Zorb, RoundTripsRandomTexturesWithAndWithoutPlane) {
     const Bytes rgba = back->to_rgba();
     for (size_t i = 0; i < idx.size(); ++i) {
       for (int c = 0; c < 3; ++c) ASSERT_EQ(rgba[4 * i + c], pal[4 * idx[i] + c]);
-      const uint8_t alpha =
-          plane ? (plane->levels[i] >= (1u << plane->bits) / 2 ? 255 : 0) : pal[4 * idx[i] + 3];
+      const uint8_t alpha = plane ? (plane->levels[i] >= (1u << plane->bits) / 2 ? 255 : 0) : pal[4 * idx[i] + 3];
       ASSERT_EQ(rgba[4 * i + 3], alpha);
     }
     EXPECT_EQ(back->transparent.has_value(), !with_plane && round % 4 == 0);
@@ -171,30 +170,22 @@ TEST(ZorbDecode, DamagedFilesGiveTheirMessages) {
       {"short", {'Z', 'O', 'R', 'B', 1}, "Too small to be a ZORB file (5 bytes, header alone is 12)."},
       {"magic", file(1, 0, 0, 0, 0, 0, 0, 0, {0}), ""},
       {"version", file(3, 0, 0, 0, 0, 0, 0, 0, {0}), "ZORB version 3 is not one this reads (1 or 2)."},
-      {"v1 sdf flag", file(1, 0, 0, 0, 2, 0, 0, 0, {0}),
-       "ZORB header has reserved flag bits set (0x2)."},
-      {"reserved bits", file(2, 0, 0, 0, 0xf4, 0, 0, 0, {0}),
-       "ZORB header has reserved flag bits set (0xf4)."},
+      {"v1 sdf flag", file(1, 0, 0, 0, 2, 0, 0, 0, {0}), "ZORB header has reserved flag bits set (0x2)."},
+      {"reserved bits", file(2, 0, 0, 0, 0xf4, 0, 0, 0, {0}), "ZORB header has reserved flag bits set (0xf4)."},
       {"both flags", file(2, 0, 0, 0, 3, 0, 0, 1, {0}),
        "ZORB header sets both HAS_TRANSPARENCY and HAS_SDF, and a texture has one or the other."},
       {"encoding", file(1, 0, 0, 0, 0, 0, 3, 0, {0}),
        "ZORB encoding 3 is not one of RAW (0), BITPACKED (1) or OPSTREAM (2)."},
       {"reserved byte", file(1, 0, 0, 0, 0, 0, 0, 0x1a, {0}),
        "ZORB reserved header byte is 0x1a, and must be 0 without an SDF plane."},
-      {"sdf bits", file(2, 0, 0, 0, 2, 0, 0, 4, {0}),
-       "ZORB sdf_bits is 4; an SDF plane has 1–3 bits per value."},
-      {"sdf index", file(2, 0, 0, 1, 2, 1, 0, 1, {0}),
-       "ZORB transparent_index is 1, and must be 0 with HAS_SDF."},
-      {"index range", file(1, 0, 0, 1, 1, 2, 0, 0, {0}),
-       "ZORB transparent_index is 2, outside its 2-entry palette."},
-      {"palette", Bytes{'Z', 'O', 'R', 'B', 1, 0, 0, 1, 0, 0, 0, 0, 1, 2, 3, 4},
-       "ZORB file ends inside the palette."},
-      {"raw short", file(1, 1, 1, 1, 0, 0, 0, 0, {0, 1, 0}),
-       "ZORB RAW pixel data is 3 bytes, expected 4."},
+      {"sdf bits", file(2, 0, 0, 0, 2, 0, 0, 4, {0}), "ZORB sdf_bits is 4; an SDF plane has 1–3 bits per value."},
+      {"sdf index", file(2, 0, 0, 1, 2, 1, 0, 1, {0}), "ZORB transparent_index is 1, and must be 0 with HAS_SDF."},
+      {"index range", file(1, 0, 0, 1, 1, 2, 0, 0, {0}), "ZORB transparent_index is 2, outside its 2-entry palette."},
+      {"palette", Bytes{'Z', 'O', 'R', 'B', 1, 0, 0, 1, 0, 0, 0, 0, 1, 2, 3, 4}, "ZORB file ends inside the palette."},
+      {"raw short", file(1, 1, 1, 1, 0, 0, 0, 0, {0, 1, 0}), "ZORB RAW pixel data is 3 bytes, expected 4."},
       {"raw index", file(1, 1, 1, 1, 0, 0, 0, 0, {0, 1, 2, 0}),
        "ZORB pixel 2 uses index 2, outside its 2-entry palette."},
-      {"bitpacked short", file(1, 3, 3, 2, 0, 0, 1, 0, {0, 0, 0}),
-       "ZORB BITPACKED pixel data is 3 bytes, expected 4."},
+      {"bitpacked short", file(1, 3, 3, 2, 0, 0, 1, 0, {0, 0, 0}), "ZORB BITPACKED pixel data is 3 bytes, expected 4."},
       {"bitpacked index", file(1, 1, 0, 2, 0, 0, 1, 0, {0x3c}),
        "ZORB pixel 1 uses index 3, outside its 3-entry palette."},
       {"trailing", file(1, 1, 1, 1, 0, 0, 0, 0, {0, 1, 0, 1, 9, 9}),
@@ -203,19 +194,15 @@ TEST(ZorbDecode, DamagedFilesGiveTheirMessages) {
        "ZORB file has 1 trailing byte(s) after its pixel data."},
       {"run first", file(1, 1, 1, 1, 0, 0, 2, 0, {0x03}),
        "ZORB OPSTREAM opens with OP_RUN — there is no previous pixel."},
-      {"run past", file(1, 1, 1, 1, 0, 0, 2, 0, {0xc0, 0x05}),
-       "ZORB OP_RUN would write 3 pixels past the end."},
-      {"up first row", file(1, 1, 1, 1, 0, 0, 2, 0, {0xc0, 0x40}),
-       "ZORB OP_UP with no row above it."},
-      {"up past", file(1, 1, 1, 1, 0, 0, 2, 0, {0xc0, 0xc1, 0x42}),
-       "ZORB OP_UP would write 1 pixels past the end."},
+      {"run past", file(1, 1, 1, 1, 0, 0, 2, 0, {0xc0, 0x05}), "ZORB OP_RUN would write 3 pixels past the end."},
+      {"up first row", file(1, 1, 1, 1, 0, 0, 2, 0, {0xc0, 0x40}), "ZORB OP_UP with no row above it."},
+      {"up past", file(1, 1, 1, 1, 0, 0, 2, 0, {0xc0, 0xc1, 0x42}), "ZORB OP_UP would write 1 pixels past the end."},
       {"reserved tag", file(1, 1, 1, 1, 0, 0, 2, 0, {0x80}),
        "ZORB stream uses reserved op tag 10, which neither version 1 nor 2 defines."},
       {"escape", file(1, 1, 1, 1, 0, 0, 2, 0, {0xff}), "ZORB OP_INDEX escape is truncated."},
       {"stream index", file(1, 1, 1, 1, 0, 0, 2, 0, {0xc0, 0xff, 70}),
        "ZORB pixel index 70 is outside the 2-entry palette."},
-      {"stream end", file(1, 1, 1, 1, 0, 0, 2, 0, {0xc0, 0x01}),
-       "ZORB OPSTREAM ran out of bytes at pixel 3 of 4."},
+      {"stream end", file(1, 1, 1, 1, 0, 0, 2, 0, {0xc0, 0x01}), "ZORB OPSTREAM ran out of bytes at pixel 3 of 4."},
       {"no sdf byte", file(2, 1, 1, 1, 2, 0, 0, 1, raw4), "ZORB file ends before its SDF plane."},
       {"sdf encoding", file(2, 1, 1, 1, 2, 0, 0, 1, {0, 1, 0, 1, 7}),
        "ZORB SDF encoding 7 is not one of RAW (0), BITPACKED (1) or OPSTREAM (2)."},
@@ -273,22 +260,23 @@ TEST(ZorbEncode, RefusalsGiveTheirMessages) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {idx, two, 300, 1, {},
-       "300×1 is outside ZORB's 1–256 range in each axis — resize first."},
+      {idx, two, 300, 1, {}, "300×1 is outside ZORB's 1–256 range in each axis — resize first."},
       {idx, Bytes(10, 255), 2, 2, {}, "encodeZorb: palette is 10 bytes, not a whole number of RGBA entries."},
       {idx, Bytes{}, 2, 2, {}, "The palette has 0 entries; ZORB allows 1–256."},
       {Bytes(3, 0), two, 2, 2, {}, "encodeZorb: got 3 indices, need 4."},
-      {Bytes{0, 1, 2, 0}, two, 2, 2, {},
-       "encodeZorb: pixel 2 uses index 2, but the palette has 2 entries."},
-      {idx, two, 2, 2, SdfPlane{Bytes(4, 0), 4},
-       "encodeZorb: an SDF plane has 1–3 bits per value, not 4."},
+      {Bytes{0, 1, 2, 0}, two, 2, 2, {}, "encodeZorb: pixel 2 uses index 2, but the palette has 2 entries."},
+      {idx, two, 2, 2, SdfPlane{Bytes(4, 0), 4}, "encodeZorb: an SDF plane has 1–3 bits per value, not 4."},
       {idx, rgba_palette({{1, 1, 1, 0}}), 2, 2, SdfPlane{Bytes(4, 0), 1},
        "encodeZorb: a texture with an SDF plane cannot also have a transparent palette entry — "
        "its coverage is the plane's (spec §13.2)."},
       {idx, two, 2, 2, SdfPlane{Bytes(3, 0), 1}, "encodeZorb: got 3 SDF levels, need 4."},
       {idx, two, 2, 2, SdfPlane{Bytes{0, 1, 2, 0}, 1},
        "encodeZorb: SDF texel 2 has level 2, but the plane has 2 levels."},
-      {idx, rgba_palette({{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 9}}), 0, 2, {},
+      {idx,
+       rgba_palette({{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 9}}),
+       0,
+       2,
+       {},
        "0×2 is outside ZORB's 1–256 range in each axis — resize first. 1 palette entry is partly "
        "transparent. ZORB carries exactly one bit of alpha — switch the alpha mode to Binary and "
        "watch what it does to the edges. 2 palette entries are fully transparent, and ZORB has "
@@ -304,11 +292,9 @@ TEST(ZorbEncode, RefusalsGiveTheirMessages) {
 TEST(ZorbProblems, ListsEveryProblemInOrder) {
   EXPECT_TRUE(zorb_problems(256, 256, Bytes(1024, 255)).empty());
   EXPECT_EQ(zorb_problems(257, 1, std::nullopt),
-            (std::vector<std::string>{
-                "257×1 is outside ZORB's 1–256 range in each axis — resize first.",
-                "The image is not quantised — ZORB is an indexed format. Turn the palette on."}));
-  EXPECT_EQ(zorb_problems(4, 4, Bytes(10, 255)),
-            std::vector<std::string>{});  // 2.5 entries lie within 1–256
+            (std::vector<std::string>{"257×1 is outside ZORB's 1–256 range in each axis — resize first.",
+                                      "The image is not quantised — ZORB is an indexed format. Turn the palette on."}));
+  EXPECT_EQ(zorb_problems(4, 4, Bytes(10, 255)), std::vector<std::string>{});  // 2.5 entries lie within 1–256
   EXPECT_EQ(zorb_problems(4, 4, Bytes(2, 255)),
             std::vector<std::string>{"The palette has 0.5 entries; ZORB allows 1–256."});
   EXPECT_EQ(zorb_problems(4, 4, Bytes(1028, 255)),

@@ -42,7 +42,7 @@ double js_acos(double x) {
     }
     return quiet_nan();  // |x| > 1 or NaN
   }
-  if (ix < 0x3fe00000) {  // |x| < 0.5
+  if (ix < 0x3fe00000) {                             // |x| < 0.5
     if (ix <= 0x3c600000) return pio2_hi + pio2_lo;  // |x| <= 2^-57
     const double r = ratio(x * x);
     return pio2_hi - (x - (pio2_lo - x * r));

@@ -44,27 +44,27 @@ double js_atan(double x) {
   const std::int32_t hx = high_word(x);
   const std::int32_t ix = hx & 0x7fffffff;
   int id;
-  if (ix >= 0x44100000) {  // |x| >= 2^66
+  if (ix >= 0x44100000) {                                                         // |x| >= 2^66
     if (ix > 0x7ff00000 || (ix == 0x7ff00000 && low_word(x) != 0)) return x + x;  // NaN
     return hx > 0 ? atanhi[3] + atanlo[3] : -atanhi[3] - atanlo[3];
   }
-  if (ix < 0x3fdc0000) {  // |x| < 0.4375
+  if (ix < 0x3fdc0000) {            // |x| < 0.4375
     if (ix < 0x3e400000) return x;  // |x| < 2^-27
     id = -1;
   } else {
     x = std::fabs(x);
-    if (ix < 0x3ff30000) {      // |x| < 1.1875
-      if (ix < 0x3fe60000) {    // 7/16 <= |x| < 11/16
+    if (ix < 0x3ff30000) {    // |x| < 1.1875
+      if (ix < 0x3fe60000) {  // 7/16 <= |x| < 11/16
         id = 0;
         x = (2.0 * x - 1.0) / (2.0 + x);
-      } else {                  // 11/16 <= |x| < 19/16
+      } else {  // 11/16 <= |x| < 19/16
         id = 1;
         x = (x - 1.0) / (x + 1.0);
       }
     } else if (ix < 0x40038000) {  // |x| < 2.4375
       id = 2;
       x = (x - 1.5) / (1.0 + 1.5 * x);
-    } else {                       // 2.4375 <= |x| < 2^66
+    } else {  // 2.4375 <= |x| < 2^66
       id = 3;
       x = -1.0 / x;
     }

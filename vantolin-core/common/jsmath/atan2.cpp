@@ -16,9 +16,7 @@ constexpr double pi_o_2 = 1.5707963267948965580E+00;  // 0x3FF921FB, 0x54442D18
 constexpr double pi = 3.1415926535897931160E+00;      // 0x400921FB, 0x54442D18
 constexpr double pi_lo = 1.2246467991473531772E-16;   // 0x3CA1A626, 0x33145C07
 
-bool is_nan_words(std::uint32_t ix, std::uint32_t lx) {
-  return (ix | ((lx | (0u - lx)) >> 31)) > 0x7ff00000u;
-}
+bool is_nan_words(std::uint32_t ix, std::uint32_t lx) { return (ix | ((lx | (0u - lx)) >> 31)) > 0x7ff00000u; }
 
 }  // namespace
 

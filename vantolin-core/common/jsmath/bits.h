@@ -6,13 +6,9 @@
 
 namespace vantolin::core::jsmath_detail {
 
-inline std::int32_t high_word(double x) {
-  return static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(x) >> 32);
-}
+inline std::int32_t high_word(double x) { return static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(x) >> 32); }
 
-inline std::uint32_t low_word(double x) {
-  return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(x));
-}
+inline std::uint32_t low_word(double x) { return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(x)); }
 
 inline double from_words(std::uint32_t high, std::uint32_t low) {
   return std::bit_cast<double>((static_cast<std::uint64_t>(high) << 32) | low);

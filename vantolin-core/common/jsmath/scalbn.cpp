@@ -31,7 +31,7 @@ double js_scalbn(double x, std::int32_t n) {
   if (k == 0x7ff) return x + x;  // NaN or infinity
   k += n;
   if (k > 0x7fe) return huge * std::copysign(huge, x);  // overflow
-  if (k > 0) {  // normal result
+  if (k > 0) {                                          // normal result
     return with_high_word(x, (hx & 0x800fffff) | static_cast<std::uint32_t>(k << 20));
   }
   if (k <= -54) {

@@ -39,10 +39,7 @@ class CompactVector {
   explicit CompactVector(size_type n) : CompactVector() { resize(n); }
   CompactVector(size_type n, const T& value) : CompactVector() { resize(n, value); }
   template <class It>
-    requires(!std::is_integral_v<It>)
-  CompactVector(It first, It last) : CompactVector() {
-    append_copies(first, last);
-  }
+  requires(!std::is_integral_v<It>) CompactVector(It first, It last) : CompactVector() { append_copies(first, last); }
   CompactVector(std::vector<T>&& items) : CompactVector() {
     reserve(items.size());
     for (T& item : items) push_back(std::move(item));
@@ -165,8 +162,7 @@ class CompactVector {
   iterator insert(const_iterator pos, const T& value) { return emplace(pos, value); }
   iterator insert(const_iterator pos, T&& value) { return emplace(pos, std::move(value)); }
   template <class It>
-    requires(!std::is_integral_v<It>)
-  iterator insert(const_iterator pos, It first, It last) {
+  requires(!std::is_integral_v<It>) iterator insert(const_iterator pos, It first, It last) {
     const size_type at = static_cast<size_type>(pos - begin());
     const size_type before = size();
     // Copied aside first: the range may lie in this vector, which may move.
@@ -176,7 +172,9 @@ class CompactVector {
     std::rotate(begin() + at, begin() + before, end());
     return begin() + at;
   }
-  iterator insert(const_iterator pos, std::initializer_list<T> items) { return insert(pos, items.begin(), items.end()); }
+  iterator insert(const_iterator pos, std::initializer_list<T> items) {
+    return insert(pos, items.begin(), items.end());
+  }
   iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
   iterator erase(const_iterator first, const_iterator last) {
     const size_type at = static_cast<size_type>(first - begin());

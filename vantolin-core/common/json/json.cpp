@@ -92,8 +92,7 @@ JsString JsString::from_utf16(std::u16string_view units) {
   bool lone = false;
   for (std::size_t i = 0; i < units.size(); ++i) {
     char16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
       append_utf8(text, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
@@ -168,9 +167,7 @@ const JsonValue* JsonObject::get(std::string_view name) const {
   return nullptr;
 }
 
-JsonValue* JsonObject::get(std::string_view name) {
-  return const_cast<JsonValue*>(std::as_const(*this).get(name));
-}
+JsonValue* JsonObject::get(std::string_view name) { return const_cast<JsonValue*>(std::as_const(*this).get(name)); }
 
 std::optional<JsonValue> JsonObject::insert_key(JsString key, JsonValue value) {
   Found f = find_key(key);
@@ -188,8 +185,7 @@ std::optional<JsonValue> JsonObject::insert_key(JsString key, JsonValue value) {
       ++at;
     }
   }
-  members_.insert(members_.begin() + static_cast<std::ptrdiff_t>(at),
-                  JsonMember{std::move(key), std::move(value)});
+  members_.insert(members_.begin() + static_cast<std::ptrdiff_t>(at), JsonMember{std::move(key), std::move(value)});
   return std::nullopt;
 }
 
@@ -208,9 +204,7 @@ std::optional<JsonValue> JsonObject::insert_object(std::string_view key, JsonObj
 std::optional<JsonValue> JsonObject::insert_array(std::string_view key, JsonArray value) {
   return insert(key, JsonValue(std::move(value)));
 }
-std::optional<JsonValue> JsonObject::insert_true(std::string_view key) {
-  return insert(key, JsonValue(true));
-}
+std::optional<JsonValue> JsonObject::insert_true(std::string_view key) { return insert(key, JsonValue(true)); }
 std::optional<JsonValue> JsonObject::insert_number(std::string_view key, double value) {
   return insert(key, JsonValue(value));
 }
@@ -321,14 +315,10 @@ JsonValue* JsonValue::get(std::string_view name) {
 bool JsonValue::eq(const JsonValue& other) const {
   if (kind_ != other.kind_) return false;
   switch (kind()) {
-    case JsonKind::Null:
-      return true;
-    case JsonKind::Bool:
-      return *if_bool() == *other.if_bool();
-    case JsonKind::Number:
-      return *if_number() == *other.if_number();
-    case JsonKind::String:
-      return *if_string() == *other.if_string();
+    case JsonKind::Null: return true;
+    case JsonKind::Bool: return *if_bool() == *other.if_bool();
+    case JsonKind::Number: return *if_number() == *other.if_number();
+    case JsonKind::String: return *if_string() == *other.if_string();
     case JsonKind::Array: {
       const JsonArray& a = *if_array();
       const JsonArray& b = *other.if_array();
@@ -370,15 +360,9 @@ void append_js_string(const JsonValue& v, bool in_array, std::string& out) {
     case JsonKind::Null:
       if (!in_array) out += "null";
       break;
-    case JsonKind::Bool:
-      out += *v.if_bool() ? "true" : "false";
-      break;
-    case JsonKind::Number:
-      out += js_number_to_string(*v.if_number());
-      break;
-    case JsonKind::String:
-      out += v.if_string()->text;
-      break;
+    case JsonKind::Bool: out += *v.if_bool() ? "true" : "false"; break;
+    case JsonKind::Number: out += js_number_to_string(*v.if_number()); break;
+    case JsonKind::String: out += v.if_string()->text; break;
     case JsonKind::Array: {
       bool first = true;
       for (const auto& e : *v.if_array()) {
@@ -388,9 +372,7 @@ void append_js_string(const JsonValue& v, bool in_array, std::string& out) {
       }
       break;
     }
-    case JsonKind::Object:
-      out += "[object Object]";
-      break;
+    case JsonKind::Object: out += "[object Object]"; break;
   }
 }
 

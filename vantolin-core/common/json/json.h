@@ -207,8 +207,7 @@ class JsonObject {
 
   // Rewrites an index-valued member: a whole number in [0, 2^53) is handed to `remap`,
   // whose answer replaces it, or removes the member when none. Other values stay.
-  void remap_index(std::string_view key,
-                   const std::function<std::optional<std::uint64_t>(std::uint64_t)>& remap);
+  void remap_index(std::string_view key, const std::function<std::optional<std::uint64_t>(std::uint64_t)>& remap);
   template <class Tag, class Fn>
   void remap_index(std::string_view key, Tag tag, Fn&& remap) {
     remap_index(key, [&](std::uint64_t n) -> std::optional<std::uint64_t> { return remap(tag, n); });
@@ -233,10 +232,8 @@ class JsonValue {
   JsonValue(std::nullptr_t) noexcept {}
   JsonValue(bool b) noexcept : kind_(JsonKind::Bool) { new (bytes_) bool(b); }
   template <class T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-  JsonValue(T n) noexcept : kind_(JsonKind::Number) {
-    new (bytes_) double(static_cast<double>(n));
-  }
+  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) JsonValue(T n)
+  noexcept : kind_(JsonKind::Number) { new (bytes_) double(static_cast<double>(n)); }
   JsonValue(JsString s) noexcept : kind_(JsonKind::String) { new (bytes_) JsString(std::move(s)); }
   JsonValue(const std::string& s) : JsonValue(JsString(s)) {}
   JsonValue(std::string&& s) : JsonValue(JsString(std::move(s))) {}

@@ -223,10 +223,8 @@ class JsonParser {
         if (!s) return Failure{s.error()};
         return Parsed{JsonValue(std::move(*s)), string_source(start)};
       }
-      case '[':
-        return parse_nested(&JsonParser::parse_array);
-      case '{':
-        return parse_nested(&JsonParser::parse_object);
+      case '[': return parse_nested(&JsonParser::parse_array);
+      case '{': return parse_nested(&JsonParser::parse_object);
       case 't':
         if (auto r = expect_literal("true"); !r) return Failure{r.error()};
         return Parsed{JsonValue(true), JsonSource{}};
@@ -236,8 +234,7 @@ class JsonParser {
       case 'n':
         if (auto r = expect_literal("null"); !r) return Failure{r.error()};
         return Parsed{JsonValue(), JsonSource{}};
-      default:
-        return parse_number();
+      default: return parse_number();
     }
   }
 
@@ -309,11 +306,26 @@ class JsonParser {
             append(static_cast<char32_t>(e));
             ++pos_;
             break;
-          case 'b': append(0x08); ++pos_; break;
-          case 'f': append(0x0C); ++pos_; break;
-          case 'n': append(0x0A); ++pos_; break;
-          case 'r': append(0x0D); ++pos_; break;
-          case 't': append(0x09); ++pos_; break;
+          case 'b':
+            append(0x08);
+            ++pos_;
+            break;
+          case 'f':
+            append(0x0C);
+            ++pos_;
+            break;
+          case 'n':
+            append(0x0A);
+            ++pos_;
+            break;
+          case 'r':
+            append(0x0D);
+            ++pos_;
+            break;
+          case 't':
+            append(0x09);
+            ++pos_;
+            break;
           case 'u': {
             ++pos_;
             if (text_.size() - pos_ < 4) return error_at("malformed \\u escape", pos_);
@@ -336,8 +348,7 @@ class JsonParser {
             }
             break;
           }
-          default:
-            return error_at("unknown escape '\\" + character_at(pos_) + "'", pos_);
+          default: return error_at("unknown escape '\\" + character_at(pos_) + "'", pos_);
         }
         continue;
       }
@@ -495,12 +506,10 @@ class JsonParser {
     fit(members);
 
     if (has_index_key) {
-      auto split = std::stable_partition(members.begin(), members.end(), [](const JsonMember& m) {
-        return array_index_of(m.key.text).has_value();
-      });
-      std::stable_sort(members.begin(), split, [](const JsonMember& a, const JsonMember& b) {
-        return js_key_cmp(a.key.text, b.key.text);
-      });
+      auto split = std::stable_partition(members.begin(), members.end(),
+                                         [](const JsonMember& m) { return array_index_of(m.key.text).has_value(); });
+      std::stable_sort(members.begin(), split,
+                       [](const JsonMember& a, const JsonMember& b) { return js_key_cmp(a.key.text, b.key.text); });
     }
     JsonSource source;
     if (!records.empty()) source.node = JsonSource::Object{shared_records(std::move(records))};

@@ -128,18 +128,10 @@ void write_json_object(const JsonObject& object, const JsonSource* source, std::
 
 void write_json_value(const JsonValue& value, const JsonSource* source, std::string& out) {
   switch (value.kind()) {
-    case JsonKind::Null:
-      out += "null";
-      break;
-    case JsonKind::Bool:
-      out += *value.if_bool() ? "true" : "false";
-      break;
-    case JsonKind::Number:
-      write_number(*value.if_number(), source, out);
-      break;
-    case JsonKind::String:
-      write_json_string(*value.if_string(), source ? source->if_scalar() : nullptr, out);
-      break;
+    case JsonKind::Null: out += "null"; break;
+    case JsonKind::Bool: out += *value.if_bool() ? "true" : "false"; break;
+    case JsonKind::Number: write_number(*value.if_number(), source, out); break;
+    case JsonKind::String: write_json_string(*value.if_string(), source ? source->if_scalar() : nullptr, out); break;
     case JsonKind::Array: {
       const JsonSource::Array* nodes = source ? source->if_array() : nullptr;
       const JsonArray& elements = *value.if_array();
@@ -157,9 +149,7 @@ void write_json_value(const JsonValue& value, const JsonSource* source, std::str
       out.push_back(']');
       break;
     }
-    case JsonKind::Object:
-      write_json_object(*value.if_object(), source, out);
-      break;
+    case JsonKind::Object: write_json_object(*value.if_object(), source, out); break;
   }
 }
 

@@ -27,23 +27,18 @@ std::string key_path_text(const KeyPath& path) {
   std::string text;
   for (const KeyPath::Step& s : path.steps()) {
     switch (s.kind) {
-      case KeyPath::Kind::Item:
-        text += "[" + std::to_string(s.index) + "]";
-        break;
+      case KeyPath::Kind::Item: text += "[" + std::to_string(s.index) + "]"; break;
       case KeyPath::Kind::Key:
         if (!text.empty()) text += ".";
         text += s.key;
         break;
-      case KeyPath::Kind::Wrapper:
-        break;
+      case KeyPath::Kind::Wrapper: break;
     }
   }
   return text;
 }
 
-void record_unknown_key(UnknownKeys& unknown, const KeyPath& key_path) {
-  unknown.push_back(key_path_text(key_path));
-}
+void record_unknown_key(UnknownKeys& unknown, const KeyPath& key_path) { unknown.push_back(key_path_text(key_path)); }
 
 std::string unknown_keys_message(const UnknownKeys& unknown) {
   std::string message = "Not a field Vantolin knows: ";

@@ -13,9 +13,7 @@
 namespace vantolin::core {
 namespace {
 
-std::string position_text(TextPosition p) {
-  return std::to_string(p.line) + ":" + std::to_string(p.column);
-}
+std::string position_text(TextPosition p) { return std::to_string(p.line) + ":" + std::to_string(p.column); }
 
 bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
@@ -38,9 +36,9 @@ std::string expected_names(std::span<const std::string_view> names) {
   return text;
 }
 
-#define VANTOLIN_TRY(expr)                            \
-  do {                                                \
-    auto try_result_ = (expr);                        \
+#define VANTOLIN_TRY(expr)                                   \
+  do {                                                       \
+    auto try_result_ = (expr);                               \
     if (!try_result_.ok()) return fail(try_result_.error()); \
   } while (false)
 
@@ -228,8 +226,7 @@ double literal_to_double(const NumberLiteral& lit) {
     std::size_t e = body.find_first_of("eE");
     std::string_view mantissa = body.substr(0, e);
     bool whole_part_zero = mantissa.find_first_not_of("0.") == std::string_view::npos ||
-                           mantissa.substr(0, mantissa.find('.')).find_first_not_of('0') ==
-                               std::string_view::npos;
+                           mantissa.substr(0, mantissa.find('.')).find_first_not_of('0') == std::string_view::npos;
     bool small = (e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-') ||
                  (e == std::string_view::npos && whole_part_zero);
     value = small ? 0.0 : std::numeric_limits<double>::infinity();
@@ -250,8 +247,7 @@ Result<double> NotationReader::read_f64() {
   if (at_word("inf") || at_word("NaN")) {
     bool inf = at_word("inf");
     for (int i = 0; i < 3; ++i) advance();
-    double v = inf ? std::numeric_limits<double>::infinity()
-                   : std::numeric_limits<double>::quiet_NaN();
+    double v = inf ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
     return negative ? -v : std::copysign(v, 1.0);
   }
   rewind(start);
@@ -314,15 +310,14 @@ Result<std::string> NotationReader::read_string() {
         std::string_view hex = text_.substr(from, pos_.offset - from);
         std::uint32_t code = 0;
         auto res = std::from_chars(hex.data(), hex.data() + hex.size(), code, 16);
-        if (!eat('}') || hex.empty() || hex.size() > 6 || res.ptr != hex.data() + hex.size() ||
-            code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        if (!eat('}') || hex.empty() || hex.size() > 6 || res.ptr != hex.data() + hex.size() || code > 0x10FFFF ||
+            (code >= 0xD800 && code <= 0xDFFF)) {
           return error_from(escape, "Invalid Unicode escape.");
         }
         append_utf8(out, static_cast<char32_t>(code));
         break;
       }
-      default:
-        return error_from(escape, "Invalid escape sequence.");
+      default: return error_from(escape, "Invalid escape sequence.");
     }
   }
 }
@@ -362,10 +357,9 @@ Result<void> NotationReader::open_struct(std::string_view name) {
   return enter();
 }
 
-Result<void> NotationReader::read_fields(
-    std::string_view struct_name, std::span<const std::string_view> keys, const KeyPath& path,
-    UnknownKeys& unknown,
-    const std::function<Result<void>(std::size_t, const KeyPath&)>& read_field) {
+Result<void> NotationReader::read_fields(std::string_view struct_name, std::span<const std::string_view> keys,
+                                         const KeyPath& path, UnknownKeys& unknown,
+                                         const std::function<Result<void>(std::size_t, const KeyPath&)>& read_field) {
   std::vector<bool> seen(keys.size(), false);
   while (true) {
     VANTOLIN_TRY(skip_blank());
@@ -378,8 +372,7 @@ Result<void> NotationReader::read_fields(
       if (keys[i] == *key) index = i;
     }
     if (index < keys.size() && seen[index]) {
-      return error_from(key_start,
-                        "Duplicate field " + quoted(*key) + " in struct " + quoted(struct_name) + ".");
+      return error_from(key_start, "Duplicate field " + quoted(*key) + " in struct " + quoted(struct_name) + ".");
     }
     VANTOLIN_TRY(expect(':', "Expected `:` after field " + quoted(*key) + "."));
     VANTOLIN_TRY(skip_blank());
@@ -412,8 +405,8 @@ Result<std::size_t> NotationReader::read_variant_name(std::string_view enumerati
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (names[i] == *name) return i;
   }
-  return error_from(start, "Unknown variant " + quoted(*name) + " of " + quoted(enumeration) +
-                               ", " + expected_names(names) + ".");
+  return error_from(
+      start, "Unknown variant " + quoted(*name) + " of " + quoted(enumeration) + ", " + expected_names(names) + ".");
 }
 
 Result<void> NotationReader::enter() {

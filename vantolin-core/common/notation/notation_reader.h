@@ -74,15 +74,14 @@ class NotationReader {
   Result<void> open_struct(std::string_view name);
   // The fields up to the ")" (not consumed). Each key of `keys` may occur once and is read
   // by `read_field` (given its index and path); other keys are recorded and skipped.
-  Result<void> read_fields(std::string_view struct_name, std::span<const std::string_view> keys,
-                           const KeyPath& path, UnknownKeys& unknown,
+  Result<void> read_fields(std::string_view struct_name, std::span<const std::string_view> keys, const KeyPath& path,
+                           UnknownKeys& unknown,
                            const std::function<Result<void>(std::size_t, const KeyPath&)>& read_field);
   // The ")" that closes a struct opened with open_struct.
   Result<void> close_struct(std::string_view name);
 
   // An identifier naming a variant of `enumeration`, one of `names` (matched exactly).
-  Result<std::size_t> read_variant_name(std::string_view enumeration,
-                                        std::span<const std::string_view> names);
+  Result<std::size_t> read_variant_name(std::string_view enumeration, std::span<const std::string_view> names);
 
   // Any well-formed value, as a generic value: "(key: v)" a struct, "name(key: v)" (also a
   // struct written with its name) a struct variant, "name(v)" a newtype variant, "name(a, b)"

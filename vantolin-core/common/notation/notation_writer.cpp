@@ -34,8 +34,7 @@ void append_float(std::string& out, double value) {
   }
   // Shortest round-trip digits as d.ddde±x; laid out again below.
   std::array<char, 64> buf{};
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                           std::chars_format::scientific);
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
   std::string_view sci(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
   bool negative = sci.front() == '-';
   if (negative) sci.remove_prefix(1);
@@ -111,8 +110,8 @@ void append_string(std::string& out, std::string_view text) {
 }
 
 bool is_reserved_word(std::string_view name) {
-  static constexpr std::array<std::string_view, 10> words = {
-      "true", "false", "Some", "None", "inf", "inff32", "inff64", "NaN", "NaNf32", "NaNf64"};
+  static constexpr std::array<std::string_view, 10> words = {"true",   "false",  "Some", "None",   "inf",
+                                                             "inff32", "inff64", "NaN",  "NaNf32", "NaNf64"};
   for (std::string_view w : words) {
     if (w == name) return true;
   }
@@ -172,28 +171,19 @@ class Writer {
         value(v.inner());
         out_.push_back(')');
         break;
-      case RecipeKind::Tuple:
-        inline_items(v);
-        break;
+      case RecipeKind::Tuple: inline_items(v); break;
       case RecipeKind::TupleVariant:
         append_name(out_, v.text());
         inline_items(v);
         break;
-      case RecipeKind::List:
-        laid_out(v, '[', ']');
-        break;
-      case RecipeKind::Map:
-        laid_out(v, '{', '}');
-        break;
-      case RecipeKind::Struct:
-        laid_out(v, '(', ')');
-        break;
+      case RecipeKind::List: laid_out(v, '[', ']'); break;
+      case RecipeKind::Map: laid_out(v, '{', '}'); break;
+      case RecipeKind::Struct: laid_out(v, '(', ')'); break;
       case RecipeKind::StructVariant:
         append_name(out_, v.text());
         laid_out(v, '(', ')');
         break;
-      default:
-        break;
+      default: break;
     }
     --depth_;
   }

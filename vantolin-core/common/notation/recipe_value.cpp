@@ -127,8 +127,7 @@ RecipeValue& RecipeValue::push_entry(std::string name, RecipeValue value) {
 }
 
 RecipeValue& RecipeValue::push_item(RecipeValue value) {
-  assert(kind_ == RecipeKind::List || kind_ == RecipeKind::Tuple ||
-         kind_ == RecipeKind::TupleVariant);
+  assert(kind_ == RecipeKind::List || kind_ == RecipeKind::Tuple || kind_ == RecipeKind::TupleVariant);
   items_.push_back(std::move(value));
   return *this;
 }

@@ -5,17 +5,11 @@
 
 namespace vantolin::core {
 
-bool is_xid_start(char32_t c) {
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_XID_START);
-}
+bool is_xid_start(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_XID_START); }
 
-bool is_xid_continue(char32_t c) {
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_XID_CONTINUE);
-}
+bool is_xid_continue(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_XID_CONTINUE); }
 
-bool is_white_space(char32_t c) {
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
-}
+bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 
 bool needs_unicode_escape(char32_t c) {
   if (c == U' ') return false;
@@ -28,10 +22,8 @@ bool needs_unicode_escape(char32_t c) {
     case U_FORMAT_CHAR:
     case U_PRIVATE_USE_CHAR:
     case U_SURROGATE:
-    case U_UNASSIGNED:
-      return true;
-    default:
-      return u_hasBinaryProperty(u, UCHAR_GRAPHEME_EXTEND);
+    case U_UNASSIGNED: return true;
+    default: return u_hasBinaryProperty(u, UCHAR_GRAPHEME_EXTEND);
   }
 }
 

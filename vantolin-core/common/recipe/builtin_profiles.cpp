@@ -37,8 +37,7 @@ std::vector<Profile> builtin_profiles() {
   texture.palette.size = 32.0;
   texture.dither.method = DitherMethod::Bayer;
   texture.dither.matrix = BayerMatrix::S4;
-  profiles.push_back(
-      builtin("texture-256", "Texture 256 — Lanczos blend, 32 colours, Bayer 4×4", texture));
+  profiles.push_back(builtin("texture-256", "Texture 256 — Lanczos blend, 32 colours, Bayer 4×4", texture));
 
   Settings gui;
   gui.palette.size = 128.0;

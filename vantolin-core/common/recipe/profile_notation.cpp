@@ -46,24 +46,20 @@ RecipeValue recipe_tree_from_profile(const Profile& profile, const Profile* base
       if (base && base->has_mesh()) {
         base_mesh = OptimizeSettings::from_json(base->mesh).value_or(OptimizeSettings{});
       }
-      tree.push_entry("mesh", prune(mesh_recipe_complete_tree(*mesh),
-                                    mesh_recipe_complete_tree(base_mesh)));
+      tree.push_entry("mesh", prune(mesh_recipe_complete_tree(*mesh), mesh_recipe_complete_tree(base_mesh)));
     }
   }
   if (profile.has_animation()) {
-    if (std::optional<AnimationOptimizeSettings> animation =
-            AnimationOptimizeSettings::from_json(profile.animation)) {
+    if (std::optional<AnimationOptimizeSettings> animation = AnimationOptimizeSettings::from_json(profile.animation)) {
       AnimationOptimizeSettings base_animation;
       if (base && base->has_animation()) {
-        base_animation = AnimationOptimizeSettings::from_json(base->animation)
-                             .value_or(AnimationOptimizeSettings{});
+        base_animation = AnimationOptimizeSettings::from_json(base->animation).value_or(AnimationOptimizeSettings{});
       }
-      tree.push_entry("animation",
-                      prune(animation->to_recipe_tree(), base_animation.to_recipe_tree()));
+      tree.push_entry("animation", prune(animation->to_recipe_tree(), base_animation.to_recipe_tree()));
     }
   }
-  RecipeValue settings = prune(settings_to_recipe_tree(profile.settings),
-                               settings_to_recipe_tree(base ? base->settings : Settings{}));
+  RecipeValue settings =
+      prune(settings_to_recipe_tree(profile.settings), settings_to_recipe_tree(base ? base->settings : Settings{}));
   if (!settings.entries().empty()) tree.push_entry("settings", std::move(settings));
   return tree;
 }

@@ -81,9 +81,9 @@ void load_profiles(ProfilesState& state, const ProfilesStorage& storage, Message
 Result<void> save_profiles(const ProfilesState& state, const ProfilesStorage& storage) {
   if (state.file_unreadable) {
     // Saving now would replace the user's profiles with those left in memory.
-    return fail(std::string(
-        "Could not save the profiles: the profiles file could not be read, so it is left "
-        "as it is. Mend or remove it, then start Vantolin again."));
+    return fail(
+        std::string("Could not save the profiles: the profiles file could not be read, so it is left "
+                    "as it is. Mend or remove it, then start Vantolin again."));
   }
   Result<void> written = storage.write(profiles_to_notation(state.profiles));
   if (!written) return fail("Could not save the profiles: " + written.error());

@@ -21,8 +21,8 @@ inline constexpr std::string_view kOlderOwnRecipeSuffix = ".vantolin.json";
 
 // The recipe an asset gets from the files beside it and in the folders above it.
 struct AssetRecipe {
-  Profile effective;  // every layer, the asset's own file last
-  Profile folders;    // the folder layers (and the host's base text) alone
+  Profile effective;                                // every layer, the asset's own file last
+  Profile folders;                                  // the folder layers (and the host's base text) alone
   std::vector<std::filesystem::path> folder_paths;  // outermost first
   std::optional<std::filesystem::path> own_path;
   std::optional<std::string> warning;  // both own files are there; the older one was not read

@@ -11,8 +11,7 @@ namespace vantolin::core {
 namespace {
 
 constexpr std::string_view kEntry = "RecipeFile";
-constexpr std::array<std::string_view, 5> kEntryKeys = {"name", "id", "mesh", "animation",
-                                                        "settings"};
+constexpr std::array<std::string_view, 5> kEntryKeys = {"name", "id", "mesh", "animation", "settings"};
 
 bool looks_like_json(std::string_view text) {
   const std::string_view rest = trim_utf8_start(text, is_white_space);
@@ -33,8 +32,7 @@ Result<void> read_optional_id(NotationReader& r, RecipeFile& entry) {
   return ok();
 }
 
-Result<void> read_optional_mesh(NotationReader& r, UnknownKeys& unknown, const KeyPath& path,
-                                RecipeFile& entry) {
+Result<void> read_optional_mesh(NotationReader& r, UnknownKeys& unknown, const KeyPath& path, RecipeFile& entry) {
   Result<NotationReader::OptionForm> form = r.open_option();
   if (!form) return fail(form.error());
   if (*form == NotationReader::OptionForm::None) {
@@ -44,8 +42,7 @@ Result<void> read_optional_mesh(NotationReader& r, UnknownKeys& unknown, const K
   const KeyPath inner = path.wrapper();
   if (Result<void> open = r.open_struct("MeshRecipe"); !open) return open;
   OptimizeSettings mesh;
-  if (Result<void> fields = recipe_notation::read_record_fields(r, unknown, inner, mesh, "MeshRecipe");
-      !fields) {
+  if (Result<void> fields = recipe_notation::read_record_fields(r, unknown, inner, mesh, "MeshRecipe"); !fields) {
     return fields;
   }
   if (Result<void> close = r.close_struct("MeshRecipe"); !close) return close;
@@ -54,8 +51,7 @@ Result<void> read_optional_mesh(NotationReader& r, UnknownKeys& unknown, const K
   return ok();
 }
 
-Result<void> read_optional_animation(NotationReader& r, UnknownKeys& unknown,
-                                     const KeyPath& path, RecipeFile& entry) {
+Result<void> read_optional_animation(NotationReader& r, UnknownKeys& unknown, const KeyPath& path, RecipeFile& entry) {
   Result<NotationReader::OptionForm> form = r.open_option();
   if (!form) return fail(form.error());
   if (*form == NotationReader::OptionForm::None) {
@@ -77,16 +73,14 @@ Result<void> check_unknown(const UnknownKeys& unknown) {
 
 }  // namespace
 
-Result<Settings> settings_from_notation(NotationReader& reader, UnknownKeys& unknown,
-                                        const KeyPath& path) {
+Result<Settings> settings_from_notation(NotationReader& reader, UnknownKeys& unknown, const KeyPath& path) {
   Settings settings;
   Result<void> fields = recipe_notation::read_record_fields(reader, unknown, path, settings);
   if (!fields) return fail(fields.error());
   return settings;
 }
 
-Result<RecipeFile> read_recipe_entry(NotationReader& r, UnknownKeys& unknown,
-                                     const KeyPath& path) {
+Result<RecipeFile> read_recipe_entry(NotationReader& r, UnknownKeys& unknown, const KeyPath& path) {
   if (Result<void> open = r.open_struct(kEntry); !open) return fail(open.error());
   RecipeFile entry;
   auto field = [&](std::size_t index, const KeyPath& key_path) -> Result<void> {
@@ -97,12 +91,9 @@ Result<RecipeFile> read_recipe_entry(NotationReader& r, UnknownKeys& unknown,
         entry.name = std::move(*name);
         return ok();
       }
-      case 1:
-        return read_optional_id(r, entry);
-      case 2:
-        return read_optional_mesh(r, unknown, key_path, entry);
-      case 3:
-        return read_optional_animation(r, unknown, key_path, entry);
+      case 1: return read_optional_id(r, entry);
+      case 2: return read_optional_mesh(r, unknown, key_path, entry);
+      case 3: return read_optional_animation(r, unknown, key_path, entry);
       default: {
         if (Result<void> open = r.open_struct("Settings"); !open) return fail(open.error());
         Result<Settings> settings = settings_from_notation(r, unknown, key_path);

@@ -50,9 +50,7 @@ Result<BayerMatrix> read_bayer_matrix(NotationReader& r) {
     case 4: return BayerMatrix::S4;
     case 8: return BayerMatrix::S8;
     case 16: return BayerMatrix::S16;
-    default:
-      return r.error_from(start,
-                          "not a Bayer matrix size: " + std::to_string(*n) + " (2, 4, 8 or 16)");
+    default: return r.error_from(start, "not a Bayer matrix size: " + std::to_string(*n) + " (2, 4, 8 or 16)");
   }
 }
 
@@ -70,8 +68,7 @@ Result<std::int32_t> read_i32(NotationReader& r) {
   return r.error_from(start, "Expected a whole number from -2147483648 to 2147483647.");
 }
 
-Result<void> read_payload(NotationReader& r, std::string_view variant,
-                          const std::function<Result<void>()>& read) {
+Result<void> read_payload(NotationReader& r, std::string_view variant, const std::function<Result<void>()>& read) {
   if (Result<void> s = r.skip_blank(); !s) return s;
   if (!r.eat('(')) return r.error("Expected `(` after `" + std::string(variant) + "`.");
   if (Result<void> e = r.enter(); !e) return e;
@@ -92,13 +89,12 @@ Result<double> read_crease(NotationReader& r, UnknownKeys& unknown, const KeyPat
   if (!r.eat('(')) return r.error("Expected `(` after `rebuild`.");
   if (Result<void> e = r.enter(); !e) return fail(e.error());
   std::optional<double> crease;
-  Result<void> fields = r.read_fields("rebuild", keys, path, unknown,
-                                      [&](std::size_t, const KeyPath&) -> Result<void> {
-                                        Result<double> x = r.read_f64();
-                                        if (!x) return fail(x.error());
-                                        crease = *x;
-                                        return ok();
-                                      });
+  Result<void> fields = r.read_fields("rebuild", keys, path, unknown, [&](std::size_t, const KeyPath&) -> Result<void> {
+    Result<double> x = r.read_f64();
+    if (!x) return fail(x.error());
+    crease = *x;
+    return ok();
+  });
   if (!fields) return fail(fields.error());
   if (!crease) return r.error("Missing field `crease` of `rebuild`.");
   if (!r.eat(')')) return r.error("Expected closing `)` of `rebuild(`.");

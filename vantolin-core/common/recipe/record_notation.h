@@ -41,8 +41,7 @@ Result<std::vector<std::string>> read_string_list(NotationReader& r);
 Result<BayerMatrix> read_bayer_matrix(NotationReader& r);
 Result<std::int32_t> read_i32(NotationReader& r);
 // "(", the payload read by `read`, an optional ",", ")".
-Result<void> read_payload(NotationReader& r, std::string_view variant,
-                          const std::function<Result<void>()>& read);
+Result<void> read_payload(NotationReader& r, std::string_view variant, const std::function<Result<void>()>& read);
 // The one required field "crease" of rebuild(crease: x), other keys recorded and skipped.
 Result<double> read_crease(NotationReader& r, UnknownKeys& unknown, const KeyPath& path);
 
@@ -50,8 +49,7 @@ Result<double> read_crease(NotationReader& r, UnknownKeys& unknown, const KeyPat
 template <settings_codec::Precision P>
 Result<P> read_precision(NotationReader& r, UnknownKeys& unknown, const KeyPath& path) {
   return [&]<class... A>(std::variant<A...>*) -> Result<P> {
-    static const std::vector<std::string_view> names = {
-        settings_codec::PrecisionVariant<A>::serial...};
+    static const std::vector<std::string_view> names = {settings_codec::PrecisionVariant<A>::serial...};
     Result<std::size_t> index = r.read_variant_name(P::type, names);
     if (!index) return fail(index.error());
     std::optional<Result<P>> found;
@@ -94,8 +92,7 @@ Result<R> read_record(NotationReader& r, UnknownKeys& unknown, const KeyPath& pa
 
 // One field's value at the reader's position, in the form of its type.
 template <class T>
-Result<void> read_field_value(NotationReader& r, UnknownKeys& unknown, const KeyPath& path,
-                              T& field) {
+Result<void> read_field_value(NotationReader& r, UnknownKeys& unknown, const KeyPath& path, T& field) {
   Result<T> value = [&]() -> Result<T> {
     if constexpr (std::is_same_v<T, bool>) {
       return r.read_bool();
@@ -132,9 +129,7 @@ const std::vector<std::string_view>& record_keys() {
   static const std::vector<std::string_view> keys = [] {
     std::vector<std::string_view> out;
     const R defaults{};
-    auto collect = [&](std::string_view key, std::string_view, const auto&, auto...) {
-      out.push_back(key);
-    };
+    auto collect = [&](std::string_view key, std::string_view, const auto&, auto...) { out.push_back(key); };
     settings_codec::RecordFields<R>::visit(defaults, collect);
     return out;
   }();
@@ -144,8 +139,7 @@ const std::vector<std::string_view>& record_keys() {
 // The fields of a struct already opened, up to its ")" (not taken); absent keys keep the
 // values `record` holds. `name` is the struct's name in messages.
 template <settings_codec::Record R>
-Result<void> read_record_fields(NotationReader& r, UnknownKeys& unknown, const KeyPath& path,
-                                R& record,
+Result<void> read_record_fields(NotationReader& r, UnknownKeys& unknown, const KeyPath& path, R& record,
                                 std::string_view name = settings_codec::RecordFields<R>::name) {
   return r.read_fields(name, record_keys<R>(), path, unknown,
                        [&](std::size_t wanted, const KeyPath& key_path) -> Result<void> {

@@ -21,9 +21,10 @@ inline constexpr NumberField kSclEpsField{.key = "sclEps",
                                           .maximum = 0.05,
                                           .words = "Scale tolerance, absolute (0.001–0.05).",
                                           .step = 0.001};
-inline constexpr NumberField kLoopBlendField{.key = "loopBlend",
-                                             .minimum = 0.05,
-                                             .maximum = 0.5,
-                                             .words = "For blend: the fraction of the clip the blend takes (0.05–0.5)."};
+inline constexpr NumberField kLoopBlendField{
+    .key = "loopBlend",
+    .minimum = 0.05,
+    .maximum = 0.5,
+    .words = "For blend: the fraction of the clip the blend takes (0.05–0.5)."};
 
 }  // namespace vantolin::core

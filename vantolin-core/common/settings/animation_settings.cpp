@@ -17,12 +17,8 @@ std::optional<AnimationOptimizeSettings> AnimationOptimizeSettings::from_json(
 
 std::string AnimationOptimizeSettings::to_json_text() const { return settings_codec::record_text(*this); }
 
-std::string AnimationOptimizeSettings::diagnostic_text() const {
-  return settings_codec::record_diagnostic_text(*this);
-}
+std::string AnimationOptimizeSettings::diagnostic_text() const { return settings_codec::record_diagnostic_text(*this); }
 
-RecipeNode AnimationOptimizeSettings::to_recipe_tree() const {
-  return settings_codec::record_to_recipe_tree(*this);
-}
+RecipeNode AnimationOptimizeSettings::to_recipe_tree() const { return settings_codec::record_to_recipe_tree(*this); }
 
 }  // namespace vantolin::core

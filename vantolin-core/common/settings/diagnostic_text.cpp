@@ -39,11 +39,10 @@ std::string diagnostic_string_text(std::string_view text) {
       case '\n': out += "\\n"; break;
       case 0: out += "\\0"; break;
       default:
-        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0xAD ||
-            (code >= 0x2028 && code <= 0x2029) || code == 0xFEFF)
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0xAD || (code >= 0x2028 && code <= 0x2029) ||
+            code == 0xFEFF)
           append_code(out, code);
-        else
-          out.append(text.substr(i, len));
+        else out.append(text.substr(i, len));
     }
     i += len;
   }

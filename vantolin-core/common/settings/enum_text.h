@@ -23,7 +23,10 @@ template <class E>
 struct EnumText;
 
 template <class E>
-concept SettingsEnum = requires { EnumText<E>::names; EnumText<E>::type; };
+concept SettingsEnum = requires {
+  EnumText<E>::names;
+  EnumText<E>::type;
+};
 
 // The serialised name of a variant ("lanczos", "medianCut").
 template <SettingsEnum E>

@@ -31,8 +31,7 @@ Failure JsonTextReader::error(std::string_view message) const {
       ++column;
     }
   }
-  return fail(std::string(message) + " at line " + std::to_string(line) + " column " +
-              std::to_string(column));
+  return fail(std::string(message) + " at line " + std::to_string(line) + " column " + std::to_string(column));
 }
 
 Result<std::string> JsonTextReader::read_string() {
@@ -132,12 +131,10 @@ Result<nlohmann::json> JsonTextReader::read_number() {
   if (integral) {
     if (*first == '-') {
       std::int64_t n = 0;
-      if (auto r = std::from_chars(first, last, n); r.ec == std::errc() && r.ptr == last)
-        return nlohmann::json(n);
+      if (auto r = std::from_chars(first, last, n); r.ec == std::errc() && r.ptr == last) return nlohmann::json(n);
     } else {
       std::uint64_t n = 0;
-      if (auto r = std::from_chars(first, last, n); r.ec == std::errc() && r.ptr == last)
-        return nlohmann::json(n);
+      if (auto r = std::from_chars(first, last, n); r.ec == std::errc() && r.ptr == last) return nlohmann::json(n);
     }
   }
   double x = 0;
@@ -146,9 +143,7 @@ Result<nlohmann::json> JsonTextReader::read_number() {
   return nlohmann::json(x);
 }
 
-Result<nlohmann::json> JsonTextReader::read_value(bool refuse_duplicates) {
-  return read_value(refuse_duplicates, 0);
-}
+Result<nlohmann::json> JsonTextReader::read_value(bool refuse_duplicates) { return read_value(refuse_duplicates, 0); }
 
 Result<nlohmann::json> JsonTextReader::read_value(bool refuse_duplicates, int depth) {
   skip_whitespace();

@@ -82,12 +82,17 @@ Result<R> record_from_json_text(std::string_view text) {
           if (auto c = checked(collected); !c) return fail(c.error());
         }
         in.skip_whitespace();
-        if (in.peek() == ',') { in.advance(); continue; }
-        if (in.peek() == ']') { in.advance(); break; }
+        if (in.peek() == ',') {
+          in.advance();
+          continue;
+        }
+        if (in.peek() == ']') {
+          in.advance();
+          break;
+        }
         return in.error(in.at_end() ? "EOF while parsing a list" : "expected `,` or `]`");
       }
-      if (collected.size() > field_count<R>())
-        return in.error(settings_json::invalid_length(collected.size()).message);
+      if (collected.size() > field_count<R>()) return in.error(settings_json::invalid_length(collected.size()).message);
     }
   } else if (in.peek() == '{') {
     in.advance();
@@ -99,13 +104,11 @@ Result<R> record_from_json_text(std::string_view text) {
     } else {
       for (;;) {
         in.skip_whitespace();
-        if (in.peek() != '"')
-          return in.error(in.at_end() ? "EOF while parsing an object" : "key must be a string");
+        if (in.peek() != '"') return in.error(in.at_end() ? "EOF while parsing an object" : "key must be a string");
         auto key = in.read_string();
         if (!key) return fail(key.error());
         const bool known = fields.keys.count(*key) > 0;
-        if (known && !seen.insert(*key).second)
-          return in.error(settings_json::duplicate_field(*key).message);
+        if (known && !seen.insert(*key).second) return in.error(settings_json::duplicate_field(*key).message);
         in.skip_whitespace();
         if (in.peek() != ':') return in.error(in.at_end() ? "EOF while parsing an object" : "expected `:`");
         in.advance();
@@ -119,16 +122,21 @@ Result<R> record_from_json_text(std::string_view text) {
           collected[*key] = std::move(*value);
         }
         in.skip_whitespace();
-        if (in.peek() == ',') { in.advance(); continue; }
-        if (in.peek() == '}') { in.advance(); break; }
+        if (in.peek() == ',') {
+          in.advance();
+          continue;
+        }
+        if (in.peek() == '}') {
+          in.advance();
+          break;
+        }
         return in.error(in.at_end() ? "EOF while parsing an object" : "expected `,` or `}`");
       }
     }
   } else {
     auto value = in.read_value(false);
     if (!value) return fail(value.error());
-    return in.error(settings_json::invalid_type(settings_json::describe(*value),
-                                                RecordFields<R>::expecting).message);
+    return in.error(settings_json::invalid_type(settings_json::describe(*value), RecordFields<R>::expecting).message);
   }
   in.skip_whitespace();
   if (!in.at_end()) return in.error("trailing characters");

@@ -53,7 +53,10 @@ struct PrecisionVariant<hubo_precision::Rebuild> {
 };
 
 template <class P>
-concept Precision = requires(P p) { P::type; p.value.index(); };
+concept Precision = requires(P p) {
+  P::type;
+  p.value.index();
+};
 
 template <class A>
 Result<A> precision_payload(const nlohmann::json* payload) {
@@ -160,7 +163,8 @@ struct FieldCodec<P> {
           using V = PrecisionVariant<std::remove_cvref_t<decltype(a)>>;
           out += V::name;
           if constexpr (V::kind == PayloadKind::Count) out += "(" + std::to_string(a.count) + ")";
-          else if constexpr (V::kind == PayloadKind::Crease) out += " { crease: " + diagnostic_float_text(a.crease) + " }";
+          else if constexpr (V::kind == PayloadKind::Crease)
+            out += " { crease: " + diagnostic_float_text(a.crease) + " }";
           else if constexpr (V::kind == PayloadKind::Float) out += "(" + diagnostic_float_text(a.value) + ")";
         },
         p.value);

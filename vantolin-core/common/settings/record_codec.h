@@ -28,7 +28,10 @@ template <class T>
 struct RecordFields;
 
 template <class T>
-concept Record = requires { RecordFields<T>::name; RecordFields<T>::expecting; };
+concept Record = requires {
+  RecordFields<T>::name;
+  RecordFields<T>::expecting;
+};
 
 // A field left out of both JSON forms while it equals its default.
 enum class Write { Always, UnlessDefault };

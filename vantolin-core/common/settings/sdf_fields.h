@@ -25,8 +25,9 @@ inline constexpr SdfNumberField kSdfUpscale{.key = "upscale",
                                             .minimum = 1,
                                             .maximum = 16,
                                             .words = "High-resolution pixels per source pixel, 1–16.",
-                                            .tip = "High-resolution pixels per source pixel. Keeps a small glyph's "
-                                                   "corners: measured at 1×, a corner reads as rounded."};
+                                            .tip =
+                                                "High-resolution pixels per source pixel. Keeps a small glyph's "
+                                                "corners: measured at 1×, a corner reads as rounded."};
 inline constexpr SdfNumberField kSdfInside{.key = "inside",
                                            .minimum = 0.05,
                                            .maximum = 256,
@@ -66,11 +67,12 @@ inline constexpr SdfNumberField kSdfHeight{.key = "height",
                                            .maximum = 8192,
                                            .words = "Height in the field before padding, 0: auto.",
                                            .tip = kSdfSizeTip};
-inline constexpr SdfNumberField kSdfPadding{.key = "padding",
-                                            .minimum = 0,
-                                            .maximum = 1024,
-                                            .words = "Texels of outside round every side.",
-                                            .tip = "Outside added round every side, so the field has room to fall off."};
+inline constexpr SdfNumberField kSdfPadding{
+    .key = "padding",
+    .minimum = 0,
+    .maximum = 1024,
+    .words = "Texels of outside round every side.",
+    .tip = "Outside added round every side, so the field has room to fall off."};
 inline constexpr SdfNumberField kSdfPlaneBits{
     .key = "planeBits", .minimum = 1, .maximum = 3, .words = "A ZORB plane's bits, 1–3."};
 

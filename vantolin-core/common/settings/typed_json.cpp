@@ -11,12 +11,10 @@ namespace vantolin::core::settings_json {
 std::string describe(const nlohmann::json& value) {
   switch (value.type()) {
     case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean:
-      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case nlohmann::json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
     case nlohmann::json::value_t::number_unsigned:
       return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case nlohmann::json::value_t::number_integer:
-      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case nlohmann::json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
     case nlohmann::json::value_t::number_float:
       return "floating point `" + diagnostic_float_text(value.get<double>()) + "`";
     case nlohmann::json::value_t::string:
@@ -39,13 +37,9 @@ Failure invalid_length(std::size_t length) {
   return fail("invalid length " + std::to_string(length) + ", expected fewer elements in array");
 }
 
-Failure duplicate_field(std::string_view key) {
-  return fail("duplicate field `" + std::string(key) + "`");
-}
+Failure duplicate_field(std::string_view key) { return fail("duplicate field `" + std::string(key) + "`"); }
 
-Failure missing_field(std::string_view key) {
-  return fail("missing field `" + std::string(key) + "`");
-}
+Failure missing_field(std::string_view key) { return fail("missing field `" + std::string(key) + "`"); }
 
 nlohmann::json float_value(double x) {
   if (!std::isfinite(x)) return nullptr;

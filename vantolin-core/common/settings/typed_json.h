@@ -42,8 +42,7 @@ Result<T> read_integer(const nlohmann::json& value, std::string_view type) {
   const std::string found = describe(value);
   if (value.is_number_unsigned()) {
     auto n = value.get<std::uint64_t>();
-    if (n > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-      return invalid_value(found, type);
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return invalid_value(found, type);
     return static_cast<T>(n);
   }
   if (value.is_number_integer()) {

@@ -35,9 +35,8 @@ DosDateTime dos_datetime_from_text(std::string_view text) {
   const auto hour = field(text, 11, 13), minute = field(text, 14, 16), second = field(text, 17, 19);
   if (!year || !month || !day || !hour || !minute || !second || *year < 1980) return fallback;
   // Fields beyond their DOS ranges wrap as 16-bit values; the clock's own text never has them.
-  return DosDateTime{
-      static_cast<std::uint16_t>(*hour * 2048 + *minute * 32 + *second / 2),
-      static_cast<std::uint16_t>((*year - 1980) * 512 + *month * 32 + *day)};
+  return DosDateTime{static_cast<std::uint16_t>(*hour * 2048 + *minute * 32 + *second / 2),
+                     static_cast<std::uint16_t>((*year - 1980) * 512 + *month * 32 + *day)};
 }
 
 }  // namespace vantolin::core

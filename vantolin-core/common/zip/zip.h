@@ -26,8 +26,8 @@ struct ZipEntry {
 
   // A new entry of the bytes: deflated at level 6 when that makes them strictly
   // shorter, else stored. Fails only for 4 GB of bytes or more.
-  static Result<ZipEntry> create(std::string name, std::span<const std::uint8_t> bytes,
-                                 std::uint16_t time, std::uint16_t date);
+  static Result<ZipEntry> create(std::string name, std::span<const std::uint8_t> bytes, std::uint16_t time,
+                                 std::uint16_t date);
 
   // The uncompressed bytes, checked against the entry's size and CRC-32.
   Result<std::vector<std::uint8_t>> read_data() const;

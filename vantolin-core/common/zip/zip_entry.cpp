@@ -38,7 +38,7 @@ std::optional<std::vector<std::uint8_t>> deflate_if_shorter(std::span<const std:
 
 struct Inflated {
   std::vector<std::uint8_t> bytes;
-  const char* status = nullptr;  // set when the decompressor failed
+  const char* status = nullptr;        // set when the decompressor failed
   std::optional<std::string> no_room;  // set when the output would not fit in memory
 };
 
@@ -131,14 +131,13 @@ Inflated inflate_limited(std::span<const std::uint8_t> in, std::uint32_t limit) 
 }
 
 std::string method_message(const std::string& name, std::uint16_t method) {
-  return name + ": compression method " + std::to_string(method) +
-         " (only stored and deflated are read)";
+  return name + ": compression method " + std::to_string(method) + " (only stored and deflated are read)";
 }
 
 }  // namespace
 
-Result<ZipEntry> ZipEntry::create(std::string name, std::span<const std::uint8_t> bytes,
-                                  std::uint16_t time, std::uint16_t date) {
+Result<ZipEntry> ZipEntry::create(std::string name, std::span<const std::uint8_t> bytes, std::uint16_t time,
+                                  std::uint16_t date) {
   // 0xFFFFFFFF in a size field means ZIP64 to other readers.
   if (bytes.size() >= 0xFFFFFFFFu) {
     return fail(name + ": " + std::to_string(bytes.size()) +
@@ -175,8 +174,7 @@ Result<std::vector<std::uint8_t>> ZipEntry::read_data() const {
     return fail(method_message(name, method));
   }
   if (bytes.size() != size) {
-    return fail(name + ": " + std::to_string(bytes.size()) + " bytes where the archive says " +
-                std::to_string(size));
+    return fail(name + ": " + std::to_string(bytes.size()) + " bytes where the archive says " + std::to_string(size));
   }
   if (zip_detail::crc32_of(bytes) != crc32) {
     return fail(name + ": the CRC does not match \u2014 the archive is damaged");

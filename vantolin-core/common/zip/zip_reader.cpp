@@ -72,8 +72,7 @@ Result<std::vector<ZipEntry>> read_zip(std::span<const std::uint8_t> archive) {
       return fail(*name + ": its local header is missing");
     }
     if (local + kLocalHeaderSize > length) return fail("the archive is truncated");
-    const std::uint64_t data_start =
-        local + kLocalHeaderSize + get16(archive, local + 26) + get16(archive, local + 28);
+    const std::uint64_t data_start = local + kLocalHeaderSize + get16(archive, local + 26) + get16(archive, local + 28);
     if (data_start + compressed_size > length) return fail("the archive is truncated");
     copied += compressed_size;
     if (copied > length) return fail("the entries overlap \u2014 the archive is damaged");

@@ -11,8 +11,8 @@ namespace vantolin::core {
 
 using namespace zip_detail;
 
-void ZipEntry::write_header(std::uint32_t local_header_offset, std::uint32_t signature,
-                            bool central, std::vector<std::uint8_t>& out) const {
+void ZipEntry::write_header(std::uint32_t local_header_offset, std::uint32_t signature, bool central,
+                            std::vector<std::uint8_t>& out) const {
   put32(out, signature);
   if (central) put16(out, 20);  // version made by
   put16(out, 20);               // version needed to extract
@@ -26,9 +26,9 @@ void ZipEntry::write_header(std::uint32_t local_header_offset, std::uint32_t sig
   put16(out, static_cast<std::uint16_t>(name.size()));
   put16(out, 0);  // extra field length
   if (central) {
-    put16(out, 0);  // comment length
-    put16(out, 0);  // disk number
-    put16(out, 0);  // internal attributes
+    put16(out, 0);                                               // comment length
+    put16(out, 0);                                               // disk number
+    put16(out, 0);                                               // internal attributes
     put32(out, !name.empty() && name.back() == '/' ? 0x10 : 0);  // MS-DOS folder attribute
     put32(out, local_header_offset);
   }
@@ -38,8 +38,7 @@ void ZipEntry::write_header(std::uint32_t local_header_offset, std::uint32_t sig
 Result<std::vector<std::uint8_t>> write_zip(std::span<const ZipEntry> entries) {
   // An entry count of 65535 marks a ZIP64 archive to readers.
   if (entries.size() >= 0xFFFF) {
-    return fail("too many entries for a zip archive (" + std::to_string(entries.size()) +
-                "; at most 65534)");
+    return fail("too many entries for a zip archive (" + std::to_string(entries.size()) + "; at most 65534)");
   }
   std::uint64_t total = kEndRecordSize;
   for (const ZipEntry& entry : entries) {
@@ -47,8 +46,8 @@ Result<std::vector<std::uint8_t>> write_zip(std::span<const ZipEntry> entries) {
       return fail("an entry name of " + std::to_string(entry.name.size()) +
                   " bytes is too long for a zip archive (at most 65535)");
     }
-    const std::span<const std::uint8_t> raw_name(
-        reinterpret_cast<const std::uint8_t*>(entry.name.data()), entry.name.size());
+    const std::span<const std::uint8_t> raw_name(reinterpret_cast<const std::uint8_t*>(entry.name.data()),
+                                                 entry.name.size());
     if (auto checked = normalize_zip_path(raw_name); !checked) return fail(checked.error());
     if (entry.method != ZipEntry::kStored && entry.method != ZipEntry::kDeflated) {
       return fail(entry.name + ": compression method " + std::to_string(entry.method) +

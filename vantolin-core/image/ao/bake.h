@@ -31,17 +31,17 @@ class AoBakeJob {
   // A bake of a width x height texture: rays reach `ao_distance` times the model's bounding
   // diagonal, `ao_samples` (rounded half up) rays per texel per covering triangle. Fails only when
   // no triangle is flagged. The geometry is shared read-only.
-  static Result<AoBakeJob> create(std::shared_ptr<const AoGeometry> geometry, std::uint32_t width,
-                                  std::uint32_t height, double ao_distance, double ao_samples);
+  static Result<AoBakeJob> create(std::shared_ptr<const AoGeometry> geometry, std::uint32_t width, std::uint32_t height,
+                                  double ao_distance, double ao_samples);
 
   // Runs the current phase's operation once.
   std::uint64_t run(std::uint64_t budget);
 
   // The phase operations, each valid only in its own phase.
-  std::uint64_t build_bvh();                         // Build: triangles + 1 units
-  std::uint64_t bake_step(std::uint64_t budget);     // Bake: stops once the budget is reached
-  std::uint64_t finish_maps();                       // Finish: width * height + 1 units
-  std::uint64_t dilate_step(std::uint64_t budget);   // Dilate: stops before a row past the budget
+  std::uint64_t build_bvh();                        // Build: triangles + 1 units
+  std::uint64_t bake_step(std::uint64_t budget);    // Bake: stops once the budget is reached
+  std::uint64_t finish_maps();                      // Finish: width * height + 1 units
+  std::uint64_t dilate_step(std::uint64_t budget);  // Dilate: stops before a row past the budget
 
   AoPhase phase() const { return phase_; }
   // 0 to 1 for the user interface.
@@ -70,9 +70,9 @@ class AoBakeJob {
     double x0, y0, x1, y1, x2, y2, det;  // corners in texel coordinates
     AoVec3 c0, c1, c2, face;             // world corners and unit face normal
     bool has_normals;
-    AoVec3 q0, q1, q2;                   // corner normals
+    AoVec3 q0, q1, q2;  // corner normals
     std::int64_t left, right, top, bottom;
-    std::int64_t x, y;                   // the next texel
+    std::int64_t x, y;  // the next texel
   };
 
   struct Fill {

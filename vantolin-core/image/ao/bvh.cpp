@@ -61,8 +61,7 @@ class Builder {
     for (std::size_t t = 0; t < n; ++t) {
       const float* c = soup.data() + 9 * t;
       for (int a = 0; a < 3; ++a) {
-        centroids_[3 * t + a] =
-            static_cast<float>((static_cast<double>(c[a]) + c[3 + a] + c[6 + a]) / 3.0);
+        centroids_[3 * t + a] = static_cast<float>((static_cast<double>(c[a]) + c[3 + a] + c[6 + a]) / 3.0);
       }
     }
   }
@@ -179,7 +178,8 @@ constexpr double kNoEntry = std::numeric_limits<double>::infinity();
 
 // moller_trumbore on triangles a and b side by side, the same operations in the same order lane by
 // lane: best, or the smaller of their hits between 0 and best.
-inline double moller_trumbore_pair(const float* a, const float* b, const __m128d o[3], const __m128d d[3], double best) {
+inline double moller_trumbore_pair(const float* a, const float* b, const __m128d o[3], const __m128d d[3],
+                                   double best) {
   __m128d c0[3], e1[3], e2[3];
   for (int k = 0; k < 3; ++k) {
     c0[k] = _mm_set_pd(b[k], a[k]);
@@ -201,9 +201,9 @@ inline double moller_trumbore_pair(const float* a, const float* b, const __m128d
   const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1);
   const __m128d abs_det = _mm_andnot_pd(_mm_set1_pd(-0.0), det);
   // Comparisons with a NaN are false here as in the scalar tests, so the same triangles drop out.
-  const __m128d out = _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(abs_det, _mm_set1_pd(1e-12)), _mm_cmplt_pd(u, zero)),
-                                _mm_or_pd(_mm_or_pd(_mm_cmpgt_pd(u, one), _mm_cmplt_pd(v, zero)),
-                                          _mm_cmpgt_pd(_mm_add_pd(u, v), one)));
+  const __m128d out =
+      _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(abs_det, _mm_set1_pd(1e-12)), _mm_cmplt_pd(u, zero)),
+                _mm_or_pd(_mm_or_pd(_mm_cmpgt_pd(u, one), _mm_cmplt_pd(v, zero)), _mm_cmpgt_pd(_mm_add_pd(u, v), one)));
   const __m128d counts = _mm_andnot_pd(out, _mm_and_pd(_mm_cmpgt_pd(t, zero), _mm_cmplt_pd(t, _mm_set1_pd(best))));
   const int mask = _mm_movemask_pd(counts);
   if (mask == 0) return best;
@@ -371,12 +371,12 @@ class SahBuilder {
     std::uint32_t mid;
     if (best_axis >= 0) {
       std::uint32_t* begin = tree_.order.data() + task.start;
-      mid = task.start + static_cast<std::uint32_t>(
-                             std::partition(begin, begin + n,
-                                            [&](std::uint32_t t) {
-                                              return bin_of(t, best_axis, lo[best_axis], scale[best_axis]) < best_bin;
-                                            }) -
-                             begin);
+      mid = task.start + static_cast<std::uint32_t>(std::partition(begin, begin + n,
+                                                                   [&](std::uint32_t t) {
+                                                                     return bin_of(t, best_axis, lo[best_axis],
+                                                                                   scale[best_axis]) < best_bin;
+                                                                   }) -
+                                                    begin);
     } else {
       // Centroids that no slice tells apart: halves in any order still make a sound tree.
       mid = task.start + n / 2;
@@ -439,8 +439,8 @@ void build_wide(Bvh& bvh, std::span<const float> soup) {
         int pick = -1;
         for (int k = 0; k < n; ++k) {
           if (tree.count[slots[k]] > 0) continue;
-          if (pick < 0 || box_area(&tree.bounds[6 * std::size_t{slots[k]}]) >
-                              box_area(&tree.bounds[6 * std::size_t{slots[pick]}]))
+          if (pick < 0 ||
+              box_area(&tree.bounds[6 * std::size_t{slots[k]}]) > box_area(&tree.bounds[6 * std::size_t{slots[pick]}]))
             pick = k;
         }
         if (pick < 0) break;
@@ -492,7 +492,8 @@ Bvh Bvh::build(std::span<const float> soup) {
 }
 
 bool Bvh::wide_path_fits(const AoVec3& origin, const AoVec3& direction, std::size_t stack_size) const {
-  if (wide.empty() || stack_size < std::min<std::size_t>(kBvhStackEntries, 3 * std::size_t{wide_depth} + 2)) return false;
+  if (wide.empty() || stack_size < std::min<std::size_t>(kBvhStackEntries, 3 * std::size_t{wide_depth} + 2))
+    return false;
   for (int a = 0; a < 3; ++a) {
     if (!(std::fabs(origin[a]) <= 4 * wide_extent)) return false;
     const double d = std::fabs(direction[a]);
@@ -598,11 +599,12 @@ double Bvh::nearest_hit(std::span<const float> soup, const AoVec3& origin, const
   return nearest_hit_binary(soup, origin, direction, limit, stack);
 }
 
-double Bvh::nearest_hit_binary(std::span<const float> soup, const AoVec3& origin, const AoVec3& direction,
-                               double limit, std::span<std::uint32_t> stack) const {
+double Bvh::nearest_hit_binary(std::span<const float> soup, const AoVec3& origin, const AoVec3& direction, double limit,
+                               std::span<std::uint32_t> stack) const {
   const std::size_t capacity = std::min(stack.size(), kBvhStackEntries);
   double best = limit;
-  if (capacity == 0) return scan_range(*this, soup, 0, static_cast<std::uint32_t>(order.size()), origin, direction, best);
+  if (capacity == 0)
+    return scan_range(*this, soup, 0, static_cast<std::uint32_t>(order.size()), origin, direction, best);
 
   const double inv[3] = {1.0 / direction[0], 1.0 / direction[1], 1.0 / direction[2]};
   // Boxes are tested in sibling pairs before they go on the stack; `near` keeps where the ray

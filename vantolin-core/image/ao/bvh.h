@@ -18,9 +18,9 @@ inline constexpr std::size_t kBvhStackEntries = 256;
 // One node of the four-wide tree the fast walk takes: its children's boxes side by side (four
 // lows, then four highs, per axis) so one ray meets all four at once.
 struct alignas(64) BvhWideNode {
-  float lo[3][4], hi[3][4];    // widened a little past the tree's boxes; an unused slot is empty
-  std::uint32_t child[4];      // another wide node, or a leaf's first triangle in `ordered_corners`
-  std::uint32_t count[4];      // a leaf's triangle count; 0 for another wide node
+  float lo[3][4], hi[3][4];  // widened a little past the tree's boxes; an unused slot is empty
+  std::uint32_t child[4];    // another wide node, or a leaf's first triangle in `ordered_corners`
+  std::uint32_t count[4];    // a leaf's triangle count; 0 for another wide node
 };
 
 // A binary tree over a triangle soup (nine floats per triangle: x, y, z of corners 0, 1, 2; a
@@ -28,20 +28,20 @@ struct alignas(64) BvhWideNode {
 // the same soup the tree was built from. Node 0 is the root; a soup without a whole triangle
 // gives no nodes.
 struct Bvh {
-  std::vector<float> bounds;          // six per node: min x, y, z, then max x, y, z
-  std::vector<std::uint32_t> first;   // leaf: its first position in `order`; inner: its left child
-                                      // (the right child is always left + 1)
-  std::vector<std::uint32_t> count;   // leaf: its triangle count, at least 1; inner: 0
-  std::vector<std::uint32_t> order;   // a permutation of the triangle indices; a leaf owns
-                                      // order[first .. first + count)
+  std::vector<float> bounds;         // six per node: min x, y, z, then max x, y, z
+  std::vector<std::uint32_t> first;  // leaf: its first position in `order`; inner: its left child
+                                     // (the right child is always left + 1)
+  std::vector<std::uint32_t> count;  // leaf: its triangle count, at least 1; inner: 0
+  std::vector<std::uint32_t> order;  // a permutation of the triangle indices; a leaf owns
+                                     // order[first .. first + count)
 
   // Made by `build` beside the lists above, for the fast walk: a tree of four-wide nodes split by
   // the surface-area heuristic, the soup's corners in its leaves' order, and how far from the
   // origin a ray may start to take that walk. Empty for models too large or small for it.
   std::vector<BvhWideNode> wide;
   std::vector<float> ordered_corners;
-  float wide_margin = 0;       // how far the wide boxes reach past the tree's
-  double wide_extent = 0;      // the largest coordinate magnitude of the tree's root box
+  float wide_margin = 0;   // how far the wide boxes reach past the tree's
+  double wide_extent = 0;  // the largest coordinate magnitude of the tree's root box
   std::uint32_t wide_depth = 0;
 
   static Bvh build(std::span<const float> soup);

@@ -20,15 +20,26 @@ AoMatrix local_matrix(const AoNode& node) {
   const auto [x, y, z, w] = node.rotation;
   const auto [sx, sy, sz] = node.scale;
   const auto [tx, ty, tz] = node.translation;
-  return {(1 - 2 * (y * y + z * z)) * sx, 2 * (x * y + z * w) * sx, 2 * (x * z - y * w) * sx, 0,
-          2 * (x * y - z * w) * sy, (1 - 2 * (x * x + z * z)) * sy, 2 * (y * z + x * w) * sy, 0,
-          2 * (x * z + y * w) * sz, 2 * (y * z - x * w) * sz, (1 - 2 * (x * x + y * y)) * sz, 0,
-          tx, ty, tz, 1};
+  return {(1 - 2 * (y * y + z * z)) * sx,
+          2 * (x * y + z * w) * sx,
+          2 * (x * z - y * w) * sx,
+          0,
+          2 * (x * y - z * w) * sy,
+          (1 - 2 * (x * x + z * z)) * sy,
+          2 * (y * z + x * w) * sy,
+          0,
+          2 * (x * z + y * w) * sz,
+          2 * (y * z - x * w) * sz,
+          (1 - 2 * (x * x + y * y)) * sz,
+          0,
+          tx,
+          ty,
+          tz,
+          1};
 }
 
 double determinant3(const AoMatrix& m) {
-  return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
-         m[8] * (m[1] * m[6] - m[5] * m[2]);
+  return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) + m[8] * (m[1] * m[6] - m[5] * m[2]);
 }
 
 AoMatrix multiply(const AoMatrix& a, const AoMatrix& b) {
@@ -96,7 +107,8 @@ AoNormalMatrix ao_normal_matrix(const AoMatrix& m) {
   return c;
 }
 
-void AoGeometry::push_triangle(std::span<const float> prim_positions, std::optional<std::span<const float>> prim_normals,
+void AoGeometry::push_triangle(std::span<const float> prim_positions,
+                               std::optional<std::span<const float>> prim_normals,
                                std::optional<std::span<const float>> prim_uvs,
                                const std::array<std::uint32_t, 3>& vertices, const AoMatrix& m,
                                const AoNormalMatrix& nm, bool bake) {

@@ -20,10 +20,10 @@ using AoNormalMatrix = std::array<double, 9>;
 
 // The triangles one texture's bake sees. Every triangle occludes; only flagged ones receive.
 struct AoGeometry {
-  std::vector<float> positions;  // nine per triangle: x, y, z of corners 0, 1, 2, world space
-  std::vector<float> uvs;        // six per triangle: u, v of corners 0, 1, 2; v grows downwards
-  std::vector<std::uint8_t> bake_flags;        // one per triangle: non-zero when it samples the texture
-  std::optional<std::vector<float>> normals;   // nine per triangle: a unit or zero normal per corner
+  std::vector<float> positions;               // nine per triangle: x, y, z of corners 0, 1, 2, world space
+  std::vector<float> uvs;                     // six per triangle: u, v of corners 0, 1, 2; v grows downwards
+  std::vector<std::uint8_t> bake_flags;       // one per triangle: non-zero when it samples the texture
+  std::optional<std::vector<float>> normals;  // nine per triangle: a unit or zero normal per corner
   std::array<double, 3> up = {0, 1, 0};
 
   std::size_t triangle_count() const { return positions.size() / 9; }

@@ -80,8 +80,7 @@ using Words = std::uint64_t __attribute__((vector_size(32)));
 }
 
 // Whole groups of four in one loop, so that the groups' long chains of divisions overlap.
-[[VANTOLIN_AVX_CLONES]] void oklab_of_groups(const std::uint8_t* colours, std::size_t groups,
-                                                              Oklab* out) {
+[[VANTOLIN_AVX_CLONES]] void oklab_of_groups(const std::uint8_t* colours, std::size_t groups, Oklab* out) {
   const auto& t = srgb_to_linear_table();
   for (std::size_t at = 0; at < groups * 4; at += 4) {
     double r[4], g[4], b[4];

@@ -166,15 +166,14 @@ template <const auto& Taps>
 }
 
 // Built twice, the AVX build taking the four coordinates in one register.
-[[VANTOLIN_AVX_CLONES]] void diffuse_floyd(const DitherImage& image, const PaletteMatcher& matcher,
-                                                            PaletteSpace space, bool serpentine, double s, double sa,
-                                                            std::span<std::uint8_t> out) {
+[[VANTOLIN_AVX_CLONES]] void diffuse_floyd(const DitherImage& image, const PaletteMatcher& matcher, PaletteSpace space,
+                                           bool serpentine, double s, double sa, std::span<std::uint8_t> out) {
   diffuse<kFloyd>(image, matcher, space, serpentine, s, sa, out);
 }
 
 [[VANTOLIN_AVX_CLONES]] void diffuse_atkinson(const DitherImage& image, const PaletteMatcher& matcher,
-                                                               PaletteSpace space, bool serpentine, double s, double sa,
-                                                               std::span<std::uint8_t> out) {
+                                              PaletteSpace space, bool serpentine, double s, double sa,
+                                              std::span<std::uint8_t> out) {
   diffuse<kAtkinson>(image, matcher, space, serpentine, s, sa, out);
 }
 
@@ -182,10 +181,8 @@ template <const auto& Taps>
 
 void diffuse_error(const DitherImage& image, const PaletteMatcher& matcher, PaletteSpace space, DitherMethod method,
                    bool serpentine, double s, double sa, std::span<std::uint8_t> out) {
-  if (method == DitherMethod::Atkinson)
-    diffuse_atkinson(image, matcher, space, serpentine, s, sa, out);
-  else
-    diffuse_floyd(image, matcher, space, serpentine, s, sa, out);
+  if (method == DitherMethod::Atkinson) diffuse_atkinson(image, matcher, space, serpentine, s, sa, out);
+  else diffuse_floyd(image, matcher, space, serpentine, s, sa, out);
 }
 
 }  // namespace vantolin::core

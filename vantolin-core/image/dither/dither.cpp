@@ -57,8 +57,8 @@ std::vector<std::uint8_t> match_to_palette(std::span<const std::uint8_t> pixels,
   if (!match_reads_points(params) || matcher.count() == 0) {
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint8_t* c = pixels.data() + i * 4;
-      out[i] = transparent_key && c[3] == 0 ? transparent_index
-                                            : std::uint8_t(matcher.nearest_rgba(c[0], c[1], c[2], c[3]));
+      out[i] =
+          transparent_key && c[3] == 0 ? transparent_index : std::uint8_t(matcher.nearest_rgba(c[0], c[1], c[2], c[3]));
     }
   } else if (params.method == DitherMethod::Bayer) {
     ordered_dither(image, matcher, palette, space, alpha_weight, params.matrix, s, sa, out);

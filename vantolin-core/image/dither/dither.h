@@ -36,7 +36,6 @@ bool match_reads_points(const DitherParams& params);
 std::vector<MetricPoint> pixel_points(std::span<const std::uint8_t> pixels, PaletteSpace space);
 
 // The mean absolute per-axis difference from each entry to its nearest other entry.
-std::array<float, 4> palette_spread(std::span<const std::uint8_t> palette, PaletteSpace space,
-                                    double alpha_weight);
+std::array<float, 4> palette_spread(std::span<const std::uint8_t> palette, PaletteSpace space, double alpha_weight);
 
 }  // namespace vantolin::core

@@ -7,8 +7,7 @@
 
 namespace vantolin::core {
 
-std::array<float, 4> palette_spread(std::span<const std::uint8_t> palette, PaletteSpace space,
-                                    double alpha_weight) {
+std::array<float, 4> palette_spread(std::span<const std::uint8_t> palette, PaletteSpace space, double alpha_weight) {
   const std::size_t n = palette.size() / 4;
   if (n < 2) return {0, 0, 0, 0};
   std::vector<MetricPoint> points(n);
@@ -23,7 +22,8 @@ std::array<float, 4> palette_spread(std::span<const std::uint8_t> palette, Palet
     for (std::size_t j = 0; j < n; ++j) {
       if (j == i) continue;
       std::array<double, 4> d;
-      for (int k = 0; k < 4; ++k) d[std::size_t(k)] = double(points[j][std::size_t(k)]) - double(points[i][std::size_t(k)]);
+      for (int k = 0; k < 4; ++k)
+        d[std::size_t(k)] = double(points[j][std::size_t(k)]) - double(points[i][std::size_t(k)]);
       const double dist = ((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]) + (d[3] * alpha_weight) * d[3];
       if (dist < best) {
         best = dist;

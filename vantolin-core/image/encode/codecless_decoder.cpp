@@ -12,9 +12,7 @@ class CodeclessCodecs final : public ImageCodecs {
   Result<RgbaPixels> decode(std::span<const std::uint8_t>, ImageFormat format) const override {
     return decode_unavailable(format);
   }
-  Result<HdrImage> read_exr(std::span<const std::uint8_t>) const override {
-    return fail("No OpenEXR reader here.");
-  }
+  Result<HdrImage> read_exr(std::span<const std::uint8_t>) const override { return fail("No OpenEXR reader here."); }
   Result<std::vector<uint8_t>> encode(std::span<const uint8_t>, uint32_t, uint32_t, bool webp, double,
                                       bool) const override {
     return fail(std::string("No ") + (webp ? "WebP" : "JPEG") + " encoder here.");

@@ -13,13 +13,11 @@ std::string describe_output(ImageFormat format, const OutputSettings& s, bool pa
     case ImageFormat::Tga:
       return std::string(palette_writer && s.tgaColorMapped ? "colour-mapped" : "true-colour") + " TGA" +
              (s.tgaRle ? ", RLE" : "");
-    case ImageFormat::Jpeg:
-      return "JPEG, quality " + setting_number_text(s.jpegQuality);
+    case ImageFormat::Jpeg: return "JPEG, quality " + setting_number_text(s.jpegQuality);
     case ImageFormat::Webp:
       return "WebP, " + (s.webpLossless ? std::string("lossless") : "quality " + setting_number_text(s.webpQuality)) +
              (s.webpSmallest ? ", the smaller" : "");
-    case ImageFormat::Zorb:
-      return "ZORB";
+    case ImageFormat::Zorb: return "ZORB";
   }
   return {};
 }

@@ -85,7 +85,8 @@ Result<Written> write(const EncodeInput& in, ImageFormat format, const OutputSet
   };
   switch (format) {
     case ImageFormat::Png:
-      if (indexed) return plain(encodeIndexed(*in.indices, *in.palette, in.width, in.height, png_level(s.pngLevel)), true);
+      if (indexed)
+        return plain(encodeIndexed(*in.indices, *in.palette, in.width, in.height, png_level(s.pngLevel)), true);
       return plain(encodeRgba8(in.rgba, in.width, in.height, png_level(s.pngLevel)), false);
     case ImageFormat::Tga:
       if (indexed && s.tgaColorMapped && all_opaque(*in.palette)) {
@@ -128,10 +129,8 @@ std::vector<std::string> check_output_size(const EncodeInput& input, std::uint32
 
 std::vector<std::string> output_problems(ImageFormat format, const EncodeInput& input) {
   switch (format) {
-    case ImageFormat::Png:
-      return {};
-    case ImageFormat::Tga:
-      return tga_size_problems(input.width, input.height);
+    case ImageFormat::Png: return {};
+    case ImageFormat::Tga: return tga_size_problems(input.width, input.height);
     case ImageFormat::Jpeg: {
       std::vector<std::string> out = check_output_size(input, 65535, "JPEG");
       std::uint64_t translucent = 0;
@@ -143,10 +142,8 @@ std::vector<std::string> output_problems(ImageFormat format, const EncodeInput& 
       }
       return out;
     }
-    case ImageFormat::Webp:
-      return check_output_size(input, 16383, "WebP");
-    case ImageFormat::Zorb:
-      return zorb::zorb_problems(input.width, input.height, input.palette);
+    case ImageFormat::Webp: return check_output_size(input, 16383, "WebP");
+    case ImageFormat::Zorb: return zorb::zorb_problems(input.width, input.height, input.palette);
   }
   return {};
 }
@@ -167,8 +164,8 @@ Result<EncodedOutput> encode_result(const EncodeInput& input, ImageFormat format
   Result<Written> written = write(input, format, settings, codecs);
   if (!written) return fail(written.error());
   if (format == ImageFormat::Zorb) {
-    out.description = "ZORB, " + zorb_encoding_name(written->bytes) + ", " +
-                      std::to_string(input.palette->size() / 4) + " entries";
+    out.description =
+        "ZORB, " + zorb_encoding_name(written->bytes) + ", " + std::to_string(input.palette->size() / 4) + " entries";
     if (input.sdf) out.description += ", " + std::to_string(1u << input.sdf->bits) + "-level SDF alpha";
   } else {
     out.description = describe_output(format, settings, written->palette_writer);

@@ -19,7 +19,7 @@ namespace vantolin::core {
 
 // A read-only view of one result; indexed when both palette and indices are given.
 struct EncodeInput {
-  std::span<const std::uint8_t> rgba;  // width × height × 4
+  std::span<const std::uint8_t> rgba;                    // width × height × 4
   std::optional<std::span<const std::uint8_t>> palette;  // RGBA entries
   std::optional<std::span<const std::uint8_t>> indices;  // one per pixel
   const zorb::SdfPlane* sdf = nullptr;

@@ -42,8 +42,9 @@ Result<PaintedImage> as_rgba_png(std::span<const std::uint8_t> painted, std::uin
 Result<PaintedImage> encode_painted_image(const SourceInfo& source, std::span<const std::uint8_t> painted,
                                           std::uint32_t width, std::uint32_t height) {
   if (source.sdf) {
-    return fail("this texture has an SDF alpha plane, which painting would leave behind its texels — edit it "
-                "where the plane was made (Aseprite, or the zorb CLI)");
+    return fail(
+        "this texture has an SDF alpha plane, which painting would leave behind its texels — edit it "
+        "where the plane was made (Aseprite, or the zorb CLI)");
   }
   const std::uint64_t count = std::uint64_t{width} * height;
   if (!source.palette || painted.size() < count * 4) return as_rgba_png(painted, width, height);

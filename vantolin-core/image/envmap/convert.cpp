@@ -93,8 +93,8 @@ Vec3 world_to_cube(World world, Vec3 d) {
 struct CubeSide {
   const CubeSheetGeometry* geometry = nullptr;
   const CubeLayout* layout = nullptr;
-  double face = 1;                  // face side in pixels
-  std::array<int, 6> slot_of_face{};  // the first slot holding each face, 0 when none does
+  double face = 1;                     // face side in pixels
+  std::array<int, 6> slot_of_face{};   // the first slot holding each face, 0 when none does
   std::array<int, 12> slot_of_cell{};  // per grid cell (row-major), −1 for an empty cell
 };
 
@@ -343,8 +343,7 @@ AlphaWeightedSums sample_region_bilinear(const HdrImage& image, double x, double
 }
 
 Result<HdrImage> convert_envmap(const HdrImage& image, const EnvMapSettings& settings) {
-  if (image.width == 0 || image.height == 0 ||
-      image.data.size() != std::size_t{image.width} * image.height * 4)
+  if (image.width == 0 || image.height == 0 || image.data.size() != std::size_t{image.width} * image.height * 4)
     return fail("The image's pixels do not match its size.");
 
   // The input's face side, or a quarter of its width.
@@ -369,9 +368,7 @@ Result<HdrImage> convert_envmap(const HdrImage& image, const EnvMapSettings& set
       if (out_w < 3) out_w = 2;
       out_h = out_w / 2;
       break;
-    case Projection::Angular:
-      out_w = out_h = std::max<uint64_t>(s != 0 ? s : round_size(4 * scale), 1);
-      break;
+    case Projection::Angular: out_w = out_h = std::max<uint64_t>(s != 0 ? s : round_size(4 * scale), 1); break;
     default: {
       const CubeSheetGeometry& g = cube_sheet_geometry(settings.toCube.layout);
       to_face = std::max<uint64_t>(s != 0 ? s : round_size(scale), 1);

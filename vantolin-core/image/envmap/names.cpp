@@ -12,9 +12,8 @@ constexpr std::array<std::string_view, 5> kLayoutWords{"row", "column", "crossH"
 constexpr std::array<std::string_view, 6> kFaceWords{"px", "nx", "py", "ny", "pz", "nz"};
 constexpr std::array<std::string_view, 6> kFaceLabels{"+X", "−X", "+Y", "−Y", "+Z", "−Z"};
 constexpr std::array<std::string_view, 3> kWorldWords{"yUpLeft", "yUpRight", "zUpLeft"};
-constexpr std::array<std::string_view, 3> kWorldLabels{"Y up, left-handed (Unity)",
-                                                       "Y up, right-handed (Godot, OpenGL)",
-                                                       "Z up, left-handed (Unreal)"};
+constexpr std::array<std::string_view, 3> kWorldLabels{
+    "Y up, left-handed (Unity)", "Y up, right-handed (Godot, OpenGL)", "Z up, left-handed (Unreal)"};
 constexpr std::array<std::string_view, 3> kPresetWords{"unity", "godot", "unreal"};
 constexpr std::array<std::string_view, 3> kPresetLabels{"Unity", "Godot", "Unreal"};
 

@@ -37,7 +37,7 @@ struct EnvMapSettings {
   CubeLayout toCube;  // read when `to` is a cube
   // Output width for equirect, face side for cube, diameter for angular; 0 follows the input.
   std::uint32_t size = 0;
-  double yaw = 0.0;          // degrees about the up axis, clockwise seen from above
+  double yaw = 0.0;           // degrees about the up axis, clockwise seen from above
   std::uint32_t samples = 2;  // per pixel per axis; 0 counts as 1, above 4 as 4
 
   bool operator==(const EnvMapSettings&) const = default;

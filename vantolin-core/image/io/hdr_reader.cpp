@@ -121,13 +121,14 @@ Result<void> read_old_scanline(std::span<const uint8_t> b, std::size_t& pos, uin
 Result<std::vector<uint8_t>> read_scanlines(std::span<const uint8_t> b, std::size_t pos, const Resolution& res) {
   std::vector<uint8_t> rgbe;
   for (uint32_t s = 0; s < res.n; ++s) {
-    const bool new_style = res.m >= 8 && res.m <= 32767 && b.size() - pos >= 4 && b[pos] == 2 && b[pos + 1] == 2 &&
-                           b[pos + 2] < 128;
+    const bool new_style =
+        res.m >= 8 && res.m <= 32767 && b.size() - pos >= 4 && b[pos] == 2 && b[pos + 1] == 2 && b[pos + 2] < 128;
     Result<void> line = ok();
     if (new_style) {
       const uint32_t stored = uint32_t{b[pos + 2]} * 256 + b[pos + 3];
       if (stored != res.m)
-        return fail("A .hdr scanline says it is " + std::to_string(stored) + " wide, not " + std::to_string(res.m) + ".");
+        return fail("A .hdr scanline says it is " + std::to_string(stored) + " wide, not " + std::to_string(res.m) +
+                    ".");
       pos += 4;
       line = read_new_scanline(b, pos, res.m, rgbe);
     } else {
@@ -173,8 +174,8 @@ Result<HdrImage> decode(std::span<const uint8_t> bytes) {
     return fail("A .hdr of " + std::to_string(*m) + "×" + std::to_string(*n) + " is not read.");
   const Resolution res{words[0], words[2], *n, *m};
   // The RGBE bytes and the float pixels live at once.
-  if (auto room = check_memory_for(uint64_t{*n} * *m * (4 + 16),
-                                   "A .hdr of " + std::to_string(*m) + "×" + std::to_string(*n));
+  if (auto room =
+          check_memory_for(uint64_t{*n} * *m * (4 + 16), "A .hdr of " + std::to_string(*m) + "×" + std::to_string(*n));
       !room)
     return fail(room.error());
 

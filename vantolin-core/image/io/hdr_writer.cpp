@@ -66,8 +66,8 @@ std::vector<uint8_t> write_hdr(const HdrImage& image) {
   assert(image.data.size() == width * height * 4);
   const std::size_t pixels = std::min(width * height, image.data.size() / 4);
 
-  const std::string head = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " +
-                           std::to_string(width) + "\n";
+  const std::string head =
+      "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " + std::to_string(width) + "\n";
   std::vector<uint8_t> out(head.begin(), head.end());
   const bool run_length = width >= 8 && width <= 32767;
   out.reserve(out.size() + pixels * 4 + (run_length ? height * 4 : 0));

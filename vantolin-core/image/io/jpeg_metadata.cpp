@@ -15,12 +15,9 @@ std::optional<std::vector<uint8_t>> strip_jpeg_metadata(std::span<const uint8_t>
     // The length counts its own two bytes: less is no segment, and the walk ends there.
     if (length < 2 || length + 2 > b.size() - at) break;
     // The profile's name must lie inside this segment, not in the bytes after it.
-    const bool icc = b[at + 1] == 0xe2 && length - 2 >= 12 &&
-                     std::memcmp(b.data() + at + 4, "ICC_PROFILE\0", 12) == 0;
-    if (icc)
-      dropped = true;
-    else
-      kept.push_back({at, at + 2 + length});
+    const bool icc = b[at + 1] == 0xe2 && length - 2 >= 12 && std::memcmp(b.data() + at + 4, "ICC_PROFILE\0", 12) == 0;
+    if (icc) dropped = true;
+    else kept.push_back({at, at + 2 + length});
     at += 2 + length;
   }
   if (!dropped) return std::nullopt;

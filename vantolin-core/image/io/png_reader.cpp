@@ -27,9 +27,7 @@ uint32_t be32(const uint8_t* p) {
 }
 uint32_t be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
 
-bool is_type(std::span<const uint8_t> type, const char* name) {
-  return std::memcmp(type.data(), name, 4) == 0;
-}
+bool is_type(std::span<const uint8_t> type, const char* name) { return std::memcmp(type.data(), name, 4) == 0; }
 
 // Each type byte taken as one character (bytes from 0x80 as their Latin-1 character).
 std::string display_name(std::span<const uint8_t> type) {
@@ -54,29 +52,21 @@ struct Header {
 
 bool depth_allowed(uint8_t colour_type, uint8_t depth) {
   switch (colour_type) {
-    case 0:
-      return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3:
-      return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
     case 2:
     case 4:
-    case 6:
-      return depth == 8 || depth == 16;
-    default:
-      return false;
+    case 6: return depth == 8 || depth == 16;
+    default: return false;
   }
 }
 
 int channels_of(uint8_t colour_type) {
   switch (colour_type) {
-    case 2:
-      return 3;
-    case 4:
-      return 2;
-    case 6:
-      return 4;
-    default:
-      return 1;
+    case 2: return 3;
+    case 4: return 2;
+    case 6: return 4;
+    default: return 1;
   }
 }
 
@@ -91,8 +81,7 @@ Result<Header> read_ihdr(std::span<const uint8_t> data) {
     return fail("Unsupported PNG: colour type " + num(ct) + ".");
   }
   if (!depth_allowed(ct, h.bit_depth)) {
-    return fail("Corrupt PNG: bit depth " + num(h.bit_depth) + " is not legal for colour type " + num(ct) +
-                ".");
+    return fail("Corrupt PNG: bit depth " + num(h.bit_depth) + " is not legal for colour type " + num(ct) + ".");
   }
   if (data[10] != 0) return fail("Unsupported PNG: compression method " + num(data[10]) + ".");
   if (data[11] != 0) return fail("Unsupported PNG: filter method " + num(data[11]) + ".");
@@ -156,10 +145,8 @@ Result<Inflated> inflate_zlib(std::span<const uint8_t> in, uint64_t limit) {
     const int ret = inflate(&z, Z_NO_FLUSH);
     const size_t got = room - z.avail_out;
     sum = adler32_z(sum, written, got);
-    if (produced < limit)
-      produced += got;
-    else
-      tail += got;
+    if (produced < limit) produced += got;
+    else tail += got;
     if (ret == Z_STREAM_END) {
       ended = true;
       break;
@@ -213,8 +200,8 @@ void unfilter_pixels4(uint8_t filter, uint8_t* cur, const uint8_t* up, size_t ro
       const __m128i b = load_pixel(up + i);
       const __m128i pa = abs16(_mm_sub_epi16(b, c)), pb = abs16(_mm_sub_epi16(a, c));
       const __m128i pc = abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
-      const __m128i take_a = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)),
-                                              _mm_set1_epi16(-1));
+      const __m128i take_a =
+          _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), _mm_set1_epi16(-1));
       const __m128i take_b = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), _mm_set1_epi16(-1));
       const __m128i b_or_c = _mm_or_si128(_mm_and_si128(take_b, b), _mm_andnot_si128(take_b, c));
       const __m128i pred = _mm_or_si128(_mm_and_si128(take_a, a), _mm_andnot_si128(take_a, b_or_c));
@@ -243,8 +230,7 @@ Result<void> unfilter(std::vector<uint8_t>& data, uint32_t height, size_t row_le
     }
 #endif
     switch (filter) {
-      case 0:
-        break;
+      case 0: break;
       case 1:
         for (size_t i = dist; i < row_len; ++i) cur[i] = static_cast<uint8_t>(cur[i] + cur[i - dist]);
         break;
@@ -264,8 +250,7 @@ Result<void> unfilter(std::vector<uint8_t>& data, uint32_t height, size_t row_le
           cur[i] = static_cast<uint8_t>(cur[i] + paeth(left, up[i], ul));
         }
         break;
-      default:
-        return fail("Unknown scanline filter " + num(filter) + " on row " + num(y) + ".");
+      default: return fail("Unknown scanline filter " + num(filter) + " on row " + num(y) + ".");
     }
   }
   return ok();
@@ -320,8 +305,7 @@ Result<PngImage> decode_png(std::span<const uint8_t> bytes) {
       if (!h) return fail(h.error());
       header = *h;
     } else if (ascii && is_type(type, "PLTE")) {
-      if (length % 3 != 0)
-        return fail("Corrupt PNG: PLTE length " + num(length) + " is not a multiple of 3.");
+      if (length % 3 != 0) return fail("Corrupt PNG: PLTE length " + num(length) + " is not a multiple of 3.");
       plte = data;
     } else if (ascii && is_type(type, "tRNS")) {
       trns = data;
@@ -332,8 +316,8 @@ Result<PngImage> decode_png(std::span<const uint8_t> bytes) {
       break;
     } else if (critical) {
       return fail("Unsupported PNG: unknown critical chunk \"" + display_name(type) + "\".");
-    } else if (ascii && (is_type(type, "iCCP") || is_type(type, "gAMA") || is_type(type, "cHRM") ||
-                         is_type(type, "sRGB"))) {
+    } else if (ascii &&
+               (is_type(type, "iCCP") || is_type(type, "gAMA") || is_type(type, "cHRM") || is_type(type, "sRGB"))) {
       std::string name(type.begin(), type.end());
       if (std::find(colour_chunks.begin(), colour_chunks.end(), name) == colour_chunks.end()) {
         colour_chunks.push_back(std::move(name));
@@ -442,8 +426,7 @@ Result<PngImage> decode_png(std::span<const uint8_t> bytes) {
           break;
         }
         case 2: {
-          const uint32_t r = sample(row, s, depth), g = sample(row, s + 1, depth),
-                         b = sample(row, s + 2, depth);
+          const uint32_t r = sample(row, s, depth), g = sample(row, s + 1, depth), b = sample(row, s + 2, depth);
           out[0] = to8(r, depth);
           out[1] = to8(g, depth);
           out[2] = to8(b, depth);

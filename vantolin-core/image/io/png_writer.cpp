@@ -101,8 +101,7 @@ std::vector<uint8_t> filter_rows(std::span<const uint8_t> raw, uint32_t height, 
 Result<std::vector<uint8_t>> encodeRgba8(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
                                          uint8_t level) {
   const uint64_t need = uint64_t{width} * 4 * height;
-  if (rgba.size() < need)
-    return fail("encodeRgba8: got " + num(rgba.size()) + " bytes, need " + num(need) + ".");
+  if (rgba.size() < need) return fail("encodeRgba8: got " + num(rgba.size()) + " bytes, need " + num(need) + ".");
   const size_t row_len = size_t{width} * 4;
   const auto filtered = filter_rows(rgba.first(need), height, row_len, 4);
   return png_file(width, height, 8, 6, {}, {}, filtered, level);
@@ -133,8 +132,7 @@ Result<std::vector<uint8_t>> encodeGrey(std::span<const uint16_t> samples, uint3
 Result<std::vector<uint8_t>> encodeIndexed(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
                                            uint32_t width, uint32_t height, uint8_t level) {
   if (palette.size() % 4 != 0) {
-    return fail("encodeIndexed: palette is " + num(palette.size()) +
-                " bytes, not a whole number of RGBA entries.");
+    return fail("encodeIndexed: palette is " + num(palette.size()) + " bytes, not a whole number of RGBA entries.");
   }
   const size_t entries = palette.size() / 4;
   if (entries == 0 || entries > 256) {

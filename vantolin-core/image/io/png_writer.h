@@ -10,8 +10,7 @@
 namespace vantolin::core {
 
 // `level` is the zlib level; values above 9 are used as 9.
-Result<std::vector<uint8_t>> encodeRgba8(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                         uint8_t level);
+Result<std::vector<uint8_t>> encodeRgba8(std::span<const uint8_t> rgba, uint32_t width, uint32_t height, uint8_t level);
 
 // Samples are 16-bit; with `sixteen_bit` false each must fit 8 bits.
 Result<std::vector<uint8_t>> encodeGrey(std::span<const uint16_t> samples, uint32_t width, uint32_t height,

@@ -44,11 +44,10 @@ std::optional<uint8_t> tga_attributes_type(std::span<const uint8_t> bytes);
 // Empty when both sides are 1–65535.
 std::vector<std::string> tga_size_problems(uint32_t width, uint32_t height);
 
-Result<std::vector<uint8_t>> encode_tga(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                        bool rle);
+Result<std::vector<uint8_t>> encode_tga(std::span<const uint8_t> rgba, uint32_t width, uint32_t height, bool rle);
 
 Result<std::vector<uint8_t>> encode_tga_colour_mapped(std::span<const uint8_t> indices,
-                                                      std::span<const uint8_t> palette, uint32_t width,
-                                                      uint32_t height, bool rle);
+                                                      std::span<const uint8_t> palette, uint32_t width, uint32_t height,
+                                                      bool rle);
 
 }  // namespace vantolin::core

@@ -30,13 +30,11 @@ void from16(uint32_t v, bool alpha_bit, uint8_t* out) {
 void unpremultiply(uint8_t* px) {
   const uint32_t a = px[3];
   if (a == 0 || a == 255) return;
-  for (int c = 0; c < 3; ++c)
-    px[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (px[c] * 255 + a / 2) / a));
+  for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (px[c] * 255 + a / 2) / a));
 }
 
 // The file's pixel values in file order, one packet after another.
-Result<std::vector<uint8_t>> read_run_length(std::span<const uint8_t> b, size_t at, uint64_t count,
-                                             size_t bpp) {
+Result<std::vector<uint8_t>> read_run_length(std::span<const uint8_t> b, size_t at, uint64_t count, size_t bpp) {
   const std::string ends = "The run-length data ends before the image does.";
   std::vector<uint8_t> raw;  // grows with the data, never with the header's claim
   uint64_t filled = 0;
@@ -47,13 +45,11 @@ Result<std::vector<uint8_t>> read_run_length(std::span<const uint8_t> b, size_t 
     if (head & 0x80) {
       if (b.size() - at < bpp) return fail(ends);
       for (uint64_t i = 0; i < n; ++i)
-        raw.insert(raw.end(), b.begin() + static_cast<ptrdiff_t>(at),
-                   b.begin() + static_cast<ptrdiff_t>(at + bpp));
+        raw.insert(raw.end(), b.begin() + static_cast<ptrdiff_t>(at), b.begin() + static_cast<ptrdiff_t>(at + bpp));
       at += bpp;
     } else {
       if ((b.size() - at) / bpp < n) return fail(ends);
-      raw.insert(raw.end(), b.begin() + static_cast<ptrdiff_t>(at),
-                 b.begin() + static_cast<ptrdiff_t>(at + n * bpp));
+      raw.insert(raw.end(), b.begin() + static_cast<ptrdiff_t>(at), b.begin() + static_cast<ptrdiff_t>(at + n * bpp));
       at += n * bpp;
     }
     filled += n;
@@ -83,8 +79,7 @@ Result<TgaImage> decode_tga(std::span<const uint8_t> b) {
 
   if (type == 0) return fail("The file says it holds no image data (image type 0).");
   if (type == 32 || type == 33) {
-    return fail("Image type " + num(type) +
-                " is the Huffman/delta-compressed variant, which nothing writes any more.");
+    return fail("Image type " + num(type) + " is the Huffman/delta-compressed variant, which nothing writes any more.");
   }
   if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) {
     return fail("Unknown TGA image type " + num(type) + ".");
@@ -115,8 +110,7 @@ Result<TgaImage> decode_tga(std::span<const uint8_t> b) {
   if (pixels_at > b.size()) return fail("The colour map runs past the end of the file.");
   const uint64_t count = uint64_t{width} * height;
   if (count > kMaxDecodedPixels) {
-    return fail("A " + num(width) + "×" + num(height) +
-                " TGA is more than the 268,435,456 pixels this tool opens.");
+    return fail("A " + num(width) + "×" + num(height) + " TGA is more than the 268,435,456 pixels this tool opens.");
   }
   // A run-length file this size may still declare every pixel: RGBA, and indices when mapped.
   if (auto room = check_memory_for(count * (map_type == 1 ? 5 : 4), "A " + num(width) + "×" + num(height) + " TGA");
@@ -181,8 +175,8 @@ Result<TgaImage> decode_tga(std::span<const uint8_t> b) {
       const int64_t index = depth == 8 ? p[0] : le16(p);
       const int64_t entry = index - first_entry;
       if (entry < 0 || entry >= map_length) {
-        return fail("Pixel " + num(fx) + "," + num(fy) + " uses colour-map entry " + num(index) +
-                    ", outside " + num(first_entry) + "–" + num(int64_t{first_entry} + map_length - 1) + ".");
+        return fail("Pixel " + num(fx) + "," + num(fy) + " uses colour-map entry " + num(index) + ", outside " +
+                    num(first_entry) + "–" + num(int64_t{first_entry} + map_length - 1) + ".");
       }
       std::memcpy(out, map.data() + 4 * entry, 4);
       if (adopt) (*image.indices)[dst] = static_cast<uint8_t>(entry);
@@ -195,10 +189,8 @@ Result<TgaImage> decode_tga(std::span<const uint8_t> b) {
       out[0] = p[2], out[1] = p[1], out[2] = p[0];
       out[3] = 255;
       if (depth == 32) {
-        if (alpha_used)
-          out[3] = p[3];
-        else if (p[3] != first_fourth)
-          fourth_bytes_vary = true;
+        if (alpha_used) out[3] = p[3];
+        else if (p[3] != first_fourth) fourth_bytes_vary = true;
       }
     }
   }
@@ -224,18 +216,15 @@ Result<TgaImage> decode_tga(std::span<const uint8_t> b) {
   }
   if (attributes == 4) {
     for_each_entry(unpremultiply);
-    image.warnings.push_back(
-        "The file says its colour is premultiplied by alpha; converted to straight alpha.");
+    image.warnings.push_back("The file says its colour is premultiplied by alpha; converted to straight alpha.");
   }
   if (kind == 1 && !adopt) {
     image.warnings.push_back("Its " + num(map_length) + "-entry, " + num(depth) +
                              "-bit colour map is larger than a palette here can be, so it was read as true "
                              "colour rather than adopted.");
   }
-  if (adopt)
-    image.palette = std::move(map);
-  else
-    image.indices.reset();
+  if (adopt) image.palette = std::move(map);
+  else image.indices.reset();
   return image;
 }
 

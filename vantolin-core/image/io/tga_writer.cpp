@@ -12,8 +12,8 @@ void put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-std::vector<uint8_t> header(uint8_t map_type, uint8_t type, uint32_t map_length, uint8_t entry_bits,
-                            uint32_t width, uint32_t height, uint8_t depth, uint8_t descriptor) {
+std::vector<uint8_t> header(uint8_t map_type, uint8_t type, uint32_t map_length, uint8_t entry_bits, uint32_t width,
+                            uint32_t height, uint8_t depth, uint8_t descriptor) {
   std::vector<uint8_t> out = {0, map_type, type};
   put16(out, 0);
   put16(out, map_length);
@@ -79,8 +79,8 @@ void put_row(std::vector<uint8_t>& out, const uint8_t* row, uint32_t width, size
 }
 
 // Rows of `px`-byte pixels from the bottom row up; a row short of input is padded with zeros.
-void put_rows(std::vector<uint8_t>& out, std::span<const uint8_t> data, uint32_t width, uint32_t height,
-              size_t px, bool rle) {
+void put_rows(std::vector<uint8_t>& out, std::span<const uint8_t> data, uint32_t width, uint32_t height, size_t px,
+              bool rle) {
   const size_t row_bytes = size_t{width} * px;
   std::vector<uint8_t> padded(row_bytes);
   for (uint32_t r = height; r-- > 0;) {
@@ -88,8 +88,7 @@ void put_rows(std::vector<uint8_t>& out, std::span<const uint8_t> data, uint32_t
     const uint8_t* row = data.data() + start;
     if (start + row_bytes > data.size()) {
       std::fill(padded.begin(), padded.end(), 0);
-      if (start < data.size())
-        std::copy(data.begin() + static_cast<ptrdiff_t>(start), data.end(), padded.begin());
+      if (start < data.size()) std::copy(data.begin() + static_cast<ptrdiff_t>(start), data.end(), padded.begin());
       row = padded.data();
     }
     put_row(out, row, width, px, rle);
@@ -100,12 +99,10 @@ void put_rows(std::vector<uint8_t>& out, std::span<const uint8_t> data, uint32_t
 
 std::vector<std::string> tga_size_problems(uint32_t width, uint32_t height) {
   if (width >= 1 && width <= 65535 && height >= 1 && height <= 65535) return {};
-  return {std::to_string(width) + "×" + std::to_string(height) +
-          " is outside TGA's 1–65535 range in each axis."};
+  return {std::to_string(width) + "×" + std::to_string(height) + " is outside TGA's 1–65535 range in each axis."};
 }
 
-Result<std::vector<uint8_t>> encode_tga(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                        bool rle) {
+Result<std::vector<uint8_t>> encode_tga(std::span<const uint8_t> rgba, uint32_t width, uint32_t height, bool rle) {
   if (auto problems = tga_size_problems(width, height); !problems.empty()) return fail(problems[0]);
   bool opaque = true;
   for (size_t i = 3; i < rgba.size() && opaque; i += 4) opaque = rgba[i] == 255;
@@ -128,12 +125,11 @@ Result<std::vector<uint8_t>> encode_tga(std::span<const uint8_t> rgba, uint32_t 
 }
 
 Result<std::vector<uint8_t>> encode_tga_colour_mapped(std::span<const uint8_t> indices,
-                                                      std::span<const uint8_t> palette, uint32_t width,
-                                                      uint32_t height, bool rle) {
+                                                      std::span<const uint8_t> palette, uint32_t width, uint32_t height,
+                                                      bool rle) {
   if (auto problems = tga_size_problems(width, height); !problems.empty()) return fail(problems[0]);
   if (palette.size() % 4 != 0) {
-    return fail("A palette of " + std::to_string(palette.size()) +
-                " bytes is not a whole number of RGBA entries.");
+    return fail("A palette of " + std::to_string(palette.size()) + " bytes is not a whole number of RGBA entries.");
   }
   const size_t entries = palette.size() / 4;
   if (entries == 0 || entries > 256) {
@@ -141,8 +137,8 @@ Result<std::vector<uint8_t>> encode_tga_colour_mapped(std::span<const uint8_t> i
   }
   bool opaque = true;
   for (size_t e = 0; e < entries; ++e) opaque = opaque && palette[4 * e + 3] == 255;
-  std::vector<uint8_t> out = header(1, rle ? 9 : 1, static_cast<uint32_t>(entries), opaque ? 24 : 32, width,
-                                    height, 8, opaque ? 0 : 8);
+  std::vector<uint8_t> out =
+      header(1, rle ? 9 : 1, static_cast<uint32_t>(entries), opaque ? 24 : 32, width, height, 8, opaque ? 0 : 8);
   for (size_t e = 0; e < entries; ++e) {
     out.insert(out.end(), {palette[4 * e + 2], palette[4 * e + 1], palette[4 * e]});
     if (!opaque) out.push_back(palette[4 * e + 3]);

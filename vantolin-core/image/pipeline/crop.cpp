@@ -27,8 +27,7 @@ CropBox manual_box(const CropSettings& crop, std::uint64_t w, std::uint64_t h) {
 }
 
 CropBox auto_box(const CropSettings& crop, std::uint64_t w, std::uint64_t h, std::span<const std::uint8_t> mask) {
-  CropBox box{.x = 0, .y = 0, .width = w, .height = h, .image_width = w, .image_height = h,
-              .state = CropState::Empty};
+  CropBox box{.x = 0, .y = 0, .width = w, .height = h, .image_width = w, .image_height = h, .state = CropState::Empty};
   const double t = round_clamp(crop.alphaThreshold, 0, 254);
   std::uint64_t min_x = w, min_y = h, max_x = 0, max_y = 0;
   bool any = false;

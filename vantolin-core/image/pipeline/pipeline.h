@@ -27,7 +27,7 @@ struct PipelineOutput {
   std::uint64_t width = 0;
   std::uint64_t height = 0;
   std::optional<StagePalette> palette;
-  SharedBytes indices;  // present exactly with the palette
+  SharedBytes indices;            // present exactly with the palette
   std::vector<StageTime> stages;  // the stages that re-ran, in run order
   std::optional<std::string> note;
   CropBox crop;

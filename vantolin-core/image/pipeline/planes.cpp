@@ -76,8 +76,7 @@ struct ByteValues {
 
 }  // namespace
 
-RgbaPlane rgba8_to_plane(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height,
-                         bool linear) {
+RgbaPlane rgba8_to_plane(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height, bool linear) {
   const std::uint64_t n = width * height;
   assert(pixels.size() >= n * 4);
   RgbaPlane plane{std::vector<float>(n * 4), width, height};

@@ -175,9 +175,10 @@ void Stages::resample_stage() {
       slot.main = std::make_shared<const RgbaPlane>(resample_plane_nearest(working, w_, h_));
     } else {
       const bool wrap = r.edge == ResizeEdge::Wrap;
-      const ResampleKernel kernel = r.filter == ResizeFilter::Bilinear  ? ResampleKernel::triangle()
-                                    : r.filter == ResizeFilter::Bicubic ? ResampleKernel::cubic(r.cubicB, r.cubicC)
-                                                                        : ResampleKernel::lanczos(std::min(r.lobes, kMaxLanczosLobes));
+      const ResampleKernel kernel = r.filter == ResizeFilter::Bilinear ? ResampleKernel::triangle()
+                                    : r.filter == ResizeFilter::Bicubic
+                                        ? ResampleKernel::cubic(r.cubicB, r.cubicC)
+                                        : ResampleKernel::lanczos(std::min(r.lobes, kMaxLanczosLobes));
       RgbaPlane main = resample_separable(working, w_, h_, kernel, wrap);
       std::optional<RgbaPlane> second;
       if (r.filter == ResizeFilter::Lanczos) {
@@ -234,11 +235,10 @@ void Stages::resized_stage() {
     }
     std::vector<std::uint8_t> mask;
     if (use_plane_) {
-      const zorb::SdfPlane fitted =
-          plane_w_ == w_ && plane_h_ == h_
-              ? *plane_
-              : plane_->resample_nearest(std::uint32_t(plane_w_), std::uint32_t(plane_h_), std::uint32_t(w_),
-                                         std::uint32_t(h_));
+      const zorb::SdfPlane fitted = plane_w_ == w_ && plane_h_ == h_
+                                        ? *plane_
+                                        : plane_->resample_nearest(std::uint32_t(plane_w_), std::uint32_t(plane_h_),
+                                                                   std::uint32_t(w_), std::uint32_t(h_));
       mask = plane_alpha_mask(fitted);
     } else if (!keep_alpha) {
       mask = alpha_channel(pixels, w_ * h_);
@@ -268,10 +268,9 @@ void Stages::crop_stage() {
     std::vector<std::uint8_t> own_alpha;
     if (rs.alpha_mask.empty() && c.enabled && c.mode == CropMode::Auto)
       own_alpha = alpha_channel(*rs.image, rs.width * rs.height);
-    const CropBox box =
-        compute_crop_box(c, rs.width, rs.height, rs.alpha_mask.empty() ? own_alpha : rs.alpha_mask);
-    const bool whole = box.state == CropState::Off ||
-                       (box.x == 0 && box.y == 0 && box.width == rs.width && box.height == rs.height);
+    const CropBox box = compute_crop_box(c, rs.width, rs.height, rs.alpha_mask.empty() ? own_alpha : rs.alpha_mask);
+    const bool whole =
+        box.state == CropState::Off || (box.x == 0 && box.y == 0 && box.width == rs.width && box.height == rs.height);
     slot.image = whole ? rs.image : share(crop_pixels(*rs.image, rs.width, box));
     slot.box = box;
     slot.width = box.state == CropState::Off ? rs.width : box.width;
@@ -347,8 +346,8 @@ Result<void> Stages::palette_stage() {
       }
       if (p.source == PaletteSource::Auto) {
         QuantizeParams params;
-        params.weights = PaletteWeights{{p.hueRed, p.hueYellow, p.hueGreen, p.hueCyan, p.hueBlue, p.hueMagenta},
-                                        p.evenness, p.chromaBias};
+        params.weights = PaletteWeights{
+            {p.hueRed, p.hueYellow, p.hueGreen, p.hueCyan, p.hueBlue, p.hueMagenta}, p.evenness, p.chromaBias};
         params.locked = std::move(locked);
         params.size = p.size;
         params.alpha_weight = p.alphaWeight;
@@ -556,8 +555,7 @@ Result<PipelineOutput> run_image_pipeline(PipelineCache& cache, const Settings& 
                 " pixels this tool makes: lower the resize size.");
   }
   const std::uint64_t sw = cache.width, sh = cache.height;
-  const bool source_fits = sh <= UINT64_MAX / 4 / sw && cache.source &&
-                           cache.source->size() == sw * sh * 4;
+  const bool source_fits = sh <= UINT64_MAX / 4 / sw && cache.source && cache.source->size() == sw * sh * 4;
   if (!source_fits) {
     return fail("The source image holds " + std::to_string(cache.source ? cache.source->size() : 0) +
                 " bytes, which is not " + size_text(sw, sh) + " RGBA pixels.");

@@ -38,8 +38,8 @@ PlaneFit fit_sdf_plane(const SdfPlaneRun& run, std::uint64_t rw, std::uint64_t r
   if (resampled) {
     p = p.resample_nearest(std::uint32_t(run.width), std::uint32_t(run.height), std::uint32_t(rw), std::uint32_t(rh));
   }
-  const bool cropped = crop.state != CropState::Off &&
-                       !(crop.x == 0 && crop.y == 0 && crop.width == rw && crop.height == rh);
+  const bool cropped =
+      crop.state != CropState::Off && !(crop.x == 0 && crop.y == 0 && crop.width == rw && crop.height == rh);
   if (cropped) {
     p = p.crop(std::uint32_t(rw), std::uint32_t(crop.x), std::uint32_t(crop.y), std::uint32_t(crop.width),
                std::uint32_t(crop.height));

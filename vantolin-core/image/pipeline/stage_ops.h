@@ -19,8 +19,7 @@ namespace vantolin::core {
 
 // Straight RGBA8 to the premultiplied float plane; colour through the sRGB-to-linear table when
 // `linear`. `pixels` holds width × height pixels.
-RgbaPlane rgba8_to_plane(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height,
-                         bool linear);
+RgbaPlane rgba8_to_plane(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height, bool linear);
 // The same plane a row at a time, made when asked for; `pixels` must outlive the result.
 PlaneRows rgba8_rows(std::span<const std::uint8_t> pixels, std::uint64_t width, std::uint64_t height, bool linear);
 // Back to straight RGBA8, sRGB-encoding linear colour; alpha that rounds to 0 gives (0, 0, 0, 0).

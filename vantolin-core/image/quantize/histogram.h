@@ -55,7 +55,7 @@ class ColourCountTable {
 
 // `pixels` holds at least width * height * 4 bytes. Past 524,288 colours it counts again with
 // coarse keys (5 bits of each colour channel, 4 of alpha), each colour the key's bits repeated.
-ColourHistogram build_histogram(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                std::uint32_t height, PaletteSpace space);
+ColourHistogram build_histogram(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                                PaletteSpace space);
 
 }  // namespace vantolin::core

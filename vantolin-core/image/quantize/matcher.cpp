@@ -56,8 +56,8 @@ std::uint32_t PaletteMatcher::exact(std::uint32_t key) const {
 std::uint32_t PaletteMatcher::nearest_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   const std::uint32_t hit = exact(colour_key(r, g, b, a));
   if (hit != kNoEntry) return hit;
-  const std::uint32_t cell = std::uint32_t(r >> 3) << 15 | std::uint32_t(g >> 3) << 10 |
-                             std::uint32_t(b >> 3) << 5 | std::uint32_t(a >> 3);
+  const std::uint32_t cell =
+      std::uint32_t(r >> 3) << 15 | std::uint32_t(g >> 3) << 10 | std::uint32_t(b >> 3) << 5 | std::uint32_t(a >> 3);
   // Made on first use: the dithers search points and never need it.
   if (memo_.empty()) memo_.assign(std::size_t(1) << 20, 0xFFFF);
   if (memo_[cell] != 0xFFFF) return memo_[cell];

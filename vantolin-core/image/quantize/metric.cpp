@@ -8,8 +8,7 @@
 
 namespace vantolin::core {
 
-MetricPoint encode_metric_point(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a,
-                                PaletteSpace space) {
+MetricPoint encode_metric_point(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a, PaletteSpace space) {
   if (a == 0) return {0, 0, 0, 0};
   const double alpha = a / 255.0;
   if (space == PaletteSpace::Srgb) {

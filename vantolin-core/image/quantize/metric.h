@@ -11,8 +11,7 @@ namespace vantolin::core {
 
 using MetricPoint = std::array<float, 4>;
 
-MetricPoint encode_metric_point(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a,
-                                PaletteSpace space);
+MetricPoint encode_metric_point(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a, PaletteSpace space);
 // encode_metric_point of `count` colours of four bytes each (r, g, b, a), four floats each into
 // `out`, with the OKLab of several taken at once.
 void encode_metric_points(const std::uint8_t* colours, std::size_t count, PaletteSpace space, float* out);

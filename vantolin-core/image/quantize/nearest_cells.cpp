@@ -41,7 +41,8 @@ NearestCells::NearestCells(const PaletteMatcher& matcher) : matcher_(matcher), a
   std::size_t cells = 1;
   for (int k = 0; k < 4; ++k) {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (std::uint32_t i = 0; i < n; ++i) lo = std::min(lo, double(matcher.point(i)[k])), hi = std::max(hi, double(matcher.point(i)[k]));
+    for (std::uint32_t i = 0; i < n; ++i)
+      lo = std::min(lo, double(matcher.point(i)[k])), hi = std::max(hi, double(matcher.point(i)[k]));
     if (!(std::fabs(lo) <= kModerate && std::fabs(hi) <= kModerate)) {
       usable_ = false;
       return;

@@ -65,8 +65,9 @@ BuiltPalette build_palette(std::span<const std::uint8_t> pixels, std::uint32_t w
 
   std::vector<std::uint8_t> locked;
   for (std::size_t i = 0; i + 4 <= params.locked.size(); i += 4) {
-    if (params.locked[i + 3] != 0) locked.insert(locked.end(), params.locked.begin() + std::ptrdiff_t(i),
-                                                 params.locked.begin() + std::ptrdiff_t(i + 4));
+    if (params.locked[i + 3] != 0)
+      locked.insert(locked.end(), params.locked.begin() + std::ptrdiff_t(i),
+                    params.locked.begin() + std::ptrdiff_t(i + 4));
   }
   locked = dedupe_colours(locked);
   const std::size_t k = locked.size() / 4;

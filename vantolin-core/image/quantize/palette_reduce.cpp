@@ -29,8 +29,7 @@ std::vector<std::uint32_t> locked_palette_indices(std::span<const std::uint8_t> 
 }
 
 BuiltPalette reduce_supplied_palette(std::span<const std::uint8_t> supplied, std::span<const std::uint8_t> pixels,
-                                     std::uint32_t width, std::uint32_t height,
-                                     const SuppliedPaletteParams& params) {
+                                     std::uint32_t width, std::uint32_t height, const SuppliedPaletteParams& params) {
   const std::vector<std::uint8_t> P = dedupe_colours(supplied);
   const std::size_t count = P.size() / 4;
   const std::size_t b = palette_budget(params.size);

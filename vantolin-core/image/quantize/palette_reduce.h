@@ -21,8 +21,7 @@ struct SuppliedPaletteParams {
 // Only supplied colours, never added or moved. No pixels (width or height 0) means no usage.
 // colour_count and coarse are left 0 and false.
 BuiltPalette reduce_supplied_palette(std::span<const std::uint8_t> supplied, std::span<const std::uint8_t> pixels,
-                                     std::uint32_t width, std::uint32_t height,
-                                     const SuppliedPaletteParams& params);
+                                     std::uint32_t width, std::uint32_t height, const SuppliedPaletteParams& params);
 
 // For each locked colour in order, the lowest index of the entry holding it exactly.
 std::vector<std::uint32_t> locked_palette_indices(std::span<const std::uint8_t> palette,

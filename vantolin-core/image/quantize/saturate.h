@@ -10,7 +10,7 @@ namespace vantolin::core {
 
 struct SaturateParams {
   std::array<double, 6> factors{1, 1, 1, 1, 1, 1};  // red, yellow, green, cyan, blue, magenta
-  double saturate = 1;                                // global factor
+  double saturate = 1;                              // global factor
 };
 
 // Same length as `palette`; lightness, hue and alpha kept; transparent entries untouched.

@@ -1,4 +1,5 @@
-// Nearest-point search: the early-exit walk along the first coordinate, and a k-d tree and a float sweep that find the same answers faster.
+// Nearest-point search: the early-exit walk along the first coordinate, and a k-d tree and a float sweep that find the
+// same answers faster.
 #include "vantolin-core/image/quantize/sorted_search.h"
 
 #include <algorithm>
@@ -98,7 +99,8 @@ std::uint32_t SortedPoints::build(std::uint32_t begin, std::uint32_t end) {
   const std::uint32_t mid = begin + (end - begin) / 2;
   std::nth_element(kd_index_.begin() + begin, kd_index_.begin() + mid, kd_index_.begin() + end,
                    [&](std::uint32_t a, std::uint32_t b) {
-                     return points_[std::size_t(a) * 4 + std::size_t(axis)] < points_[std::size_t(b) * 4 + std::size_t(axis)];
+                     return points_[std::size_t(a) * 4 + std::size_t(axis)] <
+                            points_[std::size_t(b) * 4 + std::size_t(axis)];
                    });
   const float split = points_[std::size_t(kd_index_[mid]) * 4 + std::size_t(axis)];
   const std::uint32_t low = build(begin, mid);

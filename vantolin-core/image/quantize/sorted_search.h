@@ -58,7 +58,7 @@ class SortedPoints {
   std::vector<float> lanes_[4];
   std::vector<std::uint32_t> rank_;  // index -> sorted position
   double alpha_weight_ = 0;
-  bool prunable_ = false;  // distances are sums of non-negative terms
+  bool prunable_ = false;   // distances are sums of non-negative terms
   bool sweepable_ = false;  // few, moderate points and a moderate weight: floats bound the distances
 };
 

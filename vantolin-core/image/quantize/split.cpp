@@ -372,8 +372,7 @@ Cut variance_cut(const Lists& lists, const Box& box, double alpha_weight, CutScr
 
 }  // namespace
 
-ColourBox box_stats(std::array<std::vector<std::uint32_t>, 4> orders, const ColourHistogram& h,
-                    double alpha_weight) {
+ColourBox box_stats(std::array<std::vector<std::uint32_t>, 4> orders, const ColourHistogram& h, double alpha_weight) {
   ColourBox box;
   box.orders = std::move(orders);
   const auto& list = box.orders[0];
@@ -409,8 +408,8 @@ std::vector<std::uint8_t> split_boxes(const ColourHistogram& h, std::size_t targ
     if (chosen == boxes.size() || !(best_key > 0)) break;
     Box& box = boxes[chosen];
 
-    const Cut cut = method == PaletteMethod::MedianCut ? median_cut(lists, box)
-                                                       : variance_cut(lists, box, alpha_weight, scratch);
+    const Cut cut =
+        method == PaletteMethod::MedianCut ? median_cut(lists, box) : variance_cut(lists, box, alpha_weight, scratch);
     if (!cut.found) {
       // One colour left: the first of list 0, which alone gives the statistics.
       box.end = box.begin + 1;

@@ -86,9 +86,8 @@ HueFamily hue_anchor_distances(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   int best = 0;
   double best_d = 0;
   for (int k = 0; k < 6; ++k) {
-    const double d =
-        std::fabs(std::fmod(std::fmod(hc.hue - anchor[k] + std::numbers::pi, kTwoPi) + kTwoPi, kTwoPi) -
-                  std::numbers::pi);
+    const double d = std::fabs(std::fmod(std::fmod(hc.hue - anchor[k] + std::numbers::pi, kTwoPi) + kTwoPi, kTwoPi) -
+                               std::numbers::pi);
     if (k == 0 || d < best_d) {
       best = k;
       best_d = d;

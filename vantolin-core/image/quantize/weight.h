@@ -10,13 +10,13 @@
 namespace vantolin::core {
 
 // Sector order: red, yellow, green, cyan, blue, magenta.
-inline constexpr std::array<std::string_view, 6> kHueSectorNames = {"red", "yellow", "green",
-                                                                    "cyan", "blue", "magenta"};
+inline constexpr std::array<std::string_view, 6> kHueSectorNames = {"red",  "yellow", "green",
+                                                                    "cyan", "blue",   "magenta"};
 
 struct PaletteWeights {
   std::array<double, 6> hue{1, 1, 1, 1, 1, 1};  // 1 is neutral
-  double evenness = 0;                           // 0 is neutral
-  double chroma_bias = 0;                        // 0 is neutral
+  double evenness = 0;                          // 0 is neutral
+  double chroma_bias = 0;                       // 0 is neutral
 };
 
 struct HueFamily {

@@ -21,7 +21,9 @@ PlaneRows box_downscale_rows(const PlaneRows& source, std::uint64_t k) {
     std::vector<Lanes4> acc;
   };
   auto state = std::make_shared<State>(State{source, k, std::vector<float>(w * 4), std::vector<Lanes4>(ow)});
-  return {ow, oh, [state](std::uint64_t y, float* out) {
+  return {ow,
+          oh,
+          [state](std::uint64_t y, float* out) {
             State& s = *state;
             const std::uint64_t k = s.k, w = s.source.width, h = s.source.height, ow = s.acc.size();
             const double inv = 1 / (double(k) * double(k));
@@ -45,7 +47,8 @@ SharedPlane box_downscale(const SharedPlane& plane, std::uint64_t k) {
   const RgbaPlane& src = *plane;
   detail::check_plane(src, "box_downscale: the plane does not hold width x height pixels");
   const PlaneRows rows = box_downscale_rows(PlaneRows::of(src), k);
-  auto out = std::make_shared<RgbaPlane>(RgbaPlane{std::vector<float>(rows.width * rows.height * 4), rows.width, rows.height});
+  auto out =
+      std::make_shared<RgbaPlane>(RgbaPlane{std::vector<float>(rows.width * rows.height * 4), rows.width, rows.height});
   for (std::uint64_t y = 0; y < rows.height; ++y) {
     float* dst = out->values.data() + y * rows.width * 4;
     rows.row(y, dst);

@@ -37,22 +37,17 @@ double ResampleKernel::value(double x) const {
       const double ax = std::fabs(x);
       return ax < 1 ? 1 - ax : 0;
     }
-    case KernelKind::Cubic:
-      return cubic_value(x, p0, p1);
-    case KernelKind::Lanczos:
-      return lanczos_value(x, p0);
+    case KernelKind::Cubic: return cubic_value(x, p0, p1);
+    case KernelKind::Lanczos: return lanczos_value(x, p0);
   }
   return 0;
 }
 
 double ResampleKernel::support() const {
   switch (kind) {
-    case KernelKind::Triangle:
-      return 1;
-    case KernelKind::Cubic:
-      return 2;
-    case KernelKind::Lanczos:
-      return p0;
+    case KernelKind::Triangle: return 1;
+    case KernelKind::Cubic: return 2;
+    case KernelKind::Lanczos: return p0;
   }
   return 1;
 }

@@ -62,7 +62,8 @@ struct RadialTable {
   double h;
   double steps_per_unit;
 
-  RadialTable(const ResampleKernel& kernel, double support) : h(support), steps_per_unit(double(kTableSteps) / support) {
+  RadialTable(const ResampleKernel& kernel, double support)
+      : h(support), steps_per_unit(double(kTableSteps) / support) {
     for (std::size_t i = 0; i < t.size(); ++i) t[i] = float(kernel.value((double(i) * 0x1p-12) * h));
   }
 

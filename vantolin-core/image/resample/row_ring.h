@@ -46,9 +46,9 @@ class RowRing {
   std::size_t slots_, row_floats_;
   std::vector<float> store_;
   std::vector<const float*> ptr_;
-  std::vector<std::uint64_t> held_;      // the row in each slot
-  std::vector<std::size_t> slot_of_;     // the slot of each row, slots_ for none
-  std::vector<std::uint64_t> wanted_by_; // the last output row that needs each row
+  std::vector<std::uint64_t> held_;       // the row in each slot
+  std::vector<std::size_t> slot_of_;      // the slot of each row, slots_ for none
+  std::vector<std::uint64_t> wanted_by_;  // the last output row that needs each row
   std::size_t hand_ = 0;
 };
 

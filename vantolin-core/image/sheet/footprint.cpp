@@ -55,8 +55,8 @@ double bounds_area(const std::vector<Point>& points, double c, double s) {
 
 }  // namespace
 
-std::int32_t smallest_footprint_angle(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                      std::uint32_t height, std::uint8_t alpha_threshold) {
+std::int32_t smallest_footprint_angle(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                                      std::uint8_t alpha_threshold) {
   std::vector<Point> points;
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* row = pixels.data() + std::size_t(y) * width * 4;

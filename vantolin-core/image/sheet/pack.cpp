@@ -20,7 +20,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b ? std::numeric_limits<std::uint64_t>::max()
-                                                                      : a * b;
+                                                                     : a * b;
 }
 
 std::uint64_t isqrt(std::uint64_t a) {
@@ -149,7 +149,9 @@ Trial best_trial(std::span<const Box> boxes, const PackSettings& settings, std::
   const std::uint64_t root = isqrt(area);
   std::vector<std::size_t> tries(candidates.size());
   for (std::size_t i = 0; i < tries.size(); ++i) tries[i] = i;
-  const auto distance = [&](std::size_t i) { return candidates[i] > root ? candidates[i] - root : root - candidates[i]; };
+  const auto distance = [&](std::size_t i) {
+    return candidates[i] > root ? candidates[i] - root : root - candidates[i];
+  };
   std::stable_sort(tries.begin(), tries.end(), [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
 
   std::optional<Trial> best;
@@ -228,8 +230,8 @@ Result<PackedSheet> pack(std::span<const SpriteInput> sprites, const PackSetting
   std::uint32_t limit = std::min(std::max<std::uint32_t>(settings.maxSize, 1), kMaxSheetSide);
   if (settings.powerOfTwo) limit = round_down_pow2(limit);
   if (limit <= 2 * std::uint64_t(settings.margin)) {
-    return fail("A margin of " + std::to_string(settings.margin) + " leaves no room in " + std::to_string(limit) +
-                "×" + std::to_string(limit) + ".");
+    return fail("A margin of " + std::to_string(settings.margin) + " leaves no room in " + std::to_string(limit) + "×" +
+                std::to_string(limit) + ".");
   }
   const std::uint64_t usable = limit - 2 * std::uint64_t(settings.margin);
   Trial trial = best_trial(boxes, settings, limit, usable);

@@ -39,8 +39,8 @@ std::string sprite_name_stem(std::string_view name);
 
 // The whole-degree turn (−44..45) whose visible hull has the smallest axis-aligned footprint,
 // or 0 when it saves no more than a tenth of it.
-std::int32_t smallest_footprint_angle(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                      std::uint32_t height, std::uint8_t alpha_threshold);
+std::int32_t smallest_footprint_angle(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                                      std::uint8_t alpha_threshold);
 
 struct TurnedSize {
   std::uint32_t width = 0;

@@ -82,8 +82,8 @@ Result<PreparedSprite> prepare_sprite(const SpriteInput& sprite, const PackSetti
   out.source_height = height;
   if (settings.trim) {
     const FrameRect whole{0, 0, width, height};
-    const FrameRect r = split_detail::visible_bounds(pixels, width, whole, settings.alphaThreshold)
-                            .value_or(FrameRect{0, 0, 1, 1});
+    const FrameRect r =
+        split_detail::visible_bounds(pixels, width, whole, settings.alphaThreshold).value_or(FrameRect{0, 0, 1, 1});
     if (r != whole) {
       pixels = crop_rgba_rect(pixels, width, r);
       width = r.width;

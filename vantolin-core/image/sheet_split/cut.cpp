@@ -36,8 +36,8 @@ std::vector<std::uint8_t> crop_rgba_rect(std::span<const std::uint8_t> pixels, s
   return out;
 }
 
-Result<CutFrame> cut_sheet_frame(std::span<const std::uint8_t> pixels, std::uint32_t sheet_width,
-                                 const FrameRect& rect, std::uint32_t border) {
+Result<CutFrame> cut_sheet_frame(std::span<const std::uint8_t> pixels, std::uint32_t sheet_width, const FrameRect& rect,
+                                 std::uint32_t border) {
   if (border == 0) return CutFrame{crop_rgba_rect(pixels, sheet_width, rect), rect.width, rect.height};
   check_inside(pixels, sheet_width, rect);
   const std::uint64_t w = rect.width + 2 * std::uint64_t(border), h = rect.height + 2 * std::uint64_t(border);

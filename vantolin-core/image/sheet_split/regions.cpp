@@ -80,8 +80,8 @@ void find_runs(const std::uint8_t* row, std::uint32_t width, std::uint8_t thresh
 
 }  // namespace
 
-std::vector<FrameRect> label_regions(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                     std::uint32_t height, std::uint8_t alpha_threshold) {
+std::vector<FrameRect> label_regions(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                                     std::uint8_t alpha_threshold) {
   Areas areas;
   std::vector<Run> above, current;
   for (std::uint32_t y = 0; y < height; ++y) {
@@ -111,10 +111,10 @@ std::vector<FrameRect> label_regions(std::span<const std::uint8_t> pixels, std::
 namespace {
 
 bool close(const FrameRect& a, const FrameRect& b, std::int64_t gap) {
-  const std::int64_t dx = std::max(std::int64_t(b.x) - (std::int64_t(a.x) + a.width),
-                                   std::int64_t(a.x) - (std::int64_t(b.x) + b.width));
-  const std::int64_t dy = std::max(std::int64_t(b.y) - (std::int64_t(a.y) + a.height),
-                                   std::int64_t(a.y) - (std::int64_t(b.y) + b.height));
+  const std::int64_t dx =
+      std::max(std::int64_t(b.x) - (std::int64_t(a.x) + a.width), std::int64_t(a.x) - (std::int64_t(b.x) + b.width));
+  const std::int64_t dy =
+      std::max(std::int64_t(b.y) - (std::int64_t(a.y) + a.height), std::int64_t(a.y) - (std::int64_t(b.y) + b.height));
   return std::max<std::int64_t>(std::max<std::int64_t>(dx, dy), 0) <= gap;
 }
 

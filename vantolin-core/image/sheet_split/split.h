@@ -35,6 +35,6 @@ std::vector<std::uint8_t> crop_rgba_rect(std::span<const std::uint8_t> pixels, s
 // The frame with `border` transparent pixels on every side. The rectangle must lie inside the
 // sheet. Fails only when the bordered frame passes 2^28 pixels.
 Result<CutFrame> cut_sheet_frame(std::span<const std::uint8_t> pixels, std::uint32_t sheet_width, const FrameRect& rect,
-                         std::uint32_t border);
+                                 std::uint32_t border);
 
 }  // namespace vantolin::core

@@ -12,8 +12,8 @@ namespace vantolin::core::split_detail {
 
 // The bounding rectangles of the 8-connected areas of visible pixels, in the raster order of
 // each area's first pixel.
-std::vector<FrameRect> label_regions(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                     std::uint32_t height, std::uint8_t alpha_threshold);
+std::vector<FrameRect> label_regions(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                                     std::uint8_t alpha_threshold);
 
 // Joins rectangles until no two lie within `gap` pixels of each other (gap ≥ 1).
 std::vector<FrameRect> join_regions(std::vector<FrameRect> rects, std::uint32_t gap);

@@ -7,8 +7,8 @@
 
 namespace vantolin::core {
 
-Result<SmallestWebp> encode_smallest_webp(const Settings& settings, const OutputSettings& output,
-                                          PipelineCache& cache, const ImageCodecs& codecs) {
+Result<SmallestWebp> encode_smallest_webp(const Settings& settings, const OutputSettings& output, PipelineCache& cache,
+                                          const ImageCodecs& codecs) {
   SmallestWebp report;
   report.settings = output;
   for (const bool lossless : {true, false}) {

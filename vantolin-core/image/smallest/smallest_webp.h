@@ -17,13 +17,13 @@ struct SmallestWebp {
   std::optional<std::uint64_t> lossless_size;  // none when that variant gave no bytes
   std::optional<std::uint64_t> lossy_size;
   std::optional<std::vector<std::uint8_t>> bytes;  // the smaller; a tie keeps lossless
-  OutputSettings settings;  // as passed in, with webpLossless naming the variant kept
+  OutputSettings settings;                         // as passed in, with webpLossless naming the variant kept
 };
 
 // Both runs share the cache, which is left holding the lossy run's stages. The lossy variant
 // encodes the image without palette reduction.
-Result<SmallestWebp> encode_smallest_webp(const Settings& settings, const OutputSettings& output,
-                                          PipelineCache& cache, const ImageCodecs& codecs);
+Result<SmallestWebp> encode_smallest_webp(const Settings& settings, const OutputSettings& output, PipelineCache& cache,
+                                          const ImageCodecs& codecs);
 
 // "lossless 41.2 KB, quality 85 12.8 KB"; a variant without bytes reads "refused".
 std::string describe_smallest_webp(const SmallestWebp& report);

@@ -57,8 +57,7 @@ bool outside_own_buffer(const JsonObject& view) {
     if (!n || *n != 0) return true;
   }
   const JsonValue* extensions = view.get("extensions");
-  return extensions && extensions->if_object() &&
-         extensions->if_object()->get("EXT_meshopt_compression") != nullptr;
+  return extensions && extensions->if_object() && extensions->if_object()->get("EXT_meshopt_compression") != nullptr;
 }
 
 template <class T>
@@ -105,9 +104,8 @@ std::uint64_t accessor_byte_size(const JsonObject& root, const JsonValue* refere
   if (!accessor) return 0;
   const ComponentType* type = component_type_of(accessor->get("componentType"));
   const JsonValue* type_name = accessor->get("type");
-  auto components = type_name && type_name->if_string()
-                        ? accessor_component_count(type_name->if_string()->text)
-                        : std::nullopt;
+  auto components =
+      type_name && type_name->if_string() ? accessor_component_count(type_name->if_string()->text) : std::nullopt;
   auto count = json_index(accessor->get("count"));
   if (!type || !components || !count) return 0;
   return *count * *components * type->size;
@@ -133,9 +131,8 @@ Result<std::vector<double>> read_anim_accessor(const JsonObject& root, std::span
 
   const JsonValue* type_name = accessor ? accessor->get("type") : nullptr;
   const ComponentType* type = accessor ? component_type_of(accessor->get("componentType")) : nullptr;
-  auto components = type_name && type_name->if_string()
-                        ? accessor_component_count(type_name->if_string()->text)
-                        : std::nullopt;
+  auto components =
+      type_name && type_name->if_string() ? accessor_component_count(type_name->if_string()->text) : std::nullopt;
   if (!accessor || accessor->empty() || !type || !components) {
     return fail("accessor " + ref + ": unsupported type " + js_to_string(type_name) + "/" +
                 js_to_string(accessor ? accessor->get("componentType") : nullptr));

@@ -54,12 +54,12 @@ std::vector<std::uint8_t> optimize_animation_over_mesh(std::span<const std::uint
   if (source.rig) rig = std::span<const std::uint8_t>(*source.rig);
   auto result = optimize_animation_glb(glb, rig, settings);
   if (!result) {
-    sink("WARN  " + source.name + ": the animation could not be optimized over the mesh result, so it is as the file had it — " +
+    sink("WARN  " + source.name +
+         ": the animation could not be optimized over the mesh result, so it is as the file had it — " +
          result.error());
     return std::vector<std::uint8_t>(glb.begin(), glb.end());
   }
-  sink("anim  " + source.name + ": animation from Animations, " + std::to_string(result->clip_count) +
-       " animation(s)");
+  sink("anim  " + source.name + ": animation from Animations, " + std::to_string(result->clip_count) + " animation(s)");
   return std::move(result->bytes);
 }
 

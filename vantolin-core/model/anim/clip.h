@@ -44,7 +44,9 @@ struct TargetPath {
   std::variant<Translation, Rotation, Scale, Weights, Other> kind;
 
   template <class T>
-  bool is() const { return std::holds_alternative<T>(kind); }
+  bool is() const {
+    return std::holds_alternative<T>(kind);
+  }
   // "translation", "rotation", "scale", "weights" or the text of `Other`.
   std::string_view word() const;
   friend bool operator==(const TargetPath&, const TargetPath&);

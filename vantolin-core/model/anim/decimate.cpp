@@ -169,8 +169,8 @@ std::vector<std::size_t> decimate_step_track(std::size_t key_count, std::size_t 
   for (std::size_t k = 0; k < key_count; ++k) {
     bool differs = k == 0;
     for (std::size_t i = 0; !differs && i < components; ++i) {
-      differs = std::fabs(at_or_nan(values, k * components + i) - at_or_nan(values, (k - 1) * components + i)) >
-                kConstantEps;
+      differs =
+          std::fabs(at_or_nan(values, k * components + i) - at_or_nan(values, (k - 1) * components + i)) > kConstantEps;
     }
     if (differs) kept.push_back(k);
   }

@@ -20,7 +20,7 @@ enum class Estimate : unsigned char {
 // Slack far above the rounding of either side: an estimate and its exact error never differ
 // by this much, so a key it rules out can be neither the maximum nor its first occurrence.
 inline constexpr double kCosineSlack = 1e-9;
-inline constexpr double kLengthSlack = 1e-9;  // relative
+inline constexpr double kLengthSlack = 1e-9;   // relative
 inline constexpr double kTinyLength = 1e-150;  // squares below this underflow
 
 struct WorstKey {

@@ -17,8 +17,8 @@ constexpr std::uint32_t kChunkJson = 0x4E4F534A;
 constexpr std::uint32_t kChunkBin = 0x004E4942;
 
 std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::uint64_t at) {
-  return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
-         std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
+  return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
+         std::uint32_t{bytes[at + 3]} << 24;
 }
 
 }  // namespace
@@ -40,8 +40,7 @@ Result<GlbParts> parse_glb_container(std::span<const std::uint8_t> bytes) {
     if (type == kChunkBin) {
       bin = bytes.subspan(payload, length);
     } else if (type == kChunkJson && !(document && json_truthy(*document))) {
-      std::string text = lossy_utf8(std::string_view(
-          reinterpret_cast<const char*>(bytes.data() + payload), length));
+      std::string text = lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data() + payload), length));
       std::string_view body = text;
       if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
       auto parsed = parse_json(body);

@@ -10,10 +10,8 @@ namespace vantolin::core {
 
 bool json_truthy(const JsonValue& value) {
   switch (value.kind()) {
-    case JsonKind::Null:
-      return false;
-    case JsonKind::Bool:
-      return *value.if_bool();
+    case JsonKind::Null: return false;
+    case JsonKind::Bool: return *value.if_bool();
     case JsonKind::Number: {
       double x = *value.if_number();
       return x == x && x != 0;
@@ -23,8 +21,7 @@ bool json_truthy(const JsonValue& value) {
       return s.utf16() ? !s.utf16()->empty() : !s.text.empty();
     }
     case JsonKind::Array:
-    case JsonKind::Object:
-      return true;
+    case JsonKind::Object: return true;
   }
   return false;
 }
@@ -32,14 +29,10 @@ bool json_truthy(const JsonValue& value) {
 double json_number_or(const JsonValue* value, double fallback) {
   if (!value || value->is_null()) return fallback;
   switch (value->kind()) {
-    case JsonKind::Bool:
-      return *value->if_bool() ? 1.0 : 0.0;
-    case JsonKind::Number:
-      return *value->if_number();
-    case JsonKind::String:
-      return parse_js_decimal_number(value->if_string()->text);
-    default:
-      return std::numeric_limits<double>::quiet_NaN();
+    case JsonKind::Bool: return *value->if_bool() ? 1.0 : 0.0;
+    case JsonKind::Number: return *value->if_number();
+    case JsonKind::String: return parse_js_decimal_number(value->if_string()->text);
+    default: return std::numeric_limits<double>::quiet_NaN();
   }
 }
 

@@ -142,9 +142,7 @@ Result<CompactViews> compact_buffer_views(JsonObject& root, std::span<const std:
     const JsonValue* v = object.get("bufferView");
     if (v && v->if_number()) referenced.push_back(*v->if_number());
   });
-  std::sort(referenced.begin(), referenced.end(), [](double a, double b) {
-    return std::strong_order(a, b) < 0;
-  });
+  std::sort(referenced.begin(), referenced.end(), [](double a, double b) { return std::strong_order(a, b) < 0; });
   referenced.erase(std::unique(referenced.begin(), referenced.end(), [](double a, double b) { return a == b; }),
                    referenced.end());
 
@@ -273,8 +271,7 @@ Result<std::vector<std::uint8_t>> pack_anim_glb(const JsonObject& root, const An
   const std::uint64_t json_padded = (json.size() + 3) / 4 * 4;
   const std::uint64_t bin_length = bin.size();
   const std::uint64_t bin_padded = add_saturating(bin_length, (4 - bin_length % 4) % 4);
-  const std::uint64_t total =
-      bin_length == 0 ? 20 + json_padded : add_saturating(28 + json_padded, bin_padded);
+  const std::uint64_t total = bin_length == 0 ? 20 + json_padded : add_saturating(28 + json_padded, bin_padded);
   if (total > max_bytes) {
     return fail("the written file would be " + std::to_string(total) + " bytes, more than a .glb can hold");
   }

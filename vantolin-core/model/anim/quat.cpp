@@ -99,8 +99,8 @@ Trs decompose_matrix(std::span<const double> matrix) {
   double sx = js_hypot({m[0], m[1], m[2]});
   const double sy = js_hypot({m[4], m[5], m[6]});
   const double sz = js_hypot({m[8], m[9], m[10]});
-  const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[4] * (m[1] * m[10] - m[2] * m[9]) +
-                     m[8] * (m[1] * m[6] - m[2] * m[5]);
+  const double det =
+      m[0] * (m[5] * m[10] - m[6] * m[9]) - m[4] * (m[1] * m[10] - m[2] * m[9]) + m[8] * (m[1] * m[6] - m[2] * m[5]);
   if (det < 0) sx = -sx;
   const double r00 = m[0] / sx, r10 = m[1] / sx, r20 = m[2] / sx;
   const double r01 = m[4] / sy, r11 = m[5] / sy, r21 = m[6] / sy;

@@ -44,7 +44,7 @@ class SlerpArc {
 
 struct Trs {
   std::array<double, 3> translation{};
-  Quat rotation{};  // not normalised
+  Quat rotation{};                // not normalised
   std::array<double, 3> scale{};  // x negative for a mirroring matrix
 };
 

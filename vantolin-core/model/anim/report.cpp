@@ -26,7 +26,6 @@ void add_output_figures(ClipReport& r, std::span<const AnimChannel> outputs) {
   }
 }
 
-
 }  // namespace
 
 LoopGap loop_gap(std::span<const AnimChannel> channels) {
@@ -79,7 +78,8 @@ ClipReport clip_report(const ClipTurn& turn, std::string name, std::uint64_t cli
       row.error = turn.verification.track_errors[kept_at].value_or(0);
       ++kept_at;
     }
-    if (row.status != TrackStatus::Dead && row.status != TrackStatus::Unassigned && row.status != TrackStatus::Removed) {
+    if (row.status != TrackStatus::Dead && row.status != TrackStatus::Unassigned &&
+        row.status != TrackStatus::Removed) {
       auto found = by_target.find(detail::track_target(working));
       if (found != by_target.end()) {
         const AnimChannel* match = found->second;

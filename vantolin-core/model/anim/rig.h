@@ -20,9 +20,9 @@ struct RestNode {
 };
 
 struct Rig {
-  std::vector<RestNode> rest_nodes;     // one per distinct non-empty name, first place, last values
-  std::vector<std::string> joint_names;  // the named skin joints, else every rest node's name
-  JsonObject document;                   // the rig file's root
+  std::vector<RestNode> rest_nodes;                 // one per distinct non-empty name, first place, last values
+  std::vector<std::string> joint_names;             // the named skin joints, else every rest node's name
+  JsonObject document;                              // the rig file's root
   std::map<std::string, std::size_t> node_by_name;  // into rest_nodes
   double size = 0;  // the largest extent of the position accessors' min and max (NaN sticks)
 };

@@ -134,8 +134,7 @@ double worst_rotation_error(const AnimChannel& r, const AnimChannel& o, std::vec
 
 }  // namespace
 
-void sample_channel(const AnimChannel& track, double time, bool rotation, std::span<double> out,
-                    SampleCursor& cursor) {
+void sample_channel(const AnimChannel& track, double time, bool rotation, std::span<double> out, SampleCursor& cursor) {
   if (track.times.empty()) return;
   write_sample(track, locate(track, time, cursor), rotation, out);
 }

@@ -40,8 +40,7 @@ struct SampleCursor {
 // spherically interpolated with `rotation`, linear otherwise. A track without keys writes
 // nothing; values past the end of the track read as NaN.
 void sample_channel(const AnimChannel& track, double time, bool rotation, std::span<double> out);
-void sample_channel(const AnimChannel& track, double time, bool rotation, std::span<double> out,
-                    SampleCursor& cursor);
+void sample_channel(const AnimChannel& track, double time, bool rotation, std::span<double> out, SampleCursor& cursor);
 
 namespace detail {
 // Orders tracks by node, then path (in the variant's order, `Other` by its text).

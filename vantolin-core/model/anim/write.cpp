@@ -34,9 +34,8 @@ std::set<std::uint64_t> animation_accessors(const JsonObject& root) {
 
 bool is_dropped_extension(std::string_view name) {
   static constexpr std::string_view kDropped[] = {
-      "EXT_texture_webp",        "KHR_texture_basisu",      "KHR_texture_transform",
-      "KHR_mesh_quantization",   "EXT_meshopt_compression", "EXT_mesh_gpu_instancing",
-      "KHR_draco_mesh_compression",
+      "EXT_texture_webp",        "KHR_texture_basisu",      "KHR_texture_transform",      "KHR_mesh_quantization",
+      "EXT_meshopt_compression", "EXT_mesh_gpu_instancing", "KHR_draco_mesh_compression",
   };
   for (std::string_view d : kDropped) {
     if (name == d) return true;
@@ -55,15 +54,10 @@ void strip_node_extensions(JsonObject& node) {
       extensions->if_object()->remove("EXT_mesh_gpu_instancing");
       no_keys_left = extensions->if_object()->empty();
       break;
-    case JsonKind::Array:
-      no_keys_left = extensions->if_array()->empty();
-      break;
+    case JsonKind::Array: no_keys_left = extensions->if_array()->empty(); break;
     case JsonKind::Bool:
-    case JsonKind::Number:
-      no_keys_left = true;
-      break;
-    default:
-      break;
+    case JsonKind::Number: no_keys_left = true; break;
+    default: break;
   }
   if (no_keys_left) node.remove("extensions");
 }

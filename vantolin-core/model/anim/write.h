@@ -25,7 +25,6 @@ Result<void> remap_accessor_ref(JsonValue& reference, const AccessorMap& map);
 // "weights" channels are not written; nor are an empty "accessors" and a buffer of no bytes.
 // The inputs are never changed.
 Result<std::vector<std::uint8_t>> write_animation_glb(const ClipFile& source, std::span<const ClipToWrite> clips,
-                                                      bool strip_geometry,
-                                                      std::uint64_t max_file_bytes = kGlbMaxBytes);
+                                                      bool strip_geometry, std::uint64_t max_file_bytes = kGlbMaxBytes);
 
 }  // namespace vantolin::core

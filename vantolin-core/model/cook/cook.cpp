@@ -112,9 +112,7 @@ MeshCookStats measure_mesh(const hubo::HuboMesh& meant, const hubo::StoredMesh& 
   return s;
 }
 
-const ferrowind::Numbers* numbers(const ferrowind::TideKey& key) {
-  return std::get_if<ferrowind::Numbers>(&key.value);
-}
+const ferrowind::Numbers* numbers(const ferrowind::TideKey& key) { return std::get_if<ferrowind::Numbers>(&key.value); }
 
 double rotation_angle(std::span<const float> a, std::span<const float> b) {
   if (a.size() < 4 || b.size() < 4) return 0;
@@ -247,8 +245,8 @@ Result<CookResult> cook_detail::cook_hubo_reading(std::span<const std::uint8_t> 
   if (!stored) return fail(stored.error());
 
   CookReport report;
-  const std::size_t meshes = std::min({converted->mesh_sources.size(), model.meshes.size(), stored->size(),
-                                       read->meshes.size()});
+  const std::size_t meshes =
+      std::min({converted->mesh_sources.size(), model.meshes.size(), stored->size(), read->meshes.size()});
   for (std::size_t i = 0; i < meshes; ++i) {
     report.meshes.push_back(measure_mesh(model.meshes[i], read->meshes[i], converted->mesh_sources[i], (*stored)[i]));
   }

@@ -184,8 +184,8 @@ Result<std::vector<std::uint8_t>> hubo_preview_gltf(const GltfDocument& source, 
   GltfDocument document = source.clone();
   document.accessors.clear();
   JsonObject& root = document.root;
-  for (const char* key : {"meshes", "nodes", "scenes", "scene", "skins", "animations", "materials", "textures",
-                          "samplers"}) {
+  for (const char* key :
+       {"meshes", "nodes", "scenes", "scene", "skins", "animations", "materials", "textures", "samplers"}) {
     root.remove(key);
   }
   remove_extension(root, "EXT_mesh_gpu_instancing");
@@ -213,8 +213,8 @@ Result<std::vector<std::uint8_t>> hubo_preview_gltf(const GltfDocument& source, 
 
   JsonArray materials;
   for (std::size_t i = 0; i < model.meshes.size(); ++i) {
-    materials.emplace_back(material_of(source.root, i < mesh_sources.size() ? &mesh_sources[i] : nullptr,
-                                       model.meshes[i]));
+    materials.emplace_back(
+        material_of(source.root, i < mesh_sources.size() ? &mesh_sources[i] : nullptr, model.meshes[i]));
   }
 
   JsonArray nodes;

@@ -53,8 +53,8 @@ std::string mesh_line(const MeshCookStats& m) {
 
 std::string clip_line(const ClipCookStats& c) {
   return "clip " + c.name + ": " + std::to_string(c.tracks) + " tracks (" + std::to_string(c.constant_tracks) +
-         " constant) · rot " + bit_range_text(c.rotation_bits) + " ≤ " + js_to_fixed(c.rotation_error, 4) +
-         "°, move " + bit_range_text(c.move_bits) + " ≤ " + millimetres(c.move_error);
+         " constant) · rot " + bit_range_text(c.rotation_bits) + " ≤ " + js_to_fixed(c.rotation_error, 4) + "°, move " +
+         bit_range_text(c.move_bits) + " ≤ " + millimetres(c.move_error);
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 
 namespace vantolin::core {
 
-std::vector<std::uint32_t> optimize_vertex_cache(std::span<const std::uint32_t> indices,
-                                                 std::uint32_t vertex_count) {
+std::vector<std::uint32_t> optimize_vertex_cache(std::span<const std::uint32_t> indices, std::uint32_t vertex_count) {
   std::vector<std::uint32_t> out(indices.size(), 0);
   if (indices.empty() || vertex_count == 0) return out;
   // Lists cooked from files come unchecked, and the library's asserts are off.

@@ -214,8 +214,7 @@ template <bool kRotation>
     least = std::min(least, key[i]);
   }
   s.least = least;
-  const double bound =
-      kRotation ? least + 2 * kScreenSlack + kRotationGap : least + std::fabs(least) * 1e-12 + 1e-300;
+  const double bound = kRotation ? least + 2 * kScreenSlack + kRotationGap : least + std::fabs(least) * 1e-12 + 1e-300;
   s.candidates.clear();
   for (i = 0; i + 4 <= count; i += 4) {
     Lanes k;
@@ -286,7 +285,8 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
       std::all_of(view.modes.begin(), view.modes.end(), [](std::uint8_t m) { return m == detail::kLinearMode; });
   const double effective = all_linear ? tolerance : 1e-9;
   bool constant = true;
-  for (std::size_t i = 1; i < n && constant; ++i) constant = difference(view, view.values[i], view.values[0]) <= effective;
+  for (std::size_t i = 1; i < n && constant; ++i)
+    constant = difference(view, view.values[i], view.values[0]) <= effective;
   if (constant) {
     if (budget && !budget->allows(0)) return ChannelOutcome::OverBudget;
     kept.assign(1, 0);
@@ -371,7 +371,8 @@ ChannelOutcome reduce_channel(const TrackView& view, std::span<const ClipRange> 
         return smallest_of(close(at_key[q], S(F(q))), close(mid[q - 1], S((F(q - 1) + F(q)) / 2)),
                            close(mid[q], S((F(q) + F(q + 1)) / 2)));
       };
-      double worst = -std::numeric_limits<double>::infinity(), worst_closeness = std::numeric_limits<double>::infinity();
+      double worst = -std::numeric_limits<double>::infinity(),
+             worst_closeness = std::numeric_limits<double>::infinity();
       std::size_t worst_key = 0;
       const auto consider = [&](std::size_t q, double c) {
         if (!(c < worst_closeness)) return;
@@ -652,7 +653,8 @@ double qesh_channel_error(const TrackView& input, const TrackView& reduced, std:
 std::uint64_t animation_size_estimate(const qesh::QeshAnimation& animation) {
   std::uint64_t total = 8;
   for (const qesh::QeshTrack& t : animation.tracks) {
-    const std::uint64_t bytes = 9 * std::uint64_t{t.translationKeys.size()} + 11 * std::uint64_t{t.rotationKeys.size()} + 8;
+    const std::uint64_t bytes =
+        9 * std::uint64_t{t.translationKeys.size()} + 11 * std::uint64_t{t.rotationKeys.size()} + 8;
     total += (bytes + 3) / 4 * 4;
   }
   return total;
@@ -678,8 +680,8 @@ KeyReduction reduce_qesh_animation(const qesh::QeshAnimation& animation, std::sp
   // One channel: reduce, check every half frame, undo when it strays.
   TrackView view, reduced_view;
   std::vector<double> screen;
-  auto run = [&](const auto& input_keys, auto& result_keys, double tolerance, double& max_error,
-                 std::uint64_t& before, std::uint64_t& after) {
+  auto run = [&](const auto& input_keys, auto& result_keys, double tolerance, double& max_error, std::uint64_t& before,
+                 std::uint64_t& after) {
     before += input_keys.size();
     switch (reduce_channel(view, ranges, tolerance, &budget, kept, scratch)) {
       case ChannelOutcome::NotReduced:

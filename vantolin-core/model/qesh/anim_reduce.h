@@ -42,8 +42,8 @@ struct KeyReductionStats {
   std::uint64_t rotationKeysAfter = 0;
   std::uint64_t bytesBefore = 0;
   std::uint64_t bytesAfter = 0;
-  double maxTranslationError = 0;  // millimetres, over the reduced channels kept
-  double maxRotationError = 0;     // degrees
+  double maxTranslationError = 0;       // millimetres, over the reduced channels kept
+  double maxRotationError = 0;          // degrees
   std::uint64_t channelsLeftAlone = 0;  // BEZIER or CONSTANT keys, not reduced
   std::uint64_t channelsKeptWhole = 0;  // reduction undone: it strayed, or the work ran out
   bool operator==(const KeyReductionStats&) const = default;

@@ -156,8 +156,8 @@ struct Segment {
 // A caller that samples rising frames may pass a cursor: the segment is then found by stepping
 // from the last one.
 template <class Keys>
-[[gnu::always_inline]] inline Segment segment_at(const Keys& keys, const ClipRange& range, const RangeKeys& rk, double x,
-                   std::size_t* cursor = nullptr) {
+[[gnu::always_inline]] inline Segment segment_at(const Keys& keys, const ClipRange& range, const RangeKeys& rk,
+                                                 double x, std::size_t* cursor = nullptr) {
   const auto F = [&](std::size_t i) { return static_cast<double>(keys.frame(rk.lo + i)); };
   const std::size_t k = rk.k;
   const double f0 = F(0), fl = F(k - 1);

@@ -32,7 +32,8 @@ Result<void> check_consistency(const QeshModel& m) {
     return inconsistent("sideKinds / sideEdgeOffsets hold " + num(m.sideKinds.size()) + " / " +
                         num(m.sideEdgeOffsets.size()) + " entries for sideCount " + num(m.sideCount));
   if (m.sideEdges.size() != m.loopCount)
-    return inconsistent("sideEdges holds " + num(m.sideEdges.size()) + " entries for totalLoopCount " + num(m.loopCount));
+    return inconsistent("sideEdges holds " + num(m.sideEdges.size()) + " entries for totalLoopCount " +
+                        num(m.loopCount));
   const std::string offsets_wrong = "sideEdgeOffsets does not follow sideKinds";
   for (std::uint32_t s = 0; s < m.sideCount; ++s) {
     const std::uint8_t kind = m.sideKinds[s];
@@ -42,7 +43,8 @@ Result<void> check_consistency(const QeshModel& m) {
   if (m.sideEdgeOffsets[0] != 0 || m.sideEdgeOffsets[m.sideCount] != m.sideEdges.size())
     return inconsistent(offsets_wrong);
   for (const std::uint16_t corner : m.edges)
-    if (corner >= m.cornerCount) return inconsistent("an edge addresses a corner past cornerCount " + num(m.cornerCount));
+    if (corner >= m.cornerCount)
+      return inconsistent("an edge addresses a corner past cornerCount " + num(m.cornerCount));
   for (const std::uint16_t edge : m.sideEdges)
     if (edge >= m.edgeCount) return inconsistent("a side addresses an edge past edgeCount " + num(m.edgeCount));
   return ok();
@@ -108,7 +110,7 @@ inline void push3(std::vector<T>& to, const V* from) {
 // too large for one have only zero bits there.
 inline std::uint32_t low_bits(double v, double modulus) {
   if (v >= 0 && v < modulus) return static_cast<std::uint32_t>(v);  // the stored bytes and indices
-  const double r = std::fmod(std::trunc(v), modulus);  // exact, in (−modulus, modulus)
+  const double r = std::fmod(std::trunc(v), modulus);               // exact, in (−modulus, modulus)
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(r)) & static_cast<std::uint32_t>(modulus - 1);
 }
 
@@ -234,7 +236,8 @@ constexpr std::uint32_t kLoopWalkLimit = 16;
 class LoopNormals {
  public:
   LoopNormals(const QeshModel& m, const std::vector<std::uint32_t>& loop_corners)
-      : m_(m), loopCorner_(loop_corners),
+      : m_(m),
+        loopCorner_(loop_corners),
         smooth_(qesh_values(m.sideAttributes.get("smooth"))),
         sharp_(qesh_values(m.edgeAttributes.get("sharp"))) {}
 
@@ -266,7 +269,8 @@ class LoopNormals {
     visited_.assign(m_.sideCount, 0);
     for (std::uint32_t c = 0; c < m_.cornerCount; ++c) {
       // Marks the corner's sides, so that whether a side uses the corner is one look-up.
-      for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) cornerStamp_[loopSide_[cornerLoops_[i]]] = c + 1;
+      for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i)
+        cornerStamp_[loopSide_[cornerLoops_[i]]] = c + 1;
       // Walked loop by loop only at a few loops: many coincident sides would make it cubic.
       const bool exact = cornerExact_[c] != 0 && cornerStart_[c + 1] - cornerStart_[c] <= kLoopWalkLimit;
       for (std::uint32_t i = cornerStart_[c]; i < cornerStart_[c + 1]; ++i) {
@@ -501,7 +505,7 @@ class LoopNormals {
   std::vector<std::uint32_t> loopSide_, cornerStart_, cornerLoops_, edgeStart_, edgeSides_;
   std::vector<std::uint8_t> cornerExact_, smoothFlag_, sharpFlag_;
   std::vector<std::uint32_t> fanOf_, fanStamp_, cornerStamp_, edgeStamp_, visited_, stack_, candidates_;
-  std::vector<std::uint32_t> loopFan_;  // the fan of each smooth side's loop
+  std::vector<std::uint32_t> loopFan_;          // the fan of each smooth side's loop
   std::vector<std::array<double, 3>> fanSums_;  // every fan's sum, all corners'
   std::uint32_t walkCount_ = 0;
 };
@@ -522,8 +526,8 @@ Result<std::vector<std::uint32_t>> side_corners(const QeshModel& m, std::uint32_
       return fail("side[" + num(side) + "]: its edge list runs past sideEdges");
     const std::uint32_t prev = m.sideEdges[prev_entry], cur = m.sideEdges[cur_entry];
     if (prev >= edge_count || cur >= edge_count)
-      return fail("side[" + num(side) + "]: edge " + num(std::max(prev, cur)) + " is out of range (edge_count=" +
-                  num(edge_count) + ")");
+      return fail("side[" + num(side) + "]: edge " + num(std::max(prev, cur)) +
+                  " is out of range (edge_count=" + num(edge_count) + ")");
     const std::optional<std::uint32_t> corner = shared_corner(m, prev, cur);
     if (!corner) return fail(no_shared_corner(side, prev, cur));
     out.push_back(*corner);
@@ -610,7 +614,9 @@ Result<QeshTriangleMesh> qesh_to_triangle_mesh(const QeshModel& m) {
       push3(mesh.positions, &m.corners[3ull * c]);
       mesh.vertexCorners.push_back(c);
       push3(mesh.normals, &loop_normals[3ull * l]);
-      if (mesh.uvs) mesh.uvs->push_back(static_cast<float>(uv_at(2ull * l))), mesh.uvs->push_back(static_cast<float>(uv_at(2ull * l + 1)));
+      if (mesh.uvs)
+        mesh.uvs->push_back(static_cast<float>(uv_at(2ull * l))),
+            mesh.uvs->push_back(static_cast<float>(uv_at(2ull * l + 1)));
       if (mesh.colors)
         for (int i = 0; i < 4; ++i) {
           const std::optional<double> ch = color.at(4ull * l + i);

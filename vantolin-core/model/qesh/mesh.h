@@ -12,12 +12,12 @@
 namespace vantolin::core {
 
 struct QeshTriangleMesh {
-  std::vector<float> positions;               // x, y, z per vertex
-  std::vector<float> normals;                 // x, y, z per vertex
-  std::vector<std::uint32_t> indices;         // three vertices per triangle
+  std::vector<float> positions;        // x, y, z per vertex
+  std::vector<float> normals;          // x, y, z per vertex
+  std::vector<std::uint32_t> indices;  // three vertices per triangle
   std::vector<std::uint16_t> triangleMaterials;
-  std::vector<std::uint32_t> vertexCorners;   // the corner each vertex came from
-  std::optional<std::vector<float>> uvs;      // u, v per vertex, with a loop "UV" only
+  std::vector<std::uint32_t> vertexCorners;         // the corner each vertex came from
+  std::optional<std::vector<float>> uvs;            // u, v per vertex, with a loop "UV" only
   std::optional<std::vector<std::uint8_t>> colors;  // r, g, b, a per vertex, with a loop "Color" only
   std::uint64_t vertexCount = 0;
   std::uint64_t triangleCount = 0;

@@ -16,10 +16,8 @@ using Quat = std::array<double, 4>;
 using Vec3 = std::array<double, 3>;
 
 Quat hamilton(const Quat& a, const Quat& b) {
-  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
-          a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
-          a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
 }
 
 Quat conjugate(const Quat& q) { return {q[0], -q[1], -q[2], -q[3]}; }
@@ -177,7 +175,8 @@ std::vector<QeshTransform> sample_qesh_pose(const qesh::QeshAnimation& animation
   return pose;
 }
 
-std::vector<QeshTransform> qesh_bone_transforms(const qesh::QeshSkeleton& skeleton, std::span<const QeshTransform> pose) {
+std::vector<QeshTransform> qesh_bone_transforms(const qesh::QeshSkeleton& skeleton,
+                                                std::span<const QeshTransform> pose) {
   const std::size_t count = skeleton.bones.size();
   std::vector<QeshTransform> world(count);
   std::vector<std::uint8_t> computed(count, 0), in_chain(count, 0);
@@ -209,7 +208,8 @@ std::vector<QeshTransform> qesh_bone_transforms(const qesh::QeshSkeleton& skelet
   return world;
 }
 
-std::vector<QeshTransform> qesh_skin_transforms(const qesh::QeshSkeleton& skeleton, std::span<const QeshTransform> pose) {
+std::vector<QeshTransform> qesh_skin_transforms(const qesh::QeshSkeleton& skeleton,
+                                                std::span<const QeshTransform> pose) {
   const std::vector<QeshTransform> bind = qesh_bone_transforms(skeleton, {});
   const std::vector<QeshTransform> current = qesh_bone_transforms(skeleton, pose);
   std::vector<QeshTransform> skins(std::min(bind.size(), current.size()));
@@ -252,8 +252,8 @@ std::optional<SkinnedVertices> skin_qesh_mesh(const qesh::QeshModel& model, cons
     return s.column[0].z * v[0] + s.column[1].z * v[1] + s.column[2].z * v[2];
   };
   // Stored bytes (the usual form) read straight; anything else through the typed reads.
-  const bool bytes = weights.u8 && indices.u8 && weights.size >= 4ull * model.cornerCount &&
-                     indices.size >= 4ull * model.cornerCount;
+  const bool bytes =
+      weights.u8 && indices.u8 && weights.size >= 4ull * model.cornerCount && indices.size >= 4ull * model.cornerCount;
   double byte_weight[256];
   for (int i = 0; i < 256; ++i) byte_weight[i] = static_cast<double>(i) / 255;
 

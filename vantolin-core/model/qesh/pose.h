@@ -39,10 +39,12 @@ std::vector<QeshTransform> sample_qesh_pose(const qesh::QeshAnimation& animation
 
 // World transforms of the bones, parents before children whatever the bone order; bones past
 // the pose stay at their bind pose.
-std::vector<QeshTransform> qesh_bone_transforms(const qesh::QeshSkeleton& skeleton, std::span<const QeshTransform> pose);
+std::vector<QeshTransform> qesh_bone_transforms(const qesh::QeshSkeleton& skeleton,
+                                                std::span<const QeshTransform> pose);
 
 // Per bone: the current world transform after the inverse of the bind one.
-std::vector<QeshTransform> qesh_skin_transforms(const qesh::QeshSkeleton& skeleton, std::span<const QeshTransform> pose);
+std::vector<QeshTransform> qesh_skin_transforms(const qesh::QeshSkeleton& skeleton,
+                                                std::span<const QeshTransform> pose);
 
 // The mesh's vertices moved by the corners' four weighted bones; none when the model has no
 // "Bone Weights" and "Bone Indices" or the mesh's lists disagree.

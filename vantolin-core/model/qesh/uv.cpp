@@ -75,10 +75,12 @@ UvMap build_uv_map(std::vector<float> corner_uvs, std::vector<std::uint32_t> fac
   map.vertex_corners.resize(corners);
   {
     std::vector<std::uint32_t> next(map.vertex_corner_offsets.begin(), map.vertex_corner_offsets.end() - 1);
-    for (std::size_t c = 0; c < corners; ++c) map.vertex_corners[next[map.corner_vertex[c]]++] = static_cast<std::uint32_t>(c);
+    for (std::size_t c = 0; c < corners; ++c)
+      map.vertex_corners[next[map.corner_vertex[c]]++] = static_cast<std::uint32_t>(c);
   }
 
-  map.material_count = face_material.empty() ? 1 : std::uint64_t{*std::max_element(face_material.begin(), face_material.end())} + 1;
+  map.material_count =
+      face_material.empty() ? 1 : std::uint64_t{*std::max_element(face_material.begin(), face_material.end())} + 1;
 
   UnionFind sets(vertices);
   std::unordered_map<std::uint64_t, std::uint32_t> edge_of;

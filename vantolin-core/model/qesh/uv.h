@@ -17,17 +17,17 @@ namespace vantolin::core {
 inline constexpr double UV_LIMIT = 32767.0 / 4096.0;
 
 struct UvMap {
-  std::vector<float> corner_uvs;                   // (u, v) per corner
-  std::vector<std::uint32_t> corner_vertex;        // UV vertex of each corner
-  std::vector<float> vertex_uvs;                   // (u, v) per UV vertex
+  std::vector<float> corner_uvs;                     // (u, v) per corner
+  std::vector<std::uint32_t> corner_vertex;          // UV vertex of each corner
+  std::vector<float> vertex_uvs;                     // (u, v) per UV vertex
   std::vector<std::uint32_t> vertex_corner_offsets;  // vertex_count + 1 entries, from 0
-  std::vector<std::uint32_t> vertex_corners;       // corners grouped by vertex, ascending
-  std::vector<std::uint32_t> edges;                // (lower, higher) vertex per edge
-  std::vector<std::uint16_t> edge_material;        // material of the first face giving the edge
-  std::vector<std::uint16_t> edge_faces;           // face sides on the edge, saturating
+  std::vector<std::uint32_t> vertex_corners;         // corners grouped by vertex, ascending
+  std::vector<std::uint32_t> edges;                  // (lower, higher) vertex per edge
+  std::vector<std::uint16_t> edge_material;          // material of the first face giving the edge
+  std::vector<std::uint16_t> edge_faces;             // face sides on the edge, saturating
   std::vector<std::uint32_t> vertex_island;
   std::vector<std::uint16_t> face_material;
-  std::vector<std::uint32_t> face_offsets;         // face_count + 1 entries
+  std::vector<std::uint32_t> face_offsets;  // face_count + 1 entries
   std::uint64_t corner_count = 0;
   std::uint64_t vertex_count = 0;
   std::uint64_t edge_count = 0;

@@ -162,8 +162,8 @@ Result<MirrorReport> mirror_uvs(UvMap& map, std::span<const std::uint64_t> selec
     }
     const std::uint64_t source = options.from_high ? l : k;
     const std::uint64_t target = options.from_high ? k : l;
-    if (set_mirrored_uv(map, target, 2 * line - axis_coordinate(map, source, axis),
-                        other_coordinate(map, source, axis), axis, report, limit)) {
+    if (set_mirrored_uv(map, target, 2 * line - axis_coordinate(map, source, axis), other_coordinate(map, source, axis),
+                        axis, report, limit)) {
       used.insert(k);
       used.insert(l);
       ++report.pairs;

@@ -19,7 +19,7 @@ struct MirrorOptions {
   std::optional<double> line;  // 0.5 when absent
   double tolerance = 0;        // UV units
   MirrorAxis axis = MirrorAxis::U;
-  bool from_high = false;      // keep the side above the line
+  bool from_high = false;  // keep the side above the line
 };
 
 struct MirrorReport {

@@ -96,8 +96,8 @@ Result<PixelMoveOutcome<T>> move_values(PixelMoveRequest<T> request) {
   }
 
   PixelMoveOutcome<T> out;
-  out.pixels = request.target ? std::move(*request.target)
-                              : std::vector<T>(request.source.begin(), request.source.end());
+  out.pixels =
+      request.target ? std::move(*request.target) : std::vector<T>(request.source.begin(), request.source.end());
   if (box && box->y1 > box->y0) {
     const auto& protect = request.protect;
     for (std::uint64_t y = box->y0; y < box->y1; ++y) {

@@ -31,9 +31,9 @@ struct TexelBox {
 };
 
 struct PixelMovePlan {
-  Footprint selected;     // the moving islands, one-texel skirt
-  Footprint others;       // every other island, one-texel skirt
-  Footprint others_core;  // every other island, no skirt
+  Footprint selected;        // the moving islands, one-texel skirt
+  Footprint others;          // every other island, one-texel skirt
+  Footprint others_core;     // every other island, no skirt
   TexelTransform transform;  // texel-index form
   std::uint32_t fill = 0;    // vacated texels; Indices grids use the low byte
 };

@@ -63,8 +63,8 @@ std::optional<UvMap> uv_map_from_qesh(const qesh::QeshModel& model) {
   // that shape so that the map never reads past its corners.
   std::vector<std::uint32_t> face_offsets(sides + 1, 0);
   for (std::size_t s = 0; s <= sides; ++s) {
-    const std::uint32_t at = s < model.sideEdgeOffsets.size() ? model.sideEdgeOffsets[s]
-                                                              : (s == 0 ? 0 : face_offsets[s - 1]);
+    const std::uint32_t at =
+        s < model.sideEdgeOffsets.size() ? model.sideEdgeOffsets[s] : (s == 0 ? 0 : face_offsets[s - 1]);
     face_offsets[s] = static_cast<std::uint32_t>(std::min<std::size_t>(at, loops));
   }
   return build_uv_map(std::move(corner_uvs), std::move(face_offsets), std::move(face_material));
@@ -74,7 +74,8 @@ Result<qesh::QeshModel> replace_uv_attribute(const qesh::QeshModel& model, std::
   const qesh::QeshAttribute* old = model.loopAttributes.get("UV");
   if (old == nullptr) return fail("this mesh has no UV attribute to replace");
   const std::uint64_t expected = 2 * std::uint64_t{model.loopCount};
-  if (uvs.size() != expected) return fail("expected " + std::to_string(expected) + " UV components, got " + std::to_string(uvs.size()));
+  if (uvs.size() != expected)
+    return fail("expected " + std::to_string(expected) + " UV components, got " + std::to_string(uvs.size()));
   for (std::size_t i = 0; i < uvs.size(); ++i) {
     const double x = uvs[i];
     if (!std::isfinite(x) || std::abs(x) > UV_LIMIT) {

@@ -277,8 +277,8 @@ std::uint32_t texture_background_colour(std::span<const std::uint32_t> values, s
   return dominant_colour(values, width, height, covered).value_or(0);
 }
 
-std::optional<PaintGrid> build_paint_grid(std::span<const std::uint8_t> rgba, std::uint64_t width,
-                                          std::uint64_t height, const UvMap* map, std::uint64_t source_revision) {
+std::optional<PaintGrid> build_paint_grid(std::span<const std::uint8_t> rgba, std::uint64_t width, std::uint64_t height,
+                                          const UvMap* map, std::uint64_t source_revision) {
   if (width != 0 && height > kMaxPaintTexels / width) return std::nullopt;
   const std::uint64_t texels = width * height;
   std::vector<std::uint32_t> values(std::min<std::uint64_t>(texels, rgba.size() / 4));

@@ -25,7 +25,9 @@ struct TexelGrid {
 };
 
 // The grid of a texture alone, without margin.
-inline TexelGrid texture_grid(std::uint64_t width, std::uint64_t height) { return {width, height, width, height, 0, 0}; }
+inline TexelGrid texture_grid(std::uint64_t width, std::uint64_t height) {
+  return {width, height, width, height, 0, 0};
+}
 
 enum class PaintKind : std::uint64_t { Indices = 0, Rgba = 1 };
 
@@ -62,8 +64,8 @@ std::uint32_t texture_background_colour(std::span<const std::uint32_t> values, s
 
 // An Rgba grid with a margin of the texture's size on each side (half of it above 1,048,576
 // texels) filled with the background colour; none above kMaxPaintTexels.
-std::optional<PaintGrid> build_paint_grid(std::span<const std::uint8_t> rgba, std::uint64_t width,
-                                          std::uint64_t height, const UvMap* map, std::uint64_t source_revision);
+std::optional<PaintGrid> build_paint_grid(std::span<const std::uint8_t> rgba, std::uint64_t width, std::uint64_t height,
+                                          const UvMap* map, std::uint64_t source_revision);
 
 // The texture window of a grid buffer, zeros where the buffer is short.
 std::vector<std::uint8_t> crop_grid_u8(std::span<const std::uint8_t> values, const TexelGrid& grid);

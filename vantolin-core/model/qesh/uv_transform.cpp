@@ -19,16 +19,11 @@ TexelTransform turn_transform(const UvBounds& bounds, TurnKind kind, const Texel
   const double y1 = std::ceil((1 - bounds.v_min) * h + oy);
   const double r = std::trunc(((x1 - x0) - (y1 - y0)) * 0.5);
   switch (kind) {
-    case TurnKind::Clockwise:
-      return {0, -1, 1, 0, y1 + x0 + r, y0 - r - x0};
-    case TurnKind::Anticlockwise:
-      return {0, 1, -1, 0, x0 + r - y0, x1 + y0 - r};
-    case TurnKind::HalfTurn:
-      return {-1, 0, 0, -1, x0 + x1, y0 + y1};
-    case TurnKind::FlipLeftRight:
-      return {-1, 0, 0, 1, x0 + x1, 0};
-    case TurnKind::FlipTopBottom:
-      return {1, 0, 0, -1, 0, y0 + y1};
+    case TurnKind::Clockwise: return {0, -1, 1, 0, y1 + x0 + r, y0 - r - x0};
+    case TurnKind::Anticlockwise: return {0, 1, -1, 0, x0 + r - y0, x1 + y0 - r};
+    case TurnKind::HalfTurn: return {-1, 0, 0, -1, x0 + x1, y0 + y1};
+    case TurnKind::FlipLeftRight: return {-1, 0, 0, 1, x0 + x1, 0};
+    case TurnKind::FlipTopBottom: return {1, 0, 0, -1, 0, y0 + y1};
   }
   return {};
 }

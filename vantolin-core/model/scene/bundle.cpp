@@ -191,9 +191,9 @@ BundleSavePlan save_bundle_edits(const BundleSaveRequest& request) {
       continue;
     }
     if (auto decoded = zorb::decode_zorb(r.bytes); !decoded) {
-      plan.warnings.push_back("texture '" + r.id + "' (" + texture->file +
-                              "): its replacement is not a valid ZORB file, so the texture was saved as it was: " +
-                              decoded.error());
+      plan.warnings.push_back(
+          "texture '" + r.id + "' (" + texture->file +
+          "): its replacement is not a valid ZORB file, so the texture was saved as it was: " + decoded.error());
       continue;
     }
     plan_written_file(plan, reader, texture->file, r.bytes);
@@ -213,9 +213,9 @@ BundleSavePlan save_bundle_edits(const BundleSaveRequest& request) {
     const zorb::ZorbImage& image = texture->image;
     auto bytes = zorb::encodeZorb(image.indices, image.palette, image.width, image.height, image.sdf);
     if (!bytes) {
-      plan.warnings.push_back("texture '" + id + "' (" + texture->file +
-                              ") could not be re-encoded, so it was copied unchanged and YOUR EDIT WAS LOST: " +
-                              bytes.error());
+      plan.warnings.push_back(
+          "texture '" + id + "' (" + texture->file +
+          ") could not be re-encoded, so it was copied unchanged and YOUR EDIT WAS LOST: " + bytes.error());
       continue;
     }
     plan_written_file(plan, reader, texture->file, std::move(*bytes));

@@ -30,7 +30,7 @@ class BundleReader {
 bool is_bundle_relative_path(std::string_view path);
 
 struct BundleLoadOptions {
-  std::optional<std::string> manifest_name;  // "scene.json" when absent
+  std::optional<std::string> manifest_name;     // "scene.json" when absent
   const BundleReader* shared_reader = nullptr;  // rooted at the assets root
 };
 
@@ -54,9 +54,9 @@ struct UnresolvedTexture {
 
 struct LoadedBundle {
   ManifestDocument document;
-  std::vector<BundleMesh> meshes;      // manifest order, one per mesh id
-  std::vector<BundleTexture> textures; // manifest order, one per texture id
-  std::vector<std::string> warnings;   // the manifest's first, then the load's
+  std::vector<BundleMesh> meshes;       // manifest order, one per mesh id
+  std::vector<BundleTexture> textures;  // manifest order, one per texture id
+  std::vector<std::string> warnings;    // the manifest's first, then the load's
   std::vector<UnresolvedTexture> unresolved_textures;
 };
 
@@ -87,7 +87,7 @@ struct TextureReplacement {
 
 struct BundleSaveRequest {
   const LoadedBundle* bundle = nullptr;
-  std::vector<std::string> copy_files;  // carried over unchanged when nothing rewrites them
+  std::vector<std::string> copy_files;   // carried over unchanged when nothing rewrites them
   const BundleReader* reader = nullptr;  // the opened bundle's
   std::vector<std::string> edited_textures;
   std::optional<std::string> manifest_name;

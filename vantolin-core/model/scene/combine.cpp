@@ -200,10 +200,11 @@ Result<CombineResult> combine_scenes(const std::vector<SavedBundle>& inputs, con
 
     for (std::size_t w = 0; w < kSceneWide.size(); ++w) {
       const JsonValue* here = root.get(kSceneWide[w]);
-      const bool differs = (here == nullptr) != !first_wide[w].has_value() ||
-                           (here && first_wide[w] && !here->eq(*first_wide[w]));
+      const bool differs =
+          (here == nullptr) != !first_wide[w].has_value() || (here && first_wide[w] && !here->eq(*first_wide[w]));
       if (differs) {
-        notes.push_back(name + ": its " + std::string(kSceneWide[w]) + " differs; the combined scene has the first scene's");
+        notes.push_back(name + ": its " + std::string(kSceneWide[w]) +
+                        " differs; the combined scene has the first scene's");
       }
     }
 
@@ -241,8 +242,7 @@ Result<CombineResult> combine_scenes(const std::vector<SavedBundle>& inputs, con
       if (earlier) {
         const std::string earlier_file = string_member(*earlier, "file");
         const Bytes* earlier_bytes = store.find(earlier_file);
-        const bool bytes_agree =
-            (bytes && earlier_bytes && *bytes == *earlier_bytes) || (!bytes && !earlier_bytes);
+        const bool bytes_agree = (bytes && earlier_bytes && *bytes == *earlier_bytes) || (!bytes && !earlier_bytes);
         if (bytes_agree) {
           JsonObject copy = mesh;
           copy.insert("file", JsonValue(earlier_file));
@@ -260,12 +260,12 @@ Result<CombineResult> combine_scenes(const std::vector<SavedBundle>& inputs, con
     }
     rename_references(root, &mesh_renames, nullptr, nullptr);
 
-    std::vector<JsonObject> own = drop_camera_light_nodes(scene_node_objects(root), options.drop_cameras,
-                                                          options.drop_lights);
+    std::vector<JsonObject> own =
+        drop_camera_light_nodes(scene_node_objects(root), options.drop_cameras, options.drop_lights);
     const std::size_t r = nodes.size();
     JsonObject empty;
-    const bool carries_i = !nodes.empty() ? nodes.front().contains_key("i")
-                                          : (!own.empty() && own.front().contains_key("i"));
+    const bool carries_i =
+        !nodes.empty() ? nodes.front().contains_key("i") : (!own.empty() && own.front().contains_key("i"));
     if (carries_i) empty.insert("i", JsonValue(static_cast<double>(r)));
     empty.insert("n", JsonValue(name));
     empty.insert("type", JsonValue("empty"));

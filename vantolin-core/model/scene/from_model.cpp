@@ -20,8 +20,7 @@ std::size_t first_line_length(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\n' || c == '\r') return i;
-    if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
-        (text[i + 2] == '\xA8' || text[i + 2] == '\xA9'))
+    if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' && (text[i + 2] == '\xA8' || text[i + 2] == '\xA9'))
       return i;
   }
   return text.size();
@@ -95,8 +94,7 @@ std::string bundle_from_model(std::string_view file_name, const qesh::QeshModel&
   JsonArray material_ids;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string s = sanitize_bundle_name(names[i]);
-    const std::string id =
-        unique_bundle_name(s.empty() ? "mat_slot_" + std::to_string(i) : "mat_" + s, used);
+    const std::string id = unique_bundle_name(s.empty() ? "mat_slot_" + std::to_string(i) : "mat_" + s, used);
     material_ids.emplace_back(id);
     material_entries.emplace_back(JsonObject::from_pairs({
         {"id", id},
@@ -133,13 +131,11 @@ std::string bundle_from_model(std::string_view file_name, const qesh::QeshModel&
       {"triCount", tri_count},
       {"hasUVs", model.loopAttributes.contains("UV")},
       {"hasVertexColors", model.loopAttributes.contains("Color")},
-      {"bounds", JsonObject::from_pairs({{"min", numbers({lo[0], lo[1], lo[2]})},
-                                         {"max", numbers({hi[0], hi[1], hi[2]})}})},
+      {"bounds",
+       JsonObject::from_pairs({{"min", numbers({lo[0], lo[1], lo[2]})}, {"max", numbers({hi[0], hi[1], hi[2]})}})},
   });
-  if (material_ids.size() == 1)
-    mesh.insert("material", material_ids.front());
-  else
-    mesh.insert("materials", JsonValue(std::move(material_ids)));
+  if (material_ids.size() == 1) mesh.insert("material", material_ids.front());
+  else mesh.insert("materials", JsonValue(std::move(material_ids)));
   mesh.insert("kind", model.skeleton ? "skinned" : "static");
 
   JsonObject node = JsonObject::from_pairs({

@@ -39,9 +39,7 @@ std::optional<bool> as_optional_bool(const JsonValue* value) {
   return b ? std::optional<bool>(*b) : std::nullopt;
 }
 
-const JsText* string_member(const JsonObject& object, std::string_view key) {
-  return as_string(object.get(key));
-}
+const JsText* string_member(const JsonObject& object, std::string_view key) { return as_string(object.get(key)); }
 
 std::optional<std::string> optional_string(const JsonObject& object, std::string_view key) {
   return as_optional_string(object.get(key));
@@ -74,9 +72,7 @@ std::optional<std::array<double, N>> finite_tuple(const JsonValue* value) {
   return out;
 }
 
-std::optional<Vec3> triple(const JsonObject& object, std::string_view key) {
-  return finite_tuple<3>(object.get(key));
-}
+std::optional<Vec3> triple(const JsonObject& object, std::string_view key) { return finite_tuple<3>(object.get(key)); }
 
 // The string elements of an array; none when there are none.
 std::optional<std::vector<std::string>> as_string_list(const JsonValue* value) {
@@ -208,8 +204,8 @@ bool is_known_node_type(const std::string& type) {
 // Reads the nodes; `declared` gets each node's "p" (−1 when it is not a finite number).
 // The members a node reads, found in one pass over its object (the first of a repeated key).
 enum NodeKey { kI, kN, kType, kMesh, kMat, kMats, kRole, kT, kR, kS, kVisible, kP, kNodeKeys };
-constexpr std::string_view kNodeKeyNames[kNodeKeys] = {"i", "n",  "type", "mesh", "mat",     "mats",
-                                                       "role", "t", "r",   "s",    "visible", "p"};
+constexpr std::string_view kNodeKeyNames[kNodeKeys] = {"i",    "n", "type", "mesh", "mat",     "mats",
+                                                       "role", "t", "r",    "s",    "visible", "p"};
 
 std::array<const JsonValue*, kNodeKeys> node_members(const JsonObject& object) {
   std::array<const JsonValue*, kNodeKeys> found{};
@@ -278,7 +274,8 @@ Result<void> link_parents(SceneManifest& m, const std::vector<double>& declared)
     if (p < 0) continue;
     auto prefix = [&] { return index_label("nodes", k) + " (" + node.name + "): "; };
     if (p >= n) {
-      m.warnings.push_back(prefix() + "parent index " + js_number_to_string(p) + " is out of range; treating as a root");
+      m.warnings.push_back(prefix() + "parent index " + js_number_to_string(p) +
+                           " is out of range; treating as a root");
       continue;
     }
     if (p == static_cast<double>(k)) {
@@ -391,8 +388,8 @@ Result<SceneManifest> parse_manifest(const JsonObject& root) {
                               ? "older than this build of Vantolin supports; re-export the scene from Blender "
                                 "(there is no in-place migration)"
                               : "newer than this build of Vantolin supports";
-    return fail("manifestVersion " + js_number_to_string(*v) + " is " + verdict + ". Supported version: " +
-                supported + ".");
+    return fail("manifestVersion " + js_number_to_string(*v) + " is " + verdict + ". Supported version: " + supported +
+                ".");
   }
 
   static const JsonObject kNoAssets;
@@ -445,12 +442,8 @@ void write_manifest_value(const JsonValue& value, std::string_view key, std::str
   switch (value.kind()) {
     case JsonKind::Null:
     case JsonKind::Bool:
-    case JsonKind::String:
-      write_json_value(value, nullptr, out);
-      return;
-    case JsonKind::Number:
-      write_manifest_number(*value.if_number(), key, out);
-      return;
+    case JsonKind::String: write_json_value(value, nullptr, out); return;
+    case JsonKind::Number: write_manifest_number(*value.if_number(), key, out); return;
     case JsonKind::Array: {
       out += '[';
       bool first = true;

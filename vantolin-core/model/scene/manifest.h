@@ -53,7 +53,7 @@ struct ManifestTexture {
 
 struct TextureSlot {
   std::string kind;
-  std::string texture;  // a texture id; may be empty
+  std::string texture;    // a texture id; may be empty
   std::size_t index = 0;  // position in "textureSlots", skipped entries counted
   bool operator==(const TextureSlot&) const = default;
 };

@@ -26,15 +26,14 @@ std::vector<MaterialField> make_fields() {
   auto colour = [](std::string_view key, std::string_view label, double c, std::string_view help) {
     return MaterialField{{}, {}, {}, MaterialValue::rgb(c, c, c), key, label, {}, help, true, K::Colour};
   };
-  auto choice = [](std::string_view key, std::string_view label, std::span<const std::string_view> choices,
-                   bool keep, std::string_view help) {
-    return MaterialField{{}, {}, {}, MaterialValue::text(std::string(choices[0])), key, label, choices, help, keep,
-                         K::Choice};
+  auto choice = [](std::string_view key, std::string_view label, std::span<const std::string_view> choices, bool keep,
+                   std::string_view help) {
+    return MaterialField{{},   {},   {},       MaterialValue::text(std::string(choices[0])), key, label, choices,
+                         help, keep, K::Choice};
   };
   return {
       colour("color", "Diffuse", 0.8, "Diffuse albedo, multiplied with the texture. Linear RGB."),
-      colour("specularColor", "Specular", 1,
-             "Blinn-Phong specular tint, before the diffuse tint below. Linear RGB."),
+      colour("specularColor", "Specular", 1, "Blinn-Phong specular tint, before the diffuse tint below. Linear RGB."),
       number("shininess", "Shininess", 32, 512, 1, true,
              "Specular exponent. Low is a broad sheen, high is a tight highlight."),
       number("halfLambert", "Half Lambert", 0, 1, 0.01, false,
@@ -43,8 +42,16 @@ std::vector<MaterialField> make_fields() {
              "Blend towards an Oren-Nayar response, which flattens curved surfaces."),
       number("diffuseSpecularTint", "Spec Tint", 0, 1, 0.01, false,
              "Blend the specular tint from white towards the surface albedo."),
-      MaterialField{{}, {}, {}, MaterialValue::boolean(false), "vertexColorModulate", "Vertex Colour", {},
-                    "Multiply the albedo by the mesh COLOR_0 attribute.", false, K::Bool},
+      MaterialField{{},
+                    {},
+                    {},
+                    MaterialValue::boolean(false),
+                    "vertexColorModulate",
+                    "Vertex Colour",
+                    {},
+                    "Multiply the albedo by the mesh COLOR_0 attribute.",
+                    false,
+                    K::Bool},
       choice("shadingModel", "Shading", kShadingChoices, false,
              "`unlit` skips the lighting entirely and draws the albedo flat."),
       choice("cullMode", "Cull", kCullChoices, true, "Which side of a face is discarded. `none` draws both."),
@@ -203,8 +210,8 @@ Result<bool> apply_material_edits(ManifestDocument& document, std::string_view m
   const MaterialField* field = material_field_by_key(key);
   if (!field) return fail("'" + std::string(key) + "' is not an editable material parameter");
   const auto& materials = document.manifest.materials;
-  auto material = std::find_if(materials.begin(), materials.end(),
-                               [&](const ManifestMaterial& m) { return m.id == material_id; });
+  auto material =
+      std::find_if(materials.begin(), materials.end(), [&](const ManifestMaterial& m) { return m.id == material_id; });
   if (material == materials.end()) return fail("no material '" + std::string(material_id) + "' in this scene");
   auto normalised = check_material_value(*field, value);
   if (!normalised) return fail(normalised.error());

@@ -20,8 +20,7 @@ std::string under_prefix(const std::string& prefix, std::string_view path, bool 
 
 }  // namespace
 
-Result<SavedBundleRead> bundle_file_list(const BundleReader& reader, std::string_view manifest_path,
-                                         std::string name) {
+Result<SavedBundleRead> bundle_file_list(const BundleReader& reader, std::string_view manifest_path, std::string name) {
   auto manifest = reader.read(manifest_path);
   if (!manifest) return fail(manifest.error());
   auto document = read_manifest_text(manifest_text(manifest.value()));

@@ -26,8 +26,7 @@ struct SavedBundleRead {
 
 // Reads the manifest at `manifest_path` and every mesh file and embedded texture it names;
 // a file that cannot be read is a note. Only the manifest can fail.
-Result<SavedBundleRead> bundle_file_list(const BundleReader& reader, std::string_view manifest_path,
-                                         std::string name);
+Result<SavedBundleRead> bundle_file_list(const BundleReader& reader, std::string_view manifest_path, std::string name);
 
 // The top-level object of the bundle's scene.json, checked as a manifest.
 Result<JsonObject> read_bundle_scene(const SavedBundle& bundle);

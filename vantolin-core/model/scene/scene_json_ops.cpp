@@ -25,10 +25,8 @@ V3 rotate(const Quat& q, const V3& v) {
 }
 
 Quat hamilton(const Quat& p, const Quat& l) {
-  return {p[3] * l[0] + p[0] * l[3] + p[1] * l[2] - p[2] * l[1],
-          p[3] * l[1] - p[0] * l[2] + p[1] * l[3] + p[2] * l[0],
-          p[3] * l[2] + p[0] * l[1] - p[1] * l[0] + p[2] * l[3],
-          p[3] * l[3] - p[0] * l[0] - p[1] * l[1] - p[2] * l[2]};
+  return {p[3] * l[0] + p[0] * l[3] + p[1] * l[2] - p[2] * l[1], p[3] * l[1] - p[0] * l[2] + p[1] * l[3] + p[2] * l[0],
+          p[3] * l[2] + p[0] * l[1] - p[1] * l[0] + p[2] * l[3], p[3] * l[3] - p[0] * l[0] - p[1] * l[1] - p[2] * l[2]};
 }
 
 NodeTransform compose(const NodeTransform& p, const NodeTransform& l) {
@@ -52,8 +50,8 @@ struct Memo {
 
 // `cut` reports that the chain was stopped by the depth limit: such a result depends on
 // where the walk started, so it is not kept.
-NodeTransform world_transform_of(std::size_t k, const std::vector<JsonObject>& nodes, Memo& memo,
-                                 int depth, bool& cut) {
+NodeTransform world_transform_of(std::size_t k, const std::vector<JsonObject>& nodes, Memo& memo, int depth,
+                                 bool& cut) {
   if (memo.done[k]) return *memo.done[k];
   const NodeTransform local = local_transform(nodes[k]);
   NodeTransform result = local;
@@ -183,8 +181,7 @@ std::vector<JsonObject> keep_nodes(const std::vector<JsonObject>& nodes, const s
   return out;
 }
 
-std::vector<JsonObject> drop_camera_light_nodes(std::vector<JsonObject> nodes, bool drop_cameras,
-                                                bool drop_lights) {
+std::vector<JsonObject> drop_camera_light_nodes(std::vector<JsonObject> nodes, bool drop_cameras, bool drop_lights) {
   if (!drop_cameras && !drop_lights) return nodes;
   std::vector<bool> parent(nodes.size(), false);
   for (const auto& n : nodes) {
@@ -194,8 +191,8 @@ std::vector<JsonObject> drop_camera_light_nodes(std::vector<JsonObject> nodes, b
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     const JsonValue* type = nodes[k].get("type");
     const JsString* text = type ? type->if_string() : nullptr;
-    const bool target = text && !text->utf16() &&
-                        ((drop_cameras && text->text == "camera") || (drop_lights && text->text == "light"));
+    const bool target =
+        text && !text->utf16() && ((drop_cameras && text->text == "camera") || (drop_lights && text->text == "light"));
     if (!target) continue;
     if (parent[k]) {
       nodes[k].insert("type", JsonValue("empty"));

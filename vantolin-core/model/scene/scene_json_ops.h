@@ -37,8 +37,7 @@ std::array<double, 3> apply_inverse_transform(const NodeTransform& t, const std:
 
 // The kept nodes renumbered: "p" follows its node or goes, "i" becomes the new position.
 std::vector<JsonObject> keep_nodes(const std::vector<JsonObject>& nodes, const std::vector<bool>& keep);
-std::vector<JsonObject> drop_camera_light_nodes(std::vector<JsonObject> nodes, bool drop_cameras,
-                                                bool drop_lights);
+std::vector<JsonObject> drop_camera_light_nodes(std::vector<JsonObject> nodes, bool drop_cameras, bool drop_lights);
 
 void rename_string_member(JsonObject& object, std::string_view key, const RenameMap* map);
 void rename_string_array_member(JsonObject& object, std::string_view key, const RenameMap* map);

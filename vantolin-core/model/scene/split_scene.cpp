@@ -12,9 +12,7 @@ using V3 = std::array<double, 3>;
 
 bool is_identity_translation(const V3& t) { return t[0] == 0 && t[1] == 0 && t[2] == 0; }
 bool is_identity_scale(const V3& s) { return s[0] == 1 && s[1] == 1 && s[2] == 1; }
-bool is_identity_rotation(const std::array<double, 4>& r) {
-  return r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 1;
-}
+bool is_identity_rotation(const std::array<double, 4>& r) { return r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 1; }
 
 template <std::size_t N>
 JsonValue numbers(const std::array<double, N>& v) {
@@ -98,8 +96,8 @@ void carry_bundle_file(const SceneFiles& input, SceneFiles& output, JsonObject& 
   auto it = input.find(referenced);
   if (it == input.end()) return;
   const auto by_other = name_taken_by_other_bytes(output, it->second);
-  const std::string name = unique_suffixed_name(
-      carried_base_name(referenced), [&](std::string_view n) { return n == "scene.json" || by_other(n); });
+  const std::string name = unique_suffixed_name(carried_base_name(referenced),
+                                                [&](std::string_view n) { return n == "scene.json" || by_other(n); });
   output[name] = it->second;
   object.insert(key, JsonValue(name));
 }

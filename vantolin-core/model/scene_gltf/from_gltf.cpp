@@ -55,8 +55,8 @@ JsonObject material_entry(const std::string& id, const MaterialKey& key, const F
   JsonObject entry = JsonObject::from_pairs({
       {"id", id},
       {"sourceName", m.name.empty() ? id : m.name},
-      {"color", numbers({rounded(m.base_color_factor[0]), rounded(m.base_color_factor[1]),
-                         rounded(m.base_color_factor[2])})},
+      {"color",
+       numbers({rounded(m.base_color_factor[0]), rounded(m.base_color_factor[1]), rounded(m.base_color_factor[2])})},
       {"specularColor", numbers({spec, spec, spec})},
       {"shininess", shininess},
       {"textureSlots", std::move(slots)},
@@ -219,8 +219,8 @@ Result<GltfBundle> make_bundle(const FlatScene& scene, std::string_view scene_na
     const std::string& id = texture_ids[image];
     const GltfTextureFile& file = textures.at(image);
     out.files.emplace_back(id + ".zorb", file.bytes);
-    texture_entries.emplace_back(JsonObject::from_pairs(
-        {{"id", id}, {"path", id + ".zorb"}, {"sourceName", file.name}, {"embedded", true}}));
+    texture_entries.emplace_back(
+        JsonObject::from_pairs({{"id", id}, {"path", id + ".zorb"}, {"sourceName", file.name}, {"embedded", true}}));
   }
 
   JsonArray node_entries;
@@ -307,9 +307,8 @@ Result<GltfBundle> make_bundle(const FlatScene& scene, std::string_view scene_na
 Result<GltfBundle> bundle_from_gltf(const FlatScene& scene, std::string_view scene_name,
                                     const std::map<std::uint64_t, GltfTextureFile>& textures,
                                     std::string_view generator_version, std::string_view exported_at) {
-  return unless_out_of_memory("There is not enough memory to make the scene bundle.", [&] {
-    return make_bundle(scene, scene_name, textures, generator_version, exported_at);
-  });
+  return unless_out_of_memory("There is not enough memory to make the scene bundle.",
+                              [&] { return make_bundle(scene, scene_name, textures, generator_version, exported_at); });
 }
 
 }  // namespace vantolin::core

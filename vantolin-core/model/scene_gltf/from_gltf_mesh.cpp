@@ -86,7 +86,7 @@ class FirstSeen {
 
   Slot& place(const Key& key) {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = Hash{}(key) & mask;; i = (i + 1) & mask)
+    for (std::size_t i = Hash{}(key)&mask;; i = (i + 1) & mask)
       if (!slots_[i].used || slots_[i].key == key) return slots_[i];
   }
 
@@ -233,8 +233,7 @@ Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::size_t inde
   for (const FlatPrimitive& p : mesh.primitives) {
     const auto slot_it = std::find(material_slots.begin(), material_slots.end(), p.material);
     if (slot_it == material_slots.end())
-      return fail(
-          name + ": a primitive's material is not among the mesh's material slots");
+      return fail(name + ": a primitive's material is not among the mesh's material slots");
     const auto slot = static_cast<std::uint32_t>(slot_it - material_slots.begin());
     // The sRGB curve once per vertex rather than once per loop.
     std::vector<std::uint8_t> vertex_colors;
@@ -285,9 +284,9 @@ Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::size_t inde
             if (b < vertex_colors.size()) {
               loop_colors.insert(loop_colors.end(), vertex_colors.begin() + b, vertex_colors.begin() + b + 4);
             } else {
-              loop_colors.insert(loop_colors.end(), {srgb_byte(at(*p.colors, b)), srgb_byte(at(*p.colors, b + 1)),
-                                                     srgb_byte(at(*p.colors, b + 2)),
-                                                     round_byte(at(*p.colors, b + 3) * 255)});
+              loop_colors.insert(loop_colors.end(),
+                                 {srgb_byte(at(*p.colors, b)), srgb_byte(at(*p.colors, b + 1)),
+                                  srgb_byte(at(*p.colors, b + 2)), round_byte(at(*p.colors, b + 3) * 255)});
             }
           } else {
             loop_colors.insert(loop_colors.end(), {255, 255, 255, 255});
@@ -303,20 +302,21 @@ Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::size_t inde
   if (side_count == 0) return fail(name + " has no triangles left to write");
   if (far_corners > 0)
     return fail(name + ": " + std::to_string(far_corners) + " vertex(es) lie more than " +
-        js_number_to_string(kMaxCornerDistance) +
-        " m from the mesh origin, which QESH cannot store — scale the model down or split it");
+                js_number_to_string(kMaxCornerDistance) +
+                " m from the mesh origin, which QESH cannot store — scale the model down or split it");
   if (far_uvs > 0)
-    return fail(name + ": " + std::to_string(far_uvs) + " UV coordinate(s) lie beyond ±" +
-                js_number_to_string(kMaxUv) + ", which QESH cannot store");
+    return fail(name + ": " + std::to_string(far_uvs) + " UV coordinate(s) lie beyond ±" + js_number_to_string(kMaxUv) +
+                ", which QESH cannot store");
   const std::pair<std::size_t, const char*> limits[] = {
       {corner_count, "vertices"}, {edge_count, "edges"}, {side_count, "triangles"}};
   for (const auto& [count, word] : limits) {
     if (count > kMaxElements)
       return fail(name + ": " + std::to_string(count) + " " + word + " — QESH addresses at most " +
-          std::to_string(kMaxElements) + "; simplify it further in Models");
+                  std::to_string(kMaxElements) + "; simplify it further in Models");
   }
 
-  if (degenerate > 0) out.warnings.push_back(name + ": " + std::to_string(degenerate) + " degenerate triangle(s) dropped");
+  if (degenerate > 0)
+    out.warnings.push_back(name + ": " + std::to_string(degenerate) + " degenerate triangle(s) dropped");
   if (has_normals && some_without_normals)
     out.warnings.push_back(name + ": a primitive without normals was given flat ones");
 
@@ -333,14 +333,14 @@ Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::size_t inde
   model.sideEdges.assign(side_edges.begin(), side_edges.end());
   model.sideAttributes.insert("material", attribute("material", qesh::QeshTypeTag::Int, 1, std::move(side_materials)));
   if (has_normals)
-    model.sideAttributes.insert(
-        "smooth", attribute("smooth", qesh::QeshTypeTag::BoolPacked, 1, qesh::U8Values(side_count, 1)));
+    model.sideAttributes.insert("smooth",
+                                attribute("smooth", qesh::QeshTypeTag::BoolPacked, 1, qesh::U8Values(side_count, 1)));
   if (out.has_uvs) model.loopAttributes.insert("UV", attribute("UV", qesh::QeshTypeTag::Uv16, 2, std::move(loop_uvs)));
   if (out.has_vertex_colors)
     model.loopAttributes.insert("Color", attribute("Color", qesh::QeshTypeTag::ColorU8, 4, std::move(loop_colors)));
   if (has_normals)
-    model.loopAttributes.insert(
-        "Custom Normal", attribute("Custom Normal", qesh::QeshTypeTag::NormalOct, 3, std::move(loop_normals)));
+    model.loopAttributes.insert("Custom Normal",
+                                attribute("Custom Normal", qesh::QeshTypeTag::NormalOct, 3, std::move(loop_normals)));
   for (const MaterialKey& key : material_slots) model.materials.push_back(slot_name(key, materials));
 
   constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -354,8 +354,7 @@ Result<ConvertedMesh> qesh_mesh_from_gltf(const FlatMesh& mesh, std::size_t inde
   out.bounds.max = {round6(hi[0]), round6(hi[1]), round6(hi[2])};
 
   const auto back_error = [&name](const std::string& message) {
-    return fail(
-        name + ": the .qesh written for it does not read back — " + message);
+    return fail(name + ": the .qesh written for it does not read back — " + message);
   };
   auto bytes = qesh::write_qesh(model);
   if (!bytes.ok()) return back_error(bytes.error());

@@ -31,7 +31,8 @@ TEST(CookInstancesLimit, ManyNodesSharingOneInstancingAccessorAreRefusedBeforeTh
   Result<HuboConversion> cooked = fail("not run");
   const std::int64_t peak = peak_heap_bytes([&] { cooked = convert_to_hubo(doc, {}, {}, 0); });
   ASSERT_FALSE(cooked);
-  EXPECT_EQ(cooked.error(), "the model would bake 800000000 vertices and 266400000 triangles, more than an .hubo holds");
+  EXPECT_EQ(cooked.error(),
+            "the model would bake 800000000 vertices and 266400000 triangles, more than an .hubo holds");
   EXPECT_LT(peak, 8'000'000);
 }
 

@@ -77,9 +77,10 @@ void texture_choices(AnimationsWorkspace& animations, const ImagesWorkspace& ima
     if (click->second) map[click->first] = *click->second;
     else map.erase(click->first);
   }
-  anim_draw::wrapped_text("Preview only: the rig is drawn with the image chosen here, as Images makes it. Nothing is "
-                        "written with it — give a model its textures in Models.",
-                        anim_draw::kNote, 11.0f);
+  anim_draw::wrapped_text(
+      "Preview only: the rig is drawn with the image chosen here, as Images makes it. Nothing is "
+      "written with it — give a model its textures in Models.",
+      anim_draw::kNote, 11.0f);
 }
 
 void rig_section(AnimationsWorkspace& animations, const ImagesWorkspace& images, Host& host) {
@@ -216,8 +217,9 @@ void playback_section(AnimationsWorkspace& animations) {
   if (ImGui::Button(animations.playing ? "Pause" : "Play")) animations.playing = !animations.playing;
   ImGui::EndDisabled();
   if (ImGui::Checkbox("Seamless loop preview", &animations.seamless)) animations.playhead = 0;
-  hover_text("Crossfade the tail into the head in the viewer only — a way to judge a clip that was not authored as a "
-             "loop. The Loop fix on the left is what export writes.");
+  hover_text(
+      "Crossfade the tail into the head in the viewer only — a way to judge a clip that was not authored as a "
+      "loop. The Loop fix on the left is what export writes.");
 }
 
 }  // namespace

@@ -8,9 +8,7 @@
 
 namespace vantolin::ui::anim_draw {
 
-inline ImVec4 rgb(int r, int g, int b, int a = 255) {
-  return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
-}
+inline ImVec4 rgb(int r, int g, int b, int a = 255) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); }
 
 inline const ImVec4 kMain = rgb(200, 204, 212);
 inline const ImVec4 kSecondary = rgb(154, 160, 171);

@@ -84,10 +84,8 @@ void right_strong(const std::string& text) {
   const float width = ImGui::CalcTextSize(shown.c_str()).x;
   const float right = ImGui::GetWindowContentRegionMax().x;
   const float after = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
-  if (after + width <= right)
-    ImGui::SameLine(right - width);
-  else
-    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - width));
+  if (after + width <= right) ImGui::SameLine(right - width);
+  else ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - width));
   ImGui::PushTextWrapPos(0.0f);
   draw_text(shown);
   ImGui::PopTextWrapPos();
@@ -128,13 +126,12 @@ void clip_fixes_panel(ClipFixesInputs& in) {
   bool changed = false;
   ImGui::BeginDisabled(!in.has_clip);
   section_heading("Fixes");
-  changed |= plain_checkbox(
-      s.start_at_zero, "Start at zero",
-      "Blender often exports a clip whose first key is a frame in; shift every key so it starts at 0.");
+  changed |=
+      plain_checkbox(s.start_at_zero, "Start at zero",
+                     "Blender often exports a clip whose first key is a frame in; shift every key so it starts at 0.");
   if (in.outcome && in.outcome->start_shift > 0) {
     ImGui::SameLine();
-    anim_draw::sized_text(" −" + core::js_to_fixed(in.outcome->start_shift, 3) + " s", rgb(156, 163, 175), 11.0f,
-                          true);
+    anim_draw::sized_text(" −" + core::js_to_fixed(in.outcome->start_shift, 3) + " s", rgb(156, 163, 175), 11.0f, true);
   }
   changed |= choice_combo_rows("##anim_loop", "Loop", s.loop_fix, kLoopChoices);
   if (s.loop_fix == core::LoopFix::Blend)
@@ -181,9 +178,9 @@ void clip_fixes_panel(ClipFixesInputs& in) {
     }
   }
   vertical_space(4);
-  changed |= plain_checkbox(
-      s.drop_scale, "Drop scale tracks",
-      "Remove every scale track. A game rig is never meant to scale; a bake writes the tracks anyway.");
+  changed |=
+      plain_checkbox(s.drop_scale, "Drop scale tracks",
+                     "Remove every scale track. A game rig is never meant to scale; a bake writes the tracks anyway.");
   changed |= conditional_checkbox(
       s.add_bind_pose, "Add a bind-pose animation", in.rig_resolved,
       "Append a two-key animation named bind_pose that puts every joint of the rig in its bind pose — a reference "
@@ -203,27 +200,26 @@ void clip_fixes_panel(ClipFixesInputs& in) {
       "Rotation keys as 16-bit normalized integers instead of floats: half the bytes, and they compress far better.");
   changed |= plain_checkbox(s.collapse_constant, "Collapse constant tracks",
                             "A track whose value never changes becomes one key.");
-  changed |= conditional_checkbox(
-      s.drop_dead_tracks, "Drop dead tracks (bind pose)", in.rig_resolved,
-      "A constant track equal to the rig’s bind pose drives nothing; remove it. Needs a rig.",
-      "Needs a rig — it does nothing until there is one.");
-  changed |= conditional_checkbox(
-      s.drop_unassigned_bones, "Drop bones the rig lacks", in.rig_resolved,
-      "A track for a bone the rig has no node for — a socket, a leaf. Needs a rig.",
-      "Needs a rig — it does nothing until there is one.");
+  changed |=
+      conditional_checkbox(s.drop_dead_tracks, "Drop dead tracks (bind pose)", in.rig_resolved,
+                           "A constant track equal to the rig’s bind pose drives nothing; remove it. Needs a rig.",
+                           "Needs a rig — it does nothing until there is one.");
+  changed |= conditional_checkbox(s.drop_unassigned_bones, "Drop bones the rig lacks", in.rig_resolved,
+                                  "A track for a bone the rig has no node for — a socket, a leaf. Needs a rig.",
+                                  "Needs a rig — it does nothing until there is one.");
   if (s.decimate) {
-    changed |= settings_slider_row(
-        "Rotation error", core::js_to_fixed(s.rot_deg, 2) + "°",
-        "A rotation key goes when the slerp between its neighbours lands within this angle of it.", s.rot_deg,
-        core::kRotDegField.minimum, core::kRotDegField.maximum, core::kRotDegField.step);
+    changed |=
+        settings_slider_row("Rotation error", core::js_to_fixed(s.rot_deg, 2) + "°",
+                            "A rotation key goes when the slerp between its neighbours lands within this angle of it.",
+                            s.rot_deg, core::kRotDegField.minimum, core::kRotDegField.maximum, core::kRotDegField.step);
     const std::string position_hover =
         in.has_result && in.rig_size > 0
             ? "A fraction of the rig's size (" + core::js_to_fixed(in.rig_size, 2) +
                   " units): " + core::js_to_fixed(in.rig_size * s.pos_rel, 4) + " units."
             : "A fraction of the rig’s size. With no rig, translation is not decimated at all.";
-    changed |= settings_slider_row("Position error", core::js_to_fixed(s.pos_rel * 100, 2) + "% of the rig",
-                                   position_hover, s.pos_rel, core::kPosRelField.minimum,
-                                   core::kPosRelField.maximum, core::kPosRelField.step);
+    changed |=
+        settings_slider_row("Position error", core::js_to_fixed(s.pos_rel * 100, 2) + "% of the rig", position_hover,
+                            s.pos_rel, core::kPosRelField.minimum, core::kPosRelField.maximum, core::kPosRelField.step);
     changed |= settings_slider_row("Scale error", core::js_to_fixed(s.scl_eps, 3),
                                    "Absolute, for scale and morph weights — they live around 1.", s.scl_eps,
                                    core::kSclEpsField.minimum, core::kSclEpsField.maximum, core::kSclEpsField.step);

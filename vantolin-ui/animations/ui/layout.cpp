@@ -66,10 +66,10 @@ void centred_message(PanelRect r, const std::string& text) {
   const std::string shown = drawable_text(text);
   const float wrap = std::max(100.0f, r.width() - 48);
   const ImVec2 size = ImGui::CalcTextSize(shown.c_str(), nullptr, false, wrap);
-  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(),
-                                      ImVec2(std::round((r.min.x + r.max.x - size.x) / 2),
-                                             std::round((r.min.y + r.max.y - size.y) / 2)),
-                                      ImGui::GetColorU32(anim_draw::kNote), shown.c_str(), nullptr, wrap);
+  ImGui::GetWindowDrawList()->AddText(
+      ImGui::GetFont(), ImGui::GetFontSize(),
+      ImVec2(std::round((r.min.x + r.max.x - size.x) / 2), std::round((r.min.y + r.max.y - size.y) / 2)),
+      ImGui::GetColorU32(anim_draw::kNote), shown.c_str(), nullptr, wrap);
 }
 
 void light_row(const char* label, double& value, double maximum, double step) {
@@ -149,9 +149,8 @@ void playback_strip(AnimationsWorkspace& animations) {
   ImGui::EndDisabled();
   scrub_step(animations, held, moved ? std::optional(snap_to_step(t, 0.001)) : std::nullopt, length);
   ImGui::SameLine();
-  sized_cell(110, CellDirection::RightToLeft, [&] {
-    anim_draw::sized_text(time_readout(animations.playhead, length), anim_draw::kSecondary, 11.0f);
-  });
+  sized_cell(110, CellDirection::RightToLeft,
+             [&] { anim_draw::sized_text(time_readout(animations.playhead, length), anim_draw::kSecondary, 11.0f); });
   ImGui::PopStyleVar();
 }
 
@@ -196,7 +195,8 @@ void animations_workspace_ui(App& app, Host& host) {
   draw->AddRect(tracks.min, tracks.max, ImGui::GetColorU32(rgb(42, 44, 51)), 0, 0, 1);
   tracks_panel(animations);
   end_panel();
-  begin_panel("##anim_playback", strip, ImVec2(12, 6), ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  begin_panel("##anim_playback", strip, ImVec2(12, 6),
+              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   draw = ImGui::GetWindowDrawList();
   draw->AddRectFilled(strip.min, strip.max, ImGui::GetColorU32(rgb(22, 24, 29)));
   draw->AddRect(strip.min, strip.max, ImGui::GetColorU32(rgb(42, 44, 51)), 0, 0, 1);

@@ -24,7 +24,8 @@ void result_section(AnimationsWorkspace& animations, const ClipEntry* clip) {
     weak_label("Select a clip.");
     return;
   }
-  if (clip->last_error) anim_draw::wrapped_text("The last run failed: " + *clip->last_error, anim_draw::kWarning, 11.0f);
+  if (clip->last_error)
+    anim_draw::wrapped_text("The last run failed: " + *clip->last_error, anim_draw::kWarning, 11.0f);
   if (!clip->result || !clip->result->output) {
     weak_label("Optimizing…");
     return;
@@ -66,7 +67,8 @@ void clip_settings_host(AnimationsWorkspace& animations) {
       in.has_result = true;
       in.root_name = out.root_name;
       in.rig_size = out.rig_size;
-      if (animations.animation_index < out.clip_reports.size()) in.outcome = out.clip_reports[animations.animation_index];
+      if (animations.animation_index < out.clip_reports.size())
+        in.outcome = out.clip_reports[animations.animation_index];
     }
   }
   ImGui::PushID("anim_fixes");

@@ -152,13 +152,11 @@ std::vector<ResultRow> result_rows(const AnimationsWorkspace& animations, const 
     rows.push_back({"Position error", core::js_to_fixed(out.max_translation_error, 4) + " (" +
                                           core::js_to_fixed(out.max_translation_error / out.rig_size * 100, 2) +
                                           "% of the rig)"});
-  else
-    rows.push_back({"Position error", core::js_to_fixed(out.max_translation_error, 4)});
+  else rows.push_back({"Position error", core::js_to_fixed(out.max_translation_error, 4)});
   if (const RigEntry* rig = listed_rig(animations, pick.rig))
     rows.push_back({"Rig", rig->name + (rig_chosen(animations) ? " (chosen)" : "") + ", " +
                                std::to_string(percent_half_up(pick.coverage)) + "% of the bones"});
-  else
-    rows.push_back({"Rig", "none"});
+  else rows.push_back({"Rig", "none"});
   if (out.root_name) rows.push_back({"Root", *out.root_name});
   if (out.has_meshes) rows.push_back({"Mesh", out.geometry_stripped ? "stripped" : "kept, byte for byte"});
   return rows;
@@ -249,7 +247,8 @@ std::string track_bytes(std::uint64_t bytes) { return bytes == 0 ? "0 B" : forma
 
 std::string tracks_summary(const core::ClipReport& outcome, bool optimizing) {
   std::string change = "—";
-  if (outcome.bytes_before != 0) change = format_percent_change(double(outcome.bytes_before), double(outcome.bytes_after));
+  if (outcome.bytes_before != 0)
+    change = format_percent_change(double(outcome.bytes_before), double(outcome.bytes_after));
   else if (outcome.bytes_after != 0) change = "new";
   return "Tracks · " + (outcome.name.empty() ? std::string("unnamed") : outcome.name) + " — " +
          std::to_string(outcome.tracks_before) + " → " + std::to_string(outcome.tracks_after) + " tracks, " +
@@ -322,7 +321,8 @@ std::string preview_message(const AnimationsWorkspace& animations) {
 
 TotalsTexts totals_texts(const ClipTotals& totals) {
   TotalsTexts texts;
-  texts.before = format_size_or_dash(totals.bytes_before) + " · " + core::format_thousands(totals.keys_before) + " keys";
+  texts.before =
+      format_size_or_dash(totals.bytes_before) + " · " + core::format_thousands(totals.keys_before) + " keys";
   texts.after = format_size_or_dash(totals.bytes_after) + " · " + core::format_thousands(totals.keys_after) + " keys";
   texts.size = "Size " + (totals.bytes_after == 0
                               ? std::string("—")

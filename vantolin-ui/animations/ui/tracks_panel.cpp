@@ -24,9 +24,9 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {"BONE", 180, CellDirection::LeftToRight},     {"", 64, CellDirection::LeftToRight},
-    {"KEYS", 84, CellDirection::RightToLeft},      {"", 96, CellDirection::LeftToRight},
-    {"BYTES", 150, CellDirection::RightToLeft},    {"WHAT HAPPENED", 280, CellDirection::LeftToRight},
+    {"BONE", 180, CellDirection::LeftToRight},  {"", 64, CellDirection::LeftToRight},
+    {"KEYS", 84, CellDirection::RightToLeft},   {"", 96, CellDirection::LeftToRight},
+    {"BYTES", 150, CellDirection::RightToLeft}, {"WHAT HAPPENED", 280, CellDirection::LeftToRight},
     {"ERROR", 70, CellDirection::RightToLeft},
 };
 
@@ -69,7 +69,7 @@ void track_row(const core::TrackReport& track) {
   const std::string_view word = track.path.word();
   const CellResponse path = cell(1, [&] {
     anim_draw::sized_text(path_letter(track.path), dim ? anim_draw::kNote : path_colour(track.path), 11.0f);
-    const char* kind = std::holds_alternative<core::Interpolation::Step>(track.interpolation.kind)  ? " step"
+    const char* kind = std::holds_alternative<core::Interpolation::Step>(track.interpolation.kind) ? " step"
                        : track.interpolation.is_cubic()                                            ? " cubic"
                                                                                                    : nullptr;
     if (kind) {
@@ -118,8 +118,8 @@ void tracks_panel(AnimationsWorkspace& animations) {
     const std::string summary = tracks_summary(*outcome, optimizing);
     anim_draw::mono_arrow_label(summary, anim_draw::kMain);
     FontScope font(FontFace::Sans, 11.0f);
-    const float box = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
-                      ImGui::CalcTextSize("Changed only").x;
+    const float box =
+        ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("Changed only").x;
     ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - 12 - box));
     ImGui::Checkbox("Changed only", &animations.changed_only);
   }
@@ -127,8 +127,8 @@ void tracks_panel(AnimationsWorkspace& animations) {
   const float line_y = ImGui::GetItemRectMax().y + 5;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->AddLine(ImVec2(ImGui::GetWindowPos().x, line_y),
-                ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, line_y),
-                ImGui::GetColorU32(rgb(33, 35, 42)), 1);
+                ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, line_y), ImGui::GetColorU32(rgb(33, 35, 42)),
+                1);
   ImGui::SetCursorScreenPos(ImVec2(top.x, line_y + 1));
   if (!outcome) return;
   const std::vector<core::TrackReport> rows = changed_tracks(outcome->tracks, animations.changed_only);

@@ -24,7 +24,6 @@ std::vector<std::string_view> comma_pieces(std::string_view text) {
   }
 }
 
-
 // A piece as the message quotes it: trimmed, U+2212 as "-", ASCII letters upper-cased.
 std::string normal_face_text(std::string_view piece) {
   const std::string_view trimmed = trim_js_space(piece);

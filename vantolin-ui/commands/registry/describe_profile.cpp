@@ -136,10 +136,10 @@ std::string json_value_report_text(const nlohmann::json& value) {
 
 std::string describe_profile(const core::Profile& profile) {
   const core::Settings& s = profile.settings;
-  return "resize:  " + resize_line(s.resize) + "\ncrop:    " + crop_line(s.crop) + "\nadjust:  " +
-         describe_adjust(s.adjust) + "\npalette: " + palette_line(s.palette) + "\nalpha:   " + alpha_line(s.alpha) +
-         "\ndither:  " + dither_line(s.dither) + "\noutput:  " + output_line(s.output) + "\n" + mesh_line(profile) +
-         "\n" + anim_line(profile);
+  return "resize:  " + resize_line(s.resize) + "\ncrop:    " + crop_line(s.crop) +
+         "\nadjust:  " + describe_adjust(s.adjust) + "\npalette: " + palette_line(s.palette) +
+         "\nalpha:   " + alpha_line(s.alpha) + "\ndither:  " + dither_line(s.dither) +
+         "\noutput:  " + output_line(s.output) + "\n" + mesh_line(profile) + "\n" + anim_line(profile);
 }
 
 }  // namespace vantolin::ui

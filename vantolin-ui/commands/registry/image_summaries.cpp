@@ -54,7 +54,8 @@ std::string describe_adjust(const core::AdjustSettings& a) {
 std::optional<std::string> describe_palette_weights(const core::PaletteSettings& p) {
   std::vector<std::string> pieces;
   if (differs(p.evenness, 0)) pieces.push_back("evenness " + number(p.evenness));
-  if (differs(p.chromaBias, 0)) pieces.push_back("saturation " + std::string(p.chromaBias > 0 ? "+" : "") + number(p.chromaBias));
+  if (differs(p.chromaBias, 0))
+    pieces.push_back("saturation " + std::string(p.chromaBias > 0 ? "+" : "") + number(p.chromaBias));
   add_hue_pieces(pieces, {p.hueRed, p.hueYellow, p.hueGreen, p.hueCyan, p.hueBlue, p.hueMagenta});
   if (pieces.empty()) return std::nullopt;
   return join_comma(pieces);
@@ -70,8 +71,8 @@ std::optional<std::string> describe_palette_saturation(const core::PaletteSettin
 }
 
 std::string describe_cube_layout(const core::CubeLayout& cube) {
-  std::string out = std::string(core::face_layout_label(cube.layout)) + ", " +
-                    std::string(core::world_label(cube.world)) + " —";
+  std::string out =
+      std::string(core::face_layout_label(cube.layout)) + ", " + std::string(core::world_label(cube.world)) + " —";
   for (std::size_t slot = 0; slot < 6; ++slot) {
     out += ' ';
     out += core::face_label(cube.order[slot]);

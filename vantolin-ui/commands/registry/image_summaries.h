@@ -15,8 +15,8 @@
 namespace vantolin::ui {
 
 // The six hue families in the order of their arguments and settings keys.
-inline constexpr std::array<std::string_view, 6> HUE_FAMILY_NAMES = {"red", "yellow", "green", "cyan", "blue",
-                                                                      "magenta"};
+inline constexpr std::array<std::string_view, 6> HUE_FAMILY_NAMES = {"red",  "yellow", "green",
+                                                                     "cyan", "blue",   "magenta"};
 
 // The texts joined by ", ".
 std::string join_comma(const std::vector<std::string>& texts);

@@ -11,7 +11,8 @@ namespace vantolin::ui {
 
 std::string image_id_text(std::uint64_t id) { return "img" + std::to_string(id); }
 
-core::Result<std::uint64_t> resolve_image_target(const ImagesWorkspace& images, std::optional<std::string_view> target) {
+core::Result<std::uint64_t> resolve_image_target(const ImagesWorkspace& images,
+                                                 std::optional<std::string_view> target) {
   if (!target || target->empty()) {
     if (!images.selection) return core::fail("no image selected — specify one by name or index");
     return *images.selection;

@@ -86,7 +86,8 @@ core::Result<std::vector<double>> parse_unit_list(std::string_view text, std::st
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
-    pieces.push_back(trim_unicode_space(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    pieces.push_back(trim_unicode_space(
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }

@@ -64,8 +64,7 @@ const ArgSpec* find_arg_spec(const CommandSpec& spec, std::string_view name) {
 
 core::Result<nlohmann::json> parse_arg_value(const ArgSpec& arg, std::string_view word) {
   switch (arg.kind.type) {
-    case ArgKind::Type::String:
-      return nlohmann::json(std::string(word));
+    case ArgKind::Type::String: return nlohmann::json(std::string(word));
     case ArgKind::Type::Number: {
       double x = parse_js_number(word);
       if (std::isnan(x)) return core::fail(in_quotes(arg.name) + " must be a number (got " + in_quotes(word) + ")");

@@ -162,7 +162,8 @@ bool settle(QueuedCommand& entry, CommandOutcome outcome, bool from_handler) {
     // A continuation answering Deferred hands over to the new continuation.
     assert(from_handler && "a continuation never answers Deferred");
     if (!later->continuation) {
-      entry.state = QueuedCommand::Done{failure_output(failure_text(entry, "the command deferred without a continuation"))};
+      entry.state =
+          QueuedCommand::Done{failure_output(failure_text(entry, "the command deferred without a continuation"))};
       return false;
     }
     entry.state = QueuedCommand::Deferred{std::move(later->continuation)};
@@ -171,7 +172,8 @@ bool settle(QueuedCommand& entry, CommandOutcome outcome, bool from_handler) {
   // Pending.
   if (from_handler) {
     assert(false && "a handler never answers Pending");
-    entry.state = QueuedCommand::Done{failure_output(failure_text(entry, "the command answered Pending before it started"))};
+    entry.state =
+        QueuedCommand::Done{failure_output(failure_text(entry, "the command answered Pending before it started"))};
     return false;
   }
   return true;
@@ -249,9 +251,8 @@ void run_command_queue(App& app, Host& host) {
     bool pass_ends = false;
     if (auto* ready = std::get_if<QueuedCommand::Ready>(&front.state)) {
       CommandArgs args = std::move(ready->args);
-      CommandOutcome outcome = front.handler == nullptr
-                                   ? failed("a ready command has a definition")
-                                   : guarded([&] { return front.handler(app, host, args); });
+      CommandOutcome outcome = front.handler == nullptr ? failed("a ready command has a definition")
+                                                        : guarded([&] { return front.handler(app, host, args); });
       pass_ends = settle(front, std::move(outcome), true);
     }
     if (!pass_ends) {

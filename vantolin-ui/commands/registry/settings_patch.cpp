@@ -28,7 +28,8 @@ double clamp_to(const core::NumberField& field, double x) {
   return field.rounded ? js_round(clamped) : clamped;
 }
 
-void put_clamped(nlohmann::json& patch, const CommandArgs& args, std::initializer_list<const core::NumberField*> fields) {
+void put_clamped(nlohmann::json& patch, const CommandArgs& args,
+                 std::initializer_list<const core::NumberField*> fields) {
   for (const core::NumberField* field : fields)
     if (const std::optional<double> x = arg_number(args, field->argument_name()))
       patch[std::string(field->name())] = clamp_to(*field, *x);

@@ -27,7 +27,8 @@ double at_least_one(double x);
 // The number clamped to the field's range, then rounded half up where the field says so; NaN kept.
 double clamp_to(const core::NumberField& field, double x);
 // Each field whose argument is a number, clamped into the patch under the field's key.
-void put_clamped(nlohmann::json& patch, const CommandArgs& args, std::initializer_list<const core::NumberField*> fields);
+void put_clamped(nlohmann::json& patch, const CommandArgs& args,
+                 std::initializer_list<const core::NumberField*> fields);
 
 // The section with every patch key set in its JSON form and read back; the section as it was
 // when the reader refuses (a NaN or an infinity among them always is refused).

@@ -176,12 +176,13 @@ void cube_layout_editor(const char* id, CubeLayout& cube) {
   ImGui::PopID();
 }
 
-void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host& host,
-                            const core::ImageCodecs& codecs, core::MessageLog& log) {
+void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host& host, const core::ImageCodecs& codecs,
+                            core::MessageLog& log) {
   section_heading("Environment map");
   ImGui::PushTextWrapPos(0);
-  weak_label("Converts an image open in Images between equirectangular, cubemap and angular map — an HDR or EXR at "
-             "its full range.");
+  weak_label(
+      "Converts an image open in Images between equirectangular, cubemap and angular map — an HDR or EXR at "
+      "its full range.");
   ImGui::PopTextWrapPos();
 
   const ImageEntry* input = env.input(images);
@@ -200,8 +201,9 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
     env.from_by_hand = by_hand;
     if (!by_hand) env.detected_for.reset();
   }
-  tooltip("Off: read from the image's proportions — 2:1 equirectangular, 6:1 or 1:6 strip, 4:3 or 3:4 cross, 3:2 "
-          "grid, square angular map.");
+  tooltip(
+      "Off: read from the image's proportions — 2:1 equirectangular, 6:1 or 1:6 strip, 4:3 or 3:4 cross, 3:2 "
+      "grid, square angular map.");
   ImGui::BeginDisabled(!env.from_by_hand);
   ImGui::PushID("from");
   projection_selector(copy.from);
@@ -272,7 +274,8 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   if (slider_with_readout("##env-exposure", ImGuiDataType_Float, &exposure, &exposure_lowest, &exposure_highest,
                           exposure_text, "-10.0 EV"))
     env.exposure = static_cast<float>(std::round(exposure * 10.0) / 10.0);
-  tooltip("How the result is shown, and the 8-bit view Send to Images makes. Saving .hdr or .exr keeps the full range.");
+  tooltip(
+      "How the result is shown, and the 8-bit view Send to Images makes. Saving .hdr or .exr keeps the full range.");
 
   const bool has_result = env.result.has_value();
   ImGui::BeginDisabled(!has_result);
@@ -285,8 +288,9 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
     if (core::Result<std::uint64_t> sent = env.send_to_images(images, codecs, log); !sent)
       log.push(core::LogLevel::Error, "EnvMaps: " + sent.error());
   }
-  tooltip("Open the result in Images, at the view exposure, to optimise and save as 8-bit. Sending again replaces it "
-          "there and keeps its settings.");
+  tooltip(
+      "Open the result in Images, at the view exposure, to optimise and save as 8-bit. Sending again replaces it "
+      "there and keeps its settings.");
   ImGui::EndDisabled();
 
   ImGui::Checkbox("Face outlines", &env.face_outlines);
@@ -311,10 +315,12 @@ void envmaps_result_view(EnvMapsWorkspace& env, const ImagesWorkspace& images, T
         view.clear();
       }
       if (!view.empty())
-        texture = cached_texture(env.result_texture, textures, key, "envmaps-result", view, result.width, result.height);
+        texture =
+            cached_texture(env.result_texture, textures, key, "envmaps-result", view, result.width, result.height);
     }
     image = view_image(texture, textures, result.width, result.height);
-    if (env.settings.to == Projection::Cube) outlines = cube_slot_outlines(result.width, result.height, env.settings.toCube);
+    if (env.settings.to == Projection::Cube)
+      outlines = cube_slot_outlines(result.width, result.height, env.settings.toCube);
   }
   const std::string empty =
       env.error.value_or(images.entries.empty() ? "Open an environment map in Images to convert it here."

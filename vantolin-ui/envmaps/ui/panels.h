@@ -24,8 +24,8 @@ struct ImagesWorkspace;
 void envmaps_workspace_ui(EnvMapsWorkspace& env, ImagesWorkspace& images, Host& host, const core::ImageCodecs& codecs,
                           core::MessageLog& log, TexturePort* textures);
 
-void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host& host,
-                            const core::ImageCodecs& codecs, core::MessageLog& log);
+void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host& host, const core::ImageCodecs& codecs,
+                            core::MessageLog& log);
 // The controls of one cube layout; `id` keeps its combo boxes and section apart from the other's.
 void cube_layout_editor(const char* id, CubeLayout& cube);
 // Three selectables, the current projection marked; true when a click changed it.

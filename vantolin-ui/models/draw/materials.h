@@ -17,8 +17,7 @@ std::array<double, 4> material_base_color(const core::JsonObject& material);
 double round6(double x);
 
 // The Blinn–Phong half (and `texture`) of a primitive's draw material; `pbr` is left absent.
-DrawMaterial engine_material(const core::JsonObject* material, std::optional<std::uint64_t> texture,
-                             bool has_colors);
+DrawMaterial engine_material(const core::JsonObject* material, std::optional<std::uint64_t> texture, bool has_colors);
 
 PbrValues pbr_material(const core::JsonObject* material, std::optional<std::uint64_t> texture, bool has_colors);
 

@@ -249,7 +249,7 @@ std::optional<NodeSkin> node_skin(const DrawBuildContext& context, const JsonObj
 // Triangles of an index list in the glTF primitive modes 4, 5 and 6, and how many there were
 // before those naming a vertex past `n` were dropped.
 std::pair<std::vector<std::array<std::uint32_t, 3>>, std::size_t> triangles_of(const std::vector<std::uint32_t>& list,
-                                                                              std::uint32_t mode, std::size_t n) {
+                                                                               std::uint32_t mode, std::size_t n) {
   std::vector<std::array<std::uint32_t, 3>> out;
   const auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     if (a < n && b < n && c < n) out.push_back({a, b, c});
@@ -493,8 +493,8 @@ MeshDrawData build_draw_meshes(DrawBuildContext& context, std::uint64_t mesh_ind
           return t.key == override_answer->key && t.sampler == override_answer->sampler;
         });
         if (same == textures.end()) textures.push_back(std::move(*override_answer));
-        texture = pbr_texture = static_cast<std::uint64_t>(same == textures.end() ? textures.size() - 1
-                                                                                   : same - textures.begin());
+        texture = pbr_texture =
+            static_cast<std::uint64_t>(same == textures.end() ? textures.size() - 1 : same - textures.begin());
       } else {
         const auto base = texture_reference(base_color_texture(material), nullptr);
         const auto base_slot = base ? build_draw_textures(context, *base) : std::nullopt;
@@ -588,7 +588,8 @@ MeshDrawData build_draw_meshes(DrawBuildContext& context, std::uint64_t mesh_ind
       const std::uint64_t first = pose->positions.size() / 3;
       for (std::uint32_t s : sources) {
         for (int a = 0; a < 3; ++a) pose->positions.push_back(static_cast<float>(base_positions[3 * s + a]));
-        for (int a = 0; a < 3; ++a) pose->normals.push_back(normals ? static_cast<float>(base_normals[3 * s + a]) : 0.0f);
+        for (int a = 0; a < 3; ++a)
+          pose->normals.push_back(normals ? static_cast<float>(base_normals[3 * s + a]) : 0.0f);
       }
       if (!normals) pose->flat_ranges.push_back({first, first + sources.size()});
       while (pose->morph_targets.size() < targets.size()) {
@@ -673,7 +674,8 @@ std::uint64_t draw_mesh_bytes(const DrawMesh& mesh) {
 
 std::uint64_t draw_vertices_bytes(const DrawVertices& vertices) {
   std::uint64_t total = 4 * (vertices.positions.size() + vertices.normals.size());
-  for (const MorphDeltas& deltas : vertices.morph_targets) total += 4 * (deltas.positions.size() + deltas.normals.size());
+  for (const MorphDeltas& deltas : vertices.morph_targets)
+    total += 4 * (deltas.positions.size() + deltas.normals.size());
   if (vertices.skin) total += 24 * vertices.skin->influences.size();
   return total;
 }

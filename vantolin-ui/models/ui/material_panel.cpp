@@ -74,16 +74,14 @@ void material_value_rows(core::MaterialFactors& values, std::uint64_t model_id, 
   const float right = cell_right();
   const bool one_line = ImGui::GetFrameHeight() + 4 * (ImGui::GetStyle().ItemSpacing.x + kNumberWidth) <=
                         right - ImGui::GetCursorScreenPos().x;
-  const bool swatch_changed = ImGui::ColorEdit4(
-      "##swatch", swatch.data(),
-      ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_AlphaPreview |
-          ImGuiColorEditFlags_Float | ImGuiColorEditFlags_NoLabel);
+  const bool swatch_changed =
+      ImGui::ColorEdit4("##swatch", swatch.data(),
+                        ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_AlphaPreview |
+                            ImGuiColorEditFlags_Float | ImGuiColorEditFlags_NoLabel);
   RowFlow base(right);
   for (int k = 0; k < 4; ++k) {
-    if (one_line)
-      ImGui::SameLine();
-    else
-      base.place(kNumberWidth);
+    if (one_line) ImGui::SameLine();
+    else base.place(kNumberWidth);
     ImGui::PushID(k);
     number("##base", c[k]);
     ImGui::PopID();
@@ -164,8 +162,8 @@ void material_values_section(ModelsWorkspace& models) {
   section_heading("Material values");
   MaterialChanges changes;
   for (const MaterialRow& row : rows) {
-    const std::string title = (row.edited ? row.name + " (edited)" : row.name) + "###" +
-                              scoped_id("material-values", model_id, row.index);
+    const std::string title =
+        (row.edited ? row.name + " (edited)" : row.name) + "###" + scoped_id("material-values", model_id, row.index);
     ImGui::SetNextItemOpen(rows.size() < 3, ImGuiCond_Once);
     core::MaterialFactors working = row.values;
     if (ImGui::CollapsingHeader(title.c_str()))
@@ -173,8 +171,9 @@ void material_values_section(ModelsWorkspace& models) {
     if (!same_factors(working, row.values)) changes.emplace_back(row.index, working);
   }
   ImGui::PushStyleColor(ImGuiCol_Text, kNoteColour);
-  ImGui::TextWrapped("Written into the .glb's materials on export; Before stays the file. Linear values, as glTF "
-                     "stores them.");
+  ImGui::TextWrapped(
+      "Written into the .glb's materials on export; Before stays the file. Linear values, as glTF "
+      "stores them.");
   ImGui::PopStyleColor();
   for (const auto& [index, values] : changes) set_material_values(models, model_id, index, values);
 }

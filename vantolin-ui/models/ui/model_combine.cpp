@@ -71,7 +71,8 @@ void pack_side(ModelsWorkspace& models) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Place");
   place.place(boxed_width("side by side"));
-  if (ImGui::RadioButton("side by side", combine.placement == core::Placement::Row)) combine.placement = core::Placement::Row;
+  if (ImGui::RadioButton("side by side", combine.placement == core::Placement::Row))
+    combine.placement = core::Placement::Row;
   place.place(boxed_width("at the origin"));
   if (ImGui::RadioButton("at the origin", combine.placement == core::Placement::Origin))
     combine.placement = core::Placement::Origin;
@@ -80,8 +81,9 @@ void pack_side(ModelsWorkspace& models) {
   RowFlow single = panel_row();
   single.place(boxed_width("Single material"));
   ImGui::Checkbox("Single material", &settings.single_material);
-  hover("Every material made one: their textures packed into atlases with their factors baked in, the UVs moved into "
-        "each one's region.");
+  hover(
+      "Every material made one: their textures packed into atlases with their factors baked in, the UVs moved into "
+      "each one's region.");
   if (settings.single_material) {
     single.place(110);
     const std::string closed = "atlas ≤ " + std::to_string(settings.atlas.atlas_size);

@@ -76,7 +76,8 @@ std::vector<std::pair<std::uint64_t, std::string>> slot_image_choices(const Mode
   std::vector<std::pair<std::uint64_t, std::string>> choices;
   for (const ModelTexture& texture : model.textures)
     if (texture.image_id)
-      if (const ImageEntry* entry = image_by_id(images, *texture.image_id)) choices.emplace_back(entry->id, entry->name);
+      if (const ImageEntry* entry = image_by_id(images, *texture.image_id))
+        choices.emplace_back(entry->id, entry->name);
   for (const ImageEntry& entry : images.entries)
     if (std::none_of(choices.begin(), choices.end(), [&](const auto& c) { return c.first == entry.id; }))
       choices.emplace_back(entry.id, entry.name);
@@ -178,9 +179,8 @@ std::optional<SlotChoice> texture_slot_rows(const std::vector<SlotRow>& rows,
   return picked;
 }
 
-void apply_model_rows(ModelsWorkspace& models, const VisibilityChanges& visibility,
-                      std::optional<std::uint64_t> remove, std::optional<std::uint64_t> clicked,
-                      ImagesWorkspace& images) {
+void apply_model_rows(ModelsWorkspace& models, const VisibilityChanges& visibility, std::optional<std::uint64_t> remove,
+                      std::optional<std::uint64_t> clicked, ImagesWorkspace& images) {
   for (const auto& [id, flag] : visibility)
     if (ModelEntry* model = find_model(models, id)) model->visible = flag;
   if (remove) {
@@ -229,10 +229,11 @@ void models_inspector(ModelsWorkspace& models, Host& host, ImagesWorkspace& imag
     ImGui::Separator();
     small_text("Materials · " + model->name, kAccentColour);
     const std::optional<SlotChoice> choice = texture_slot_rows(rows, choices, model->id);
-    small_text("A slot shows its base colour from the image chosen here — this model’s own textures, or any image "
-               "open in Images. An image from Images is the slot’s from then on: the UV editor shows it, AO bakes "
-               "onto it, and export writes it into the .glb.",
-               kNote);
+    small_text(
+        "A slot shows its base colour from the image chosen here — this model’s own textures, or any image "
+        "open in Images. An image from Images is the slot’s from then on: the UV editor shows it, AO bakes "
+        "onto it, and export writes it into the .glb.",
+        kNote);
     if (choice) model->slot_images[choice->name] = choice->image;
   }
   if (model && !model->materials.empty()) {
@@ -258,18 +259,19 @@ void models_inspector(ModelsWorkspace& models, Host& host, ImagesWorkspace& imag
     const ModelTexture& texture = model->textures[i];
     ImGui::PushID(static_cast<int>(i));
     const ImGuiStyle& style = ImGui::GetStyle();
-    const std::optional<std::uint64_t> pressed = framed(ImVec2(6, 6), style.Colors[ImGuiCol_FrameBg],
-                                                        style.Colors[ImGuiCol_Border],
-                                                        [&] { return texture_entry(texture, images, changed); });
+    const std::optional<std::uint64_t> pressed =
+        framed(ImVec2(6, 6), style.Colors[ImGuiCol_FrameBg], style.Colors[ImGuiCol_Border],
+               [&] { return texture_entry(texture, images, changed); });
     if (ImGui::IsItemHovered() && !texture.users_text.empty())
       ImGui::SetTooltip("%s", drawable_text(texture.users_text).c_str());
     if (pressed) edit = pressed;
     ImGui::PopID();
   }
-  small_text("A model’s colour textures are edited in Images, all with one set of settings, and written back into "
-             "this .glb on export. Until those settings are changed, they go back exactly as they were. Data maps "
-             "stay locked for now.",
-             kNote);
+  small_text(
+      "A model’s colour textures are edited in Images, all with one set of settings, and written back into "
+      "this .glb on export. Until those settings are changed, they go back exactly as they were. Data maps "
+      "stay locked for now.",
+      kNote);
   if (edit) {
     images.selection = edit;
     current = Workspace::Images;

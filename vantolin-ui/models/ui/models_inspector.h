@@ -43,9 +43,8 @@ std::optional<SlotChoice> texture_slot_rows(const std::vector<SlotRow>& rows,
                                             std::uint64_t model_id);
 
 // What the model rows reported, applied in order: visibility, then a removal, else a selection.
-void apply_model_rows(ModelsWorkspace& models, const VisibilityChanges& visibility,
-                      std::optional<std::uint64_t> remove, std::optional<std::uint64_t> clicked,
-                      ImagesWorkspace& images);
+void apply_model_rows(ModelsWorkspace& models, const VisibilityChanges& visibility, std::optional<std::uint64_t> remove,
+                      std::optional<std::uint64_t> clicked, ImagesWorkspace& images);
 
 // Where the combine panel goes; it draws nothing until the pack state arrives.
 void models_combine_panel_slot(ModelsWorkspace& models);

@@ -43,7 +43,6 @@ void hover_text(std::string_view text) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", drawable_text(text).c_str());
 }
 
-
 // Places the next item on the top bar's row, or beside the last one when drawn on its own.
 void next_item(RowFlow* flow, float width, bool first) {
   if (flow) flow->place(width);
@@ -160,9 +159,9 @@ void models_totals_strip(const ModelsWorkspace& models, const ImagesWorkspace& i
   ImGui::BeginGroup();
   const std::string size = after != 0 ? format_percent_change(double(before), double(after)) : "—";
   sized_text("Size " + size, rgb(154, 160, 171), 12.0f);
-  const std::string tris = after_totals && before_totals
-                               ? format_percent_change(double(before_totals->triangles), double(after_totals->triangles))
-                               : "—";
+  const std::string tris = after_totals && before_totals ? format_percent_change(double(before_totals->triangles),
+                                                                                 double(after_totals->triangles))
+                                                         : "—";
   sized_text("Triangles " + tris, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled], 11.0f);
   ImGui::EndGroup();
 }
@@ -211,9 +210,7 @@ void models_central_view(App& app, Host& host, PanelRect r) {
   }
   PanelRect viewer = r;
   switch (models.view_mode) {
-    case 1:
-      models_uv_slot(app, host, r);
-      return;
+    case 1: models_uv_slot(app, host, r); return;
     case 2: {
       const SplitColumns columns = split_columns(r.min.x, r.max.x);
       viewer.max.x = columns.viewer_right;
@@ -224,9 +221,7 @@ void models_central_view(App& app, Host& host, PanelRect r) {
       models_uv_slot(app, host, PanelRect{ImVec2(columns.uv_left, r.min.y), r.max});
       return;
     }
-    default:
-      models_viewer_slot(app, viewer);
-      lighting_overlay(models.viewer, viewer);
+    default: models_viewer_slot(app, viewer); lighting_overlay(models.viewer, viewer);
   }
 }
 
@@ -242,8 +237,8 @@ void request_models_bundle(ModelsWorkspace& models, std::uint64_t id, core::Mess
 void models_top_bar(ModelsWorkspace& models, core::MessageLog& log, RowFlow& flow) {
   const bool any = !models.models.empty();
   const bool idle = std::holds_alternative<model_export::Idle>(models.export_state);
-  const bool optimized =
-      std::any_of(models.models.begin(), models.models.end(), [](const ModelEntry& m) { return m.optimized.has_value(); });
+  const bool optimized = std::any_of(models.models.begin(), models.models.end(),
+                                     [](const ModelEntry& m) { return m.optimized.has_value(); });
   const std::string export_all = drawable_text("Export all…");
   const std::string bundle = drawable_text("Save as bundle…");
   ImGui::BeginDisabled(!(optimized && idle));
@@ -272,7 +267,8 @@ void models_top_bar(ModelsWorkspace& models, core::MessageLog& log, RowFlow& flo
     ImGui::AlignTextToFramePadding();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float pad = ImGui::GetStyle().FramePadding.y;
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + pad - 2), ImVec2(at.x + size.x, at.y + pad + size.y + 2),
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + pad - 2),
+                                              ImVec2(at.x + size.x, at.y + pad + size.y + 2),
                                               ImGui::GetColorU32(rgb(42, 53, 80)), 3);
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(207, 224, 255));
     ImGui::TextUnformatted(shown.c_str());

@@ -83,7 +83,8 @@ void draco_body(ModelsPanelContext& c) {
   draw_text("Quantization (bits)");
   if (ImGui::BeginTable("##draco_bits", 4)) {
     for (int column = 0; column < 4; ++column)
-      ImGui::TableSetupColumn(nullptr, column % 2 ? ImGuiTableColumnFlags_WidthFixed : ImGuiTableColumnFlags_WidthStretch,
+      ImGui::TableSetupColumn(nullptr,
+                              column % 2 ? ImGuiTableColumnFlags_WidthFixed : ImGuiTableColumnFlags_WidthStretch,
                               column % 2 ? 52.0f : 0.0f);
     for (std::size_t i = 0; i < kBitsFields.size(); ++i) {
       ImGui::TableNextColumn();
@@ -132,8 +133,9 @@ void normals_body(ModelsPanelContext& c) {
     if (n.weld && n.method == core::NormalMethod::Smart) n.method = core::NormalMethod::Smooth;
     c.changed = true;
   }
-  hover_text("Merge vertices that were split only by their normals — a flat-shaded mesh — so it can be smoothed and "
-             "simplified as one surface. Shading also joins across UV seams. Discards the file's normals.");
+  hover_text(
+      "Merge vertices that were split only by their normals — a flat-shaded mesh — so it can be smoothed and "
+      "simplified as one surface. Shading also joins across UV seams. Discards the file's normals.");
   method_choice(c, core::NormalMethod::Smart, "Smart", !n.weld,
                 "Recovers the artist's hard/smooth edges from the original normals and re-fits them to the decimated "
                 "mesh. Pair with Lock hard edges.",
@@ -202,7 +204,8 @@ void hubo_report(const core::CookReport& report) {
         draw_text(std::to_string(mesh.uv_bits) + "b");
         ImGui::TableNextColumn();
         draw_text(core::js_to_fixed(mesh.uv_error.value_or(0), 3) + " texel");
-        const std::string size = std::to_string(mesh.texture_size) + " px" + (mesh.texture_size_known ? "" : ", assumed");
+        const std::string size =
+            std::to_string(mesh.texture_size) + " px" + (mesh.texture_size_known ? "" : ", assumed");
         hover_text("Texels of a " + size + " texture");
       }
       ImGui::TableNextColumn();
@@ -211,8 +214,9 @@ void hubo_report(const core::CookReport& report) {
       draw_text(hubo_normals_text(mesh));
       ImGui::TableNextColumn();
       draw_text(hubo_normal_worst_text(mesh));
-      hover_text("Against the normals the model had before writing. A rebuild's worst is often a sliver or a hard edge "
-                 "the crease angle smooths; 95% of corners are within the second figure.");
+      hover_text(
+          "Against the normals the model had before writing. A rebuild's worst is often a sliver or a hard edge "
+          "the crease angle smooths; 95% of corners are within the second figure.");
       ImGui::PopStyleVar();
       ImGui::EndTable();
     }
@@ -299,9 +303,10 @@ void models_output_section(ModelsPanelContext& c) {
     s.hubo.reorder = reorder ? core::Reorder::VertexCache : core::Reorder::None;
     c.changed = true;
   }
-  hover_text("Triangles in the order the GPU's vertex cache likes, then vertices in the order they are first used. "
-             "Lossless; pays off for skinned meshes and heavy vertex shaders. On by default: the gzipped size comes "
-             "out smaller about as often as bigger.");
+  hover_text(
+      "Triangles in the order the GPU's vertex cache likes, then vertices in the order they are first used. "
+      "Lossless; pays off for skinned meshes and heavy vertex shaders. On by default: the gzipped size comes "
+      "out smaller about as often as bigger.");
   if (full_button("Reset to defaults##hubo", 20) && !s.hubo.is_default()) {
     s.hubo = core::HuboSettings{};
     c.changed = true;
@@ -331,8 +336,9 @@ void models_settings_panel(ModelsPanelContext& c) {
   ImGui::BeginDisabled(!glb);
   c.changed |= heading_checkbox("##draco", "DRACO COMPRESSION", s.draco.enabled);
   ImGui::EndDisabled();
-  if (!glb) hover_text("Draco is for a .glb; an .hubo has its own precision, under Output.",
-                       ImGuiHoveredFlags_AllowWhenDisabled);
+  if (!glb)
+    hover_text("Draco is for a .glb; an .hubo has its own precision, under Output.",
+               ImGuiHoveredFlags_AllowWhenDisabled);
   ImGui::BeginDisabled(!(glb && s.draco.enabled));
   ImGui::PushID("draco_body");
   draco_body(c);

@@ -24,10 +24,8 @@ const char* const kResult = "THIS RESULT";
 
 // On the top bar's row, or beside the item before when drawn on its own.
 void place(RowFlow* flow, float width) {
-  if (flow != nullptr)
-    flow->place(width);
-  else
-    ImGui::SameLine();
+  if (flow != nullptr) flow->place(width);
+  else ImGui::SameLine();
 }
 
 void model_path(OnModelView& view, const ModelsWorkspace& models, ImVec2 min, ImVec2 max, View3dPort* renderer) {
@@ -78,10 +76,8 @@ void on_model_view(OnModelView& view, const OwnerTarget& owner, const ImagesWork
     painter.AddText(font, kReadingFontSize, at, IM_COL32(154, 160, 171, 255), text.c_str());
     return;
   }
-  if (owner.kind == kOwnerModelKind)
-    model_path(view, models, min, max, renderer);
-  else
-    scene_path(view, scenes, min, max, renderer);
+  if (owner.kind == kOwnerModelKind) model_path(view, models, min, max, renderer);
+  else scene_path(view, scenes, min, max, renderer);
 }
 
 void on_model_menu(OnModelView& view, const OwnerTarget& owner, RowFlow* flow) {

@@ -45,7 +45,8 @@ void playback_section(ScenesWorkspace& scenes, const std::string& mesh) {
   const std::optional<qesh::QeshAnimation>* opened = animation_as_opened(*scenes.scene, mesh);
   // Never reduced: the kept animation is the current one, and comparing its keys every frame
   // would cost as much as a long take has keys.
-  const bool unchanged = !opened || opened == &found->model.animation || same_animation(*opened, found->model.animation);
+  const bool unchanged =
+      !opened || opened == &found->model.animation || same_animation(*opened, found->model.animation);
 
   std::optional<PlaybackAction> action;
   // Room for the chooser's own label beside it.

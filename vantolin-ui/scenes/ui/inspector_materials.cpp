@@ -67,10 +67,9 @@ void diffuse_texture_row(const std::string& material, const std::optional<std::s
                          const ImagesWorkspace& images, MaterialQueues& queues) {
   label_cell("Diffuse texture");
   ImGui::SameLine();
-  const std::string closed =
-      current ? texture_display_label(scenes.scene->bundle.document.manifest.textures, scenes.texture_links, images,
-                                      *current)
-              : std::string("\xE2\x80\x94 none \xE2\x80\x94");
+  const std::string closed = current ? texture_display_label(scenes.scene->bundle.document.manifest.textures,
+                                                             scenes.texture_links, images, *current)
+                                     : std::string("\xE2\x80\x94 none \xE2\x80\x94");
   const std::string id = "##diffuse" + material;
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
   if (ImGui::BeginCombo(id.c_str(), closed.c_str())) {
@@ -80,8 +79,8 @@ void diffuse_texture_row(const std::string& material, const std::optional<std::s
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kDiffuseHelp);
 }
 
-void number_editor(const core::MaterialField& field, double current, const std::string& material, ScenesWorkspace& scenes,
-                   MaterialQueues& queues) {
+void number_editor(const core::MaterialField& field, double current, const std::string& material,
+                   ScenesWorkspace& scenes, MaterialQueues& queues) {
   const double minimum = field.min.value_or(std::numeric_limits<double>::lowest());
   const double maximum = field.max.value_or(std::numeric_limits<double>::max());
   const double step = field.step.value_or(0.01);
@@ -99,7 +98,8 @@ void number_editor(const core::MaterialField& field, double current, const std::
   }
   const std::pair<std::string, std::string> buffer_key{material, key};
   auto buffered = scenes.material_text_buffers.find(buffer_key);
-  std::string text = buffered != scenes.material_text_buffers.end() ? buffered->second : core::js_number_to_string(current);
+  std::string text =
+      buffered != scenes.material_text_buffers.end() ? buffered->second : core::js_number_to_string(current);
   ImGui::PushItemWidth(kNumberWidth);
   ImGui::InputText("##number", &text);
   ImGui::PopItemWidth();
@@ -141,7 +141,8 @@ void material_field_editor(const core::MaterialField& field, const core::Materia
     draw_wrapped_runs(std::span(&run, 1), true);
   } else if (field.kind == core::MaterialFieldKind::Bool && flag) {
     bool state = *flag;
-    if (ImGui::Checkbox("##check", &state)) queues.edits.push_back({material, key, core::MaterialValue::boolean(state), false});
+    if (ImGui::Checkbox("##check", &state))
+      queues.edits.push_back({material, key, core::MaterialValue::boolean(state), false});
   } else if (field.kind == core::MaterialFieldKind::Choice && text) {
     const std::string id = "##choice" + material + key;
     std::optional<std::string> chosen;

@@ -36,8 +36,7 @@ bool material_sections(ScenesWorkspace& scenes, const ImagesWorkspace& images, c
 
 // The edits in order (a drag's edits share one merge token), then the merge key forgotten unless a
 // pointer button is still held, then the texture choice handed on.
-void apply_material_requests(ScenesWorkspace& scenes, MaterialQueues& queues, bool pointer_held,
-                             core::MessageLog& log);
+void apply_material_requests(ScenesWorkspace& scenes, MaterialQueues& queues, bool pointer_held, core::MessageLog& log);
 
 // Any of the five pointer buttons down.
 bool any_pointer_button_down();

@@ -75,7 +75,8 @@ std::string gpu_vertices_text(const SceneMeshReport& r) {
 }
 
 std::string keys_text(const SceneMeshReport& r) {
-  std::string text = std::to_string(r.keys_now) + ", " + core::js_to_fixed(static_cast<double>(r.bytes_now) / 1024, 1) + " KB";
+  std::string text =
+      std::to_string(r.keys_now) + ", " + core::js_to_fixed(static_cast<double>(r.bytes_now) / 1024, 1) + " KB";
   if (r.keys_as_opened != r.keys_now) text += "  (" + std::to_string(r.keys_as_opened) + " as opened)";
   return text;
 }

@@ -39,9 +39,10 @@ void light_slider_row(const char* label, double& level) {
   ImGui::SetNextItemWidth(110);
   const bool changed = ImGui::SliderFloat("##level", &value, 0.0f, 4.0f, "", ImGuiSliderFlags_AlwaysClamp);
   if (ImGui::IsItemHovered()) {
-    ImGui::SetTooltip("%s intensity, 0 to 4. 1.0 is the same strength the engine and Blender mean by 1.0 — a white "
-                      "surface facing it comes out white.",
-                      label);
+    ImGui::SetTooltip(
+        "%s intensity, 0 to 4. 1.0 is the same strength the engine and Blender mean by 1.0 — a white "
+        "surface facing it comes out white.",
+        label);
   }
   if (changed) level = light_level_from_slider(value);
   ImGui::SameLine();

@@ -28,7 +28,8 @@ void draw_icon(ImDrawList& draw, std::string_view type, ImVec2 c) {
     for (int k = 0; k < 8; ++k) {
       const float a = static_cast<float>(k) * 3.14159265358979f / 4.0f;
       const ImVec2 d(std::cos(a), std::sin(a));
-      draw.AddLine(ImVec2(c.x + d.x * 3.5f, c.y + d.y * 3.5f), ImVec2(c.x + d.x * 5.0f, c.y + d.y * 5.0f), colour, 1.0f);
+      draw.AddLine(ImVec2(c.x + d.x * 3.5f, c.y + d.y * 3.5f), ImVec2(c.x + d.x * 5.0f, c.y + d.y * 5.0f), colour,
+                   1.0f);
     }
   } else if (type == "camera") {
     draw.AddRect(ImVec2(c.x - 3.5f, c.y - 3.5f), ImVec2(c.x + 3.5f, c.y + 3.5f), colour, 0.0f, 0, 1.0f);
@@ -72,10 +73,8 @@ std::string fit_with_ellipsis(const std::string& text, float width) {
   std::size_t low = 0, high = ends.size();  // the cuts below `low` fit, those from `high` do not
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (ImGui::CalcTextSize((text.substr(0, ends[middle]) + "…").c_str()).x <= width)
-      low = middle + 1;
-    else
-      high = middle;
+    if (ImGui::CalcTextSize((text.substr(0, ends[middle]) + "…").c_str()).x <= width) low = middle + 1;
+    else high = middle;
   }
   return low == 0 ? "…" : text.substr(0, ends[low - 1]) + "…";
 }
@@ -122,10 +121,8 @@ void scene_node_tree(ScenesWorkspace& scenes) {
       const bool hovered = ImGui::IsItemHovered();
       const ImVec2 max(min.x + width, min.y + kRowHeight);
       const float middle = min.y + kRowHeight / 2;
-      if (scenes.selected_node == row.node)
-        draw.AddRectFilled(min, max, IM_COL32(36, 57, 90, 255), 2.0f);
-      else if (hovered)
-        draw.AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_FrameBgHovered), 2.0f);
+      if (scenes.selected_node == row.node) draw.AddRectFilled(min, max, IM_COL32(36, 57, 90, 255), 2.0f);
+      else if (hovered) draw.AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_FrameBgHovered), 2.0f);
       const float x = min.x + 8 + 14 * static_cast<float>(row.depth);
       draw_icon(draw, node.node_type.view(), ImVec2(x + 5, middle));
       {

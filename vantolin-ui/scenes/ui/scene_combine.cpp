@@ -38,8 +38,9 @@ void leave_out_row(bool& cameras, bool& lights) {
 }
 
 void pack_half(ScenesWorkspace& scenes, Host& host) {
-  wrapped("Combines scene bundles, as saved, into one — each a root empty named after its folder — written into an "
-          "empty folder and opened.");
+  wrapped(
+      "Combines scene bundles, as saved, into one — each a root empty named after its folder — written into an "
+      "empty folder and opened.");
   std::optional<std::size_t> removed;
   for (std::size_t i = 0; i < scenes.pack_list.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
@@ -121,10 +122,8 @@ void combine_scenes_section(ScenesWorkspace& scenes, Host& host) {
   ImGui::SameLine();
   if (ImGui::Selectable("Split", scenes.combine_mode == SceneCombineMode::Split, 0, ImGui::CalcTextSize("Split")))
     scenes.combine_mode = SceneCombineMode::Split;
-  if (scenes.combine_mode == SceneCombineMode::Pack)
-    pack_half(scenes, host);
-  else
-    split_half(scenes, host);
+  if (scenes.combine_mode == SceneCombineMode::Pack) pack_half(scenes, host);
+  else split_half(scenes, host);
   ImGui::PopID();
 }
 

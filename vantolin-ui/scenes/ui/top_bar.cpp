@@ -50,7 +50,8 @@ void scenes_top_bar(ScenesWorkspace& scenes, const ImagesWorkspace& images, Host
   if (ImGui::Button(save_label)) save_scene_as_dialog(scenes, host);
   if (highlight) ImGui::PopStyleColor();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-    ImGui::SetTooltip("Save Scene As — write the scene to a directory you choose (Ctrl/Cmd+Shift+S). There is no in-place save.");
+    ImGui::SetTooltip(
+        "Save Scene As — write the scene to a directory you choose (Ctrl/Cmd+Shift+S). There is no in-place save.");
   flow.place(RowFlow::button_width("Export glTF…"));
   if (ImGui::Button("Export glTF…")) export_scene_dialog(scenes, host);
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
@@ -87,8 +88,8 @@ void scenes_top_bar(ScenesWorkspace& scenes, const ImagesWorkspace& images, Host
     }
     {
       FontScope face(FontFace::Sans, 11.0f);
-      ImGui::TextColored(ImVec4(kScenesMuted[0] / 255.0f, kScenesMuted[1] / 255.0f, kScenesMuted[2] / 255.0f, 1),
-                         "%s", line.c_str());
+      ImGui::TextColored(ImVec4(kScenesMuted[0] / 255.0f, kScenesMuted[1] / 255.0f, kScenesMuted[2] / 255.0f, 1), "%s",
+                         line.c_str());
     }
     ImGui::EndGroup();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", scenes.scene->folder.c_str());

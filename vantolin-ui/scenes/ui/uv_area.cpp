@@ -28,9 +28,8 @@ void take_scene_uv_requests(ScenesWorkspace& scenes, Host& host) {
     record_request(scenes.requests, id);
     if (std::holds_alternative<ChooseOverlay>(request)) {
       scenes.overlay_request = id;
-      host.show_dialog(dialog::PickFile{"Choose a UV overlay image",
-                                        {FileFilter{"Images", {"png", "jpg", "jpeg", "webp", "gif", "bmp"}}},
-                                        id});
+      host.show_dialog(dialog::PickFile{
+          "Choose a UV overlay image", {FileFilter{"Images", {"png", "jpg", "jpeg", "webp", "gif", "bmp"}}}, id});
     } else if (auto* save = std::get_if<SaveLayout>(&request)) {
       // Newer bytes replace any still waiting: only the last dialog's answer writes.
       scenes.png_export = std::make_pair(std::move(save->png), id);

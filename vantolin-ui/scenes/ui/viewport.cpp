@@ -129,9 +129,10 @@ bool update_scene_draw_list(ScenesWorkspace& scenes, const ImagesWorkspace& imag
     return false;
   const bool new_scene = !scenes.draw_list_built || scenes.draw_list_generation != scenes.scene_generation;
   auto handle = std::make_shared<SceneDrawListHandle>();
-  handle->list = build_scene_draw_list(
-      *scenes.scene, [&](std::string_view id) { return resolve_scene_texture(scenes, images, id); });
-  handle->assets = scene_draw_assets(handle->list, scenes.draw_list && !new_scene ? scenes.draw_list->assets.get() : nullptr);
+  handle->list = build_scene_draw_list(*scenes.scene,
+                                       [&](std::string_view id) { return resolve_scene_texture(scenes, images, id); });
+  handle->assets =
+      scene_draw_assets(handle->list, scenes.draw_list && !new_scene ? scenes.draw_list->assets.get() : nullptr);
   scenes.draw_list = handle;
   scenes.draw_list_built = true;
   scenes.draw_list_generation = scenes.scene_generation;
@@ -188,10 +189,9 @@ void scenes_central_view(App& app, Host& host, PanelRect r) {
     uv.min.x = x + 1;
   }
   if (show_3d) {
-    const View3dResponse response =
-        view3d_widget("##scenes_view", scenes.view, view.min, view.max,
-                      scenes.selected_node ? std::optional<std::uint64_t>(*scenes.selected_node) : std::nullopt,
-                      app.view3d.get());
+    const View3dResponse response = view3d_widget(
+        "##scenes_view", scenes.view, view.min, view.max,
+        scenes.selected_node ? std::optional<std::uint64_t>(*scenes.selected_node) : std::nullopt, app.view3d.get());
     if (response.pick.kind == PickOutcome::Hit) scenes.selected_node = static_cast<std::size_t>(response.pick.node);
     else if (response.pick.kind == PickOutcome::Missed) scenes.selected_node.reset();
     lighting_box_over(view.min, scenes.view.ambient, scenes.view.sun);

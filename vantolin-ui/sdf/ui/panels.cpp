@@ -109,11 +109,13 @@ std::string literal(std::string text) {
 
 void settings_rows(SdfSettings& s) {
   ImGui::Checkbox("Ship as SDF", &s.enabled);
-  tooltip("What a build (and Images' save) makes of this image is its SDF, as set here. Off: the settings are kept, "
-          "nothing ships differently.");
+  tooltip(
+      "What a build (and Images' save) makes of this image is its SDF, as set here. Off: the settings are kept, "
+      "nothing ships differently.");
   static const char* const kOutputs[] = {"PNG 8-bit", "PNG 16-bit", "ZORB SDF plane"};
   combo_row("Output",
-            "A greyscale PNG of the field, or a ZORB SDF alpha plane stored in the .zorb file beside the image's colours at the size "
+            "A greyscale PNG of the field, or a ZORB SDF alpha plane stored in the .zorb file beside the image's "
+            "colours at the size "
             "Images makes it.",
             "sdf-output", s.output, kOutputs);
 
@@ -162,15 +164,16 @@ void settings_rows(SdfSettings& s) {
       if (selectable_value(std::to_string(bits) + " (" + std::to_string(1u << bits) + " levels)", s.plane_bits == bits))
         s.plane_bits = bits;
     }
-    weak_wrapped("A ZORB plane's spread is ±1 texel and its edge 0.5, fixed by the ZORB format; its size is the image's in "
-                 "Images (Resize).");
+    weak_wrapped(
+        "A ZORB plane's spread is ±1 texel and its edge 0.5, fixed by the ZORB format; its size is the image's in "
+        "Images (Resize).");
     return;
   }
   label_then("Inside");
   // Both fields share what the row has left beside the second label.
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const float field = std::max(
-      (ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize("Outside").x - 3 * spacing) / 2, 48.0f);
+  const float field =
+      std::max((ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize("Outside").x - 3 * spacing) / 2, 48.0f);
   ImGui::SetNextItemWidth(field);
   drag_real("##sdf-inside", s.inside, core::kSdfInside.minimum, core::kSdfInside.maximum, "%.2f texels",
             core::kSdfInside.tip.data());
@@ -180,8 +183,7 @@ void settings_rows(SdfSettings& s) {
   drag_real("##sdf-outside", s.outside, core::kSdfOutside.minimum, core::kSdfOutside.maximum, "%.2f texels",
             core::kSdfOutside.tip.data());
   label_then("Edge value");
-  step_slider("##sdf-edge-value", s.edge, core::kSdfEdge.minimum, core::kSdfEdge.maximum, core::kSdfEdge.step,
-              "%.3f");
+  step_slider("##sdf-edge-value", s.edge, core::kSdfEdge.minimum, core::kSdfEdge.maximum, core::kSdfEdge.step, "%.3f");
   tooltip(core::kSdfEdge.tip.data());
   label_then("Levels");
   drag_whole("##sdf-levels", s.levels, core::kSdfLevels, literal(format_levels_value(s.levels)));
@@ -231,9 +233,8 @@ std::optional<ViewImage> preview_image(SdfWorkspace& sdf, TexturePort* textures)
   const ::sdf::RgbaImage* preview = sdf.preview();
   if (!preview || !sdf.preview_key) return std::nullopt;
   const auto w = static_cast<std::uint32_t>(preview->width), h = static_cast<std::uint32_t>(preview->height);
-  const auto texture =
-      cached_texture(sdf.preview_texture, textures, preview_texture_key(*sdf.preview_key), "sdf-preview",
-                     preview->pixels, w, h);
+  const auto texture = cached_texture(sdf.preview_texture, textures, preview_texture_key(*sdf.preview_key),
+                                      "sdf-preview", preview->pixels, w, h);
   return view_image(texture, textures, w, h);
 }
 
@@ -255,14 +256,16 @@ std::string sdf_stats_line(const SdfField& field) {
 
 void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::MessageLog& log) {
   section_heading("Signed distance field");
-  weak_wrapped("Makes a greyscale distance field from an image's mask: upscaled, measured at the high resolution, the "
-               "distances scaled down, then quantized. The settings are the image's, and go into its recipe.");
+  weak_wrapped(
+      "Makes a greyscale distance field from an image's mask: upscaled, measured at the high resolution, the "
+      "distances scaled down, then quantized. The settings are the image's, and go into its recipe.");
   const ImageEntry* image = sdf.resolve_source(images);
   label_then("Image");
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
   const std::string closed = image ? drawable_text(image->name) + " — " + std::to_string(image->size.width) + "×" +
                                          std::to_string(image->size.height)
-                                   : images.entries.empty() ? "open one in Images" : "choose an image";
+                             : images.entries.empty() ? "open one in Images"
+                                                      : "choose an image";
   if (ImGui::BeginCombo("##sdf-image", closed.c_str())) {
     image_choice_list(images, image ? std::optional(image->id) : std::nullopt, sdf.source);
     ImGui::EndCombo();
@@ -301,8 +304,9 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
   if (ImGui::Button("Save recipe")) sdf.save_recipe_requested = true;
   tooltip("Write the image's settings, these with them, as the recipe beside it (<file>.recipe.ron).");
   if (now.output == SdfOutput::Plane)
-    weak_wrapped("The plane ships with the image: with Ship as SDF on, Images shows its coverage and saves it into a "
-                 "ZORB.");
+    weak_wrapped(
+        "The plane ships with the image: with Ship as SDF on, Images shows its coverage and saves it into a "
+        "ZORB.");
 
   section_heading("Preview");
   for (SdfViewMode mode : {SdfViewMode::Source, SdfViewMode::Field, SdfViewMode::Preview, SdfViewMode::SideBySide}) {
@@ -325,17 +329,17 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
 }
 
 void sdf_central_view(SdfWorkspace& sdf, const ImagesWorkspace& images, TexturePort* textures) {
-  const std::string empty = sdf.error.value_or(images.entries.empty()
-                                                   ? "Open an image in Images to make its distance field here."
-                                                   : "Choose an image in the Image box to make its distance field here.");
+  const std::string empty =
+      sdf.error.value_or(images.entries.empty() ? "Open an image in Images to make its distance field here."
+                                                : "Choose an image in the Image box to make its distance field here.");
   switch (sdf.view_mode) {
     case SdfViewMode::Source: view(sdf.view, source_image(sdf, images, textures), empty); break;
     case SdfViewMode::Field: {
       std::optional<ViewImage> image;
       if (sdf.field && sdf.field_hash) {
         const auto w = static_cast<std::uint32_t>(sdf.field->width), h = static_cast<std::uint32_t>(sdf.field->height);
-        const auto texture = cached_texture(sdf.field_texture, textures, *sdf.field_hash, "sdf-field", sdf.field->grey,
-                                            w, h);
+        const auto texture =
+            cached_texture(sdf.field_texture, textures, *sdf.field_hash, "sdf-field", sdf.field->grey, w, h);
         image = view_image(texture, textures, w, h);
       }
       view(sdf.view, image, empty);

@@ -102,8 +102,9 @@ bool selectable_button(const char* text, bool selected) {
 void split_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core::ImageCodecs& codecs,
                     core::MessageLog& log) {
   section_heading("Split a sheet");
-  weak_wrapped("Finds the sprites in a sheet open in Images, from its pixels as opened, and opens each as an image of "
-               "its own.");
+  weak_wrapped(
+      "Finds the sprites in a sheet open in Images, from its pixels as opened, and opens each as an image of "
+      "its own.");
   const ImageEntry* source = split_source_image(sheets, images);
   label_then("Sheet");
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
@@ -179,8 +180,9 @@ void split_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core
   const bool split = ImGui::Button("Split into Images");
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-    ImGui::SetTooltip("%s", "Open each piece in Images as name_000.png, name_001.png, … — loose images, ready to tune "
-                            "and pack. The sheet is left out of the pack.");
+    ImGui::SetTooltip("%s",
+                      "Open each piece in Images as name_000.png, name_001.png, … — loose images, ready to tune "
+                      "and pack. The sheet is left out of the pack.");
   if (split) {
     core::Result<std::vector<std::uint64_t>> done = sheets.run_split(images, codecs, log);
     if (!done) log.push(core::LogLevel::Error, "Sheets: " + done.error());
@@ -214,9 +216,10 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
   const bool send = ImGui::Button("Send to Images");
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-    ImGui::SetTooltip("%s", "Open the sheet in Images as sheet.png, in a settings group of its own, to optimise it as "
-                            "one image. Sending again replaces it and keeps its settings; saving it writes its .json "
-                            "beside it.");
+    ImGui::SetTooltip("%s",
+                      "Open the sheet in Images as sheet.png, in a settings group of its own, to optimise it as "
+                      "one image. Sending again replaces it and keeps its settings; saving it writes its .json "
+                      "beside it.");
   if (send) {
     core::Result<std::uint64_t> sent = sheets.send_to_images(images, codecs, log);
     if (!sent) log.push(core::LogLevel::Error, "Sheets: " + sent.error());
@@ -310,10 +313,8 @@ void sheets_settings_panel(SheetsWorkspace& sheets, ImagesWorkspace& images, con
   ImGui::SameLine();
   if (selectable_button("Split", sheets.mode == SheetsMode::Split)) sheets.mode = SheetsMode::Split;
   ImGui::Separator();
-  if (sheets.mode == SheetsMode::Split)
-    split_settings(sheets, images, codecs, log);
-  else
-    pack_settings(sheets, images, codecs, log);
+  if (sheets.mode == SheetsMode::Split) split_settings(sheets, images, codecs, log);
+  else pack_settings(sheets, images, codecs, log);
   ImGui::Separator();
   ImGui::Checkbox("Outlines", &sheets.outlines);
 }
@@ -331,8 +332,8 @@ void sheets_list_panel(SheetsWorkspace& sheets, const ImagesWorkspace& images) {
     while (clipper.Step()) {
       for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
         const core::FrameRect& f = sheets.frames[static_cast<std::size_t>(i)];
-        draw_text(piece_index(static_cast<std::size_t>(i)) + "  " + std::to_string(f.width) + "×" + std::to_string(f.height) +
-                  " at " + std::to_string(f.x) + "," + std::to_string(f.y));
+        draw_text(piece_index(static_cast<std::size_t>(i)) + "  " + std::to_string(f.width) + "×" +
+                  std::to_string(f.height) + " at " + std::to_string(f.x) + "," + std::to_string(f.y));
       }
     }
     ImGui::EndChild();
@@ -352,10 +353,8 @@ void sheets_list_panel(SheetsWorkspace& sheets, const ImagesWorkspace& images) {
     ImGui::PushID(static_cast<int>(member.id));
     bool included = member.included;
     if (ImGui::Checkbox("##included", &included)) {
-      if (included)
-        sheets.excluded.erase(member.id);
-      else
-        sheets.excluded.insert(member.id);
+      if (included) sheets.excluded.erase(member.id);
+      else sheets.excluded.insert(member.id);
     }
     ImGui::SameLine();
     coloured_wrapped(ImGui::GetStyle().Colors[ImGuiCol_Text], member.name);
@@ -388,8 +387,8 @@ void sheets_centre_view(SheetsWorkspace& sheets, const ImagesWorkspace& images, 
   if (sheets.sheet) {
     const core::PackedSheet& sheet = *sheets.sheet;
     const std::uint64_t key = sheets.pack_key.value_or(0);
-    if (auto texture = cached_texture(sheets.pack_texture, textures, key, "sheets-pack", sheet.pixels, sheet.width,
-                                      sheet.height))
+    if (auto texture =
+            cached_texture(sheets.pack_texture, textures, key, "sheets-pack", sheet.pixels, sheet.width, sheet.height))
       image = ViewImage{*texture, sheet.width, sheet.height};
     for (const core::PlacedSprite& sprite : sheet.placed) {
       std::string label = sprite.name;
@@ -414,10 +413,8 @@ void sheets_centre_view(SheetsWorkspace& sheets, const ImagesWorkspace& images, 
 
 void sheets_workspace_ui(SheetsWorkspace& sheets, ImagesWorkspace& images, const core::ImageCodecs& codecs,
                          core::MessageLog& log, TexturePort* textures) {
-  if (sheets.mode == SheetsMode::Split)
-    sheets.refresh_split(images);
-  else
-    sheets.refresh_pack(images, log);
+  if (sheets.mode == SheetsMode::Split) sheets.refresh_split(images);
+  else sheets.refresh_pack(images, log);
 
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   float left = kept_panel_width("##sheets_left_width", 264, 200, 640);

@@ -80,8 +80,8 @@ Result<HuboConversion> convert_to_hubo(const GltfDocument& document, std::span<c
     mesh_nodes.push_back({node, *mesh, json_index_below(nodes[node].get("skin"), skins ? skins->size() : 0)});
   }
 
-  const auto nearest = any_animated ? nearest_animated(walk, animated)
-                                    : std::vector<std::optional<std::uint64_t>>(nodes.size());
+  const auto nearest =
+      any_animated ? nearest_animated(walk, animated) : std::vector<std::optional<std::uint64_t>>(nodes.size());
   auto built = build_bones(document, walk, mesh_nodes, nearest);
   if (!built) return fail(built.error());
   const BoneTable& bones = *built;
@@ -131,7 +131,8 @@ Result<HuboConversion> convert_to_hubo(const GltfDocument& document, std::span<c
   // The float streams handed to the writer: 12 bytes a vertex, 12 a triangle. .hubo offsets are 32-bit.
   if (total_vertices * 12 + total_triangles * 12 > 0xFFFFFFFFu) {
     auto text = [](unsigned __int128 v) {
-      return v > UINT64_MAX ? std::string("more than 18446744073709551615") : std::to_string(static_cast<std::uint64_t>(v));
+      return v > UINT64_MAX ? std::string("more than 18446744073709551615")
+                            : std::to_string(static_cast<std::uint64_t>(v));
     };
     return fail("the model would bake " + text(total_vertices) + " vertices and " + text(total_triangles) +
                 " triangles, more than an .hubo holds");
@@ -143,7 +144,8 @@ Result<HuboConversion> convert_to_hubo(const GltfDocument& document, std::span<c
     const std::uint64_t node = mesh_nodes[i].node;
     if (auto copies = read_gpu_instances(document, node)) {
       p.transforms.reserve(copies->instances.size());
-      for (const NodeTransform& copy : copies->instances) p.transforms.push_back(mat4_mul(walk.world[node], trs_matrix(copy)));
+      for (const NodeTransform& copy : copies->instances)
+        p.transforms.push_back(mat4_mul(walk.world[node], trs_matrix(copy)));
     } else {
       p.transforms.push_back(walk.world[node]);
     }
@@ -172,8 +174,9 @@ Result<HuboConversion> convert_to_hubo(const GltfDocument& document, std::span<c
     }
   }
   if (counts.morphs > 0) {
-    out.warnings.push_back(std::to_string(counts.morphs) +
-                           " primitive(s) have morph targets, which an .hubo does not carry; their base shape is written");
+    out.warnings.push_back(
+        std::to_string(counts.morphs) +
+        " primitive(s) have morph targets, which an .hubo does not carry; their base shape is written");
   }
   if (counts.left_out > 0) {
     out.warnings.push_back(std::to_string(counts.left_out) +

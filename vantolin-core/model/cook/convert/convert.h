@@ -17,7 +17,7 @@ namespace vantolin::core {
 
 // Where a HUBO mesh came from, for measuring what the written file lost.
 struct MeshSource {
-  std::optional<std::uint64_t> material;  // the primitive's "material" index, unchecked
+  std::optional<std::uint64_t> material;                            // the primitive's "material" index, unchecked
   std::optional<std::vector<std::array<float, 3>>> source_normals;  // before quantisation, final order
   std::uint64_t mesh = 0;
   std::uint64_t primitive = 0;  // position among the mesh's primitive objects
@@ -28,9 +28,9 @@ struct MeshSource {
 
 struct HuboConversion {
   hubo::HuboModel model;
-  std::vector<MeshSource> mesh_sources;         // one per mesh of the model
+  std::vector<MeshSource> mesh_sources;          // one per mesh of the model
   std::vector<std::vector<double>> clip_scales;  // per clip, one per track
-  std::vector<std::string> warnings;            // in a fixed order
+  std::vector<std::string> warnings;             // in a fixed order
 };
 
 // What a .hubo cannot carry is dropped and counted into the warnings; the conversion fails

@@ -99,9 +99,8 @@ std::optional<std::uint64_t> texture_source(const JsonObject& root, std::uint64_
   const JsonValue* extensions = object.get("extensions");
   if (!used || !extensions) return std::nullopt;
   for (std::string_view name : {"KHR_texture_basisu", "EXT_texture_webp", "EXT_texture_avif"}) {
-    const bool listed = std::any_of(used->begin(), used->end(), [&](const JsonValue& v) {
-      return v.if_string() && v.if_string()->text == name;
-    });
+    const bool listed = std::any_of(used->begin(), used->end(),
+                                    [&](const JsonValue& v) { return v.if_string() && v.if_string()->text == name; });
     const JsonValue* extension = extensions->get(name);
     if (listed && extension) return json_index_value(extension->get("source"));
   }
@@ -119,16 +118,13 @@ std::optional<std::array<std::uint32_t, 2>> image_pixel_size(std::span<const std
   if (b.size() >= 6 && b[0] == 0xFF && b[1] == 0xD8) return jpeg_size(b);
   if (b.size() >= 30 && starts(b, 0, "RIFF") && starts(b, 8, "WEBP") && starts(b, 12, "VP8")) {
     switch (b[15]) {
-      case 'X':
-        return std::array<std::uint32_t, 2>{le24(b, 24) + 1, le24(b, 27) + 1};
+      case 'X': return std::array<std::uint32_t, 2>{le24(b, 24) + 1, le24(b, 27) + 1};
       case 'L': {
         const std::uint32_t bits = b[21] | (b[22] << 8) | (b[23] << 16) | (std::uint32_t{b[24]} << 24);
         return std::array<std::uint32_t, 2>{(bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1};
       }
-      case ' ':
-        return std::array<std::uint32_t, 2>{(b[26] | (b[27] << 8)) & 0x3FFFu, (b[28] | (b[29] << 8)) & 0x3FFFu};
-      default:
-        return std::nullopt;
+      case ' ': return std::array<std::uint32_t, 2>{(b[26] | (b[27] << 8)) & 0x3FFFu, (b[28] | (b[29] << 8)) & 0x3FFFu};
+      default: return std::nullopt;
     }
   }
   return std::nullopt;
@@ -172,7 +168,8 @@ MaterialChoice choose_material(const GltfDocument& document, const JsonObject& p
         slots.emplace(key, std::nullopt);
       } else {
         const auto slot = static_cast<std::uint32_t>(images.size());
-        images.push_back(hubo::HuboImage{.bytes = bytes, .kind = static_cast<hubo::HuboImageKind>(kind), .sampler = sampler});
+        images.push_back(
+            hubo::HuboImage{.bytes = bytes, .kind = static_cast<hubo::HuboImageKind>(kind), .sampler = sampler});
         slots.emplace(key, slot);
         choice.texture = slot;
       }

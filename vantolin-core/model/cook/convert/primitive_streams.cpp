@@ -41,7 +41,8 @@ std::optional<std::vector<std::array<std::uint8_t, 4>>> colours_of(const Accesso
   std::vector<std::array<std::uint8_t, 4>> out(vertex_count);
   for (std::uint64_t v = 0; v < vertex_count; ++v) {
     const float* g = values.data() + v * width;
-    out[v] = {colour_byte(g[0]), colour_byte(g[1]), colour_byte(g[2]), has_alpha ? colour_byte(g[3]) : std::uint8_t{255}};
+    out[v] = {colour_byte(g[0]), colour_byte(g[1]), colour_byte(g[2]),
+              has_alpha ? colour_byte(g[3]) : std::uint8_t{255}};
   }
   return out;
 }

@@ -64,10 +64,22 @@ Mat4 walk_local_matrix(const JsonValue& node) {
 Mat4 trs_matrix(const NodeTransform& t) {
   const double x = t.rotation[0], y = t.rotation[1], z = t.rotation[2], w = t.rotation[3];
   const double sx = t.scale[0], sy = t.scale[1], sz = t.scale[2];
-  return Mat4{(1 - 2 * (y * y + z * z)) * sx, 2 * (x * y + z * w) * sx, 2 * (x * z - y * w) * sx, 0,
-              2 * (x * y - z * w) * sy, (1 - 2 * (x * x + z * z)) * sy, 2 * (y * z + x * w) * sy, 0,
-              2 * (x * z + y * w) * sz, 2 * (y * z - x * w) * sz, (1 - 2 * (x * x + y * y)) * sz, 0,
-              t.translation[0], t.translation[1], t.translation[2], 1};
+  return Mat4{(1 - 2 * (y * y + z * z)) * sx,
+              2 * (x * y + z * w) * sx,
+              2 * (x * z - y * w) * sx,
+              0,
+              2 * (x * y - z * w) * sy,
+              (1 - 2 * (x * x + z * z)) * sy,
+              2 * (y * z + x * w) * sy,
+              0,
+              2 * (x * z + y * w) * sz,
+              2 * (y * z - x * w) * sz,
+              (1 - 2 * (x * x + y * y)) * sz,
+              0,
+              t.translation[0],
+              t.translation[1],
+              t.translation[2],
+              1};
 }
 
 NodeWalk walk_scene(const JsonObject& root) {

@@ -38,8 +38,8 @@ inline const JsonArray& member_list(const JsonObject& object, std::string_view k
 struct NodeWalk {
   std::vector<std::uint64_t> order;
   std::vector<std::optional<std::uint64_t>> parent;  // one per node
-  std::vector<Mat4> world;                            // one per node; identity when unvisited
-  std::vector<bool> visited;                          // one per node
+  std::vector<Mat4> world;                           // one per node; identity when unvisited
+  std::vector<bool> visited;                         // one per node
 };
 
 // The "children" entries that are indices below the node count, in order.

@@ -75,8 +75,8 @@ double octahedral_error_degrees(const std::array<float, 3>& n, std::uint8_t bits
   const double qu = std::clamp(std::floor(((uf + 1) * 0.5) * m + 0.5), 0.0, m);
   const double qv = std::clamp(std::floor(((vf + 1) * 0.5) * m + 0.5), 0.0, m);
   const int k = bits <= 8 ? 8 - bits : 16 - bits;
-  const auto dec = hubo::decode_octahedral_normal(static_cast<std::uint32_t>(qu) << k,
-                                                  static_cast<std::uint32_t>(qv) << k, bits);
+  const auto dec =
+      hubo::decode_octahedral_normal(static_cast<std::uint32_t>(qu) << k, static_cast<std::uint32_t>(qv) << k, bits);
   const double ln = std::sqrt((x * x + y * y) + z * z);
   const double ld = std::sqrt((dec[0] * dec[0] + dec[1] * dec[1]) + dec[2] * dec[2]);
   if (ln == 0 || ld == 0) return 0;
@@ -97,8 +97,8 @@ EncodedMesh encode_mesh(const PrimitiveStreams& streams, const Mat4& m, const st
   mesh.indices = streams.indices;
 
   // 1. The transform, in f64 on the f32 inputs.
-  const double det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
-                     m[8] * (m[1] * m[6] - m[5] * m[2]);
+  const double det =
+      m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) + m[8] * (m[1] * m[6] - m[5] * m[2]);
   mesh.positions.resize(streams.positions.size());
   for (std::size_t i = 0; i < streams.positions.size(); ++i) {
     const double x = streams.positions[i][0], y = streams.positions[i][1], z = streams.positions[i][2];
@@ -123,7 +123,8 @@ EncodedMesh encode_mesh(const PrimitiveStreams& streams, const Mat4& m, const st
       const double len2 = out[0] * out[0] + out[1] * out[1] + out[2] * out[2];
       if (len2 > 0) {
         const double len = std::sqrt(len2);
-        normals[i] = {static_cast<float>(out[0] / len), static_cast<float>(out[1] / len), static_cast<float>(out[2] / len)};
+        normals[i] = {static_cast<float>(out[0] / len), static_cast<float>(out[1] / len),
+                      static_cast<float>(out[2] / len)};
       } else {
         normals[i] = n;
       }
@@ -225,7 +226,8 @@ EncodedMesh encode_mesh(const PrimitiveStreams& streams, const Mat4& m, const st
     mesh.uv_bits = clamp_bits(bits->count);
   } else {
     const double texels = std::get<UvPrecision::Texels>(settings.uvs.value).value;
-    const double size = material.texture_size_known ? (material.texture_size == 0 ? 1.0 : material.texture_size) : 1024.0;
+    const double size =
+        material.texture_size_known ? (material.texture_size == 0 ? 1.0 : material.texture_size) : 1024.0;
     mesh.uv_bits = range_bits(std::max(extent(*mesh.uvs, 0), extent(*mesh.uvs, 1)), texels / size);
   }
 

@@ -51,14 +51,11 @@ struct Accessor {
 
 // A byte array viewed as numbers of one component type: the alternative's position is the
 // `ComponentType` (`F16` holds the raw 16-bit patterns, so two alternatives share a type).
-using TypedArray = std::variant<std::vector<std::int8_t>, std::vector<std::uint8_t>,
-                                std::vector<std::int16_t>, std::vector<std::uint16_t>,
-                                std::vector<std::uint32_t>, std::vector<float>,
+using TypedArray = std::variant<std::vector<std::int8_t>, std::vector<std::uint8_t>, std::vector<std::int16_t>,
+                                std::vector<std::uint16_t>, std::vector<std::uint32_t>, std::vector<float>,
                                 std::vector<double>, std::vector<std::uint16_t>>;
 
-inline ComponentType typed_array_type(const TypedArray& array) {
-  return static_cast<ComponentType>(array.index());
-}
+inline ComponentType typed_array_type(const TypedArray& array) { return static_cast<ComponentType>(array.index()); }
 
 // The component at the start of `bytes` (at least its size long) as a 64-bit float.
 double read_component_f64(ComponentType type, std::span<const std::uint8_t> bytes);
@@ -81,8 +78,7 @@ std::vector<double> accessor_min(const Accessor& accessor);
 
 // One entry per element (read from component i for entry i): a vertex index when it is a whole,
 // non-negative number below `vertex_count`, else none.
-std::vector<std::optional<std::uint32_t>> read_index_values(const Accessor& accessor,
-                                                            std::uint64_t vertex_count);
+std::vector<std::optional<std::uint32_t>> read_index_values(const Accessor& accessor, std::uint64_t vertex_count);
 
 // Every whole component of the bytes (which need not be aligned), read little-endian.
 TypedArray typed_array_from_bytes(ComponentType type, std::span<const std::uint8_t> bytes);

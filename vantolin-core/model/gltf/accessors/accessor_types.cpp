@@ -10,8 +10,7 @@ namespace {
 
 constexpr std::array<std::uint32_t, 8> kComponentCodes = {5120, 5121, 5122, 5123, 5125, 5126, 5130, 5131};
 constexpr std::array<std::size_t, 8> kComponentSizes = {1, 1, 2, 2, 4, 4, 8, 2};
-constexpr std::array<std::string_view, 7> kElementNames = {"SCALAR", "VEC2", "VEC3", "VEC4",
-                                                           "MAT2",   "MAT3", "MAT4"};
+constexpr std::array<std::string_view, 7> kElementNames = {"SCALAR", "VEC2", "VEC3", "VEC4", "MAT2", "MAT3", "MAT4"};
 constexpr std::array<std::size_t, 7> kElementWidths = {1, 2, 3, 4, 4, 9, 16};
 
 }  // namespace
@@ -30,9 +29,7 @@ std::optional<ElementType> element_type_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::uint32_t component_type_code(ComponentType type) {
-  return kComponentCodes[static_cast<std::size_t>(type)];
-}
+std::uint32_t component_type_code(ComponentType type) { return kComponentCodes[static_cast<std::size_t>(type)]; }
 
 std::string_view element_type_name(ElementType type) { return kElementNames[static_cast<std::size_t>(type)]; }
 

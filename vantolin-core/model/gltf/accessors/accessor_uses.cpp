@@ -31,9 +31,7 @@ void walk_accessor_uses(Obj& root, Named&& named, Single&& single) {
         auto* primitive = (*primitives)[p].if_object();
         if (!primitive) continue;
         if (auto* attributes = object_member(*primitive, "attributes")) {
-          named(*attributes, [&](std::string semantic) -> AccessorUse {
-            return Attribute{m, p, std::move(semantic)};
-          });
+          named(*attributes, [&](std::string semantic) -> AccessorUse { return Attribute{m, p, std::move(semantic)}; });
         }
         if (primitive->get("indices")) single(*primitive, "indices", Indices{m, p});
         if (auto* targets = array_member(*primitive, "targets")) {
@@ -97,7 +95,7 @@ struct UseText {
 }  // namespace
 
 std::string accessor_use_text(const AccessorUse& use) {
-  static constexpr std::string_view kNames[] = {"Attribute",    "Indices",       "TargetAttribute",
+  static constexpr std::string_view kNames[] = {"Attribute",           "Indices",      "TargetAttribute",
                                                 "InverseBindMatrices", "SamplerInput", "SamplerOutput",
                                                 "InstanceAttribute"};
   UseText text{std::string(kNames[use.index()]) + " { "};
@@ -128,7 +126,9 @@ void for_each_accessor_use(const GltfDocument& document,
       [&](const JsonObject& references, const auto& make_use) {
         for (const JsonMember& member : references) visit(make_use(member.key.text), member.value);
       },
-      [&](const JsonObject& holder, std::string_view key, AccessorUse use) { visit(std::move(use), *holder.get(key)); });
+      [&](const JsonObject& holder, std::string_view key, AccessorUse use) {
+        visit(std::move(use), *holder.get(key));
+      });
 }
 
 std::size_t count_accessor_uses(const GltfDocument& document, std::uint64_t accessor) {

@@ -48,10 +48,9 @@ struct InstanceAttribute {  // nodes[node].extensions.EXT_mesh_gpu_instancing.at
 };
 }  // namespace accessor_use
 
-using AccessorUse =
-    std::variant<accessor_use::Attribute, accessor_use::Indices, accessor_use::TargetAttribute,
-                 accessor_use::InverseBindMatrices, accessor_use::SamplerInput, accessor_use::SamplerOutput,
-                 accessor_use::InstanceAttribute>;
+using AccessorUse = std::variant<accessor_use::Attribute, accessor_use::Indices, accessor_use::TargetAttribute,
+                                 accessor_use::InverseBindMatrices, accessor_use::SamplerInput,
+                                 accessor_use::SamplerOutput, accessor_use::InstanceAttribute>;
 
 // The use as messages quote it: Indices { mesh: 0, primitive: 1 }, semantics in quotes.
 std::string accessor_use_text(const AccessorUse& use);

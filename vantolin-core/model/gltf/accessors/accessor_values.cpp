@@ -98,8 +98,7 @@ std::vector<double> accessor_min(const Accessor& accessor) {
   return accessor_bound(accessor, INFINITY, [](double entry, double v) { return entry < v; });
 }
 
-std::vector<std::optional<std::uint32_t>> read_index_values(const Accessor& accessor,
-                                                            std::uint64_t vertex_count) {
+std::vector<std::optional<std::uint32_t>> read_index_values(const Accessor& accessor, std::uint64_t vertex_count) {
   // One entry per element, read from the first components in order (the same thing for the
   // scalar accessors that indices are).
   const std::size_t n = accessor.data.size() / element_size(accessor.element_type, accessor.component_type);

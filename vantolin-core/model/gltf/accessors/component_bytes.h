@@ -15,8 +15,8 @@ namespace vantolin::core::gltf_detail {
 template <class T>
 inline T load_le(const std::uint8_t* p) {
   using U = std::conditional_t<sizeof(T) == 1, std::uint8_t,
-            std::conditional_t<sizeof(T) == 2, std::uint16_t,
-            std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
+                               std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                                  std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
   U u = 0;
   for (std::size_t i = 0; i < sizeof(T); ++i) u |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
   return std::bit_cast<T>(u);
@@ -45,14 +45,38 @@ inline std::uint64_t wrap_integer(double x, int k) {
 // The value of one component of type T (the F16 pattern as its value).
 template <ComponentType C>
 struct Component;
-template <> struct Component<ComponentType::I8> { using T = std::int8_t; };
-template <> struct Component<ComponentType::U8> { using T = std::uint8_t; };
-template <> struct Component<ComponentType::I16> { using T = std::int16_t; };
-template <> struct Component<ComponentType::U16> { using T = std::uint16_t; };
-template <> struct Component<ComponentType::U32> { using T = std::uint32_t; };
-template <> struct Component<ComponentType::F32> { using T = float; };
-template <> struct Component<ComponentType::F64> { using T = double; };
-template <> struct Component<ComponentType::F16> { using T = std::uint16_t; };
+template <>
+struct Component<ComponentType::I8> {
+  using T = std::int8_t;
+};
+template <>
+struct Component<ComponentType::U8> {
+  using T = std::uint8_t;
+};
+template <>
+struct Component<ComponentType::I16> {
+  using T = std::int16_t;
+};
+template <>
+struct Component<ComponentType::U16> {
+  using T = std::uint16_t;
+};
+template <>
+struct Component<ComponentType::U32> {
+  using T = std::uint32_t;
+};
+template <>
+struct Component<ComponentType::F32> {
+  using T = float;
+};
+template <>
+struct Component<ComponentType::F64> {
+  using T = double;
+};
+template <>
+struct Component<ComponentType::F16> {
+  using T = std::uint16_t;
+};
 
 template <ComponentType C>
 inline double load_component(const std::uint8_t* p) {

@@ -93,8 +93,8 @@ AtlasSlot read_slot(const GltfDocument& document, const JsonArray& materials, st
   }
   slot.factors = read_material_factors(*material);
   for (int map = 0; map < kMapCount; ++map) {
-    slot_image(slot, map) = read_channel_texture(document, texture_info(*material, map), slot.name + kMapLabels[map],
-                                                 decode, notes);
+    slot_image(slot, map) =
+        read_channel_texture(document, texture_info(*material, map), slot.name + kMapLabels[map], decode, notes);
   }
   return slot;
 }
@@ -103,11 +103,10 @@ std::vector<bool> maps_made(std::span<const AtlasSlot> slots) {
   std::vector<bool> made(kMapCount, false);
   made[BaseColor] = true;
   const auto any = [&](auto test) { return std::any_of(slots.begin(), slots.end(), test); };
-  made[MetallicRoughness] = any([](const AtlasSlot& s) { return s.metallic_roughness.has_value(); }) ||
-                            any([&](const AtlasSlot& s) {
-                              return s.factors.metallic != slots[0].factors.metallic ||
-                                     s.factors.roughness != slots[0].factors.roughness;
-                            });
+  made[MetallicRoughness] =
+      any([](const AtlasSlot& s) { return s.metallic_roughness.has_value(); }) || any([&](const AtlasSlot& s) {
+        return s.factors.metallic != slots[0].factors.metallic || s.factors.roughness != slots[0].factors.roughness;
+      });
   made[Normal] = any([](const AtlasSlot& s) { return s.normal.has_value(); });
   made[Occlusion] = any([](const AtlasSlot& s) { return s.occlusion.has_value(); });
   made[Emissive] = any([](const AtlasSlot& s) {
@@ -153,7 +152,8 @@ std::optional<ChannelImage> read_channel_texture(const GltfDocument& document, c
   if (auto uv_set = json_index_value(object->get("texCoord")); uv_set && *uv_set >= 1) {
     notes.push_back(std::string(label) + " reads a second UV set; the atlas reads TEXCOORD_0");
   }
-  if (const JsonObject* extensions = object_member(*object, "extensions"); extensions && extensions->get("KHR_texture_transform")) {
+  if (const JsonObject* extensions = object_member(*object, "extensions");
+      extensions && extensions->get("KHR_texture_transform")) {
     notes.push_back(std::string(label) + "'s KHR_texture_transform is not carried into the atlas");
   }
   const JsonArray* textures = array_member(document.root, "textures");
@@ -247,7 +247,9 @@ Result<std::vector<std::string>> atlas_materials(GltfDocument& document, const A
   std::vector<SpriteInput> sprites;
   for (std::size_t i = 0; i < slots.size(); ++i) sprite_names.push_back("m" + std::to_string(i));
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    sprites.push_back({.name = sprite_names[i], .pixels = (*baked[BaseColor])[i], .width = sizes[i].width,
+    sprites.push_back({.name = sprite_names[i],
+                       .pixels = (*baked[BaseColor])[i],
+                       .width = sizes[i].width,
                        .height = sizes[i].height});
   }
   PackSettings settings;
@@ -287,8 +289,8 @@ Result<std::vector<std::string>> atlas_materials(GltfDocument& document, const A
       const std::size_t slot = slot_of(primitive);
       const Region& r = regions[slot];
       JsonObject* attributes = object_member(*p, "attributes");
-      const auto position = attributes ? json_index_below(attributes->get("POSITION"), document.accessors.size())
-                                       : std::nullopt;
+      const auto position =
+          attributes ? json_index_below(attributes->get("POSITION"), document.accessors.size()) : std::nullopt;
       if (!position) continue;
       const std::size_t vertices = document.accessors[*position].element_count();
       const auto uv_index = json_index_below(attributes->get("TEXCOORD_0"), document.accessors.size());
@@ -314,7 +316,8 @@ Result<std::vector<std::string>> atlas_materials(GltfDocument& document, const A
     }
   }
   if (outside > 0) {
-    notes.push_back(std::to_string(outside) + " UV(s) were outside 0–1 (a tiling texture) and are clamped to their region");
+    notes.push_back(std::to_string(outside) +
+                    " UV(s) were outside 0–1 (a tiling texture) and are clamped to their region");
   }
   document.root.insert("meshes", std::move(meshes));
 

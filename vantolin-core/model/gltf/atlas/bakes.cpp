@@ -92,7 +92,8 @@ Result<std::vector<std::uint8_t>> bake_base_colour(const AtlasSlot& slot, std::u
   return pixels;
 }
 
-Result<std::vector<std::uint8_t>> bake_metallic_roughness(const AtlasSlot& slot, std::uint32_t width, std::uint32_t height) {
+Result<std::vector<std::uint8_t>> bake_metallic_roughness(const AtlasSlot& slot, std::uint32_t width,
+                                                          std::uint32_t height) {
   auto pixels = make_channel_image(slot.metallic_roughness, width, height, kWhite);
   if (!pixels) return pixels;
   const auto roughness = straight_table(slot.factors.roughness);

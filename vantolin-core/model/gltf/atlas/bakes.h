@@ -55,7 +55,8 @@ Result<std::vector<std::uint8_t>> make_channel_image(const std::optional<Channel
 void bake_factor_srgb(std::span<std::uint8_t> pixels, std::array<double, 3> factor, double alpha_factor);
 
 Result<std::vector<std::uint8_t>> bake_base_colour(const AtlasSlot& slot, std::uint32_t width, std::uint32_t height);
-Result<std::vector<std::uint8_t>> bake_metallic_roughness(const AtlasSlot& slot, std::uint32_t width, std::uint32_t height);
+Result<std::vector<std::uint8_t>> bake_metallic_roughness(const AtlasSlot& slot, std::uint32_t width,
+                                                          std::uint32_t height);
 Result<std::vector<std::uint8_t>> bake_normal(const AtlasSlot& slot, std::uint32_t width, std::uint32_t height);
 Result<std::vector<std::uint8_t>> bake_occlusion(const AtlasSlot& slot, std::uint32_t width, std::uint32_t height);
 Result<std::vector<std::uint8_t>> bake_emissive(const AtlasSlot& slot, std::uint32_t width, std::uint32_t height);

@@ -183,14 +183,16 @@ Result<CombinedModel> combine_models(std::vector<NamedModel> models, const Combi
     for (std::uint64_t r : roots) children.emplace_back(static_cast<double>(r + node_base));
     JsonArray nodes = kind_items(result_root, ItemKind::Nodes);
     const std::uint64_t root_node = nodes.size();
-    nodes.emplace_back(JsonObject::from_pairs({{"name", JsonValue(model.name)}, {"children", JsonValue(std::move(children))}}));
+    nodes.emplace_back(
+        JsonObject::from_pairs({{"name", JsonValue(model.name)}, {"children", JsonValue(std::move(children))}}));
     set_kind_items(result_root, ItemKind::Nodes, std::move(nodes));
     placed.push_back({root_node, bounds});
     scene_roots.emplace_back(static_cast<double>(root_node));
     document = GltfDocument{};
   }
   if (options.placement == Placement::Row) place_in_row(result, placed, options.gap);
-  result_root.insert_array("scenes", JsonArray{JsonValue(JsonObject::from_pairs({{"nodes", JsonValue(std::move(scene_roots))}}))});
+  result_root.insert_array(
+      "scenes", JsonArray{JsonValue(JsonObject::from_pairs({{"nodes", JsonValue(std::move(scene_roots))}}))});
   result_root.insert_number("scene", 0);
   return out;
 }

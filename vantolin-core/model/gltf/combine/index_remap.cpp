@@ -53,9 +53,7 @@ void for_each_object(JsonObject& holder, std::string_view key, Fn&& visit) {
   }
 }
 
-bool is_texture_key(std::string_view key) {
-  return key.ends_with("Texture") || key.ends_with("texture");
-}
+bool is_texture_key(std::string_view key) { return key.ends_with("Texture") || key.ends_with("texture"); }
 
 void remap_texture_object(JsonObject& object, const IndexRemap& map) {
   bool removed_any = false;
@@ -212,9 +210,7 @@ void remap_kind_refs(JsonObject& root, ItemKind kind, const IndexRemap& map) {
         if (light) remap_index_member(*light, "light", map);
       });
       return;
-    case ItemKind::Materials:
-      remap_material_refs(root, map);
-      return;
+    case ItemKind::Materials: remap_material_refs(root, map); return;
     case ItemKind::Textures:
       if (JsonValue* materials = root.get("materials")) remap_texture_refs(*materials, map);
       return;
@@ -231,8 +227,7 @@ void remap_kind_refs(JsonObject& root, ItemKind kind, const IndexRemap& map) {
     case ItemKind::Samplers:
       for_each_object(root, "textures", [&](JsonObject& texture) { remap_index_member(texture, "sampler", map); });
       return;
-    case ItemKind::Animations:
-      return;
+    case ItemKind::Animations: return;
   }
 }
 

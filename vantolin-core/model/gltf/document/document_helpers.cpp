@@ -101,8 +101,8 @@ std::optional<std::string> json_strings_next(JsonStringIter& iter) {
   return std::nullopt;
 }
 
-void set_primitive_attribute(JsonObject& root, std::uint64_t mesh, std::uint64_t primitive,
-                             std::string_view semantic, std::optional<std::uint64_t> accessor) {
+void set_primitive_attribute(JsonObject& root, std::uint64_t mesh, std::uint64_t primitive, std::string_view semantic,
+                             std::optional<std::uint64_t> accessor) {
   JsonObject* object = primitive_at(root, mesh, primitive);
   if (!object) return;
   JsonValue* attributes = object->get("attributes");

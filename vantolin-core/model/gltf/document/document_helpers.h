@@ -49,8 +49,8 @@ std::optional<std::string> json_strings_next(JsonStringIter& iter);
 
 // Removes attributes[semantic] and, given an accessor, appends semantic = accessor at the
 // end of "attributes" (made an object first when it is not one).
-void set_primitive_attribute(JsonObject& root, std::uint64_t mesh, std::uint64_t primitive,
-                             std::string_view semantic, std::optional<std::uint64_t> accessor);
+void set_primitive_attribute(JsonObject& root, std::uint64_t mesh, std::uint64_t primitive, std::string_view semantic,
+                             std::optional<std::uint64_t> accessor);
 
 // The same for targets[target] of the primitive; nothing is created when it is missing.
 void set_target_attribute(JsonObject& root, std::uint64_t mesh, std::uint64_t primitive, std::uint64_t target,

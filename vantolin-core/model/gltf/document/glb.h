@@ -27,8 +27,7 @@ Result<JsonObject> parse_gltf_json(std::span<const std::uint8_t> text);
 // A .glb of the JSON text (padded with spaces) and, when it is not empty, the binary
 // buffer (padded with zeros). Refuses a file of 4 GiB or more, which the 32-bit length
 // fields cannot describe.
-Result<std::vector<std::uint8_t>> pack_glb(std::span<const std::uint8_t> json,
-                                           std::span<const std::uint8_t> bin);
+Result<std::vector<std::uint8_t>> pack_glb(std::span<const std::uint8_t> json, std::span<const std::uint8_t> bin);
 // `pack_glb` made in the binary buffer's own storage: the header and JSON move in before it,
 // so that a large buffer is not copied into a second one.
 Result<std::vector<std::uint8_t>> pack_glb_around(std::span<const std::uint8_t> json, std::vector<std::uint8_t> bin);

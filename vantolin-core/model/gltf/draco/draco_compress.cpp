@@ -132,7 +132,8 @@ class Compression {
     for (std::size_t i = 0; i < encoded.size(); ++i) {
       const std::uint64_t a = encoded[i].accessor;
       encoding.accessor_remap.emplace_back(a, definitions.size());
-      definitions.push_back(compressed_accessor_def(working_.accessors[a], result->point_count, positions_.contains(a)));
+      definitions.push_back(
+          compressed_accessor_def(working_.accessors[a], result->point_count, positions_.contains(a)));
       encoding.attribute_ids.emplace_back(encoded[i].semantic, result->attribute_ids[i]);
     }
     return std::optional<DracoEncoding>(std::move(encoding));

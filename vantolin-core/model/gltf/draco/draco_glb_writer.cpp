@@ -136,7 +136,8 @@ Result<std::vector<std::uint8_t>> write_draco_glb(const GltfDocument& working,
   root.insert_array("accessors", std::move(accessors));
 
   JsonArray views;
-  if (std::optional<JsonValue> old = root.remove("bufferViews"); old && old->if_array()) views = std::move(*old->if_array());
+  if (std::optional<JsonValue> old = root.remove("bufferViews"); old && old->if_array())
+    views = std::move(*old->if_array());
   const std::uint64_t first_draco_view = views.size();
   std::vector<std::uint8_t> bin = std::move(written->bin);
   for (const DracoEncoding& encoding : encodings) {
@@ -153,9 +154,9 @@ Result<std::vector<std::uint8_t>> write_draco_glb(const GltfDocument& working,
     JsonArray buffers;
     if (std::optional<JsonValue> old = root.remove("buffers"); old && old->if_array() && !old->if_array()->empty())
       buffers = std::move(*old->if_array());
-    else
-      buffers.emplace_back(JsonObject());
-    if (JsonObject* first = buffers.front().if_object()) first->insert_number("byteLength", static_cast<double>(bin.size()));
+    else buffers.emplace_back(JsonObject());
+    if (JsonObject* first = buffers.front().if_object())
+      first->insert_number("byteLength", static_cast<double>(bin.size()));
     root.insert_array("buffers", std::move(buffers));
   }
 
@@ -190,10 +191,10 @@ Result<std::vector<std::uint8_t>> write_draco_glb(const GltfDocument& working,
   if (!encodings.empty()) {
     for (const char* key : {"extensionsUsed", "extensionsRequired"}) root.insert_array(key, extension_list(root, key));
   }
-  root = drop_empty_members(reorder_members(
-      root, {"asset", "extras", "accessors", "bufferViews", "samplers", "textures", "images", "buffers", "materials",
-             "meshes", "cameras", "nodes", "skins", "animations", "scenes", "scene", "extensionsUsed",
-             "extensionsRequired"}));
+  root = drop_empty_members(
+      reorder_members(root, {"asset", "extras", "accessors", "bufferViews", "samplers", "textures", "images", "buffers",
+                             "materials", "meshes", "cameras", "nodes", "skins", "animations", "scenes", "scene",
+                             "extensionsUsed", "extensionsRequired"}));
 
   const std::string text = json_to_string_preserving(JsonValue(std::move(root)), nullptr);
   return pack_glb(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), bin);

@@ -93,7 +93,8 @@ Result<void> decode_draco_primitives(JsonObject& root, const LoadedViews& loaded
       if (!compressed) continue;
       const std::string context =
           "mesh " + std::to_string(m) + " primitive " + std::to_string(p) + ": " + std::string(kDraco);
-      if (auto done = decode_one({*primitive, *compressed, context}, loaded, accessors, had_view, draco, budget); !done) {
+      if (auto done = decode_one({*primitive, *compressed, context}, loaded, accessors, had_view, draco, budget);
+          !done) {
         return done;
       }
       extensions->remove(kDraco);

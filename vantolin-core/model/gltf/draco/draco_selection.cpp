@@ -137,7 +137,8 @@ Result<std::vector<DracoPrimitive>> list_draco_primitives(GltfDocument& document
     std::vector<std::uint64_t> named = attribute_list(*primitive);
     if (auto indices = json_index_value(primitive->get("indices"))) named.push_back(*indices);
     for (const std::uint64_t a : named) {
-      if (claims.contains(a)) return draco_failure("Accessor cannot be shared by compressed and uncompressed primitives.");
+      if (claims.contains(a))
+        return draco_failure("Accessor cannot be shared by compressed and uncompressed primitives.");
     }
   }
   return result;

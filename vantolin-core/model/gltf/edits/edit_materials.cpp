@@ -60,12 +60,9 @@ bool differs(double a, double b) { return !(a == b); }
 
 std::string_view alpha_mode_text(MaterialAlphaMode mode) {
   switch (mode) {
-    case MaterialAlphaMode::Mask:
-      return "MASK";
-    case MaterialAlphaMode::Blend:
-      return "BLEND";
-    case MaterialAlphaMode::Opaque:
-      break;
+    case MaterialAlphaMode::Mask: return "MASK";
+    case MaterialAlphaMode::Blend: return "BLEND";
+    case MaterialAlphaMode::Opaque: break;
   }
   return "OPAQUE";
 }

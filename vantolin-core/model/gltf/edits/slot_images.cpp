@@ -21,8 +21,8 @@ using Target = std::pair<std::uint64_t, std::uint64_t>;
 
 bool is_texture_key(const std::string& key) {
   constexpr std::string_view suffix = "Texture";
-  return key == "texture" || (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(),
-                                                                         suffix) == 0);
+  return key == "texture" ||
+         (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0);
 }
 
 // Calls `visit` with every texture reference object under "materials", then "meshes".
@@ -109,9 +109,11 @@ std::optional<std::uint64_t> material_key(const JsonObject& root, const JsonObje
 // Users per material, by the primitive's position in "primitives" as targets name it.
 std::map<std::uint64_t, std::vector<Target>> material_users(const JsonObject& root) {
   std::map<std::uint64_t, std::vector<Target>> users;
-  for_each_primitive_object(root, [&](std::uint64_t m, std::uint64_t p, const JsonObject&, const JsonObject& primitive) {
-    if (auto material = json_index_value(primitive.get("material"))) users[*material].emplace_back(m, p);
-  });
+  for_each_primitive_object(root,
+                            [&](std::uint64_t m, std::uint64_t p, const JsonObject&, const JsonObject& primitive) {
+                              if (auto material = json_index_value(primitive.get("material")))
+                                users[*material].emplace_back(m, p);
+                            });
   return users;
 }
 

@@ -51,36 +51,36 @@ GlbUvs read_glb_uvs(const GltfDocument& document) {
   std::size_t without_faces = 0;
   std::size_t moving_targets = 0;
 
-  for_each_primitive_object(root, [&](std::uint64_t m, std::uint64_t p, const JsonObject& mesh,
-                                      const JsonObject& primitive) {
-    auto corners = primitive_triangle_list(document, primitive);
-    if (!corners) {
-      ++without_faces;
-      return;
-    }
-    const auto uv = primitive_attribute_index(primitive, "TEXCOORD_0");
-    if (!uv || *uv >= accessor_count) {
-      ++without_uvs;
-      return;
-    }
-    for (const auto& target : primitive_target_accessors(primitive)) {
-      const bool moves = std::any_of(target.begin(), target.end(), [&](const AttributeAccessor& a) {
-        return a.semantic == "TEXCOORD_0" && a.accessor < accessor_count;
+  for_each_primitive_object(
+      root, [&](std::uint64_t m, std::uint64_t p, const JsonObject& mesh, const JsonObject& primitive) {
+        auto corners = primitive_triangle_list(document, primitive);
+        if (!corners) {
+          ++without_faces;
+          return;
+        }
+        const auto uv = primitive_attribute_index(primitive, "TEXCOORD_0");
+        if (!uv || *uv >= accessor_count) {
+          ++without_uvs;
+          return;
+        }
+        for (const auto& target : primitive_target_accessors(primitive)) {
+          const bool moves = std::any_of(target.begin(), target.end(), [&](const AttributeAccessor& a) {
+            return a.semantic == "TEXCOORD_0" && a.accessor < accessor_count;
+          });
+          if (moves) {
+            ++moving_targets;
+            break;
+          }
+        }
+        UvPrimitive entry{.material = json_index_below(primitive.get("material"), material_count),
+                          .mesh_name = object_name(mesh),
+                          .uvs = stored_uvs(document.accessors[*uv]),
+                          .corner_count = corners->size(),
+                          .mesh = m,
+                          .primitive = p};
+        entry.corners = std::move(*corners);
+        out.primitives.push_back(std::move(entry));
       });
-      if (moves) {
-        ++moving_targets;
-        break;
-      }
-    }
-    UvPrimitive entry{.material = json_index_below(primitive.get("material"), material_count),
-                      .mesh_name = object_name(mesh),
-                      .uvs = stored_uvs(document.accessors[*uv]),
-                      .corner_count = corners->size(),
-                      .mesh = m,
-                      .primitive = p};
-    entry.corners = std::move(*corners);
-    out.primitives.push_back(std::move(entry));
-  });
   if (without_uvs > 0) {
     out.warnings.push_back(std::to_string(without_uvs) + " primitive(s) have no TEXCOORD_0 and are not shown");
   }

@@ -18,7 +18,7 @@ namespace vantolin::core {
 struct UvPrimitive {
   std::optional<std::uint64_t> material;  // when it names an element of "materials"
   std::string mesh_name;
-  std::vector<float> uvs;  // (u, v) per vertex as stored; v is NaN for a scalar set
+  std::vector<float> uvs;              // (u, v) per vertex as stored; v is NaN for a scalar set
   std::vector<std::uint32_t> corners;  // three vertices per triangle
   std::uint64_t corner_count = 0;
   std::uint64_t mesh = 0;
@@ -37,7 +37,7 @@ struct GlbUvs {
 };
 
 struct GlbUvMesh {
-  UvMap map;  // corner UVs are (u, 1 - v) of the stored ones
+  UvMap map;                                                 // corner UVs are (u, 1 - v) of the stored ones
   std::vector<std::optional<std::uint64_t>> material_slots;  // a triangle's face id indexes this
   std::vector<std::uint32_t> corner_offsets;                 // per primitive, and a closing entry
   std::vector<float> reference_corner_uvs;                   // the corner UVs as built

@@ -276,9 +276,7 @@ void compact_with(GltfDocument& document, std::uint64_t mesh, std::uint64_t prim
   const Accessor* indices = accessor_at(document, old_indices);
 
   // The new index list: one entry per old index entry, or per old vertex.
-  auto mapped = [&](std::uint64_t v) {
-    return v < remap.map.size() && remap.map[v] != kNoVertex ? remap.map[v] : 0u;
-  };
+  auto mapped = [&](std::uint64_t v) { return v < remap.map.size() && remap.map[v] != kNoVertex ? remap.map[v] : 0u; };
   auto entry = [&](std::size_t i) { return (*entries)[i] != kNoVertex ? mapped((*entries)[i]) : 0u; };
   Accessor index_list = entries ? index_accessor(indices, entries->size(), entry, remap.new_count)
                                 : index_accessor(indices, vertex_count, mapped, remap.new_count);

@@ -30,8 +30,8 @@ std::optional<std::uint64_t> primitive_draw_count(const GltfDocument& document, 
 // accessors holding only the new vertices; old accessors nothing uses any more are marked
 // in `removed`. Without a map (or one with no new vertices) the map follows the first use
 // of each vertex by the index list. A primitive without POSITION is left alone.
-void compact_primitive(GltfDocument& document, std::uint64_t mesh, std::uint64_t primitive,
-                       const VertexRemap* remap, RemovalMask& removed);
+void compact_primitive(GltfDocument& document, std::uint64_t mesh, std::uint64_t primitive, const VertexRemap* remap,
+                       RemovalMask& removed);
 
 // Merges the used vertices that are equal in every byte of every attribute and morph-target
 // element, then compacts with that merge.

@@ -33,8 +33,8 @@ bool uses_angle(NormalWeighting weighting) {
 }
 
 void add_face_vector(std::array<double, 3>& acc, std::span<const double> positions, const PrimitiveTriangles& tris,
-                     const FaceNormal& face, std::uint64_t triangle, std::uint32_t vertex,
-                     NormalWeighting weighting, bool flat) {
+                     const FaceNormal& face, std::uint64_t triangle, std::uint32_t vertex, NormalWeighting weighting,
+                     bool flat) {
   const bool area = !flat && (weighting == NormalWeighting::Area || weighting == NormalWeighting::AreaAngle);
   const float* v = area ? face.area : face.unit;
   const double w = (!flat && uses_angle(weighting)) ? corner_angle(positions, tris, triangle, vertex) : 1.0;
@@ -152,7 +152,8 @@ Accessor gather_accessor_elements(const Accessor& accessor, std::span<const std:
   const std::size_t width = element_width(accessor.element_type);
   std::vector<std::uint8_t> filler(size, 0);
   const auto fill = [&](const std::vector<std::uint8_t>& pattern) {
-    for (std::size_t i = 0; i < width; ++i) std::memcpy(filler.data() + i * pattern.size(), pattern.data(), pattern.size());
+    for (std::size_t i = 0; i < width; ++i)
+      std::memcpy(filler.data() + i * pattern.size(), pattern.data(), pattern.size());
   };
   if (accessor.component_type == ComponentType::F32) fill({0x00, 0x00, 0xC0, 0x7F});
   if (accessor.component_type == ComponentType::F64) fill({0, 0, 0, 0, 0, 0, 0xF8, 0x7F});
@@ -335,7 +336,8 @@ void rebuild_primitive_normals(GltfDocument& document, std::uint64_t mesh, std::
   for (const AttributeAccessor& attribute : attribute_accessors(object->get("attributes"))) {
     if (attribute.semantic == "NORMAL") continue;
     if (attribute.semantic == "TANGENT" || attribute.accessor >= document.accessors.size()) {
-      if (attribute.semantic == "TANGENT") set_primitive_attribute(document.root, mesh, primitive, "TANGENT", std::nullopt);
+      if (attribute.semantic == "TANGENT")
+        set_primitive_attribute(document.root, mesh, primitive, "TANGENT", std::nullopt);
       continue;
     }
     const std::uint64_t index =

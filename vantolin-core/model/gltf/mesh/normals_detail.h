@@ -15,8 +15,8 @@ double position_component(std::span<const double> values, std::uint64_t vertex, 
 double sharp_cosine(const NormalSettings& settings);
 // Adds the face vector of the triangle times its weight at the vertex.
 void add_face_vector(std::array<double, 3>& acc, std::span<const double> positions, const PrimitiveTriangles& tris,
-                     const FaceNormal& face, std::uint64_t triangle, std::uint32_t vertex,
-                     NormalWeighting weighting, bool flat);
+                     const FaceNormal& face, std::uint64_t triangle, std::uint32_t vertex, NormalWeighting weighting,
+                     bool flat);
 // A hash of three 64-bit patterns (a position's bits or grid key).
 struct KeyHash {
   std::size_t operator()(const std::array<std::uint64_t, 3>& k) const {

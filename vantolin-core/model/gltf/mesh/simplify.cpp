@@ -54,8 +54,8 @@ std::vector<std::uint32_t> index_values_u32(const Accessor& accessor) {
 std::vector<float> positions_f32(const Accessor& accessor) {
   TypedArray array = typed_array_from_bytes(accessor.component_type, accessor.data);
   if (auto* floats = std::get_if<std::vector<float>>(&array)) return std::move(*floats);
-  const std::vector<double> values = accessor.normalized ? read_accessor_normalized(accessor)
-                                                         : read_accessor_f64(accessor);
+  const std::vector<double> values =
+      accessor.normalized ? read_accessor_normalized(accessor) : read_accessor_f64(accessor);
   return std::vector<float>(values.begin(), values.end());
 }
 
@@ -75,8 +75,7 @@ void strip_or_fan_to_list(GltfDocument& document, std::uint64_t mesh, std::uint6
     const std::size_t corners[3] = {strip ? (k % 2 == 0 ? k : k + 1) : 0, strip ? (k % 2 == 0 ? k + 1 : k) : k + 1,
                                     k + 2};
     for (int c = 0; c < 3; ++c) {
-      write_component_f64(old.component_type, values[corners[c]],
-                          std::span(bytes).subspan((3 * k + c) * size, size));
+      write_component_f64(old.component_type, values[corners[c]], std::span(bytes).subspan((3 * k + c) * size, size));
     }
   }
   object->insert_number("mode", 4);
@@ -103,11 +102,13 @@ std::vector<std::uint8_t> typed_array_to_bytes(const TypedArray& array) {
         using T = typename std::decay_t<decltype(values)>::value_type;
         std::vector<std::uint8_t> out(values.size() * sizeof(T));
         for (std::size_t i = 0; i < values.size(); ++i) {
-          using U = std::conditional_t<sizeof(T) == 1, std::uint8_t,
-                    std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                    std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
+          using U =
+              std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                                 std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                                    std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
           const U bits = std::bit_cast<U>(values[i]);
-          for (std::size_t b = 0; b < sizeof(T); ++b) out[i * sizeof(T) + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+          for (std::size_t b = 0; b < sizeof(T); ++b)
+            out[i * sizeof(T) + b] = static_cast<std::uint8_t>(bits >> (8 * b));
         }
         return out;
       },
@@ -179,12 +180,13 @@ Result<void> simplify_primitive(GltfDocument& document, std::uint64_t mesh, std:
   const double draw_count = static_cast<double>(indices->element_count());
   const double target = std::floor(draw_count * options.ratio / 3) * 3;
   const SimplifyFlag lock[] = {SimplifyFlag::LockBorder};
-  auto simplified = simplify_indices(false, values, positions, 3, target, options.error,
-                                     options.lock_border ? std::span<const SimplifyFlag>(lock)
-                                                         : std::span<const SimplifyFlag>());
+  auto simplified =
+      simplify_indices(false, values, positions, 3, target, options.error,
+                       options.lock_border ? std::span<const SimplifyFlag>(lock) : std::span<const SimplifyFlag>());
   if (!simplified) return fail(simplified.error());
 
-  Accessor result = indices->with_data(ComponentType::U32, typed_array_to_bytes(TypedArray(std::in_place_index<4>, std::move(simplified->indices))));
+  Accessor result = indices->with_data(
+      ComponentType::U32, typed_array_to_bytes(TypedArray(std::in_place_index<4>, std::move(simplified->indices))));
   const std::uint64_t added = push_accessor(document, removed, std::move(result));
   primitive_object(document.root, mesh, primitive)->insert_number("indices", static_cast<double>(added));
   if (*old_index < removed.size() && !removed[*old_index] && count_accessor_uses(document, *old_index) == 0) {
@@ -199,14 +201,16 @@ Result<void> simplify_primitives(GltfDocument& document, const SimplifyOptions& 
     return fail("simplify: Missing support for KHR_mesh_primitive_restart.");
   }
   RemovalMask removed(document.accessors.size(), false);
-  auto first = visit_primitives(document, removed, [](GltfDocument& d, std::uint64_t m, std::uint64_t p, RemovalMask& r) {
-    ensure_primitive_indices(d, m, p, r);
-    return ok();
-  });
+  auto first =
+      visit_primitives(document, removed, [](GltfDocument& d, std::uint64_t m, std::uint64_t p, RemovalMask& r) {
+        ensure_primitive_indices(d, m, p, r);
+        return ok();
+      });
   if (!first) return first;
-  auto second = visit_primitives(document, removed, [&](GltfDocument& d, std::uint64_t m, std::uint64_t p, RemovalMask& r) {
-    return simplify_primitive(d, m, p, r, options);
-  });
+  auto second =
+      visit_primitives(document, removed, [&](GltfDocument& d, std::uint64_t m, std::uint64_t p, RemovalMask& r) {
+        return simplify_primitive(d, m, p, r, options);
+      });
   if (!second) return second;
   retain_accessors(document, removed);
   return ok();

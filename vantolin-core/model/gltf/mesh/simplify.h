@@ -24,8 +24,8 @@ struct SimplifyOptions {
 // is left part-way changed.
 Result<void> simplify_primitives(GltfDocument& document, const SimplifyOptions& options);
 
-using PrimitiveStep =
-    std::function<Result<void>(GltfDocument& document, std::uint64_t mesh, std::uint64_t primitive, RemovalMask& removed)>;
+using PrimitiveStep = std::function<Result<void>(GltfDocument& document, std::uint64_t mesh, std::uint64_t primitive,
+                                                 RemovalMask& removed)>;
 
 // Runs the step on every object primitive of every mesh; then removes a primitive whose
 // draw count is 0 (with the accessors only it named) and a mesh left without primitives.

@@ -79,7 +79,8 @@ void smart_primitive_normals(GltfDocument& document, std::uint64_t mesh, std::ui
     if (l == 0 || std::isnan(l)) l = 1;
     const std::array<double, 3> unit{n[0] / l, n[1] / l, n[2] / l};
     std::array<std::uint64_t, 3> key;
-    for (int i = 0; i < 3; ++i) key[i] = std::bit_cast<std::uint64_t>(grid_key(position_component(positions, v, i) * scale));
+    for (int i = 0; i < 3; ++i)
+      key[i] = std::bit_cast<std::uint64_t>(grid_key(position_component(positions, v, i) * scale));
     std::vector<std::uint32_t>& list = by_key[key];
     std::uint32_t taken = 0xFFFFFFFFu;
     for (std::uint32_t g : list) {

@@ -36,8 +36,8 @@ Result<void> weld_vertices(GltfDocument& document) {
       const auto mode = json_index_value(object->get("mode"));
       if (mode == 0u) {
         const JsonValue* attributes = object->get("attributes");
-        const bool has_position = attributes && attributes->if_object() &&
-                                  primitive_attribute_index(*object, "POSITION").has_value();
+        const bool has_position =
+            attributes && attributes->if_object() && primitive_attribute_index(*object, "POSITION").has_value();
         if (has_position && primitive_draw_count(document, m, p) == 0u) {
           remove_primitive_with_accessors(document, m, p, removed);
           continue;

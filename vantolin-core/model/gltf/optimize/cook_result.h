@@ -11,7 +11,7 @@
 namespace vantolin::core {
 
 struct MeshCookStats {
-  std::optional<double> uv_error;  // texels; with UVs
+  std::optional<double> uv_error;      // texels; with UVs
   std::optional<double> normal_error;  // degrees, the largest angle
   std::optional<double> normal_error_95;
   std::string name;

@@ -34,8 +34,8 @@ bool full_road(std::span<const std::uint8_t> input, const OptimizeSettings& sett
   if (settings.decimate || settings.normals.enabled || settings.draco.enabled || settings.format == ModelFormat::Hubo)
     return true;
   if (input.size() < 12 || std::memcmp(input.data(), "glTF", 4) != 0) return true;
-  const std::uint32_t version = std::uint32_t{input[4]} | std::uint32_t{input[5]} << 8 |
-                                std::uint32_t{input[6]} << 16 | std::uint32_t{input[7]} << 24;
+  const std::uint32_t version = std::uint32_t{input[4]} | std::uint32_t{input[5]} << 8 | std::uint32_t{input[6]} << 16 |
+                                std::uint32_t{input[7]} << 24;
   return version != 2;
 }
 
@@ -43,7 +43,8 @@ bool full_road(std::span<const std::uint8_t> input, const OptimizeSettings& sett
 Result<std::vector<std::uint8_t>> fast_preview(const std::vector<std::uint8_t>& output, const OptimizeInputs& inputs) {
   auto chunks = read_glb_container(output);
   if (chunks) {
-    std::string text = lossy_utf8(std::string_view(reinterpret_cast<const char*>(chunks->json.data()), chunks->json.size()));
+    std::string text =
+        lossy_utf8(std::string_view(reinterpret_cast<const char*>(chunks->json.data()), chunks->json.size()));
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
     auto parsed = parse_json(text);
     if (parsed && parsed->value.if_object() && lists_draco(*parsed->value.if_object()))
@@ -104,7 +105,8 @@ Result<OptimizeOutput> full(std::span<const std::uint8_t> input, const OptimizeS
   if (settings.normals.enabled && settings.normals.weld) drop_normals_for_weld(*document);
   if (auto welded = weld_vertices(*document); !welded.ok()) return fail(welded.error());
   if (settings.decimate) {
-    const SimplifyOptions options{.ratio = settings.ratio, .error = settings.error, .lock_border = settings.lock_border};
+    const SimplifyOptions options{
+        .ratio = settings.ratio, .error = settings.error, .lock_border = settings.lock_border};
     if (auto simplified = simplify_primitives(*document, options); !simplified.ok()) return fail(simplified.error());
   }
   if (settings.normals.enabled) recompute_normals(*document, settings.normals);

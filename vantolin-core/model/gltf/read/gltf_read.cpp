@@ -201,8 +201,8 @@ Result<LoadedAccessors> load_accessors(const std::vector<JsonObject>& objects, c
     if (!offset) return fail(offset.error());
 
     Accessor accessor{
-        .members = without_members(object, {"bufferView", "byteOffset", "componentType", "count", "type",
-                                            "normalized", "min", "max", "sparse"}),
+        .members = without_members(object, {"bufferView", "byteOffset", "componentType", "count", "type", "normalized",
+                                            "min", "max", "sparse"}),
         .normalized = normalized && normalized->if_bool() && *normalized->if_bool(),
         .sparse = false,
         .element_type = *element,
@@ -323,8 +323,7 @@ Result<void> apply_sparse(Accessor& accessor, const JsonObject& sparse, const Lo
     const std::uint64_t target =
         saturated_index(read_component_f64(*index_type, std::span(*index_data).subspan(m * index_bytes)));
     if (target >= elements) continue;  // an entry outside the data is skipped without a word
-    std::memcpy(accessor.data.data() + target * element_bytes, value_data->data() + m * element_bytes,
-                element_bytes);
+    std::memcpy(accessor.data.data() + target * element_bytes, value_data->data() + m * element_bytes, element_bytes);
   }
   return ok();
 }
@@ -371,8 +370,7 @@ Result<void> check_references(const GltfDocument& document, std::uint64_t limit)
   });
   if (broken) return fail(*broken);
   if (over) {
-    return fail("The model's accessor references add up to more than the " + budget_text(limit) +
-                " this tool reads.");
+    return fail("The model's accessor references add up to more than the " + budget_text(limit) + " this tool reads.");
   }
   return ok();
 }
@@ -438,10 +436,11 @@ Result<GltfDocument> read_document(JsonObject root, std::optional<std::span<cons
     return fail(resolved.error());
   }
 
-  GltfDocument document{.root = std::move(root), .accessors = std::move(accessors->accessors),
-                        .images = std::move(images)};
+  GltfDocument document{
+      .root = std::move(root), .accessors = std::move(accessors->accessors), .images = std::move(images)};
   if (auto checked = check_references(document, limits.max_data_bytes); !checked) return fail(checked.error());
-  if (!buffer_objects->empty()) document.buffer_members = without_members(buffer_objects->front(), {"byteLength", "uri"});
+  if (!buffer_objects->empty())
+    document.buffer_members = without_members(buffer_objects->front(), {"byteLength", "uri"});
   return document;
 }
 
@@ -457,19 +456,19 @@ Result<GltfDocument> read_gltf(JsonObject root, std::optional<std::span<const st
 Result<GltfDocument> load_gltf(std::span<const std::uint8_t> file, const DracoDecoder* draco,
                                const GltfReadLimits& limits) {
   return unless_out_of_memory(kNoMemory, [&]() -> Result<GltfDocument> {
-  const bool glb = file.size() >= 12 && std::memcmp(file.data(), "glTF", 4) == 0 && file[4] == 2 && file[5] == 0 &&
-                   file[6] == 0 && file[7] == 0;
-  std::optional<std::span<const std::uint8_t>> bin;
-  std::span<const std::uint8_t> json = file;
-  if (glb) {
-    auto chunks = read_glb_container(file);
-    if (!chunks) return fail(chunks.error());
-    json = chunks->json;
-    bin = chunks->bin;
-  }
-  auto root = parse_gltf_json(json);
-  if (!root) return fail(root.error());
-  return read_document(std::move(*root), bin, draco, limits);
+    const bool glb = file.size() >= 12 && std::memcmp(file.data(), "glTF", 4) == 0 && file[4] == 2 && file[5] == 0 &&
+                     file[6] == 0 && file[7] == 0;
+    std::optional<std::span<const std::uint8_t>> bin;
+    std::span<const std::uint8_t> json = file;
+    if (glb) {
+      auto chunks = read_glb_container(file);
+      if (!chunks) return fail(chunks.error());
+      json = chunks->json;
+      bin = chunks->bin;
+    }
+    auto root = parse_gltf_json(json);
+    if (!root) return fail(root.error());
+    return read_document(std::move(*root), bin, draco, limits);
   });
 }
 

@@ -85,10 +85,9 @@ Result<ViewSlice> view_slice(const LoadedViews& loaded, std::uint64_t view, std:
 std::vector<std::uint8_t> copy_slice(const ViewSlice& slice);
 
 // The packed data of `count` elements from a view, from `offset` on.
-Result<std::vector<std::uint8_t>> read_view_data(const LoadedViews& loaded, std::uint64_t view,
-                                                 std::uint64_t offset, std::uint64_t count, ElementType element,
-                                                 ComponentType component, std::string_view context,
-                                                 ReadBudget& budget);
+Result<std::vector<std::uint8_t>> read_view_data(const LoadedViews& loaded, std::uint64_t view, std::uint64_t offset,
+                                                 std::uint64_t count, ElementType element, ComponentType component,
+                                                 std::string_view context, ReadBudget& budget);
 
 // Decodes every Draco-compressed primitive into its accessors and removes its extension.
 Result<void> decode_draco_primitives(JsonObject& root, const LoadedViews& loaded, std::vector<Accessor>& accessors,

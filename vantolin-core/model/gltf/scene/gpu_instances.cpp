@@ -16,8 +16,8 @@ std::optional<std::vector<double>> read_instance_attribute(const JsonValue* attr
   if (!index) return std::nullopt;
   const Accessor& accessor = accessors[*index];
   const ElementType type = accessor.element_type;
-  const bool fits = width == 3 ? type == ElementType::Vec3
-                               : width == 4 && (type == ElementType::Vec4 || type == ElementType::Mat2);
+  const bool fits =
+      width == 3 ? type == ElementType::Vec3 : width == 4 && (type == ElementType::Vec4 || type == ElementType::Mat2);
   if (!fits) return std::nullopt;
   return read_accessor_normalized(accessor);
 }
@@ -30,7 +30,8 @@ std::optional<std::uint64_t> gpu_instance_count(const GltfDocument& document, st
   const JsonValue* attributes = instancing && instancing->if_object() ? instancing->get("attributes") : nullptr;
   if (!attributes || !attributes->if_object()) return std::nullopt;
   std::optional<std::uint64_t> count;
-  for (const auto& [semantic, width] : {std::pair<std::string_view, int>{"TRANSLATION", 3}, {"ROTATION", 4}, {"SCALE", 3}}) {
+  for (const auto& [semantic, width] :
+       {std::pair<std::string_view, int>{"TRANSLATION", 3}, {"ROTATION", 4}, {"SCALE", 3}}) {
     const auto index = json_index_below(attributes->get(semantic), document.accessors.size());
     if (!index) continue;
     const ElementType type = document.accessors[*index].element_type;

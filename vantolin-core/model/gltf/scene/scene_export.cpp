@@ -116,7 +116,8 @@ Result<std::optional<std::size_t>> SceneWriter::texture_of(std::string_view name
     return std::optional<std::size_t>(it->second);
   const TexturePixels* pixels = in_.textures ? in_.textures(name) : nullptr;
   if (!pixels) {
-    buffers_.warnings.push_back("texture '" + std::string(name) + "' was not loaded, so its material exports untextured");
+    buffers_.warnings.push_back("texture '" + std::string(name) +
+                                "' was not loaded, so its material exports untextured");
     return std::optional<std::size_t>();
   }
   auto png = encode_texture_png(pixels->rgba, pixels->width, pixels->height);
@@ -205,20 +206,20 @@ Result<std::optional<std::size_t>> SceneWriter::mesh_of(const ManifestNode& node
 
   JsonObject attributes;
   const std::span<const float> positions(mesh->positions);
-  attributes.insert("POSITION", push_accessor(buffers_, bytes_of(positions), 5126, "VEC3", vertices,
-                                              kArrayBufferTarget, false, positions));
+  attributes.insert("POSITION", push_accessor(buffers_, bytes_of(positions), 5126, "VEC3", vertices, kArrayBufferTarget,
+                                              false, positions));
   attributes.insert("NORMAL", push_accessor(buffers_, bytes_of(std::span<const float>(mesh->normals)), 5126, "VEC3",
                                             vertices, kArrayBufferTarget, false));
   if (mesh->uvs) {
     const std::vector<float>& uvs = *mesh->uvs;
-    attributes.insert("TEXCOORD_0",
-                      push_filled_accessor(buffers_, 4 * uvs.size(), 5126, "VEC2", vertices, kArrayBufferTarget, false,
-                                           [&](std::span<std::uint8_t> out) {
-                                             for (std::size_t i = 0; i < uvs.size(); ++i) {
-                                               const float f = i % 2 == 1 && i / 2 < vertices ? 1 - uvs[i] : uvs[i];
-                                               std::memcpy(out.data() + 4 * i, &f, 4);
-                                             }
-                                           }));
+    attributes.insert("TEXCOORD_0", push_filled_accessor(buffers_, 4 * uvs.size(), 5126, "VEC2", vertices,
+                                                         kArrayBufferTarget, false, [&](std::span<std::uint8_t> out) {
+                                                           for (std::size_t i = 0; i < uvs.size(); ++i) {
+                                                             const float f =
+                                                                 i % 2 == 1 && i / 2 < vertices ? 1 - uvs[i] : uvs[i];
+                                                             std::memcpy(out.data() + 4 * i, &f, 4);
+                                                           }
+                                                         }));
   }
   if (mesh->colors) {
     static const std::array<std::uint8_t, 256> linear = srgb_to_linear_table();
@@ -226,7 +227,8 @@ Result<std::optional<std::size_t>> SceneWriter::mesh_of(const ManifestNode& node
     attributes.insert("COLOR_0", push_filled_accessor(buffers_, colours.size(), 5121, "VEC4", vertices,
                                                       kArrayBufferTarget, true, [&](std::span<std::uint8_t> out) {
                                                         std::memcpy(out.data(), colours.data(), out.size());
-                                                        for (std::size_t i = 0; i < vertices && 4 * i + 3 < out.size(); ++i)
+                                                        for (std::size_t i = 0; i < vertices && 4 * i + 3 < out.size();
+                                                             ++i)
                                                           for (std::size_t c = 4 * i; c < 4 * i + 3; ++c)
                                                             out[c] = linear[out[c]];
                                                       }));
@@ -256,7 +258,8 @@ Result<std::optional<std::size_t>> SceneWriter::mesh_of(const ManifestNode& node
     const std::span<const std::uint32_t> group(grouped.data() + 3 * start[slot], 3 * (start[slot + 1] - start[slot]));
     JsonValue indices;
     if (wide) {
-      indices = push_accessor(buffers_, bytes_of(group), 5125, "SCALAR", group.size(), kElementArrayBufferTarget, false);
+      indices =
+          push_accessor(buffers_, bytes_of(group), 5125, "SCALAR", group.size(), kElementArrayBufferTarget, false);
     } else {
       indices = push_filled_accessor(buffers_, 2 * group.size(), 5123, "SCALAR", group.size(),
                                      kElementArrayBufferTarget, false, [&](std::span<std::uint8_t> out) {
@@ -382,11 +385,11 @@ Result<SceneExport> SceneWriter::run() {
 
   // Empty lists, an empty scene "nodes" and a buffer of no bytes are left out: glTF allows none of them.
   JsonObject root;
-  root.insert_object("asset", JsonObject::from_pairs({{"version", "2.0"},
-                                                      {"generator", in_.generator ? *in_.generator : "Vantolin"}}));
+  root.insert_object("asset", JsonObject::from_pairs(
+                                  {{"version", "2.0"}, {"generator", in_.generator ? *in_.generator : "Vantolin"}}));
   const auto list = [&root](std::string_view key, std::vector<JsonValue>& items) {
-    if (!items.empty()) root.insert_array(key, JsonArray(std::make_move_iterator(items.begin()),
-                                                         std::make_move_iterator(items.end())));
+    if (!items.empty())
+      root.insert_array(key, JsonArray(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())));
   };
   std::vector<JsonValue> views(std::make_move_iterator(buffers_.buffer_views.begin()),
                                std::make_move_iterator(buffers_.buffer_views.end()));
@@ -422,7 +425,8 @@ Result<SceneExport> SceneWriter::run() {
   write_json_value(JsonValue(std::move(root)), nullptr, text);
   auto size = export_glb_size(text.size(), buffers_.bin.size());
   if (!size) return fail(size.error());
-  auto glb = pack_glb_around({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, std::move(buffers_.bin));
+  auto glb =
+      pack_glb_around({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, std::move(buffers_.bin));
   if (!glb) return fail(glb.error());
 
   SceneExport result;

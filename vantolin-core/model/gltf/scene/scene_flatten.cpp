@@ -205,8 +205,7 @@ Result<FlatScene> flatten_scene(const GltfDocument& document, std::uint64_t max_
     const JsonValue& object = (*nodes)[node];
     if (f.skinned) ++skinned;
 
-    FlatNode flat{.parent = parent_record, .name = value_name(object),
-                  .transform = node_local_transform(object)};
+    FlatNode flat{.parent = parent_record, .name = value_name(object), .transform = node_local_transform(object)};
     if (f.mesh && !f.instances) {
       flat.mesh = f.mesh;
       flat.kind = NodeKind::Mesh;
@@ -222,8 +221,11 @@ Result<FlatScene> flatten_scene(const GltfDocument& document, std::uint64_t max_
       ++instanced;
       disagreed = disagreed || f.instances->counts_disagreed;
       for (std::size_t k = 0; k < f.instances->instances.size(); ++k) {
-        scene.nodes.push_back({.parent = record, .mesh = f.mesh, .name = copy_name(prefix, k + 1),
-                               .transform = f.instances->instances[k], .kind = NodeKind::Mesh});
+        scene.nodes.push_back({.parent = record,
+                               .mesh = f.mesh,
+                               .name = copy_name(prefix, k + 1),
+                               .transform = f.instances->instances[k],
+                               .kind = NodeKind::Mesh});
       }
     }
     const auto& list = children[node];
@@ -283,7 +285,8 @@ Result<FlatScene> flatten_scene(const GltfDocument& document, std::uint64_t max_
   if (dropped > 0) {
     scene.warnings.push_back(counted(dropped, " point or line primitive(s) are not carried — a bundle holds surfaces"));
   }
-  if (morphed > 0) scene.warnings.push_back(counted(morphed, " primitive(s) have morph targets, which are not carried"));
+  if (morphed > 0)
+    scene.warnings.push_back(counted(morphed, " primitive(s) have morph targets, which are not carried"));
 
   long long with_maps = 0;
   long long second_uv = 0;
@@ -302,7 +305,8 @@ Result<FlatScene> flatten_scene(const GltfDocument& document, std::uint64_t max_
             std::all_of(factor->begin(), factor->end(), [](const JsonValue& v) { return v.if_number(); })) {
           for (std::size_t c = 0; c < 4; ++c) flat.base_color_factor[c] = *(*factor)[c].if_number();
         }
-        if (const JsonValue* x = pbr->get("metallicFactor"); x && x->if_number()) flat.metallic_factor = *x->if_number();
+        if (const JsonValue* x = pbr->get("metallicFactor"); x && x->if_number())
+          flat.metallic_factor = *x->if_number();
         if (const JsonValue* x = pbr->get("roughnessFactor"); x && x->if_number()) {
           flat.roughness_factor = *x->if_number();
         }
@@ -346,7 +350,8 @@ FlatSceneView flat_scene_view(const FlatScene& scene) {
   FlatSceneView view;
   view.nodes.reserve(scene.nodes.size());
   for (const FlatNode& node : scene.nodes) {
-    view.nodes.push_back({.parent = node.parent, .mesh = node.mesh,
+    view.nodes.push_back({.parent = node.parent,
+                          .mesh = node.mesh,
                           .translation = std::span<const double, 3>(node.transform.translation),
                           .rotation = std::span<const double, 4>(node.transform.rotation),
                           .scale = std::span<const double, 3>(node.transform.scale)});
@@ -354,16 +359,18 @@ FlatSceneView flat_scene_view(const FlatScene& scene) {
   for (const FlatMesh& mesh : scene.meshes) {
     auto& primitives = view.meshes.emplace_back();
     for (const FlatPrimitive& p : mesh.primitives) {
-      FlatSceneView::Primitive entry{.material = p.material, .source_primitive = p.source_primitive,
-                                     .positions = p.positions, .indices = p.indices};
+      FlatSceneView::Primitive entry{.material = p.material,
+                                     .source_primitive = p.source_primitive,
+                                     .positions = p.positions,
+                                     .indices = p.indices};
       if (p.normals) entry.normals = std::span<const float>(*p.normals);
       if (p.uvs) entry.uvs = std::span<const float>(*p.uvs);
       primitives.push_back(entry);
     }
   }
   for (const FlatMaterial& material : scene.materials) {
-    view.materials.push_back({.base_color_image = material.base_color_image,
-                              .blend = material.alpha_mode == MaterialAlphaMode::Blend});
+    view.materials.push_back(
+        {.base_color_image = material.base_color_image, .blend = material.alpha_mode == MaterialAlphaMode::Blend});
   }
   return view;
 }

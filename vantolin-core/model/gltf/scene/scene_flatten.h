@@ -55,8 +55,8 @@ struct FlatMaterial {
 };
 
 struct FlatScene {
-  std::vector<FlatNode> nodes;  // pre-order: a parent comes before its children
-  std::vector<FlatMesh> meshes;  // one per glTF mesh
+  std::vector<FlatNode> nodes;          // pre-order: a parent comes before its children
+  std::vector<FlatMesh> meshes;         // one per glTF mesh
   std::vector<FlatMaterial> materials;  // one per glTF material
   std::vector<std::string> warnings;
 };
@@ -66,8 +66,7 @@ inline constexpr std::uint64_t kMaxFlatSceneRecords = 4194304;
 
 // Fails with "the file has no scene to convert" without scenes, and when the walk would make
 // more than `max_records` node records. The document is not changed.
-Result<FlatScene> flatten_gltf_scene(const GltfDocument& document,
-                                     std::uint64_t max_records = kMaxFlatSceneRecords);
+Result<FlatScene> flatten_gltf_scene(const GltfDocument& document, std::uint64_t max_records = kMaxFlatSceneRecords);
 
 // A read-only view of a FlatScene for the texture bake; valid while the scene lives.
 struct FlatSceneView {

@@ -27,7 +27,9 @@ std::optional<std::vector<std::uint32_t>> primitive_triangle_list(const GltfDocu
     const std::uint8_t* p = index_accessor->data.data();
     gltf_detail::with_component(index_accessor->component_type, [&](auto k) {
       constexpr ComponentType kType = decltype(k)::value;
-      for (std::size_t i = 0; i < c; ++i) values[i] = static_cast<std::uint32_t>(gltf_detail::wrap_integer(gltf_detail::load_component<kType>(p + i * stride), 32));
+      for (std::size_t i = 0; i < c; ++i)
+        values[i] = static_cast<std::uint32_t>(
+            gltf_detail::wrap_integer(gltf_detail::load_component<kType>(p + i * stride), 32));
     });
   } else {
     for (std::size_t i = 0; i < c; ++i) values[i] = static_cast<std::uint32_t>(i);

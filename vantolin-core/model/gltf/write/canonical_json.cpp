@@ -55,9 +55,7 @@ bool is_number(const JsonValue* value, double x) {
   return n && *n == x;
 }
 
-bool is_string(const JsonValue* value, std::string_view text) {
-  return value && gltf_detail::is_string(*value, text);
-}
+bool is_string(const JsonValue* value, std::string_view text) { return value && gltf_detail::is_string(*value, text); }
 
 bool is_false(const JsonValue* value) {
   const bool* b = value ? value->if_bool() : nullptr;
@@ -109,8 +107,8 @@ void canonicalize_material(JsonObject& material) {
     remove_when(*pbr, "metallicFactor", [](const JsonValue* v) { return is_number(v, 1); });
     canonicalize_texture_info(*pbr, "baseColorTexture");
     canonicalize_texture_info(*pbr, "metallicRoughnessTexture");
-    reorder(*pbr, {"baseColorFactor", "roughnessFactor", "metallicFactor", "baseColorTexture",
-                   "metallicRoughnessTexture"});
+    reorder(*pbr,
+            {"baseColorFactor", "roughnessFactor", "metallicFactor", "baseColorTexture", "metallicRoughnessTexture"});
   }
   canonicalize_texture_info(material, "emissiveTexture");
   canonicalize_texture_info(material, "normalTexture", "scale");
@@ -229,8 +227,8 @@ JsonObject& canonicalize_gltf_json(JsonObject& root) {
   canonicalize_extension_list(root, "extensionsUsed");
   canonicalize_extension_list(root, "extensionsRequired");
   reorder(root, {"asset", "extras", "accessors", "bufferViews", "samplers", "textures", "images", "buffers",
-                 "materials", "meshes", "cameras", "nodes", "skins", "animations", "scenes", "scene",
-                 "extensionsUsed", "extensionsRequired"});
+                 "materials", "meshes", "cameras", "nodes", "skins", "animations", "scenes", "scene", "extensionsUsed",
+                 "extensionsRequired"});
   CompactVector<JsonMember> kept;
   kept.reserve(root.size());
   for (JsonMember& member : root) {

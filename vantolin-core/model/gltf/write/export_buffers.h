@@ -26,8 +26,7 @@ struct ExportBuffers {
 
 // Appends the bytes at the next 4-byte boundary of `bin` with a bufferView (no "target"
 // when none is given); the view's index.
-std::size_t push_view(ExportBuffers& buffers, std::span<const std::uint8_t> bytes,
-                      std::optional<std::uint32_t> target);
+std::size_t push_view(ExportBuffers& buffers, std::span<const std::uint8_t> bytes, std::optional<std::uint32_t> target);
 
 // The bytes as their own view and an accessor over it from byte 0; given `bounds`, "min" and
 // "max" per component over the values of the first `count` elements that the source holds.

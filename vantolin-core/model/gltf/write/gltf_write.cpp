@@ -368,7 +368,8 @@ class Writer {
         gltf_detail::copy_strided(out, view.stride, a.data.data(), size, count, size);
         const std::size_t component = component_size(a.component_type);
         for (std::uint64_t i = count; i < n; ++i) {
-          for (std::uint64_t c = 0; c < size; c += component) write_missing(a.component_type, out + i * view.stride + c);
+          for (std::uint64_t c = 0; c < size; c += component)
+            write_missing(a.component_type, out + i * view.stride + c);
         }
       }
       views_.emplace_back(buffer_view_json(start, view.stride * n, view.stride, kArrayBuffer));
@@ -456,7 +457,8 @@ class Writer {
         accessors_[objects[m]].insert_object("sparse", std::move(sparse));
       }
     }
-    for (std::size_t m = 0; m < group.members.size(); ++m) copy_accessor_members(accessors_[objects[m]], group.members[m]);
+    for (std::size_t m = 0; m < group.members.size(); ++m)
+      copy_accessor_members(accessors_[objects[m]], group.members[m]);
   }
 
   const GltfDocument& document_;

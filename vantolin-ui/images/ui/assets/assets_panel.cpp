@@ -101,8 +101,8 @@ RowClicks image_row(const ImageEntry& entry, std::size_t position, bool selected
   painter.PushClipRect(ImVec2(min.x + 52, min.y), ImVec2(x_min.x - 4, max.y), true);
   paint_text(ImVec2(min.x + 52, min.y + 14), ImVec2(0, 0.5f), FontFace::Sans, 13, style_colour(ImGuiCol_Text),
              std::to_string(position) + ". " + entry.name);
-  paint_text(ImVec2(min.x + 52, min.y + 32), ImVec2(0, 0.5f), FontFace::Sans, 11,
-             style_colour(ImGuiCol_TextDisabled), image_info_line(entry));
+  paint_text(ImVec2(min.x + 52, min.y + 32), ImVec2(0, 0.5f), FontFace::Sans, 11, style_colour(ImGuiCol_TextDisabled),
+             image_info_line(entry));
   painter.PopClipRect();
 
   ImGui::SetCursorScreenPos(x_min);
@@ -226,7 +226,8 @@ void locked_colours(ImagesWorkspace& images) {
       painter.AddRectFilled(min, max, fill, 2.0f);
     }
     if (not_supplied[j])
-      painter.AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), IM_COL32(180, 106, 106, 255));
+      painter.AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f),
+                      IM_COL32(180, 106, 106, 255));
     hover_text(locked[j] + (not_supplied[j] ? " \xE2\x80\x94 not in the supplied list, so ignored. Click to unlock."
                                             : " \xE2\x80\x94 click to unlock"));
     ImGui::PopID();
@@ -288,7 +289,8 @@ std::string locked_summary(const core::Settings& settings, std::size_t not_suppl
   // The colour count as a whole number: fractions dropped, negative or not a number is 0.
   const double size = settings.palette.size;
   std::size_t fit = 0;
-  if (size >= static_cast<double>(std::numeric_limits<std::size_t>::max())) fit = std::numeric_limits<std::size_t>::max();
+  if (size >= static_cast<double>(std::numeric_limits<std::size_t>::max()))
+    fit = std::numeric_limits<std::size_t>::max();
   else if (size >= 1) fit = static_cast<std::size_t>(size);
   if (settings.alpha.mode == core::AlphaMode::Binary && fit > 0) --fit;
   std::string summary = std::to_string(locked) + " locked";

@@ -67,8 +67,7 @@ void combine_slot_row(char letter, CombineSlot& slot, const std::vector<CombineO
     for (std::size_t i = 0; i < options.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       const bool current = is_current(slot, options[i]);
-      if (ImGui::Selectable(drawable_text(options[i].name).c_str(), current) && !current)
-        take(slot, options[i]);
+      if (ImGui::Selectable(drawable_text(options[i].name).c_str(), current) && !current) take(slot, options[i]);
       ImGui::PopID();
     }
     ImGui::EndCombo();
@@ -125,8 +124,9 @@ void channels_section(core::ChannelSettings& channels, ImagesWorkspace& images,
     draw_text("Alpha storage");
     choice_over("channels-storage", channels.storage, setting_row("channels.storage")->choices);
     if (channels.storage != core::ChannelStorage::Keep)
-      weak_wrapped("Colour under low alpha keeps few levels either way; unpremultiplying cannot bring back what "
-                   "premultiplying lost.");
+      weak_wrapped(
+          "Colour under low alpha keeps few levels either way; unpremultiplying cannot bring back what "
+          "premultiplying lost.");
     weak_wrapped("Applied to the source, before everything else. Normal map DirectX \xE2\x86\x94 OpenGL: invert G.");
   }
   vertical_space(4.0f);

@@ -13,14 +13,10 @@ namespace {
 
 std::string_view dither_method_note(core::DitherMethod method) {
   switch (method) {
-    case core::DitherMethod::None:
-      return "Nearest colour only: flat areas stay flat, gradients band.";
-    case core::DitherMethod::Bayer:
-      return "A fixed pattern: stays put on a texture that tiles or moves.";
-    case core::DitherMethod::Floyd:
-      return "Error diffusion: the smoothest gradients on a still image.";
-    case core::DitherMethod::Atkinson:
-      return "Lighter error diffusion: crisper, loses some shadow detail.";
+    case core::DitherMethod::None: return "Nearest colour only: flat areas stay flat, gradients band.";
+    case core::DitherMethod::Bayer: return "A fixed pattern: stays put on a texture that tiles or moves.";
+    case core::DitherMethod::Floyd: return "Error diffusion: the smoothest gradients on a still image.";
+    case core::DitherMethod::Atkinson: return "Lighter error diffusion: crisper, loses some shadow detail.";
   }
   return {};
 }
@@ -30,8 +26,9 @@ std::string_view dither_method_note(core::DitherMethod method) {
 void colour_section(const SectionContext& c) {
   section_heading("Colour");
   if (c.facts.lossy)
-    weak_wrapped("Off while saving as a lossy format: its encoder decides the colours. Your settings are kept for "
-                 "when you switch back.");
+    weak_wrapped(
+        "Off while saving as a lossy format: its encoder decides the colours. Your settings are kept for "
+        "when you switch back.");
   ImGui::BeginDisabled(c.facts.lossy);
   palette_panel(c.copy.palette, c.images);
   ImGui::EndDisabled();

@@ -128,7 +128,8 @@ void crop_edges_from(core::CropSettings& crop, const CropOutcome& o) {
 
 std::string_view adjust_note(const core::Settings& s) {
   if (!s.palette.enabled) return "Applied to every pixel";
-  if (s.palette.source == core::PaletteSource::Imported) return "Grades the image's own palette \xE2\x80\x94 no index changes";
+  if (s.palette.source == core::PaletteSource::Imported)
+    return "Grades the image's own palette \xE2\x80\x94 no index changes";
   return "Applied before the palette is built";
 }
 

@@ -45,8 +45,7 @@ void images_inspector(ImagesWorkspace& images, const ImageUsers& users, core::Se
   inspector::colour_section(c);
   inspector::alpha_section(c);
   inspector::dither_section(c);
-  channels_section(copy.channels, images,
-                   facts.image != nullptr ? std::optional(facts.image->id) : std::nullopt);
+  channels_section(copy.channels, images, facts.image != nullptr ? std::optional(facts.image->id) : std::nullopt);
   inspector::section_separator();
   inspector::output_section(c);
 }

@@ -49,20 +49,14 @@ void output_section(const SectionContext& c) {
   for (const core::ImageFormat format : output_option_formats(c.copy.output.format, c.images)) {
     ImGui::PushID(static_cast<int>(format));
     switch (format) {
-      case core::ImageFormat::Png:
-        png_options(c);
-        break;
-      case core::ImageFormat::Tga:
-        tga_options(c);
-        break;
-      case core::ImageFormat::Jpeg:
-        draw_setting_row("output.jpegQuality", c.copy);
-        break;
-      case core::ImageFormat::Webp:
-        webp_options(c);
-        break;
+      case core::ImageFormat::Png: png_options(c); break;
+      case core::ImageFormat::Tga: tga_options(c); break;
+      case core::ImageFormat::Jpeg: draw_setting_row("output.jpegQuality", c.copy); break;
+      case core::ImageFormat::Webp: webp_options(c); break;
       case core::ImageFormat::Zorb:
-        weak_wrapped("ZORB has no settings: it is indexed, 1-bit alpha, up to 256\xC3\x97" "256.");
+        weak_wrapped(
+            "ZORB has no settings: it is indexed, 1-bit alpha, up to 256\xC3\x97"
+            "256.");
         break;
     }
     ImGui::PopID();

@@ -30,8 +30,8 @@ constexpr const core::NumberField& kHueWeightRange = core::kPaletteHueWeights[0]
 struct Hue {
   std::string_view name;
   ImU32 swatch;
-  double core::PaletteSettings::* weight;
-  double core::PaletteSettings::* saturation;
+  double core::PaletteSettings::*weight;
+  double core::PaletteSettings::*saturation;
 };
 
 const std::array<Hue, 6>& hues() {
@@ -233,9 +233,9 @@ void palette_panel(core::PaletteSettings& p, const ImagesWorkspace& images) {
         for (const Hue& hue : hues()) p.*hue.saturation = 1;
       }
       slider_of("palette.saturate", p.saturate);
-      static constexpr std::string_view kSaturationKeys[] = {"palette.satRed",  "palette.satYellow",
+      static constexpr std::string_view kSaturationKeys[] = {"palette.satRed",   "palette.satYellow",
                                                              "palette.satGreen", "palette.satCyan",
-                                                             "palette.satBlue", "palette.satMagenta"};
+                                                             "palette.satBlue",  "palette.satMagenta"};
       for (std::size_t i = 0; i < hues().size(); ++i) slider_of(kSaturationKeys[i], p.*hues()[i].saturation);
     }
   }

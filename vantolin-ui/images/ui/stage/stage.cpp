@@ -132,8 +132,7 @@ void info_bar(ImDrawList& painter, StageRect s, const ImagesWorkspace& images, b
   text(kAccent, zoom_text(images.view_zoom));
   const std::uint32_t w = entry.size.width;
   const std::uint32_t h = entry.size.height;
-  const std::optional<PixelAt> pixel =
-      inside ? pixel_at(pointer, image, images.view_zoom, w, h) : std::nullopt;
+  const std::optional<PixelAt> pixel = inside ? pixel_at(pointer, image, images.view_zoom, w, h) : std::nullopt;
   const std::size_t pick_at = pixel ? (static_cast<std::size_t>(pixel->row) * w + pixel->column) * 4 : 0;
   if (pixel && pick_pixels && pick_at + 4 <= pick_pixels->size()) {
     text(grey, std::to_string(pixel->column) + ", " + std::to_string(pixel->row));
@@ -159,8 +158,8 @@ std::vector<std::uint8_t> checker_tile_rgba() {
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
       const bool light = (x < 8) == (y < 8);
-      const std::array<std::uint8_t, 3> colour = light ? std::array<std::uint8_t, 3>{58, 61, 71}
-                                                       : std::array<std::uint8_t, 3>{42, 45, 54};
+      const std::array<std::uint8_t, 3> colour =
+          light ? std::array<std::uint8_t, 3>{58, 61, 71} : std::array<std::uint8_t, 3>{42, 45, 54};
       std::uint8_t* px = &rgba[static_cast<std::size_t>(y * 16 + x) * 4];
       px[0] = colour[0];
       px[1] = colour[1];
@@ -341,7 +340,7 @@ void images_stage(ImagesWorkspace& images, TexturePort* textures, core::MessageL
     result = ResultView{facts.pixels, facts.width, facts.height, crop_of(*entry->result)};
   }
   const bool show_result = entry->after_texture && changed && result;
-  const Texture* after_texture = show_result                ? &*entry->after_texture
+  const Texture* after_texture = show_result              ? &*entry->after_texture
                                  : entry->painted_texture ? &*entry->painted_texture
                                  : entry->before_texture  ? &*entry->before_texture
                                                           : nullptr;
@@ -353,7 +352,7 @@ void images_stage(ImagesWorkspace& images, TexturePort* textures, core::MessageL
   const ImVec2 clip_min = painter.GetClipRectMin();
   const ImVec2 clip_max = painter.GetClipRectMax();
   // The after side's backdrop is opaque, so the part of the before side it covers is left undrawn.
-  const float before_right = !after_shown ? clip_max.x
+  const float before_right = !after_shown            ? clip_max.x
                              : images.toggle_compare ? clip_min.x
                                                      : std::clamp(split_x, clip_min.x, clip_max.x);
   if (before_right > clip_min.x) {

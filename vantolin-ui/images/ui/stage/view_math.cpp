@@ -62,13 +62,13 @@ GridLines grid_lines(float image_min, float image_max, float stage_min, float st
   return lines;
 }
 
-std::optional<PixelAt> pixel_at(ImVec2 point, StageRect image, float zoom, std::uint32_t width,
-                                std::uint32_t height) {
+std::optional<PixelAt> pixel_at(ImVec2 point, StageRect image, float zoom, std::uint32_t width, std::uint32_t height) {
   const float ux = (point.x - image.min.x) / zoom;
   const float uy = (point.y - image.min.y) / zoom;
   if (!(ux >= 0 && uy >= 0 && ux < static_cast<float>(width) && uy < static_cast<float>(height))) return std::nullopt;
   // A float just below the size may still floor onto it.
-  return PixelAt{std::min(static_cast<std::uint32_t>(ux), width - 1), std::min(static_cast<std::uint32_t>(uy), height - 1)};
+  return PixelAt{std::min(static_cast<std::uint32_t>(ux), width - 1),
+                 std::min(static_cast<std::uint32_t>(uy), height - 1)};
 }
 
 std::optional<PixelAt> result_pixel_at(PixelAt pixel, StageRect image, float zoom, StageRect after,

@@ -61,8 +61,7 @@ StageRect after_rect(StageRect image, const std::optional<core::CropBox>& crop);
 GridLines grid_lines(float image_min, float image_max, float stage_min, float stage_max, float zoom);
 
 // The pixel of a w × h image under the point, or none off the image.
-std::optional<PixelAt> pixel_at(ImVec2 point, StageRect image, float zoom, std::uint32_t width,
-                                std::uint32_t height);
+std::optional<PixelAt> pixel_at(ImVec2 point, StageRect image, float zoom, std::uint32_t width, std::uint32_t height);
 
 // The result pixel shown over the centre of `pixel`, when the after rectangle holds it.
 std::optional<PixelAt> result_pixel_at(PixelAt pixel, StageRect image, float zoom, StageRect after,
