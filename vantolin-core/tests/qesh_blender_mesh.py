@@ -26,14 +26,21 @@ for v in me.vertices:
 uv_layer = me.uv_layers.active.data
 for d in uv_layer:
     d.uv = [round(c * 4096) / 4096 for c in d.uv]
+# Blender lists the sphere's faces and edges in an order that changes from run to run (its
+# vertices and each face's loops keep theirs), so faces and edges are ranked by their vertices:
+# the flags chosen by rank and the file written in rank order are the same on every run.
+face_order = sorted(range(len(me.polygons)), key=lambda i: tuple(me.polygons[i].vertices))
+edge_order = sorted(range(len(me.edges)), key=lambda i: tuple(sorted(me.edges[i].vertices)))
+face_rank = {f: r for r, f in enumerate(face_order)}
+edge_rank = {e: r for r, e in enumerate(edge_order)}
 # Flat and smooth faces, some sharp edges (a ring, a meridian and scattered ones).
 for p in me.polygons:
-    p.use_smooth = p.index % 7 != 3
+    p.use_smooth = face_rank[p.index] % 7 != 3
 for e in me.edges:
     a, b = (me.vertices[i].co for i in e.vertices)
     ring = abs(a.z - b.z) < 1e-6 and abs(a.z - 0.5) < 0.3
     meridian = abs(a.y) < 1e-6 and abs(b.y) < 1e-6 and a.x > 0 and b.x > 0
-    e.use_edge_sharp = ring or meridian or e.index % 11 == 5
+    e.use_edge_sharp = ring or meridian or edge_rank[e.index] % 11 == 5
 me.use_auto_smooth = True
 me.auto_smooth_angle = math.pi
 me.calc_normals_split()
@@ -66,23 +73,25 @@ for li, loop in enumerate(me.loops):
     fans.setdefault(fan, set()).add(loop_face[li])
     vertices.setdefault(fan + (tuple(uv_layer[li].uv),), fan)
 
-lines = [str(len(vertices))]
+lines = []
 for (corner, _normal, uv), fan in vertices.items():
-    s = sum(faces[f] for f in sorted(fans[fan]))
+    s = sum(faces[f] for f in sorted(fans[fan], key=face_rank.get))
     s = s / np.linalg.norm(s)
     lines.append(' '.join([str(corner), repr(uv[0]), repr(uv[1])] + [repr(float(x)) for x in s]))
+lines = [str(len(vertices))] + sorted(lines)
 with open(argv[2], 'w') as f:
     f.write('\n'.join(lines) + '\n')
 
+edges = [me.edges[i] for i in edge_order]
+polygons = [me.polygons[i] for i in face_order]
 model = dict(
     corners=[tuple(round(c * 1024) for c in v.co) for v in me.vertices],
-    edges=[tuple(sorted(e.vertices)) for e in me.edges],
-    sides=[(p.loop_total, [me.loops[li].edge_index for li in range(p.loop_start, p.loop_start + p.loop_total)])
-           for p in me.polygons],
+    edges=[tuple(sorted(e.vertices)) for e in edges],
+    sides=[(p.loop_total, [edge_rank[me.loops[li].edge_index] for li in p.loop_indices]) for p in polygons],
     attrs={
-        'edge': [(b'sharp', 8, [1 if e.use_edge_sharp else 0 for e in me.edges])],
-        'side': [(b'smooth', 8, [1 if p.use_smooth else 0 for p in me.polygons])],
-        'loop': [(b'UV', 9, [round(c * 4096) for d in uv_layer for c in d.uv])],
+        'edge': [(b'sharp', 8, [1 if e.use_edge_sharp else 0 for e in edges])],
+        'side': [(b'smooth', 8, [1 if p.use_smooth else 0 for p in polygons])],
+        'loop': [(b'UV', 9, [round(c * 4096) for p in polygons for li in p.loop_indices for c in uv_layer[li].uv])],
     })
 with open(argv[1], 'wb') as f:
     f.write(qesh_files.make_file(model))

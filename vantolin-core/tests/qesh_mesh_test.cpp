@@ -442,9 +442,8 @@ TEST(QeshMesh, BlenderSphereHasBlendersSplitVertices) {
   // normals with numpy; the Python writer makes the .qesh.
   namespace fs = std::filesystem;
   const fs::path root = core::testing::repo_root();
-  const fs::path dir = core::testing::test_tmp_dir() / "qesh-blender-sphere";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  // A folder of this process's own: two runs side by side must not read each other's files.
+  const fs::path dir = core::testing::scratch_dir("qesh-blender-sphere");
   const std::string command = "blender -b --factory-startup --python-exit-code 3 --python '" +
                               (root / "vantolin-core/tests/qesh_blender_mesh.py").string() + "' -- '" +
                               (root / "qesh/tests").string() + "' '" + (dir / "sphere.qesh").string() + "' '" +
