@@ -28,6 +28,10 @@ CASES = [
      'vantolin-core/io/reader.cpp: lies in none of the groups'),
     ('loose.h', 'vantolin-core/common/json/json.h', 'vantolin-core/loose.h: lies in none of the groups'),
     ('image/io/reader.cpp', 'vantolin-core/gltf/read.h', '"vantolin-core/gltf/read.h" lies in none of the groups'),
+    # Found as the compiler finds it: beside the including file first.
+    ('image/io/reader.cpp', 'png.h', None),
+    ('image/io/reader.cpp', '../../model/gltf/document/document.h',
+     'may not include "../../model/gltf/document/document.h" (that is "vantolin-core/model/gltf/document/document.h")'),
 ]
 
 
@@ -112,6 +116,13 @@ UI_CASES = [
      'command registry may not include "vantolin-ui/commands/image_commands.h", which is commands'),
     ([('commands/extras/knob.cpp', 'app/lib.h')],
      'vantolin-ui/commands/extras/knob.cpp: its module commands/extras stands on none of the floors'),
+    # Written relative to the including file, as the compiler reads it.
+    ([('images/ui/stage.cpp', '../workspace.h')], None),
+    ([('plumbing/host.h', '../app/lib.h')],
+     'plumbing may not include "../app/lib.h" (that is "vantolin-ui/app/lib.h"), which is the App'),
+    ([('images/workspace.cpp', './ui/stage.h')], 'workspace state may not include "./ui/stage.h"'),
+    ([('view3d/camera.cpp', '../uv/store.h'), ('uv/store.cpp', '../view3d/camera.h')],
+     'vantolin-ui: its modules include in a circle: uv -> view3d -> uv'),
 ]
 
 
@@ -126,7 +137,8 @@ class UiFloors(unittest.TestCase):
                     write(root, os.path.join('vantolin-ui', rel), '#pragma once\n')
                 lines = {}
                 for rel, target in files:
-                    lines.setdefault(rel, []).append(f'#include "vantolin-ui/{target}"\n')
+                    written = target if target.startswith('.') or '/' not in target else f'vantolin-ui/{target}'
+                    lines.setdefault(rel, []).append(f'#include "{written}"\n')
                 for rel, text in lines.items():
                     write(root, os.path.join('vantolin-ui', rel), ''.join(text))
                 assert_one_fault(self, run_check(root), fault)

@@ -8,8 +8,9 @@ Inside vantolin-core every module (a folder or top-level file of a group) lies i
 groups of CORE_GROUPS, includes only its own group and those listed for it, and the modules
 must not include in a circle. Inside vantolin-ui every source stands on one of the floors of
 UI_FLOORS, includes only its own floor and those below, and the modules must not include in a
-circle either. Prints each fault and exits 1; `--graph` prints the module graph of vantolin-core
-and of vantolin-ui.
+circle either. A quoted include is read as the compiler reads it, beside the including file
+first, then from the repo root, so a relative path is held to the same rules. Prints each fault
+and exits 1; `--graph` prints the module graph of vantolin-core and of vantolin-ui.
 """
 import os
 import re
@@ -87,12 +88,32 @@ def ui_floor(module):
     return 'workspace state' if folder in UI_SHAPED else None
 
 
-def ui_floor_fault(rel, target):
+def ui_floor_fault(rel, target, written=None):
     """Why the vantolin-ui file may not include the target, or None."""
     src, dst = ui_floor(ui_module(rel)), ui_floor(ui_module(target))
     if src and dst and UI_FLOORS.index(dst) > UI_FLOORS.index(src):
-        return f'{src} may not include "{target}", which is {dst}'
+        return f'{src} may not include {shown(written or target, target)}, which is {dst}'
     return None
+
+
+def resolve_quoted(root, rel, written):
+    """The repo path a quoted include names, found as the compiler finds it: beside the including
+    file first, then from the repo root (the one include path of our own); None for an outside or
+    generated header."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(rel), written))
+    if not beside.startswith('..') and os.path.isfile(os.path.join(root, beside)):
+        return beside.replace(os.sep, '/')
+    # From the root even when missing, so a misnamed header is still named by its folder.
+    path = os.path.normpath(written)
+    if not path.startswith('..') and os.path.isdir(os.path.join(root, path.split(os.sep)[0])) and os.sep in path:
+        return path.replace(os.sep, '/')
+    return None
+
+
+def shown(written, target):
+    """An include as written, quoted, with the file it reaches when the two differ."""
+    return f'"{written}"' if written == target else f'"{written}" (that is "{target}")'
+
 
 
 def ui_unplaced(root):
@@ -182,16 +203,17 @@ def core_group_faults(root):
             continue
         for number, line in enumerate(open(path, encoding='utf-8', errors='replace'), 1):
             m = QUOTED.match(line)
-            if not m or not m.group(1).startswith('vantolin-core/'):
+            target = m and resolve_quoted(root, rel, m.group(1))
+            if not target or not target.startswith('vantolin-core/'):
                 continue
-            target = m.group(1)
             to = target.split('/')[1]
             if to in CORE_UNGROUPED:
                 continue
             if to not in CORE_GROUPS or target.count('/') < 2:
-                faults.append(f'{rel}:{number}: "{target}" lies in none of the groups of vantolin-core ({groups})')
+                faults.append(f'{rel}:{number}: {shown(m.group(1), target)} lies in none of the groups of '
+                              f'vantolin-core ({groups})')
             elif group and to != group and to not in CORE_GROUPS[group]:
-                faults.append(f'{rel}:{number}: vantolin-core/{group}/ may not include "{target}" '
+                faults.append(f'{rel}:{number}: vantolin-core/{group}/ may not include {shown(m.group(1), target)} '
                               f'({to}/ is not below it)')
     return faults
 
@@ -238,19 +260,22 @@ def main():
                 where = f'{rel}:{number}'
                 m = QUOTED.match(line)
                 if m:
-                    target = m.group(1)
+                    written = m.group(1)
+                    target = resolve_quoted(root, rel, written)
+                    if target is None:
+                        continue  # an outside header
                     top = target.split('/')[0]
-                    if '/' not in target or top not in folders:
-                        continue  # a header beside the file, or an outside one
+                    if top not in folders:
+                        continue  # a header of the build, or of a folder that is no library
                     if top not in table:
-                        faults.append(f'{where}: "{target}" is in {top}/, which is no library of the table')
+                        faults.append(f'{where}: "{written}" is in {top}/, which is no library of the table')
                         continue
                     if top != lib and top not in below:
-                        faults.append(f'{where}: {lib} may not include "{target}" ({top} is not below it)')
+                        faults.append(f'{where}: {lib} may not include {shown(written, target)} ({top} is not below it)')
                     elif target.split('/')[1:2] == ['tests'] and not in_tests:
-                        faults.append(f'{where}: only tests include the test helper "{target}"')
-                    elif lib == 'vantolin-ui' and top == lib and ui_floor_fault(rel, target):
-                        faults.append(f'{where}: {ui_floor_fault(rel, target)}')
+                        faults.append(f'{where}: only tests include the test helper {shown(written, target)}')
+                    elif lib == 'vantolin-ui' and top == lib and ui_floor_fault(rel, target, written):
+                        faults.append(f'{where}: {ui_floor_fault(rel, target, written)}')
                     if lib in graphs and top == lib:
                         src, dst = module_of(rel), module_of(target)
                         if src and dst:
