@@ -95,9 +95,9 @@ void BM_SceneCombineThenSplit(benchmark::State& state) {
     if (write) write_files(target / "packed", combined.value().files);
     auto parts = split_scene(SavedBundle{"packed", std::move(combined.value().files)}, {});
     if (write) {
-      for (const auto& part : parts.value()) write_files(target / "parts" / part.name, part.files);
+      for (const auto& part : parts.value().parts) write_files(target / "parts" / part.name, part.files);
     }
-    benchmark::DoNotOptimize(parts.value().size());
+    benchmark::DoNotOptimize(parts.value().parts.size());
   }
 }
 BENCHMARK(BM_SceneCombineThenSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

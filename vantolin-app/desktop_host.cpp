@@ -174,7 +174,9 @@ core::Result<void> DesktopHost::write_bundle_files(const std::filesystem::path& 
 
 std::optional<std::filesystem::path> DesktopHost::resolved_path(const std::filesystem::path& path) const {
   std::error_code error;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return std::nullopt;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
   if (error) return std::nullopt;
   return resolved;
 }

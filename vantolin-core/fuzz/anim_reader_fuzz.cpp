@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clips.push_back(std::move(out));
   }
   for (bool strip : {false, true}) {
-    auto glb = write_animation_glb(*file, clips, strip, kMaxWritten);
+    auto glb = write_animation_glb(*file, clips, strip, nullptr, kMaxWritten);
     if (!glb) continue;
     auto back = read_clips(*glb, kLimits);
     if (!back) std::abort();

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& options : {SceneSplitOptions{false, false, false}, SceneSplitOptions{true, true, true}}) {
     auto parts = split_scene(bundle, options);
     if (!parts.ok()) continue;
-    for (const SavedBundle& part : parts.value()) check_manifest(part.files);
+    for (const SavedBundle& part : parts.value().parts) check_manifest(part.files);
   }
   return 0;
 }

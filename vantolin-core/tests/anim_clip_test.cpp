@@ -188,9 +188,9 @@ TEST(ReadClips, MessagesOfEachFault) {
   for (const Case& c : cases) EXPECT_EQ(read_error(clip_glb(c.animations)), c.message) << c.animations;
 }
 
-// A key time of ±Infinity would make the clip endless; NaN times and odd values are read and
-// left to the fixes and the summary.
-TEST(ReadClips, InfiniteKeyTimesAreRefused) {
+// A key time of ±Infinity would make the clip endless, and a NaN one is at no time a writer could
+// keep; odd values are read and left to the fixes and the summary.
+TEST(ReadClips, KeyTimesThatAreNotFiniteAreRefused) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   struct Case {
@@ -201,7 +201,7 @@ TEST(ReadClips, InfiniteKeyTimesAreRefused) {
   const Case cases[] = {
       {kInf, 0, "accessor 0: key 1 is at Infinity seconds"},
       {-kInf, 0, "accessor 0: key 1 is at -Infinity seconds"},
-      {kNaN, 0, "(read)"},
+      {kNaN, 0, "accessor 0: key 1 is at NaN seconds"},
       {1, kInf, "(read)"},
       {1, kNaN, "(read)"},
   };
@@ -309,8 +309,8 @@ TEST(SummarizeClips, DurationsKeysAndNodeNames) {
   EXPECT_EQ(summarize_clips(clip_glb(one_channel(R"({"node":2.5})"))).error(), "channel target node 2.5 is not a node");
 }
 
-TEST(SummarizeClips, NaNAndEmptyTracks) {
-  const auto bin = BinBytes{}.f32({0, std::numeric_limits<float>::quiet_NaN(), 4}).bytes;
+TEST(SummarizeClips, EmptyTracks) {
+  const auto bin = BinBytes{}.f32({0, 1, 4}).bytes;
   auto glb = make_glb(R"({"accessors":[{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR"},
       {"bufferView":0,"componentType":5126,"count":3,"type":"SCALAR","byteOffset":0},
       {"componentType":5126,"count":0,"type":"SCALAR"}],"bufferViews":[{"byteLength":12}],
@@ -321,7 +321,7 @@ TEST(SummarizeClips, NaNAndEmptyTracks) {
                       bin);
   auto summary = summarize_clips(glb);
   ASSERT_TRUE(summary.ok()) << summary.error();
-  EXPECT_TRUE(std::isnan(summary->clips[0].duration));  // NaN sticks though a later track ends at 4
+  EXPECT_EQ(summary->clips[0].duration, 4.0);  // the empty track ends nothing
   EXPECT_EQ(summary->clips[1].duration, 0.0);
   EXPECT_EQ(summary->clips[1].key_count, 0u);
 }

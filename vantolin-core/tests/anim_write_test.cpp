@@ -31,6 +31,7 @@ ClipFile source_of(std::string_view json, std::vector<std::uint8_t> bin = {}) {
 
 ClipToWrite one_clip(std::string name = "run") {
   AnimChannel c;
+  c.node_name = "hip";
   c.times = {0, 1};
   c.values = {0, 0, 0, 1, 2, 3};
   c.path = {TargetPath::Translation{}};
@@ -230,7 +231,15 @@ TEST(WriteAnimationGlb, TracksNoReaderCouldTakeAreLeftOut) {
   const std::vector<ClipToWrite> clips{emptied, mixed, ClipToWrite{"none", {}, std::nullopt}};
   const ClipFile source = source_of(R"({"nodes":[{}]})");
 
-  JsonObject kept = written_root(write_animation_glb(source, clips, false));
+  std::vector<std::string> left_out;
+  JsonObject kept = written_root(write_animation_glb(source, clips, false, &left_out));
+  // Each track left out is named, with why: a save says what its file lacks.
+  EXPECT_EQ(left_out, (std::vector<std::string>{"emptied: hip translation is left out — it has no keys",
+                                                "mixed: hip translation is left out — it has no keys",
+                                                "mixed: hip translation is left out — a key time is not a finite "
+                                                "number",
+                                                "mixed: hip translation is left out — a key time is not a finite "
+                                                "number"}));
   const JsonArray& animations = *kept.get("animations")->if_array();
   ASSERT_EQ(animations.size(), 1u);
   EXPECT_EQ(text_of(animations[0].get("name")), R"("mixed")");
@@ -238,9 +247,11 @@ TEST(WriteAnimationGlb, TracksNoReaderCouldTakeAreLeftOut) {
       text_of(animations[0].get("channels")),
       R"([{"sampler":0,"target":{"node":0,"path":"translation"}},{"sampler":1,"target":{"node":0,"path":"weights"}}])");
   // Stripped, the weights have no mesh left to act on.
-  JsonObject stripped = written_root(write_animation_glb(source, clips, true));
+  JsonObject stripped = written_root(write_animation_glb(source, clips, true, &left_out));
   EXPECT_EQ(text_of(stripped.get("animations")->if_array()->at(0).get("channels")),
             R"([{"sampler":0,"target":{"node":0,"path":"translation"}}])");
+  EXPECT_EQ(left_out.back(), "mixed: hip weights is left out — the meshes it morphs are stripped");
+  EXPECT_EQ(left_out.size(), 5u);
   // With nothing left to write there is no "animations" at all.
   const std::vector<ClipToWrite> nothing{emptied};
   EXPECT_FALSE(written_root(write_animation_glb(source, nothing, false)).get("animations"));

@@ -228,8 +228,11 @@ TEST(BundleSave, FailuresFallBackToCopiesAndSharedTexturesAreNeverPlanned) {
   f.bundle.meshes.clear();
   shared_edit.edited_textures = {"s"};
   plan = save_bundle_edits(shared_edit);
-  EXPECT_EQ(plan_rows(plan), (std::vector<std::string>{"scene.json written 1"}));
-  EXPECT_EQ(plan.warnings.front(),
+  EXPECT_EQ(plan_rows(plan), (std::vector<std::string>{"scene.json written 0"}));
+  // Nothing carries the mesh and the embedded textures, so the saved scene.json names none of them.
+  ASSERT_EQ(plan.warnings.size(), 6u);
+  EXPECT_EQ(plan.warnings[0], "mesh 'm' (m.qesh) was not read, so the saved scene.json leaves it out");
+  EXPECT_EQ(plan.warnings[3],
             "texture 's' was edited but is shared at the assets root, so the edit was NOT written; the file on disk "
             "is unchanged");
   EXPECT_EQ(plan.warnings.back(), kSharedNote);
@@ -254,6 +257,36 @@ TEST(BundleSave, AMeshOutsideTheBundleIsLeftOutOfTheSavedManifest) {
   EXPECT_EQ(plan.warnings,
             std::vector<std::string>{
                 "mesh 'm' (../../escape.qesh) lies outside the bundle, so the saved scene.json leaves it out"});
+}
+
+// A mesh or an embedded texture whose file the saved bundle will not hold (missing, or no regular
+// file, when the scene was opened) leaves the saved scene.json with the references to it, as a path
+// outside the bundle does; one found by its last part stays.
+TEST(BundleSave, AnEntryWhoseFileIsNotSavedIsLeftOutOfTheSavedManifest) {
+  MemoryBundleReader reader;
+  reader.put("scene.json", R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh"},)"
+                           R"({"id":"k","file":"meshes/k.qesh"}],"materials":[{"id":"p","textureSlots":[)"
+                           R"({"kind":"diffuse","texture":"t"},{"kind":"normal","texture":"u"}]}],)"
+                           R"("textures":[{"id":"t","path":"t.zorb","embedded":true},)"
+                           R"({"id":"u","path":"u.zorb","embedded":true}]},)"
+                           R"("nodes":[{"mesh":"m","mat":"p"},{"mesh":"k"}]})");
+  reader.files["k.qesh"] = testing::empty_qesh();
+  reader.files["u.zorb"] = testing::tiny_zorb(1);
+  const LoadedBundle bundle = load_ok(reader);
+  BundleSaveRequest request;
+  request.bundle = &bundle;
+  request.reader = &reader;
+  request.copy_files = {"k.qesh", "scene.json", "u.zorb"};
+  const BundleSavePlan plan = save_bundle_edits(request);
+  EXPECT_EQ(plan_rows(plan), (std::vector<std::string>{"scene.json written 0", "k.qesh written 1", "u.zorb copied 2"}));
+  EXPECT_EQ(std::string(plan.files[0].bytes.begin(), plan.files[0].bytes.end()),
+            R"({"manifestVersion":9,"assets":{"meshes":[{"id":"k","file":"meshes/k.qesh"}],"materials":[{"id":"p",)"
+            R"("textureSlots":[{"kind":"normal","texture":"u"}]}],"textures":[{"id":"u","path":"u.zorb",)"
+            R"("embedded":true}]},"nodes":[{"mat":"p"},{"mesh":"k"}]})");
+  EXPECT_EQ(plan.changed_files, std::vector<std::string>{"scene.json"});
+  EXPECT_EQ(plan.warnings,
+            (std::vector<std::string>{"mesh 'm' (m.qesh) was not read, so the saved scene.json leaves it out",
+                                      "texture 't' (t.zorb) was not read, so the saved scene.json leaves it out"}));
 }
 
 TEST(BundleSave, ValidReplacementIsWrittenAsGiven) {

@@ -121,12 +121,12 @@ TEST(SceneCombineInterop, PackedAndSplitMeshesStayWhereTheyWere) {
   SavedBundle packed_bundle{"packed", packed.value().files};
   auto parts = split_scene(packed_bundle, {});
   ASSERT_TRUE(parts.ok()) << parts.error();
-  ASSERT_EQ(parts.value().size(), 2u);
+  ASSERT_EQ(parts.value().parts.size(), 2u);
   std::vector<fs::path> written{dir / "packed.json"};
   std::string part_args;
-  for (std::size_t i = 0; i < parts.value().size(); ++i) {
+  for (std::size_t i = 0; i < parts.value().parts.size(); ++i) {
     const auto path = dir / ("part" + std::to_string(i) + ".json");
-    testing::write_file(path, parts.value()[i].files.at("scene.json"));
+    testing::write_file(path, parts.value().parts[i].files.at("scene.json"));
     written.push_back(path);
     part_args += " " + path.string();
   }
@@ -171,7 +171,7 @@ TEST(SceneCombineInterop, ResetUnderATurnedScaledHeadMatchesNumpy) {
   reset.reset_transform = true;
   auto split = split_scene(saved_bundle("s", scene), reset);
   ASSERT_TRUE(split.ok()) << split.error();
-  testing::write_file(dir / "part.json", split.value()[0].files.at("scene.json"));
+  testing::write_file(dir / "part.json", split.value().parts[0].files.at("scene.json"));
   testing::write_text(dir / "reset.py", kResetReference);
   EXPECT_EQ(testing::run(std::string(testing::kPython) + " " + (dir / "reset.py").string() + " " +
                          (dir / "part.json").string()),

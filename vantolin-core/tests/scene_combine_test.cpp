@@ -95,8 +95,8 @@ TEST(CombineScenes, SideBySideWithAGap) {
             R"({"id":"box_2","file":"box_2.qesh","material":"wood","bounds":{"min":[3,0,0],"max":[7,1,1]}}])");
   EXPECT_EQ(member(*scene.get("nodes")->if_array()->at(7).if_object(), "mesh"), R"("box_2")");
   EXPECT_EQ(result.value().notes,
-            (std::vector<std::string>{"a: texture tex/wood.zorb was not read, so it is missing",
-                                      "b: texture tex/wood.zorb was not read, so it is missing",
+            (std::vector<std::string>{"a: texture tex/wood.zorb was not read, so it is left out",
+                                      "b: texture tex/wood.zorb was not read, so it is left out",
                                       "b: mesh 'box' is another mesh in an earlier scene; it is 'box_2' here"}));
 }
 
@@ -145,15 +145,31 @@ TEST(CombineScenes, EqualBytesAreStoredOnceUnderTheFirstName) {
             R"({"id":"z","path":"scene_2.json","embedded":true}])");
 }
 
-TEST(CombineScenes, MissingMeshFileAgainstARealOneIsAnotherMesh) {
-  const char* scene = R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh"}]}})";
-  auto result = combine_scenes({saved_bundle("a", scene, {{"m.qesh", "M"}}), saved_bundle("b", scene)}, {});
+// A mesh or texture whose file was not read is left out with the references to it, as a file
+// outside its bundle is: kept, it would name a file the pack lacks, or the next scene's file that
+// takes the same name.
+TEST(CombineScenes, AnEntryWhoseFileWasNotReadIsLeftOut) {
+  const char* box = R"({"manifestVersion":9,"assets":{"meshes":[{"id":"mesh","file":"mesh.qesh","material":"m"}],
+    "materials":[{"id":"m","textureSlots":[{"kind":"diffuse","texture":"t"}]}],
+    "textures":[{"id":"t","path":"t.zorb","embedded":true},{"id":"s","path":"shared.zorb"}]},
+    "nodes":[{"n":"box","type":"mesh","mesh":"mesh"}]})";
+  const char* other = R"({"manifestVersion":9,"assets":{"meshes":[{"id":"mesh","file":"mesh.qesh"}]},
+    "nodes":[{"n":"other","type":"mesh","mesh":"mesh"}]})";
+  auto result = combine_scenes({saved_bundle("a", box), saved_bundle("b", other, {{"mesh.qesh", "B"}})}, {});
   ASSERT_TRUE(result.ok()) << result.error();
-  EXPECT_EQ(result.value().notes,
-            (std::vector<std::string>{"b: mesh m.qesh was not read, so it is missing",
-                                      "b: mesh 'm' is another mesh in an earlier scene; it is 'm_2' here"}));
-  EXPECT_EQ(assets(scene_of(result.value().files), "meshes"),
-            R"([{"id":"m","file":"m.qesh"},{"id":"m_2","file":"m.qesh"}])");
+  const std::vector<std::string> left{"a: mesh mesh.qesh was not read, so it is left out",
+                                      "a: texture t.zorb was not read, so it is left out"};
+  EXPECT_EQ(result.value().notes, left);
+  EXPECT_EQ(result.value().left_out, left);
+  EXPECT_EQ(keys(result.value().files), (std::vector<std::string>{"mesh.qesh", "scene.json"}));
+  EXPECT_EQ(text_of(result.value().files.at("mesh.qesh")), "B");
+  const JsonObject scene = scene_of(result.value().files);
+  // b's mesh keeps its id: a's is gone, so nothing else is named "mesh" or names its file.
+  EXPECT_EQ(assets(scene, "meshes"), R"([{"id":"mesh","file":"mesh.qesh"}])");
+  EXPECT_EQ(assets(scene, "textures"), R"([{"id":"s","path":"shared.zorb"}])");
+  EXPECT_EQ(assets(scene, "materials"), R"([{"id":"m","textureSlots":[]}])");
+  EXPECT_EQ(member(scene, "nodes"), R"([{"n":"a","type":"empty"},{"n":"box","type":"mesh","p":0},)"
+                                    R"({"n":"b","type":"empty"},{"n":"other","type":"mesh","mesh":"mesh","p":2}])");
 }
 
 // A file outside its bundle is never carried, and the packed scene names it nowhere: its entry and

@@ -370,10 +370,10 @@ TEST(SceneExportInterop, RoundTripsPacksAndSplitsLandWhereTheirSourcesPutThem) {
 
   auto parts = split_scene(SavedBundle{"pack", packed->files}, {});
   ASSERT_TRUE(parts.ok()) << parts.error();
-  ASSERT_EQ(parts->size(), 2u);
+  ASSERT_EQ(parts->parts.size(), 2u);
   for (int i = 0; i < 2; ++i) {
     written.push_back(dir / ("part" + std::to_string(i) + ".glb"));
-    testing::write_file(written.back(), export_files((*parts)[i].files));
+    testing::write_file(written.back(), export_files(parts->parts[i].files));
     jobs.push_back(
         {{"ref", sources[i].string()}, {"test", written.back().string()}, {"offset", offsets[i]}, {"uv", true}});
   }

@@ -150,7 +150,7 @@ TEST(SceneJson, FilesOutsideTheBundleAreLeftOutWithTheirReferences) {
     "nodes":[{"n":"a","type":"mesh","mesh":"a","mat":"wood"},{"n":"k","mesh":"k","particle":{"mesh":"b","texture":"t"}},
              {"n":"lamp","type":"light","light":{"gobo":{"texture":"t"}}},{"n":"twice","mesh":"twice"}]})");
   std::vector<std::string> left;
-  for (const OutsideFile& f : leave_out_outside_files(root)) left.push_back(f.kind + " " + f.id + " " + f.path);
+  for (const LeftOutFile& f : leave_out_outside_files(root)) left.push_back(f.kind + " " + f.id + " " + f.path);
   EXPECT_EQ(left, (std::vector<std::string>{"mesh a ../../escape.qesh", "mesh b /abs.qesh", "mesh c d/../../c.qesh",
                                             "mesh e c:/e.qesh", "mesh f ..\\f.qesh", "mesh twice ../t.qesh",
                                             "texture t ../t.zorb"}));

@@ -64,9 +64,9 @@ TEST(SplitScene, PartsOfTheScene) {
 TEST(SplitScene, EachPartCarriesWhatItUses) {
   auto split = split_scene(packed(), {});
   ASSERT_TRUE(split.ok()) << split.error();
-  ASSERT_EQ(split.value().size(), 3u);
+  ASSERT_EQ(split.value().parts.size(), 3u);
 
-  const SavedBundle& left = split.value()[0];
+  const SavedBundle& left = split.value().parts[0];
   EXPECT_EQ(left.name, "left");
   EXPECT_EQ(keys(left.files), (std::vector<std::string>{"a.zorb", "box.qesh", "scene.json"}));
   const JsonObject l = scene_of(left.files);
@@ -81,7 +81,7 @@ TEST(SplitScene, EachPartCarriesWhatItUses) {
   EXPECT_EQ(member(*l.get("assets")->if_object(), "textures"), R"([{"id":"ta","path":"a.zorb","embedded":true}])");
 
   // Two files named box.qesh from different folders; mesh a used twice is stored once.
-  const SavedBundle& twins = split.value()[1];
+  const SavedBundle& twins = split.value().parts[1];
   EXPECT_EQ(keys(twins.files), (std::vector<std::string>{"a.zorb", "box.qesh", "box_2.qesh", "scene.json"}));
   const JsonObject t = scene_of(twins.files);
   EXPECT_EQ(member(t, "nodes"), R"([{"i":0,"type":"empty","t":[10,0,0]},{"i":1,"n":"twin","type":"mesh","mesh":"b",)"
@@ -92,13 +92,13 @@ TEST(SplitScene, EachPartCarriesWhatItUses) {
             R"([{"id":"ma","textureSlots":[{"kind":"diffuse","texture":"ta"}]},{"id":"mb"},{"id":"mc"}])");
 
   // The gobo's texture stays with the light.
-  const JsonObject lamp = scene_of(split.value()[2].files);
+  const JsonObject lamp = scene_of(split.value().parts[2].files);
   EXPECT_EQ(member(*lamp.get("assets")->if_object(), "textures"), R"([{"id":"gobo","path":"g.zorb","embedded":true}])");
 
   // Dropping lights leaves the lamp part without nodes.
   SceneSplitOptions drop;
   drop.drop_lights = true;
-  EXPECT_EQ(member(scene_of(split_scene(packed(), drop).value()[2].files), "nodes"), "[]");
+  EXPECT_EQ(member(scene_of(split_scene(packed(), drop).value().parts[2].files), "nodes"), "[]");
 }
 
 // A part whose mesh file lies outside the bundle has no such mesh: its scene.json names no file outside.
@@ -107,13 +107,33 @@ TEST(SplitScene, FilesOutsideTheBundleAreInNoPart) {
     {"id":"k","file":"k.qesh"}]},"nodes":[{"n":"out","type":"mesh","mesh":"m"},{"n":"in","type":"mesh","mesh":"k"}]})";
   auto split = split_scene(saved_bundle("s", scene, {{"k.qesh", "K"}}), {});
   ASSERT_TRUE(split.ok()) << split.error();
-  ASSERT_EQ(split.value().size(), 2u);
-  const JsonObject out = scene_of(split.value()[0].files);
-  EXPECT_EQ(keys(split.value()[0].files), std::vector<std::string>{"scene.json"});
+  ASSERT_EQ(split.value().parts.size(), 2u);
+  const JsonObject out = scene_of(split.value().parts[0].files);
+  EXPECT_EQ(keys(split.value().parts[0].files), std::vector<std::string>{"scene.json"});
   EXPECT_EQ(member(*out.get("assets")->if_object(), "meshes"), "[]");
   EXPECT_EQ(member(out, "nodes"), R"([{"n":"out","type":"mesh"}])");
-  EXPECT_EQ(member(*scene_of(split.value()[1].files).get("assets")->if_object(), "meshes"),
+  EXPECT_EQ(member(*scene_of(split.value().parts[1].files).get("assets")->if_object(), "meshes"),
             R"([{"id":"k","file":"k.qesh"}])");
+}
+
+// Nor does a part name a file that was not read: its entry and the references to it go, and the
+// split says so.
+TEST(SplitScene, FilesNotReadAreInNoPart) {
+  const char* scene = R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"gone.qesh"},
+    {"id":"k","file":"k.qesh"}],"textures":[{"id":"t","path":"t.zorb","embedded":true}]},
+    "nodes":[{"n":"out","type":"mesh","mesh":"m","particle":{"texture":"t"}},{"n":"in","type":"mesh","mesh":"k"}]})";
+  auto split = split_scene(saved_bundle("s", scene, {{"k.qesh", "K"}}), {});
+  ASSERT_TRUE(split.ok()) << split.error();
+  EXPECT_EQ(split.value().left_out, (std::vector<std::string>{"s: mesh gone.qesh was not read, so it is left out",
+                                                              "s: texture t.zorb was not read, so it is left out"}));
+  ASSERT_EQ(split.value().parts.size(), 2u);
+  const SceneFiles& out = split.value().parts[0].files;
+  EXPECT_EQ(keys(out), std::vector<std::string>{"scene.json"});
+  EXPECT_EQ(member(*scene_of(out).get("assets")->if_object(), "meshes"), "[]");
+  EXPECT_EQ(member(*scene_of(out).get("assets")->if_object(), "textures"), "[]");
+  EXPECT_EQ(member(scene_of(out), "nodes"), R"([{"n":"out","type":"mesh","particle":{}}])");
+  EXPECT_EQ(keys(split.value().parts[1].files), (std::vector<std::string>{"k.qesh", "scene.json"}));
+  EXPECT_TRUE(split_scene(packed(), {}).value().left_out.empty());
 }
 
 TEST(SplitScene, ResetTransformMovesBoxesBack) {
@@ -121,7 +141,7 @@ TEST(SplitScene, ResetTransformMovesBoxesBack) {
   reset.reset_transform = true;
   auto split = split_scene(packed(), reset);
   ASSERT_TRUE(split.ok()) << split.error();
-  const JsonObject l = scene_of(split.value()[0].files);
+  const JsonObject l = scene_of(split.value().parts[0].files);
   // The head sat at x 11; its box from 10 to 12 comes back to -1 to 1.
   EXPECT_EQ(member(l, "nodes"), R"([{"i":0,"n":"left","type":"mesh","mesh":"a",)"
                                 R"("boundsAabb":{"min":[-1,0,0],"max":[1,1,1]}}])");
@@ -131,7 +151,7 @@ TEST(SplitScene, ResetTransformMovesBoxesBack) {
       R"({"manifestVersion":9,"nodes":[{"n":"h","t":[10,0,0]},{"p":0,"boundsAabb":{"min":[10,0,0],"max":[12,1,1]}},{"n":"o"}]})";
   auto moved = split_scene(saved_bundle("s", scene), reset);
   ASSERT_TRUE(moved.ok()) << moved.error();
-  EXPECT_EQ(member(scene_of(moved.value()[0].files), "nodes"),
+  EXPECT_EQ(member(scene_of(moved.value().parts[0].files), "nodes"),
             R"([{"n":"h"},{"p":0,"boundsAabb":{"min":[0,0,0],"max":[2,1,1]}}])");
 }
 
@@ -144,7 +164,7 @@ TEST(SplitScene, ResetUnderATurnedNonUniformHeadIsTheExactInverse) {
   reset.reset_transform = true;
   auto split = split_scene(saved_bundle("s", scene), reset);
   ASSERT_TRUE(split.ok()) << split.error();
-  const JsonObject part = scene_of(split.value()[0].files);
+  const JsonObject part = scene_of(split.value().parts[0].files);
   const JsonObject& aabb = *part.get("nodes")->if_array()->at(1).get("boundsAabb")->if_object();
   const auto lo = read_three(aabb, "min");
   const auto hi = read_three(aabb, "max");
@@ -166,7 +186,7 @@ TEST(SplitScene, AMeshFileNamedSceneJsonSurvivesAndThePartLoadsClean) {
   bundle.files["meshes/scene.json"] = testing::bytes_of(qesh);
   auto split = split_scene(bundle, {});
   ASSERT_TRUE(split.ok()) << split.error();
-  const auto& files = split.value()[0].files;
+  const auto& files = split.value().parts[0].files;
   EXPECT_EQ(keys(files), (std::vector<std::string>{"scene.json", "scene_2.json"}));
   EXPECT_EQ(member(*scene_of(files).get("assets")->if_object(), "meshes"), R"([{"id":"m","file":"scene_2.json"}])");
 

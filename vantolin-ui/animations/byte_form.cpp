@@ -59,13 +59,14 @@ struct OutputMessage {
   ByteMessage animation_bytes;
   std::vector<AnimationMessage> animations;
   std::optional<std::string> root_name;
+  std::vector<std::string> left_out;
   std::uint64_t counts[13] = {};  // the totals' counts in record order
   std::uint64_t reals[4] = {};    // rig coverage, largest rotation and translation errors, rig size
   bool has_meshes = false, geometry_stripped = false;
 };
 template <class Ar>
 void fields(Ar& ar, OutputMessage& m) {
-  ar(m.bytes, m.animation_bytes, m.animations, m.root_name);
+  ar(m.bytes, m.animation_bytes, m.animations, m.root_name, m.left_out);
   for (std::uint64_t& c : m.counts) ar(c);
   for (std::uint64_t& r : m.reals) ar(r);
   ar(m.has_meshes, m.geometry_stripped);
@@ -102,6 +103,7 @@ OutputMessage output_message(const core::AnimationGlbResult& out) {
     m.animations.push_back(std::move(a));
   }
   m.root_name = out.root_name;
+  m.left_out = out.left_out;
   const std::uint64_t counts[13] = {
       out.file_bytes_before, out.file_bytes_after,  out.clip_count,        out.tracks_before, out.dead_tracks,
       out.collapsed_tracks,  out.unassigned_tracks, out.removed_tracks,    out.keys_before,   out.keys_after,
@@ -154,6 +156,7 @@ core::AnimationGlbResult output_of(OutputMessage m) {
     out.clip_reports.push_back(std::move(c));
   }
   out.root_name = std::move(m.root_name);
+  out.left_out = std::move(m.left_out);
   std::uint64_t* counts[13] = {
       &out.file_bytes_before, &out.file_bytes_after,  &out.clip_count,        &out.tracks_before, &out.dead_tracks,
       &out.collapsed_tracks,  &out.unassigned_tracks, &out.removed_tracks,    &out.keys_before,   &out.keys_after,

@@ -108,6 +108,12 @@ std::optional<std::vector<std::uint8_t>> clip_export_bytes(const ClipEntry& clip
   return clip.result->output->bytes;
 }
 
+std::vector<std::string> clip_export_left_out(const ClipEntry& clip, const std::optional<RigSource>& rig) {
+  if (settings_leave_unchanged(clip.settings, rig.has_value(), clip.summary.has_meshes)) return {};
+  if (!clip.result || !clip.result->output || !(clip.result->run == ClipRun{clip.settings, rig})) return {};
+  return clip.result->output->left_out;
+}
+
 SharedBytes rig_glb(const AnimationsWorkspace& animations, const RigSource& source) {
   if (source.kind == RigSource::Kind::Clip) {
     const ClipEntry* clip = find_clip(animations, source.id);

@@ -42,6 +42,8 @@ bool clip_result_ready(const AnimationsWorkspace& animations, const ClipEntry& c
 // What writing the clip would write: its own bytes when the settings leave it unchanged, else the
 // result made with exactly its current settings and rig; none otherwise.
 std::optional<std::vector<std::uint8_t>> clip_export_bytes(const ClipEntry& clip, const std::optional<RigSource>& rig);
+// The tracks those bytes lack because a file cannot hold them, each with its reason.
+std::vector<std::string> clip_export_left_out(const ClipEntry& clip, const std::optional<RigSource>& rig);
 
 // The bytes of a rig candidate: the clip file's for a clip, the Models GLB for a model.
 SharedBytes rig_glb(const AnimationsWorkspace& animations, const RigSource& source);

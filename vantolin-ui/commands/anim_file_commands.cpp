@@ -41,6 +41,7 @@ CommandOutcome anim_save_finish(App& app, Host& host, const std::string& path, s
   if (!clip) return done("Clip not found.");
   const std::string name = clip->name;
   const std::uint64_t size = clip->bytes ? clip->bytes->size() : 0;
+  const std::vector<std::string> left_out = clip_export_left_out(*clip, clip_rig(app.animations, clip).rig);
   std::vector<std::string> notes;
   const AnimationsAround around{&app.models, &app.images, app.codecs.get(), &host};
   std::optional<std::vector<std::uint8_t>> bytes =
@@ -48,7 +49,9 @@ CommandOutcome anim_save_finish(App& app, Host& host, const std::string& path, s
   for (const std::string& note : notes) app.log.push(core::LogLevel::Info, "  " + note);
   if (!bytes) return failed(name + " did not optimize \xE2\x80\x94 the console says why");
   if (core::Result<void> written = write_new_file(host, path, *bytes); !written) return failed(written.error());
-  return done(clip_saved_output(name, path, size, bytes->size()));
+  std::string answer = clip_saved_output(name, path, size, bytes->size());
+  for (const std::string& track : left_out) answer += "\n" + track;
+  return done(std::move(answer));
 }
 
 }  // namespace

@@ -84,10 +84,12 @@ CommandOutcome scene_split_command(App& app, Host& host, const CommandArgs& args
   if (const auto v = arg_bool(args, "resetTransform")) scenes.split_options.reset_transform = *v;
   if (const auto v = arg_bool(args, "dropCameras")) scenes.split_options.drop_cameras = *v;
   if (const auto v = arg_bool(args, "dropLights")) scenes.split_options.drop_lights = *v;
-  core::Result<std::vector<std::string>> folders = split_scene_bundle(scenes, host, std::string(*dir), app.log);
-  if (!folders) return failed(folders.error());
-  return done("Split into " + std::to_string(folders->size()) + " scene(s) under " + std::string(*dir) + ": " +
-              join(*folders, ", ") + ".");
+  core::Result<SplitScenes> split = split_scene_bundle(scenes, host, std::string(*dir), app.log);
+  if (!split) return failed(split.error());
+  std::string answer = "Split into " + std::to_string(split->folders.size()) + " scene(s) under " + std::string(*dir) +
+                       ": " + join(split->folders, ", ") + ".";
+  for (const std::string& note : split->left_out) answer += "\n" + note;
+  return done(std::move(answer));
 }
 
 std::vector<CommandSpec> scene_pack_commands() {

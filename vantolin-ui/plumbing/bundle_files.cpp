@@ -134,11 +134,21 @@ core::Result<void> write_bundle_files(const Host& host, const fs::path& folder, 
   return host.write_bundle_files(folder, files);
 }
 
+bool leads_outside(const Host& host, const fs::path& folder, const fs::path& file) {
+  const std::optional<fs::path> root = host.resolved_path(folder);
+  const std::optional<fs::path> real = host.resolved_path(file);
+  if (!root || !real) return false;
+  const fs::path inside = real->lexically_relative(*root);
+  return inside.empty() || *inside.begin() == ".." || inside == ".";
+}
+
 core::Result<core::BundleBytes> HostBundleReader::read(std::string_view path) const {
-  if (!core::is_bundle_relative_path(path)) {
+  const fs::path file = folder_ / fs::path(std::string(path));
+  // A link inside the bundle may lead anywhere: what it leads to is not the bundle's to carry.
+  if (!core::is_bundle_relative_path(path) || leads_outside(host_, folder_, file)) {
     return core::fail("Refusing to read outside the bundle: " + std::string(path));
   }
-  return host_.read_file(folder_ / fs::path(std::string(path)));
+  return host_.read_file(file);
 }
 
 }  // namespace vantolin::ui

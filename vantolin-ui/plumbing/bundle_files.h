@@ -44,7 +44,11 @@ core::Result<void> write_staged_files(const StagingDisk& disk, const std::filesy
 core::Result<void> write_bundle_files(const Host& host, const std::filesystem::path& folder,
                                       std::span<const BundleFile> files);
 
-// A bundle read through the host: a relative path is read at folder / path.
+// The file's real path leaves the folder's, links followed, as far as the host can tell.
+bool leads_outside(const Host& host, const std::filesystem::path& folder, const std::filesystem::path& file);
+
+// A bundle read through the host: a relative path is read at folder / path, unless its real path
+// leaves the folder's.
 class HostBundleReader final : public core::BundleReader {
  public:
   HostBundleReader(const Host& host, std::filesystem::path folder) : host_(host), folder_(std::move(folder)) {}

@@ -121,12 +121,14 @@ void open_textures_in_images(ScenesWorkspace& scenes, Host& host, ImagesWorkspac
 core::Result<core::BundleBytes> SceneBundleReader::read(std::string_view path) const {
   if (!core::is_bundle_relative_path(path))
     return core::fail("Refusing to read outside the bundle: " + std::string(path));
-  if (manifest_ != nullptr && *manifest_ && path == "scene.json")
-    return core::BundleBytes((*manifest_)->begin(), (*manifest_)->end());
+  const bool lone_file = manifest_ != nullptr && *manifest_;
+  if (lone_file && path == "scene.json") return core::BundleBytes((*manifest_)->begin(), (*manifest_)->end());
   if (scene_ != nullptr) {
     if (auto pending = scene_->pending_files.find(std::string(path)); pending != scene_->pending_files.end())
       return pending->second;
   }
+  // A lone QESH file is no bundle: the file picked is read wherever a link leads.
+  if (lone_file) return host_.read_file(root_ / fs::path(std::string(path)));
   return HostBundleReader(host_, root_).read(path);
 }
 

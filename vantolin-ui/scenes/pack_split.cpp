@@ -167,8 +167,8 @@ core::Result<std::vector<std::string>> describe_scene_parts(ScenesWorkspace& sce
   return answer(*scenes.parts_cache);
 }
 
-core::Result<std::vector<std::string>> split_scene_bundle(ScenesWorkspace& scenes, const Host& host,
-                                                          const fs::path& target, core::MessageLog& log) {
+core::Result<SplitScenes> split_scene_bundle(ScenesWorkspace& scenes, const Host& host, const fs::path& target,
+                                             core::MessageLog& log) {
   const std::optional<fs::path> path = saved_scene_json(scenes);
   if (!path) return core::fail(kNeedsBundle);
   if (has_unsaved_changes(*scenes.scene))
@@ -178,12 +178,12 @@ core::Result<std::vector<std::string>> split_scene_bundle(ScenesWorkspace& scene
   core::Result<BundleFilesRead> read = read_bundle_files(host, *path, name);
   if (!read) return core::fail(read.error());
   for (const std::string& w : read->warnings) log.push(core::LogLevel::Warning, "Split: " + w);
-  core::Result<std::vector<core::SavedBundle>> parts =
+  core::Result<core::SceneSplit> split =
       core::split_scene(core::SavedBundle{name, std::move(read->files)}, scenes.split_options);
-  if (!parts) return core::fail(parts.error());
+  if (!split) return core::fail(split.error());
   std::vector<std::string> folders;
   std::vector<std::string> taken;  // lower-cased, so that Arm and arm never share a folder
-  for (const core::SavedBundle& part : *parts) {
+  for (const core::SavedBundle& part : split->parts) {
     const std::string safe = part_folder_name(part.name);
     std::string folder = safe;
     for (unsigned n = 2; std::find(taken.begin(), taken.end(), core::ascii_lower(folder)) != taken.end(); ++n)
@@ -195,9 +195,10 @@ core::Result<std::vector<std::string>> split_scene_bundle(ScenesWorkspace& scene
   }
   std::string joined;
   for (const std::string& f : folders) joined += (joined.empty() ? "" : ", ") + f;
+  for (const std::string& note : split->left_out) log.push(core::LogLevel::Warning, "Split: " + note);
   log.push(core::LogLevel::Info, "Split " + name + " into " + std::to_string(folders.size()) + " scene(s) under " +
                                      target.string() + ": " + joined + ".");
-  return folders;
+  return SplitScenes{std::move(folders), std::move(split->left_out)};
 }
 
 void on_scene_pack_reply(ScenesWorkspace& scenes, std::uint64_t id, const std::vector<fs::path>& chosen, Host& host,

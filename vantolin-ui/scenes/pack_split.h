@@ -57,7 +57,7 @@ std::string part_folder_name(std::string_view part);
 
 struct PackedScenes {
   std::size_t files = 0;
-  std::vector<std::string> left_out;  // the meshes and textures whose file lies outside their bundle
+  std::vector<std::string> left_out;  // the meshes and textures whose file lies outside their bundle or was not read
 };
 
 // The files written and what was left out; the result is handed to the opening, which may ask first.
@@ -67,9 +67,13 @@ core::Result<PackedScenes> pack_scenes(ScenesWorkspace& scenes, Host& host, cons
 // The part names of the open scene as saved, read once per opened scene.
 core::Result<std::vector<std::string>> describe_scene_parts(ScenesWorkspace& scenes, const Host& host);
 
-// The folder names written under the target, in part order.
-core::Result<std::vector<std::string>> split_scene_bundle(ScenesWorkspace& scenes, const Host& host,
-                                                          const std::filesystem::path& target, core::MessageLog& log);
+struct SplitScenes {
+  std::vector<std::string> folders;   // the folder names written under the target, in part order
+  std::vector<std::string> left_out;  // the meshes and textures no part holds, as their file was not read
+};
+
+core::Result<SplitScenes> split_scene_bundle(ScenesWorkspace& scenes, const Host& host,
+                                             const std::filesystem::path& target, core::MessageLog& log);
 
 // The answer to a Combine scenes dialog; one for another request is dropped, the stored request with it.
 void on_scene_pack_reply(ScenesWorkspace& scenes, std::uint64_t id, const std::vector<std::filesystem::path>& chosen,

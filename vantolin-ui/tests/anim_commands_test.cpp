@@ -392,6 +392,15 @@ TEST_F(AnimCommands, SaveWritesTheNewResultAndNeverOverwrites) {
   EXPECT_EQ(saved.text, "Wrote walk.glb \xE2\x86\x92 /out/o.glb  " + core::format_byte_size(clip(0).bytes->size()) +
                             " \xE2\x86\x92 " + core::format_byte_size(written.size()) + ".");
   EXPECT_TRUE(core::read_clips(written).ok());
+
+  // A track the written file could not hold is named in the answer, not dropped in silence.
+  auto output = std::make_shared<core::AnimationGlbResult>(*clip(0).result->output);
+  output->left_out = {"walk: hip translation is left out — a key time is not a finite number"};
+  clip(0).result->output = output;
+  const CommandOutput named = run("anim.save", {{"path", "/out/named.glb"}, {"target", "walk.glb"}});
+  ASSERT_TRUE(named.ok) << named.text;
+  EXPECT_EQ(lines_of(named.text).size(), 2u) << named.text;
+  EXPECT_EQ(lines_of(named.text)[1], output->left_out[0]);
 }
 
 TEST_F(AnimCommands, SaveCarriesTheModelsMeshAndLogsItsNotes) {

@@ -176,6 +176,13 @@ TEST(ClipReplyBytes, RoundTripAndRefusals) {
   const auto& again = std::get<OptimizedReply>(*read);
   ASSERT_TRUE(again.outcome.ok()) << again.outcome.error();
   EXPECT_EQ(encode_clip_reply(again), message) << "every figure survives the trip";
+  // So do the names of the tracks the file could not hold, which a save answers with.
+  auto with_left_out = std::make_shared<OptimizedClip>(**optimized.outcome);
+  with_left_out->output.left_out = {"run: hip weights is left out — the meshes it morphs are stripped"};
+  OptimizedReply reply_named{7, 9, std::shared_ptr<const OptimizedClip>(with_left_out)};
+  auto named = decode_clip_reply(encode_clip_reply(reply_named));
+  ASSERT_TRUE(named.ok() && std::get<OptimizedReply>(*named).outcome.ok());
+  EXPECT_EQ((*std::get<OptimizedReply>(*named).outcome)->output.left_out, with_left_out->output.left_out);
 
   EXPECT_FALSE(decode_clip_reply(ByteMessage{0x80}).ok()) << "no key: nothing to fail";
   ByteMessage bad_status = encode_clip_reply(OptimizedReply{1, 2, core::fail("why")});

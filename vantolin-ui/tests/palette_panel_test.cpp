@@ -32,7 +32,8 @@ class PalettePanelTest : public ::testing::Test {
   void SetUp() override { images.emplace(testing::workspace_with(worker)); }
 
   // An open, selected image whose last result holds this palette.
-  void select_result(std::vector<std::uint8_t> palette, std::optional<std::uint32_t> reserved, std::uint64_t distinct) {
+  void select_result(std::vector<std::uint8_t> palette, std::optional<std::uint32_t> reserved, std::uint64_t distinct,
+                     bool coarse = false) {
     ImageEntry entry;
     entry.id = 1;
     entry.name = "a.png";
@@ -43,6 +44,7 @@ class PalettePanelTest : public ::testing::Test {
     stage.transparent_index = reserved.value_or(0);
     preview.output.palette = stage;
     preview.output.colour_count = distinct;
+    preview.output.coarse = coarse;
     entry.result = preview;
     images->entries.push_back(entry);
     images->selection = 1;
@@ -90,6 +92,16 @@ TEST_F(PalettePanelTest, SuppliedColoursShowTheSummaryAndTheMethodOnlyWhenTheyMu
   EXPECT_THAT(text, Not(HasSubstr("Where the entries go")));
   p.size = 4;
   EXPECT_THAT(panel.texts(), HasSubstr("Method"));
+}
+
+// A photo of more colours than the histogram counts exactly is counted in coarse cells: the summary
+// says it counted cells, not the photo's colours.
+TEST_F(PalettePanelTest, ACoarseCountIsNotCalledTheImagesColours) {
+  select_result(palette_of(256, 0, false), std::nullopt, 3601, true);
+  PanelWindow panel([&] { palette_panel(p, *images); });
+  const std::string texts = panel.texts();
+  EXPECT_THAT(texts, HasSubstr("256 opaque \xC2\xB7 from 3,601 coarse colours (over 524,288 distinct)"));
+  EXPECT_THAT(texts, Not(HasSubstr("from 3,601 distinct")));
 }
 
 TEST_F(PalettePanelTest, SuppliedColoursAreStoredWhenTheFieldIsLeft) {

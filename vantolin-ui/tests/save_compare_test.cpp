@@ -64,6 +64,24 @@ TEST_F(SaveCompareTest, AnUnchangedImageShowsItsFileOnBothSides) {
                                                      {"nothing changed yet", CompareTone::Weak}}));
 }
 
+// A float source is shown from its 8-bit view; BEFORE and the change on disk go by the file opened,
+// as the assets list and the load line do, while the unchanged AFTER is the view a save writes.
+TEST_F(SaveCompareTest, AFloatSourceShowsTheSizeOfItsFile) {
+  ImageEntry& entry = image(1024, 512, 7108000);
+  entry.float_file = {{"Radiance HDR", 8388608}};
+  EXPECT_EQ(core::format_byte_size(source_file_size(entry)), "8.00 MB");
+  const std::vector<ComparePiece> row = save_compare_row(entry, images);
+  EXPECT_TRUE(row[1].text.ends_with(" · 8.00 MB")) << row[1].text;
+  EXPECT_EQ(after(entry).front().text, "unchanged — the file as it is · PNG 6.78 MB");
+  change_group();
+  entry.result = result(1024, 512);
+  EncodedSummary summary;
+  summary.size = 4194304;
+  summary.format = core::ImageFormat::Png;
+  entry.encoded = summary;
+  EXPECT_EQ(after(entry).back(), (ComparePiece{"−50.0% on disk", CompareTone::Strong}));
+}
+
 TEST_F(SaveCompareTest, APaintedTextureShowsItsChangeOnDisk) {
   struct Case {
     std::size_t painted;

@@ -176,6 +176,36 @@ TEST_F(ScenePackCommandsTest, PackLeavesOutAMeshOutsideItsBundle) {
   EXPECT_NE(text.find(R"("file":"quad.qesh")"), std::string::npos) << "b's mesh is carried";
 }
 
+// A mesh whose file was not read (gone, or no regular file) is left out of a pack and of a split, and the
+// answer names it: the packed scene.json never names a file the folder lacks, nor one file twice.
+TEST_F(ScenePackCommandsTest, PackAndSplitLeaveOutAMeshThatWasNotRead) {
+  testing::put_tiny_bundle(host, "/art/a", testing::tiny_manifest("a"));
+  host.fs.files.erase("/art/a/quad.qesh");
+  testing::put_tiny_bundle(host, "/art/b", testing::tiny_manifest("b"));
+  const std::string note = "a: mesh quad.qesh was not read, so it is left out";
+  EXPECT_EQ(run(scene_pack_command, {{"dir", "/out"}, {"scenes", "/art/a|/art/b"}}),
+            "Packed 2 scene(s) into /out (3 file(s)), and opened it.\n" + note);
+  const Bytes& written = host.fs.files.at("/out/scene.json");
+  const nlohmann::json manifest = nlohmann::json::parse(written.begin(), written.end());
+  ASSERT_EQ(manifest["assets"]["meshes"].size(), 1u);
+  EXPECT_EQ(manifest["assets"]["meshes"][0]["id"], "quad");
+  EXPECT_EQ(host.fs.files.at("/out/quad.qesh"), testing::quad_qesh());
+  EXPECT_FALSE(manifest["nodes"][1].contains("mesh")) << manifest["nodes"][1].dump();
+  EXPECT_EQ(manifest["nodes"][3]["mesh"], "quad");
+
+  testing::put_tiny_bundle(
+      host, "/art/two",
+      R"({"manifestVersion":9,"sceneName":"two","assets":{"meshes":[)"
+      R"({"id":"quad","file":"quad.qesh"},{"id":"gone","file":"gone.qesh"}]},)"
+      R"("nodes":[{"n":"kept","type":"mesh","mesh":"quad"},{"n":"lost","type":"mesh","mesh":"gone"}]})");
+  open("/art/two");
+  ASSERT_TRUE(app.scenes.scene);
+  EXPECT_EQ(run(scene_split_command, {{"dir", "/parts"}}),
+            "Split into 2 scene(s) under /parts: kept, lost.\ntwo: mesh gone.qesh was not read, so it is left out");
+  const Bytes& lost = host.fs.files.at("/parts/lost/scene.json");
+  EXPECT_EQ(std::string(lost.begin(), lost.end()).find("gone"), std::string::npos);
+}
+
 TEST(SceneCommandRows, SixRowsInOrder) {
   std::vector<std::string> names;
   for (const CommandSpec& row : scene_pack_commands()) {

@@ -139,9 +139,9 @@ TEST_F(ScenePackTest, TwoBundlesPackSideBySideAndOpen) {
   // The packed scene splits back into one folder per root, each one a bundle that opens.
   const auto folders = split_scene_bundle(app.scenes, host, "/parts", app.log);
   ASSERT_TRUE(folders.ok()) << folders.error();
-  EXPECT_EQ(*folders, (std::vector<std::string>{"left", "right"}));
+  EXPECT_EQ(folders->folders, (std::vector<std::string>{"left", "right"}));
   EXPECT_EQ(take_log().back(), "Split both into 2 scene(s) under /parts: left, right.");
-  for (const std::string& folder : *folders) {
+  for (const std::string& folder : folders->folders) {
     open("/parts/" + folder);
     ASSERT_TRUE(app.scenes.scene);
     EXPECT_EQ(app.scenes.scene->folder, "/parts/" + folder);
@@ -177,7 +177,7 @@ TEST_F(ScenePackTest, SplitFolderNamesNeverClash) {
   take_log();
   const auto folders = split_scene_bundle(app.scenes, host, "/split", app.log);
   ASSERT_TRUE(folders.ok()) << folders.error();
-  EXPECT_EQ(*folders, (std::vector<std::string>{"Arm", "arm_2", "a_b", "part"}));
+  EXPECT_EQ(folders->folders, (std::vector<std::string>{"Arm", "arm_2", "a_b", "part"}));
   EXPECT_EQ(take_log().front(), "Split: the scene as saved is split; its unsaved edits are not in the parts.");
   for (const char* f : {"Arm", "arm_2", "a_b", "part"})
     EXPECT_TRUE(host.fs.files.contains("/split/" + std::string(f) + "/scene.json")) << f;

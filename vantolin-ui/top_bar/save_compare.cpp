@@ -21,8 +21,6 @@ std::string size_text(std::uint64_t width, std::uint64_t height) {
   return std::to_string(width) + "×" + std::to_string(height);
 }
 
-std::uint64_t length(const SharedBytes& bytes) { return bytes ? bytes->size() : 0; }
-
 std::string first_sentence(const std::string& text) {
   std::string out = text.substr(0, text.find(". "));
   while (!out.empty() && out.back() == '.') out.pop_back();
@@ -64,7 +62,7 @@ void add_changed(std::vector<ComparePiece>& row, const ImageEntry& entry, const 
                    CompareTone::Weak});
   }
   if (!encoded) return;
-  const std::uint64_t file = length(entry.file_bytes);
+  const std::uint64_t file = source_file_size(entry);
   if (!encoded->refused) {
     const std::string change = encoded->identical_to_file ? "same file"
                                : encoded->size == file    ? "same size on disk"
@@ -104,7 +102,8 @@ std::string size_change_text(std::uint64_t size, std::uint64_t file_size) {
 
 std::vector<ComparePiece> save_compare_row(const ImageEntry& entry, const ImagesWorkspace& images) {
   const std::string format = name_of(save_format(entry));
-  const std::uint64_t file = length(entry.file_bytes);
+  // The file on disk: for a float source, not the 8-bit view made from it, as the list says.
+  const std::uint64_t file = source_file_size(entry);
   std::vector<ComparePiece> row;
   row.push_back({"BEFORE", CompareTone::Heading});
   row.push_back({size_text(entry.size.width, entry.size.height) + " · " +
@@ -118,7 +117,9 @@ std::vector<ComparePiece> save_compare_row(const ImageEntry& entry, const Images
     row.push_back({"painted, not saved yet", CompareTone::Weak});
     row.push_back({size_change_text(painted, file), CompareTone::Strong});
   } else if (unchanged) {
-    row.push_back({"unchanged — the file as it is · " + format + " " + core::format_byte_size(file)});
+    // What a save writes now: for a float source, its 8-bit view.
+    const std::uint64_t as_is = entry.file_bytes ? entry.file_bytes->size() : 0;
+    row.push_back({"unchanged — the file as it is · " + format + " " + core::format_byte_size(as_is)});
     row.push_back({"nothing changed yet", CompareTone::Weak});
   } else if (!entry.result) {
     row.push_back({"working…", CompareTone::Weak});

@@ -82,7 +82,7 @@ void ColourCountTable::sorted(std::vector<std::uint32_t>& keys, std::vector<std:
 
 ColourHistogram build_histogram(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
                                 PaletteSpace space) {
-  constexpr std::size_t kMaxFine = 524288;
+  constexpr std::size_t kMaxFine = kHistogramExactColours;
   const std::size_t n = std::size_t(width) * height;
   assert(pixels.size() >= n * 4);
   const std::uint8_t* px = pixels.data();

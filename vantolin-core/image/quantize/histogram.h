@@ -53,6 +53,9 @@ class ColourCountTable {
   std::uint32_t zero_count_ = 0;
 };
 
+// The most distinct colours a histogram counts exactly; an image with more is counted coarse.
+inline constexpr std::size_t kHistogramExactColours = 524288;
+
 // `pixels` holds at least width * height * 4 bytes. Past 524,288 colours it counts again with
 // coarse keys (5 bits of each colour channel, 4 of alpha), each colour the key's bits repeated.
 ColourHistogram build_histogram(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,

@@ -28,9 +28,9 @@ Result<AnimationGlbResult> optimize_animation_glb(std::span<const std::uint8_t> 
   clips.reserve(report.clips.size());
   for (ClipResult& clip : report.clips) clips.push_back(ClipToWrite{clip.name, std::move(clip.channels), clip.source});
 
-  auto bytes = write_animation_glb(*file, clips, settings.strip_geometry);
-  if (!bytes) return fail(bytes.error());
   AnimationGlbResult result;
+  auto bytes = write_animation_glb(*file, clips, settings.strip_geometry, &result.left_out);
+  if (!bytes) return fail(bytes.error());
   if (settings.strip_geometry || !file->has_meshes) {
     result.animation_bytes = *bytes;
   } else {
@@ -60,6 +60,7 @@ std::vector<std::uint8_t> optimize_animation_over_mesh(std::span<const std::uint
     return std::vector<std::uint8_t>(glb.begin(), glb.end());
   }
   sink("anim  " + source.name + ": animation from Animations, " + std::to_string(result->clip_count) + " animation(s)");
+  for (const std::string& track : result->left_out) sink("WARN  " + source.name + ": " + track);
   return std::move(result->bytes);
 }
 

@@ -19,6 +19,7 @@ struct AnimationGlbResult : OptimizeTotals {  // file_bytes_after is the length 
   std::vector<std::uint8_t> bytes;            // with geometry unless stripGeometry
   std::vector<std::uint8_t> animation_bytes;  // the animations without geometry
   std::vector<ClipReport> clip_reports;       // in the run's order, an added bind pose last
+  std::vector<std::string> left_out;          // the tracks `bytes` could not hold, each with its reason
 };
 
 // Every clip of `glb` optimised, optionally against a rig GLB; one message on failure.

@@ -105,9 +105,9 @@ Result<std::optional<AnimChannel>> read_channel(const ClipFile& file, const Json
   const JsonValue* output = sampler->get("output");
   auto times = read_anim_accessor(file.root, file.bin, input, budget);
   if (!times) return fail(times.error());
-  // A clip would last forever; a NaN time is left to the fixes and the summary to carry.
+  // A clip would last forever, or a key would fall at no time that a writer could keep.
   for (std::size_t k = 0; k < times->size(); ++k) {
-    if (std::isinf((*times)[k])) {
+    if (!std::isfinite((*times)[k])) {
       return fail("accessor " + js_to_string(input) + ": key " + std::to_string(k) + " is at " +
                   js_number_to_string((*times)[k]) + " seconds");
     }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include "vantolin-core/model/anim/js_value.h"
@@ -132,28 +134,35 @@ Result<void> remap_geometry(JsonObject& root, const AccessorMap& map) {
   return ok();
 }
 
-bool writable(const AnimChannel& channel, bool stripping) {
-  if (channel.times.empty()) return false;
+// Why a track cannot be written, or nothing when it can.
+std::optional<std::string_view> unwritable(const AnimChannel& channel, bool stripping) {
+  if (channel.times.empty()) return "it has no keys";
   if (!std::all_of(channel.times.begin(), channel.times.end(), [](double t) { return std::isfinite(t); })) {
-    return false;
+    return "a key time is not a finite number";
   }
   // Morph weights have nothing to act on once the meshes are gone.
-  return !(stripping && channel.path.is<TargetPath::Weights>());
+  if (stripping && channel.path.is<TargetPath::Weights>()) return "the meshes it morphs are stripped";
+  return std::nullopt;
 }
 
-// Tracks a reader could not take are left out, and clips that are then empty with them;
-// nothing is copied when every track can be written.
+// Tracks a reader could not take are left out, each named in `left_out`, and clips that are then
+// empty with them; nothing is copied when every track can be written.
 std::span<const ClipToWrite> writable_clips(std::span<const ClipToWrite> clips, bool stripping,
-                                            std::vector<ClipToWrite>& storage) {
+                                            std::vector<ClipToWrite>& storage, std::vector<std::string>& left_out) {
   const bool all = std::all_of(clips.begin(), clips.end(), [&](const ClipToWrite& clip) {
     return !clip.channels.empty() && std::all_of(clip.channels.begin(), clip.channels.end(),
-                                                 [&](const AnimChannel& c) { return writable(c, stripping); });
+                                                 [&](const AnimChannel& c) { return !unwritable(c, stripping); });
   });
   if (all) return clips;
   for (const ClipToWrite& clip : clips) {
     ClipToWrite kept{clip.name, {}, clip.source};
     for (const AnimChannel& channel : clip.channels) {
-      if (writable(channel, stripping)) kept.channels.push_back(channel);
+      if (const auto why = unwritable(channel, stripping)) {
+        left_out.push_back(clip.name + ": " + channel.node_name + " " + std::string(channel.path.word()) +
+                           " is left out \xE2\x80\x94 " + std::string(*why));
+      } else {
+        kept.channels.push_back(channel);
+      }
     }
     if (!kept.channels.empty()) storage.push_back(std::move(kept));
   }
@@ -172,7 +181,8 @@ Result<void> remap_accessor_ref(JsonValue& reference, const AccessorMap& map) {
 }
 
 Result<std::vector<std::uint8_t>> write_animation_glb(const ClipFile& source, std::span<const ClipToWrite> clips,
-                                                      bool strip, std::uint64_t max_file_bytes) {
+                                                      bool strip, std::vector<std::string>* left_out,
+                                                      std::uint64_t max_file_bytes) {
   JsonObject root = source.root;
   const std::set<std::uint64_t> animation_set = animation_accessors(root);
   root.remove("animations");
@@ -195,7 +205,9 @@ Result<std::vector<std::uint8_t>> write_animation_glb(const ClipFile& source, st
   if (!views) return fail(views.error());
   const std::uint64_t base = array_member(root, "accessors")->size();
   std::vector<ClipToWrite> storage;
-  const std::span<const ClipToWrite> written = writable_clips(clips, strip, storage);
+  std::vector<std::string> unwritten;
+  const std::span<const ClipToWrite> written = writable_clips(clips, strip, storage, unwritten);
+  if (left_out) *left_out = std::move(unwritten);
   auto animations = write_clip_animations(written, views->bin, views->buffer_views, base);
   if (!animations) return fail(animations.error());
   JsonArray& accessors = *array_member(root, "accessors");

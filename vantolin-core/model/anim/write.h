@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "vantolin-core/model/anim/clip.h"
@@ -22,9 +23,10 @@ Result<void> remap_accessor_ref(JsonValue& reference, const AccessorMap& map);
 // A complete new file: the source's animations replaced by `clips`, the accessors only they
 // used dropped, geometry kept (renumbered) or stripped, one compact BIN. Channels without keys
 // or with a key time that is not finite, clips left without channels and, when stripping,
-// "weights" channels are not written; nor are an empty "accessors" and a buffer of no bytes.
-// The inputs are never changed.
+// "weights" channels are not written, each such track named in `left_out` with its reason; nor are
+// an empty "accessors" and a buffer of no bytes. The inputs are never changed.
 Result<std::vector<std::uint8_t>> write_animation_glb(const ClipFile& source, std::span<const ClipToWrite> clips,
-                                                      bool strip_geometry, std::uint64_t max_file_bytes = kGlbMaxBytes);
+                                                      bool strip_geometry, std::vector<std::string>* left_out = nullptr,
+                                                      std::uint64_t max_file_bytes = kGlbMaxBytes);
 
 }  // namespace vantolin::core

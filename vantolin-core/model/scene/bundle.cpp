@@ -2,6 +2,7 @@
 #include "vantolin-core/model/scene/bundle.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -151,20 +152,12 @@ void plan_written_file(BundleSavePlan& plan, const BundleReader& reader, std::st
 }
 
 BundleSavePlan save_bundle_edits(const BundleSaveRequest& request) {
+  // The bundle's other files are planned first, so that scene.json can leave out what they lack.
   BundleSavePlan plan;
   const LoadedBundle& bundle = *request.bundle;
   const BundleReader& reader = *request.reader;
   const SceneManifest& m = bundle.document.manifest;
-
-  JsonObject root = bundle.document.root;
-  for (const OutsideFile& outside : leave_out_outside_files(root)) {
-    plan.warnings.push_back(outside.kind + " '" + outside.id + "' (" + outside.path +
-                            ") lies outside the bundle, so the saved scene.json leaves it out");
-  }
-  std::string manifest_text;
-  write_json_object(root, &bundle.document.source, manifest_text);
-  plan_written_file(plan, reader, request.manifest_name.value_or("scene.json"),
-                    BundleBytes(manifest_text.begin(), manifest_text.end()));
+  const std::string manifest_path = request.manifest_name.value_or("scene.json");
 
   for (const BundleMesh& mesh : bundle.meshes) {
     auto bytes = qesh::write_qesh(mesh.model);
@@ -222,6 +215,7 @@ BundleSavePlan save_bundle_edits(const BundleSaveRequest& request) {
   }
 
   for (const std::string& path : request.copy_files) {
+    if (path == manifest_path) continue;
     if (std::find(plan.rewritten.begin(), plan.rewritten.end(), path) != plan.rewritten.end()) continue;
     auto bytes = checked_read(reader, path);
     if (!bytes) {
@@ -242,7 +236,36 @@ BundleSavePlan save_bundle_edits(const BundleSaveRequest& request) {
                               "files other scenes share");
     }
   }
-  return plan;
+
+  BundleSavePlan saved;
+  JsonObject root = bundle.document.root;
+  for (const LeftOutFile& outside : leave_out_outside_files(root)) {
+    saved.warnings.push_back(outside.kind + " '" + outside.id + "' (" + outside.path +
+                             ") lies outside the bundle, so the saved scene.json leaves it out");
+  }
+  // An entry whose file the saved bundle does not hold, as a reload would look for it.
+  std::set<std::string> planned;
+  for (const PlannedFile& f : plan.files) planned.insert(f.path);
+  const auto not_saved = [&](std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return !planned.contains(std::string(path)) &&
+           (slash == std::string_view::npos || !planned.contains(std::string(path.substr(slash + 1))));
+  };
+  for (const LeftOutFile& missing : leave_out_files(root, not_saved)) {
+    saved.warnings.push_back(missing.kind + " '" + missing.id + "' (" + missing.path +
+                             ") was not read, so the saved scene.json leaves it out");
+  }
+  std::string manifest_text;
+  write_json_object(root, &bundle.document.source, manifest_text);
+  plan_written_file(saved, reader, manifest_path, BundleBytes(manifest_text.begin(), manifest_text.end()));
+  const auto append = [](auto& to, auto& from) {
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  };
+  append(saved.files, plan.files);
+  append(saved.warnings, plan.warnings);
+  append(saved.changed_files, plan.changed_files);
+  append(saved.rewritten, plan.rewritten);
+  return saved;
 }
 
 }  // namespace vantolin::core

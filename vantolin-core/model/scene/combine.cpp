@@ -192,8 +192,17 @@ Result<CombineResult> combine_scenes(const std::vector<SavedBundle>& inputs, con
     if (!read) return fail(read.error());
     JsonObject root = std::move(read.value());
     const std::string& name = input.name;
-    for (const OutsideFile& outside : leave_out_outside_files(root)) {
+    for (const LeftOutFile& outside : leave_out_outside_files(root)) {
       notes.push_back(name + ": " + outside.kind + " " + outside.path + " lies outside its bundle, so it is left out");
+      left_out.push_back(notes.back());
+    }
+    // An entry kept without its file would name a file the result does not hold, or one that
+    // another scene's file gets under the same name.
+    const auto not_read = [&](std::string_view path) {
+      return path == "scene.json" || !input.files.contains(std::string(path));
+    };
+    for (const LeftOutFile& missing : leave_out_files(root, not_read)) {
+      notes.push_back(name + ": " + missing.kind + " " + missing.path + " was not read, so it is left out");
       left_out.push_back(notes.back());
     }
     const std::optional<Box> box = scene_box(root);

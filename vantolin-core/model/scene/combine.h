@@ -20,7 +20,8 @@ struct ScenePackOptions {
 struct CombineResult {
   SceneFiles files;  // "scene.json" and every carried mesh and texture file
   std::vector<std::string> notes;
-  // The notes of meshes and textures left out because their file lies outside their bundle.
+  // The notes of meshes and textures left out because their file lies outside their bundle or
+  // was not read.
   std::vector<std::string> left_out;
 };
 

@@ -272,10 +272,11 @@ namespace {
 
 bool is_true(const JsonValue* v) { return v && v->if_bool() && *v->if_bool(); }
 
-// Removes the entries of assets[kind] whose file member leaves the bundle; the ids that no
-// remaining entry holds.
-std::set<std::string> remove_outside_entries(JsonObject& assets, std::string_view kind, std::string_view file_key,
-                                             bool embedded_only, std::vector<OutsideFile>& out) {
+// Removes the entries of assets[kind] whose file member `leave` picks; the ids that no remaining
+// entry holds.
+std::set<std::string> remove_entries(JsonObject& assets, std::string_view kind, std::string_view file_key,
+                                     bool embedded_only, const std::function<bool(std::string_view)>& leave,
+                                     std::vector<LeftOutFile>& out) {
   JsonValue* list_value = assets.get(kind);
   JsonArray* list = list_value ? list_value->if_array() : nullptr;
   if (!list) return {};
@@ -287,11 +288,11 @@ std::set<std::string> remove_outside_entries(JsonObject& assets, std::string_vie
     const std::string id = string_member(*entry, "id");
     const JsonValue* file = entry->get(file_key);
     const JsString* path = file ? file->if_string() : nullptr;
-    if (!path || (embedded_only && !is_true(entry->get("embedded"))) || is_bundle_relative_path(path->text)) {
+    if (!path || (embedded_only && !is_true(entry->get("embedded"))) || !leave(path->text.view())) {
       kept.insert(id);
       return false;
     }
-    out.push_back(OutsideFile{kind_word, id, path->text});
+    out.push_back(LeftOutFile{kind_word, id, path->text});
     gone.insert(id);
     return true;
   });
@@ -312,12 +313,12 @@ JsonObject* object_member(JsonObject& object, std::string_view key) {
 
 }  // namespace
 
-std::vector<OutsideFile> leave_out_outside_files(JsonObject& root) {
-  std::vector<OutsideFile> out;
+std::vector<LeftOutFile> leave_out_files(JsonObject& root, const std::function<bool(std::string_view path)>& leave) {
+  std::vector<LeftOutFile> out;
   JsonObject* assets = object_member(root, "assets");
   if (!assets) return out;
-  const std::set<std::string> meshes = remove_outside_entries(*assets, "meshes", "file", false, out);
-  const std::set<std::string> textures = remove_outside_entries(*assets, "textures", "path", true, out);
+  const std::set<std::string> meshes = remove_entries(*assets, "meshes", "file", false, leave, out);
+  const std::set<std::string> textures = remove_entries(*assets, "textures", "path", true, leave, out);
   if (out.empty()) return out;
   // A reference left behind would find another scene's entry of that id once bundles merge.
   if (JsonValue* materials = assets->get("materials"); materials && materials->if_array()) {
@@ -348,6 +349,10 @@ std::vector<OutsideFile> leave_out_outside_files(JsonObject& root) {
     }
   }
   return out;
+}
+
+std::vector<LeftOutFile> leave_out_outside_files(JsonObject& root) {
+  return leave_out_files(root, [](std::string_view path) { return !is_bundle_relative_path(path); });
 }
 
 std::vector<JsonObject> asset_objects(const JsonObject& root, std::string_view kind) {

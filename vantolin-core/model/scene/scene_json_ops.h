@@ -44,15 +44,19 @@ void rename_string_array_member(JsonObject& object, std::string_view key, const 
 void rename_references(JsonObject& root, const RenameMap* meshes, const RenameMap* materials,
                        const RenameMap* textures);
 
-// A mesh, or an embedded texture, whose file lies outside the bundle's folder.
-struct OutsideFile {
+// A mesh, or an embedded texture, taken out of a manifest with the references to it.
+struct LeftOutFile {
   std::string kind;  // "mesh" or "texture"
   std::string id;
   std::string path;
 };
-// Takes such entries out of root's "assets", and the references to them out of its nodes and
-// materials, so that a manifest written from root names no file outside its own folder.
-std::vector<OutsideFile> leave_out_outside_files(JsonObject& root);
+// Takes the meshes and embedded textures whose file `leave` picks out of root's "assets", and the
+// references to them out of its nodes and materials, so that no reference is left to meet another
+// scene's entry of that id once bundles merge.
+std::vector<LeftOutFile> leave_out_files(JsonObject& root, const std::function<bool(std::string_view path)>& leave);
+// Those whose file lies outside the bundle's folder, so that a manifest written from root names no
+// file outside its own folder.
+std::vector<LeftOutFile> leave_out_outside_files(JsonObject& root);
 
 // Copies of the object elements of root's "assets"[kind].
 std::vector<JsonObject> asset_objects(const JsonObject& root, std::string_view kind);

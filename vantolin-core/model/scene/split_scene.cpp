@@ -102,12 +102,19 @@ void carry_bundle_file(const SceneFiles& input, SceneFiles& output, JsonObject& 
   object.insert(key, JsonValue(name));
 }
 
-Result<std::vector<SavedBundle>> split_scene(const SavedBundle& bundle, const SceneSplitOptions& options) {
+Result<SceneSplit> split_scene(const SavedBundle& bundle, const SceneSplitOptions& options) {
   auto root_read = read_bundle_scene(bundle);
   if (!root_read) return fail(root_read.error());
   JsonObject& root = root_read.value();
   // A file outside the bundle is never read (reading said so), and no part may name it.
   leave_out_outside_files(root);
+  SceneSplit out;
+  // Nor a file that was not read: the part would name a file it does not hold.
+  const auto not_read = [&](std::string_view path) {
+    return path == "scene.json" || !bundle.files.contains(std::string(path));
+  };
+  for (const LeftOutFile& missing : leave_out_files(root, not_read))
+    out.left_out.push_back(bundle.name + ": " + missing.kind + " " + missing.path + " was not read, so it is left out");
   auto parts = scene_parts(bundle);
   if (!parts) return fail(parts.error());
   if (parts.value().size() < 2) return fail("The scene has only one part: nothing to split.");
@@ -124,7 +131,6 @@ Result<std::vector<SavedBundle>> split_scene(const SavedBundle& bundle, const Sc
     if (auto p = valid_position(nodes[k].get("p"), nodes.size())) children[*p].push_back(k);
   }
 
-  std::vector<SavedBundle> out;
   for (const ScenePart& part : parts.value()) {
     std::vector<bool> marked(nodes.size(), false);
     std::vector<std::size_t> stack{part.node};
@@ -208,7 +214,7 @@ Result<std::vector<SavedBundle>> split_scene(const SavedBundle& bundle, const Sc
     auto text = write_checked_manifest(manifest);
     if (!text) return fail(text.error());
     files["scene.json"] = std::vector<std::uint8_t>(text.value().begin(), text.value().end());
-    out.push_back({part.name, std::move(files)});
+    out.parts.push_back({part.name, std::move(files)});
   }
   return out;
 }

@@ -23,8 +23,14 @@ struct SceneSplitOptions {
   bool drop_lights = false;
 };
 
+struct SceneSplit {
+  std::vector<SavedBundle> parts;
+  // The notes of meshes and textures that no part holds because their file was not read.
+  std::vector<std::string> left_out;
+};
+
 Result<std::vector<ScenePart>> scene_parts(const SavedBundle& bundle);
-Result<std::vector<SavedBundle>> split_scene(const SavedBundle& bundle, const SceneSplitOptions& options);
+Result<SceneSplit> split_scene(const SavedBundle& bundle, const SceneSplitOptions& options);
 
 // Rewrites the node's "boundsAabb": each corner is taken back through `head` (exactly
 // inverted) and then placed by `outer`.

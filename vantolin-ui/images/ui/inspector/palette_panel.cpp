@@ -13,6 +13,7 @@
 #include <imgui_stdlib.h>
 
 #include "foundation/number_text.h"
+#include "vantolin-core/image/quantize/histogram.h"
 #include "vantolin-core/common/settings/image_number_fields.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/setting_rows.h"
@@ -148,13 +149,13 @@ void result_summary(const core::PaletteSettings& p, const ImagesWorkspace& image
   const std::optional<std::uint32_t> reserved =
       palette.has_transparent ? std::optional<std::uint32_t>(palette.transparent_index) : std::nullopt;
   FontScope small(FontFace::Sans, kSmallFontSize);
-  weak_label(palette_summary(p, palette.palette, reserved, preview->output.colour_count));
+  weak_label(palette_summary(p, palette.palette, reserved, preview->output.colour_count, preview->output.coarse));
 }
 
 }  // namespace
 
 std::string palette_summary(const core::PaletteSettings& settings, std::span<const std::uint8_t> palette,
-                            std::optional<std::uint32_t> reserved, std::uint64_t distinct) {
+                            std::optional<std::uint32_t> reserved, std::uint64_t distinct, bool coarse) {
   const std::size_t n = palette.size() / 4;
   const std::size_t r = reserved && *reserved < n ? 1 : 0;
   std::size_t t = 0;
@@ -163,7 +164,11 @@ std::string palette_summary(const core::PaletteSettings& settings, std::span<con
   std::string text = std::to_string(n - r - t) + " opaque";
   if (t > 0) text += " + " + std::to_string(t) + "\xCE\xB1";
   if (r == 1) text += " + 1 transparent";
-  if (distinct != 0) text += " \xC2\xB7 from " + core::format_thousands(distinct) + " distinct";
+  // A coarse count is of the histogram's cells, not of the image's colours, of which there are more.
+  if (distinct != 0 && coarse)
+    text += " \xC2\xB7 from " + core::format_thousands(distinct) + " coarse colours (over " +
+            core::format_thousands(core::kHistogramExactColours) + " distinct)";
+  else if (distinct != 0) text += " \xC2\xB7 from " + core::format_thousands(distinct) + " distinct";
   if (settings.source != core::PaletteSource::Auto) {
     const std::size_t m = settings.fixedColors.size();
     if (n < m) text += " \xC2\xB7 " + std::to_string(n) + " of " + std::to_string(m) + " supplied";

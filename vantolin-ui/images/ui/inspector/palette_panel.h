@@ -13,9 +13,9 @@
 namespace vantolin::ui {
 
 // "31 opaque + 1 transparent · from 1,234 distinct", with the supplied-colours clause when the
-// source is not Auto. `palette` holds four bytes per entry.
+// source is not Auto; a `coarse` count is named as such. `palette` holds four bytes per entry.
 std::string palette_summary(const core::PaletteSettings& settings, std::span<const std::uint8_t> palette,
-                            std::optional<std::uint32_t> reserved, std::uint64_t distinct);
+                            std::optional<std::uint32_t> reserved, std::uint64_t distinct, bool coarse = false);
 
 // The saturation values that are not 1: "all +20%, red −15%"; empty when all are 1.
 std::string saturation_note(const core::PaletteSettings& settings);
