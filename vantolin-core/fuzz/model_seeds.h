@@ -106,14 +106,15 @@ inline std::string base64(std::span<const std::uint8_t> bytes) {
 
 inline std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// The writer's JSON with its buffer as a base64 data URI: a .gltf that needs no other file.
-inline std::string embedded_gltf(const GltfDocument& d) {
+// The writer's JSON with its buffer as a base64 data URI of the given media type: a .gltf that
+// needs no other file.
+inline std::string embedded_gltf(const GltfDocument& d, std::string_view media_type) {
   auto written = write_gltf(d);
   if (!written) return {};
   std::string json = written->json;
   const std::size_t at = json.find(R"("buffers":[{)");
   if (at == std::string::npos) return json;
-  json.insert(at + 12, R"("uri":"data:application/octet-stream;base64,)" + base64(written->bin) + R"(",)");
+  json.insert(at + 12, R"("uri":"data:)" + std::string(media_type) + ";base64," + base64(written->bin) + R"(",)");
   return json;
 }
 
@@ -145,7 +146,9 @@ inline std::vector<std::string> glb_seeds() {
 // Every form the glTF reader takes: the binary files and the embedded .gltf of each document.
 inline std::vector<std::string> gltf_seeds() {
   std::vector<std::string> seeds = glb_seeds();
-  for (bool mesh : {true, false}) seeds.push_back(embedded_gltf(rigged_document(mesh)));
+  seeds.push_back(embedded_gltf(rigged_document(true), "application/octet-stream"));
+  seeds.push_back(embedded_gltf(rigged_document(true), "application/gltf-buffer"));
+  seeds.push_back(embedded_gltf(rigged_document(false), ""));
   return seeds;
 }
 
