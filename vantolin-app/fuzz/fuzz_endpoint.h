@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "vantolin-app/mcp/catalog.h"
 #include "vantolin-app/mcp/endpoint.h"
@@ -12,6 +14,21 @@
 #include "vantolin-ui/plumbing/channel.h"
 
 namespace vantolin::app::fuzzing {
+
+// JSON-RPC calls an agent sends, as seeds: each body with the one header line it comes with
+// ("name: value", empty when none).
+struct SeedCall {
+  std::string_view body;
+  std::string_view header;
+};
+inline constexpr SeedCall kSeedCalls[] = {
+    {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})", ""},
+    {R"([{"jsonrpc":"2.0","id":"a","method":"tools/list"},{"jsonrpc":"2.0","method":"notifications/initialized"}])",
+     "Mcp-Protocol-Version: 2025-06-18"},
+    {R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"app_import","arguments":{"path":"/x.png"}}})",
+     ""},
+    {R"({"jsonrpc":"2.0","id":3,"method":"ping"})", "Origin: http://localhost:8765"},
+};
 
 struct Endpoint {
   vantolin::ui::ChannelEnds<ToolCall> calls = vantolin::ui::make_channel<ToolCall>();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -47,24 +48,20 @@ std::string receive_all(int fd) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  const std::string initialize =
-      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})";
-  vantolin::core::write_fuzz_seeds(
-      *argc, *argv,
-      {post(initialize),
-       post(
-           R"([{"jsonrpc":"2.0","id":"a","method":"tools/list"},{"jsonrpc":"2.0","method":"notifications/initialized"}])",
-           "Mcp-Protocol-Version: 2025-06-18\r\n"),
-       post(
-           R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"app_import","arguments":{"path":"/x.png"}}})"),
-       post(R"({"jsonrpc":"2.0","id":3,"method":"ping"})", "Origin: http://localhost:8765\r\n"),
-       "POST /mcp HTTP/1.1\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream\r\n"
+  std::vector<std::string> seeds;
+  for (const fuzzing::SeedCall& call : fuzzing::kSeedCalls)
+    seeds.push_back(post(call.body, call.header.empty() ? "" : std::string(call.header) + "\r\n"));
+  const std::string_view initialize = fuzzing::kSeedCalls[0].body;
+  seeds.insert(
+      seeds.end(),
+      {"POST /mcp HTTP/1.1\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream\r\n"
        "Transfer-Encoding: "
        "chunked\r\n\r\n10\r\n{\"jsonrpc\":\"2.0\"\r\n18\r\n,\"id\":4,\"method\":\"ping\"}\r\n0\r\n\r\n",
        "POST /mcp HTTP/1.1\r\nContent-Length: -5\r\n\r\n{}",
        "POST /mcp HTTP/1.1\r\nContent-Length: 400\r\n\r\n{\"jsonrpc\":",
        "GET /mcp HTTP/1.1\nAccept: text/event-stream\n\n", "OPTIONS * HTTP/1.0\r\n\r\n",
        "DELETE /mcp HTTP/1.1\r\nContent-Length: 2\r\nMcp-Session-Id: x\r\n\r\n{}" + post(initialize)});
+  vantolin::core::write_fuzz_seeds(*argc, *argv, seeds);
   return 0;
 }
 

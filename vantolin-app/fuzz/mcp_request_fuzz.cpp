@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,16 +53,11 @@ std::string post(std::string_view body, std::string_view extra = "") {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  vantolin::core::write_fuzz_seeds(
-      *argc, *argv,
-      {post(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"),
-       post(
-           R"([{"jsonrpc":"2.0","id":"a","method":"tools/list"},{"jsonrpc":"2.0","method":"notifications/initialized"}])",
-           "mcp-protocol-version: 2025-06-18\n"),
-       post(
-           R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"app_import","arguments":{"path":"/x.png"}}})"),
-       post(R"({"jsonrpc":"2.0","id":3,"method":"ping"})", "origin: http://localhost:8765\n"),
-       "GET /mcp?x=1\naccept: */*\n\n"});
+  std::vector<std::string> seeds;
+  for (const fuzzing::SeedCall& call : fuzzing::kSeedCalls)
+    seeds.push_back(post(call.body, call.header.empty() ? "" : std::string(call.header) + "\n"));
+  seeds.push_back("GET /mcp?x=1\naccept: */*\n\n");
+  vantolin::core::write_fuzz_seeds(*argc, *argv, seeds);
   return 0;
 }
 
