@@ -1,7 +1,7 @@
 # The two commands a person needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test run asan asan-unit tsan tsan-threads bench bench-goals fuzz fuzz-run clean
+.PHONY: deps build test run asan asan-unit tsan tsan-threads bench bench-goals fuzz fuzz-run fuzz-coverage clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -65,6 +65,19 @@ fuzz-run: fuzz
 	    -artifact_prefix=.cache/fuzz/$$n- .cache/fuzz/$$n >.cache/fuzz/$$n.log 2>&1; rc=$$?; \
 	  tail -n 3 .cache/fuzz/$$n.log; [ $$rc -eq 0 ] || exit 1; \
 	done
+
+# Runs every fuzzer (FUZZERS picks some) for FUZZ_COVERAGE_SECONDS from the seeds it makes, in a
+# fresh corpus under .cache/fuzz-coverage/ (never fuzz-run's), FUZZ_JOBS at a time, then replays each
+# final corpus with -print_coverage=1 and prints the edges reached of the total per source file of
+# the repository; FUZZ_COVERAGE_FILES (a,b,...) keeps the files whose paths end so.
+FUZZ_COVERAGE_SECONDS ?= 60
+FUZZ_JOBS ?= 4
+FUZZ_COVERAGE_FILES ?=
+fuzz-coverage: fuzz
+	@rm -rf .cache/fuzz-coverage; mkdir -p .cache/fuzz-coverage
+	@find build/fuzz -maxdepth 2 -type f -name '*_fuzz' -perm -u+x | grep -E '$(FUZZERS)' | sort | \
+	  xargs -P $(FUZZ_JOBS) -I{} sh scripts/fuzz-coverage-one.sh {} $(FUZZ_COVERAGE_SECONDS) $(FUZZ_MALLOC_MB)
+	@/usr/bin/python3 scripts/fuzz-coverage.py --files '$(FUZZ_COVERAGE_FILES)' .cache/fuzz-coverage/*.coverage
 
 # Benchmarks in their own Release build; `make test` neither builds nor runs them. They run under a
 # virtual X server, as the Images frames are timed in a real window. Each word of BENCH_ARGS reaches

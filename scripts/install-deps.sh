@@ -11,6 +11,8 @@ packages=(
   libegl1-mesa-dev libgl1-mesa-dri libimgui-dev python3-glad libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth
   dpkg-dev pngquant clang-format
+  clang
+  libclang-rt-dev
   zip
   unzip
   python3

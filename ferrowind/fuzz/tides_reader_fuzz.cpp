@@ -2,7 +2,14 @@
 // accepts must read back again.
 #include <cstdlib>
 
+#include "ferrowind/fuzz/tide_seeds.h"
 #include "ferrowind/packed.h"
+#include "foundation/fuzz_seeds.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  vantolin::core::write_fuzz_seeds(*argc, *argv, ferrowind::fuzzing::packed_tide_seeds());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto tides = ferrowind::unpack_tides(std::span<const uint8_t>(data, size));

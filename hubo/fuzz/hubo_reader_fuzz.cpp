@@ -2,6 +2,8 @@
 // index names a vertex and every stream has an entry per vertex.
 #include <cstdlib>
 
+#include "foundation/fuzz_seeds.h"
+#include "hubo/fuzz/hubo_seeds.h"
 #include "hubo/read.h"
 
 namespace {
@@ -16,6 +18,11 @@ size_t stream_size(const hubo::PositionStream& p) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  vantolin::core::write_fuzz_seeds(*argc, *argv, hubo::fuzzing::hubo_seeds());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto file = hubo::read_hubo(std::span<const uint8_t>(data, size));

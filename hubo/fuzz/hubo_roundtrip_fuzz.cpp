@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/fuzz_seeds.h"
 #include "hubo/read.h"
 #include "hubo/write.h"
 
@@ -99,7 +100,28 @@ ferrowind::Tide make_clip(FuzzedDataProvider& in) {
   return t;
 }
 
+// The bytes pick every size and choice, so a few fixed pseudo-random strings of growing length
+// already give models with images, meshes, a skin and clips to start from.
+std::vector<std::string> byte_seeds() {
+  std::vector<std::string> seeds;
+  uint64_t state = 0x9e3779b97f4a7c15ull;
+  for (size_t length : {64, 256, 1024, 3000}) {
+    std::string seed(length, '\0');
+    for (char& c : seed) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      c = static_cast<char>(state >> 56);
+    }
+    seeds.push_back(std::move(seed));
+  }
+  return seeds;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  vantolin::core::write_fuzz_seeds(*argc, *argv, byte_seeds());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);

@@ -5,14 +5,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-app/mcp/catalog.h"
+#include "vantolin-app/fuzz/fuzz_endpoint.h"
 #include "vantolin-app/mcp/endpoint.h"
-#include "vantolin-ui/commands/table.h"
-#include "vantolin-ui/plumbing/channel.h"
 
 using namespace vantolin::app;
 
@@ -51,42 +50,24 @@ std::string post(std::string_view body, std::string_view extra = "") {
          std::string(extra) + "\n" + std::string(body);
 }
 
-struct Endpoint {
-  vantolin::ui::ChannelEnds<ToolCall> calls = vantolin::ui::make_channel<ToolCall>();
-  McpContext context;
-  Endpoint() {
-    context.calls_tx = std::make_shared<vantolin::ui::Sender<ToolCall>>(std::move(calls.sender));
-    context.reply_timeout = std::chrono::nanoseconds(0);  // no window answers here
-    context.tools = std::make_shared<const ToolCatalog>(build_tool_catalog(vantolin::ui::build_command_table(), "0"));
-    context.repaint = std::make_shared<const std::function<void()>>([] {});
-  }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  vantolin::core::write_fuzz_seeds(
-      *argc, *argv,
-      {post(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"),
-       post(
-           R"([{"jsonrpc":"2.0","id":"a","method":"tools/list"},{"jsonrpc":"2.0","method":"notifications/initialized"}])",
-           "mcp-protocol-version: 2025-06-18\n"),
-       post(
-           R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"app_import","arguments":{"path":"/x.png"}}})"),
-       post(R"({"jsonrpc":"2.0","id":3,"method":"ping"})", "origin: http://localhost:8765\n"),
-       "GET /mcp?x=1\naccept: */*\n\n"});
+  std::vector<std::string> seeds;
+  for (const fuzzing::SeedCall& call : fuzzing::kSeedCalls)
+    seeds.push_back(post(call.body, call.header.empty() ? "" : std::string(call.header) + "\n"));
+  seeds.push_back("GET /mcp?x=1\naccept: */*\n\n");
+  vantolin::core::write_fuzz_seeds(*argc, *argv, seeds);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Endpoint endpoint;
+  static fuzzing::Endpoint endpoint;
   static const std::set<int> statuses = {200, 202, 400, 403, 404, 405, 406, 415};
   const HttpReply reply =
-      answer_mcp_request(endpoint.context, request_of(std::string_view(reinterpret_cast<const char*>(data), size)));
+      answer_mcp_request(*endpoint.context, request_of(std::string_view(reinterpret_cast<const char*>(data), size)));
   if (!statuses.count(reply.status)) std::abort();
   if (reply.body && nlohmann::json::parse(*reply.body, nullptr, false).is_discarded()) std::abort();
-  // Calls that reached the window's channel are let go, as the window would take them.
-  while (endpoint.calls.receiver.try_receive().message) {
-  }
+  endpoint.drop_calls();
   return 0;
 }

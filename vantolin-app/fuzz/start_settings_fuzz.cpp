@@ -1,7 +1,10 @@
-// libFuzzer target: the start-up texts from any bytes: VANTOLIN_SIZE and the VANTOLIN_COMMANDS
-// script. A size always comes back in the window's range; script commands are trimmed and never
-// empty and never hold the ";" they were split at.
+// libFuzzer target: the start-up texts from any bytes: VANTOLIN_SIZE, the VANTOLIN_COMMANDS
+// script and the numbers and indices read from the environment. A size always comes back in the
+// window's range; script commands are trimmed and never empty and never hold the ";" they were
+// split at; an index is read exactly when the text is "+" or nothing, then digits that fit.
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -12,9 +15,10 @@
 using namespace vantolin::app;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  vantolin::core::write_fuzz_seeds(*argc, *argv,
-                                   {"1440x900", " 800 x 600 ", "1e3x2e2", "0x0", "99999999999x1", "nanxinf",
-                                    "help; echo hi ;; app.wait;", "image.import /a;b.png"});
+  vantolin::core::write_fuzz_seeds(
+      *argc, *argv,
+      {"1440x900", " 800 x 600 ", "1e3x2e2", "0x0", "99999999999x1", "nanxinf", "help; echo hi ;; app.wait;",
+       "image.import /a;b.png", "+0042", "18446744073709551616", "-1.5e-3", "1e999", ".5", "1.", "+inf"});
   return 0;
 }
 
@@ -29,5 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (command.empty() || command.find(';') != std::string::npos) std::abort();
     if (command.front() == ' ' || command.back() == ' ') std::abort();
   }
+  const std::optional<std::uint64_t> index = parse_index(text);
+  std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
+  const bool all_digits = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  if (index.has_value() && !all_digits) std::abort();
+  if (all_digits) {
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    const std::string max = std::to_string(UINT64_MAX);
+    const bool fits = digits.size() < max.size() || (digits.size() == max.size() && digits <= max);
+    if (index.has_value() != fits || (index && std::to_string(*index) != digits)) std::abort();
+  }
+  if (parse_number(text) && (text.empty() || text.front() == ' ' || text.back() == ' ')) std::abort();
   return 0;
 }

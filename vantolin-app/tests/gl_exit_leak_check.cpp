@@ -1,34 +1,25 @@
-// Test processes that loaded the Mesa GL driver skip LeakSanitizer's check at exit.
+// Test processes that may load the Mesa GL driver run LeakSanitizer's check once every test is
+// done, before the process starts to exit.
 //
-// The check stops every thread and scans its dynamic TLS blocks; the driver's threads can be caught
-// halfway through changing theirs, and the scan then crashes on a freed block after every test has
-// passed. Address and undefined-behaviour checks still run in these processes, and the processes
-// that never draw keep the leak check.
+// The check stops every thread and scans its dynamic TLS blocks. At exit the driver tears its
+// threads down while the check runs, and the scan can then crash on a block a thread just freed;
+// after the last test those threads are idle. The check run here is the only one (LeakSanitizer
+// skips its own at exit), and what the driver keeps for the process goes through the leak
+// suppressions (scripts/sanitizers/lsan.supp), so a leak of our own code still fails the test.
 #if defined(__SANITIZE_ADDRESS__)
-#include <link.h>
-
-#include <cstddef>
-#include <string_view>
+#include <gtest/gtest.h>
+#include <sanitizer/lsan_interface.h>
 
 namespace {
 
-bool gl_driver_loaded() {
-  bool found = false;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* out) {
-        const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-        if (name.ends_with("_dri.so") || name.find("libgallium") != std::string_view::npos) {
-          *static_cast<bool*>(out) = true;
-          return 1;
-        }
-        return 0;
-      },
-      &found);
-  return found;
-}
+class LeakCheckAfterTheTests : public ::testing::Environment {
+ public:
+  void TearDown() override { __lsan_do_leak_check(); }
+};
+
+// gtest owns the environment.
+[[maybe_unused]] ::testing::Environment* const leak_check =
+    ::testing::AddGlobalTestEnvironment(new LeakCheckAfterTheTests);
 
 }  // namespace
-
-// LeakSanitizer asks this hook before its exit check.
-extern "C" int __lsan_is_turned_off() { return gl_driver_loaded() ? 1 : 0; }
 #endif

@@ -5,6 +5,8 @@
 
 #include "vantolin-core/model/anim/animation_glb.h"
 #include "vantolin-core/model/anim/clip.h"
+#include "foundation/fuzz_seeds.h"
+#include "vantolin-core/fuzz/model_seeds.h"
 
 using namespace vantolin::core;
 
@@ -34,7 +36,25 @@ AnimationOptimizeSettings settings_of(std::uint8_t a, std::uint8_t b, std::uint8
   return s;
 }
 
+// The rigged quad and its clips alone, each under settings that turn every step on, every other
+// one, and none; the second byte asks for the file as its own rig.
+std::vector<std::string> optimize_seeds() {
+  std::vector<std::string> seeds;
+  const std::vector<std::string> files = fuzzing::glb_seeds();
+  for (std::size_t f = 0; f < 2 && f < files.size(); ++f)
+    for (const std::string settings :
+         {std::string("\xff\x75\x20"), std::string("\x55\x46\x08"), std::string(3, '\0')}) {
+      seeds.push_back(settings + files[f]);
+    }
+  return seeds;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  write_fuzz_seeds(*argc, *argv, optimize_seeds());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

@@ -6,6 +6,8 @@
 #include "vantolin-core/model/anim/clip.h"
 #include "vantolin-core/model/anim/rig.h"
 #include "vantolin-core/model/anim/write.h"
+#include "foundation/fuzz_seeds.h"
+#include "vantolin-core/fuzz/model_seeds.h"
 
 using namespace vantolin::core;
 
@@ -24,6 +26,11 @@ bool writable(const AnimChannel& c, bool strip) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  write_fuzz_seeds(*argc, *argv, fuzzing::glb_seeds());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

@@ -4,8 +4,15 @@
 #include <cstdlib>
 
 #include "vantolin-core/model/gltf/document/glb.h"
+#include "foundation/fuzz_seeds.h"
+#include "vantolin-core/fuzz/model_seeds.h"
 
 using namespace vantolin::core;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  write_fuzz_seeds(*argc, *argv, fuzzing::glb_seeds());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const std::uint8_t> file(data, size);

@@ -8,6 +8,8 @@
 #include "vantolin-core/model/gltf/document/glb.h"
 #include "vantolin-core/model/gltf/document/index_value.h"
 #include "vantolin-core/model/gltf/scene/scene_data.h"
+#include "foundation/fuzz_seeds.h"
+#include "vantolin-core/fuzz/model_seeds.h"
 
 using namespace vantolin::core;
 
@@ -38,7 +40,29 @@ std::size_t array_size(const JsonObject& root, std::string_view key) {
   return v && v->if_array() ? std::min<std::size_t>(v->if_array()->size(), 64) : 0;
 }
 
+// The writer's JSON for the rigged quad, with no accessors, and with three whose bytes make
+// positions, indices and a matrix.
+std::vector<std::string> document_seeds() {
+  std::vector<std::string> seeds;
+  for (bool mesh : {true, false}) {
+    auto written = write_gltf(fuzzing::rigged_document(mesh));
+    if (!written) continue;
+    seeds.push_back(std::string(1, '\0') + written->json);
+    std::string accessors = "\x03";
+    accessors += std::string("\x28\x00\x0c", 3) + std::string(12, '\x01');                     // three floats
+    accessors += std::string("\x18\x00\x06", 3) + std::string("\x00\x00\x01\x00\x02\x00", 6);  // U16 indices
+    accessors += std::string("\x03\x01\x04", 3) + std::string("\x7f\x80\x00\x01", 4);          // normalised I8
+    seeds.push_back(accessors + written->json);
+  }
+  return seeds;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  write_fuzz_seeds(*argc, *argv, document_seeds());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const std::uint8_t> in(data, size);

@@ -6,6 +6,8 @@
 #include "vantolin-core/model/gltf/accessors/accessor_uses.h"
 #include "vantolin-core/model/gltf/document/index_value.h"
 #include "vantolin-core/model/gltf/read/read.h"
+#include "foundation/fuzz_seeds.h"
+#include "vantolin-core/fuzz/model_seeds.h"
 
 using namespace vantolin::core;
 
@@ -50,6 +52,11 @@ bool has_draco_extension(const JsonObject& root) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  write_fuzz_seeds(*argc, *argv, fuzzing::gltf_seeds());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const FakeDecoder decoder;
