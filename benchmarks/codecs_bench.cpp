@@ -161,22 +161,35 @@ void BM_Cwebp(benchmark::State& state) {
   state.counters["same_bytes"] = read_bytes(out) == ours(true, state.range(0) != 0);
 }
 
-// libwebp's one-call encoders on the same RGBA pixels, quality 85 or lossless.
+// libwebp on the same RGBA pixels with its default settings, at quality 85 or lossless (whose
+// one-call form would use quality 70, not the default 75), into memory.
 void BM_LibwebpEncode(benchmark::State& state) {
   const RgbaImage& p = photo();
   const bool lossless = state.range(0) != 0;
   Bytes last;
   for (auto _ : state) {
-    std::uint8_t* out = nullptr;
-    const int w = static_cast<int>(p.width), h = static_cast<int>(p.height);
-    const std::size_t size = lossless ? WebPEncodeLosslessRGBA(p.pixels.data(), w, h, w * 4, &out)
-                                      : WebPEncodeRGBA(p.pixels.data(), w, h, w * 4, 85, &out);
-    if (size == 0) {
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = lossless ? 1 : 0;
+    if (!lossless) config.quality = 85;
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.use_argb = 1;
+    picture.width = static_cast<int>(p.width);
+    picture.height = static_cast<int>(p.height);
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    const bool done = WebPPictureImportRGBA(&picture, p.pixels.data(), static_cast<int>(p.width * 4)) &&
+                      WebPEncode(&config, &picture);
+    WebPPictureFree(&picture);
+    last.assign(writer.mem, writer.mem + writer.size);
+    WebPMemoryWriterClear(&writer);
+    if (!done) {
       state.SkipWithError("libwebp failed");
       break;
     }
-    last.assign(out, out + size);
-    WebPFree(out);
   }
   state.counters["same_bytes"] = last == ours(true, lossless);
 }

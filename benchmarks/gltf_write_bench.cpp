@@ -100,6 +100,8 @@ BENCHMARK(BM_WriteGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // glTF-Transform's reader and writer on the same file, file to file, timed inside one node process:
 // its runs but the first (the JIT's warm-up), each iteration taking the next.
+fs::path peer_file(std::int64_t cells) { return grid_file().dir / ("peer-in-node-" + std::to_string(cells) + ".glb"); }
+
 void BM_GltfTransformReadWriteGlb(benchmark::State& state) {
   constexpr int kRuns = 9;
   static std::map<std::int64_t, std::vector<double>> cache;
@@ -108,8 +110,8 @@ void BM_GltfTransformReadWriteGlb(benchmark::State& state) {
     const fs::path root = VANTOLIN_SOURCE_DIR;
     const std::string command = "node '" + (root / "benchmarks/glb_gltf_transform.mjs").string() + "' '" +
                                 (root / ".deps/npm").string() + "' " + std::to_string(kRuns) + " '" +
-                                grid_file().of(state.range(0)).string() + "' '" +
-                                (grid_file().dir / "peer-in-node.glb").string() + "'";
+                                grid_file().of(state.range(0)).string() + "' '" + peer_file(state.range(0)).string() +
+                                "'";
     if (FILE* p = popen(command.c_str(), "r")) {
       for (double s = 0; std::fscanf(p, "%lf", &s) == 1;) runs.push_back(s);
       if (pclose(p) != 0) runs.clear();
@@ -123,7 +125,7 @@ void BM_GltfTransformReadWriteGlb(benchmark::State& state) {
   }
   std::size_t next = 0;
   for (auto _ : state) state.SetIterationTime(runs[next++ % runs.size()]);
-  state.counters["out_MB"] = static_cast<double>(fs::file_size(grid_file().dir / "peer-in-node.glb")) / 1e6;
+  state.counters["out_MB"] = static_cast<double>(fs::file_size(peer_file(state.range(0)))) / 1e6;
 }
 BENCHMARK(BM_GltfTransformReadWriteGlb)
     ->ArgName("cells")

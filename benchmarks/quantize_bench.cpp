@@ -188,28 +188,36 @@ void BM_BuildPaletteSizes(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPaletteSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
-// A 1024 x 1024 photo with grain enough for just under 524,288 distinct colours, the most the exact
-// histogram takes: the dearest image of its size for the palette.
+// A 1024 x 1024 photo of just under 524,288 distinct colours, the most the exact histogram takes:
+// the dearest image of its size for the palette. The photo's grain gives it more; a share of its
+// pixels, found by halving, is kept and the rest rounded to multiples of 4.
+std::size_t distinct_colours(const RgbaImage& img) {
+  std::vector<std::uint32_t> colours(img.pixels.size() / 4);
+  std::memcpy(colours.data(), img.pixels.data(), img.pixels.size());
+  std::sort(colours.begin(), colours.end());
+  return std::size_t(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
 const RgbaImage& dense_photo() {
   static const RgbaImage image = [] {
+    constexpr std::size_t kMaxExact = 524'288;
     const RgbaImage base = vantolin::bench::photo_like(1024, 1024, 5);
-    RgbaImage best = base;
-    for (int amplitude = 1; amplitude <= 16; ++amplitude) {
-      RgbaImage grainy = base;
-      std::uint32_t seed = 99;
-      for (std::size_t i = 0; i < grainy.pixels.size(); ++i) {
-        if (i % 4 == 3) continue;
-        seed = seed * 1664525u + 1013904223u;
-        const int v = grainy.pixels[i] + int((seed >> 16) % unsigned(2 * amplitude + 1)) - amplitude;
-        grainy.pixels[i] = std::uint8_t(std::clamp(v, 0, 255));
+    if (distinct_colours(base) < kMaxExact) return base;
+    auto mixed = [&](std::uint32_t keep) {  // keep out of 65536
+      RgbaImage out = base;
+      for (std::size_t i = 0; i < out.pixels.size() / 4; ++i) {
+        if (((i * 2654435761u) >> 8 & 0xffff) < keep) continue;
+        for (int c = 0; c < 3; ++c)
+          out.pixels[i * 4 + c] = std::uint8_t(std::min(252, (out.pixels[i * 4 + c] + 2) / 4 * 4));
       }
-      std::vector<std::uint32_t> colours(grainy.pixels.size() / 4);
-      std::memcpy(colours.data(), grainy.pixels.data(), grainy.pixels.size());
-      std::sort(colours.begin(), colours.end());
-      if (std::unique(colours.begin(), colours.end()) - colours.begin() >= 524'288) break;
-      best = std::move(grainy);
+      return out;
+    };
+    std::uint32_t lo = 0, hi = 65536;  // lo is under the limit, hi is not
+    while (hi - lo > 1) {
+      const std::uint32_t mid = (lo + hi) / 2;
+      (distinct_colours(mixed(mid)) < kMaxExact ? lo : hi) = mid;
     }
-    return best;
+    return mixed(lo);
   }();
   return image;
 }
