@@ -88,21 +88,25 @@ bench: deps
 	scripts/with-xvfb.sh ./build/bench/benchmarks/vantolin-bench $(foreach a,$(BENCH_ARGS),'$(a)')
 
 # Only the pairs the speed goals are judged by, each ours beside its peer in the one run, medians
-# of five, each side with what it wrote (bytes, pixels, triangles, error) beside its time: the
-# palette quality table against pngquant, the match (plain, Bayer, Floyd-Steinberg) and a
-# dither-only change, the match and the palette at three image sizes (per pixel, small images
-# against large ones, the palette beside pngquant), the memory-bound passes beside a copy, file to file against pngquant (in this
-# process and as whole processes, one photo and 200 small files; the in-process run with its
-# longest step, the wait input can meet while a batch runs), the program left idle, Lanczos and
-# the environment maps against their tools, Draco and the simplifier against theirs, the Models job
-# against gltfpack, GLB read and write at three sizes against glTF-Transform, the 3D views beside
-# Blender's workbench on the same scenes, the AO rays against Embree.
-BENCH_GOALS ?= ^BM_Pipeline(Cold|DitherRerun)/|^BM_Match/method:(0|1|2)/colours:256|^BM_MatchMethodSizes/side:2048/method:1|^BM_(Match|BuildPalette|Pngquant)Sizes/|^BM_(CopyPixels|MapChannels|AlphaSettings)/|^BM_(Pngquant|PaletteFileToFile)/colours:256|^BM_Program(Batch|Pngquant)(Photo|Small)|^BM_ProgramIdle|^BM_(BatchDefaultProfile|PngquantFileByFile)|^BM_EnvMapsConvertExrFile|^BM_ExrenvmapCube512|^BM_Resample(PngFileToFile|ImageMagickPng)/job:0|^BM_(CompressWithDraco|DracoEncoderPly|GltfTransformDraco)|^BM_(ReadWeldSimplifyWriteGrid|GltfpackSimplifyGrid)|^BM_ModelsJob(OptimizeGrid|GltfpackGrid)/|^BM_ReadWriteGlb/files:1/|^BM_GltfTransformCopyGrid/|^BM_View(Frame(MillionGrid|50kTriangles)|FrameBlenderWorkbench|erFrame(MillionGrid|25kPair))/|^BM_Qesh(TriangleMesh|PoseAndSkin|Reduce255)|^BM_GltfTransformResample255|^BM_GltfTo(Bundle|GlbRoundTrip|GlbPeer)|^BM_AnimationPose(PrepareClipDraw|SkinDistinctWeights|BlenderFrameSet)|^BM_Ao(NearestHit|EmbreeIntersect1)/
+# of five taken in an interleaved order (each pair's repetitions mixed with its peer's, the 3D views'
+# with Blender's), each side with what it wrote (bytes, pixels, triangles, error) beside its time:
+# the palette quality table against pngquant, the match (plain, Bayer, Floyd-Steinberg), the
+# Floyd-Steinberg pass beside libimagequant's dithered remap on the same palette, the match and the
+# palette at three image sizes (per pixel, the palette beside pngquant) and on a photo of just under
+# the exact histogram's 524,288 colours, the memory-bound passes beside a copy, JPEG and WebP
+# encoding beside libjpeg-turbo and libwebp in this process, file to file against pngquant (in this
+# process and as whole processes, one photo and 200 small files, and the same on a second
+# generator's noise-and-edges photo and 200 varied files; the in-process run with its longest step,
+# the wait input can meet while a batch runs), the program left idle, Lanczos and the environment
+# maps against their tools, Draco and the simplifier against theirs, the Models job against
+# gltfpack, GLB read and write against glTF-Transform inside one node process and as a whole
+# process, the 3D views beside Blender's workbench on the same scenes, the AO rays against Embree.
+BENCH_GOALS ?= ^BM_Match/method:(0|1|2)/colours:256|^BM_LibimagequantRemapDither/|^BM_(BuildPalette|Pngquant)Dense/|^BM_(JpegEncode|LibjpegTurboEncode|WebpEncode|LibwebpEncode)/|^BM_MatchMethodSizes/side:2048/method:1|^BM_(Match|BuildPalette|Pngquant)Sizes/|^BM_(CopyPixels|MapChannels|AlphaSettings)/|^BM_(Pngquant|PaletteFileToFile)/colours:256|^BM_Program(Batch|Pngquant)(Photo|Small|Edges|Varied)|^BM_ProgramIdle|^BM_(BatchDefaultProfile|PngquantFileByFile)|^BM_EnvMapsConvertExrFile|^BM_ExrenvmapCube512|^BM_Resample(PngFileToFile|ImageMagickPng)/job:0|^BM_(CompressWithDraco|DracoEncoderPly|GltfTransformDraco)|^BM_(ReadWeldSimplifyWriteGrid|GltfpackSimplifyGrid)|^BM_ModelsJob(OptimizeGrid|GltfpackGrid)/|^BM_ReadWriteGlb/files:1/|^BM_GltfTransform(ReadWriteGlb|CopyGrid)/|^BM_View(Frame(MillionGrid|50kTriangles)|FrameBlenderWorkbench|erFrame(MillionGrid|25kPair))/|^BM_Qesh(TriangleMesh|PoseAndSkin|Reduce255)|^BM_GltfTransformResample255|^BM_GltfTo(Bundle|GlbRoundTrip|GlbPeer)|^BM_AnimationPose(PrepareClipDraw|SkinDistinctWeights|BlenderFrameSet)|^BM_Ao(NearestHit|EmbreeIntersect1)/
 bench-goals: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target vantolin-bench
 	scripts/with-xvfb.sh ./build/bench/benchmarks/vantolin-bench '--benchmark_filter=$(BENCH_GOALS)' \
-	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf build

@@ -1,11 +1,15 @@
 // Benchmarks of the JPEG, WebP and OpenEXR adapters on the generated 2048 x 2048 photo, beside
-// libjpeg-turbo's cjpeg/djpeg and libwebp's cwebp/dwebp on the same pixels. The tools are timed as
-// whole processes (start-up and their PNM reading or writing included).
+// libjpeg-turbo and libwebp called in this process on the same pixels (the pairs the goals use), and
+// beside their cjpeg/djpeg and cwebp/dwebp timed as whole processes (start-up and their PNM reading
+// or writing included).
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 #include <unistd.h>
+#include <webp/encode.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,6 +101,40 @@ void BM_Cjpeg(benchmark::State& state) {
   state.counters["same_bytes"] = peer == ours(false, false);
 }
 
+// libjpeg-turbo as cjpeg -quality 85 sets it up, from the same RGBA rows, into memory.
+Bytes libjpeg_turbo_encode(const RgbaImage& p) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &mem, &size);
+  cinfo.image_width = p.width;
+  cinfo.image_height = p.height;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_EXT_RGBA;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 85, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&p.pixels[std::size_t{cinfo.next_scanline} * p.width * 4]);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes out(mem, mem + size);
+  std::free(mem);
+  return out;
+}
+
+void BM_LibjpegTurboEncode(benchmark::State& state) {
+  Bytes last;
+  for (auto _ : state) last = libjpeg_turbo_encode(photo());
+  if (last.size() > 12) last[12] = 2;  // the JFIF minor version ours writes
+  state.counters["same_bytes"] = last == ours(false, false);
+}
+
 void BM_JpegDecode(benchmark::State& state) {
   const Bytes file = read_bytes(encoded_file(false, false));
   for (auto _ : state) benchmark::DoNotOptimize(codecs::decode_jpeg_webp(file, vantolin::core::ImageFormat::Jpeg));
@@ -121,6 +159,39 @@ void BM_Cwebp(benchmark::State& state) {
   for (const std::string& a : {photo_pnm(true).string(), std::string("-o"), out.string()}) args.push_back(a);
   time_tool(state, args);
   state.counters["same_bytes"] = read_bytes(out) == ours(true, state.range(0) != 0);
+}
+
+// libwebp on the same RGBA pixels with its default settings, at quality 85 or lossless (whose
+// one-call form would use quality 70, not the default 75), into memory.
+void BM_LibwebpEncode(benchmark::State& state) {
+  const RgbaImage& p = photo();
+  const bool lossless = state.range(0) != 0;
+  Bytes last;
+  for (auto _ : state) {
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = lossless ? 1 : 0;
+    if (!lossless) config.quality = 85;
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.use_argb = 1;
+    picture.width = static_cast<int>(p.width);
+    picture.height = static_cast<int>(p.height);
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    const bool done = WebPPictureImportRGBA(&picture, p.pixels.data(), static_cast<int>(p.width * 4)) &&
+                      WebPEncode(&config, &picture);
+    WebPPictureFree(&picture);
+    last.assign(writer.mem, writer.mem + writer.size);
+    WebPMemoryWriterClear(&writer);
+    if (!done) {
+      state.SkipWithError("libwebp failed");
+      break;
+    }
+  }
+  state.counters["same_bytes"] = last == ours(true, lossless);
 }
 
 void BM_WebpDecode(benchmark::State& state) {
@@ -155,10 +226,12 @@ void BM_ExrRead(benchmark::State& state) {
 // Ours beside the tool's. On a noisy machine: --benchmark_repetitions=9
 // --benchmark_enable_random_interleaving=true, and compare the medians.
 BENCHMARK(BM_JpegEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibjpegTurboEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Cjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WebpEncode)->Arg(0)->Arg(1)->ArgName("lossless")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibwebpEncode)->Arg(0)->Arg(1)->ArgName("lossless")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Cwebp)->Arg(0)->Arg(1)->ArgName("lossless")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WebpDecode)->Arg(0)->Arg(1)->ArgName("lossless")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Dwebp)->Arg(0)->Arg(1)->ArgName("lossless")->Unit(benchmark::kMillisecond)->UseRealTime();

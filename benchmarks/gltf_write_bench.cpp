@@ -1,10 +1,13 @@
 // Benchmark of reading and writing a whole .glb, file to file, on the generated grid at three sizes
-// (20,000, 180,000 and a million triangles), beside `gltf-transform copy` of the same file.
+// (20,000, 180,000 and a million triangles), beside glTF-Transform reading and writing the same file
+// inside one node process (the goal's pair), and beside `gltf-transform copy` as a whole process.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,7 +98,44 @@ void BM_WriteGlb(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteGlb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The peer on the same file: node, glTF-Transform's reader and writer, file to file.
+// glTF-Transform's reader and writer on the same file, file to file, timed inside one node process:
+// its runs but the first (the JIT's warm-up), each iteration taking the next.
+fs::path peer_file(std::int64_t cells) { return grid_file().dir / ("peer-in-node-" + std::to_string(cells) + ".glb"); }
+
+void BM_GltfTransformReadWriteGlb(benchmark::State& state) {
+  constexpr int kRuns = 9;
+  static std::map<std::int64_t, std::vector<double>> cache;
+  auto& runs = cache[state.range(0)];
+  if (runs.empty()) {
+    const fs::path root = VANTOLIN_SOURCE_DIR;
+    const std::string command = "node '" + (root / "benchmarks/glb_gltf_transform.mjs").string() + "' '" +
+                                (root / ".deps/npm").string() + "' " + std::to_string(kRuns) + " '" +
+                                grid_file().of(state.range(0)).string() + "' '" + peer_file(state.range(0)).string() +
+                                "'";
+    if (FILE* p = popen(command.c_str(), "r")) {
+      for (double s = 0; std::fscanf(p, "%lf", &s) == 1;) runs.push_back(s);
+      if (pclose(p) != 0) runs.clear();
+    }
+    if (runs.size() != kRuns) {
+      runs.clear();
+      state.SkipWithError("node with @gltf-transform/core (scripts/install-deps.sh) did not run");
+      return;
+    }
+    runs.erase(runs.begin());
+  }
+  std::size_t next = 0;
+  for (auto _ : state) state.SetIterationTime(runs[next++ % runs.size()]);
+  state.counters["out_MB"] = static_cast<double>(fs::file_size(peer_file(state.range(0)))) / 1e6;
+}
+BENCHMARK(BM_GltfTransformReadWriteGlb)
+    ->ArgName("cells")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(708)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The peer on the same file as a whole process: node, glTF-Transform's reader and writer, file to file.
 void BM_GltfTransformCopyGrid(benchmark::State& state) {
   const fs::path cli = fs::path(VANTOLIN_SOURCE_DIR) / ".deps/npm/node_modules/.bin/gltf-transform";
   const fs::path peer = grid_file().dir / "peer.glb";

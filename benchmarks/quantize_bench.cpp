@@ -1,10 +1,15 @@
-// Benchmarks of palette building and dithering on a generated 2048 x 2048 photo, beside pngquant.
+// Benchmarks of palette building and dithering on a generated 2048 x 2048 photo, beside pngquant and
+// libimagequant.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <libimagequant.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,6 +188,52 @@ void BM_BuildPaletteSizes(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPaletteSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
+// A 1024 x 1024 photo of just under 524,288 distinct colours, the most the exact histogram takes:
+// the dearest image of its size for the palette. The photo's grain gives it more; a share of its
+// pixels, found by halving, is kept and the rest rounded to multiples of 4.
+std::size_t distinct_colours(const RgbaImage& img) {
+  std::vector<std::uint32_t> colours(img.pixels.size() / 4);
+  std::memcpy(colours.data(), img.pixels.data(), img.pixels.size());
+  std::sort(colours.begin(), colours.end());
+  return std::size_t(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
+const RgbaImage& dense_photo() {
+  static const RgbaImage image = [] {
+    constexpr std::size_t kMaxExact = 524'288;
+    const RgbaImage base = vantolin::bench::photo_like(1024, 1024, 5);
+    if (distinct_colours(base) < kMaxExact) return base;
+    auto mixed = [&](std::uint32_t keep) {  // keep out of 65536
+      RgbaImage out = base;
+      for (std::size_t i = 0; i < out.pixels.size() / 4; ++i) {
+        if (((i * 2654435761u) >> 8 & 0xffff) < keep) continue;
+        for (int c = 0; c < 3; ++c)
+          out.pixels[i * 4 + c] = std::uint8_t(std::min(252, (out.pixels[i * 4 + c] + 2) / 4 * 4));
+      }
+      return out;
+    };
+    std::uint32_t lo = 0, hi = 65536;  // lo is under the limit, hi is not
+    while (hi - lo > 1) {
+      const std::uint32_t mid = (lo + hi) / 2;
+      (distinct_colours(mixed(mid)) < kMaxExact ? lo : hi) = mid;
+    }
+    return mixed(lo);
+  }();
+  return image;
+}
+
+void BM_BuildPaletteDense(benchmark::State& state) {
+  const RgbaImage& img = dense_photo();
+  for (auto _ : state) {
+    auto built = core::build_palette(img.pixels, img.width, img.height, default_params(256));
+    benchmark::DoNotOptimize(built);
+  }
+  const core::BuiltPalette built = core::build_palette(img.pixels, img.width, img.height, default_params(256));
+  state.counters["colour_count"] = double(built.colour_count);
+  state.counters["coarse"] = built.coarse ? 1 : 0;
+}
+BENCHMARK(BM_BuildPaletteDense)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Match(benchmark::State& state) {
   const RgbaImage& img = photo();
   const auto method = core::DitherMethod(state.range(0));
@@ -218,6 +269,43 @@ void BM_MatchSizes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t(side) * side);
 }
 BENCHMARK(BM_MatchSizes)->ArgName("side")->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+// The peer of the Floyd-Steinberg pass (BM_MatchSizes/side:2048): libimagequant's remap with its
+// dithering at its default level, on the same photo and our palette (its fixed colours), on one thread.
+// Each call maps the image afresh (its own plain pass, then the diffusion).
+void BM_LibimagequantRemapDither(benchmark::State& state) {
+  const RgbaImage& img = photo();
+  const core::BuiltPalette& built = photo_palette(256);
+  // libimagequant spreads its plain pass over OpenMP threads; ours runs on one.
+  if (auto set_threads = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set_threads(1);
+  liq_attr* attr = liq_attr_create();
+  const int entries = int(built.palette.size() / 4);
+  liq_set_max_colors(attr, entries);
+  liq_image* image = liq_image_create_rgba(attr, img.pixels.data(), int(img.width), int(img.height), 0);
+  for (int e = 0; e < entries; ++e) {
+    const std::uint8_t* c = &built.palette[std::size_t(e) * 4];
+    liq_image_add_fixed_color(image, liq_color{c[0], c[1], c[2], c[3]});
+  }
+  liq_result* result = nullptr;
+  if (!image || liq_image_quantize(image, attr, &result) != LIQ_OK) {
+    state.SkipWithError("libimagequant could not take the palette");
+  } else {
+    liq_set_dithering_level(result, 1.0f);
+    std::vector<std::uint8_t> indices(img.pixels.size() / 4);
+    for (auto _ : state) {
+      if (liq_write_remapped_image(result, image, indices.data(), indices.size()) != LIQ_OK) {
+        state.SkipWithError("libimagequant's remap failed");
+        break;
+      }
+      benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["entries"] = double(liq_get_palette(result)->count);
+    liq_result_destroy(result);
+  }
+  if (image) liq_image_destroy(image);
+  liq_attr_destroy(attr);
+}
+BENCHMARK(BM_LibimagequantRemapDither)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The other matches at the same three sizes and 256 colours: plain, Bayer and Atkinson (methods 0,
 // 1, 3; Floyd-Steinberg is BM_MatchSizes). Bayer's goal is its wall time a pixel at 2048².
@@ -297,6 +385,22 @@ BENCHMARK(BM_PngquantSizes)
     ->Arg(2048)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The peer of BM_BuildPaletteDense, as BM_PngquantSizes is of BM_BuildPaletteSizes.
+void BM_PngquantDense(benchmark::State& state) {
+  const auto in = work_dir() / "photo-dense.png";
+  if (!std::filesystem::exists(in)) vantolin::bench::write_png_rgba(in.string(), dense_photo());
+  const auto out = work_dir() / "photo-dense-out.png";
+  const std::string cmd = pngquant_command(in, out, 256, true);
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError("pngquant failed");
+      break;
+    }
+  }
+  state.counters["bytes_out"] = std::filesystem::exists(out) ? double(std::filesystem::file_size(out)) : 0;
+}
+BENCHMARK(BM_PngquantDense)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same work as BM_Pngquant in this process: the PNG file read and decoded, the palette, Floyd-
 // Steinberg, the indexed PNG encoded at level 9 and written. The start of a process is left out.

@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev nlohmann-json3-dev libglfw3-dev libgl-dev libegl-dev
   libegl1-mesa-dev libgl1-mesa-dri libimgui-dev python3-glad libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth
-  dpkg-dev pngquant clang-format
+  dpkg-dev pngquant libimagequant-dev clang-format
   clang
   libclang-rt-dev
   zip

@@ -8,8 +8,13 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "vantolin-app/gl_driver_pin.h"
@@ -90,9 +95,47 @@ void count_other_input(GLFWwindow* window) {
   glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { ++g_input_events; });
 }
 
+// A display that takes the connection but never answers holds the window system's calls for ever,
+// with nothing to show for it. Past the limit the program says so and ends with status 1 from this
+// thread: the one opening the window is stuck inside the window system, and nothing is open yet.
+class DisplayDeadline {
+ public:
+  explicit DisplayDeadline(std::chrono::seconds limit)
+      : watch_([this, limit] {
+          std::unique_lock lock(mutex_);
+          if (opened_.wait_for(lock, limit, [this] { return done_; })) return;
+          const char* display = std::getenv("DISPLAY");
+          std::fprintf(stderr,
+                       "Error: Could not open the window: the display \"%s\" did not answer within %d seconds.\n",
+                       display ? display : "", static_cast<int>(limit.count()));
+          std::fflush(stderr);
+          std::_Exit(1);
+        }) {}
+  DisplayDeadline(const DisplayDeadline&) = delete;
+  DisplayDeadline& operator=(const DisplayDeadline&) = delete;
+  ~DisplayDeadline() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    opened_.notify_one();
+    watch_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool done_ = false;
+  std::thread watch_;
+};
+
+// A start takes well under a second; this leaves room for a heavily loaded machine.
+constexpr std::chrono::seconds kDisplayWait{20};
+
 }  // namespace
 
 core::Result<GlWindow> GlWindow::open(const WindowOptions& options) {
+  const DisplayDeadline deadline(kDisplayWait);
   if (!glfwInit()) return core::fail("Could not start the window system: " + glfw_error_text());
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);

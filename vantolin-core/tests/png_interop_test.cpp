@@ -207,5 +207,58 @@ TEST(PngInterop, WrittenFilesDecodeIdenticallyInImageMagick) {
   }
 }
 
+// Files large enough to be compressed in pieces, at sizes on either side of the first cut: pngcheck
+// passes them, and PIL and our reader give back every pixel.
+TEST(PngInterop, FilesWrittenInPiecesReadBackEverywhere) {
+  ASSERT_TRUE(have_tool("pngcheck")) << "pngcheck missing: run scripts/install-deps.sh";
+  ASSERT_TRUE(have_pil()) << "PIL missing: run scripts/install-deps.sh";
+  const fs::path dir = scratch_dir("png-pieces");
+  write_text(dir / "same.py", R"PY(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+sys.exit(0 if im.convert('RGBA').tobytes() == open(sys.argv[2], 'rb').read() else 1)
+)PY");
+  uint32_t seed = 11;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  struct Size {
+    bool indexed;
+    uint32_t width, height;
+  };
+  // Rows of 1025 bytes (indexed) and 2049 (RGBA): the cut into two pieces falls between these heights.
+  for (const Size s : {Size{true, 1024, 1023}, Size{true, 1024, 1024}, Size{true, 1024, 2049}, Size{false, 512, 511},
+                       Size{false, 512, 512}, Size{false, 512, 1300}}) {
+    const std::string name =
+        (s.indexed ? "indexed-" : "rgba-") + std::to_string(s.width) + "x" + std::to_string(s.height);
+    Bytes png, expect(size_t{s.width} * s.height * 4);
+    if (s.indexed) {
+      Bytes pal(256 * 4), idx(size_t{s.width} * s.height);
+      for (size_t e = 0; e < 256; ++e)
+        pal[4 * e] = uint8_t(e), pal[4 * e + 1] = uint8_t(e * 7), pal[4 * e + 2] = uint8_t(255 - e),
+                pal[4 * e + 3] = e < 5 ? uint8_t(e * 50) : 255;
+      for (size_t i = 0; i < idx.size(); ++i) {
+        // Smooth runs broken by noise, as dithered indices are.
+        idx[i] = uint8_t((i % s.width) / 4 + (i / s.width) / 8 + ((next() >> 20) % 4));
+        std::copy_n(&pal[4 * idx[i]], 4, &expect[4 * i]);
+      }
+      png = *encodeIndexed(idx, pal, s.width, s.height, 9);
+    } else {
+      for (size_t i = 0; i < expect.size(); ++i)
+        expect[i] = uint8_t(i % 4 == 3 ? 200 + i % 7 : (i / 9) ^ (next() >> 28));
+      png = *encodeRgba8(expect, s.width, s.height, 9);
+    }
+    const fs::path p = dir / (name + ".png"), raw = dir / (name + ".rgba");
+    write_file(p, png);
+    write_file(raw, expect);
+    EXPECT_EQ(run("pngcheck -q " + p.string()), 0) << name;
+    EXPECT_EQ(run(std::string(kPython) + " " + (dir / "same.py").string() + " " + p.string() + " " + raw.string()), 0)
+        << name;
+    auto back = decode_png(png);
+    ASSERT_TRUE(back.ok()) << name << ": " << back.error();
+    EXPECT_TRUE(back->warnings.empty()) << name;
+    EXPECT_EQ(back->rgba, expect) << name;
+  }
+}
+
 }  // namespace
 }  // namespace vantolin::core

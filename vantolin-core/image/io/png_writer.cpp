@@ -1,16 +1,14 @@
 // The PNG writers: per-row filter choice, palette reordering for a short tRNS, deflate, chunks.
 #include "vantolin-core/image/io/png_writer.h"
 
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <new>
 #include <numeric>
 #include <string>
+#include <thread>
 
 #include "vantolin-core/image/io/png_common.h"
+#include "vantolin-core/image/io/zlib_pieces.h"
 
 namespace vantolin::core {
 namespace {
@@ -24,20 +22,12 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
 }
 
-// The complete zlib stream of `raw` at `level` (0 stores, 9 is the most effort). libdeflate takes
-// the whole buffer at once, two to six times faster than zlib. Its level 9 is still a lazy
-// matcher and comes out a little larger than zlib's 9 on dithered indices; its 10, the first
-// optimal parser, is smaller than zlib's 9 on photos, art and indices alike, and not much slower.
-std::vector<uint8_t> zlib_compress(std::span<const uint8_t> raw, int level) {
-  const int effort = level >= 9 ? 10 : level;
-  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> z(
-      libdeflate_alloc_compressor(effort), &libdeflate_free_compressor);
-  if (!z) throw std::bad_alloc();
-  std::vector<uint8_t> out(libdeflate_zlib_compress_bound(z.get(), raw.size()));
-  const size_t used = libdeflate_zlib_compress(z.get(), raw.data(), raw.size(), out.data(), out.size());
-  if (used == 0) throw std::bad_alloc();  // the bound always fits: only a broken library gets here
-  out.resize(used);
-  return out;
+// The complete zlib stream of `raw` at `level` (0 stores, 9 is the most effort), cut at whole rows of
+// `row_bytes` for the threads. libdeflate's level 9 is still a lazy matcher and comes out a little
+// larger than zlib's 9 on dithered indices; its 10, the first optimal parser, is smaller than zlib's
+// 9 on photos, art and indices alike, and not much slower.
+std::vector<uint8_t> zlib_compress(std::span<const uint8_t> raw, size_t row_bytes, int level) {
+  return zlib_compress_in_pieces(raw, level >= 9 ? 10 : level, row_bytes, std::thread::hardware_concurrency());
 }
 
 std::vector<uint8_t> png_file(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour_type,
@@ -47,7 +37,8 @@ std::vector<uint8_t> png_file(uint32_t width, uint32_t height, uint8_t depth, ui
   put32(ihdr, width);
   put32(ihdr, height);
   ihdr.insert(ihdr.end(), {depth, colour_type, 0, 0, 0});
-  const std::vector<uint8_t> idat = zlib_compress(filtered, std::min<int>(level, 9));
+  const std::vector<uint8_t> idat =
+      zlib_compress(filtered, filtered.size() / std::max<uint32_t>(height, 1), std::min<int>(level, 9));
   std::vector<uint8_t> out(kPngSignature.begin(), kPngSignature.end());
   out.reserve(idat.size() + plte.size() + trns.size() + 64);
   append_png_chunk(out, "IHDR", ihdr);
