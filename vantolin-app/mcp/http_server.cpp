@@ -415,12 +415,6 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
 
 }  // namespace
 
-std::shared_ptr<McpHttpServer> make_connection_server(std::shared_ptr<const McpContext> context) {
-  return make_server(std::move(context));
-}
-
-void serve_connection(McpHttpServer& server, int fd) { server.serve(fd); }
-
 bool RequestThreads::try_start(std::size_t cap) {
   std::lock_guard lock(mutex_);
   if (live_ >= cap) return false;

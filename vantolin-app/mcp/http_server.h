@@ -61,12 +61,6 @@ struct StartError {
   std::string text;
 };
 
-// The server's answer to one connection, without a listener or threads: reads the request on the
-// connected socket `fd` as a request thread does (request line, headers, Content-Length, body),
-// answers it from `context` and closes `fd`. One server serves any number of connections.
-std::shared_ptr<McpHttpServer> make_connection_server(std::shared_ptr<const McpContext> context);
-void serve_connection(McpHttpServer& server, int fd);
-
 std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(const SocketAddress& address,
                                                                            std::shared_ptr<const ToolCatalog> tools,
                                                                            CallSender calls_tx, RepaintCallback repaint,
