@@ -107,13 +107,13 @@ core::Result<ui::Bytes> DesktopHost::read_file(const fs::path& path) const { ret
 
 core::Result<std::variant<ui::Bytes, ui::FileTooLarge>> DesktopHost::read_file_limited(const fs::path& path,
                                                                                        std::uint64_t limit) const {
-  // A plain file is measured before it is read; a file inside an archive is read first.
+  // A plain file is measured before it is read; a file inside an archive by its declared size.
   std::error_code error;
   if (fs::is_regular_file(path, error)) {
     const std::uintmax_t size = fs::file_size(path, error);
     if (!error && size > limit) return std::variant<ui::Bytes, ui::FileTooLarge>(ui::FileTooLarge{size});
   }
-  return ui::Host::read_file_limited(path, limit);
+  return zip_.read_file_limited(path, limit);
 }
 
 core::Result<void> DesktopHost::write_file(const fs::path& path, std::span<const std::uint8_t> bytes) const {

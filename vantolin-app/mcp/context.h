@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "vantolin-app/mcp/catalog.h"
+#include "vantolin-app/mcp/request_memory.h"
 #include "vantolin-app/mcp/tool_call.h"
 
 namespace vantolin::app {
@@ -18,6 +19,8 @@ struct McpContext {
   std::chrono::nanoseconds reply_timeout = std::chrono::seconds(120);
   std::shared_ptr<const ToolCatalog> tools;
   RepaintCallback repaint;
+  // What all its requests hold at once; none: each request is bounded alone.
+  std::shared_ptr<RequestMemory> memory;
 };
 
 }  // namespace vantolin::app

@@ -8,6 +8,7 @@
 #include "foundation/ascii.h"
 #include "vantolin-app/mcp/messages.h"
 #include "vantolin-app/mcp/protocol_versions.h"
+#include "vantolin-app/mcp/request_memory.h"
 
 namespace vantolin::app {
 
@@ -40,12 +41,16 @@ class StringTracker {
   bool escaped_ = false;
 };
 
-// The text with each run of white space outside strings made one space. The JSON reader keeps
-// every character it has read since its last string or number, and on an error writes them out
-// again, a tab, line feed or return as eight ("<U+0009>"): a 64 MiB body of tabs took more than a
-// gigabyte. Outside strings white space only separates, so the value read, or its failure, is the same.
-std::string collapse_json_white_space(std::string_view text) {
-  std::string out;
+struct BatchTooLong {};
+struct ParsedTooLarge {};
+
+// The text with each run of white space outside strings made one space; nothing when it has no
+// other run. The JSON reader keeps every character it has read since its last string or number,
+// and on an error writes them out again, a tab, line feed or return as eight ("<U+0009>"): a
+// 64 MiB body of tabs took more than a gigabyte. Outside strings white space only separates, so
+// the value read, or its failure, is the same.
+std::optional<std::string> collapse_json_white_space(std::string_view text) {
+  std::optional<std::string> out;
   std::size_t kept = 0;  // start of the text not yet copied
   StringTracker strings;
   for (std::size_t i = 0; i < text.size();) {
@@ -55,12 +60,34 @@ std::string collapse_json_white_space(std::string_view text) {
     }
     std::size_t end = i + 1;
     while (end < text.size() && is_json_white_space(text[end])) ++end;
-    out.append(text.substr(kept, i - kept));
-    out += ' ';
+    if (end == i + 1 && text[i] == ' ') {
+      i = end;
+      continue;
+    }
+    if (!out) out.emplace().reserve(text.size());
+    out->append(text.substr(kept, i - kept));
+    *out += ' ';
     kept = i = end;
   }
-  out.append(text.substr(kept));
+  if (out) out->append(text.substr(kept));
   return out;
+}
+
+// Reads the body's JSON, counting as it goes: a batch's messages stop at kMaxBatchMessages and the
+// tree at kMaxParsedBytes, each the moment it passes (by throwing one of the two above).
+nlohmann::json parse_counted(std::string_view text) {
+  using Event = nlohmann::json::parse_event_t;
+  bool batch = false;
+  std::size_t messages = 0, parsed = 0;
+  const nlohmann::json::parser_callback_t count = [&](int depth, Event event, nlohmann::json& value) {
+    if (event == Event::object_end || event == Event::array_end) return true;
+    if (depth == 0) batch = event == Event::array_start;
+    if (depth == 1 && batch && event != Event::key && ++messages > kMaxBatchMessages) throw BatchTooLong{};
+    parsed += kJsonValueBytes + (value.is_string() ? value.get_ref<const std::string&>().size() : 0);
+    if (parsed > kMaxParsedBytes) throw ParsedTooLarge{};
+    return true;
+  };
+  return nlohmann::json::parse(text, count, false);
 }
 
 }  // namespace
@@ -186,17 +213,25 @@ HttpReply answer_checked(const McpContext& context, const HttpRequest& request) 
     return error_reply(415, -32000, "Unsupported Media Type: Content-Type must be application/json");
   }
 
-  const std::string body = collapse_json_white_space(std::string_view(request.body).substr(0, kMaxBodyBytes));
-  nlohmann::json value = json_depth_within(body, kMaxJsonDepth) ? nlohmann::json::parse(body, nullptr, false)
-                                                                : nlohmann::json(nlohmann::json::value_t::discarded);
+  const std::string_view body = std::string_view(request.body).substr(0, kMaxBodyBytes);
+  nlohmann::json value(nlohmann::json::value_t::discarded);
+  try {
+    if (json_depth_within(body, kMaxJsonDepth)) {
+      const std::optional<std::string> collapsed = collapse_json_white_space(body);
+      value = parse_counted(collapsed ? *collapsed : body);
+    }
+  } catch (const BatchTooLong&) {
+    return error_reply(400, -32600,
+                       "Invalid Request: A batch may hold at most " + std::to_string(kMaxBatchMessages) + " messages");
+  } catch (const ParsedTooLarge&) {
+    return error_reply(400, -32600,
+                       "Invalid Request: The request would hold more than " + std::to_string(kMaxParsedBytes >> 20) +
+                           " MiB once read; send less in one request");
+  }
   if (value.is_discarded()) return error_reply(400, -32700, "Parse error: Invalid JSON");
 
   std::vector<const nlohmann::json*> messages;
   if (value.is_array()) {
-    if (value.size() > kMaxBatchMessages) {
-      return error_reply(
-          400, -32600, "Invalid Request: A batch may hold at most " + std::to_string(kMaxBatchMessages) + " messages");
-    }
     for (const nlohmann::json& element : value) messages.push_back(&element);
   } else {
     messages.push_back(&value);

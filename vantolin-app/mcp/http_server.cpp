@@ -1,6 +1,7 @@
 // A thin layer over the HTTP library: our own listener and accept loop, one deadline for a request's
 // whole head, a detached thread per connection up to a cap, bodies read by us, no compression,
-// every exception answered 500, and a stop that never waits on a request.
+// every exception answered 500, what the requests hold bounded together, and a stop that never waits
+// on a request.
 #include "vantolin-app/mcp/http_server.h"
 
 #include <poll.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -266,22 +268,43 @@ HttpRequest request_of(const httplib::Request& req) {
   return request;
 }
 
-// Reads a request's body: a POST keeps its first kMaxBodyBytes, other methods keep none. Bytes
-// past those are read and dropped, up to kMaxBodyBytes more, so that the answer still reaches a
-// client that is sending. A request with neither a length nor a chunked body has no body (HTTP
-// gives it none), so nothing waits for the client to close. False when the read failed.
-bool read_body(const httplib::Request& req, const httplib::ContentReader& reader, std::string& body) {
-  if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) return true;
-  const std::size_t keep = req.method == "POST" ? kMaxBodyBytes : 0;
+enum class BodyRead { Read, Short, NoRoom };
+
+// Reads a request's body: a POST keeps its first kMaxBodyBytes, other methods keep none. What the
+// kept bytes will take, read and parsed, is taken from `share` first (for a stated length at once,
+// the body then held in one allocation). Bytes past those, or all of them when `share` has no
+// room, are read and dropped, up to kMaxBodyBytes more, so that the answer still reaches a client
+// that is sending. A request with neither a length nor a chunked body has no body (HTTP gives it
+// none), so nothing waits for the client to close.
+BodyRead read_body(const httplib::Request& req, const httplib::ContentReader& reader, std::string& body,
+                   MemoryShare& share) {
+  if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) return BodyRead::Read;
+  std::size_t keep = req.method == "POST" ? kMaxBodyBytes : 0;
+  bool no_room = false;
+  const auto take = [&](std::size_t capacity) {
+    if (capacity <= body.capacity()) return;
+    if (share.grow(request_bytes(capacity) - request_bytes(body.capacity()))) {
+      body.reserve(capacity);
+    } else {
+      no_room = true;
+      keep = 0;
+      std::string().swap(body);
+    }
+  };
+  if (keep && req.has_header("Content-Length"))
+    take(std::min<std::uint64_t>(std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10), keep));
   std::size_t seen = 0;
   bool stopped = false;
   const bool read = reader([&](const char* data, std::size_t size) {
-    if (body.size() < keep) body.append(data, std::min(size, keep - body.size()));
+    const std::size_t kept = std::min(size, keep - std::min(keep, body.size()));
+    if (body.size() + kept > body.capacity()) take(std::min(std::max(body.size() + kept, 2 * body.capacity()), keep));
+    if (keep) body.append(data, kept);
     seen += size;
     stopped = seen > 2 * kMaxBodyBytes;
     return !stopped;
   });
-  return read || stopped;
+  if (no_room) return BodyRead::NoRoom;
+  return read || stopped ? BodyRead::Read : BodyRead::Short;
 }
 
 void write_reply(HttpReply reply, httplib::Response& res) {
@@ -321,13 +344,14 @@ void serve_mcp_requests(const httplib::Request& req, httplib::Response& res, con
   try {
     refuse_compression(req);
     HttpRequest request = request_of(req);
-    if (reader && !read_body(req, *reader, request.body)) {
-      report_request_failure("the request's body could not be read");
-      res = httplib::Response{};
-      res.status = 500;
-      return;
+    MemoryShare share(context.memory);
+    switch (reader ? read_body(req, *reader, request.body, share) : BodyRead::Read) {
+      case BodyRead::Read: write_reply(answer_mcp_request(context, request), res); break;
+      case BodyRead::Short:
+        write_reply(error_reply(400, -32000, "Bad Request: the body is shorter than the request says"), res);
+        break;
+      case BodyRead::NoRoom: write_reply(error_reply(503, -32000, kNoRoomText), res); break;
     }
-    write_reply(answer_mcp_request(context, request), res);
   } catch (const std::exception& e) {
     report_request_failure(e.what());
     res = httplib::Response{};
@@ -465,8 +489,9 @@ std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(const
   if (auto* error = std::get_if<SocketError>(&bound)) return StartError{false, error->text};
 
   try {
-    auto context = std::make_shared<const McpContext>(
-        McpContext{std::move(calls_tx), reply_timeout, std::move(tools), std::move(repaint)});
+    auto context = std::make_shared<const McpContext>(McpContext{std::move(calls_tx), reply_timeout, std::move(tools),
+                                                                 std::move(repaint),
+                                                                 std::make_shared<RequestMemory>(kMaxRequestsBytes)});
     std::shared_ptr<McpHttpServer> server = make_server(std::move(context));
     server->adopt(socket.release());
     std::thread thread;

@@ -5,8 +5,11 @@ namespace vantolin::app {
 
 // 56 lines with blank lines between the sections, and no line feed at the end.
 const std::string_view kInstructions =
-    "Vantolin optimises assets with a live before/after preview, in four workspaces. Images resizes, adjusts, "
-    "palette-reduces and dithers pictures and writes them as PNG, TGA, JPEG, WebP or ZORB; Models welds, simplifies, "
+    "Vantolin optimises assets with a live before/after preview, in seven workspaces. Images resizes, adjusts, "
+    "palette-reduces and dithers pictures and writes them as PNG, TGA, JPEG, WebP or ZORB; Sheets packs sprites into "
+    "a sprite sheet with its JSON description, or splits a sheet by grid or by connected regions; EnvMaps converts "
+    "environment maps between equirectangular, cube-map and angular-map layouts at their full range; SDF builds "
+    "signed-distance-field textures from one channel of an image; Models welds, simplifies, "
     "re-normals and Draco-compresses .glb meshes and exports them as .glb or HUBO; Animations makes skeletal clips "
     "smaller and fixes them; Scenes opens scene bundles (scene.json with QESH meshes and ZORB textures), edits and "
     "packs them, and exports glTF.\n"

@@ -147,6 +147,23 @@ TEST_F(HttpTest, AChunkedBodyIsReadWhole) {
   EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
 }
 
+// A client that sends less than the length it stated, in a plain or a chunked body, and then
+// waits: once the server stops waiting for the rest (the library's read time-out, 5 seconds), the
+// request cannot be whole and is answered 400.
+TEST_F(HttpTest, ABodyShorterThanItsFramingIsABadRequest) {
+  const std::string head =
+      "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAccept: application/json, "
+      "text/event-stream\r\nContent-Type: application/json\r\n";
+  for (const std::string& request :
+       {head + "Content-Length: 100\r\n\r\n" + kPing, head + "Transfer-Encoding: chunked\r\n\r\n40\r\n" + kPing}) {
+    HttpAnswer answer = raw_exchange(port, request);
+    EXPECT_EQ(answer.status, 400) << request;
+    EXPECT_EQ(answer.body,
+              R"({"error":{"code":-32000,"message":"Bad Request: the body is shorter than the request says"},)"
+              R"("id":null,"jsonrpc":"2.0"})");
+  }
+}
+
 // A body is read up to 64 MiB and parsed as far as that: past it, most bodies are no longer JSON
 // (a bare 413 would not be a JSON-RPC answer); a request with no length and no body has an empty
 // one, answered at once rather than after waiting for the client to close.

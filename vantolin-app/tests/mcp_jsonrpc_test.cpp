@@ -13,6 +13,7 @@
 #include "vantolin-app/mcp/methods.h"
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-app/tests/mcp_support.h"
+#include "vantolin-ui/app_state/workspace_seam.h"
 #include "vantolin-ui/commands/registry/describe.h"
 
 namespace vantolin::app {
@@ -238,9 +239,13 @@ TEST(ToolCatalog, KeepsTheOfferedCommandsWithTheirArguments) {
 
 TEST(Instructions, HoldTheFixedSentencesAndHeadingsInOrder) {
   const std::string text(kInstructions);
-  EXPECT_TRUE(text.starts_with("Vantolin optimises assets with a live before/after preview, in four workspaces."));
+  EXPECT_TRUE(text.starts_with("Vantolin optimises assets with a live before/after preview, in seven workspaces."));
+  // The first paragraph says what each tab does, by its word.
+  const std::string opening = text.substr(0, text.find('\n'));
+  for (const ui::WorkspaceSeam& seam : ui::builtin_workspaces())
+    EXPECT_NE(opening.find(std::string(seam.word) + " "), std::string::npos) << seam.word;
   EXPECT_TRUE(text.ends_with("\n\nSizes shown are real encodes, not estimates."));
-  EXPECT_EQ(text.size(), 15384u);
+  EXPECT_EQ(text.size(), 15689u);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 55);
   std::size_t at = 0;
   for (const char* heading :

@@ -13,6 +13,7 @@
 #include "vantolin-core/image/io/png_reader.h"
 #include "vantolin-core/image/io/tga.h"
 #include "vantolin-core/common/zip/zip.h"
+#include "vantolin-core/tests/deflate_fixture.h"
 
 namespace vantolin::core {
 namespace {
@@ -105,40 +106,26 @@ TEST_F(SmallMemory, AnArchiveEntryGrowsAsItInflatesAndStopsAtWhatIsFree) {
   EXPECT_EQ(whole->size(), zeros.size());
 }
 
-// A raw deflate stream of `mib` MiB of zeros: one flushed block repeated, then an empty last block.
-Bytes deflated_zeros(std::uint32_t mib) {
-  const Bytes zeros(std::size_t{1} << 20, 0);
-  z_stream zs{};
-  EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  Bytes block(4096);
-  zs.next_in = const_cast<Bytef*>(zeros.data());
-  zs.avail_in = static_cast<uInt>(zeros.size());
-  zs.next_out = block.data();
-  zs.avail_out = static_cast<uInt>(block.size());
-  EXPECT_EQ(deflate(&zs, Z_FULL_FLUSH), Z_OK);
-  block.resize(block.size() - zs.avail_out);
-  deflateEnd(&zs);
-  Bytes out;
-  out.reserve(block.size() * mib + 2);
-  for (std::uint32_t i = 0; i < mib; ++i) out.insert(out.end(), block.begin(), block.end());
-  out.push_back(0x03);  // a last fixed block with only its end code
-  out.push_back(0x00);
-  return out;
-}
-
 TEST_F(SmallMemory, AnArchiveEntryIsRefusedByItsDeclaredSizeBeforeItInflates) {
   // About 4 MB of stream that truly inflates to almost 4 GiB, as its size says.
   const std::uint32_t mib = 4095;
   ZipEntry bomb;
   bomb.name = "bomb.bin";
   bomb.method = ZipEntry::kDeflated;
-  bomb.data = deflated_zeros(mib);
+  bomb.data = testing::deflated_zeros(mib);
   bomb.size = mib << 20;
   ASSERT_LT(bomb.data.size(), std::size_t{5} << 20);
   auto read = bomb.read_data();
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error(), "bomb.bin: Inflating it to " + std::to_string(bomb.size) + " bytes needs " + mb(bomb.size) +
-                              " of memory; " + mb(kFree) + " is free.");
+  const std::string refused =
+      "bomb.bin holds 4,293,918,720 bytes, more than the 268,435,456 this tool reads from an archive";
+  EXPECT_EQ(read.error(), refused);
+  // Not by what is free: a machine with the memory to spare refuses it alike, and a reader may
+  // set a lower bound.
+  set_memory_probe(nullptr);
+  EXPECT_EQ(bomb.read_data().error(), refused);
+  EXPECT_EQ(bomb.read_data(1000).error(),
+            "bomb.bin holds 4,293,918,720 bytes, more than the 1,000 this tool reads from an archive");
 
   // Declaring less than it holds, it inflates no further than its size.
   bomb.size = 1 << 20;

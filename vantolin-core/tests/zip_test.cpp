@@ -253,8 +253,11 @@ TEST(ZipEntry, ReadDataReportsDamage) {
   with(
       "size larger than the data", [](ZipEntry& e) { e.size = 3001; }, "x.txt: 3000 bytes where the archive says 3001");
   with(
-      "huge declared size", [](ZipEntry& e) { e.size = 0xFFFFFFF0u; },
-      "x.txt: 3000 bytes where the archive says 4294967280");
+      "larger declared size", [](ZipEntry& e) { e.size = 1u << 20; },
+      "x.txt: 3000 bytes where the archive says 1048576");
+  with(
+      "declared size past the bound", [](ZipEntry& e) { e.size = 0xFFFFFFF0u; },
+      "x.txt holds 4,294,967,280 bytes, more than the 268,435,456 this tool reads from an archive");
   with(
       "wrong CRC", [](ZipEntry& e) { e.crc32 ^= 1; }, "x.txt: the CRC does not match \u2014 the archive is damaged");
   with(

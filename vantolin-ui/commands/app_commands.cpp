@@ -30,6 +30,14 @@ std::vector<std::string> workspace_words(const std::vector<WorkspaceSeam>& seams
   return words;
 }
 
+// "a, b or c".
+std::string word_choices(const std::vector<std::string>& words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  return text;
+}
+
 std::string_view platform_arch() {
 #if defined(__x86_64__)
   return "x86_64";
@@ -161,13 +169,11 @@ std::vector<CommandSpec> app_commands(const std::vector<WorkspaceSeam>& seams) {
       {ArgSpec{"Absolute file path.", ArgKind::string(), "path", true, true}},
       "app.import",
       app_import_command});
-  rows.push_back(CommandSpec{
-      "Show a workspace: images (the 2D stage), sheets (the sprite sheet packer), envmaps (environment map "
-      "conversion), sdf (signed distance fields from masks), models (the glTF viewer) or scenes (scene bundles: "
-      "viewport, UV editor, inspector). Each keeps what it has loaded while another is showing.",
-      {workspace_arg(seams)},
-      "app.workspace",
-      app_workspace_command});
+  rows.push_back(CommandSpec{"Show a workspace: " + word_choices(workspace_words(seams)) +
+                                 ". Each keeps what it has loaded while another is showing.",
+                             {workspace_arg(seams)},
+                             "app.workspace",
+                             app_workspace_command});
   rows.push_back(CommandSpec{
       "Report the version, a debug or release build, the OS and architecture, the OpenGL renderer and its version, "
       "the Dear ImGui version, pixels per point and the window size. None of these are visible from a screenshot — "

@@ -136,6 +136,20 @@ core::Result<Bytes> ZipHost::read_file(const fs::path& path) const {
   return std::move(*data);
 }
 
+core::Result<std::variant<Bytes, FileTooLarge>> ZipHost::read_file_limited(const fs::path& path,
+                                                                           std::uint64_t limit) const {
+  using Read = std::variant<Bytes, FileTooLarge>;
+  if (auto split = split_archive_path(path); split && !split->inner.empty()) {
+    const auto* list = entries(split->archive);
+    const core::ZipEntry* entry = list ? find_file_entry(*list, split->inner) : nullptr;
+    if (entry && entry->size > limit) return Read(FileTooLarge{entry->size});
+  }
+  core::Result<Bytes> bytes = read_file(path);
+  if (!bytes) return core::fail(bytes.error());
+  if (bytes->size() > limit) return Read(FileTooLarge{bytes->size()});
+  return Read(std::move(*bytes));
+}
+
 core::Result<void> ZipHost::write_file(const fs::path& path, std::span<const std::uint8_t> bytes) const {
   auto split = split_archive_path(path);
   if (!split) return explained(path, fs_.write(path, bytes));

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "foundation/result.h"
@@ -30,6 +31,9 @@ class ZipHost {
   ZipHost(const FileSystem& fs, std::function<std::string()> now) : fs_(fs), now_(std::move(now)) {}
 
   core::Result<Bytes> read_file(const std::filesystem::path& path) const;
+  // As Host::read_file_limited; an entry is measured by the size its archive declares, before it inflates.
+  core::Result<std::variant<Bytes, FileTooLarge>> read_file_limited(const std::filesystem::path& path,
+                                                                    std::uint64_t limit) const;
   core::Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const;
   // Fails with "{path} already exists" when anything is at the path (in an archive, an entry).
   core::Result<void> write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const;

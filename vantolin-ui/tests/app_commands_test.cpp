@@ -1,6 +1,7 @@
 // Tests of the application commands through the command queue, as the console, script and MCP call them.
 #include "vantolin-ui/commands/app_commands.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,6 +302,17 @@ TEST_F(AppCommandsTest, EveryTabsWordShowsItsWorkspace) {
     EXPECT_EQ(results[0].output.text, "Showing " + std::string(seam.word) + ".");
     EXPECT_EQ(app.workspace, seam.tab) << seam.word;
   }
+}
+
+// The help names every word the command takes, in tab order.
+TEST(AppWorkspaceHelp, NamesEveryTabsWord) {
+  const std::vector<CommandSpec> rows = app_commands();
+  const auto spec =
+      std::find_if(rows.begin(), rows.end(), [](const CommandSpec& r) { return r.name == "app.workspace"; });
+  ASSERT_NE(spec, rows.end());
+  EXPECT_EQ(spec->description,
+            "Show a workspace: images, sheets, envmaps, sdf, models, animations or scenes. Each keeps what it has "
+            "loaded while another is showing.");
 }
 
 TEST_F(AppCommandsTest, BadWorkspaceWordsAreRefusedAndChangeNothing) {

@@ -136,6 +136,10 @@ class FakeHost final : public Host {
   FakeHost() : zip_(fs, [this] { return clock; }) {}
 
   core::Result<Bytes> read_file(const std::filesystem::path& path) const override { return zip_.read_file(path); }
+  core::Result<std::variant<Bytes, FileTooLarge>> read_file_limited(const std::filesystem::path& path,
+                                                                    std::uint64_t limit) const override {
+    return zip_.read_file_limited(path, limit);
+  }
   core::Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override {
     return zip_.write_file(path, bytes);
   }

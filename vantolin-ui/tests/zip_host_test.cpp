@@ -197,6 +197,38 @@ TEST(BrokenArchiveCommands, NameTheArchiveAndItsReason) {
   }
 }
 
+// An entry whose declared size passes what its reader takes: refused by that size, before any of it
+// inflates (its data here is no deflate stream at all, so inflating would fail otherwise).
+TEST(OversizedArchiveEntries, AreRefusedByTheirDeclaredSizeNamingBothSizes) {
+  App app{AppStart{.spawn_workers = false}};
+  FakeHost host;
+  host.fs.dirs.insert("/art");
+  core::ZipEntry bomb;
+  bomb.name = "a.png";
+  bomb.method = core::ZipEntry::kDeflated;
+  bomb.data = {0xFF, 0xFF};
+  bomb.size = 0xFFFFFFFE;
+  host.fs.files["/art/bomb.zip"] = *core::write_zip(std::vector{bomb});
+
+  queue_command_json(app, host, "image.import", {{"path", "/art/bomb.zip/a.png"}});
+  const std::vector<CommandResult> results = take_finished_commands(app);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_FALSE(results[0].output.ok);
+  EXPECT_EQ(results[0].output.text,
+            "image.import: /art/bomb.zip: a.png holds 4,294,967,294 bytes, more than the 268,435,456 this tool reads "
+            "from an archive");
+
+  // A reader with a budget of its own is told the declared size.
+  auto limited = host.read_file_limited("/art/bomb.zip/a.png", 64 << 20);
+  ASSERT_TRUE(limited.ok()) << limited.error();
+  ASSERT_TRUE(std::holds_alternative<FileTooLarge>(*limited));
+  EXPECT_EQ(std::get<FileTooLarge>(*limited).size, 0xFFFFFFFEu);
+  bomb.size = 2;
+  host.fs.files["/art/bomb.zip"] = *core::write_zip(std::vector{bomb});
+  ASSERT_TRUE(host.is_dir("/art/bomb.zip"));  // reloads the archive
+  EXPECT_EQ(std::get<FileTooLarge>(*host.read_file_limited("/art/bomb.zip/a.png", 1)).size, 2u);
+}
+
 TEST_F(ZipHostTest, OutermostArchiveWins) {
   host.fs.files["/art/outer.zip"] = archive_of({{"b.zip/c.png", "inner"}});
   EXPECT_EQ(*host.read_file("/art/outer.zip/b.zip/c.png"), bytes_of("inner"));

@@ -11,6 +11,10 @@
 
 namespace vantolin::core {
 
+// The most an entry is inflated to when its reader sets no lower bound: a read on the
+// interface thread then ends within a fraction of a second.
+inline constexpr std::uint64_t kMaxEntryBytes = std::uint64_t{256} << 20;
+
 // One member of an archive. Its data stays in the form it has in the archive.
 struct ZipEntry {
   std::string name;                // "/"-separated; a name ending in "/" is a folder entry
@@ -29,8 +33,12 @@ struct ZipEntry {
   static Result<ZipEntry> create(std::string name, std::span<const std::uint8_t> bytes, std::uint16_t time,
                                  std::uint16_t date);
 
-  // The uncompressed bytes, checked against the entry's size and CRC-32.
-  Result<std::vector<std::uint8_t>> read_data() const;
+  // The uncompressed bytes, checked against the entry's size and CRC-32. An entry whose size
+  // passes `max_bytes` is refused before anything is inflated.
+  Result<std::vector<std::uint8_t>> read_data(std::uint64_t max_bytes = kMaxEntryBytes) const;
+
+  // "a.png holds 4,294,967,294 bytes, more than the 268,435,456 this tool reads from an archive"
+  std::string too_large_text(std::uint64_t max_bytes) const;
 
   // Appends the local (or central) header of this entry with its name.
   void write_header(std::uint32_t local_header_offset, std::uint32_t signature, bool central,

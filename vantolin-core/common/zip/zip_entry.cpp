@@ -159,7 +159,13 @@ Result<ZipEntry> ZipEntry::create(std::string name, std::span<const std::uint8_t
   return entry;
 }
 
-Result<std::vector<std::uint8_t>> ZipEntry::read_data() const {
+std::string ZipEntry::too_large_text(std::uint64_t max_bytes) const {
+  return name + " holds " + format_thousands(size) + " bytes, more than the " + format_thousands(max_bytes) +
+         " this tool reads from an archive";
+}
+
+Result<std::vector<std::uint8_t>> ZipEntry::read_data(std::uint64_t max_bytes) const {
+  if (size > max_bytes) return fail(too_large_text(max_bytes));
   std::vector<std::uint8_t> bytes;
   if (method == kStored) {
     bytes = data;
