@@ -17,6 +17,7 @@
 
 #include "draco-bridge/bridge.h"
 #include "draco-bridge/bridge_error.h"
+#include "draco-bridge/deduplicate.h"
 
 namespace {
 
@@ -87,9 +88,11 @@ std::string build_mesh(const DracoBridgeAttribute* attributes, std::size_t attri
     const int id = mesh.AddAttribute(geometry, true, record.value_count);
     if (id < 0) return "attribute " + std::to_string(i) + " cannot be added";
     draco::PointAttribute* attribute = mesh.attribute(id);
-    const auto* values = static_cast<const std::uint8_t*>(record.values);
-    for (std::uint32_t j = 0; j < record.value_count; ++j) {
-      attribute->SetAttributeValue(draco::AttributeValueIndex(j), values + std::int64_t{j} * stride);
+    const auto bytes = static_cast<std::size_t>(std::int64_t{record.value_count} * stride);
+    if (bytes != 0) {
+      draco::DataBuffer* buffer = attribute->buffer();
+      if (!buffer || buffer->data_size() < bytes) return "attribute " + std::to_string(i) + " cannot be added";
+      buffer->Write(0, record.values, bytes);
     }
     if (mesh.num_points() == 0) {
       mesh.set_num_points(record.value_count);
@@ -145,10 +148,7 @@ std::uint8_t* draco_bridge_encode(const DracoBridgeAttribute* attributes, std::s
     encoder.options().SetGlobalBool("store_number_of_encoded_points", true);
     encoder.options().SetGlobalBool("store_number_of_encoded_faces", true);
     encoder.SetEncodingMethod(options->encoding_method);
-    if (options->deduplicate != 0) {
-      mesh.DeduplicateAttributeValues();
-      mesh.DeduplicatePointIds();
-    }
+    if (options->deduplicate != 0) vantolin::draco_bridge::detail::deduplicate(mesh);
     draco::EncoderBuffer buffer;
     const draco::Status status = encoder.EncodeToBuffer(&buffer);
     if (!status.ok()) {

@@ -376,6 +376,39 @@ TEST_F(View3dRendererTest, TheAlphaTestDiscardsTheSameWhicheverProgramDraws) {
   }
 }
 
+// Lit draws without a texture or vertex colours take a program of their own without the unlit and
+// steep-angle branches; white vertex colours send the same cube through the general one, which
+// must give the very same bytes, for the default look and a shiny, half-Lambert, tinted one. A
+// steep-angle or unlit material stays on the general program and looks different.
+TEST_F(View3dRendererTest, ALitPlainDrawGivesTheBytesOfTheGeneralProgram) {
+  ui::DrawMaterial shiny;
+  shiny.diffuse = {0.6f, 0.3f, 0.2f};
+  shiny.specular = {0.8f, 0.8f, 0.7f};
+  shiny.shininess = 24;
+  shiny.half_lambert = 0.5f;
+  shiny.diffuse_specular_tint = 0.3f;
+  ui::DrawMaterial steep = shiny, unlit = shiny;
+  steep.steep_angle_diffusion = 0.7f;
+  unlit.unlit = 1;
+  state_.camera = {{0, 0, 0}, 3, 0.6, 0.4};  // three faces in view, each lit differently
+  auto draw_cube = [&](const ui::DrawMaterial& m, bool colours) {
+    auto cube = cube_mesh();
+    if (colours) cube->colors = std::vector<std::uint8_t>(24 * 4, 255);
+    state_.scene = assets_of({cube}, {mesh_node(0, core::kMat4Identity, m)});
+    return draw().rgba;
+  };
+  for (const ui::DrawMaterial& m : {ui::DrawMaterial{}, shiny}) {
+    const std::vector<std::uint8_t> plain = draw_cube(m, false);
+    EXPECT_EQ(plain, draw_cube(m, true));
+    std::set<std::uint32_t> shades;
+    for (std::size_t i = 0; i < plain.size(); i += 4) shades.insert(plain[i] | plain[i + 1] << 8 | plain[i + 2] << 16);
+    EXPECT_GE(shades.size(), 4u);  // the clear colour and three faces at least
+  }
+  const std::vector<std::uint8_t> lit = draw_cube(shiny, false);
+  EXPECT_NE(lit, draw_cube(steep, false));
+  EXPECT_NE(lit, draw_cube(unlit, false));
+}
+
 TEST_F(View3dRendererTest, PickingHitsExactlyTheCoveredPixels) {
   ui::DrawMaterial single_sided;
   ui::DrawMaterial both;

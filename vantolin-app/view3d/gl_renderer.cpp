@@ -20,13 +20,15 @@ void label(GLenum kind, GLuint name, const char* text) {
 }
 
 // Which scene program a draw needs: 0 with the alpha test, 1 without it, 2 plain (no texture,
-// no vertex colours, nothing discarded). A plain draw's texel alpha is 1, so its alpha test can
-// only discard past a cutoff of 1; that rare draw keeps the test.
+// no vertex colours, nothing discarded), 3 plain, lit and without the steep-angle diffusion. A
+// plain draw's texel alpha is 1, so its alpha test can only discard past a cutoff of 1; that
+// rare draw keeps the test. The tests on the record are the shader's own, NaN included.
 int scene_variant(const ui::DrawCommand& command, bool colours, const std::vector<std::uint8_t>& records) {
   ui::DrawUniform record;
   std::memcpy(&record, records.data() + command.uniform_offset, sizeof record);
   const bool alpha_test = record.p1[3] > 0.5f;
-  if (!command.texture && !colours && !(alpha_test && record.p1[0] > 1.0f)) return 2;
+  if (!command.texture && !colours && !(alpha_test && record.p1[0] > 1.0f))
+    return !(record.p2[0] > 0.5f) && !(record.p0[2] != 0.0f) ? 3 : 2;
   return alpha_test ? 0 : 1;
 }
 
@@ -66,12 +68,14 @@ core::Result<std::unique_ptr<GlView3dRenderer>> GlView3dRenderer::create() {
   label(GL_PROGRAM, r->programs_.scene_tested, "vantolin scene");
   label(GL_PROGRAM, r->programs_.scene_opaque, "vantolin scene");
   label(GL_PROGRAM, r->programs_.scene_plain, "vantolin scene");
+  label(GL_PROGRAM, r->programs_.scene_plain_lit, "vantolin scene");
   for (int i = 0; i < 4; ++i) {
     r->scene_[i] = {r->programs_.scene_tested, culls[i], static_cast<unsigned>(i == 3 ? GL_LINES : GL_TRIANGLES), true,
                     GL_LEQUAL};
-    r->scene_opaque_[i] = r->scene_plain_[i] = r->scene_[i];
+    r->scene_opaque_[i] = r->scene_plain_[i] = r->scene_plain_lit_[i] = r->scene_[i];
     r->scene_opaque_[i].program = r->programs_.scene_opaque;
     r->scene_plain_[i].program = r->programs_.scene_plain;
+    r->scene_plain_lit_[i].program = r->programs_.scene_plain_lit;
   }
   r->lines_ = {r->programs_.lines, 0, GL_LINES, true, GL_LEQUAL};
   r->overlay_lines_ = {r->programs_.lines, 0, GL_LINES, false, GL_ALWAYS};
@@ -132,6 +136,7 @@ GlView3dRenderer::~GlView3dRenderer() {
   glDeleteProgram(programs_.scene_tested);
   glDeleteProgram(programs_.scene_opaque);
   glDeleteProgram(programs_.scene_plain);
+  glDeleteProgram(programs_.scene_plain_lit);
   glDeleteProgram(programs_.lines);
   glDeleteProgram(programs_.blit);
   glDeleteProgram(programs_.copy);
@@ -329,11 +334,11 @@ void GlView3dRenderer::draw_view(const ui::SingleViewFrame& frame, std::uint32_t
       const ui::DrawCommand& command = v.draws[piece.command];
       Mesh& mesh = v.meshes.at(command.mesh_id);
       const int variant = scene_variant(command, mesh.colours, draws.records);
-      const bool plain = variant == 2;
-      if (3 * command.pipeline + variant != current) {
-        const Pipeline* pipelines[3] = {scene_, scene_opaque_, scene_plain_};
+      const bool plain = variant >= 2;
+      if (4 * command.pipeline + variant != current) {
+        const Pipeline* pipelines[4] = {scene_, scene_opaque_, scene_plain_, scene_plain_lit_};
         apply(pipelines[variant][command.pipeline]);
-        current = 3 * command.pipeline + variant;
+        current = 4 * command.pipeline + variant;
       }
       glBindBufferRange(GL_UNIFORM_BUFFER, kDrawBinding, v.draw_buffer, command.uniform_offset,
                         sizeof(ui::DrawUniform));

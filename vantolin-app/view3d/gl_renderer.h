@@ -202,6 +202,7 @@ class GlView3dRenderer final : public ui::View3dPort {
   // The same with the scene's other programs: without the alpha test, and plain.
   Pipeline scene_opaque_[4];
   Pipeline scene_plain_[4];
+  Pipeline scene_plain_lit_[4];
   Pipeline lines_, overlay_lines_;
   unsigned default_sampler_ = 0;
   unsigned copy_sampler_ = 0;  // nearest, sRGB left undecoded; 0 without the extension

@@ -14,13 +14,16 @@ constexpr const char* kVersion = "#version 330 core\n";
 // The scene's variants: without the alpha test no fragment is discarded, so depth can be tested
 // before shading. The single view's take each instance's matrices from vertex attributes, so one
 // draw covers every instance of a mesh and material; the compare view's take them per draw.
-constexpr const char* kSceneHeads[4] = {
+constexpr const char* kSceneHeads[5] = {
     "#version 330 core\n#define ALPHA_TEST 1\n", "#version 330 core\n#define INSTANCED 1\n#define ALPHA_TEST 1\n",
-    "#version 330 core\n#define INSTANCED 1\n", "#version 330 core\n#define INSTANCED 1\n#define PLAIN 1\n"};
+    "#version 330 core\n#define INSTANCED 1\n", "#version 330 core\n#define INSTANCED 1\n#define PLAIN 1\n",
+    "#version 330 core\n#define INSTANCED 1\n#define PLAIN 1\n#define LIT 1\n"};
 
 // The scene stages' bodies. PLAIN builds the variant for draws with neither a texture nor vertex
 // colours, which hands on only the view position and normal: each value a vertex hands on costs
-// a software rasteriser set-up work for every triangle.
+// a software rasteriser set-up work for every triangle. LIT leaves out the unlit and steep-angle
+// branches for draws that take neither: a software rasteriser works through both sides of a
+// branch for every fragment, whatever the uniform says.
 constexpr const char* kSceneVertex = R"(
 layout(std140) uniform Frame { mat4 projection; mat4 view; vec4 light_dir; vec4 light_color; vec4 sky; vec4 ground; } frame;
 layout(std140) uniform Draw { mat4 model_view; mat4 normal_matrix; vec4 diffuse; vec4 specular; vec4 p0; vec4 p1; vec4 p2; } draw;
@@ -93,10 +96,12 @@ void main() {
 #ifdef ALPHA_TEST
   if (draw.p1.w > 0.5 && texel.a < draw.p1.x) discard;
 #endif
+#ifndef LIT
   if (draw.p2.x > 0.5) {
     out_color = vec4(surface, 1.0);
     return;
   }
+#endif
   vec3 effective_specular = draw.specular.rgb * mix(vec3(1.0), surface, draw.p0.w);
   vec3 ambient = mix(frame.ground.rgb, frame.sky.rgb, clamp(Nw.y * 0.5 + 0.5, 0.0, 1.0)) * surface;
   vec3 L = frame.light_dir.xyz;
@@ -107,6 +112,7 @@ void main() {
   float half_lambert = (raw * 0.5 + 0.5) * (raw * 0.5 + 0.5);
   float base = mix(ndl, half_lambert, draw.p0.y);
   float diffuse = base;
+#ifndef LIT
   if (draw.p0.z != 0.0) {  // mixing in 0 of it is the base itself
     // Oren–Nayar with sigma squared 1.
     const float A = 1.0 - 0.5 / (1.0 + 0.33);
@@ -116,6 +122,7 @@ void main() {
     float oren = ndl * (A + B * s / max(t, 0.0001));
     diffuse = mix(base, oren, draw.p0.z);
   }
+#endif
   vec3 H = normalize(L + V);
   float specular_term = pow(max(0.0, dot(N, H)), draw.p0.x);
   out_color = vec4(ambient + surface * radiance * diffuse + effective_specular * radiance * specular_term, 1.0);
@@ -244,10 +251,11 @@ core::Result<ShaderPrograms> build_shader_programs() {
     unsigned* program;
     const char *vertex, *fragment, *name, *head;
   };
-  const Source sources[7] = {{&programs.scene, kSceneVertex, kSceneFragment, "scene", kSceneHeads[0]},
+  const Source sources[8] = {{&programs.scene, kSceneVertex, kSceneFragment, "scene", kSceneHeads[0]},
                              {&programs.scene_tested, kSceneVertex, kSceneFragment, "scene", kSceneHeads[1]},
                              {&programs.scene_opaque, kSceneVertex, kSceneFragment, "scene", kSceneHeads[2]},
                              {&programs.scene_plain, kSceneVertex, kSceneFragment, "scene", kSceneHeads[3]},
+                             {&programs.scene_plain_lit, kSceneVertex, kSceneFragment, "scene", kSceneHeads[4]},
                              {&programs.lines, kLinesVertex, kLinesFragment, "lines", kVersion},
                              {&programs.blit, kBlitVertex, kBlitEncodeFragment, "blit", kVersion},
                              {&programs.copy, kBlitVertex, kBlitCopyFragment, "blit", kVersion}};
@@ -260,7 +268,8 @@ core::Result<ShaderPrograms> build_shader_programs() {
     }
     *source.program = *program;
   }
-  for (unsigned scene : {programs.scene, programs.scene_tested, programs.scene_opaque, programs.scene_plain}) {
+  for (unsigned scene :
+       {programs.scene, programs.scene_tested, programs.scene_opaque, programs.scene_plain, programs.scene_plain_lit}) {
     bind_block(scene, "Frame", kFrameBinding);
     bind_block(scene, "Draw", kDrawBinding);
   }

@@ -17,9 +17,10 @@ inline constexpr unsigned kInstanceAttribute = 4;
 struct ShaderPrograms {
   unsigned scene = 0;  // with the alpha test, the matrices in the per-draw record: the compare view's
   // The single view's, the matrices per instance:
-  unsigned scene_tested = 0;  // with the alpha test
-  unsigned scene_opaque = 0;  // without it
-  unsigned scene_plain = 0;   // without it, for draws with neither a texture nor vertex colours
+  unsigned scene_tested = 0;     // with the alpha test
+  unsigned scene_opaque = 0;     // without it
+  unsigned scene_plain = 0;      // without it, for draws with neither a texture nor vertex colours
+  unsigned scene_plain_lit = 0;  // the same for lit draws without the steep-angle diffusion
   unsigned lines = 0;
   unsigned blit = 0;  // encodes to sRGB: the window's target is not an sRGB one
   unsigned copy = 0;  // the blit for a sampler that leaves the sRGB bytes undecoded
