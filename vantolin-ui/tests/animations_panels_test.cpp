@@ -181,7 +181,10 @@ TEST_F(AnimationPanels, TickingDecimateMovesNoSwitchWhenTheScrollbarAppears) {
   float height = 2000;
   PanelWindow panel(
       [&] {
-        ImGui::BeginChild("##side", ImVec2(kSidePanel.x, height));
+        // As the side panel holds it: inside its 8-point margins.
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
+        ImGui::BeginChild("##side", ImVec2(kSidePanel.x, height), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+        ImGui::PopStyleVar();
         clip_settings_host(w);
         ImGui::EndChild();
       },
@@ -211,11 +214,11 @@ TEST_F(AnimationPanels, TickingDecimateMovesNoSwitchWhenTheScrollbarAppears) {
   for (const char* label : switches) ids.push_back(id_in(scroll, {"anim_fixes", label}));
   for (const char* label : rig_switches) ids.push_back(id_in(scroll, {"anim_fixes", label, "###check"}));
   // Down the column of the tick boxes, over the panel's height.
-  const auto rows = [&] { return panel.ui().rows_down(16, 0, height); };
+  const auto rows = [&] { return panel.ui().rows_down(24, 0, height); };
   const auto before = rows();
   for (ImGuiID row : ids) ASSERT_TRUE(before.contains(row)) << "every switch is on screen and live";
   const auto [top, bottom] = before.at(ids[2]);
-  panel.ui().click_at(ImVec2(16, (top + bottom) / 2));
+  panel.ui().click_at(ImVec2(24, (top + bottom) / 2));
   ASSERT_TRUE(w.clips[0].settings.decimate);
   panel.frame();
   const ImGuiWindow* window = ImGui::FindWindowByName(scroll.c_str());
