@@ -46,14 +46,14 @@ void images_compare(App& app) {
 // The settings panel on the left, the assets on the right and the stage between them.
 void images_panels(App& app, Host&) {
   const SidePanelLayout layout = side_panels("##images", work_area(app.console.height));
-  begin_panel("##images_settings", layout.left, ImVec2(8, 8));
+  begin_side_panel("##images_settings", layout.left, ImVec2(8, 8));
   images_settings_panel(app.images, image_users(app.images.selection, app.images, app.models, app.scenes));
   if (app.codecs) run_pending_image_ops(app.images, *app.codecs, app.log);
-  end_panel();
+  end_side_panel();
   begin_panel("##images_assets", layout.right, ImVec2(8, 8), ImGuiWindowFlags_NoScrollbar);
-  ImGui::BeginChild("##assets_scroll", ImVec2(0, 0), false);
+  begin_side_scroll("##assets_scroll");
   assets_panel(app.images, app.textures.get());
-  ImGui::EndChild();
+  end_side_scroll();
   end_panel();
   begin_panel("##images_stage", layout.centre, ImVec2(0, 0),
               ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);

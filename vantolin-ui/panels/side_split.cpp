@@ -6,6 +6,8 @@
 
 #include <imgui.h>
 
+#include "vantolin-ui/widgets/layout.h"
+
 namespace vantolin::ui {
 
 float kept_panel_width(const char* id, float initial, float min, float max) {
@@ -27,9 +29,9 @@ void left_panel_and_centre(const char* id, float initial, float min, float max, 
   ImGui::PushID(id);
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   float width = kept_panel_width("##left_width", initial, min, max);
-  ImGui::BeginChild("##left", ImVec2(width, avail.y), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+  begin_side_scroll("##left", ImVec2(width, avail.y), ImGuiWindowFlags_AlwaysUseWindowPadding);
   left();
-  ImGui::EndChild();
+  end_side_scroll();
   ImGui::SameLine(0, 0);
   panel_splitter("##left_split", avail.y, width, 1, min, max);
   ImGui::SameLine(0, 0);

@@ -170,6 +170,66 @@ TEST_F(AnimationPanels, TheSettingsAtTheSidePanelsWidthStayInsideIt) {
   EXPECT_LE(testing::reach_past_edge(scroll.c_str()), 0.5f);
 }
 
+// A side panel that grows a scrollbar keeps its rows where they were: ticking "Decimate keyframes"
+// adds three sliders under the switches, and no switch moves or re-wraps, so a second click lands
+// where the pointer aims.
+TEST_F(AnimationPanels, TickingDecimateMovesNoSwitchWhenTheScrollbarAppears) {
+  auto id = open_clip_glb(w, "a.glb", "/c/a.glb",
+                          clip_glb({.nodes = bones(2), .animated = {0, 1}, .mesh = true, .skin_joints = {0, 1}}), log);
+  ASSERT_TRUE(id.ok());
+  w.selected = *id;
+  float height = 2000;
+  PanelWindow panel(
+      [&] {
+        // As the side panel holds it: inside its 8-point margins.
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
+        ImGui::BeginChild("##side", ImVec2(kSidePanel.x, height), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+        ImGui::PopStyleVar();
+        clip_settings_host(w);
+        ImGui::EndChild();
+      },
+      ImVec2(kSidePanel.x, 2000));
+  testing::use_app_fonts();
+  const auto content_height = [&] {
+    panel.frame();
+    panel.frame();
+    const ImGuiWindow* scroll = ImGui::FindWindowByName(child_named("##anim_settings_scroll").c_str());
+    return scroll->DC.CursorMaxPos.y - scroll->DC.CursorStartPos.y;
+  };
+  const float without = content_height();
+  w.clips[0].settings.decimate = true;
+  const float with = content_height();
+  ASSERT_GT(with, without + 60) << "the three sliders";
+  w.clips[0].settings.decimate = false;
+  // Everything fits before the tick; the sliders make it scroll.
+  height = (without + with) / 2;
+  content_height();
+
+  const std::string scroll = child_named("##anim_settings_scroll");
+  const char* const switches[] = {"Start at zero", "Drop scale tracks", "Decimate keyframes", "Quantize rotations",
+                                  "Collapse constant tracks"};
+  const char* const rig_switches[] = {"Add a bind-pose animation", "Animation only — strip the mesh",
+                                      "Drop dead tracks (bind pose)", "Drop bones the rig lacks"};
+  std::vector<ImGuiID> ids;
+  for (const char* label : switches) ids.push_back(id_in(scroll, {"anim_fixes", label}));
+  for (const char* label : rig_switches) ids.push_back(id_in(scroll, {"anim_fixes", label, "###check"}));
+  // Down the column of the tick boxes, over the panel's height.
+  const auto rows = [&] { return panel.ui().rows_down(24, 0, height); };
+  const auto before = rows();
+  for (ImGuiID row : ids) ASSERT_TRUE(before.contains(row)) << "every switch is on screen and live";
+  const auto [top, bottom] = before.at(ids[2]);
+  panel.ui().click_at(ImVec2(24, (top + bottom) / 2));
+  ASSERT_TRUE(w.clips[0].settings.decimate);
+  panel.frame();
+  const ImGuiWindow* window = ImGui::FindWindowByName(scroll.c_str());
+  ASSERT_GT(window->ScrollMax.y, 0) << "the panel scrolls now";
+  const auto after = rows();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    ASSERT_TRUE(after.contains(ids[i])) << i;
+    EXPECT_EQ(after.at(ids[i]), before.at(ids[i])) << (i < 5 ? switches[i] : rig_switches[i - 5]);
+  }
+}
+
 TEST_F(AnimationPanels, ApplyToAllStoresBothAndLogsOnce) {
   const std::uint64_t a = open("a.glb");
   w.selected = a;

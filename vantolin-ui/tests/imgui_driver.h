@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -58,6 +59,20 @@ class UiDriver {
       }
     }
     return std::nullopt;
+  }
+
+  // Each item the pointer meets going down the column at `x` from `top` to `bottom`, one point a
+  // frame: the first and last y at which it is under the pointer.
+  std::map<ImGuiID, std::pair<float, float>> rows_down(float x, float top, float bottom) {
+    std::map<ImGuiID, std::pair<float, float>> rows;
+    for (float y = top; y < bottom; y += 1) {
+      move_to(ImVec2(x, y));
+      frame();
+      if (GImGui->HoveredId == 0) continue;
+      auto [at, added] = rows.try_emplace(GImGui->HoveredId, y, y);
+      at->second.second = y;
+    }
+    return rows;
   }
 
   // Clicks the item; false when it could not be found.

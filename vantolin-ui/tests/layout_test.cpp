@@ -7,6 +7,7 @@
 
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 namespace {
@@ -103,6 +104,55 @@ TEST_F(LayoutTest, SplittersDragTheWidthsWithinTheirRange) {
   EXPECT_EQ(layout.right.width(), 400);
   EXPECT_EQ(layout.centre.max.x, 1280 - 400);
   EXPECT_EQ(layout.centre.min.x, 160);
+}
+
+// A bar whose contents wrap onto a second line in the frame they grow (a click that adds items)
+// is laid out in that frame as in the next: its height, where its last item sits and whether it
+// is drawn, and the area under it.
+TEST(TopBarLayout, TheFrameItsContentsChangeIsLaidOutAsTheNext) {
+  ImGuiContext* context = testing::create_headless_imgui(ImVec2(800, 600));
+  int buttons = 3;
+  struct Seen {
+    float height = 0, area_top = 0, last_x = 0, last_y = 0;
+    bool last_drawn = false;
+    bool operator==(const Seen&) const = default;
+  } seen;
+  testing::UiDriver ui([&] {
+    begin_top_panel("##bar", 20, ImVec4(0, 0, 0, 1), ImVec2(8, 4));
+    RowFlow flow(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x);
+    for (int i = 0; i < buttons; ++i) {
+      ImGui::PushID(i);
+      flow.place(120);
+      ImGui::Button("item", ImVec2(120, 0));
+      ImGui::PopID();
+    }
+    seen.last_x = ImGui::GetItemRectMin().x;
+    seen.last_y = ImGui::GetItemRectMin().y;
+    seen.last_drawn = ImGui::IsItemVisible();
+    end_top_panel();
+    seen.height = ImGui::FindWindowByName("##bar")->Size.y;
+    seen.area_top = work_area(0).min.y;
+    begin_panel("##below", work_area(0), ImVec2(8, 8));
+    end_panel();
+  });
+  struct Step {
+    int buttons;
+    int lines;
+  };
+  ui.frame();
+  // Six fit on one 784-point line; nine take two; back to four, one.
+  for (const Step step : {Step{3, 1}, Step{9, 2}, Step{4, 1}}) {
+    buttons = step.buttons;
+    ui.frame();
+    const Seen first = seen;
+    ui.frame();
+    EXPECT_EQ(first, seen) << step.buttons << " items";
+    EXPECT_TRUE(first.last_drawn) << step.buttons << " items";
+    const float line = ImGui::GetFrameHeight();
+    EXPECT_EQ(first.last_y, 4 + (step.lines - 1) * (line + ImGui::GetStyle().ItemSpacing.y)) << step.buttons;
+    EXPECT_EQ(first.area_top, first.height);
+  }
+  ImGui::DestroyContext(context);
 }
 
 }  // namespace

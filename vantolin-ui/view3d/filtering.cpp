@@ -1,9 +1,12 @@
 // Texture filtering and shading choices: texts, keywords, effective samplers and combo boxes.
 #include "vantolin-ui/view3d/filtering.h"
+#include "vantolin-ui/view3d/filtering_widths.h"
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace vantolin::ui {
 
@@ -101,12 +104,45 @@ SamplerKey effective_sampler_key(const SamplerKey& own, TextureFiltering filteri
   return key;
 }
 
+namespace {
+
+// A closed combo's box as wide as the longest of these texts, with its arrow.
+float box_width(const std::vector<std::string>& texts) {
+  float widest = 0;
+  for (const std::string& text : texts) widest = std::max(widest, ImGui::CalcTextSize(text.c_str()).x);
+  return widest + ImGui::GetStyle().FramePadding.x * 2 + ImGui::GetFrameHeight();
+}
+
+float filtering_box_width() {
+  std::vector<std::string> labels;
+  for (const TextureFiltering& choice : kChoices) labels.push_back(TextureFiltering::label(choice));
+  return box_width(labels);
+}
+
+float shader_box_width() {
+  std::vector<std::string> labels;
+  for (ShadingModel choice : {ShadingModel::BlinnPhong, ShadingModel::Pbr})
+    labels.emplace_back(shading_model_label(choice));
+  return box_width(labels);
+}
+
+}  // namespace
+
+float texture_filtering_combo_width() {
+  return ImGui::CalcTextSize("Filtering").x + ImGui::GetStyle().ItemSpacing.x + filtering_box_width();
+}
+
+float shading_model_combo_width() {
+  return ImGui::CalcTextSize("Shader").x + ImGui::GetStyle().ItemSpacing.x + shader_box_width();
+}
+
 bool texture_filtering_combo(const char* id, TextureFiltering& filtering) {
   ImGui::TextUnformatted("Filtering");
   ImGui::SameLine();
   bool changed = false;
   const std::string shown = TextureFiltering::label(filtering);
   ImGui::PushID(id);
+  ImGui::SetNextItemWidth(filtering_box_width());
   const bool open = ImGui::BeginCombo("##filtering", shown.c_str());
   if (!open) hover_text(texture_filtering_hover(filtering));
   if (open) {
@@ -129,6 +165,7 @@ bool shading_model_combo(const char* id, ShadingModel& model) {
   ImGui::SameLine();
   bool changed = false;
   ImGui::PushID(id);
+  ImGui::SetNextItemWidth(shader_box_width());
   const std::string shown(shading_model_label(model));
   const bool open = ImGui::BeginCombo("##shader", shown.c_str());
   if (!open) hover_text(shading_model_hover(model));

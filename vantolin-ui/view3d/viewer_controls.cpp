@@ -7,14 +7,13 @@
 #include <imgui.h>
 
 #include "vantolin-ui/view3d/filtering.h"
+#include "vantolin-ui/view3d/filtering_widths.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 
 namespace {
-
-constexpr float kComboWidth = 170;
 
 void hover_text(std::string_view text) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", drawable_text(text).c_str());
@@ -48,12 +47,10 @@ void viewer_controls_row(const char* shader_id, const char* filtering_id, Viewer
     if (selectable_label(kModes[i], std::size_t(viewer.render_mode) == i)) viewer.render_mode = RenderMode(i);
   }
   place_separator(flow);
-  ImGui::PushItemWidth(kComboWidth);
-  next_item(flow, RowFlow::label_width("Shader") + kComboWidth, false);
+  next_item(flow, shading_model_combo_width(), false);
   shading_model_combo(shader_id, viewer.shading);
-  next_item(flow, RowFlow::label_width("Filtering") + kComboWidth, false);
+  next_item(flow, texture_filtering_combo_width(), false);
   texture_filtering_combo(filtering_id, viewer.filtering);
-  ImGui::PopItemWidth();
   place_separator(flow);
   next_item(flow, RowFlow::label_width("Swipe"), false);
   if (selectable_label("Swipe", viewer.hold_mode == 0)) viewer.hold_mode = 0;

@@ -5,17 +5,29 @@
 // storage and its top bars are viewport side bars; the assets list lets its row buttons sit under
 // other items and draws text that takes no layout space; the About window keeps its place above the
 // panels; list rows reach the content edge, captions walk their glyphs, a checkbox's label wraps and
-// a paragraph of runs keeps its first line on the frame's baseline. These few lines touch what
-// imgui_internal.h holds.
+// a paragraph of runs keeps its first line on the frame's baseline. A side panel's scroll area
+// reads its last frame's reach, a top bar takes this frame's height and a combo's closed box wraps
+// its text. These few lines touch what imgui_internal.h holds.
 #include "vantolin-ui/widgets/imgui_internals.h"
 #include "vantolin-ui/plumbing/frame_pacing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <imgui_internal.h>
 
 namespace vantolin::ui::imgui_internals {
+
+namespace {
+
+// As the window's next Begin will take it (its ContentSize is one frame older): the reach of what
+// was drawn in it, as of its last frame or so far in this one.
+float drawn_content_height(const ImGuiWindow& window) {
+  return IM_FLOOR(window.DC.CursorMaxPos.y - window.DC.CursorStartPos.y);
+}
+
+}  // namespace
 
 bool is_active(ImGuiID id) { return ImGui::GetActiveID() == id; }
 
@@ -63,8 +75,29 @@ ImGuiStorage* window_storage(const char* name) {
 std::optional<float> window_content_height(const char* name) {
   const ImGuiWindow* window = ImGui::FindWindowByName(name);
   if (!window) return std::nullopt;
-  return window->ContentSize.y;
+  return drawn_content_height(*window);
 }
+
+bool child_overflowed(const char* id) {
+  ImGuiWindow* parent = ImGui::GetCurrentWindow();
+  // Named as BeginChild names it.
+  char name[256];
+  ImFormatString(name, IM_ARRAYSIZE(name), "%s/%s_%08X", parent->Name, id, parent->GetID(id));
+  const ImGuiWindow* child = ImGui::FindWindowByName(name);
+  return child != nullptr && drawn_content_height(*child) + child->WindowPadding.y * 2 > child->InnerRect.GetHeight();
+}
+
+void resize_current_top_bar(float height) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float grow = height - window->Size.y;
+  if (grow == 0) return;
+  window->Size.y = window->SizeFull.y = height;
+  // What the next frame's hover test reads, before the bar's Begin sizes it again.
+  for (ImRect* rect : {&window->OuterRectClipped, &window->InnerRect, &window->InnerClipRect}) rect->Max.y += grow;
+  static_cast<ImGuiViewportP*>(ImGui::GetMainViewport())->BuildWorkOffsetMin.y += grow;
+}
+
+float content_height_so_far() { return drawn_content_height(*ImGui::GetCurrentWindowRead()); }
 
 ImGuiID hash_text(const char* text, ImGuiID seed) { return ImHashStr(text, 0, seed); }
 
@@ -117,6 +150,51 @@ bool wrapping_checkbox(const char* label, bool& value) {
   if (GImGui->LogEnabled) ImGui::LogRenderedText(&pos, value ? "[x]" : "[ ]");
   if (text.x > 0) ImGui::RenderTextWrapped(ImVec2(text_x, pos.y + style.FramePadding.y), label, label_end, wrap);
   return pressed;
+}
+
+bool wrapping_combo(const char* label, const char* preview, float width) {
+  ImGuiContext& g = *GImGui;
+  // As BeginCombo: the next window's settings are for the list, or dropped.
+  const ImGuiNextWindowDataFlags next_window_flags = g.NextWindowData.Flags;
+  g.NextWindowData.ClearFlags();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  const ImGuiStyle& style = g.Style;
+  const ImGuiID id = window->GetID(label);
+  const ImGuiID popup_id = ImHashStr("##ComboPopup", 0, id);
+  const float arrow = ImGui::GetFrameHeight();
+  const float wrap = std::max(width - arrow - style.FramePadding.x * 2, 1.0f);
+  const char* end = preview + std::strlen(preview);
+  const ImVec2 text = ImGui::CalcTextSize(preview, end, false, wrap);
+  const ImVec2 pos = window->DC.CursorPos;
+  const ImRect bb(pos, ImVec2(pos.x + width, pos.y + std::max(arrow, text.y + style.FramePadding.y * 2)));
+  ImGui::ItemSize(bb, style.FramePadding.y);
+  if (!ImGui::ItemAdd(bb, id)) return false;
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
+  if (pressed && !open) {
+    ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
+    open = true;
+  }
+  const float arrow_x = std::max(bb.Min.x, bb.Max.x - arrow);
+  ImDrawList& draw = *window->DrawList;
+  ImGui::RenderNavHighlight(bb, id);
+  draw.AddRectFilled(bb.Min, ImVec2(arrow_x, bb.Max.y),
+                     ImGui::GetColorU32(hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), style.FrameRounding,
+                     ImDrawFlags_RoundCornersLeft);
+  draw.AddRectFilled(ImVec2(arrow_x, bb.Min.y), bb.Max,
+                     ImGui::GetColorU32(open || hovered ? ImGuiCol_ButtonHovered : ImGuiCol_Button),
+                     style.FrameRounding, ImDrawFlags_RoundCornersRight);
+  // The arrow stays on the first line.
+  ImGui::RenderArrow(&draw, ImVec2(arrow_x + style.FramePadding.y, bb.Min.y + style.FramePadding.y),
+                     ImGui::GetColorU32(ImGuiCol_Text), ImGuiDir_Down, 1.0f);
+  ImGui::RenderFrameBorder(bb.Min, bb.Max, style.FrameRounding);
+  ImGui::RenderTextWrapped(ImVec2(bb.Min.x + style.FramePadding.x, bb.Min.y + style.FramePadding.y), preview, end,
+                           wrap);
+  if (!open) return false;
+  g.NextWindowData.Flags = next_window_flags;
+  return ImGui::BeginComboPopup(popup_id, bb, ImGuiComboFlags_None);
 }
 
 float content_region_right() { return ImGui::GetContentRegionMaxAbs().x; }

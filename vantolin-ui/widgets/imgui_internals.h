@@ -49,6 +49,18 @@ ImGuiStorage* window_storage(const char* name);
 // The height of the named window's contents as of its last frame, or none before it was drawn.
 std::optional<float> window_content_height(const char* name);
 
+// Whether the child window `id` of the current window held more than its height, as of its last
+// frame; false before it was first drawn.
+bool child_overflowed(const char* id);
+
+// The current window, a bar along the top of the main viewport, takes `height` in this frame,
+// and the work area under it moves with it: the toolkit sizes a window in its Begin, before its
+// contents are known. Call before the bar's End.
+void resize_current_top_bar(float height);
+
+// The height of the current window's contents so far this frame, as its End will record it.
+float content_height_so_far();
+
 // The id of `text` under `seed`, as the toolkit hashes an id text.
 ImGuiID hash_text(const char* text, ImGuiID seed = 0);
 
@@ -73,6 +85,11 @@ int decode_utf8(unsigned int& c, const char* begin, const char* end);
 
 // Dear ImGui's checkbox, with the same id and look, whose label wraps at the region's edge.
 bool wrapping_checkbox(const char* label, bool& value);
+
+// Dear ImGui's combo, with the same id, look and list, whose closed box is `width` wide and wraps
+// its text onto further lines instead of cutting it. True while the list is open: then call
+// ImGui::EndCombo.
+bool wrapping_combo(const char* label, const char* preview, float width);
 
 // How far the current line lowers its text to sit level with a frame drawn on it; clearing it
 // lets the next text start at the line's top.

@@ -3,6 +3,7 @@
 #include "vantolin-ui/widgets/layout.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 
 #include "vantolin-ui/widgets/imgui_internals.h"
@@ -32,6 +33,20 @@ float kept_width(const char* id, bool left) {
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+
+// A top bar between its begin and its end: its fill, laid under its contents at the end.
+struct TopBar {
+  ImVec4 fill;
+  float least = 0;
+  float padding_y = 0;
+  ImDrawListSplitter layers;
+};
+
+// Bars begun and not yet ended (the interface runs on one thread); a deque never moves them.
+std::deque<TopBar>& open_top_bars() {
+  static std::deque<TopBar> bars;
+  return bars;
+}
 
 void splitter(const char* id, bool left, const SidePanelLayout& layout) {
   const PanelRect& panel = left ? layout.left : layout.right;
@@ -64,27 +79,44 @@ void splitter(const char* id, bool left, const SidePanelLayout& layout) {
 }  // namespace
 
 void begin_top_panel(const char* id, float min_height, ImVec4 fill, ImVec2 padding) {
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
   // The bar is as high as one line of its contents, and never less than the minimum.
-  float height = std::max(min_height, ImGui::GetFrameHeight() + 2 * padding.y);
+  const float least = std::max(min_height, ImGui::GetFrameHeight() + 2 * padding.y);
+  float height = least;
   // A row that wrapped last frame keeps its further lines.
   if (const std::optional<float> last = imgui_internals::window_content_height(id))
     height = std::max(height, *last + 2 * padding.y);
-  imgui_internals::begin_viewport_side_bar(
-      id, ImGuiDir_Up, height,
-      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse);
+  imgui_internals::begin_viewport_side_bar(id, ImGuiDir_Up, height,
+                                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
+                                               ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
   ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor();
+  // The contents may wrap onto more lines than last frame's: they are drawn unclipped below the
+  // bar, over a fill laid under them once their height is known (end_top_panel).
+  TopBar& bar = open_top_bars().emplace_back(TopBar{.fill = fill, .least = least, .padding_y = padding.y});
+  bar.layers.Split(ImGui::GetWindowDrawList(), 2);
+  bar.layers.SetCurrentChannel(ImGui::GetWindowDrawList(), 1);
+  const ImVec2 pos = ImGui::GetWindowPos();
+  ImGui::PushClipRect(pos, ImVec2(pos.x + ImGui::GetWindowWidth(), imgui_internals::main_build_work_rect().second.y),
+                      false);
 }
 
 void end_top_panel() {
+  TopBar& bar = open_top_bars().back();
+  ImGui::PopClipRect();
+  // The height the next frame's begin_top_panel takes, already in this frame.
+  imgui_internals::resize_current_top_bar(
+      std::max(bar.least, imgui_internals::content_height_so_far() + 2 * bar.padding_y));
   const ImVec2 pos = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
-  ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, pos.y + size.y - 1), ImVec2(pos.x + size.x, pos.y + size.y - 1),
-                                      ImGui::GetColorU32(ImGuiCol_Separator));
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  bar.layers.SetCurrentChannel(draw, 0);
+  draw->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), ImGui::GetColorU32(bar.fill));
+  bar.layers.Merge(draw);
+  draw->AddLine(ImVec2(pos.x, pos.y + size.y - 1), ImVec2(pos.x + size.x, pos.y + size.y - 1),
+                ImGui::GetColorU32(ImGuiCol_Separator));
+  open_top_bars().pop_back();
   ImGui::End();
 }
 
@@ -134,5 +166,30 @@ void begin_panel(const char* id, PanelRect rect, ImVec2 padding, ImGuiWindowFlag
 }
 
 void end_panel() { ImGui::End(); }
+
+void begin_side_scroll(const char* id, ImVec2 size, ImGuiWindowFlags extra) {
+  // The scrollbar is drawn by the child's Begin: unseen there while its contents fit (as of last frame).
+  constexpr ImGuiCol kBarParts[] = {ImGuiCol_ScrollbarBg, ImGuiCol_ScrollbarGrab, ImGuiCol_ScrollbarGrabHovered,
+                                    ImGuiCol_ScrollbarGrabActive};
+  const bool hidden = !imgui_internals::child_overflowed(id);
+  if (hidden)
+    for (ImGuiCol part : kBarParts) ImGui::PushStyleColor(part, ImVec4(0, 0, 0, 0));
+  ImGui::BeginChild(id, size, false, extra | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+  if (hidden) ImGui::PopStyleColor(IM_ARRAYSIZE(kBarParts));
+}
+
+void end_side_scroll() { ImGui::EndChild(); }
+
+void begin_side_panel(const char* id, PanelRect rect, ImVec2 padding) {
+  begin_panel(id, rect, ImVec2(0, 0), ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+  begin_side_scroll("##side_scroll", ImVec2(0, 0), ImGuiWindowFlags_AlwaysUseWindowPadding);
+  ImGui::PopStyleVar();
+}
+
+void end_side_panel() {
+  end_side_scroll();
+  end_panel();
+}
 
 }  // namespace vantolin::ui

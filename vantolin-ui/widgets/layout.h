@@ -18,8 +18,8 @@ inline constexpr float kSidePanelMin = 160;
 inline constexpr float kSidePanelMax = 640;
 
 // A bar across the top of the work area, under those added before it this frame, at least
-// `min_height` points high (its contents decide), with its fill and inner margins and a separator
-// line under it. Always call end_top_panel.
+// `min_height` points high (its contents decide, in the frame they change), with its fill and
+// inner margins and a separator line under it. Always call end_top_panel.
 void begin_top_panel(const char* id, float min_height, ImVec4 fill, ImVec2 padding);
 void end_top_panel();
 
@@ -44,5 +44,17 @@ void side_panel_splitters(const char* id, const SidePanelLayout& layout);
 // opens later. Always call end_panel.
 void begin_panel(const char* id, PanelRect rect, ImVec2 padding, ImGuiWindowFlags extra = 0);
 void end_panel();
+
+// A side panel's scrolling area: a child window of `size` (0: the rest of the current window)
+// that keeps room for its vertical scrollbar whether or not the scrollbar shows, so that its
+// rows do not re-wrap, and every row under them move, when its contents grow past its height.
+// The scrollbar is drawn while there is something to scroll. Always call end_side_scroll.
+void begin_side_scroll(const char* id, ImVec2 size = ImVec2(0, 0), ImGuiWindowFlags extra = 0);
+void end_side_scroll();
+
+// A side panel over the rectangle whose whole inside, within `padding`, is one side scroll.
+// Always call end_side_panel.
+void begin_side_panel(const char* id, PanelRect rect, ImVec2 padding);
+void end_side_panel();
 
 }  // namespace vantolin::ui

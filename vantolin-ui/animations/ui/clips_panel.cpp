@@ -12,6 +12,8 @@
 #include "vantolin-ui/plumbing/host.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
+#include "vantolin-ui/widgets/layout.h"
 #include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
@@ -54,11 +56,9 @@ void texture_choices(AnimationsWorkspace& animations, const ImagesWorkspace& ima
     ImGui::PushID(int(rig.kind));
     ImGui::PushID(int(rig.id));
     ImGui::PushID(slot.c_str());
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 8);
     const std::string closed = shown ? shown->name : fallback;
-    const bool open = ImGui::BeginCombo("##texture", drawable_text(closed).c_str());
-    if (!open) closed_text_hover(closed);
-    if (open) {
+    if (imgui_internals::wrapping_combo("##texture", drawable_text(closed).c_str(),
+                                        ImGui::GetContentRegionAvail().x - 8)) {
       if (ImGui::Selectable(drawable_text(fallback).c_str(), !chosen)) click = std::pair{slot, std::nullopt};
       for (const ImageEntry& image : images.entries) {
         ImGui::PushID(int(image.id));
@@ -95,10 +95,9 @@ void rig_section(AnimationsWorkspace& animations, const ImagesWorkspace& images,
   if (chosen)
     for (const RigEntry& rig : animations.rigs)
       if (rig.source == *animations.rig_choice) shown = rig_text(rig, selected);
-  ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 8);
-  const bool open = ImGui::BeginCombo("##anim_rig", drawable_text(shown).c_str());
-  if (!open) closed_text_hover(shown);
-  if (open) {
+  // Its text wraps in the box: a rig's name and its share of the bones are read whole.
+  if (imgui_internals::wrapping_combo("##anim_rig", drawable_text(shown).c_str(),
+                                      ImGui::GetContentRegionAvail().x - 8)) {
     if (ImGui::Selectable(drawable_text(auto_text).c_str(), !chosen)) animations.rig_choice.reset();
     for (std::size_t i = 0; i < animations.rigs.size(); ++i) {
       const RigEntry& rig = animations.rigs[i];
@@ -225,12 +224,12 @@ void playback_section(AnimationsWorkspace& animations) {
 }  // namespace
 
 void clips_panel(AnimationsWorkspace& animations, const ImagesWorkspace& images, Host& host) {
-  ImGui::BeginChild("##anim_clips_scroll", ImVec2(0, 0), false, ImGuiWindowFlags_None);
+  begin_side_scroll("##anim_clips_scroll");
   rig_section(animations, images, host);
   clips_section(animations, host);
   animations_section(animations);
   playback_section(animations);
-  ImGui::EndChild();
+  end_side_scroll();
 }
 
 }  // namespace vantolin::ui

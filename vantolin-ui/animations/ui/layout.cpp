@@ -178,10 +178,10 @@ void animations_top_strip(App& app) {
 void animations_workspace_ui(App& app, Host& host) {
   AnimationsWorkspace& animations = app.animations;
   const SidePanelLayout layout = side_panels("##anim", work_area(app.console.height));
-  begin_panel("##anim_settings", layout.left, ImVec2(8, 8));
+  begin_panel("##anim_settings", layout.left, ImVec2(8, 8), ImGuiWindowFlags_NoScrollbar);
   clip_settings_host(animations);
   end_panel();
-  begin_panel("##anim_clips", layout.right, ImVec2(8, 8));
+  begin_panel("##anim_clips", layout.right, ImVec2(8, 8), ImGuiWindowFlags_NoScrollbar);
   clips_panel(animations, app.images, host);
   end_panel();
   const PanelRect centre = layout.centre;

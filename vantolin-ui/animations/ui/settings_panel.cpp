@@ -10,6 +10,7 @@
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/layout.h"
 
 namespace vantolin::ui {
 
@@ -50,7 +51,7 @@ void result_section(AnimationsWorkspace& animations, const ClipEntry* clip) {
 }  // namespace
 
 void clip_settings_host(AnimationsWorkspace& animations) {
-  ImGui::BeginChild("##anim_settings_scroll", ImVec2(0, 0), false, ImGuiWindowFlags_None);
+  begin_side_scroll("##anim_settings_scroll");
   ClipEntry* clip = selected_clip(animations);
   const std::optional<std::uint64_t> id = clip ? std::optional(clip->id) : std::nullopt;
   const core::AnimationOptimizeSettings snapshot = clip ? clip->settings : core::AnimationOptimizeSettings{};
@@ -87,7 +88,7 @@ void clip_settings_host(AnimationsWorkspace& animations) {
   }
   if (id && in.changed) store_changed_settings(animations, *id, snapshot, working);
   result_section(animations, selected_clip(animations));
-  ImGui::EndChild();
+  end_side_scroll();
 }
 
 }  // namespace vantolin::ui

@@ -19,6 +19,7 @@
 #include "vantolin-ui/panels/side_split.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 
@@ -99,10 +100,12 @@ void choose_face_layout(CubeLayout& cube, FaceLayout layout) {
 
 bool projection_selector(Projection& projection) {
   bool changed = false;
+  // On as many lines as the panel's width needs.
+  RowFlow flow(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x);
   for (Projection p : {Projection::Equirect, Projection::Cube, Projection::Angular}) {
-    if (p != Projection::Equirect) ImGui::SameLine();
     const std::string label(core::projection_label(p));
     const ImVec2 size = ImGui::CalcTextSize(label.c_str());
+    flow.place(size.x + 6);
     if (ImGui::Selectable(label.c_str(), projection == p, 0, ImVec2(size.x + 6, 0)) && projection != p) {
       projection = p;
       changed = true;

@@ -294,12 +294,12 @@ void models_workspace_ui(App& app, Host& host) {
   ModelsWorkspace& models = app.models;
   models_uv_key_frame(app);
   const SidePanelLayout layout = side_panels("##models", work_area(app.console.height));
-  begin_panel("##models_settings", layout.left, ImVec2(8, 8));
+  begin_side_panel("##models_settings", layout.left, ImVec2(8, 8));
   models_settings_host(models);
-  end_panel();
-  begin_panel("##models_inspector", layout.right, ImVec2(8, 8));
+  end_side_panel();
+  begin_side_panel("##models_inspector", layout.right, ImVec2(8, 8));
   models_inspector(models, host, app.images, app.workspace);
-  end_panel();
+  end_side_panel();
   begin_panel("##models_centre", layout.centre, ImVec2(0, 0),
               ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::GetWindowDrawList()->AddRectFilled(layout.centre.min, layout.centre.max, ImGui::GetColorU32(rgb(20, 22, 27)));

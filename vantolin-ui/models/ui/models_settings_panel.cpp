@@ -1,6 +1,7 @@
 // The Models settings panel and its output section.
 #include "vantolin-ui/models/ui/models_settings_panel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -54,6 +55,9 @@ constexpr std::array<std::pair<const char*, std::int32_t core::QuantizationBits:
 }};
 constexpr std::array<const char*, 5> kBitsNames{"Position", "Normal", "Tex coord", "Color", "Generic"};
 
+// Room for three digits, one more than any bit count.
+float bits_field_width() { return ImGui::CalcTextSize("000").x + ImGui::GetStyle().FramePadding.x * 2; }
+
 // A quantisation field: half-typed text survives frames in the workspace's map and is read when
 // the field lets go of the keyboard.
 void bits_field(ModelsPanelContext& c, std::size_t i) {
@@ -64,7 +68,7 @@ void bits_field(ModelsPanelContext& c, std::size_t i) {
   const auto kept = texts ? texts->find(key) : std::map<std::string, std::string>::iterator{};
   const std::string shown = texts && kept != texts->end() ? kept->second : std::to_string(stored);
   std::snprintf(buffer, sizeof buffer, "%s", shown.c_str());
-  ImGui::SetNextItemWidth(52);
+  ImGui::SetNextItemWidth(bits_field_width());
   ImGui::InputText((std::string("##bits_") + key).c_str(), buffer, sizeof buffer);
   if (ImGui::IsItemActive() && texts) (*texts)[key] = buffer;
   if (ImGui::IsItemDeactivated()) {
@@ -81,11 +85,16 @@ void draco_body(ModelsPanelContext& c) {
   draw_text("Compression level " + core::js_to_fixed(d.compression_level, 0));
   c.changed |= labelled_slider_f64("##draco_level", d.compression_level, 0, 10, 1);
   draw_text("Quantization (bits)");
-  if (ImGui::BeginTable("##draco_bits", 4)) {
-    for (int column = 0; column < 4; ++column)
+  // Two names and fields a row, or one where the panel has no room for two whole names.
+  float widest = 0;
+  for (const char* name : kBitsNames) widest = std::max(widest, ImGui::CalcTextSize(name).x);
+  const float pair = widest + bits_field_width() + ImGui::GetStyle().CellPadding.x * 4;
+  const int columns = 2 * pair <= ImGui::GetContentRegionAvail().x ? 4 : 2;
+  if (ImGui::BeginTable("##draco_bits", columns)) {
+    for (int column = 0; column < columns; ++column)
       ImGui::TableSetupColumn(nullptr,
                               column % 2 ? ImGuiTableColumnFlags_WidthFixed : ImGuiTableColumnFlags_WidthStretch,
-                              column % 2 ? 52.0f : 0.0f);
+                              column % 2 ? bits_field_width() : 0.0f);
     for (std::size_t i = 0; i < kBitsFields.size(); ++i) {
       ImGui::TableNextColumn();
       ImGui::AlignTextToFramePadding();

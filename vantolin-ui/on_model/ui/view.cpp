@@ -9,6 +9,7 @@
 #include "vantolin-ui/view3d/bounds.h"
 #include "vantolin-ui/view3d/captions.h"
 #include "vantolin-ui/view3d/filtering.h"
+#include "vantolin-ui/view3d/filtering_widths.h"
 #include "vantolin-ui/view3d/widget.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
@@ -17,7 +18,6 @@
 namespace vantolin::ui {
 namespace {
 
-constexpr float kComboWidth = 170;
 constexpr float kReadingFontSize = 14;
 const char* const kOriginal = "ORIGINAL TEXTURE";
 const char* const kResult = "THIS RESULT";
@@ -93,17 +93,15 @@ void on_model_menu(OnModelView& view, const OwnerTarget& owner, RowFlow* flow) {
                                           " in 3D, as you tune it — hold H for the original texture")
                                 .c_str());
   if (!view.on) return;
-  ImGui::PushItemWidth(kComboWidth);
   if (owner.kind == kOwnerSceneKind) {
-    place(flow, RowFlow::label_width("Filtering") + kComboWidth);
+    place(flow, texture_filtering_combo_width());
     texture_filtering_combo("on-model-scene-filtering", view.view.filtering);
   } else {
-    place(flow, RowFlow::label_width("Shader") + kComboWidth);
+    place(flow, shading_model_combo_width());
     shading_model_combo("on-model-shader", view.viewer.shading);
-    place(flow, RowFlow::label_width("Filtering") + kComboWidth);
+    place(flow, texture_filtering_combo_width());
     texture_filtering_combo("on-model-filtering", view.viewer.filtering);
   }
-  ImGui::PopItemWidth();
 }
 
 }  // namespace vantolin::ui

@@ -11,6 +11,7 @@
 #include "vantolin-ui/scenes/ui/inspector_materials.h"
 #include "vantolin-ui/scenes/ui/inspector_texts.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/layout.h"
 
 namespace vantolin::ui {
 
@@ -99,9 +100,9 @@ void scene_inspector(ScenesWorkspace& scenes, const ImagesWorkspace& images, cor
 
 void inspector_side_panel(ScenesWorkspace& scenes, const ImagesWorkspace& images, core::MessageLog& log) {
   section_heading("Inspector");
-  ImGui::BeginChild("##inspector_scroll", ImVec2(0, 0), false);
+  begin_side_scroll("##inspector_scroll");
   scene_inspector(scenes, images, log);
-  ImGui::EndChild();
+  end_side_scroll();
 }
 
 }  // namespace vantolin::ui

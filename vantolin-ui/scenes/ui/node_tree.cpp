@@ -11,6 +11,7 @@
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/scenes/ui/scene_combine.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/layout.h"
 
 namespace vantolin::ui {
 namespace {
@@ -150,15 +151,15 @@ void scene_side_panel(ScenesWorkspace& scenes, Host& host, core::MessageLog& log
   (void)log;
   section_heading("Scene");
   const float tree_height = ImGui::GetContentRegionAvail().y * 0.6f;
-  ImGui::BeginChild("scene-tree", ImVec2(0, tree_height), false);
+  begin_side_scroll("scene-tree", ImVec2(0, tree_height));
   scene_node_tree(scenes);
-  ImGui::EndChild();
+  end_side_scroll();
   ImGui::Dummy(ImVec2(0, 3));
   ImGui::Separator();
   ImGui::Dummy(ImVec2(0, 3));
-  ImGui::BeginChild("scene-combine", ImVec2(0, 0), false);
+  begin_side_scroll("scene-combine");
   combine_scenes_section(scenes, host);
-  ImGui::EndChild();
+  end_side_scroll();
 }
 
 }  // namespace vantolin::ui

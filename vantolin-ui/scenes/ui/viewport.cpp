@@ -17,6 +17,8 @@
 #include "vantolin-ui/scenes/ui/scene_combine.h"
 #include "vantolin-ui/scenes/ui/uv_area.h"
 #include "vantolin-ui/scenes/ui/view_pose.h"
+#include "vantolin-ui/view3d/filtering.h"
+#include "vantolin-ui/view3d/filtering_widths.h"
 #include "vantolin-ui/view3d/widget.h"
 #include "vantolin-ui/widgets/row_flow.h"
 
@@ -170,7 +172,7 @@ void scene_shading_group(bool enabled, std::uint8_t& shading, TextureFiltering& 
     if (ImGui::Selectable(names[i], shading == i, 0, ImVec2(width, 0))) shading = i;
   }
   flow.separator();
-  flow.place(160);
+  flow.place(texture_filtering_combo_width());
   texture_filtering_combo("scenes-filtering", filtering);
   ImGui::EndDisabled();
 }
@@ -218,12 +220,17 @@ void scenes_viewport(App& app, Host& host) {
     layout.right.min.x = layout.right.max.x;
   }
   if (scenes.scene) update_scene_view_pose(scenes, update_scene_draw_list(scenes, app.images));
-  begin_panel("##scenes_left", layout.left, ImVec2(8, 8));
-  if (scenes.scene) scene_side_panel(scenes, host, app.log);
-  else combine_scenes_section(scenes, host);
-  end_panel();
   if (scenes.scene) {
-    begin_panel("##scenes_inspector", layout.right, ImVec2(8, 8));
+    begin_panel("##scenes_left", layout.left, ImVec2(8, 8), ImGuiWindowFlags_NoScrollbar);
+    scene_side_panel(scenes, host, app.log);
+    end_panel();
+  } else {
+    begin_side_panel("##scenes_left", layout.left, ImVec2(8, 8));
+    combine_scenes_section(scenes, host);
+    end_side_panel();
+  }
+  if (scenes.scene) {
+    begin_panel("##scenes_inspector", layout.right, ImVec2(8, 8), ImGuiWindowFlags_NoScrollbar);
     inspector_side_panel(scenes, app.images, app.log);
     end_panel();
   }

@@ -54,6 +54,8 @@ template <class E, std::size_t N>
 void combo_row(const char* label, const char* hint, const char* id, E& value, const char* const (&labels)[N]) {
   label_then(label, hint);
   const auto index = static_cast<std::size_t>(value);
+  // To the panel's edge, whatever the label's width.
+  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
   if (ImGui::BeginCombo((std::string("##") + id).c_str(), labels[index < N ? index : 0])) {
     for (std::size_t i = 0; i < N; ++i)
       if (ImGui::Selectable(labels[i], index == i)) value = static_cast<E>(i);

@@ -18,6 +18,7 @@
 #include "vantolin-ui/sheets/piece_names.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/layout.h"
 #include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
@@ -326,7 +327,7 @@ void sheets_list_panel(SheetsWorkspace& sheets, const ImagesWorkspace& images) {
       weak_label("None found.");
       return;
     }
-    ImGui::BeginChild("##pieces");
+    begin_side_scroll("##pieces");
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(std::min<std::size_t>(sheets.frames.size(), INT32_MAX)));
     while (clipper.Step()) {
@@ -336,7 +337,7 @@ void sheets_list_panel(SheetsWorkspace& sheets, const ImagesWorkspace& images) {
                   std::to_string(f.height) + " at " + std::to_string(f.x) + "," + std::to_string(f.y));
       }
     }
-    ImGui::EndChild();
+    end_side_scroll();
     return;
   }
   section_heading("Sprites");
@@ -347,7 +348,7 @@ void sheets_list_panel(SheetsWorkspace& sheets, const ImagesWorkspace& images) {
   }
   const core::PackedSheet* sheet = sheets.sheet ? &*sheets.sheet : nullptr;
   const std::vector<std::optional<core::SheetSlot>> slots = member_slots(members, sheet);
-  ImGui::BeginChild("##sprites");
+  begin_side_scroll("##sprites");
   for (std::size_t i = 0; i < members.size(); ++i) {
     const SheetMember& member = members[i];
     ImGui::PushID(static_cast<int>(member.id));
@@ -363,7 +364,7 @@ void sheets_list_panel(SheetsWorkspace& sheets, const ImagesWorkspace& images) {
                      status.text);
     ImGui::PopID();
   }
-  ImGui::EndChild();
+  end_side_scroll();
 }
 
 void sheets_centre_view(SheetsWorkspace& sheets, const ImagesWorkspace& images, TexturePort* textures) {
@@ -421,9 +422,9 @@ void sheets_workspace_ui(SheetsWorkspace& sheets, ImagesWorkspace& images, const
   float right = kept_panel_width("##sheets_right_width", 240, 160, 640);
   const ImGuiWindowFlags padded = ImGuiWindowFlags_AlwaysUseWindowPadding;
 
-  ImGui::BeginChild("##sheets_settings", ImVec2(left, avail.y), false, padded);
+  begin_side_scroll("##sheets_settings", ImVec2(left, avail.y), padded);
   sheets_settings_panel(sheets, images, codecs, log);
-  ImGui::EndChild();
+  end_side_scroll();
   ImGui::SameLine(0, 0);
   panel_splitter("##sheets_left_split", avail.y, left, 1, 200, 640);
   ImGui::SameLine(0, 0);
@@ -435,7 +436,8 @@ void sheets_workspace_ui(SheetsWorkspace& sheets, ImagesWorkspace& images, const
   ImGui::SameLine(0, 0);
   panel_splitter("##sheets_right_split", avail.y, right, -1, 160, 640);
   ImGui::SameLine(0, 0);
-  ImGui::BeginChild("##sheets_list", ImVec2(right, avail.y), false, padded);
+  // Its lists scroll, each keeping room for its scrollbar; the headings above them stay.
+  ImGui::BeginChild("##sheets_list", ImVec2(right, avail.y), false, padded | ImGuiWindowFlags_NoScrollbar);
   sheets_list_panel(sheets, images);
   ImGui::EndChild();
 
