@@ -377,23 +377,5 @@ TEST_F(AnimationPanels, ThePlaybackStripTakesAnyLength) {
   }
 }
 
-TEST(AnimationsLayout, TheTracksGiveWayToTheViewInAShortWindow) {
-  struct Case {
-    float height;  // of the area between the side panels
-    float tracks;
-  };
-  // 580: the centre at 1440 × 900, where the tracks keep their 210; 400 at 1280 × 720.
-  for (const Case c : {Case{580, 210}, Case{400, 366 * 0.4f}, Case{200, 100}, Case{60, 26}, Case{20, 0}}) {
-    const AnimationsCentre split = animations_centre({ImVec2(264, 120), ImVec2(1016, 120 + c.height)});
-    EXPECT_FLOAT_EQ(split.tracks.height(), c.tracks) << c.height;
-    EXPECT_EQ(split.tracks.max.y, 120 + c.height);
-    EXPECT_EQ(split.strip.max.y, split.tracks.min.y);
-    EXPECT_EQ(split.view.max.y, split.strip.min.y);
-    EXPECT_EQ(split.view.min.y, 120);
-    EXPECT_GE(split.view.height(), 0) << c.height;
-    if (c.height >= 400) EXPECT_GE(split.view.height(), 0.6f * (c.height - 34)) << c.height;
-  }
-}
-
 }  // namespace
 }  // namespace vantolin::ui

@@ -14,16 +14,6 @@ void animations_totals_bar(const AnimationsWorkspace& animations);
 void playback_strip(AnimationsWorkspace& animations);
 void animations_preview_view(App& app, PanelRect rect);
 
-// The area between the side panels, top to bottom: the 3D view, the playback strip and the tracks.
-// The tracks take 210 points, or less in a short window, so that the view keeps 60% of what the
-// strip leaves; never less than their header and a few rows.
-struct AnimationsCentre {
-  PanelRect view;
-  PanelRect strip;
-  PanelRect tracks;
-};
-AnimationsCentre animations_centre(PanelRect centre);
-
 // The totals bar as a top panel.
 void animations_top_strip(App& app);
 void animations_workspace_ui(App& app, Host& host);
