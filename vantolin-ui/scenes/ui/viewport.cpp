@@ -95,18 +95,14 @@ std::shared_ptr<const DrawAssets> scene_draw_assets(const SceneDrawList& list, c
 SceneFraming frame_scene(const std::optional<Bounds>& bounds) {
   if (!bounds) return {};
   SceneFraming framing;
-  double r = 0, reach = 0;
+  double r = 0;
   for (int axis = 0; axis < 3; ++axis) {
     framing.target[axis] = (bounds->min[axis] + bounds->max[axis]) / 2;
     const double extent = bounds->max[axis] - bounds->min[axis];
-    if (std::isnan(extent)) continue;
-    r = std::max(r, extent / 2);
-    reach += extent * extent / 4;
+    if (!std::isnan(extent)) r = std::max(r, extent / 2);
   }
-  // The box's corners lie half its diagonal from the middle: that sphere fits the 45° field of view
-  // (sin 22.5° is half of it) from every side the camera may look, where half the largest extent
-  // let a cube seen corner-on run out of the view.
-  framing.distance = std::max(std::sqrt(reach) / 0.3826834323650898, 0.2) * 1.4;
+  // sin 22.5°: half the 45° field of view.
+  framing.distance = std::max(r / 0.3826834323650898, 0.2) * 1.4;
   framing.grid_scale = std::max(2 * r, 0.5) / 5;
   return framing;
 }

@@ -32,8 +32,8 @@ struct SceneFraming {
   double grid_scale = 1;
 };
 
-// The camera on a newly opened scene: the box's middle, far enough for the sphere through its
-// corners to fill the half field of view (with a margin), and the grid a fifth of the largest extent.
+// The camera on a newly opened scene: the box's middle, far enough for half its largest extent to
+// fill the half field of view (with a margin), and the grid a fifth of the extent.
 SceneFraming frame_scene(const std::optional<Bounds>& bounds);
 
 struct SceneShortcuts {
