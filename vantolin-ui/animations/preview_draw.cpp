@@ -9,6 +9,7 @@
 #include "vantolin-ui/animations/preview_textures.h"
 #include "vantolin-ui/animations/rig_resolve.h"
 #include "vantolin-ui/models/draw/fit.h"
+#include "vantolin-ui/view3d/bounds.h"
 
 namespace vantolin::ui {
 
@@ -141,6 +142,24 @@ std::shared_ptr<const PreviewClip> loop_of(AnimationsWorkspace& animations, std:
 
 }  // namespace
 
+void frame_new_rig(AnimationsWorkspace& animations, const ClipDraw& draw) {
+  if (!draw.rig || animations.framed_rig.lock() == draw.rig) return;
+  // What is drawn, not the rig's resting box: a pose may reach past it.
+  std::optional<Bounds> box;
+  for (const auto& side : {draw.before, draw.after}) {
+    const std::optional<Bounds> drawn = side ? drawn_bounds(*side) : std::nullopt;
+    if (!drawn) continue;
+    if (!box) box = drawn;
+    for (int a = 0; a < 3; ++a) {
+      box->min[a] = std::min(box->min[a], drawn->min[a]);
+      box->max[a] = std::max(box->max[a], drawn->max[a]);
+    }
+  }
+  animations.framed_rig = draw.rig;
+  animations.view_reach = box ? reach_of(*box) : CameraReach{};
+  animations.viewer.frame(animations.view_reach);
+}
+
 std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations) {
   return prepare_clip_draw(animations, nullptr);
 }
@@ -163,6 +182,7 @@ std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations, const
   const Pose before = evaluate_pose(model.nodes, by_index, animations.playhead, before_clip.get());
   const Pose after = evaluate_pose(model.nodes, by_index, animations.playhead, after_clip.get());
   ClipDraw draw;
+  draw.rig = load->second.model;
   draw.before =
       std::make_shared<const DrawAssets>(posed_draw_assets(model, *textured, model.scene.assets.meshes, before, root));
   draw.after = std::make_shared<const DrawAssets>(posed_draw_assets(model, *textured, model.meshes, after, root));

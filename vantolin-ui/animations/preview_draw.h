@@ -15,11 +15,15 @@
 namespace vantolin::ui {
 
 struct ClipDraw {
+  SharedRigModel rig;  // the rig model posed
   std::shared_ptr<const DrawAssets> before;
   std::shared_ptr<const DrawAssets> after;
   std::shared_ptr<const std::vector<LineVertex>> before_lines;
   std::shared_ptr<const std::vector<LineVertex>> after_lines;
 };
+
+// The first time a rig is drawn, the camera is framed on what both sides draw of it.
+void frame_new_rig(AnimationsWorkspace& animations, const ClipDraw& draw);
 
 // Past this many samples per track, or values in all, the loop variant is not made.
 inline constexpr std::uint64_t kLoopSampleLimit = 216000;

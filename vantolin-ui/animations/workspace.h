@@ -190,6 +190,9 @@ struct AnimationsWorkspace {
   // The preview's rig assets with their linked textures, and the key they were built for.
   std::uint64_t draw_cache_key = 0;
   std::shared_ptr<const DrawAssets> draw_cache;
+  // The rig the camera was last framed on, and the box it was framed on: the camera presets' reach.
+  std::weak_ptr<const RigModel> framed_rig;
+  CameraReach view_reach;
 };
 
 ClipEntry* find_clip(AnimationsWorkspace& animations, std::uint64_t id);

@@ -110,6 +110,9 @@ struct App {
   std::shared_ptr<View3dPort> view3d;  // the 3D renderer; none without a GL context
   std::optional<Texture> logo;         // made before the About window first shows, kept to the end
   bool about_open = false;
+  // Frames to go before the Quit question is asked: it holds the window while it waits, so the
+  // menu it came from must first be drawn closed.
+  std::uint8_t quit_question_in = 0;
   std::optional<ScreenMetrics> screen;
   Workspace workspace = Workspace::Images;
   // The three workers' remotes, as the application starts them.

@@ -147,8 +147,10 @@ CommandOutcome camera_preset_command(App& app, Host&, const CommandArgs& args) {
   const CameraPreset* chosen = &kCameraPresets.front();
   for (const CameraPreset& preset : kCameraPresets)
     if (word && preset.word == *word) chosen = &preset;
-  // As the Models buttons do: the preset frames every visible model.
-  viewer->set_camera(*chosen, app.workspace == Workspace::Models ? visible_reach(app.models) : CameraReach{});
+  // As the buttons do: in Models the preset frames every visible model, in Animations what was framed on opening.
+  viewer->set_camera(*chosen, app.workspace == Workspace::Models       ? visible_reach(app.models)
+                              : app.workspace == Workspace::Animations ? app.animations.view_reach
+                                                                       : CameraReach{});
   return done("Camera: " + std::string(word.value_or("")) + ".");
 }
 

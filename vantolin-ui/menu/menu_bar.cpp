@@ -104,11 +104,22 @@ void request_quit(App& app, Host& host) {
 }
 
 void menu_bar_panel(App& app, Host& host) {
+  if (app.quit_question_in > 0) {
+    if (--app.quit_question_in == 0) request_quit(app, host);
+    else request_frame_within(app, 0);
+  }
   MenuActionSlot action = menu_shortcut();
   const std::vector<Menu> menus = menu_bar(host);
   if (ImGui::BeginMainMenuBar()) {
     show_menu_bar_menus(menus, action);
     ImGui::EndMainMenuBar();
+  }
+  if (action == menu_action::kQuit && host.can_quit() && quit_asks_first(app.scenes)) {
+    // The question holds the window while it waits: first the frame the menu closes in, then one
+    // drawn without it for the question to stand over.
+    app.quit_question_in = 2;
+    request_frame_within(app, 0);
+    return;
   }
   if (action) run_menu_action(app, host, *action);
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "vantolin-ui/models/view_scenes.h"
+
 namespace vantolin::ui {
 
 namespace {
@@ -24,8 +26,11 @@ void apply(ModelsWorkspace& models, PreviewReply& reply, core::MessageLog& log) 
   model->flat = std::move(data.flat);
   model->before_slots = std::move(data.rows);
   if (!model->after_scene) model->after_slots = model->before_slots;
+  const bool opened = !model->before_scene;
   model->before_scene = std::move(data.scene);
   seed_slot_images(model->before_slots, model->textures, model->slot_images);
+  // The viewer fits only the first model; a model that joins it brings the camera out to them all.
+  if (opened) models.viewer.frame(visible_reach(models));
 }
 
 // The row of the opened model that an optimised draw record stands for.

@@ -7,8 +7,10 @@
 
 namespace vantolin::ui {
 
+bool quit_asks_first(const ScenesWorkspace& scenes) { return scenes.scene && has_unsaved_changes(*scenes.scene); }
+
 bool ask_before_quit(ScenesWorkspace& scenes, Host& host) {
-  if (!scenes.scene || !has_unsaved_changes(*scenes.scene)) return false;
+  if (!quit_asks_first(scenes)) return false;
   if (std::holds_alternative<scene_dialog::ConfirmQuit>(scenes.pending_dialog)) return true;
   const std::uint64_t id = ++scenes.next_request_id;
   scenes.pending_dialog = scene_dialog::ConfirmQuit{id};

@@ -10,6 +10,9 @@ namespace vantolin::ui {
 class Host;
 struct ScenesWorkspace;
 
+// Whether quitting now would ask first: the open scene has edits not saved.
+bool quit_asks_first(const ScenesWorkspace& scenes);
+
 // False when nothing of the open scene would be lost, so quitting may go ahead now. Otherwise asks
 // "Quit Vantolin?" (Save As…, Discard and Quit, Cancel) unless that question is already waiting
 // for its answer, and is true: the answer decides.

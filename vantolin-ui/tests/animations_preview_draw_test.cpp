@@ -6,6 +6,8 @@
 #include "vantolin-ui/animations/preview_draw.h"
 #include "vantolin-ui/animations/worker.h"
 #include "vantolin-ui/tests/clip_fixture.h"
+#include "vantolin-ui/tests/framing_fixture.h"
+#include "vantolin-ui/view3d/viewer_state.h"
 
 namespace vantolin::ui {
 namespace {
@@ -88,6 +90,38 @@ TEST(PreviewDraw, BothSidesArePosedOnceTheRigIsLoaded) {
   EXPECT_EQ(draw->after->posed[0].mesh_id, rig.meshes[rig.scene.vertices[0].mesh]->id);
   EXPECT_EQ(draw->before->posed[0].positions.size(), rig.scene.vertices[0].positions.size());
   EXPECT_TRUE(draw->before_lines->empty()) << "the fixture's joints are all roots: no parent links";
+}
+
+TEST(PreviewDraw, TheFirstDrawOfARigFramesWhatIsDrawnNotItsRestingBox) {
+  // A 6 m column whose clip holds it a further 6 m up: the resting box says 0 to 6, the view draws 6 to 12.
+  AnimationsWorkspace w = testing::inline_animations();
+  core::MessageLog log;
+  auto id = open_clip_glb(w, "tall.glb", "/c/tall.glb", testing::box_glb({-0.5f, 0, -0.5f}, {0.5f, 6, 0.5f}, 6), log);
+  ASSERT_TRUE(id.ok()) << id.error();
+  animations_frame(w, 0.0, log);
+  animations_frame(w, 0.05, log);
+  const std::optional<ClipDraw> draw = prepare_clip_draw(w);
+  ASSERT_TRUE(draw);
+  frame_new_rig(w, *draw);
+  const std::optional<Bounds> drawn = drawn_bounds(*draw->before);
+  ASSERT_TRUE(drawn);
+  EXPECT_NEAR(drawn->min[1], 0.5, 1e-6) << "the clip's lift, in the unit frame of the resting box";
+  const auto holds = [&](const Bounds& box) {
+    const CompareCamera& camera = w.viewer.camera;
+    for (double aspect : {1.0, 16.0 / 9})
+      if (!testing::holds_box(compare_look_at(camera.eye, camera.target), compare_projection(aspect), box))
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(holds(*drawn));
+  EXPECT_NEAR(w.view_reach.centre[1], 1.0, 1e-9);
+
+  // The user's camera stays while the same rig is drawn; the presets reach the framed box.
+  w.viewer.set_camera({0, 0, 9});
+  frame_new_rig(w, *prepare_clip_draw(w));
+  EXPECT_EQ(w.viewer.camera.eye, (std::array<double, 3>{0, 0, 9}));
+  w.viewer.set_camera(kCameraPresets[3], w.view_reach);
+  EXPECT_TRUE(holds(*drawn)) << "top far";
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/scenes/materials.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/tests/scene_fixtures.h"
 
 namespace vantolin::ui {
 namespace {
@@ -115,6 +117,11 @@ class MenuBarTest : public ::testing::Test {
     const ImGuiWindow* popup = ImGui::FindWindowByName(kPopup);
     return popup != nullptr && popup->Active;
   }
+  // Whether the last frame drew the open menu.
+  bool menu_drawn() const {
+    const ImGuiWindow* popup = ImGui::FindWindowByName(kPopup);
+    return popup != nullptr && popup->Active;
+  }
   std::optional<ImVec2> entry(const char* label) { return ui.locate(kPopup, testing::id_in_window(kPopup, label)); }
 
   ImGuiContext* context_ = nullptr;
@@ -156,6 +163,36 @@ TEST_F(MenuBarTest, ClickingAnEntryRunsItsActionAndClosesTheMenu) {
   open_menu("File");
   ui.click_at(*entry("Quit"));
   EXPECT_TRUE(host.quit_requested);
+}
+
+TEST_F(MenuBarTest, TheQuitQuestionWaitsUntilTheMenuIsOffTheScreen) {
+  testing::put_tiny_bundle(host, "/b/tiny");
+  app().openers.scene(app(), host, "/b/tiny");
+  ASSERT_TRUE(app().scenes.scene);
+  ASSERT_TRUE(*set_scene_material_field(*app().scenes.scene, "paint", "shininess", core::MaterialValue::number(7),
+                                        std::nullopt));
+  host.requests.clear();
+  open_menu("File");
+  const std::optional<ImVec2> quit = entry("Quit");
+  ASSERT_TRUE(quit);
+  // The question holds the window while it is open, so the frame before it is what stays on screen.
+  ImGuiIO& io = ImGui::GetIO();
+  ui.move_to(*quit);
+  ui.frame();
+  io.MouseDown[0] = true;
+  ui.frame();
+  io.MouseDown[0] = false;
+  bool menu_shown = menu_drawn();
+  for (int frame = 0; frame < 4 && host.requests.empty(); ++frame) {
+    ui.frame();
+    if (!host.requests.empty()) EXPECT_FALSE(menu_shown) << "asked over a frame that still shows the menu";
+    menu_shown = menu_drawn();
+  }
+  ASSERT_EQ(host.requests.size(), 1u);
+  EXPECT_EQ(std::get<dialog::Confirm>(host.requests[0]).title, "Quit Vantolin?");
+  EXPECT_FALSE(host.quit_requested);
+  ui.frame();
+  EXPECT_EQ(host.requests.size(), 1u) << "asked once";
 }
 
 TEST_F(MenuBarTest, TheCheckBoxReportsItsActionAndATickFollowsTheServer) {

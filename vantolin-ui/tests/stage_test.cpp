@@ -234,6 +234,17 @@ TEST_F(StageTest, WithNothingSelectedTheStageInvitesDrops) {
   EXPECT_TRUE(textures.loaded.empty());
 }
 
+TEST_F(StageTest, WithImagesOpenButNoneSelectedTheStageSaysSoAndWhereToPickOne) {
+  // As after opening a model: its texture is open in Images, and nothing is selected.
+  add_image();
+  images.selection.reset();
+  const std::string text = drawn_text();
+  EXPECT_NE(text.find("No image selected"), std::string::npos) << text;
+  EXPECT_NE(text.find("Click one in the Images list on the right to show it here."), std::string::npos) << text;
+  EXPECT_EQ(text.find("Drop PNG"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Several at once"), std::string::npos) << text;
+}
+
 TEST_F(StageTest, ANewImageIsFittedOnceTheStageHasAUsableSize) {
   add_image();
   size = ImVec2(1, 1);

@@ -19,14 +19,25 @@ void grow(std::optional<Bounds>& box, const std::array<double, 3>& p) {
   }
 }
 
-void add_node(const DrawAssets& scene, std::uint64_t n, std::optional<Bounds>& box) {
+// The vertices drawn for a mesh: its posed ones when the scene has them, else its own.
+template <class Positions>
+std::optional<Bounds> local_box(const Positions& positions) {
+  std::optional<Bounds> local;
+  for (std::size_t i = 0; i + 2 < positions.size(); i += 3)
+    grow(local, {positions[i], positions[i + 1], positions[i + 2]});
+  return local;
+}
+
+void add_node(const DrawAssets& scene, std::uint64_t n, std::optional<Bounds>& box, bool posed) {
   const DrawNode& node = scene.nodes[n];
   if (!node.mesh || *node.mesh >= scene.meshes.size() || !scene.meshes[*node.mesh]) return;
   const DrawMesh& mesh = *scene.meshes[*node.mesh];
-  if (mesh.positions.size() < 3) return;
-  std::optional<Bounds> local;
-  for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3)
-    grow(local, {mesh.positions[i], mesh.positions[i + 1], mesh.positions[i + 2]});
+  const PosedVertices* pose = nullptr;
+  if (posed)
+    for (const PosedVertices& p : scene.posed)
+      if (p.mesh_id == mesh.id) pose = &p;
+  if ((pose ? pose->positions.size() : mesh.positions.size()) < 3) return;
+  const std::optional<Bounds> local = pose ? local_box(pose->positions) : local_box(mesh.positions);
   const std::size_t copies = node.instances ? node.instances->size() : 1;
   for (std::size_t copy = 0; copy < copies; ++copy) {
     const Mat4 m = node.instances ? core::mat4_mul(node.world, (*node.instances)[copy]) : node.world;
@@ -38,6 +49,45 @@ void add_node(const DrawAssets& scene, std::uint64_t n, std::optional<Bounds>& b
                  m[2] * x + m[6] * y + m[10] * z + m[14]});
     }
   }
+}
+
+std::optional<Bounds> subtree_box(const DrawAssets& scene, const std::vector<std::vector<std::uint64_t>>& children,
+                                  std::uint64_t node, bool posed) {
+  if (node >= scene.nodes.size() || children.size() != scene.nodes.size()) return std::nullopt;
+  std::optional<Bounds> box;
+  std::vector<std::uint64_t> stack{node};
+  std::vector<bool> seen(scene.nodes.size(), false);
+  while (!stack.empty()) {
+    const std::uint64_t n = stack.back();
+    stack.pop_back();
+    if (seen[n]) continue;  // the links are a tree; a cycle is walked once
+    seen[n] = true;
+    add_node(scene, n, box, posed);
+    for (std::uint64_t c : children[n]) stack.push_back(c);
+  }
+  if (box && (std::isnan(box->min[0]) || std::isnan(box->min[1]) || std::isnan(box->min[2]))) {
+    // Every corner had a NaN on some axis: the finite axes stand, the others are 0.
+    for (int a = 0; a < 3; ++a)
+      if (std::isnan(box->min[a])) box->min[a] = box->max[a] = 0;
+  }
+  return box;
+}
+
+std::optional<Bounds> whole_box(const DrawAssets& scene, bool posed) {
+  const auto children = node_children(scene);
+  std::optional<Bounds> all;
+  for (std::uint64_t n = 0; n < scene.nodes.size(); ++n) {
+    const auto parent = scene.nodes[n].parent;
+    if (parent && *parent < scene.nodes.size() && *parent != n) continue;
+    if (const auto box = subtree_box(scene, children, n, posed)) {
+      if (!all) all = box;
+      for (int a = 0; a < 3; ++a) {
+        all->min[a] = std::min(all->min[a], box->min[a]);
+        all->max[a] = std::max(all->max[a], box->max[a]);
+      }
+    }
+  }
+  return all;
 }
 
 }  // namespace
@@ -58,41 +108,11 @@ std::optional<Bounds> Bounds::add_draw_item(const DrawAssets& scene, std::uint64
 std::optional<Bounds> Bounds::add_draw_item(const DrawAssets& scene,
                                             const std::vector<std::vector<std::uint64_t>>& children,
                                             std::uint64_t node) {
-  if (node >= scene.nodes.size() || children.size() != scene.nodes.size()) return std::nullopt;
-  std::optional<Bounds> box;
-  std::vector<std::uint64_t> stack{node};
-  std::vector<bool> seen(scene.nodes.size(), false);
-  while (!stack.empty()) {
-    const std::uint64_t n = stack.back();
-    stack.pop_back();
-    if (seen[n]) continue;  // the links are a tree; a cycle is walked once
-    seen[n] = true;
-    add_node(scene, n, box);
-    for (std::uint64_t c : children[n]) stack.push_back(c);
-  }
-  if (box && (std::isnan(box->min[0]) || std::isnan(box->min[1]) || std::isnan(box->min[2]))) {
-    // Every corner had a NaN on some axis: the finite axes stand, the others are 0.
-    for (int a = 0; a < 3; ++a)
-      if (std::isnan(box->min[a])) box->min[a] = box->max[a] = 0;
-  }
-  return box;
+  return subtree_box(scene, children, node, false);
 }
 
-std::optional<Bounds> scene_bounds(const DrawAssets& scene) {
-  const auto children = node_children(scene);
-  std::optional<Bounds> all;
-  for (std::uint64_t n = 0; n < scene.nodes.size(); ++n) {
-    const auto parent = scene.nodes[n].parent;
-    if (parent && *parent < scene.nodes.size() && *parent != n) continue;
-    if (const auto box = Bounds::add_draw_item(scene, children, n)) {
-      if (!all) all = box;
-      for (int a = 0; a < 3; ++a) {
-        all->min[a] = std::min(all->min[a], box->min[a]);
-        all->max[a] = std::max(all->max[a], box->max[a]);
-      }
-    }
-  }
-  return all;
-}
+std::optional<Bounds> scene_bounds(const DrawAssets& scene) { return whole_box(scene, false); }
+
+std::optional<Bounds> drawn_bounds(const DrawAssets& scene) { return whole_box(scene, true); }
 
 }  // namespace vantolin::ui

@@ -26,5 +26,7 @@ struct Bounds {
 std::vector<std::vector<std::uint64_t>> node_children(const DrawAssets& scene);
 
 std::optional<Bounds> scene_bounds(const DrawAssets& scene);
+// As scene_bounds, with the posed vertices in place of the meshes they replace: the box of what is drawn.
+std::optional<Bounds> drawn_bounds(const DrawAssets& scene);
 
 }  // namespace vantolin::ui

@@ -24,6 +24,16 @@ void zoom_by(double& zoom, double amount) {
   if (amount < 0) zoom *= std::pow(0.95, 0.01 * -amount);
 }
 
+// The eye, made for the unit box at the origin, scaled and moved with the reach.
+CompareCamera reached_camera(const std::array<double, 3>& eye, const CameraReach& reach) {
+  CompareCamera camera;
+  for (int i = 0; i < 3; ++i) {
+    camera.eye[i] = reach.centre[i] + reach.size * eye[i];
+    camera.target[i] = reach.centre[i];
+  }
+  return camera;
+}
+
 }  // namespace
 
 void CompareCamera::step() {
@@ -63,11 +73,22 @@ void ViewerState::set_camera(std::array<double, 3> eye) {
 }
 
 void ViewerState::set_camera(const CameraPreset& preset, const CameraReach& reach) {
-  camera = CompareCamera{};
+  camera = reached_camera(preset.eye, reach);
+}
+
+void ViewerState::frame(const CameraReach& reach) { camera = reached_camera(kViewerStartEye, reach); }
+
+CameraReach reach_of(const Bounds& box) {
+  CameraReach reach;
+  double size = 0;
   for (int i = 0; i < 3; ++i) {
-    camera.eye[i] = reach.centre[i] + reach.size * preset.eye[i];
-    camera.target[i] = reach.centre[i];
+    const double centre = (box.min[i] + box.max[i]) / 2, edge = box.max[i] - box.min[i];
+    if (!std::isfinite(centre) || !std::isfinite(edge)) return {};
+    reach.centre[i] = centre;
+    size = std::max(size, edge);
   }
+  reach.size = size > 0 ? size : 1;
+  return reach;
 }
 
 ViewFrame ViewerState::view_frame(std::array<float, 4> rect, std::shared_ptr<const DrawAssets> before,

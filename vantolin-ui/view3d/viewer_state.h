@@ -11,14 +11,18 @@
 
 #include <imgui.h>
 
+#include "vantolin-ui/view3d/bounds.h"
 #include "vantolin-ui/view3d/captions.h"
 #include "vantolin-ui/view3d/compare.h"
 #include "vantolin-ui/view3d/port.h"
 
 namespace vantolin::ui {
 
+// Where a new viewer's camera stands, looking at the origin.
+inline constexpr std::array<double, 3> kViewerStartEye{0, 0.6, 2.8};
+
 struct CompareCamera {
-  std::array<double, 3> eye{0, 0.6, 2.8};
+  std::array<double, 3> eye = kViewerStartEye;
   std::array<double, 3> target{0, 0, 0};
   double yaw_velocity = 0;
   double pitch_velocity = 0;
@@ -51,6 +55,9 @@ struct CameraReach {
   double size = 1;
 };
 
+// The cube of the box's largest edge about its middle; the unit box for an empty or flat box.
+CameraReach reach_of(const Bounds& box);
+
 struct ViewerState {
   ViewerState();
 
@@ -72,6 +79,9 @@ struct ViewerState {
   void set_camera(std::array<double, 3> eye);
   // The preset's eye scaled and moved with the reach, looking at its centre.
   void set_camera(const CameraPreset& preset, const CameraReach& reach);
+  // The camera a new viewer starts with, scaled and moved with the reach as the presets are: the
+  // whole reach in view, what opening something shows.
+  void frame(const CameraReach& reach);
 
   // The frame for a view over `rect` (min x, min y, max x, max y), without lines.
   ViewFrame view_frame(std::array<float, 4> rect, std::shared_ptr<const DrawAssets> before,

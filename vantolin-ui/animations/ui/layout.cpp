@@ -161,6 +161,7 @@ void animations_preview_view(App& app, PanelRect rect) {
     return;
   }
   if (std::optional<ClipDraw> draw = prepare_clip_draw(animations, &app.images)) {
+    frame_new_rig(animations, *draw);
     model_viewer("##anim_viewer", animations.viewer, rect.min, rect.max, draw->before, draw->after, draw->before_lines,
                  draw->after_lines, app.view3d.get());
     light_overlay(animations.viewer, rect);

@@ -27,10 +27,10 @@ void next_item(RowFlow* flow, float width, bool first) {
 
 }  // namespace
 
-void animations_view_controls(bool rig_ready, ViewerState& viewer, RowFlow* flow) {
+void animations_view_controls(bool rig_ready, ViewerState& viewer, RowFlow* flow, const CameraReach& reach) {
   ImGui::BeginDisabled(!rig_ready);
   ImGui::PushID("animations_view_controls");
-  viewer_controls_row("anim-shader", "anim-filtering", viewer, flow);
+  viewer_controls_row("anim-shader", "anim-filtering", viewer, flow, reach);
   next_item(flow, RowFlow::label_width("Debug grey") + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x,
             false);
   bool grey = viewer.grey != 0;
@@ -55,7 +55,7 @@ void animations_menu(AnimationsWorkspace& animations, RowFlow& flow) {
   hover_text("Write the selected clip file, optimized, where you say");
   flow.separator();
   const bool ready = preview_rig_ready(animations);
-  animations_view_controls(ready, animations.viewer, &flow);
+  animations_view_controls(ready, animations.viewer, &flow, animations.view_reach);
   ImGui::BeginDisabled(!ready);
   flow.place(RowFlow::label_width("Bones") + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x);
   ImGui::Checkbox("Bones", &animations.show_joints);

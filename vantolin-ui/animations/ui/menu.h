@@ -9,7 +9,8 @@ namespace vantolin::ui {
 class RowFlow;
 
 // Without a flow the items are laid side by side.
-void animations_view_controls(bool rig_ready, ViewerState& viewer, RowFlow* flow = nullptr);
+void animations_view_controls(bool rig_ready, ViewerState& viewer, RowFlow* flow = nullptr,
+                              const CameraReach& reach = {});
 void animations_menu(AnimationsWorkspace& animations, RowFlow& flow);
 
 }  // namespace vantolin::ui

@@ -100,12 +100,13 @@ void divider(ImDrawList& painter, StageRect s, float split_x) {
   paint_text(centre, ImVec2(0.5f, 0.5f), FontFace::Sans, 13, kWhite, "\xE2\x86\x94");
 }
 
-void drop_hint(StageRect s) {
+// A line and its note below, centred on the stage.
+void stage_hint(StageRect s, const char* line, const char* note) {
   const ImVec2 centre((s.min.x + s.max.x) / 2, (s.min.y + s.max.y) / 2);
   paint_text(ImVec2(centre.x, centre.y - 10), ImVec2(0.5f, 0.5f), FontFace::Sans, 15,
-             premultiplied_colour(170, 170, 170, 170), kStageDropHint);
+             premultiplied_colour(170, 170, 170, 170), line);
   paint_text(ImVec2(centre.x, centre.y + 14), ImVec2(0.5f, 0.5f), FontFace::Sans, 12,
-             premultiplied_colour(110, 110, 110, 110), "Several at once is fine.");
+             premultiplied_colour(110, 110, 110, 110), note);
 }
 
 // What the read-out and the after side need of the entry's last result.
@@ -204,9 +205,10 @@ void images_stage(ImagesWorkspace& images, TexturePort* textures, core::MessageL
   painter.PushClipRect(s.min, s.max, true);
   painter.AddRectFilled(s.min, s.max, kStageFill);
 
-  // 2. Nothing selected: the invitation to drop files.
+  // 2. Nothing selected: the invitation to drop files, or where to pick one of those open.
   if (!images.selection) {
-    drop_hint(s);
+    if (images.entries.empty()) stage_hint(s, kStageDropHint, "Several at once is fine.");
+    else stage_hint(s, kStageNoSelection, kStagePickHint);
     painter.PopClipRect();
     return;
   }

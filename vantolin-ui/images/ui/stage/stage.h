@@ -12,6 +12,9 @@ namespace vantolin::ui {
 // The hint of an empty stage.
 inline constexpr const char* kStageDropHint =
     "Drop PNG, TGA, JPEG, WebP or .zorb files here, or click \"Open\xE2\x80\xA6\"";
+// Its texts while images are open but none is selected (a model's textures, say).
+inline constexpr const char* kStageNoSelection = "No image selected";
+inline constexpr const char* kStagePickHint = "Click one in the Images list on the right to show it here.";
 
 // Draws the stage over the rest of the current window and applies the pointer and keys to the
 // view; a pick locks its colour through `log`. Textures are made through `textures` (none:
