@@ -62,7 +62,8 @@ struct ExportImageFinish {
         EncodedFile& file = *answer->outcome;
         if (file.refused || !file.bytes) {
           if (command == ExportCommand::Png) return failed(joined_lines(file.problems));
-          return done(
+          // Nothing is written, so the command did not do what it was asked.
+          return failed(
               lines_of("Not writable as " + std::string(core::image_format_name(file.format)) + ":", file.problems));
         }
         ready = Ready{std::move(file.bytes), file.size, std::move(file.description), file.format};
