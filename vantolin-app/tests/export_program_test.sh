@@ -13,13 +13,14 @@ printf '%s\0' "$@" >>"$ZENITY_ARGS"
 printf '%s\n' "$ZENITY_ANSWER"
 ZENITY
 chmod +x "$work/bin/zenity"
-# Runs one script with the dialog answering $1; the output is in $out.
+# Runs one script with the dialog answering $1; the output is in $out. The program must exit with
+# $3 (default 0): 3 when a command of the script failed.
 run() {
   rm -f "$work/args"
   out=$(cd "$work" && ZENITY_ARGS="$work/args" ZENITY_ANSWER="$1" PATH="$work/bin:$PATH" VANTOLIN_COMMANDS="$2" \
     timeout 90 "$xrun" "$exe")
   local rc=$?
-  [ $rc -eq 0 ] || fail "the script '$2' exited $rc"
+  [ $rc -eq "${3:-0}" ] || fail "the script '$2' exited $rc, not ${3:-0}"
 }
 # The program's size text for a byte count: "N B", or KiB with one decimal, ties away from zero.
 size_text() {
@@ -55,9 +56,9 @@ run "" "app.import $work/u.png; app.wait; export.save"
 has_line "Save cancelled."
 [ -s "$work/args" ] || fail "the cancelled save opened no dialog"
 
-# A photo cannot be a ZORB: the reasons are listed and no dialog opens.
-run "$work/out/photo.zorb" "app.import $work/photo.png; app.wait; export.zorb"
-has_line "Not writable as ZORB:"
+# A photo cannot be a ZORB: the reasons are listed, no dialog opens, and the script fails.
+run "$work/out/photo.zorb" "app.import $work/photo.png; app.wait; export.zorb" 3
+has_line "ERROR export.zorb: Not writable as ZORB:"
 grep -q '^  - ' <<<"$out" || fail "no reasons under 'Not writable as ZORB:':"$'\n'"$out"
 [ ! -e "$work/args" ] || fail "export.zorb of a photo opened a dialog"
 [ ! -e "$work/out/photo.zorb" ] || fail "export.zorb of a photo wrote a file"
@@ -76,6 +77,14 @@ has_line "2 written into $work/out/all."
 [ "$(ls "$work/out/all" | wc -l)" -eq 2 ] || fail "export.all wrote: $(ls "$work/out/all")"
 [ "$(identify -format '%m %wx%h' "$work/out/all/s.png" 2>&1)" = "PNG 64x64" ] || fail "all/s.png is not the 64x64 PNG"
 [ "$(identify -format '%m %wx%h' "$work/out/all/u.png" 2>&1)" = "PNG 16x12" ] || fail "all/u.png is not the 16x12 PNG"
+
+# A regular file named as the folder takes nothing: the answer counts the failure and the script
+# ends 3, so that an unattended run cannot take an empty export for a done one.
+printf 'x' >"$work/out/plain"
+run "$work/out/plain" "app.import $work/s.png; app.wait; export.all" 3
+has_line "ERROR export.all: 0 written into $work/out/plain, 1 failed."
+has_line "  s.png: Not a directory"
+[ "$(cat "$work/out/plain")" = x ] || fail "export.all changed the file named as its folder"
 
 # export.all into the folder the images came from, named through a link: no source is written
 # over, each result goes under the next free name.

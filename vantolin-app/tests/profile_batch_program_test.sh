@@ -116,11 +116,11 @@ part_batches() {
   done <<<"$outputs"
   [ "$(cd "$src" && sha256sum b.png A.PNG a.jpeg c.tif d)" = "$sums" ] || fail "a source changed"
 
-  # A photo larger than ZORB holds is a skip line.
+  # A photo larger than ZORB holds is a skip line; with nothing else to write, the run fails.
   mkdir -p "$work/photo"
   convert -size 320x240 -seed 5 plasma:fractal -quality 90 "$work/photo/a.jpeg"
   out=$(run "batch.run $work/photo default --format zorb --outDir $work/zorb" "$cfg")
-  grep -q '^skip  a.jpeg — cannot be written as ' <<<"$out" || fail "zorb of a photo: $out"
+  grep -q '^ERROR batch.run: skip  a.jpeg — cannot be written as ' <<<"$out" || fail "zorb of a photo: $out"
 
   # An output folder that is the folder itself, however named, writes nothing.
   ln -s "$src" "$work/link"

@@ -75,7 +75,7 @@ void export_all_clips(AnimationsWorkspace& animations, const AnimationsAround& a
   log.push(core::LogLevel::Info, "Exporting clips…");
   std::vector<std::uint64_t> ids;
   for (const ClipEntry& clip : animations.clips) ids.push_back(clip.id);
-  std::vector<std::pair<std::string, SharedBytes>> files;
+  std::vector<pending_op::FolderFile> files;
   std::vector<std::string> taken;
   std::vector<std::string> report;
   for (std::uint64_t id : ids) {
@@ -96,20 +96,19 @@ void export_all_clips(AnimationsWorkspace& animations, const AnimationsAround& a
     }
     const std::string name = unique_file_name(clip_export_name(clip->name), taken);
     taken.push_back(name);
-    std::string line = "ok    " + clip->name + " → " + name + "  " + format_size_or_dash(opened_size(*clip)) + " → " +
-                       format_size_or_dash(bytes->size());
-    log.push(core::LogLevel::Info, "  " + line);
-    report.push_back(std::move(line));
-    files.emplace_back(name, std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)));
+    // Its "ok" line waits for the write: the folder may refuse it.
+    files.push_back(pending_op::FolderFile{name, std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)),
+                                           clip->name, opened_size(*clip), report.size()});
+    report.emplace_back();
   }
   if (files.empty()) {
     log.push(core::LogLevel::Warning, "Nothing to export — no folder was asked for.");
-    animations.export_report = ClipExportReport{std::move(report), std::nullopt, 0};
+    animations.export_report = ClipExportReport{std::move(report), std::nullopt, 0, ids.size(), {}, false};
     return;
   }
   const std::uint64_t request = next_request(animations);
   around.host->show_dialog(dialog::PickFolder{"Export clips to folder", request});
-  animations.pending = pending_op::AwaitingFolder{std::move(files), std::move(report), request};
+  animations.pending = pending_op::AwaitingFolder{std::move(files), std::move(report), request, ids.size()};
 }
 
 void save_one_clip(AnimationsWorkspace& animations, std::uint64_t id, const AnimationsAround& around,
@@ -141,37 +140,48 @@ void on_clips_export_folder(AnimationsWorkspace& animations, std::uint64_t reque
   }
   if (!folder) {
     log.push(core::LogLevel::Info, "Export cancelled — nothing was written.");
-    animations.export_report = ClipExportReport{std::move(waiting->report), std::nullopt, 0};
+    std::vector<std::string> lines;
+    for (std::string& line : waiting->report)
+      if (!line.empty()) lines.push_back(std::move(line));
+    animations.export_report = ClipExportReport{std::move(lines), std::nullopt, 0, waiting->asked};
     return;
   }
   std::vector<std::filesystem::path> sources(other_sources.begin(), other_sources.end());
   for (const ClipEntry& clip : animations.clips) sources.push_back(clip.path);
   std::uint64_t written = 0;
   std::string replaced;
-  for (const auto& [name, bytes] : waiting->files) {
-    const std::filesystem::path path = *folder / name;
+  std::vector<std::string> not_written;
+  for (const pending_op::FolderFile& file : waiting->files) {
+    const std::filesystem::path path = *folder / file.name;
+    std::string& line = waiting->report[file.line];
     bool is_source = false;
     for (const std::filesystem::path& source : sources) is_source = is_source || same_path(host, path, source);
     if (is_source) {
       // Writing over a file that is open would lose what it was opened from.
-      std::string line = path.generic_string() + ": the source of an open file; not replaced";
+      line = path.generic_string() + ": the source of an open file; not replaced";
       log.push(core::LogLevel::Error, line);
-      waiting->report.push_back(std::move(line));
+      not_written.push_back("the source of an open file");
       continue;
     }
     const bool there = host.exists(path);
     const std::vector<std::uint8_t> none;
-    if (auto done = host.write_file(path, bytes ? *bytes : none); !done) {
+    if (auto done = host.write_file(path, file.bytes ? *file.bytes : none); !done) {
       log.push(core::LogLevel::Error, path.generic_string() + ": " + done.error());
+      line = "ERROR " + file.clip + ": " + file.name + " not written — " + done.error();
+      not_written.push_back(done.error());
       continue;
     }
+    line = "ok    " + file.clip + " → " + file.name + "  " + format_size_or_dash(file.size_as_opened) + " → " +
+           format_size_or_dash(file.bytes ? file.bytes->size() : 0);
+    log.push(core::LogLevel::Info, "  " + line);
     ++written;
-    if (there) replaced += (replaced.empty() ? "" : ", ") + name;
+    if (there) replaced += (replaced.empty() ? "" : ", ") + file.name;
   }
   log.push(core::LogLevel::Info, "Exported " + std::to_string(written) + " clip file" + (written == 1 ? "" : "s") +
                                      " into " + folder->generic_string() + ".");
   if (!replaced.empty()) log.push(core::LogLevel::Warning, "Replaced: " + replaced);
-  animations.export_report = ClipExportReport{std::move(waiting->report), *folder, written};
+  animations.export_report =
+      ClipExportReport{std::move(waiting->report), *folder, written, waiting->asked, std::move(not_written)};
 }
 
 }  // namespace vantolin::ui

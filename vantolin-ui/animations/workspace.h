@@ -113,10 +113,19 @@ struct AwaitingSave {
   std::uint64_t size_as_opened = 0;
 };
 struct ExportRequested {};
+// A clip file waiting for the folder; its report line is filled in once the write is done.
+struct FolderFile {
+  std::string name;
+  SharedBytes bytes;
+  std::string clip;
+  std::uint64_t size_as_opened = 0;
+  std::size_t line = 0;
+};
 struct AwaitingFolder {
-  std::vector<std::pair<std::string, SharedBytes>> files;
+  std::vector<FolderFile> files;
   std::vector<std::string> report;
   std::uint64_t request = 0;
+  std::uint64_t asked = 0;  // clips the export was asked for, those that did not optimize too
 };
 struct AwaitingBindPoseSave {
   std::string rig_name;
@@ -135,6 +144,9 @@ struct ClipExportReport {
   std::vector<std::string> lines;
   std::optional<std::filesystem::path> folder;  // none: cancelled, or nothing to export
   std::uint64_t written = 0;
+  std::uint64_t asked = 0;               // clips the export was asked for
+  std::vector<std::string> not_written;  // the reason of each prepared file that was not written
+  bool folder_asked = true;              // false when no clip could be prepared, so no dialog was shown
 };
 
 struct ViewKey {

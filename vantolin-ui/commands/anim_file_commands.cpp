@@ -11,6 +11,7 @@
 #include "vantolin-ui/app/idle.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/anim_commands.h"
+#include "vantolin-ui/text/export_summary.h"
 
 namespace vantolin::ui {
 
@@ -76,10 +77,18 @@ CommandOutcome anim_export_command(App& app, Host&, const CommandArgs&) {
   return deferred([](App& app, Host&) -> CommandOutcome {
     std::optional<ClipExportReport> report = std::exchange(app.animations.export_report, std::nullopt);
     if (!report) return pending();
-    if (!report->folder) return done(std::string(kCancelled));
     std::string out;
     for (const std::string& line : report->lines) out += line + "\n";
-    return done(out + "\n" + std::to_string(report->written) + " written into " + report->folder->string() + ".");
+    if (!report->folder) {
+      // No clip optimized, so no folder was asked for: the lines say why.
+      if (!report->folder_asked && report->asked > 0)
+        return failed(out + "\n" + nothing_exported_text(report->asked, "clip(s)"));
+      return done(std::string(kCancelled));
+    }
+    out += "\n" + folder_export_summary({report->asked, report->written, report->not_written}, *report->folder);
+    // A script learns from the outcome, not the words, that a file it asked for is missing.
+    if (report->written < report->asked) return failed(std::move(out));
+    return done(std::move(out));
   });
 }
 

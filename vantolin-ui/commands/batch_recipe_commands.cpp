@@ -59,6 +59,8 @@ CommandOutcome batch_run_command(App& app, Host& host, const CommandArgs& args) 
     const BatchCodecs codecs{images, app.models.draco.get(), app.batch_models};
     for (const std::string& line : run.step(host, codecs)) app.log.push(core::LogLevel::Info, "  " + line);
     if (!run.done) return pending();
+    // A skipped file is named and the rest still written; a failed file, or none at all, fails the run.
+    if (run.failed > 0 || (run.written == 0 && run.skipped > 0)) return failed(batch_report_text(run));
     return done(batch_report_text(run));
   });
 }

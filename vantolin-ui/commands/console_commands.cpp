@@ -28,7 +28,7 @@ CommandOutcome help_command(App& app, Host&, const CommandArgs& args) {
   const auto wanted = arg_str(args, "command");
   if (wanted && !wanted->empty()) {
     const CommandSpec* command = find_command(app.commands.registry, *wanted);
-    if (command == nullptr) return done("Unknown command \"" + std::string(*wanted) + "\".");
+    if (command == nullptr) return failed("Unknown command \"" + std::string(*wanted) + "\".");
     return done(command_help(*command));
   }
   return done(command_list(app.commands.registry));

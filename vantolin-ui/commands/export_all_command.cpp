@@ -11,16 +11,31 @@ namespace vantolin::ui {
 
 namespace {
 
+// "{} skipped" and "{} failed", each only when above 0, joined by ", ".
+std::string counts_text(std::uint64_t skipped, std::uint64_t failed) {
+  std::string text;
+  if (skipped > 0) text = std::to_string(skipped) + " skipped";
+  if (failed > 0) text += (text.empty() ? "" : ", ") + std::to_string(failed) + " failed";
+  return text;
+}
+
 CommandOutcome export_all_finish(App& app, Host&) {
   const LastExport summary = std::exchange(app.images.last_export, ExportNotYet{});
   if (std::holds_alternative<ExportNotYet>(summary)) return pending();
-  const auto* written = std::get_if<ExportWritten>(&summary);
-  if (written == nullptr) return done("Export cancelled — nothing was written.");
-  std::string text = std::to_string(written->written) + " written into " + written->folder.string();
-  if (written->skipped > 0) text += ", " + std::to_string(written->skipped) + " skipped";
-  if (written->failed > 0) text += ", " + std::to_string(written->failed) + " failed";
+  if (const auto* nothing = std::get_if<ExportNothingWritten>(&summary)) {
+    if (nothing->skipped + nothing->failed == 0) return done("Export cancelled — nothing was written.");
+    // Every image was refused before a folder was asked for.
+    std::string text = "Nothing was written — " + counts_text(nothing->skipped, nothing->failed) + ".";
+    for (const std::string& reason : nothing->reasons) text += "\n  " + reason;
+    return failed(text);
+  }
+  const auto& written = std::get<ExportWritten>(summary);
+  std::string text = std::to_string(written.written) + " written into " + written.folder.string();
+  if (written.skipped + written.failed > 0) text += ", " + counts_text(written.skipped, written.failed);
   text += ".";
-  for (const std::string& failure : written->failures) text += "\n  " + failure;
+  for (const std::string& failure : written.failures) text += "\n  " + failure;
+  // A skipped image is named and the rest still written; a failed file, or none at all, fails the command.
+  if (written.failed > 0 || written.written == 0) return failed(text);
   return done(text);
 }
 

@@ -13,6 +13,7 @@
 #include "vantolin-ui/commands/image_export.h"
 #include "vantolin-ui/images/output_names.h"
 #include "vantolin-ui/images/sent_sheet.h"
+#include "vantolin-ui/images/source_file.h"
 
 namespace vantolin::ui {
 
@@ -61,7 +62,8 @@ struct ExportImageFinish {
         EncodedFile& file = *answer->outcome;
         if (file.refused || !file.bytes) {
           if (command == ExportCommand::Png) return failed(joined_lines(file.problems));
-          return done(
+          // Nothing is written, so the command did not do what it was asked.
+          return failed(
               lines_of("Not writable as " + std::string(core::image_format_name(file.format)) + ":", file.problems));
         }
         ready = Ready{std::move(file.bytes), file.size, std::move(file.description), file.format};
@@ -79,6 +81,8 @@ struct ExportImageFinish {
     const auto* picked = std::get_if<dialog::SavePicked>(&*reply);
     if (picked == nullptr || !picked->path) return done("Save cancelled.");
     const std::filesystem::path& path = *picked->path;
+    if (const ImageEntry* entry = find_image(app.images, image); entry && is_image_source_file(host, path, *entry))
+      return failed(write_error(path, kSourceFileReason));
     const std::span<const std::uint8_t> bytes =
         ready->bytes ? std::span<const std::uint8_t>(*ready->bytes) : std::span<const std::uint8_t>();
     if (auto written = host.write_file(path, bytes); !written) return failed(write_error(path, written.error()));

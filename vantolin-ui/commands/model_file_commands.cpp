@@ -13,6 +13,7 @@
 #include "vantolin-ui/images/busy.h"
 #include "vantolin-ui/models/bundle.h"
 #include "vantolin-ui/models/busy.h"
+#include "vantolin-ui/text/export_summary.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {
@@ -187,16 +188,15 @@ CommandOutcome model_export_command(App& app, Host&, const CommandArgs&) {
     app.models.export_report.reset();
     if (!report.folder) {
       // Nothing could be prepared, so no folder was asked for: the lines say why.
-      if (!report.folder_asked && !report.lines.empty())
-        return done(join_texts(report.lines, "\n") + "\n\nExport cancelled — nothing was written.");
+      if (!report.folder_asked && report.asked > 0)
+        return failed(join_texts(report.lines, "\n") + "\n\n" + nothing_exported_text(report.asked, "model(s)"));
       return done("Export cancelled — nothing was written.");
     }
     std::vector<std::string> lines = report.lines;
     lines.push_back("");
-    std::string summary = std::to_string(report.written) + " written into " + report.folder->string();
-    if (!report.not_written.empty())
-      summary += "; " + std::to_string(report.not_written.size()) + " not written — " + report.not_written.front();
-    lines.push_back(summary + ".");
+    lines.push_back(folder_export_summary({report.asked, report.written, report.not_written}, *report.folder));
+    // A script learns from the outcome, not the words, that a file it asked for is missing.
+    if (report.written < report.asked) return failed(join_texts(lines, "\n"));
     return done(join_texts(lines, "\n"));
   });
 }

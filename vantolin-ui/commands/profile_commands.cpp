@@ -63,6 +63,8 @@ CommandOutcome import_reply(const core::Result<ImportedProfiles>& imported) {
     reply += ".";
   }
   for (const std::string& note : imported->notes) reply += "\n  - " + note;
+  // Every profile the file held was refused: nothing reached the profiles file.
+  if (imported->names.empty() && !imported->notes.empty()) return failed(reply);
   return done(reply);
 }
 

@@ -3,6 +3,7 @@
 #include "vantolin-ui/commands/scene_pack_commands.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
@@ -43,14 +44,19 @@ CommandOutcome scene_pack_command(App& app, Host& host, const CommandArgs& args)
   ScenesWorkspace& scenes = app.scenes;
   const auto dir = arg_str(args, "dir");
   if (!dir) return failed("scene.pack needs --dir");
-  if (const auto text = arg_str(args, "scenes")) {
-    scenes.pack_list.clear();
-    add_scenes_to_pack(scenes, host, scene_pieces(*text), app.log);
-  }
   if (const auto side = arg_bool(args, "sideBySide")) scenes.pack_options.side_by_side = *side;
   if (const auto gap = arg_clamped(args, "gap", 0, 10)) scenes.pack_options.gap = *gap;
   if (const auto drop = arg_bool(args, "dropCameras")) scenes.pack_options.drop_cameras = *drop;
   if (const auto drop = arg_bool(args, "dropLights")) scenes.pack_options.drop_lights = *drop;
+  if (const auto text = arg_str(args, "scenes")) {
+    std::vector<std::string> before = std::exchange(scenes.pack_list, {});
+    // A pack without one of the bundles asked for is not the pack that was asked for.
+    const std::vector<std::string> refused = add_scenes_to_pack(scenes, host, scene_pieces(*text), app.log);
+    if (!refused.empty()) {
+      scenes.pack_list = std::move(before);
+      return failed(join(refused, "\n") + "\nNothing was packed.");
+    }
+  }
   const std::uint64_t generation = scenes.scene_generation;
   const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
   core::Result<PackedScenes> packed =

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/number_text.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/capture_models.h"
 #include "vantolin-ui/commands/viewer_commands.h"
@@ -130,9 +131,17 @@ CommandOutcome capture_poll(App& app, CaptureCommandState& state) {
   return done(std::move(*out));
 }
 
+// A side that rounds below one pixel is no size to render at; making it 1 would capture something else.
+std::optional<std::string> side_refused(std::string_view name, const std::optional<double>& side) {
+  if (!side || *side >= 0.5) return std::nullopt;
+  return "\"" + std::string(name) + "\" must be at least 1 pixel; got " + core::js_number_to_string(*side);
+}
+
 CommandOutcome start_capture(App& app, const CommandArgs& args, CaptureCommandState state) {
   state.width = arg_number_unless_nan(args, "width");
   state.height = arg_number_unless_nan(args, "height");
+  if (auto refused = side_refused("width", state.width)) return failed(std::move(*refused));
+  if (auto refused = side_refused("height", state.height)) return failed(std::move(*refused));
   if (!ready_viewer(app)) return failed(std::string(kViewerNotReady));
   return deferred([state = std::move(state)](App& app, Host&) mutable { return capture_poll(app, state); });
 }

@@ -129,6 +129,7 @@ void export_images_to_folder(ImagesWorkspace& images, Host& host, core::MessageL
     return position_of(images, a.image) < position_of(images, b.image);
   });
   ExportAwaitingFolder awaiting;
+  std::vector<std::string> skips;
   for (ExportItem& item : items) {
     const ImageEntry* entry = find_image(images, item.image);
     if (entry == nullptr) continue;
@@ -140,10 +141,11 @@ void export_images_to_folder(ImagesWorkspace& images, Host& host, core::MessageL
     }
     EncodedFile& file = *item.outcome;
     if (!file.bytes) {
-      log.push(core::LogLevel::Warning, "skip  " + entry->name + " — not as " +
-                                            std::string(core::image_format_name(file.format)) + ": " +
-                                            (file.problems.empty() ? std::string() : file.problems.front()));
+      const std::string why = "not as " + std::string(core::image_format_name(file.format)) + ": " +
+                              (file.problems.empty() ? std::string() : file.problems.front());
+      log.push(core::LogLevel::Warning, "skip  " + entry->name + " — " + why);
       ++awaiting.skipped;
+      skips.push_back(entry->name + ": " + why);
       continue;
     }
     const std::string name = unique_export_name(output_file_name(*entry, file.format), awaiting.files);
@@ -166,7 +168,9 @@ void export_images_to_folder(ImagesWorkspace& images, Host& host, core::MessageL
   }
   if (awaiting.files.empty()) {
     log.push(core::LogLevel::Warning, "Nothing could be written — no folder was asked for.");
-    images.last_export = ExportNothingWritten{};
+    std::vector<std::string> reasons = std::move(awaiting.failures);
+    reasons.insert(reasons.end(), skips.begin(), skips.end());
+    images.last_export = ExportNothingWritten{awaiting.skipped, awaiting.failed, std::move(reasons)};
     return;
   }
   awaiting.request = ++images.next_request_id;

@@ -9,6 +9,7 @@
 #include "vantolin-ui/images/output_names.h"
 #include "vantolin-ui/images/pipeline_queue.h"
 #include "vantolin-ui/images/save_format.h"
+#include "vantolin-ui/images/source_file.h"
 #include "vantolin-ui/plumbing/host.h"
 
 namespace vantolin::ui {
@@ -119,6 +120,11 @@ void ImagesWorkspace::on_save_reply(std::uint64_t request, const std::optional<s
   const PendingSave save = std::move(pending->second);
   pending_saves.erase(pending);  // a cancelled dialog drops it too
   if (!path) return;
+  // A save never takes the place of the file its image was opened from.
+  if (const ImageEntry* entry = find_image(*this, save.image); entry && is_image_source_file(host, *path, *entry)) {
+    log.push(core::LogLevel::Error, write_error(*path, kSourceFileReason));
+    return;
+  }
   const std::span<const std::uint8_t> bytes =
       save.bytes ? std::span<const std::uint8_t>(*save.bytes) : std::span<const std::uint8_t>();
   if (auto written = host.write_file(*path, bytes); !written) {

@@ -178,7 +178,12 @@ struct ExportAwaitingFolder {
 using ExportState = std::variant<ExportIdle, ExportRequested, ExportCollecting, ExportAwaitingFolder>;
 
 struct ExportNotYet {};
-struct ExportNothingWritten {};
+// Cancelled, or nothing could be prepared (every image skipped or failed): then no folder was asked for.
+struct ExportNothingWritten {
+  std::uint64_t skipped = 0;
+  std::uint64_t failed = 0;
+  std::vector<std::string> reasons;  // "{name}: {why}" of each image skipped or failed
+};
 struct ExportWritten {
   std::filesystem::path folder;
   std::uint64_t written = 0;

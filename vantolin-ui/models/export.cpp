@@ -296,11 +296,12 @@ void export_all(ModelsWorkspace& models, const ImagesWorkspace& images, const co
   }
   if (files.empty()) {
     log.push(core::LogLevel::Warning, "Nothing to export — no folder was asked for.");
-    models.export_report = ModelExportReport{std::move(report), std::nullopt, 0, false};
+    models.export_report = ModelExportReport{std::move(report), std::nullopt, 0, false, {}, models.models.size()};
     return;
   }
   const std::uint64_t request = ask_folder(models, host, "Export models to folder");
-  models.export_state = model_export::AwaitingExportFolder{std::move(files), std::move(report), request};
+  models.export_state =
+      model_export::AwaitingExportFolder{std::move(files), std::move(report), request, models.models.size()};
 }
 
 void export_bundle(ModelsWorkspace& models, std::uint64_t model, const ImagesWorkspace& images,
@@ -375,7 +376,8 @@ void write_export_files(ModelsWorkspace& models, model_export::AwaitingExportFol
     for (const std::string& n : replaced) names += (names.empty() ? "" : ", ") + n;
     log.push(core::LogLevel::Warning, "Replaced: " + names);
   }
-  models.export_report = ModelExportReport{std::move(awaiting.report), folder, written, true, std::move(not_written)};
+  models.export_report =
+      ModelExportReport{std::move(awaiting.report), folder, written, true, std::move(not_written), awaiting.asked};
 }
 
 std::string folder_label(const fs::path& folder) {

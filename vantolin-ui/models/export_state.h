@@ -44,6 +44,7 @@ struct AwaitingExportFolder {
   std::vector<PreparedFile> files;
   std::vector<std::string> report;
   std::uint64_t request = 0;
+  std::uint64_t asked = 0;  // models the export was asked for, those that could not be prepared too
 };
 struct Bundle {
   std::uint64_t model = 0;
@@ -70,6 +71,7 @@ struct ModelExportReport {
   std::uint64_t written = 0;
   bool folder_asked = true;              // false when nothing could be prepared, so no dialog was shown
   std::vector<std::string> not_written;  // the reason of each file that could not be written
+  std::uint64_t asked = 0;               // models the export was asked for
 };
 
 // An Animations clip that an export carries into the model of the same file.

@@ -41,19 +41,22 @@ fs::path scene_json_path(const Host& host, const fs::path& chosen) {
   return chosen;
 }
 
-void add_scenes_to_pack(ScenesWorkspace& scenes, const Host& host, const std::vector<fs::path>& chosen,
-                        core::MessageLog& log) {
+std::vector<std::string> add_scenes_to_pack(ScenesWorkspace& scenes, const Host& host,
+                                            const std::vector<fs::path>& chosen, core::MessageLog& log) {
+  std::vector<std::string> refused;
   for (const fs::path& path : chosen) {
     const fs::path json = scene_json_path(host, path);
     // The list holds only scene.json files: any other file would fail the pack later, far from its choice.
     if (core::ascii_lower(json.filename().string()) != "scene.json" || !is_file(host, json)) {
-      log.push(core::LogLevel::Error, "Pack: " + path.string() + " has no scene.json.");
+      refused.push_back(path.string() + " has no scene.json.");
+      log.push(core::LogLevel::Error, "Pack: " + refused.back());
       continue;
     }
     const bool listed = std::any_of(scenes.pack_list.begin(), scenes.pack_list.end(),
                                     [&](const std::string& p) { return fs::path(p) == json; });
     if (!listed) scenes.pack_list.push_back(json.string());
   }
+  return refused;
 }
 
 std::string bundle_name(const fs::path& scene_json) {
@@ -188,8 +191,14 @@ core::Result<SplitScenes> split_scene_bundle(ScenesWorkspace& scenes, const Host
     std::string folder = safe;
     for (unsigned n = 2; std::find(taken.begin(), taken.end(), core::ascii_lower(folder)) != taken.end(); ++n)
       folder = safe + "_" + std::to_string(n);
-    if (auto written = write_scene_files(host, target / folder, part.files); !written)
-      return core::fail(written.error());
+    if (auto written = write_scene_files(host, target / folder, part.files); !written) {
+      if (folders.empty()) return core::fail(written.error());
+      // The parts before it stay written: say which, so that none is taken for missing or for whole.
+      std::string done;
+      for (const std::string& f : folders) done += (done.empty() ? "" : ", ") + f;
+      return core::fail(written.error() + " — " + std::to_string(folders.size()) + " of " +
+                        std::to_string(parts->size()) + " part(s) written under " + target.string() + ": " + done);
+    }
     taken.push_back(core::ascii_lower(folder));
     folders.push_back(std::move(folder));
   }

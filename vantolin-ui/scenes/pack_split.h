@@ -31,9 +31,9 @@ struct SceneOpening {
 // The scene.json a chosen file, folder or .zip stands for.
 std::filesystem::path scene_json_path(const Host& host, const std::filesystem::path& chosen);
 
-// Adds each choice's scene.json once; one error line for a choice with none.
-void add_scenes_to_pack(ScenesWorkspace& scenes, const Host& host, const std::vector<std::filesystem::path>& chosen,
-                        core::MessageLog& log);
+// Adds each choice's scene.json once; one error line for a choice with none, whose words it returns.
+std::vector<std::string> add_scenes_to_pack(ScenesWorkspace& scenes, const Host& host,
+                                            const std::vector<std::filesystem::path>& chosen, core::MessageLog& log);
 
 // The folder holding the scene.json, without its extension; "scene" without one.
 std::string bundle_name(const std::filesystem::path& scene_json);

@@ -469,5 +469,33 @@ TEST_F(AnimCommands, ExportThroughTheFolderDialog) {
   EXPECT_TRUE(host.fs.files.count("/export/c.optimized.glb"));
 }
 
+TEST_F(AnimCommands, ExportThatWritesLessThanAskedFails) {
+  open("a.glb");
+  open("b.glb");
+  wait();
+  // A regular file named as the folder takes nothing: no "ok" line, and the command fails.
+  host.fs.files["/art/plain"] = Bytes{1};
+  folder = "/art/plain";
+  const CommandOutput none = run("anim.export");
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(none.text,
+            "anim.export: ERROR a.glb: a.optimized.glb not written \xE2\x80\x94 Not a directory\n"
+            "ERROR b.glb: b.optimized.glb not written \xE2\x80\x94 Not a directory\n\n"
+            "0 written into /art/plain; 2 not written \xE2\x80\x94 Not a directory.");
+  EXPECT_EQ(host.fs.files.at("/art/plain"), Bytes{1});
+
+  // One of two refused by the folder: the other is written and named, the command still fails.
+  folder = "/export";
+  host.fs.dirs.insert("/export/b.optimized.glb");
+  const CommandOutput partial = run("anim.export");
+  EXPECT_FALSE(partial.ok);
+  const std::vector<std::string> lines = lines_of(partial.text);
+  ASSERT_EQ(lines.size(), 4u) << partial.text;
+  EXPECT_TRUE(lines[0].starts_with("anim.export: ok    a.glb \xE2\x86\x92 a.optimized.glb")) << lines[0];
+  EXPECT_EQ(lines[1], "ERROR b.glb: b.optimized.glb not written \xE2\x80\x94 Is a directory");
+  EXPECT_EQ(lines[3], "1 written into /export; 1 not written \xE2\x80\x94 Is a directory.");
+  EXPECT_TRUE(host.fs.files.count("/export/a.optimized.glb"));
+}
+
 }  // namespace
 }  // namespace vantolin::ui

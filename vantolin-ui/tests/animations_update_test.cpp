@@ -178,7 +178,7 @@ TEST_F(Frame, AnExportWaitsUntilAllSettle) {
   auto* folder = std::get_if<pending_op::AwaitingFolder>(&w.pending);
   ASSERT_TRUE(folder) << "exported once the result was in";
   ASSERT_EQ(folder->files.size(), 1u);
-  EXPECT_EQ(*folder->files[0].second, w.clips[0].result->output->bytes);
+  EXPECT_EQ(*folder->files[0].bytes, w.clips[0].result->output->bytes);
   ASSERT_EQ(host.requests.size(), 1u);
   const auto* ask = std::get_if<dialog::PickFolder>(&host.requests[0]);
   ASSERT_TRUE(ask);
@@ -203,10 +203,14 @@ TEST_F(Frame, ExportNamesKeepApart) {
     auto* folder = std::get_if<pending_op::AwaitingFolder>(&w.pending);
     ASSERT_TRUE(folder) << c.clips[0];
     std::vector<std::string> names;
-    for (const auto& file : folder->files) names.push_back(file.first);
+    for (const auto& file : folder->files) names.push_back(file.name);
     EXPECT_EQ(names, c.files);
-    EXPECT_EQ(folder->report[0].rfind("ok    " + c.clips[0] + " → " + c.files[0] + "  ", 0), 0u) << folder->report[0];
-    w.pending = pending_op::Idle{};
+    EXPECT_EQ(folder->report[0], "") << "no \"ok\" before the file is written";
+    on_clips_export_folder(w, folder->request, std::filesystem::path("/out"), {}, host, log);
+    ASSERT_TRUE(w.export_report);
+    EXPECT_EQ(w.export_report->lines[0].rfind("ok    " + c.clips[0] + " → " + c.files[0] + "  ", 0), 0u)
+        << w.export_report->lines[0];
+    host.fs.files.clear();
   }
 }
 
@@ -286,6 +290,8 @@ TEST_F(Frame, TheFolderAnswer) {
     on_clips_export_folder(w, request, std::filesystem::path("/out"), {}, host, log);
     EXPECT_TRUE(logged(c.closing)) << c.what;
     EXPECT_EQ(w.export_report->written, c.written) << c.what;
+    EXPECT_EQ(w.export_report->asked, 2u) << c.what;
+    EXPECT_EQ(w.export_report->not_written, std::vector<std::string>(c.blocked.size(), "Is a directory")) << c.what;
     for (const std::string& name : c.blocked) EXPECT_TRUE(logged("/out/" + name + ": Is a directory")) << c.what;
     if (c.blocked.empty()) {
       EXPECT_EQ(host.fs.files.at("/out/a.optimized.glb"), *w.clips[0].bytes);
@@ -326,6 +332,7 @@ TEST_F(Frame, AnOpenFilesSourceIsNeverReplaced) {
   EXPECT_EQ(host.fs.files.at("/out/a.optimized.glb"), source);
   EXPECT_EQ(host.fs.files.at("/out/b.optimized.glb"), source);
   EXPECT_TRUE(logged("Exported 0 clip files into /out."));
+  EXPECT_EQ(w.export_report->not_written, std::vector<std::string>(2, "the source of an open file"));
 }
 
 TEST_F(Frame, SaveClipAsksWithTheFileName) {

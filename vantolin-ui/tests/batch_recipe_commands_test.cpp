@@ -104,6 +104,37 @@ TEST_F(BatchRecipeCommandsTest, BatchRefusalsWriteNothing) {
   EXPECT_EQ(host.fs.files.size(), files);
 }
 
+// A run that wrote less than asked fails, with its lines and counts; a skip beside written files
+// is named and the run still succeeds.
+TEST_F(BatchRecipeCommandsTest, BatchFailsWhenAFileFailsOrNothingIsWritten) {
+  put("/art/a.png", *testing::png_file(4, 4));
+  put("/art/b.png", *testing::indexed_png(8, 8, 4));
+  put("/art/p.png", *testing::png_file(512, 512));
+  ASSERT_TRUE(host.fs.create_dirs("/out/a.png").ok());  // a folder where a's file would go
+  // Each poll handles one file; the answer comes after the last.
+  auto finish = [&](const CommandArgs& args) {
+    call("batch.run", args);
+    for (int i = 0; i < 10; ++i)
+      for (CommandResult& result : poll()) return result.output;
+    ADD_FAILURE() << "batch.run never answered";
+    return CommandOutput{};
+  };
+  CommandOutput out = finish({{"folder", "/art"}, {"profile", "default"}, {"outDir", "/out"}, {"format", "png"}});
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(out.text.find("\n\n2 written, 1 failed into /out"), std::string::npos) << out.text;
+
+  out = finish({{"folder", "/art"}, {"profile", "default"}, {"outDir", "/zorb"}, {"format", "zorb"}});
+  EXPECT_TRUE(out.ok) << out.text;
+  EXPECT_NE(out.text.find("\n\n2 written, 1 skipped into /zorb"), std::string::npos) << out.text;
+
+  host.fs.files.erase("/art/a.png");
+  host.fs.files.erase("/art/b.png");
+  out = finish({{"folder", "/art"}, {"profile", "default"}, {"outDir", "/none"}, {"format", "zorb"}});
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(out.text.find("skip  p.png — cannot be written as ZORB: "), std::string::npos) << out.text;
+  EXPECT_NE(out.text.find("\n\n0 written, 1 skipped into /none"), std::string::npos) << out.text;
+}
+
 TEST_F(BatchRecipeCommandsTest, BatchSeesTheUsersProfilesAndEachFilesRecipe) {
   // Before any frame: the run reads the profiles file itself.
   host.profiles = "[(name: \"Tiny\", settings: (palette: (size: 4.0)))]\n";

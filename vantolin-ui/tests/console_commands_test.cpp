@@ -57,13 +57,17 @@ TEST_F(ConsoleCommandsTest, HelpListsEveryCommandOrDescribesOne) {
       {"help echo",
        "echo [--text]\n  Print the given text (useful for testing).\n  - text (string, optional): Text to print."},
       {"help clear", "clear\n  Clear the console."},
-      {"help HELP", "Unknown command \"HELP\"."},
-      {"help image_import", "Unknown command \"image_import\"."},
   };
   for (const Case& c : cases) {
     const CommandOutput output = line(c.line);
     EXPECT_EQ(output.text, c.text) << c.line;
     EXPECT_TRUE(output.ok) << c.line;
+  }
+  // A name that is no command is a failure, so that a script asking for it does not end well.
+  for (const char* name : {"HELP", "image_import", "nosuch"}) {
+    const CommandOutput output = line("help " + std::string(name));
+    EXPECT_FALSE(output.ok) << name;
+    EXPECT_EQ(output.text, "help: Unknown command \"" + std::string(name) + "\".");
   }
   // A JSON call without the argument gets the list too.
   queue_command_json(app, host, "help", nlohmann::json::object());

@@ -113,12 +113,32 @@ TEST_F(ExportCommandsTest, SaveOfAChangedImageNamesTheEncoding) {
   EXPECT_TRUE(png->palette.has_value());
 }
 
-TEST_F(ExportCommandsTest, ZorbOfAPhotoIsNotWritableAndAsksNoDialog) {
+TEST_F(ExportCommandsTest, ZorbOfAPhotoIsNotWritableAsksNoDialogAndFails) {
   import("/in/p.png", *png_file(512, 512));
   const CommandOutput out = run("export.zorb");
-  ASSERT_TRUE(out.ok) << out.text;
-  EXPECT_EQ(out.text.rfind("Not writable as ZORB:\n  - ", 0), 0u) << out.text;
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.text.rfind("export.zorb: Not writable as ZORB:\n  - ", 0), 0u) << out.text;
   EXPECT_TRUE(host.requests.empty());
+}
+
+// A script gets no question before a file is replaced: the file the image was opened from is refused,
+// however its path is spelt, and kept as it was.
+TEST_F(ExportCommandsTest, SaveNeverWritesOverTheImagesOwnSource) {
+  const std::vector<std::uint8_t> source = *png_file(32, 32);
+  import("/in/a.png", source);
+  ASSERT_TRUE(run("palette.set", {{"size", 4}}).ok);
+  run("app.wait");
+  for (const char* path : {"/in/a.png", "/in/../in/a.png", "/in//a.png"}) {
+    answer_save(path);
+    const CommandOutput out = run("export.save");
+    EXPECT_FALSE(out.ok) << path;
+    EXPECT_EQ(out.text, "export.save: could not write " + std::string(path) + ": that is the image this was made from");
+    EXPECT_EQ(host.fs.files.at("/in/a.png"), source) << path;
+  }
+  // Beside it is fine.
+  answer_save("/in/a-small.png");
+  EXPECT_TRUE(run("export.save").ok);
+  EXPECT_TRUE(host.fs.files.contains("/in/a-small.png"));
 }
 
 TEST_F(ExportCommandsTest, SentSheetDataGoesBesideButNeverOverTheImage) {
@@ -176,9 +196,34 @@ TEST_F(ExportCommandsTest, AllSaysWhyEachFailedFileFailed) {
   host.fs.dirs.insert("/out/c.png");
   folder = "/out";
   const CommandOutput out = run("export.all", {{"format", "png"}});
-  ASSERT_TRUE(out.ok) << out.text;
-  EXPECT_EQ(out.text, "1 written into /out, 2 failed.\n  b.png: Is a directory\n  c.png: Is a directory");
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.text, "export.all: 1 written into /out, 2 failed.\n  b.png: Is a directory\n  c.png: Is a directory");
   EXPECT_TRUE(host.fs.files.contains("/out/a.png"));
+}
+
+// Less written than asked fails the command, with the counts and the reasons; a skip beside written
+// files is the designed outcome of a format that cannot carry an image, and is named.
+TEST_F(ExportCommandsTest, AllFailsWhenItWritesLessThanAsked) {
+  import("/in/p.png", *png_file(512, 512));
+  host.fs.files["/out/plain"] = {7};
+  folder = "/out/plain";
+  CommandOutput out = run("export.all", {{"format", "png"}});
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.text, "export.all: 0 written into /out/plain, 1 failed.\n  p.png: Not a directory");
+  EXPECT_EQ(host.fs.files.at("/out/plain"), std::vector<std::uint8_t>{7});
+
+  // Nothing the format can carry: no folder is asked for, and the reason is given.
+  folder = "/out";
+  const std::size_t dialogs = host.requests.size();
+  out = run("export.all", {{"format", "zorb"}});
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.text.rfind("export.all: Nothing was written — 1 skipped.\n  p.png: not as ZORB: ", 0), 0u) << out.text;
+  EXPECT_EQ(host.requests.size(), dialogs);
+
+  import("/in/i.png", *indexed_png(64, 64, 16));
+  out = run("export.all", {{"format", "zorb"}});
+  EXPECT_TRUE(out.ok) << out.text;
+  EXPECT_EQ(out.text, "1 written into /out, 1 skipped.");
 }
 
 TEST_F(ExportCommandsTest, ZorbCheckReportsTheSizeOrTheReasons) {

@@ -483,14 +483,39 @@ TEST_F(ModelCommands, ExportRunsTheWorkspaceExport) {
   EXPECT_TRUE(written.text.ends_with("\n\n1 written into /out.")) << written.text;
   EXPECT_TRUE(host.fs.files.contains("/out/grid.optimized.glb"));
 
-  // Into a file: no "ok" for a file not written, and the summary says why.
+  // Into a file: no "ok" for a file not written, the summary says why, and the command fails.
   host.fs.files["/art/photo.jpg"] = Bytes{1};
   folder = "/art/photo.jpg";
   const CommandOutput refused = run("model.export");
-  ASSERT_TRUE(refused.ok) << refused.text;
+  EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.text,
-            "ERROR grid.glb: grid.optimized.glb not written — Not a directory\n\n"
+            "model.export: ERROR grid.glb: grid.optimized.glb not written — Not a directory\n\n"
             "0 written into /art/photo.jpg; 1 not written — Not a directory.");
+}
+
+TEST_F(ModelCommands, ExportFailsForEveryModelItDidNotWrite) {
+  open("grid.glb", testing::textured_grid_glb(1, false));
+  open("other.glb", testing::textured_grid_glb(1, false));
+  folder = "/out";
+  // One file the folder refuses, one written: the command still did less than asked.
+  host.fs.dirs.insert("/out/other.optimized.glb");
+  const CommandOutput partial = run("model.export");
+  EXPECT_FALSE(partial.ok);
+  EXPECT_TRUE(partial.text.ends_with("\n\n1 written into /out; 1 not written — Is a directory.")) << partial.text;
+  EXPECT_TRUE(host.fs.files.contains("/out/grid.optimized.glb"));
+
+  // A model whose optimisation failed is never prepared: it is counted, and with none left no folder is asked.
+  model(1).optimized.reset();
+  const CommandOutput one_short = run("model.export");
+  EXPECT_FALSE(one_short.ok);
+  EXPECT_TRUE(one_short.text.ends_with("1 written into /out; 1 not exported — the lines above say why."))
+      << one_short.text;
+  model(0).optimized.reset();
+  const int dialogs = int(host.requests.size());
+  const CommandOutput none = run("model.export");
+  EXPECT_FALSE(none.ok);
+  EXPECT_TRUE(none.text.ends_with("\n\nNothing was written — none of the 2 model(s) could be exported.")) << none.text;
+  EXPECT_EQ(int(host.requests.size()), dialogs) << "no folder asked for";
 }
 
 TEST_F(ModelCommands, BundleWritesIntoAnEmptyFolderAndCanOpenIt) {

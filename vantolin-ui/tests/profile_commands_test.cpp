@@ -162,7 +162,7 @@ TEST_F(ProfileCommandsTest, ImportReadsJsonNotationAndOneRecipe) {
     const char* answer;
   } cases[] = {
       {"one.json", R"({"id": "x", "name": "X", "settings": {}})",
-       "Nothing imported.\n  - Not a profiles file: expected a list of profiles."},
+       "FAILED Nothing imported.\n  - Not a profiles file: expected a list of profiles."},
       {"old.json", R"([{"name": "Old", "mesh": true}, {"name": "Bare"}, 7, {"name": "Props", "settings": {}},
                        {"name": "Props", "settings": {"palette": {"size": 8}}}])",
        "Imported 2: Props, Props.\n  - “Old”: a Vantolin 1.x profile, which 3.0 does not convert — skipped. Import it "

@@ -138,6 +138,21 @@ TEST_F(SaveExportTest, AnUnchangedImageIsOfferedAtOnceAndWrittenAsOpened) {
   EXPECT_TRUE(images.pending_saves.empty());
 }
 
+TEST_F(SaveExportTest, TheSaveDialogsAnswerIsNeverTheImagesOwnSource) {
+  const std::uint64_t id = open("photo.png");
+  entry(id).path = "/art/photo.png";
+  host.fs.files["/art/photo.png"] = *entry(id).file_bytes;
+  images.selection = id;
+  settle();
+  const int writes = host.fs.writes;
+  save_selected_image(images, host);
+  images.on_save_reply(std::get<dialog::SaveImage>(host.requests.back()).id,
+                       std::filesystem::path("/art/../art/photo.png"), host, log);
+  EXPECT_EQ(host.fs.writes, writes);
+  EXPECT_EQ(log.entries().back().text, "Could not write /art/../art/photo.png: that is the image this was made from");
+  EXPECT_TRUE(images.pending_saves.empty());
+}
+
 TEST_F(SaveExportTest, NoSelectionStillUsesUpARequestId) {
   open("a.png");
   settle();

@@ -154,6 +154,34 @@ TEST_F(ScenePackCommandsTest, PackPartsAndSplit) {
   EXPECT_EQ(run(scene_split_command, {{"dir", "relative/parts"}}), "error: \"relative/parts\" is not an absolute path");
 }
 
+// A bundle asked for that is not there is named, and nothing is packed without it.
+TEST_F(ScenePackCommandsTest, PackNamesTheBundleThatIsMissing) {
+  testing::put_tiny_bundle(host, "/art/a");
+  app.scenes.pack_list = {"/art/a/scene.json"};
+  EXPECT_EQ(run(scene_pack_command, {{"dir", "/out"}, {"scenes", "/nonexistent"}}),
+            "error: /nonexistent has no scene.json.\nNothing was packed.");
+  EXPECT_EQ(run(scene_pack_command, {{"dir", "/out"}, {"scenes", "/art/a|/art/none|/art"}}),
+            "error: /art/none has no scene.json.\n/art has no scene.json.\nNothing was packed.");
+  EXPECT_FALSE(host.fs.dirs.contains("/out"));
+  EXPECT_EQ(app.scenes.pack_list, std::vector<std::string>{"/art/a/scene.json"}) << "the panel's list is kept";
+}
+
+// A split that stops at a part it cannot write says which parts are already written.
+TEST_F(ScenePackCommandsTest, SplitStoppedPartWaySaysWhatItWrote) {
+  testing::put_tiny_bundle(host, "/art/a");
+  testing::put_tiny_bundle(host, "/art/b", testing::tiny_manifest("b"));
+  run(scene_pack_command, {{"dir", "/ab"}, {"scenes", "/art/a|/art/b"}});
+  int before = host.fs.writes;
+  ASSERT_EQ(run(scene_split_command, {{"dir", "/whole"}}), "Split into 2 scene(s) under /whole: a, b.");
+  const int per_part = (host.fs.writes - before) / 2;
+  before = host.fs.writes;
+  host.fs.fail_at_write = before + per_part + 1;  // the first file of the second part
+  const std::string answer = run(scene_split_command, {{"dir", "/half"}});
+  EXPECT_EQ(answer.rfind("error: could not write ", 0), 0u) << answer;
+  EXPECT_TRUE(answer.ends_with(" — 1 of 2 part(s) written under /half: a")) << answer;
+  EXPECT_TRUE(host.fs.files.contains("/half/a/scene.json"));
+}
+
 // A mesh file that climbs out of its bundle is left out of the packed scene, and both the answer and
 // the log say so; the written scene.json names no file outside its folder.
 TEST_F(ScenePackCommandsTest, PackLeavesOutAMeshOutsideItsBundle) {

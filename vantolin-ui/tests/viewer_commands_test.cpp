@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,7 @@ TEST_F(ViewerCommands, SingleCapturesTheirSizesAndNames) {
   EXPECT_EQ(out->image->height, 7u);
   EXPECT_EQ(pixel(*out, 10, 6), kBefore);
 
-  // Shown once: the canvas fills in what is not given; 0.2 is still a pixel.
+  // Shown once: the canvas fills in what is not given; 0.5 rounds to a pixel.
   models_viewer().pixel_size = std::pair<std::uint32_t, std::uint32_t>{64, 48};
   queue_command_json(app, host, "capture.single", nlohmann::json::object());
   EXPECT_EQ(render(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{64, 48}}));
@@ -182,9 +183,34 @@ TEST_F(ViewerCommands, SingleCapturesTheirSizesAndNames) {
             "Captured after 64\xC3\x97"
             "48.");
   EXPECT_EQ(out->file_name, "capture-after.png");
-  queue_command_json(app, host, "capture.single", {{"width", 0.2}});
+  queue_command_json(app, host, "capture.single", {{"width", 0.5}});
   EXPECT_EQ(render(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 48}}));
   ASSERT_TRUE(poll());
+}
+
+// A side that rounds below one pixel is refused before anything renders, not made 1 pixel.
+TEST_F(ViewerCommands, CaptureSidesBelowAPixelAreRefused) {
+  open_model();
+  app.workspace = Workspace::Models;
+  models_viewer().pixel_size = std::pair<std::uint32_t, std::uint32_t>{64, 48};
+  struct Case {
+    const char* command;
+    nlohmann::json args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"capture.single", {{"width", -5}}, "\"width\" must be at least 1 pixel; got -5"},
+      {"capture.single", {{"width", 8}, {"height", 0}}, "\"height\" must be at least 1 pixel; got 0"},
+      {"capture.single", {{"width", 0.2}}, "\"width\" must be at least 1 pixel; got 0.2"},
+      {"capture.split", {{"height", -1e300}}, "\"height\" must be at least 1 pixel; got -1e+300"},
+      {"capture.split",
+       {{"width", -std::numeric_limits<double>::infinity()}},
+       "\"width\" must be at least 1 pixel; got -Infinity"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failure(c.command, c.args), c.message) << c.args.dump();
+    EXPECT_TRUE(render().empty()) << c.args.dump();
+  }
 }
 
 TEST_F(ViewerCommands, SplitCapturesJoinBothSides) {
