@@ -197,7 +197,8 @@ core::Result<SplitScenes> split_scene_bundle(ScenesWorkspace& scenes, const Host
       std::string done;
       for (const std::string& f : folders) done += (done.empty() ? "" : ", ") + f;
       return core::fail(written.error() + " — " + std::to_string(folders.size()) + " of " +
-                        std::to_string(parts->size()) + " part(s) written under " + target.string() + ": " + done);
+                        std::to_string(split->parts.size()) + " part(s) written under " + target.string() + ": " +
+                        done);
     }
     taken.push_back(core::ascii_lower(folder));
     folders.push_back(std::move(folder));
