@@ -80,11 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   MeshAnimationSource source{"fuzz", std::nullopt, settings};
   if (with_rig) source.rig = std::vector<uint8_t>(glb.begin(), glb.end());
-  bool warned = false;
-  const std::vector<uint8_t> over =
-      optimize_animation_over_mesh(glb, source, [&](std::string line) { warned = line.starts_with("WARN  "); });
-  if (warned && !std::equal(over.begin(), over.end(), glb.begin(), glb.end())) std::abort();
-  if (!warned && !read_clips(over)) std::abort();
+  // Only the fall-back keeps the file as it was; a warning may also name a track the result left out.
+  bool fell_back = false;
+  const std::vector<uint8_t> over = optimize_animation_over_mesh(glb, source, [&](std::string line) {
+    fell_back |= line.starts_with("WARN  ") && line.find("could not be optimized") != std::string::npos;
+  });
+  if (fell_back && !std::equal(over.begin(), over.end(), glb.begin(), glb.end())) std::abort();
+  if (!fell_back && !read_clips(over)) std::abort();
 
   if (auto pose = make_bind_pose_glb(glb, 30.0)) {
     auto back = read_clips(*pose);
