@@ -36,6 +36,8 @@ constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWind
 
 // A top bar between its begin and its end: its fill, laid under its contents at the end.
 struct TopBar {
+  TopBar() = default;
+  TopBar(const TopBar&) = delete;
   ImVec4 fill;
   float least = 0;
   float padding_y = 0;
@@ -94,7 +96,11 @@ void begin_top_panel(const char* id, float min_height, ImVec4 fill, ImVec2 paddi
   ImGui::PopStyleVar(3);
   // The contents may wrap onto more lines than last frame's: they are drawn unclipped below the
   // bar, over a fill laid under them once their height is known (end_top_panel).
-  TopBar& bar = open_top_bars().emplace_back(TopBar{.fill = fill, .least = least, .padding_y = padding.y});
+  // Made in place: a draw-list splitter must never be copied (it owns its channels' buffers).
+  TopBar& bar = open_top_bars().emplace_back();
+  bar.fill = fill;
+  bar.least = least;
+  bar.padding_y = padding.y;
   bar.layers.Split(ImGui::GetWindowDrawList(), 2);
   bar.layers.SetCurrentChannel(ImGui::GetWindowDrawList(), 1);
   const ImVec2 pos = ImGui::GetWindowPos();
