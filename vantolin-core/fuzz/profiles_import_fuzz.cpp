@@ -13,9 +13,12 @@
 using namespace vantolin::core;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // The file our own export writes, every built-in profile and a user's beside them, then hand-made odd ones.
+  Profile mine{.id = "mine", .name = "Mine"};
+  const std::string exported = profiles_to_json(profiles_with_builtins(std::span(&mine, 1)));
   write_fuzz_seeds(
       *argc, *argv,
-      {R"([{"id":"texture-256","name":"Texture 256","settings":{"resize":{"enabled":true,"width":256}}}])",
+      {exported, R"([{"id":"texture-256","name":"Texture 256","settings":{"resize":{"enabled":true,"width":256}}}])",
        R"([{"name":"Mine","settings":{}},{"name":"Mine","settings":{"quality":80},"mesh":{"weld":true}},)"
        R"({"name":"Old","mesh":{"simplify":0.5}},{"name":"Odd","texture":false},3,{"name":7}])",
        R"([{"name":"Clip","settings":{},"animation":{"decimate":true,"rot_deg":0.5}}])", R"({"name":"x"})", "[]"});
