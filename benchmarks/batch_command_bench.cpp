@@ -20,6 +20,7 @@
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ void BM_BatchRunCommand(benchmark::State& state) {
   vantolin::app::DesktopHostOptions options;
   options.places = vantolin::app::ProfilesPlaces{.exe_dir = root};
   vantolin::app::DesktopHost host(std::move(options));
-  ui::App app(ui::AppStart{.codecs = std::make_shared<vantolin::codecs::CodecSet>(), .spawn_workers = false});
+  ui::App app(ui::start_with_workspaces(
+      ui::AppStart{.codecs = std::make_shared<vantolin::codecs::CodecSet>(), .spawn_workers = false}));
   int run = 0;
   for (auto _ : state) {
     const std::string out = (root / ("batch-out-" + std::to_string(run++))).string();

@@ -18,6 +18,7 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ const std::vector<std::uint8_t>& photo_png() {
 
 // The result the agent captures: the photo reduced to a 256-colour palette, in the After view.
 void BM_CaptureRegionZoom4(benchmark::State& state) {
-  ui::App app{ui::AppStart{.codecs = std::make_shared<const codecs::CodecSet>(), .spawn_workers = false}};
+  ui::App app{ui::start_with_workspaces(
+      ui::AppStart{.codecs = std::make_shared<const codecs::CodecSet>(), .spawn_workers = false})};
   ui::testing::FakeHost host;
   host.fs.files["/in/r.png"] = photo_png();
   ui::queue_command_json(app, host, "image.import", {{"path", "/in/r.png"}});

@@ -15,6 +15,7 @@
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::bench {
 
@@ -37,7 +38,7 @@ struct CommandRig {
     host = std::make_unique<app::DesktopHost>(std::move(options));
     ui::AppStart start;
     start.codecs = std::make_shared<const codecs::CodecSet>();
-    app = std::make_unique<ui::App>(std::move(start));
+    app = std::make_unique<ui::App>(ui::start_with_workspaces(std::move(start)));
   }
 
   // Frames until the command has finished; the frame clock runs fast so no delay holds back.

@@ -51,6 +51,7 @@
 #include "vantolin-ui/scenes/ui/viewport.h"
 #include "vantolin-ui/top_bar/profile_menu.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ class FrameRig {
     ui::AppStart start{.spawn_workers = false, .textures = std::make_shared<app::GlTexturePort>()};
     if (auto renderer = app::GlView3dRenderer::create())
       start.view3d = std::shared_ptr<app::GlView3dRenderer>(std::move(*renderer));
-    app_ = std::make_unique<ui::App>(std::move(start), context_);
+    app_ = std::make_unique<ui::App>(ui::start_with_workspaces(std::move(start)), context_);
   }
   FrameRig(const FrameRig&) = delete;
   FrameRig& operator=(const FrameRig&) = delete;

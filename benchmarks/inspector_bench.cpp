@@ -24,6 +24,7 @@
 #include "vantolin-ui/scenes/ui/inspector.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ void BM_SceneInspectorFrame(benchmark::State& state) {
   if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
   app::DesktopHost host;
   const auto codecs = std::make_shared<const codecs::CodecSet>();
-  ui::App app(ui::AppStart{.codecs = codecs, .spawn_workers = false});
+  ui::App app(ui::start_with_workspaces(ui::AppStart{.codecs = codecs, .spawn_workers = false}));
   ui::open_scene(app.scenes, host, s.bundle, app.images, *codecs, app.log);
   if (!app.scenes.scene) return state.SkipWithError("the bundle did not open");
   ui::OpenScene& scene = *app.scenes.scene;

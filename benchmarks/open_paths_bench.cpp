@@ -12,6 +12,7 @@
 #include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin {
 namespace {
@@ -44,7 +45,7 @@ void BM_OpenPathsSceneArchive(benchmark::State& state) {
   app::DesktopHostOptions options;
   options.places = app::ProfilesPlaces{.exe_dir = scratch.path()};
   app::DesktopHost host(std::move(options));
-  ui::App app(ui::AppStart{.spawn_workers = false});
+  ui::App app(ui::start_with_workspaces(ui::AppStart{.spawn_workers = false}));
   int scenes = 0;
   app.openers.scene = [&](ui::App&, ui::Host&, const fs::path&) { return ++scenes > 0; };
   const std::vector<fs::path> paths = {scene_archive()};

@@ -16,6 +16,7 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/draw_list.h"
 #include "vantolin-ui/scenes/open.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ const Scratch& scratch() {
 }
 
 std::unique_ptr<ui::App> headless_app(const std::shared_ptr<const codecs::CodecSet>& codecs) {
-  return std::make_unique<ui::App>(ui::AppStart{.codecs = codecs, .spawn_workers = false});
+  return std::make_unique<ui::App>(ui::start_with_workspaces(ui::AppStart{.codecs = codecs, .spawn_workers = false}));
 }
 
 void BM_SceneOpen200Nodes(benchmark::State& state) {
@@ -109,7 +110,7 @@ BENCHMARK(BM_SceneDrawList200Nodes)->Unit(benchmark::kMicrosecond)->UseRealTime(
 // 10,000 nodes four to a parent, 50 shared meshes of two slots, 16 materials on 8 textures.
 void BM_SceneDrawList10000Nodes(benchmark::State& state) {
   constexpr std::size_t kNodes = 10000, kMeshes = 50, kMaterials = 16, kTextures = 8;
-  ui::App app(ui::AppStart{.spawn_workers = false});
+  ui::App app(ui::start_with_workspaces(ui::AppStart{.spawn_workers = false}));
   ui::OpenScene scene;
   core::SceneManifest& m = scene.bundle.document.manifest;
   for (std::size_t i = 0; i < kMaterials; ++i) {

@@ -15,6 +15,7 @@
 #include "vantolin-ui/images/busy.h"
 #include "vantolin-ui/scenes/open.h"
 #include "vantolin-ui/scenes/save.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void save_loop(benchmark::State& state, bool remade) {
   }
   app::DesktopHost host;
   const auto codecs = std::make_shared<const codecs::CodecSet>();
-  ui::App app(ui::AppStart{.codecs = codecs, .spawn_workers = false});
+  ui::App app(ui::start_with_workspaces(ui::AppStart{.codecs = codecs, .spawn_workers = false}));
   ui::open_scene(app.scenes, host, s.bundle, app.images, *codecs, app.log);
   if (!app.scenes.scene) {
     state.SkipWithError("the bundle did not open");

@@ -16,6 +16,7 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ struct Rig {
     const auto results = ui::take_finished_commands(app);
     return results.empty() ? ui::CommandOutput{.text = "no answer", .ok = false} : results.back().output;
   }
-  ui::App app{ui::AppStart{.spawn_workers = false}};
+  ui::App app{ui::start_with_workspaces(ui::AppStart{.spawn_workers = false})};
   app::DesktopHost host;
 };
 

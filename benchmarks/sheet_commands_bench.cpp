@@ -20,6 +20,7 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ void open_sprites(ui::App& app) {
 }
 
 void BM_SheetInfoCommand256(benchmark::State& state) {
-  ui::App app{ui::AppStart{.spawn_workers = false}};
+  ui::App app{ui::start_with_workspaces(ui::AppStart{.spawn_workers = false})};
   open_sprites(app);
   app::DesktopHostOptions options;
   options.places = app::ProfilesPlaces{.exe_dir = scratch().path()};

@@ -22,6 +22,7 @@
 #include "vantolin-app/gl_window.h"
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::bench {
 
@@ -44,7 +45,7 @@ class WindowRig {
     start.clock = [began] { return ms_since(began); };
     start.textures = std::make_shared<app::GlTexturePort>();
     start.view3d = std::move(view3d);
-    app_ = std::make_unique<ui::App>(std::move(start), ImGui::GetCurrentContext());
+    app_ = std::make_unique<ui::App>(ui::start_with_workspaces(std::move(start)), ImGui::GetCurrentContext());
   }
   ~WindowRig() {
     app_.reset();  // its textures and meshes go while the context is current

@@ -18,18 +18,19 @@
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-codecs/draco.h"
 #include "vantolin-core/common/recipe/builtin_profiles.h"
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/animations/start_env.h"
 #include "vantolin-ui/app/idle.h"
 #include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/commands/table.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/menu/menu_bar.h"
 #include "vantolin-ui/scenes/picked_files.h"
 #include "vantolin-ui/scenes/workspace.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/widgets/cursor.h"
 
 namespace vantolin::app {
@@ -213,6 +214,8 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   app_start.repaint = wake_window_loop;
   app_start.textures = start.textures;
   app_start.view3d = start.view3d;
+  app_start.workspaces = ui::builtin_workspaces();
+  app_start.commands = ui::build_command_table(app_start.workspaces);
   auto app = std::make_unique<ui::App>(std::move(app_start), ImGui::GetCurrentContext());
   if (!start.loop.gl_renderer.empty())
     app->gpu = ui::GpuDescription{"OpenGL", start.loop.gl_renderer + " (" + device_type(start.loop.gl_renderer) +
@@ -247,8 +250,7 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
     app->scenes.view_mode = app->models.view_mode;
   }
   if (auto overlay = env_text("VANTOLIN_UV_OVERLAY"))
-    ui::set_scene_uv_overlay(app->scenes, *host, fs::path(*overlay),
-                             app->codecs ? *app->codecs : core::codecless_codecs(), app->log);
+    ui::set_scene_uv_overlay(app->scenes, *host, fs::path(*overlay), app->image_codecs(), app->log);
   if (auto word = env_text("VANTOLIN_FILTERING"))
     if (auto filtering = ui::TextureFiltering::parse(*word)) app->scenes.view.filtering = *filtering;
   // A node of the scene opened above, by its manifest index.

@@ -12,6 +12,7 @@
 #include "vantolin-app/mcp/endpoint.h"
 #include "vantolin-ui/commands/table.h"
 #include "vantolin-ui/plumbing/channel.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::app::fuzzing {
 
@@ -36,7 +37,8 @@ struct Endpoint {
   Endpoint() {
     context->calls_tx = std::make_shared<vantolin::ui::Sender<ToolCall>>(std::move(calls.sender));
     context->reply_timeout = std::chrono::nanoseconds(0);  // no window answers here
-    context->tools = std::make_shared<const ToolCatalog>(build_tool_catalog(vantolin::ui::build_command_table(), "0"));
+    context->tools = std::make_shared<const ToolCatalog>(
+        build_tool_catalog(vantolin::ui::build_command_table(vantolin::ui::builtin_workspaces()), "0"));
     context->repaint = std::make_shared<const std::function<void()>>([] {});
   }
   // Calls that reached the window's channel are let go, as the window would take them.

@@ -13,6 +13,7 @@
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/image_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::app {
 namespace {
@@ -105,7 +106,8 @@ class ProgressFramesTest : public ::testing::Test {
 
   ImGuiContext* context_ = nullptr;
   ui::testing::FakeHost host;
-  std::unique_ptr<ui::App> app_ = std::make_unique<ui::App>(ui::AppStart{.spawn_workers = false});
+  std::unique_ptr<ui::App> app_ =
+      std::make_unique<ui::App>(ui::start_with_workspaces(ui::AppStart{.spawn_workers = false}));
   DrawnFrames drawn;
   ProgressFrames progress;
   double now_ms = 0;

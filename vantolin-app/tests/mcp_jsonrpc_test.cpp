@@ -15,6 +15,7 @@
 #include "vantolin-app/tests/mcp_support.h"
 #include "vantolin-ui/app_state/workspace_seam.h"
 #include "vantolin-ui/commands/registry/describe.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::app {
 namespace {

@@ -7,6 +7,7 @@
 #include "vantolin-app/shell.h"
 #include "vantolin-core/common/recipe/builtin_profiles.h"
 #include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::app {
 namespace {
@@ -31,7 +32,7 @@ class OnModelStartTest : public ::testing::Test {
     app.workspace = ui::Workspace::Models;
   }
 
-  ui::App app{ui::AppStart{.spawn_workers = false}};
+  ui::App app{ui::start_with_workspaces(ui::AppStart{.spawn_workers = false})};
   std::map<std::string, std::string> env;
   EnvReader read = [this](const char* name) -> std::optional<std::string> {
     auto found = env.find(name);

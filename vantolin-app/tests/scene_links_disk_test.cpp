@@ -16,6 +16,7 @@
 #include "vantolin-ui/commands/scene_pack_commands.h"
 #include "vantolin-ui/plumbing/bundle_files.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::app {
 namespace {
@@ -88,7 +89,7 @@ TEST(BundleLinksOnDisk, APackCarriesNoFileFromOutsideItsBundles) {
   fs::remove(dir / "c" / "quad.qesh");
   ASSERT_EQ(::mkfifo((dir / "c" / "quad.qesh").c_str(), 0600), 0);
 
-  ui::App app{ui::AppStart{.spawn_workers = false}};
+  ui::App app{ui::start_with_workspaces(ui::AppStart{.spawn_workers = false})};
   DesktopHost host;
   const std::string out = (dir / "out").string();
   const ui::CommandOutcome outcome = ui::scene_pack_command(

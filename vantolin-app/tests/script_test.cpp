@@ -9,6 +9,7 @@
 #include "foundation/tests/scratch.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::app {
 namespace {
@@ -53,7 +54,7 @@ struct ScriptRun {
     }
     return -1;
   }
-  ui::App app{ui::AppStart{.spawn_workers = false}};
+  ui::App app{ui::start_with_workspaces(ui::AppStart{.spawn_workers = false})};
   ui::testing::FakeHost host;
   UnattendedScript script;
   std::ostringstream out;

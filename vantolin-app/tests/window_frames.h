@@ -16,6 +16,7 @@
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::app::testing {
 
@@ -25,7 +26,7 @@ inline std::unique_ptr<ui::App> window_app(const std::shared_ptr<GlTexturePort>&
   start.codecs = std::make_shared<const codecs::CodecSet>();
   start.clock = [] { return glfwGetTime() * 1000.0; };
   start.textures = port;
-  return std::make_unique<ui::App>(std::move(start), ImGui::GetCurrentContext());
+  return std::make_unique<ui::App>(ui::start_with_workspaces(std::move(start)), ImGui::GetCurrentContext());
 }
 
 struct FramesRun {

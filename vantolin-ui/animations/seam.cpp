@@ -8,7 +8,9 @@
 #include "vantolin-ui/animations/status.h"
 #include "vantolin-ui/animations/ui/layout.h"
 #include "vantolin-ui/animations/update.h"
+#include "vantolin-ui/animations/ui/menu.h"
 #include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/commands/anim_commands.h"
 #include "vantolin-ui/dialog_routing.h"
 
@@ -39,6 +41,10 @@ WorkspaceSeam animations_seam() {
     };
   };
   seam.compare = animations_top_strip;
+  seam.top_bar = [](App& app, Host&, RowFlow& flow) { animations_menu(app.animations, flow); };
+  seam.recipe_asset = [](const App& app) {
+    return selected_recipe_asset(app.animations.clips, app.animations.selected, "clip", "No clip selected.");
+  };
   seam.panels = animations_workspace_ui;
   seam.lays_out_whole_area = true;
   seam.request_start = kAnimationsRequestStart;

@@ -1,8 +1,11 @@
 // Building the application state: the look, the three workers and every workspace's start state.
 #include "vantolin-ui/app/lib.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/animations/worker.h"
 #include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/models/worker.h"
@@ -57,10 +60,17 @@ ScenesWorkspace new_scenes() {
 
 }  // namespace
 
-std::string_view workspace_name(Workspace workspace) {
-  static const std::vector<WorkspaceSeam> seams = builtin_workspaces();
-  const WorkspaceSeam* seam = find_workspace(seams, workspace);
-  return seam ? seam->word : seams.front().word;
+const core::ImageCodecs& App::image_codecs() const { return codecs ? *codecs : core::codecless_codecs(); }
+
+std::string_view App::workspace_name(Workspace tab) const {
+  const WorkspaceSeam* seam = find_workspace(workspaces, tab);
+  return seam ? seam->word : std::string_view();
+}
+
+float round_to_32nd(float points) { return std::round(points * 32.0f) / 32.0f; }
+
+void request_frame_within(App& app, double ms) {
+  app.next_frame_ms = app.next_frame_ms ? std::min(*app.next_frame_ms, ms) : ms;
 }
 
 void apply_app_style(ImGuiStyle& style) {
@@ -85,12 +95,13 @@ App::App(const AppStart& start, Remotes remotes)
       scenes(new_scenes()),
       models(std::move(remotes.models), start.draco),
       animations(std::move(remotes.animations), start.draco),
-      commands(workspace_command_queue(start.workspaces)),
+      commands(start.commands),
       captures(std::make_shared<CaptureQueue>()),
       codecs(start.codecs),
       textures(start.textures),
       view3d(start.view3d),
-      workspaces(start.workspaces) {
+      workspaces(start.workspaces),
+      openers(seam_openers(start.workspaces)) {
   images.requests = sdf.requests = envmaps.requests = scenes.requests = dialogs.requests = requests;
   animations.requests = models.requests = requests;
 }

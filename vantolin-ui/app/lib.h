@@ -44,9 +44,6 @@ namespace vantolin::ui {
 
 class Host;
 
-// The tab word: "Images", "Sheets", "EnvMaps", "SDF", "Models", "Animations", "Scenes".
-std::string_view workspace_name(Workspace workspace);
-
 // The GPU backend's name and the adapter's name.
 struct GpuDescription {
   std::string backend;
@@ -72,8 +69,9 @@ struct AppStart {
   RepaintRequest repaint;                 // the workers' immediate repaint request, callable from any thread
   std::shared_ptr<TexturePort> textures;  // none: images are laid out but not shown
   std::shared_ptr<View3dPort> view3d;     // none: 3D views draw nothing
-  // Every workspace's seam, in tab order.
-  std::vector<WorkspaceSeam> workspaces = builtin_workspaces();
+  // Every workspace's seam, in tab order, and the command table: the shell's choice.
+  std::vector<WorkspaceSeam> workspaces;
+  std::vector<CommandSpec> commands;
 };
 
 struct App {
@@ -84,6 +82,10 @@ struct App {
   void update(Host& host);
   // No work of any kind is pending.
   bool is_idle() const;
+  // The codecs it was built with, else those without any codec library.
+  const core::ImageCodecs& image_codecs() const;
+  // The word of this tab's seam; empty for a tab no seam claims.
+  std::string_view workspace_name(Workspace tab) const;
 
   ImagesWorkspace images;
   ScenesWorkspace scenes;
@@ -131,8 +133,8 @@ struct App {
 
   // Every workspace's seam, in tab order; the shell walks these.
   std::vector<WorkspaceSeam> workspaces;
-  // Who opens each kind of file.
-  Openers openers = default_openers();
+  // Who opens each kind of file: each seam's entries.
+  Openers openers;
   // What batch runs use of the model code; an empty entry makes each model an ERROR line.
   BatchModelPort batch_models = model_batch_port();
 

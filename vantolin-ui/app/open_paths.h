@@ -15,7 +15,7 @@ namespace vantolin::ui {
 
 struct App;
 class Host;
-enum class Workspace : std::uint8_t;
+struct Workspace;
 
 // The workspace a file name belongs to by its name alone: Images, Models or Scenes.
 std::optional<Workspace> workspace_for_path(std::string_view file_name);

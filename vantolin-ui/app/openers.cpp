@@ -6,9 +6,9 @@
 
 namespace vantolin::ui {
 
-Openers default_openers() {
+Openers seam_openers(const std::vector<WorkspaceSeam>& seams) {
   Openers openers;
-  for (const WorkspaceSeam& seam : builtin_workspaces()) call_handler(seam.openers, openers);
+  for (const WorkspaceSeam& seam : seams) call_handler(seam.openers, openers);
   openers.recipe_file = open_recipe_file;
   return openers;
 }

@@ -20,6 +20,7 @@ class MessageLog;
 namespace vantolin::ui {
 
 struct App;
+struct WorkspaceSeam;
 class Host;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -41,7 +42,7 @@ struct Openers {
   std::function<void(App&, Host&, const Path&)> recipe_file;
 };
 
-// Each workspace's openers, as its seam fills them in.
-Openers default_openers();
+// The openers these seams fill in, each its own entries, and the recipes beside an asset.
+Openers seam_openers(const std::vector<WorkspaceSeam>& seams);
 
 }  // namespace vantolin::ui

@@ -31,11 +31,6 @@ bool has_path(const std::optional<std::string>& path, const Path& asset) {
 // A clip always comes from a file; an empty path is none.
 bool has_path(const Path& path, const Path& asset) { return !path.empty() && core::same_path(path, asset); }
 
-std::optional<std::string> path_text(const std::optional<std::string>& path) { return path; }
-std::optional<std::string> path_text(const Path& path) {
-  return path.empty() ? std::nullopt : std::optional<std::string>(path.string());
-}
-
 std::string model_group_key(std::uint64_t id) { return "model:" + std::to_string(id); }
 
 const core::Settings& group_settings_or_defaults(const App& app, const std::string& key, core::Settings& defaults) {
@@ -111,21 +106,6 @@ core::RecipeValue tree_to_write(const Host& host, const Path& recipe_path, const
   return out;
 }
 
-// The path of the selected model or clip.
-template <class Entry>
-core::Result<Path> selected_asset_path(const std::vector<Entry>& entries, std::optional<std::uint64_t> selected,
-                                       std::string_view kind, std::string_view none) {
-  const auto entry =
-      std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return selected && e.id == *selected; });
-  if (entry == entries.end()) return core::fail(std::string(none));
-  const std::optional<std::string> path = path_text(entry->path);
-  if (!path) {
-    return core::fail("The " + std::string(kind) + " " + entry->name +
-                      " was not opened from a file, so no recipe can be kept beside it.");
-  }
-  return Path(*path);
-}
-
 core::Result<void> write_recipe(Host& host, const Path& path, const core::RecipeValue& tree) {
   const std::string text = core::write_recipe_notation(tree) + "\n";
   const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -146,7 +126,7 @@ std::vector<Path> open_recipe_assets(const App& app) {
     paths.emplace_back(*path);
   };
   for (const ModelEntry& model : app.models.models) add(model.path);
-  for (const ClipEntry& clip : app.animations.clips) add(path_text(clip.path));
+  for (const ClipEntry& clip : app.animations.clips) add(recipe_path_text(clip.path));
   for (const ImageEntry& image : app.images.entries)
     if (image.group == "images") add(image.path);
   return paths;
@@ -165,36 +145,20 @@ core::Result<Path> resolve_recipe_target(const App& app, std::optional<std::stri
                       "\" that a recipe can sit beside (a model, clip or image opened from a file).");
   }
 
-  auto image_target = [&](const ImageEntry& image) -> core::Result<Path> {
-    if (image.group != "images") {
-      return core::fail(image.name + " is a texture of a model or scene: its settings are in that file's recipe.");
-    }
-    if (!image.path) {
-      return core::fail("The image " + image.name + " was not opened from a file, so no recipe can be kept beside it.");
-    }
-    return Path(*image.path);
-  };
-  const ImageEntry* selected_image = app.images.selection ? find_image(app.images, *app.images.selection) : nullptr;
-  switch (app.workspace) {
-    case Workspace::Images:
-      if (!selected_image) return core::fail("No image selected.");
-      return image_target(*selected_image);
-    case Workspace::Sdf: {
-      const ImageEntry* worked_on = app.sdf.source ? find_image(app.images, *app.sdf.source) : nullptr;
-      if (!worked_on) worked_on = selected_image;
-      if (!worked_on) return core::fail(SdfWorkspace::no_image_text(app.images));
-      return image_target(*worked_on);
-    }
-    case Workspace::Models:
-      return selected_asset_path(app.models.models, app.models.selected, "model", "No model selected.");
-    case Workspace::Animations:
-      return selected_asset_path(app.animations.clips, app.animations.selected, "clip", "No clip selected.");
-    case Workspace::Sheets:
-    case Workspace::EnvMaps:
-    case Workspace::Scenes: break;
-  }
+  const WorkspaceSeam* shown = find_workspace(app.workspaces, app.workspace);
+  if (shown && shown->recipe_asset) return shown->recipe_asset(app);
   return core::fail(
       "Recipes are for the models, clips and images opened in Models, Animations and Images (and SDF's).");
+}
+
+core::Result<Path> image_recipe_asset(const ImageEntry& image) {
+  if (image.group != "images") {
+    return core::fail(image.name + " is a texture of a model or scene: its settings are in that file's recipe.");
+  }
+  if (!image.path) {
+    return core::fail("The image " + image.name + " was not opened from a file, so no recipe can be kept beside it.");
+  }
+  return Path(*image.path);
 }
 
 core::Result<Path> save_asset_recipe(App& app, Host& host, const Path& asset) {

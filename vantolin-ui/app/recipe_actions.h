@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/result.h"
@@ -16,6 +17,13 @@ namespace vantolin::ui {
 
 struct App;
 class Host;
+struct ImageEntry;
+
+// An entry's file as text; none when it was not opened from one.
+inline std::optional<std::string> recipe_path_text(const std::optional<std::string>& path) { return path; }
+inline std::optional<std::string> recipe_path_text(const std::filesystem::path& path) {
+  return path.empty() ? std::nullopt : std::optional<std::string>(path.string());
+}
 
 // The paths of the open models, clips and "images"-group images opened from files, each once.
 std::vector<std::filesystem::path> open_recipe_assets(const App& app);
@@ -23,6 +31,27 @@ std::vector<std::filesystem::path> open_recipe_assets(const App& app);
 // The asset a recipe action is about: an open file by path or (any ASCII case) by name, else
 // what the current workspace has selected.
 core::Result<std::filesystem::path> resolve_recipe_target(const App& app, std::optional<std::string_view> text);
+
+// The asset of an image's recipe: the file an "images"-group image was opened from.
+core::Result<std::filesystem::path> image_recipe_asset(const ImageEntry& image);
+
+// The file the selected entry (a model or a clip, named `kind`) was opened from; `none` when
+// nothing is selected.
+template <class Entry>
+core::Result<std::filesystem::path> selected_recipe_asset(const std::vector<Entry>& entries,
+                                                          std::optional<std::uint64_t> selected, std::string_view kind,
+                                                          std::string_view none) {
+  for (const Entry& entry : entries) {
+    if (!selected || entry.id != *selected) continue;
+    const std::optional<std::string> path = recipe_path_text(entry.path);
+    if (!path) {
+      return core::fail("The " + std::string(kind) + " " + entry.name +
+                        " was not opened from a file, so no recipe can be kept beside it.");
+    }
+    return std::filesystem::path(*path);
+  }
+  return core::fail(std::string(none));
+}
 
 // Writes "{asset}.recipe.ron" with what differs from the folders above it; the written path.
 core::Result<std::filesystem::path> save_asset_recipe(App& app, Host& host, const std::filesystem::path& asset);

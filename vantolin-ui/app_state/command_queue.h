@@ -11,8 +11,6 @@
 
 namespace vantolin::ui {
 
-struct WorkspaceSeam;
-
 // A finished result and whether a caller keeps its id and waits for it.
 struct FinishedCommand {
   CommandResult result;
@@ -29,14 +27,9 @@ struct CommandQueue {
   std::uint64_t next_command_id = 1;
   bool running = false;  // a run of the queue is under way (a handler may queue further commands)
 
-  // With the whole command table.
-  CommandQueue();
   // With the given registry, as it is.
-  explicit CommandQueue(std::vector<CommandSpec> registry);
+  explicit CommandQueue(std::vector<CommandSpec> registry = {});
 };
-
-// With the shell's commands and those of these workspaces.
-CommandQueue workspace_command_queue(const std::vector<WorkspaceSeam>& seams);
 
 // The command of exactly this name, or none.
 const CommandSpec* find_command(const std::vector<CommandSpec>& commands, std::string_view name);

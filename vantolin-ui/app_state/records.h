@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,7 +116,8 @@ CommandOutcome failed(std::string message);
 CommandOutcome deferred(Continuation continuation);
 CommandOutcome pending();
 
-using CommandHandler = CommandOutcome (*)(App& app, Host& host, const CommandArgs& args);
+// A function or a family's closure over its workspace's state.
+using CommandHandler = std::function<CommandOutcome(App& app, Host& host, const CommandArgs& args)>;
 
 struct CommandSpec {
   std::string description;

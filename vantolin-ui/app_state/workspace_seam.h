@@ -1,6 +1,7 @@
 // The seam between the shell and a workspace: what each workspace fills in, and `App` walks in tab order.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/result.h"
 #include "vantolin-ui/app_state/records.h"
 #include "vantolin-ui/plumbing/dialog.h"
 #include "vantolin-ui/plumbing/requests.h"
@@ -17,13 +19,26 @@ namespace vantolin::ui {
 struct App;
 class Host;
 struct Openers;
+class RowFlow;
 
-// The seven workspaces in tab order; a workspace added later takes the next value.
-enum class Workspace : std::uint8_t { Images, Sheets, EnvMaps, Sdf, Models, Animations, Scenes };
+// A workspace's identity: a name of its own, so a workspace added later joins no list here.
+struct Workspace {
+  std::string_view id;
+  friend constexpr bool operator==(Workspace, Workspace) = default;
+  // The built-in workspaces the App holds the state of.
+  static const Workspace Images, Sheets, EnvMaps, Sdf, Models, Animations, Scenes;
+};
+inline constexpr Workspace Workspace::Images{"images"};
+inline constexpr Workspace Workspace::Sheets{"sheets"};
+inline constexpr Workspace Workspace::EnvMaps{"envmaps"};
+inline constexpr Workspace Workspace::Sdf{"sdf"};
+inline constexpr Workspace Workspace::Models{"models"};
+inline constexpr Workspace Workspace::Animations{"animations"};
+inline constexpr Workspace Workspace::Scenes{"scenes"};
 
 // Every entry may be empty: the workspace has nothing of that kind.
 struct WorkspaceSeam {
-  Workspace tab = Workspace::Images;
+  Workspace tab;
   std::string_view word;  // the tab's word
 
   // The frame's first work, before the profiles are read and before any other workspace, so
@@ -54,6 +69,12 @@ struct WorkspaceSeam {
   bool lays_out_whole_area = false;
   // While its tab is shown: the strip above its panels that compares before and after.
   std::function<void(App&)> compare;
+  // While its tab is shown: its group of the top bar, after the Open button.
+  std::function<void(App&, Host&, RowFlow&)> top_bar;
+
+  // While its tab is shown, the asset a recipe action without a file acts on (what it has
+  // selected). Empty: recipes are not for this workspace, and the top bar has no Recipe menu.
+  std::function<core::Result<std::filesystem::path>(const App&)> recipe_asset;
 
   // Its block of the app.status report. The blocks keep the report's own order, not the tabs':
   // by `status_place`, then `status_closing` after every block.
@@ -61,9 +82,6 @@ struct WorkspaceSeam {
   int status_place = 0;
   std::function<void(const App&, std::vector<std::string>&)> status_closing;
 };
-
-// The built-in workspaces in tab order: the one list of them.
-std::vector<WorkspaceSeam> builtin_workspaces();
 
 // Whose dialog an id answers: a workspace's (`asker`) from its start (excluded) to `last`
 // (included), the commands' (no `asker`) above `kCommandsRequestStart`.

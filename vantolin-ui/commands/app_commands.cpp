@@ -246,7 +246,7 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
     return failed(name + " did not open" + (why ? ": " + *why : " — the console says why"));
   }
   std::string answer =
-      "Opened " + name + ". The " + std::string(workspace_name(app.workspace)) + " workspace is showing.";
+      "Opened " + name + ". The " + std::string(app.workspace_name(app.workspace)) + " workspace is showing.";
   if (app.models.next_model_id == first_model) return done(std::move(answer));
   return deferred([import = ModelImport{first_model, name, std::move(answer), app.workspace == Workspace::Animations}](
                       App& app, Host&) { return model_import_finish(app, import); });

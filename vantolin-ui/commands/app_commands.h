@@ -11,7 +11,7 @@ namespace vantolin::ui {
 
 // The rows of app.status, app.wait, app.open, app.import, app.workspace, app.environment
 // and perf.verbose, in this order; app.workspace takes the word of each of these workspaces.
-std::vector<CommandSpec> app_commands(const std::vector<WorkspaceSeam>& seams = builtin_workspaces());
+std::vector<CommandSpec> app_commands(const std::vector<WorkspaceSeam>& seams);
 
 CommandOutcome app_status_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome app_wait_command(App& app, Host& host, const CommandArgs& args);

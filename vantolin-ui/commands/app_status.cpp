@@ -10,8 +10,7 @@ namespace vantolin::ui {
 
 std::string app_status_report(const App& app) {
   std::vector<std::string> lines;
-  const WorkspaceSeam* shown = find_workspace(app.workspaces, app.workspace);
-  lines.push_back("showing: " + std::string(shown ? shown->word : workspace_name(app.workspace)));
+  lines.push_back("showing: " + std::string(app.workspace_name(app.workspace)));
   std::vector<const WorkspaceSeam*> blocks;
   for (const WorkspaceSeam& seam : app.workspaces)
     if (seam.status) blocks.push_back(&seam);

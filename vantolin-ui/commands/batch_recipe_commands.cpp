@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/app/recipe_actions.h"
@@ -55,7 +54,7 @@ CommandOutcome batch_run_command(App& app, Host& host, const CommandArgs& args) 
   run->use_recipes = arg_bool(args, "recipes").value_or(false);
 
   return deferred([run = std::move(*run)](App& app, Host& host) mutable -> CommandOutcome {
-    const core::ImageCodecs& images = app.codecs ? *app.codecs : core::codecless_codecs();
+    const core::ImageCodecs& images = app.image_codecs();
     const BatchCodecs codecs{images, app.models.draco.get(), app.batch_models};
     for (const std::string& line : run.step(host, codecs)) app.log.push(core::LogLevel::Info, "  " + line);
     if (!run.done) return pending();

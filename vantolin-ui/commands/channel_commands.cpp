@@ -7,7 +7,6 @@
 
 #include "vantolin-core/common/js_space.h"
 #include "vantolin-core/common/settings/enum_text.h"
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/registry/image_summaries.h"
@@ -117,7 +116,7 @@ CommandOutcome channels_set_command(App& app, Host&, const CommandArgs& args) {
 CommandOutcome image_split_command(App& app, Host&, const CommandArgs& args) {
   const core::Result<std::uint64_t> id = resolve_image_target(app.images, target_arg(args));
   if (!id) return failed(id.error());
-  const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+  const core::ImageCodecs& codecs = app.image_codecs();
   const core::Result<std::array<std::uint64_t, 4>> ids = split_image_channels(app.images, *id, codecs, app.log);
   if (!ids) return failed(ids.error());
   std::string out = "Opened ";
@@ -136,7 +135,7 @@ CommandOutcome image_combine_command(App& app, Host&, const CommandArgs& args) {
   }
   const std::optional<std::string_view> given = arg_str(args, "name");
   const std::string name = given ? std::string(*given) : combined_image_name(app.images, request);
-  const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+  const core::ImageCodecs& codecs = app.image_codecs();
   const core::Result<std::uint64_t> id = combine_image_channels(app.images, request, name, codecs, app.log);
   if (!id) return failed(id.error());
   return done("Opened " + name + " as " + image_id_text(*id) + ".");

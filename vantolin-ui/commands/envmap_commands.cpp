@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/envmap/envmap_fields.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/image_commands.h"
@@ -22,8 +21,6 @@ namespace vantolin::ui {
 namespace {
 
 using core::Projection;
-
-const core::ImageCodecs& app_codecs(const App& app) { return app.codecs ? *app.codecs : core::codecless_codecs(); }
 
 // Any word but cube and angular is equirect.
 Projection projection_of(std::string_view word) { return core::parse_projection(word).value_or(Projection::Equirect); }
@@ -90,16 +87,80 @@ CommandOutcome env_info_command(App& app, Host&, const CommandArgs& args) {
 CommandOutcome env_save_command(App& app, Host& host, const CommandArgs& args) {
   if (auto v = arg_clamped(args, core::kEnvExposure)) app.envmaps.exposure = float(*v);
   const std::string path(arg_str(args, "path").value_or(""));
-  core::Result<std::uint64_t> written = app.envmaps.save_to(path, host, app.images, app_codecs(app), app.log);
+  core::Result<std::uint64_t> written = app.envmaps.save_to(path, host, app.images, app.image_codecs(), app.log);
   if (!written) return failed(written.error());
   return done("Saved " + path + " (" + std::to_string(*written) + " bytes).");
 }
 
 CommandOutcome env_send_command(App& app, Host&, const CommandArgs& args) {
   if (std::optional<std::string> refused = choose_target(app.images, args, app.envmaps.source)) return failed(*refused);
-  core::Result<std::uint64_t> id = app.envmaps.send_to_images(app.images, app_codecs(app), app.log);
+  core::Result<std::uint64_t> id = app.envmaps.send_to_images(app.images, app.image_codecs(), app.log);
   if (!id) return failed(id.error());
   return done("Sent the result to Images as " + image_id_text(*id) + ". Call app.wait before reading its result.");
+}
+
+std::vector<CommandSpec> envmap_commands() {
+  std::vector<CommandSpec> rows;
+  rows.push_back(
+      {"Set how EnvMaps converts an environment map: from and to equirect (2:1 latitude–longitude), cube (six faces in "
+       "a sheet) or angular (a light-probe disc). The input's format is read from its proportions unless --from is "
+       "given. A cubemap's layout (row = 6×1, column, crossH 4×3, crossV 3×4, grid3x2), engine preset (unity, godot, "
+       "unreal: axes and order), axes (yUpLeft, yUpRight, zUpLeft), face order per slot (\"+X,-X,+Y,-Y,+Z,-Z\") and "
+       "turns per slot (\"0,0,0,0,0,180\", clockwise) — for the input with from…, for the output with to…. --size is "
+       "the output's width (equirect), face (cube) or diameter (angular), 0 from the input; --yaw turns the "
+       "environment about up, in degrees; --samples per pixel per axis (1–4).",
+       {
+           ArgSpec{"The input's format (sets it by hand from then on).",
+                   ArgKind::one_of({"equirect", "cube", "angular"}), "from", false, false},
+           ArgSpec{"Read the input's format from its proportions again.", ArgKind::boolean(), "detect", false, false},
+           ArgSpec{"Input cubemap layout.", ArgKind::one_of({"row", "column", "crossH", "crossV", "grid3x2"}),
+                   "fromLayout", false, false},
+           ArgSpec{"Input cubemap preset.", ArgKind::one_of({"unity", "godot", "unreal"}), "fromPreset", false, false},
+           ArgSpec{"Input cubemap axes.", ArgKind::one_of({"yUpLeft", "yUpRight", "zUpLeft"}), "fromWorld", false,
+                   false},
+           ArgSpec{"Input face per slot, e.g. +X,-X,+Y,-Y,+Z,-Z.", ArgKind::string(), "fromOrder", false, false},
+           ArgSpec{"Input turn per slot, e.g. 0,0,0,0,0,180.", ArgKind::string(), "fromTurns", false, false},
+           ArgSpec{"The output's format.", ArgKind::one_of({"equirect", "cube", "angular"}), "to", false, false},
+           ArgSpec{"Output cubemap layout.", ArgKind::one_of({"row", "column", "crossH", "crossV", "grid3x2"}),
+                   "toLayout", false, false},
+           ArgSpec{"Output cubemap preset.", ArgKind::one_of({"unity", "godot", "unreal"}), "toPreset", false, false},
+           ArgSpec{"Output cubemap axes.", ArgKind::one_of({"yUpLeft", "yUpRight", "zUpLeft"}), "toWorld", false,
+                   false},
+           ArgSpec{"Output face per slot.", ArgKind::string(), "toOrder", false, false},
+           ArgSpec{"Output turn per slot.", ArgKind::string(), "toTurns", false, false},
+           setting_number_spec(core::kEnvSize),
+           setting_number_spec(core::kEnvYaw),
+           setting_number_spec(core::kEnvSamples),
+       },
+       "env.set",
+       env_set_command});
+  rows.push_back(
+      {"Convert (an image open in Images; the selected one when no target) and describe the input and the result.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
+                   false},
+       },
+       "env.info",
+       env_info_command});
+  rows.push_back(
+      {"Convert and write the result to a path, by its extension: .hdr (Radiance) or .exr (OpenEXR, half floats) at "
+       "the full range, .png at the view exposure.",
+       {
+           ArgSpec{"Absolute path ending .hdr, .exr or .png.", ArgKind::string(), "path", true, true},
+           setting_number_spec(core::kEnvExposure),
+       },
+       "env.save",
+       env_save_command});
+  rows.push_back(
+      {"Convert, and open the result in Images (name_cube.png, name_equirect.png, name_angular.png), selected, to "
+       "optimise and save. Sending again replaces it there and keeps its settings.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
+                   false},
+       },
+       "env.send",
+       env_send_command});
+  return rows;
 }
 
 }  // namespace vantolin::ui

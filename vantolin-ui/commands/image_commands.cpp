@@ -6,9 +6,6 @@
 #include <string_view>
 
 #include "vantolin-core/common/settings/image_number_fields.h"
-#include "vantolin-core/image/envmap/envmap_fields.h"
-#include "vantolin-core/image/sheet/pack_fields.h"
-#include "vantolin-core/image/sheet_split/split_fields.h"
 #include "vantolin-ui/commands/registry/image_summaries.h"
 
 namespace vantolin::ui {
@@ -27,13 +24,7 @@ ArgSpec boolean_spec(std::string name, std::string description) {
   return ArgSpec{std::move(description), ArgKind::boolean(), std::move(name), false, false};
 }
 
-// A described setting's argument: its name, and its words with the name for "{}".
-ArgSpec number_spec(const core::NumberField& field) {
-  const std::string name(field.argument_name());
-  std::string words(field.words);
-  if (const std::size_t at = words.find("{}"); at != std::string::npos) words.replace(at, 2, name);
-  return number_spec(name, std::move(words));
-}
+ArgSpec number_spec(const core::NumberField& field) { return setting_number_spec(field); }
 
 std::vector<CommandSpec> image_list_rows() {
   std::vector<CommandSpec> rows;
@@ -355,176 +346,18 @@ std::vector<CommandSpec> capture_rows() {
   return rows;
 }
 
-std::vector<CommandSpec> sheet_rows() {
-  std::vector<CommandSpec> rows;
-  rows.push_back(
-      {"Set how the Sheets workspace packs. It packs every loose image in Images as Images makes it (its result: "
-       "resized, reduced, dithered…), each sprite first scaled, capped, trimmed and turned to its smallest footprint "
-       "as set here, into the smallest sheet within a max size — optionally power of two and/or square, with a margin "
-       "to the edges, padding between sprites, extrusion and quarter turns. sheet.info shows the pack; sheet.send "
-       "sends it to Images to optimise.",
-       {
-           number_spec(core::kPackMaxSize),
-           ArgSpec{"Power-of-two sides.", ArgKind::boolean(), "powerOfTwo", false, false},
-           ArgSpec{"Width and height the same (with powerOfTwo, the same power).", ArgKind::boolean(), "square", false,
-                   false},
-           number_spec(core::kPackMargin),
-           number_spec(core::kPackPadding),
-           number_spec(core::kPackExtrude),
-           ArgSpec{"A sprite may be stored a quarter turn clockwise (listed in the data's rot).", ArgKind::boolean(),
-                   "rotate90", false, false},
-           ArgSpec{"Cut transparent borders away (where they were is in the data's trim).", ArgKind::boolean(), "trim",
-                   false, false},
-           number_spec(core::kPackAlphaThreshold),
-           number_spec(core::kPackScale),
-           number_spec(core::kPackSpriteMax),
-           ArgSpec{"Turn each sprite to the whole-degree angle with the smallest footprint (resampled; in the data's "
-                   "angle).",
-                   ArgKind::boolean(), "rotateFree", false, false},
-           ArgSpec{"Every setting back to its default.", ArgKind::boolean(), "reset", false, false},
-       },
-       "sheet.set",
-       sheet_set_command});
-  rows.push_back(
-      {"Put an image in the sheet, or leave it out (--included false). Every loose image is in until left out.",
-       {
-           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", true,
-                   false},
-           ArgSpec{"In the sheet (default true).", ArgKind::boolean(), "included", false, false},
-       },
-       "sheet.include",
-       sheet_include_command});
-  rows.push_back(
-      {"Pack (once Images has made every result) and show the sheet: its settings, size, each frame, and the data a "
-       "save of it writes.",
-       {},
-       "sheet.info",
-       sheet_info_command});
-  rows.push_back({"Show the Sheets workspace packing or splitting.",
-                  {
-                      ArgSpec{"pack or split.", ArgKind::one_of({"pack", "split"}), "mode", true, false},
-                  },
-                  "sheet.mode",
-                  sheet_mode_command});
-  rows.push_back(
-      {"Set how Sheets splits a sprite sheet. regions: every connected area of pixels above an alpha threshold is a "
-       "piece — areas closer than --gap pixels are one, pieces under --minSize on both sides are dropped. grid: cells "
-       "of --cellWidth × --cellHeight from --offsetX/--offsetY with --spacingX/--spacingY between them, empty cells "
-       "skipped (--skipEmpty), each piece trimmed if --trim. Pieces come in reading order.",
-       {
-           ArgSpec{"regions (by alpha) or grid.", ArgKind::one_of({"regions", "grid"}), "mode", false, false},
-           number_spec(core::kSplitGap),
-           number_spec(core::kSplitMinSize),
-           number_spec(core::kSplitCellWidth),
-           number_spec(core::kSplitCellHeight),
-           number_spec(core::kSplitOffsetX),
-           number_spec(core::kSplitOffsetY),
-           number_spec(core::kSplitSpacingX),
-           number_spec(core::kSplitSpacingY),
-           ArgSpec{"Grid: leave out cells with nothing visible.", ArgKind::boolean(), "skipEmpty", false, false},
-           ArgSpec{"Grid: cut each piece to what is visible in it.", ArgKind::boolean(), "trim", false, false},
-           number_spec(core::kSplitAlphaThreshold),
-           number_spec(core::kSplitPadding),
-       },
-       "split.set",
-       split_set_command});
-  rows.push_back(
-      {"The pieces Sheets finds in a sprite sheet open in Images (the selected one when no target), in reading order.",
-       {
-           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
-                   false},
-       },
-       "split.info",
-       split_info_command});
-  rows.push_back(
-      {"Split a sprite sheet open in Images (the selected one when no target) into its pieces, each opened in Images "
-       "as name_000.png, name_001.png, … — loose images, ready to tune and pack. The sheet itself is left out of the "
-       "pack.",
-       {
-           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
-                   false},
-       },
-       "split.run",
-       split_run_command});
-  rows.push_back(
-      {"Pack, and send the sheet to Images as sheet.png — in a settings group of its own, selected — to optimise it as "
-       "one image. Sending again replaces it there and keeps its settings. Saving it (export.save, Save, Save all) "
-       "writes its .json beside it.",
-       {},
-       "sheet.send",
-       sheet_send_command});
-  return rows;
-}
-
-std::vector<CommandSpec> envmap_rows() {
-  std::vector<CommandSpec> rows;
-  rows.push_back(
-      {"Set how EnvMaps converts an environment map: from and to equirect (2:1 latitude–longitude), cube (six faces in "
-       "a sheet) or angular (a light-probe disc). The input's format is read from its proportions unless --from is "
-       "given. A cubemap's layout (row = 6×1, column, crossH 4×3, crossV 3×4, grid3x2), engine preset (unity, godot, "
-       "unreal: axes and order), axes (yUpLeft, yUpRight, zUpLeft), face order per slot (\"+X,-X,+Y,-Y,+Z,-Z\") and "
-       "turns per slot (\"0,0,0,0,0,180\", clockwise) — for the input with from…, for the output with to…. --size is "
-       "the output's width (equirect), face (cube) or diameter (angular), 0 from the input; --yaw turns the "
-       "environment about up, in degrees; --samples per pixel per axis (1–4).",
-       {
-           ArgSpec{"The input's format (sets it by hand from then on).",
-                   ArgKind::one_of({"equirect", "cube", "angular"}), "from", false, false},
-           ArgSpec{"Read the input's format from its proportions again.", ArgKind::boolean(), "detect", false, false},
-           ArgSpec{"Input cubemap layout.", ArgKind::one_of({"row", "column", "crossH", "crossV", "grid3x2"}),
-                   "fromLayout", false, false},
-           ArgSpec{"Input cubemap preset.", ArgKind::one_of({"unity", "godot", "unreal"}), "fromPreset", false, false},
-           ArgSpec{"Input cubemap axes.", ArgKind::one_of({"yUpLeft", "yUpRight", "zUpLeft"}), "fromWorld", false,
-                   false},
-           ArgSpec{"Input face per slot, e.g. +X,-X,+Y,-Y,+Z,-Z.", ArgKind::string(), "fromOrder", false, false},
-           ArgSpec{"Input turn per slot, e.g. 0,0,0,0,0,180.", ArgKind::string(), "fromTurns", false, false},
-           ArgSpec{"The output's format.", ArgKind::one_of({"equirect", "cube", "angular"}), "to", false, false},
-           ArgSpec{"Output cubemap layout.", ArgKind::one_of({"row", "column", "crossH", "crossV", "grid3x2"}),
-                   "toLayout", false, false},
-           ArgSpec{"Output cubemap preset.", ArgKind::one_of({"unity", "godot", "unreal"}), "toPreset", false, false},
-           ArgSpec{"Output cubemap axes.", ArgKind::one_of({"yUpLeft", "yUpRight", "zUpLeft"}), "toWorld", false,
-                   false},
-           ArgSpec{"Output face per slot.", ArgKind::string(), "toOrder", false, false},
-           ArgSpec{"Output turn per slot.", ArgKind::string(), "toTurns", false, false},
-           number_spec(core::kEnvSize),
-           number_spec(core::kEnvYaw),
-           number_spec(core::kEnvSamples),
-       },
-       "env.set",
-       env_set_command});
-  rows.push_back(
-      {"Convert (an image open in Images; the selected one when no target) and describe the input and the result.",
-       {
-           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
-                   false},
-       },
-       "env.info",
-       env_info_command});
-  rows.push_back(
-      {"Convert and write the result to a path, by its extension: .hdr (Radiance) or .exr (OpenEXR, half floats) at "
-       "the full range, .png at the view exposure.",
-       {
-           ArgSpec{"Absolute path ending .hdr, .exr or .png.", ArgKind::string(), "path", true, true},
-           number_spec(core::kEnvExposure),
-       },
-       "env.save",
-       env_save_command});
-  rows.push_back(
-      {"Convert, and open the result in Images (name_cube.png, name_equirect.png, name_angular.png), selected, to "
-       "optimise and save. Sending again replaces it there and keeps its settings.",
-       {
-           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
-                   false},
-       },
-       "env.send",
-       env_send_command});
-  return rows;
-}
-
 void append(std::vector<CommandSpec>& table, std::vector<CommandSpec> rows) {
   table.insert(table.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
 
 }  // namespace
+
+ArgSpec setting_number_spec(const core::NumberField& field) {
+  const std::string name(field.argument_name());
+  std::string words(field.words);
+  if (const std::size_t at = words.find("{}"); at != std::string::npos) words.replace(at, 2, name);
+  return number_spec(name, std::move(words));
+}
 
 std::vector<CommandSpec> register_image_commands() {
   // The families stand in the table's order; those still without handlers join between them.
@@ -535,8 +368,6 @@ std::vector<CommandSpec> register_image_commands() {
   append(table, view_rows());
   append(table, capture_rows());
   append(table, channel_rows());
-  append(table, sheet_rows());
-  append(table, envmap_rows());
   return table;
 }
 

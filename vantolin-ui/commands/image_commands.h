@@ -16,8 +16,15 @@ std::optional<EncodedAnswer> take_encode_result(ImagesWorkspace& images, std::ui
 
 // Every image command family that has its handlers, in table order: the image list commands,
 // the stage settings commands, the palette commands, the view commands, the capture and the
-// exports, the channel commands, the sheet and split commands, then the environment-map commands.
+// exports, then the channel commands.
 std::vector<CommandSpec> register_image_commands();
+// The Sheets workspace's family: the sheet and split commands.
+std::vector<CommandSpec> sheet_commands();
+// The EnvMaps workspace's family: the environment-map commands.
+std::vector<CommandSpec> envmap_commands();
+
+// A described setting's number argument: its name, and its words with the name for "{}".
+ArgSpec setting_number_spec(const core::NumberField& field);
 
 CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome image_list_command(App& app, Host& host, const CommandArgs& args);

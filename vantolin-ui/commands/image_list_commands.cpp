@@ -7,7 +7,6 @@
 #include "foundation/memory_budget.h"
 #include "foundation/number_text.h"
 #include "foundation/utf8.h"
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/smallest/smallest_webp.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
@@ -62,7 +61,7 @@ CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& arg
   try {
     core::Result<Bytes> bytes = host.read_file(path);
     if (!bytes) return failed(bytes.error());
-    const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+    const core::ImageCodecs& codecs = app.image_codecs();
     id = open_image_bytes(app.images, name, path, std::make_shared<const Bytes>(std::move(*bytes)), codecs, app.log);
   } catch (const std::bad_alloc&) {
     app.log.push(core::LogLevel::Error, out_of_memory_text(name));

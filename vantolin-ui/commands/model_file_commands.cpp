@@ -5,7 +5,6 @@
 #include <string>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/commands/model_commands.h"
@@ -65,7 +64,7 @@ CommandOutcome model_bundle_finish(App& app, Host& host, ModelBundleState& state
     const ModelEntry* model = find_model(app.models, state.model);
     // A failed optimisation never brings a result: waiting for one would never end.
     if (model && !model->optimized) return failed(model->name + " did not optimize — the console says why");
-    const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+    const core::ImageCodecs& codecs = app.image_codecs();
     core::Result<std::vector<std::string>> lines =
         save_model_bundle(app.models, state.model, state.folder, app.images, codecs, host, app.log);
     if (!lines) return failed(lines.error());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/model_commands.h"
 #include "vantolin-ui/models/pack.h"
@@ -12,8 +11,6 @@
 namespace vantolin::ui {
 
 namespace {
-
-const core::ImageCodecs& app_codecs(const App& app) { return app.codecs ? *app.codecs : core::codecless_codecs(); }
 
 std::string mesh_id_list(const std::vector<std::uint64_t>& ids) {
   std::string out;
@@ -49,7 +46,7 @@ CommandOutcome model_pack_command(App& app, Host&, const CommandArgs& args) {
     ids = pack_ids(app.models);
   }
   const std::string name(arg_str(args, "name").value_or("combined.glb"));
-  core::Result<std::uint64_t> made = pack_models(app.models, ids, name, app.images, app_codecs(app), app.log);
+  core::Result<std::uint64_t> made = pack_models(app.models, ids, name, app.images, app.image_codecs(), app.log);
   if (!made) return failed(made.error());
   return done("Packed " + std::to_string(ids.size()) + " model(s) into " + name + " [" + mesh_id_text(*made) +
               "]. Call app.wait before reading it.");
@@ -71,7 +68,8 @@ CommandOutcome model_split_command(App& app, Host&, const CommandArgs& args) {
   core::SplitOptions& split = app.models.pack_settings.split;
   if (const auto reset = arg_bool(args, "resetTransform")) split.reset_transform = *reset;
   read_drop_flags(args, split.drop_cameras, split.drop_lights, split.drop_animations);
-  core::Result<std::vector<std::uint64_t>> opened = split_model(app.models, *id, app.images, app_codecs(app), app.log);
+  core::Result<std::vector<std::uint64_t>> opened =
+      split_model(app.models, *id, app.images, app.image_codecs(), app.log);
   if (!opened) return failed(opened.error());
   return done("Opened " + std::to_string(opened->size()) + " part(s): " + mesh_id_list(*opened) +
               ". Call app.wait before reading them.");

@@ -6,7 +6,6 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/common/js_number.h"
 #include "vantolin-core/common/log.h"
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/model/scene/texture_edit.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/image_target.h"
@@ -23,8 +22,6 @@ namespace {
 
 constexpr std::string_view kNoScene =
     "no scene is open \xE2\x80\x94 app.import a bundle's scene.json or its folder first";
-
-const core::ImageCodecs& codecs_of(const App& app) { return app.codecs ? *app.codecs : core::codecless_codecs(); }
 
 std::string kb(std::size_t bytes) { return core::js_to_fixed(double(bytes) / 1024.0, 1) + " KB"; }
 
@@ -252,8 +249,8 @@ CommandOutcome scene_diffuse(App& app, Host& host, const CommandArgs& args) {
     if (!bytes) return failed(bytes.error());
     const std::filesystem::path path(source);
     const std::string name = path.filename().empty() ? source : path.filename().string();
-    image = open_image_bytes(app.images, name, source, std::make_shared<const Bytes>(std::move(*bytes)), codecs_of(app),
-                             app.log);
+    image = open_image_bytes(app.images, name, source, std::make_shared<const Bytes>(std::move(*bytes)),
+                             app.image_codecs(), app.log);
     if (!image) return failed("Could not import " + source + ".");
   }
   if (!image) return failed("\"" + source + "\" is not a texture of this scene, an image open in Images, or a path");
@@ -269,7 +266,7 @@ CommandOutcome scene_diffuse(App& app, Host& host, const CommandArgs& args) {
         const std::string texture = link.id;
         return point_diffuse_at_texture(app, material, texture);
       }
-    auto set = set_scene_diffuse_from_image(app.scenes, material, id, app.images, codecs_of(app), app.log);
+    auto set = set_scene_diffuse_from_image(app.scenes, material, id, app.images, app.image_codecs(), app.log);
     if (!set) return failed(set.error());
     if (!*set) return done(material + " already draws with that image");
     app.log.push(core::LogLevel::Info, **set);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/export.h"
 #include "vantolin-ui/scenes/save.h"
@@ -39,7 +38,7 @@ struct SceneSaveState {
 
 CommandOutcome scene_save_finish(App& app, Host& host, SceneSaveState& state) {
   if (save_inputs_moving(app)) return pending();
-  const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+  const core::ImageCodecs& codecs = app.image_codecs();
   core::Result<SceneSaveAnswer> saved = scene_save_command(app.scenes, host, state.folder, app.images, codecs, app.log);
   if (!saved) return failed(saved.error());
   if (saved->deferred) {

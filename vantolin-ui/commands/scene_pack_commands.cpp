@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/pack_split.h"
 #include "vantolin-ui/text/text.h"
@@ -58,7 +57,7 @@ CommandOutcome scene_pack_command(App& app, Host& host, const CommandArgs& args)
     }
   }
   const std::uint64_t generation = scenes.scene_generation;
-  const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+  const core::ImageCodecs& codecs = app.image_codecs();
   core::Result<PackedScenes> packed =
       pack_scenes(scenes, host, std::string(*dir), app.log, SceneOpening{app.images, codecs});
   if (!packed) return failed(packed.error());

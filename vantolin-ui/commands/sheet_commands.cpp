@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "foundation/number_text.h"
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-core/image/sheet/description.h"
 #include "vantolin-core/image/sheet/pack_fields.h"
 #include "vantolin-core/image/sheet_split/split_fields.h"
@@ -20,8 +19,6 @@
 namespace vantolin::ui {
 
 namespace {
-
-const core::ImageCodecs& app_codecs(const App& app) { return app.codecs ? *app.codecs : core::codecless_codecs(); }
 
 std::string yes_no(bool value) { return value ? "true" : "false"; }
 
@@ -68,7 +65,7 @@ CommandOutcome sheet_info_settled(App& app, Host&) {
 CommandOutcome sheet_send_settled(App& app, Host&) {
   if (images_busy(app.images)) return pending();
   app.sheets.refresh_pack(app.images, app.log);
-  core::Result<std::uint64_t> id = app.sheets.send_to_images(app.images, app_codecs(app), app.log);
+  core::Result<std::uint64_t> id = app.sheets.send_to_images(app.images, app.image_codecs(), app.log);
   if (!id) return failed(id.error());
   return done("Sent the sheet to Images as " + image_id_text(*id) + ". Call app.wait before reading its result.");
 }
@@ -153,11 +150,112 @@ CommandOutcome split_info_command(App& app, Host&, const CommandArgs& args) {
 CommandOutcome split_run_command(App& app, Host&, const CommandArgs& args) {
   if (std::optional<std::string> refused = choose_target(app.images, args, app.sheets.split_source))
     return failed(*refused);
-  core::Result<std::vector<std::uint64_t>> opened = app.sheets.run_split(app.images, app_codecs(app), app.log);
+  core::Result<std::vector<std::uint64_t>> opened = app.sheets.run_split(app.images, app.image_codecs(), app.log);
   if (!opened) return failed(opened.error());
   std::string ids;
   for (const std::uint64_t id : *opened) ids += (ids.empty() ? "" : ", ") + image_id_text(id);
   return done("Opened " + std::to_string(opened->size()) + " piece(s): " + ids + ".");
+}
+
+std::vector<CommandSpec> sheet_commands() {
+  std::vector<CommandSpec> rows;
+  rows.push_back(
+      {"Set how the Sheets workspace packs. It packs every loose image in Images as Images makes it (its result: "
+       "resized, reduced, dithered…), each sprite first scaled, capped, trimmed and turned to its smallest footprint "
+       "as set here, into the smallest sheet within a max size — optionally power of two and/or square, with a margin "
+       "to the edges, padding between sprites, extrusion and quarter turns. sheet.info shows the pack; sheet.send "
+       "sends it to Images to optimise.",
+       {
+           setting_number_spec(core::kPackMaxSize),
+           ArgSpec{"Power-of-two sides.", ArgKind::boolean(), "powerOfTwo", false, false},
+           ArgSpec{"Width and height the same (with powerOfTwo, the same power).", ArgKind::boolean(), "square", false,
+                   false},
+           setting_number_spec(core::kPackMargin),
+           setting_number_spec(core::kPackPadding),
+           setting_number_spec(core::kPackExtrude),
+           ArgSpec{"A sprite may be stored a quarter turn clockwise (listed in the data's rot).", ArgKind::boolean(),
+                   "rotate90", false, false},
+           ArgSpec{"Cut transparent borders away (where they were is in the data's trim).", ArgKind::boolean(), "trim",
+                   false, false},
+           setting_number_spec(core::kPackAlphaThreshold),
+           setting_number_spec(core::kPackScale),
+           setting_number_spec(core::kPackSpriteMax),
+           ArgSpec{"Turn each sprite to the whole-degree angle with the smallest footprint (resampled; in the data's "
+                   "angle).",
+                   ArgKind::boolean(), "rotateFree", false, false},
+           ArgSpec{"Every setting back to its default.", ArgKind::boolean(), "reset", false, false},
+       },
+       "sheet.set",
+       sheet_set_command});
+  rows.push_back(
+      {"Put an image in the sheet, or leave it out (--included false). Every loose image is in until left out.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", true,
+                   false},
+           ArgSpec{"In the sheet (default true).", ArgKind::boolean(), "included", false, false},
+       },
+       "sheet.include",
+       sheet_include_command});
+  rows.push_back(
+      {"Pack (once Images has made every result) and show the sheet: its settings, size, each frame, and the data a "
+       "save of it writes.",
+       {},
+       "sheet.info",
+       sheet_info_command});
+  rows.push_back({"Show the Sheets workspace packing or splitting.",
+                  {
+                      ArgSpec{"pack or split.", ArgKind::one_of({"pack", "split"}), "mode", true, false},
+                  },
+                  "sheet.mode",
+                  sheet_mode_command});
+  rows.push_back(
+      {"Set how Sheets splits a sprite sheet. regions: every connected area of pixels above an alpha threshold is a "
+       "piece — areas closer than --gap pixels are one, pieces under --minSize on both sides are dropped. grid: cells "
+       "of --cellWidth × --cellHeight from --offsetX/--offsetY with --spacingX/--spacingY between them, empty cells "
+       "skipped (--skipEmpty), each piece trimmed if --trim. Pieces come in reading order.",
+       {
+           ArgSpec{"regions (by alpha) or grid.", ArgKind::one_of({"regions", "grid"}), "mode", false, false},
+           setting_number_spec(core::kSplitGap),
+           setting_number_spec(core::kSplitMinSize),
+           setting_number_spec(core::kSplitCellWidth),
+           setting_number_spec(core::kSplitCellHeight),
+           setting_number_spec(core::kSplitOffsetX),
+           setting_number_spec(core::kSplitOffsetY),
+           setting_number_spec(core::kSplitSpacingX),
+           setting_number_spec(core::kSplitSpacingY),
+           ArgSpec{"Grid: leave out cells with nothing visible.", ArgKind::boolean(), "skipEmpty", false, false},
+           ArgSpec{"Grid: cut each piece to what is visible in it.", ArgKind::boolean(), "trim", false, false},
+           setting_number_spec(core::kSplitAlphaThreshold),
+           setting_number_spec(core::kSplitPadding),
+       },
+       "split.set",
+       split_set_command});
+  rows.push_back(
+      {"The pieces Sheets finds in a sprite sheet open in Images (the selected one when no target), in reading order.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
+                   false},
+       },
+       "split.info",
+       split_info_command});
+  rows.push_back(
+      {"Split a sprite sheet open in Images (the selected one when no target) into its pieces, each opened in Images "
+       "as name_000.png, name_001.png, … — loose images, ready to tune and pack. The sheet itself is left out of the "
+       "pack.",
+       {
+           ArgSpec{"Image id, name, or 1-based index. Omit for the selected one.", ArgKind::string(), "target", false,
+                   false},
+       },
+       "split.run",
+       split_run_command});
+  rows.push_back(
+      {"Pack, and send the sheet to Images as sheet.png — in a settings group of its own, selected — to optimise it as "
+       "one image. Sending again replaces it there and keeps its settings. Saving it (export.save, Save, Save all) "
+       "writes its .json beside it.",
+       {},
+       "sheet.send",
+       sheet_send_command});
+  return rows;
 }
 
 }  // namespace vantolin::ui

@@ -9,6 +9,6 @@
 namespace vantolin::ui {
 
 // Every command: the shell's and each workspace's family, in ascending byte order of the names.
-std::vector<CommandSpec> build_command_table(const std::vector<WorkspaceSeam>& seams = builtin_workspaces());
+std::vector<CommandSpec> build_command_table(const std::vector<WorkspaceSeam>& seams);
 
 }  // namespace vantolin::ui

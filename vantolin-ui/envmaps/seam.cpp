@@ -1,8 +1,8 @@
-// The EnvMaps workspace's seam: its save answers and panels.
+// The EnvMaps workspace's seam: its command family, save answers and panels.
 #include "vantolin-ui/envmaps/seam.h"
 
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/envmaps/ui/panels.h"
 
 namespace vantolin::ui {
@@ -11,15 +11,15 @@ WorkspaceSeam envmaps_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::EnvMaps;
   seam.word = "EnvMaps";
+  seam.commands = envmap_commands;
   seam.request_start = kEnvMapsRequestStart;
   seam.on_reply = [](App& app, Host& host, std::uint64_t id, DialogReply& reply) {
-    const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+    const core::ImageCodecs& codecs = app.image_codecs();
     if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
       app.envmaps.on_save_reply(id, saved->path, host, app.images, codecs, app.log);
   };
   seam.panels = [](App& app, Host& host) {
-    envmaps_workspace_ui(app.envmaps, app.images, host, app.codecs ? *app.codecs : core::codecless_codecs(), app.log,
-                         app.textures.get());
+    envmaps_workspace_ui(app.envmaps, app.images, host, app.image_codecs(), app.log, app.textures.get());
   };
   return seam;
 }

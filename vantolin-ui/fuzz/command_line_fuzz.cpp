@@ -9,13 +9,14 @@
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-ui/commands/registry/parse.h"
 #include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 using namespace vantolin::ui;
 
 namespace {
 
 const std::vector<CommandSpec>& table() {
-  static const std::vector<CommandSpec> specs = build_command_table();
+  static const std::vector<CommandSpec> specs = build_command_table(builtin_workspaces());
   return specs;
 }
 

@@ -3,8 +3,8 @@
 
 #include <imgui.h>
 
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/busy.h"
@@ -17,6 +17,7 @@
 #include "vantolin-ui/images/ui/stage/stage.h"
 #include "vantolin-ui/on_model/ui/view.h"
 #include "vantolin-ui/top_bar/save_compare.h"
+#include "vantolin-ui/top_bar/top_bar.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/layout.h"
 
@@ -88,7 +89,7 @@ WorkspaceSeam images_seam() {
   };
   seam.openers = [](Openers& openers) {
     openers.image = [](App& app, const std::string& name, const Path& path, std::shared_ptr<const Bytes> bytes) {
-      const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+      const core::ImageCodecs& codecs = app.image_codecs();
       const std::optional<std::uint64_t> id =
           open_image_bytes(app.images, name, path.string(), std::move(bytes), codecs, app.log);
       // A file opened into an empty selection is shown at once; an image in view stays in view.
@@ -103,6 +104,12 @@ WorkspaceSeam images_seam() {
       on_images_export_folder(app.images, id, folder->path, host, app.log);
   };
   seam.compare = images_compare;
+  seam.top_bar = images_top_bar;
+  seam.recipe_asset = [](const App& app) -> core::Result<std::filesystem::path> {
+    const ImageEntry* selected = app.images.selection ? find_image(app.images, *app.images.selection) : nullptr;
+    if (!selected) return core::fail("No image selected.");
+    return image_recipe_asset(*selected);
+  };
   seam.panels = images_panels;
   seam.lays_out_whole_area = true;
   return seam;

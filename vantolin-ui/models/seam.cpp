@@ -1,8 +1,8 @@
 // The Models workspace's seam: its frame update and export step, busy test, opener and answers.
 #include "vantolin-ui/models/seam.h"
 
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/commands/model_commands.h"
 #include "vantolin-ui/commands/viewer_commands.h"
 #include "vantolin-ui/dialog_routing.h"
@@ -26,7 +26,7 @@ WorkspaceSeam models_seam() {
   // The model and mesh rows, then those of the model files and of the 3D view.
   seam.commands = [] { return command_families({model_commands(), model_file_commands(), viewer_commands()}); };
   seam.update = [](App& app, Host& host, double now) {
-    const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+    const core::ImageCodecs& codecs = app.image_codecs();
     update_models(app.models, now, app.images, app.log);
     run_models_export(app.models, app.images, codecs, host, app.log);
     sync_model_bake_sources(app.models, app.images);
@@ -42,7 +42,7 @@ WorkspaceSeam models_seam() {
   seam.openers = [](Openers& openers) {
     openers.probe_glb = inspect_glb;
     openers.model = [](App& app, Bytes bytes, const std::string& name, const Path& path, core::MessageLog& log) {
-      const core::ImageCodecs& codecs = app.codecs ? *app.codecs : core::codecless_codecs();
+      const core::ImageCodecs& codecs = app.image_codecs();
       std::optional<std::string> where;
       if (!path.empty()) where = path.string();
       return open_model_glb(app.models, name, std::move(where), std::move(bytes), app.images, codecs, log);
@@ -66,6 +66,10 @@ WorkspaceSeam models_seam() {
       return on_overwrite_answer(app.models, id, confirmed->yes, host, app.log);
   };
   seam.compare = models_compare_strip;
+  seam.top_bar = [](App& app, Host&, RowFlow& flow) { models_top_bar(app.models, app.log, flow); };
+  seam.recipe_asset = [](const App& app) {
+    return selected_recipe_asset(app.models.models, app.models.selected, "model", "No model selected.");
+  };
   seam.panels = models_workspace_ui;
   seam.lays_out_whole_area = true;
   return seam;

@@ -37,6 +37,13 @@ WorkspaceSeam sdf_seam() {
     if (auto* saved = std::get_if<dialog::SavePicked>(&reply))
       app.sdf.on_save_reply(id, saved->path, host, app.images, app.log);
   };
+  // The image it works on, else the one selected in Images.
+  seam.recipe_asset = [](const App& app) -> core::Result<std::filesystem::path> {
+    const ImageEntry* worked_on = app.sdf.source ? find_image(app.images, *app.sdf.source) : nullptr;
+    if (!worked_on && app.images.selection) worked_on = find_image(app.images, *app.images.selection);
+    if (!worked_on) return core::fail(SdfWorkspace::no_image_text(app.images));
+    return image_recipe_asset(*worked_on);
+  };
   seam.panels = [](App& app, Host& host) {
     sdf_workspace_ui(app.sdf, app.images, host, app.log, app.textures.get());
     take_sdf_recipe_request(app, host);

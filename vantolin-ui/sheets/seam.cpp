@@ -1,7 +1,8 @@
-// The Sheets workspace's seam: its panels.
+// The Sheets workspace's seam: its command family and panels.
 #include "vantolin-ui/sheets/seam.h"
 
 #include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/sheets/ui/panels.h"
 
 namespace vantolin::ui {
@@ -10,6 +11,7 @@ WorkspaceSeam sheets_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Sheets;
   seam.word = "Sheets";
+  seam.commands = sheet_commands;
   seam.panels = [](App& app, Host&) {
     if (app.codecs) sheets_workspace_ui(app.sheets, app.images, *app.codecs, app.log, app.textures.get());
   };

@@ -59,12 +59,6 @@ void workspace_area(App& app, Host& host) {
 
 }  // namespace
 
-float round_to_32nd(float points) { return std::round(points * 32.0f) / 32.0f; }
-
-void request_frame_within(App& app, double ms) {
-  app.next_frame_ms = app.next_frame_ms ? std::min(*app.next_frame_ms, ms) : ms;
-}
-
 void update_app_state(App& app, Host& host, const FrameInput& frame) {
   app.next_frame_ms.reset();
   app.progress_frame_ms.reset();

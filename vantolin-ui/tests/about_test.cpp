@@ -15,6 +15,7 @@
 #include "vantolin-ui/tests/fake_textures.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -61,7 +62,7 @@ class AboutWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     context_ = testing::create_headless_imgui(ImVec2(1280.0f, 800.0f));
-    app_ = std::make_unique<App>(AppStart{.spawn_workers = false, .textures = port_}, context_);
+    app_ = std::make_unique<App>(start_with_workspaces(AppStart{.spawn_workers = false, .textures = port_}), context_);
   }
   void TearDown() override {
     app_.reset();

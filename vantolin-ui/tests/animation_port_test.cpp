@@ -3,12 +3,13 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app_state/animation_port.h"
 #include "vantolin-ui/tests/clip_fixture.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
 
 TEST(BatchAnimationPort, TheApplicationFillsBothEntriesWithTheOptimiser) {
-  App app(AppStart{.spawn_workers = false});
+  App app(start_with_workspaces(AppStart{.spawn_workers = false}));
   ASSERT_TRUE(app.batch_models.optimize_animation_glb);
   ASSERT_TRUE(app.batch_models.optimize_animation_over_mesh);
 

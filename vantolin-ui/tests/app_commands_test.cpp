@@ -18,6 +18,7 @@
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -53,7 +54,7 @@ class AppCommandsTest : public ::testing::Test {
   }
   double clock = 0;
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 
@@ -224,7 +225,7 @@ TEST_F(AppCommandsTest, StatusBlocksFollowTheirPlacesNotTheTabs) {
   app.images.entries.push_back(image);
   app.images.selection = 3;
   WorkspaceSeam extra;
-  extra.tab = Workspace{7};
+  extra.tab = Workspace{"extra"};
   extra.status = [](const App&, std::vector<std::string>& lines) { lines.push_back("extra:   between"); };
   extra.status_place = 2;
   extra.status_closing = [](const App&, std::vector<std::string>& lines) { lines.push_back("extra:   last"); };
@@ -306,7 +307,7 @@ TEST_F(AppCommandsTest, EveryTabsWordShowsItsWorkspace) {
 
 // The help names every word the command takes, in tab order.
 TEST(AppWorkspaceHelp, NamesEveryTabsWord) {
-  const std::vector<CommandSpec> rows = app_commands();
+  const std::vector<CommandSpec> rows = app_commands(builtin_workspaces());
   const auto spec =
       std::find_if(rows.begin(), rows.end(), [](const CommandSpec& r) { return r.name == "app.workspace"; });
   ASSERT_NE(spec, rows.end());
@@ -596,7 +597,7 @@ TEST_F(AppCommandsTest, ImportTakesTheRestOfAConsoleLineAsThePath) {
 }
 
 TEST(AppCommandRows, NamesArgumentsAndDescriptions) {
-  const std::vector<CommandSpec> rows = app_commands();
+  const std::vector<CommandSpec> rows = app_commands(builtin_workspaces());
   std::vector<std::string> names;
   for (const CommandSpec& row : rows) {
     names.push_back(row.name);

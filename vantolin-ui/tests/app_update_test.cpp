@@ -15,6 +15,7 @@
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -23,7 +24,7 @@ class AppUpdateTest : public ::testing::Test {
  protected:
   void frame(double now = 1.0) { update_app_state(app, host, FrameInput{.now = now}); }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 
@@ -224,7 +225,7 @@ class AppFrameTest : public ::testing::Test {
   void SetUp() override {
     context = testing::create_headless_imgui(ImVec2(1280.0f, 800.02f));
     ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.5f, 1.5f);
-    app = std::make_unique<App>(AppStart{.spawn_workers = false}, context);
+    app = std::make_unique<App>(start_with_workspaces(AppStart{.spawn_workers = false}), context);
   }
   void TearDown() override {
     app.reset();
@@ -292,8 +293,8 @@ TEST_F(AppFrameTest, AFrameRecordsTheScreenAndDrawsTheConsoleAndTheWorkspace) {
 }
 
 TEST_F(AppFrameTest, EveryWorkspaceDrawsWithoutWork) {
-  for (int w = 0; w < 7; ++w) {
-    app->workspace = static_cast<Workspace>(w);
+  for (std::size_t w = 0; w < app->workspaces.size(); ++w) {
+    app->workspace = app->workspaces[w].tab;
     draw();
     draw();
     EXPECT_FALSE(app->next_frame_ms) << w;
@@ -323,7 +324,7 @@ struct StandInWorkspace {
 
   WorkspaceSeam seam() {
     WorkspaceSeam seam;
-    seam.tab = Workspace{7};
+    seam.tab = Workspace{"extra"};
     seam.word = "Extra";
     seam.update = [this](App&, Host&, double) { calls.push_back("update"); };
     seam.busy = [this](const App&) { return busy; };
@@ -346,7 +347,7 @@ TEST_F(AppFrameTest, AnEighthWorkspaceIsDrawnPolledForBusyAndAnswered) {
 
   draw();
   EXPECT_EQ(extra.calls, (std::vector<std::string>{"update"})) << "updated every frame, drawn only when shown";
-  app->workspace = Workspace{7};
+  app->workspace = Workspace{"extra"};
   draw();
   extra.calls.clear();
   draw();

@@ -3,12 +3,13 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
 
 TEST(BatchPacing, AQueuedBatchRunAsksForTheNextFrameAtOnce) {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   int polls = 0;
   QueuedCommand queued;

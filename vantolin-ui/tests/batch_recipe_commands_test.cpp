@@ -12,6 +12,7 @@
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -55,7 +56,7 @@ class BatchRecipeCommandsTest : public ::testing::Test {
     return out;
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

@@ -12,6 +12,7 @@
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/view3d/port.h"
 #include "vantolin-ui/view3d/viewer_state.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -213,7 +214,7 @@ TEST(CaptureAppTest, TheFrameHandsACommandsJobToTheRendererAndTheCommandTakesIts
   ImGuiContext* context = testing::create_headless_imgui(ImVec2(800, 600));
   auto port = std::make_shared<FakePort>();
   {
-    App app(AppStart{.spawn_workers = false, .view3d = port}, context);
+    App app(start_with_workspaces(AppStart{.spawn_workers = false, .view3d = port}), context);
     app.commands = CommandQueue({{"d", {}, "cmd.capture", capture_handler, false}});
     testing::FakeHost host;
     const auto frame = [&] {

@@ -10,6 +10,7 @@
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui::testing {
 
@@ -63,7 +64,7 @@ class CommandRig : public ::testing::Test {
     ADD_FAILURE() << "app.wait never answered";
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   FakeHost host;
   double clock_base = 0;
 };

@@ -13,12 +13,13 @@
 
 #include "vantolin-ui/commands/registry/describe.h"
 #include "vantolin-ui/tests/command_rig.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
 
 const std::vector<CommandSpec>& table() {
-  static const std::vector<CommandSpec> built = build_command_table();
+  static const std::vector<CommandSpec> built = build_command_table(builtin_workspaces());
   return built;
 }
 

@@ -9,6 +9,7 @@
 #include "vantolin-ui/commands/registry/describe.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -31,7 +32,7 @@ class ConsoleCommandsTest : public ::testing::Test {
     return results.empty() ? CommandOutput{} : results.back().output;
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

@@ -15,6 +15,7 @@
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/recording_openers.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -28,7 +29,7 @@ class DialogRoutingTest : public ::testing::Test {
     for (const auto& e : app.log.entries()) out.push_back(e.text);
     return out;
   }
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 
@@ -390,7 +391,7 @@ namespace {
 // Every asker's counter starts in its own range, the ranges follow one another without overlap up
 // to the commands', and each range's first and last ids go back to its asker.
 TEST(RequestRanges, FollowOneAnotherAndHoldEachCounter) {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   const std::pair<std::optional<Workspace>, std::uint64_t> starts[] = {
       {Workspace::Images, app.images.next_request_id}, {Workspace::EnvMaps, app.envmaps.next_request_id},
       {Workspace::Sdf, app.sdf.next_request_id},       {Workspace::Scenes, app.scenes.next_request_id},

@@ -13,6 +13,7 @@
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -40,7 +41,7 @@ class EnvMapCommandsTest : public ::testing::Test {
     return app.images.entries.back().id;
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

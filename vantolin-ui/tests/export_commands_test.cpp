@@ -14,6 +14,7 @@
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -55,7 +56,7 @@ class ExportCommandsTest : public ::testing::Test {
     return false;
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   std::optional<std::filesystem::path> save_path;  // none: the dialog is cancelled
   std::optional<std::filesystem::path> folder;

@@ -10,11 +10,12 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
 
-App headless() { return App(AppStart{.spawn_workers = false}); }
+App headless() { return App(start_with_workspaces(AppStart{.spawn_workers = false})); }
 
 ImageEntry image(std::uint64_t id) {
   ImageEntry entry;

@@ -26,6 +26,7 @@
 #include "vantolin-ui/tests/command_rig.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -280,7 +281,7 @@ TEST_F(ImageCommandsTest, PaletteSetStoresClampedValues) {
       {{{"alphaWeight", 2.25}}, 256, false, 2.25},
   };
   for (const Case& c : cases) {
-    App fresh{AppStart{.spawn_workers = false}};
+    App fresh{start_with_workspaces(AppStart{.spawn_workers = false})};
     queue_command_json(fresh, host, "palette.set", c.args);
     const auto results = take_finished_commands(fresh);
     ASSERT_EQ(results.size(), 1u);
@@ -566,10 +567,11 @@ TEST_F(ImageCommandsTest, SettingsEditsFollowTheMapsKeyOrder) {
 
 TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
   std::vector<std::string> names;
-  for (const CommandSpec& spec : register_image_commands()) {
+  // The image families, then the Sheets and EnvMaps families their own seams bring.
+  for (const CommandSpec& spec : command_families({register_image_commands(), sheet_commands(), envmap_commands()})) {
     names.push_back(spec.name);
     EXPECT_FALSE(spec.console_only) << spec.name;
-    EXPECT_NE(spec.handler, nullptr) << spec.name;
+    EXPECT_TRUE(spec.handler) << spec.name;
   }
   EXPECT_EQ(
       names,

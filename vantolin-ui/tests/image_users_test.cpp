@@ -10,6 +10,7 @@
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -45,7 +46,7 @@ class ImageUsersTest : public ::testing::Test {
   ImageUsers users(std::uint64_t id) { return image_users(id, app.images, app.models, app.scenes); }
   ImageOwner owner(std::uint64_t id) { return image_owner(id, app.images, app.models, app.scenes); }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
 };
 
 TEST_F(ImageUsersTest, TexturesAreOwnedByTheirModelOrScene) {

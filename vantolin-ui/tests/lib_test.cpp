@@ -17,12 +17,13 @@
 
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/thread_names.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
 
 TEST(AppStart, HeadlessStateRightAfterBuilding) {
-  const App app(AppStart{.spawn_workers = false});
+  const App app(start_with_workspaces(AppStart{.spawn_workers = false}));
   EXPECT_EQ(app.workspace, Workspace::Images);
   EXPECT_TRUE(app.log.empty());
   EXPECT_TRUE(app.commands.queue.empty());
@@ -109,7 +110,7 @@ TEST(AppStart, HeadlessStateRightAfterBuilding) {
 }
 
 TEST(AppStart, TheCommandTableHoldsTheApplicationCommands) {
-  const App app(AppStart{.spawn_workers = false});
+  const App app(start_with_workspaces(AppStart{.spawn_workers = false}));
   for (const char* name :
        {"app.status", "app.wait", "app.open", "app.import", "app.workspace", "app.environment", "perf.verbose"}) {
     const CommandSpec* spec = find_command(app.commands.registry, name);
@@ -121,7 +122,7 @@ TEST(AppStart, TheCommandTableHoldsTheApplicationCommands) {
 TEST(AppStart, WorkersRunOnTheirNamedThreads) {
   // Each test runs in a process of its own, so no worker thread is there before.
   ASSERT_FALSE(testing::thread_names_of_this_process().count("vantolin-pipeli"));
-  const App app(AppStart{.spawn_workers = true});
+  const App app(start_with_workspaces(AppStart{.spawn_workers = true}));
   const std::set<std::string> names = testing::thread_names_of_this_process();
   EXPECT_TRUE(names.count("vantolin-pipeli"));
   EXPECT_TRUE(names.count("vantolin-models"));
@@ -157,7 +158,7 @@ std::vector<std::pair<char, long>> worker_threads() {
 }
 
 TEST(AppStart, IdleWorkersSleepInsteadOfSpinning) {
-  const App app(AppStart{.spawn_workers = true});
+  const App app(start_with_workspaces(AppStart{.spawn_workers = true}));
   // Each worker blocks on its empty job channel.
   std::vector<std::pair<char, long>> threads;
   for (int tries = 0; tries < 200; ++tries) {
@@ -176,7 +177,7 @@ TEST(AppStart, IdleWorkersSleepInsteadOfSpinning) {
 
 TEST(AppStart, TheLookIsSetOnTheGivenContext) {
   ImGuiContext* context = ImGui::CreateContext();
-  const App app(AppStart{.spawn_workers = false}, context);
+  const App app(start_with_workspaces(AppStart{.spawn_workers = false}), context);
   ImGui::SetCurrentContext(context);
   const ImVec4* c = ImGui::GetStyle().Colors;
   auto is = [](const ImVec4& v, int r, int g, int b) {
@@ -196,9 +197,18 @@ TEST(AppStart, TheLookIsSetOnTheGivenContext) {
   ImGui::DestroyContext(context);
 }
 
-TEST(AppStart, WorkspaceWordsInTabOrder) {
-  const char* words[] = {"Images", "Sheets", "EnvMaps", "SDF", "Models", "Animations", "Scenes"};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(workspace_name(static_cast<Workspace>(i)), words[i]);
+TEST(AppStart, WorkspaceWordsInTabOrderAndNoneForATabNoSeamClaims) {
+  const App app(start_with_workspaces(AppStart{.spawn_workers = false}));
+  const std::pair<Workspace, std::string_view> words[] = {
+      {Workspace::Images, "Images"}, {Workspace::Sheets, "Sheets"}, {Workspace::EnvMaps, "EnvMaps"},
+      {Workspace::Sdf, "SDF"},       {Workspace::Models, "Models"}, {Workspace::Animations, "Animations"},
+      {Workspace::Scenes, "Scenes"}};
+  ASSERT_EQ(app.workspaces.size(), std::size(words));
+  for (std::size_t i = 0; i < std::size(words); ++i) {
+    EXPECT_EQ(app.workspaces[i].tab, words[i].first) << i;
+    EXPECT_EQ(app.workspace_name(words[i].first), words[i].second);
+  }
+  EXPECT_EQ(app.workspace_name(Workspace{"drafts"}), "");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -98,7 +99,7 @@ class MenuBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     context_ = testing::create_headless_imgui(ImVec2(1280.0f, 800.0f));
-    app_ = std::make_unique<App>(AppStart{.spawn_workers = false}, context_);
+    app_ = std::make_unique<App>(start_with_workspaces(AppStart{.spawn_workers = false}), context_);
     host.mcp_control = &mcp;
     ui.frame();
   }

@@ -27,6 +27,7 @@
 #include "vantolin-ui/tests/models_fixture.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -301,7 +302,7 @@ struct SceneRig {
     app.openers.scene(app, host, "/b/tiny");
   }
   bool refresh() { return refresh_on_model_view(view, kOwnerSceneKind, 0, app.images, app.models, app.scenes); }
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   OnModelView view;
 };

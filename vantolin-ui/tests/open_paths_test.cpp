@@ -14,6 +14,7 @@
 #include "vantolin-ui/recipe/folder_files.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/recording_openers.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -64,7 +65,7 @@ class OpenPathsTest : public ::testing::Test {
     return lines;
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   std::size_t opened = 99;
 };
@@ -167,7 +168,7 @@ class OpenWithFakesTest : public ::testing::Test {
     return lines;
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   testing::RecordingOpeners fakes;
 };
@@ -323,7 +324,7 @@ namespace {
 // Running out of memory while one path opens fails that path, in the user's words, naming the file
 // and what it needed; the paths after it still open, and app.import says the same.
 TEST(OpenPathsOutOfMemory, EveryOpenPathReportsItAndGoesOn) {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   testing::RecordingOpeners fakes;
   fakes.install(app);

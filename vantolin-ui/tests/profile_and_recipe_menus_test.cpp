@@ -17,6 +17,7 @@
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/panel_window.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -30,7 +31,7 @@ std::string popup_name(const char* popup) {
 }
 
 struct MenusTest : ::testing::Test {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   std::string profiles_popup, recipe_popup;
   PanelWindow window{[this] {
@@ -66,7 +67,7 @@ TEST_F(MenusTest, TheRecipeMenuIsShownOnlyWhereRecipesBelong) {
   for (const auto& c : cases) {
     app.workspace = c.workspace;
     // Drawn from the right: "Profiles" first, then "Recipe" to its left.
-    EXPECT_EQ(window.texts(), c.recipe ? "Profiles Recipe" : "Profiles") << workspace_name(c.workspace);
+    EXPECT_EQ(window.texts(), c.recipe ? "Profiles Recipe" : "Profiles") << app.workspace_name(c.workspace);
   }
   app.workspace = Workspace::Images;
   const std::optional<ImVec2> recipe = window.ui().locate(testing::kPanelWindow, PanelWindow::id({"Recipe"}));

@@ -15,6 +15,7 @@
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -52,7 +53,7 @@ class ProfileCommandsTest : public ::testing::Test {
     return out;
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 
@@ -217,7 +218,7 @@ TEST_F(ProfileCommandsTest, ExportWritesJsonByExtensionAndOneProfileAlone) {
             "FAILED no profile matching \"q\". Try profile.list.");
 
   // The notation export imports into a fresh application as it was.
-  App fresh{AppStart{.spawn_workers = false}};
+  App fresh{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost fresh_host;
   fresh_host.fs = host.fs;
   queue_command_json(fresh, fresh_host, "profile.import", {{"path", "/out/.json"}});
@@ -233,7 +234,7 @@ TEST_F(ProfileCommandsTest, ShowDescribesTheNamedProfile) {
 }
 
 TEST(ProfileCommandRows, TheRegistryHoldsTheProfileBatchAndRecipeCommands) {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   std::vector<std::string> names;
   for (const CommandSpec& spec : app.commands.registry)
     if (spec.name.starts_with("profile.") || spec.name.starts_with("recipe.") || spec.name == "batch.run")

@@ -8,6 +8,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -99,7 +100,7 @@ class QueueTest : public ::testing::Test {
 
   std::vector<CommandResult> results() { return take_finished_commands(app); }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   FakeHost host;
 };
 

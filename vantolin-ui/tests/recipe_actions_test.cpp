@@ -16,6 +16,7 @@
 #include "vantolin-ui/recipe/recipe_files.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/recipe_tree.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -59,7 +60,7 @@ class RecipeApp {
     return read && *read ? **read : core::AssetRecipe{};
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

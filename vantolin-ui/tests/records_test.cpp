@@ -7,6 +7,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -50,7 +51,7 @@ TEST(ArgBuilders, ChoicesKeepTheirOrder) {
 }
 
 TEST(Continuations, OwnMoveOnlyStateAcrossPolls) {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   auto polls = std::make_unique<int>(0);
   Continuation continuation([polls = std::move(polls)](App&, Host&) mutable -> CommandOutcome {

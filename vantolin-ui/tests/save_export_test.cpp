@@ -22,6 +22,7 @@
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -556,7 +557,7 @@ TEST(SheetJsonForSize, ScalesRectanglesAndTurnedTrimsAcrossTheirAxes) {
 }
 
 TEST(ImagesDialogReplies, TheApplicationRoutesSaveAndFolderAnswersToImages) {
-  App app(AppStart{.spawn_workers = false});
+  App app(start_with_workspaces(AppStart{.spawn_workers = false}));
   testing::FakeHost host;
   const auto id = open_image_bytes(app.images, "photo.png", std::nullopt, testing::png_file(4, 4),
                                    core::codecless_codecs(), app.log);

@@ -14,6 +14,7 @@
 #include "vantolin-ui/scenes/picked_files.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -54,7 +55,7 @@ class SceneDiffuseTest : public ::testing::Test {
     return t ? std::optional(std::string(*t)) : std::nullopt;
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   double clock = 0;
 };

@@ -17,6 +17,7 @@
 #include "vantolin-ui/scenes/ui/viewport.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
 #include "vantolin-ui/view3d/draw_list.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -318,7 +319,7 @@ TEST(SceneDrawList, VertexColoursModulateOnlyWhereTheMeshHasThem) {
 }
 
 TEST(SceneDrawList, TexturesShowFromImagesOnceFollowedOrReMade) {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   ScenesWorkspace& scenes = app.scenes;
   ImagesWorkspace& images = app.images;
   scenes.scene = testing::counted_scene("s", "s", 0, 0, 0, "/s");

@@ -16,6 +16,7 @@
 #include "vantolin-ui/scenes/ui/inspector_texts.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -126,7 +127,7 @@ class SceneInspectorPanel : public ::testing::Test {
   }
   OpenScene& scene() { return *app.scenes.scene; }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   testing::PanelWindow panel{[this] { scene_inspector(app.scenes, app.images, app.log); }};
 };
@@ -374,7 +375,7 @@ class SceneInspectorAnimation : public ::testing::Test {
     return app.scenes.scene->bundle.meshes.front();
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   testing::PanelWindow panel{[this] { scene_inspector(app.scenes, app.images, app.log); }};
 };
@@ -479,7 +480,7 @@ TEST_F(SceneInspectorAnimation, HoldingTheTimeSliderPausesAndLettingGoCarriesOn)
 // not fit beside their title, values too long for their column and the clip chooser's label all
 // stay inside the panel.
 TEST(SceneInspectorWidth, EveryRowStaysInsideTheSidePanelsDefaultWidth) {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   testing::PanelWindow panel([&] { scene_inspector(app.scenes, app.images, app.log); }, ImVec2(286, 2400));
   testing::use_app_fonts();

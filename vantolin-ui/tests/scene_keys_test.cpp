@@ -9,6 +9,7 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -23,7 +24,7 @@ class SceneKeysTest : public ::testing::Test {
   OpenScene& scene() { return *app.scenes.scene; }
   qesh::QeshModel& strip() { return const_cast<core::BundleMesh*>(find_scene_mesh(scene(), "strip"))->model; }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

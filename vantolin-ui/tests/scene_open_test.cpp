@@ -15,6 +15,7 @@
 #include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -35,7 +36,7 @@ class SceneOpenTest : public ::testing::Test {
     return n;
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

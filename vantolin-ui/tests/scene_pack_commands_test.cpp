@@ -8,6 +8,7 @@
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/scenes/store.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -24,7 +25,7 @@ class ScenePackCommandsTest : public ::testing::Test {
   }
   std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

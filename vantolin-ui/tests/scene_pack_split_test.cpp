@@ -12,6 +12,7 @@
 #include "vantolin-ui/scenes/ui/scene_combine.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -41,7 +42,7 @@ class ScenePackTest : public ::testing::Test {
   }
   void open(const std::string& path) { app.openers.scene(app, host, path); }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

@@ -8,6 +8,7 @@
 #include "vantolin-ui/scenes/ui/scene_playback.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -26,7 +27,7 @@ class ScenePlaybackTest : public ::testing::Test {
   }
   ScenePlayback& playback() { return *app.scenes.playback; }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

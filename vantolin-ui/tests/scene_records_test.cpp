@@ -8,6 +8,7 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -123,7 +124,7 @@ TEST(SceneTextureLinks, UsageAndNotes) {
 }
 
 TEST(SceneTextureLinks, RemadeTexturesAndTheirHash) {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   EXPECT_FALSE(scene_textures_remade(app.scenes, app.images));
   app.scenes.scene = testing::counted_scene("s", "s", 0, 0, 0, "/s");
   EXPECT_FALSE(scene_textures_remade(app.scenes, app.images));

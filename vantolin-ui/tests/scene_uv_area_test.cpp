@@ -17,6 +17,7 @@
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -65,7 +66,7 @@ class SceneUvArea : public ::testing::Test {
  protected:
   void SetUp() override {
     context = testing::create_headless_imgui(ImVec2(1280, 800));
-    app = std::make_unique<App>(AppStart{.spawn_workers = false}, context);
+    app = std::make_unique<App>(start_with_workspaces(AppStart{.spawn_workers = false}), context);
     app->workspace = Workspace::Scenes;
     testing::put_tiny_bundle(host, "/b/tiny");
     app->openers.scene(*app, host, "/b/tiny");

@@ -15,6 +15,7 @@
 #include "vantolin-ui/tests/imgui_driver.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -116,7 +117,7 @@ TEST(SceneShortcuts, EachKeyMeansOneActionAndAFocusedTextFieldBlocksThemAll) {
 class SceneDrawListKept : public ::testing::Test {
  protected:
   void open(const std::string& path) { app.openers.scene(app, host, path); }
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

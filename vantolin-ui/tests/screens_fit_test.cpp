@@ -18,6 +18,7 @@
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -36,7 +37,7 @@ class ScreensFit : public ::testing::TestWithParam<ImVec2> {
   void SetUp() override {
     context = testing::create_headless_imgui(GetParam());
     testing::use_app_fonts();
-    app = std::make_unique<App>(AppStart{.spawn_workers = false}, context);
+    app = std::make_unique<App>(start_with_workspaces(AppStart{.spawn_workers = false}), context);
     // Sheets draws only with codecs to write its sheet.
     app->codecs = std::shared_ptr<const core::ImageCodecs>(&core::codecless_codecs(), [](const core::ImageCodecs*) {});
     // A skinned rig in Models, an animation-only clip on its bones, a scene bundle with a texture.

@@ -16,6 +16,7 @@
 #include "vantolin-ui/commands/sdf_commands.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -50,7 +51,7 @@ class SdfCommandsTest : public ::testing::Test {
   }
   const SdfSettings& settings_of(std::uint64_t id) { return find_image(app.images, id)->settings.sdf; }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

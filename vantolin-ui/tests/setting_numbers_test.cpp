@@ -11,6 +11,7 @@
 #include "vantolin-ui/commands/table.h"
 #include "vantolin-ui/panels/setting_rows.h"
 #include "vantolin-ui/tests/command_rig.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -72,7 +73,7 @@ class SettingNumbersTest : public testing::CommandRig {};
 // A value far out on either side lands in the field the description names, at its end of the
 // range (rounded where it says so); the argument's words are the description's.
 TEST_F(SettingNumbersTest, EachCommandArgumentClampsToItsDescribedRange) {
-  const std::vector<CommandSpec> table = build_command_table();
+  const std::vector<CommandSpec> table = build_command_table(builtin_workspaces());
   for (const Described& d : described_numbers()) {
     const core::NumberField& f = *d.field;
     SCOPED_TRACE(std::string(d.command) + " --" + std::string(f.argument_name()));

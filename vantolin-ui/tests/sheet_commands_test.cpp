@@ -14,6 +14,7 @@
 #include "vantolin-ui/sheets/change_keys.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -72,7 +73,7 @@ class SheetCommandsTest : public ::testing::Test {
     return out;
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
   int frames = 0;
 };

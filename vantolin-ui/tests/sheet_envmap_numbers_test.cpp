@@ -12,6 +12,7 @@
 #include "vantolin-core/image/sheet_split/split_fields.h"
 #include "vantolin-ui/commands/table.h"
 #include "vantolin-ui/tests/command_rig.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -62,7 +63,7 @@ class SheetEnvmapNumbersTest : public testing::CommandRig {};
 // A value far out on either side lands at that end of the described range, one inside it as
 // given (truncated for a whole number); the argument's words are the description's.
 TEST_F(SheetEnvmapNumbersTest, EachCommandArgumentClampsToItsDescribedRange) {
-  const std::vector<CommandSpec> table = build_command_table();
+  const std::vector<CommandSpec> table = build_command_table(builtin_workspaces());
   for (const Described& d : described_numbers()) {
     const core::NumberField& f = *d.field;
     const std::string name(f.argument_name());

@@ -1,6 +1,8 @@
-// A stand-in eighth workspace, made only here and added to the seam list: the shell switches to it by
-// its word, runs its command family, updates it, waits for it, reports it and hands it its dialog's
-// answer, with nothing else changed.
+// A stand-in eighth workspace from its own folder, added to the seam list with one line: the shell
+// switches to it by its word, runs its command family, opens through its opener, draws its top-bar
+// group, updates it, waits for it, reports it and hands it its dialog's answer.
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,84 +10,29 @@
 
 #include "vantolin-ui/app/idle.h"
 #include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/commands/app_commands.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/dialog_routing.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/tests/image_fixtures.h"
+#include "vantolin-ui/tests/panel_window.h"
+#include "vantolin-ui/tests/standin/drafts.h"
+#include "vantolin-ui/top_bar/top_bar.h"
 
 namespace vantolin::ui {
 namespace {
 
-// The next value after the seven tabs.
-constexpr Workspace kDrafts = static_cast<Workspace>(7);
-// Its request ids start where no other asker's do, below the commands'.
-constexpr std::uint64_t kDraftsRequestStart = 0xC000000000;
-
-// Its state, kept where its folder would keep it: outside the App.
-struct Drafts {
-  std::vector<std::string> notes;
-  int updates = 0;
-  int filing = 0;  // frames of work still in flight
-  std::uint64_t next_request_id = kDraftsRequestStart;
-  std::optional<std::uint64_t> save_request;  // the save dialog awaiting its answer
-};
-
-// Command handlers are plain functions; the stand-in's one finds its state here.
-Drafts* drafts_in_use = nullptr;
-
-CommandOutcome drafts_note_command(App&, Host&, const CommandArgs& args) {
-  drafts_in_use->notes.emplace_back(arg_str(args, "text").value_or(""));
-  drafts_in_use->filing = 2;
-  return done("Noted.");
-}
-
-// Asks where to save the notes.
-CommandOutcome drafts_save_command(App& app, Host& host, const CommandArgs&) {
-  drafts_in_use->save_request = app.requests->issue(drafts_in_use->next_request_id);
-  host.show_dialog(dialog::SaveFile{"Save the notes", "drafts.txt", {}, *drafts_in_use->save_request});
-  return done("Asked where to save.");
-}
-
-WorkspaceSeam drafts_seam(Drafts& drafts) {
-  drafts_in_use = &drafts;
-  WorkspaceSeam seam;
-  seam.tab = kDrafts;
-  seam.word = "Drafts";
-  seam.update = [&drafts](App&, Host&, double) {
-    ++drafts.updates;
-    if (drafts.filing > 0) --drafts.filing;
-  };
-  seam.busy = [&drafts](const App&) { return drafts.filing > 0; };
-  seam.commands = [] {
-    return std::vector<CommandSpec>{CommandSpec{"Write a note.",
-                                                {ArgSpec{"The note.", ArgKind::string(), "text", true, true}},
-                                                "drafts.note",
-                                                drafts_note_command},
-                                    CommandSpec{"Save the notes.", {}, "drafts.save", drafts_save_command}};
-  };
-  seam.request_start = kDraftsRequestStart;
-  seam.on_reply = [&drafts](App&, Host& host, std::uint64_t id, DialogReply& reply) {
-    const auto* saved = std::get_if<dialog::SavePicked>(&reply);
-    if (!saved || drafts.save_request != id) return;
-    drafts.save_request.reset();
-    if (!saved->path) return;
-    std::string text;
-    for (const std::string& note : drafts.notes) text += note + "\n";
-    (void)host.write_file(*saved->path, std::vector<std::uint8_t>(text.begin(), text.end()));
-  };
-  seam.status = [&drafts](const App&, std::vector<std::string>& lines) {
-    lines.push_back("drafts: " + std::to_string(drafts.notes.size()));
-  };
-  seam.status_place = 9;
-  return seam;
-}
+using drafts::DraftsWorkspace;
+using drafts::kDrafts;
 
 class StandInWorkspaceTest : public ::testing::Test {
  protected:
-  static AppStart start_with(Drafts& drafts) {
-    AppStart start{.spawn_workers = false};
-    start.workspaces.push_back(drafts_seam(drafts));  // the one line a new workspace adds
-    return start;
+  static AppStart start_with(const std::shared_ptr<DraftsWorkspace>& drafts) {
+    std::vector<WorkspaceSeam> seams = builtin_workspaces();
+    seams.push_back(drafts::drafts_seam(drafts));  // the one line a new workspace adds
+    return start_with_workspaces(AppStart{.spawn_workers = false}, std::move(seams));
   }
   CommandOutput line(std::string_view text) {
     submit_console_line(app, host, text);
@@ -94,7 +41,7 @@ class StandInWorkspaceTest : public ::testing::Test {
     return results.empty() ? CommandOutput{} : results.back().output;
   }
 
-  Drafts drafts;
+  std::shared_ptr<DraftsWorkspace> drafts = std::make_shared<DraftsWorkspace>();
   App app{start_with(drafts)};
   testing::FakeHost host;
 };
@@ -104,10 +51,11 @@ TEST_F(StandInWorkspaceTest, ItsWordItsCommandsItsFramesItsReportAndItsAnswers) 
   EXPECT_TRUE(shown.ok) << shown.text;
   EXPECT_EQ(shown.text, "Showing Drafts.");
   EXPECT_EQ(app.workspace, kDrafts);
+  EXPECT_EQ(app.workspace_name(kDrafts), "Drafts");
 
   const CommandOutput noted = line("drafts.note first light");
   EXPECT_TRUE(noted.ok) << noted.text;
-  EXPECT_EQ(drafts.notes, (std::vector<std::string>{"first light"}));
+  EXPECT_EQ(drafts->notes, (std::vector<std::string>{"first light"}));
   ASSERT_NE(find_command(app.commands.registry, "drafts.note"), nullptr);
   EXPECT_NE(find_command(app.commands.registry, "app.workspace"), nullptr);
 
@@ -117,7 +65,7 @@ TEST_F(StandInWorkspaceTest, ItsWordItsCommandsItsFramesItsReportAndItsAnswers) 
   EXPECT_FALSE(is_settled(app));
   update_app_state(app, host, FrameInput{.now = 0.2});
   EXPECT_TRUE(is_settled(app));
-  EXPECT_EQ(drafts.updates, 2);
+  EXPECT_EQ(drafts->updates, 2);
 
   const std::string report = app_status_report(app);
   EXPECT_EQ(report.substr(0, report.find('\n')), "showing: Drafts");
@@ -128,14 +76,41 @@ TEST_F(StandInWorkspaceTest, ItsWordItsCommandsItsFramesItsReportAndItsAnswers) 
   ASSERT_EQ(host.requests.size(), 1u);
   const auto* asked = std::get_if<dialog::SaveFile>(&host.requests[0]);
   ASSERT_NE(asked, nullptr);
-  EXPECT_EQ(asked->id, kDraftsRequestStart + 1);
+  EXPECT_EQ(asked->id, drafts::kDraftsRequestStart + 1);
   route_dialog_reply(app, host, dialog::SavePicked{asked->id, std::filesystem::path("/out/drafts.txt")});
-  EXPECT_FALSE(drafts.save_request);
+  EXPECT_FALSE(drafts->save_request);
   const std::string first_light = "first light\n";
   EXPECT_EQ(host.fs.files.at("/out/drafts.txt"), std::vector<std::uint8_t>(first_light.begin(), first_light.end()));
-  drafts.save_request = asked->id;
+  drafts->save_request = asked->id;
   route_dialog_reply(app, host, dialog::SavePicked{asked->id, std::filesystem::path("/out/again.txt")});
   EXPECT_FALSE(host.fs.files.contains("/out/again.txt")) << "a second answer is stale";
+}
+
+TEST_F(StandInWorkspaceTest, ItsOpenerIsTheOneTheShellCalls) {
+  host.fs.files["/art/a.png"] = *testing::png_file(4, 4);
+  const std::filesystem::path paths[] = {"/art/a.png"};
+  EXPECT_EQ(open_paths(app, host, paths), 1u);
+  // The image opened through the Images opener it wraps, and it noted so.
+  ASSERT_EQ(app.images.entries.size(), 1u);
+  EXPECT_EQ(app.images.entries[0].name, "a.png");
+  EXPECT_EQ(drafts->notes, (std::vector<std::string>{"opened a.png"}));
+}
+
+TEST_F(StandInWorkspaceTest, ItsTopBarGroupWithoutARecipeMenu) {
+  drafts->notes = {"one", "two"};
+  testing::PanelWindow window([&] { top_bar_row(app, host); }, ImVec2(1600, 200));
+  const std::string images_bar = window.texts();
+  EXPECT_NE(images_bar.find("Drafts"), std::string::npos) << images_bar;  // its tab, after the others
+  EXPECT_EQ(images_bar.find("2 notes"), std::string::npos) << images_bar;
+  EXPECT_NE(images_bar.find("Profiles Recipe"), std::string::npos) << images_bar;
+
+  app.workspace = kDrafts;
+  window.frame();  // the tab switches inside a frame; this one draws the new group
+  const std::string drafts_bar = window.texts();
+  EXPECT_NE(drafts_bar.find("2 notes"), std::string::npos) << drafts_bar;
+  EXPECT_EQ(drafts_bar.find("No images"), std::string::npos) << drafts_bar;
+  EXPECT_EQ(drafts_bar.find("Recipe"), std::string::npos) << "recipes are not for it: " << drafts_bar;
+  EXPECT_NE(drafts_bar.find("Profiles"), std::string::npos) << drafts_bar;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui::testing {
 
@@ -30,7 +31,7 @@ class TinySceneTest : public ::testing::Test {
     return lines;
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   FakeHost host;
   double clock = 0;
 };

@@ -11,6 +11,7 @@
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/widgets/row_flow.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -38,7 +39,7 @@ EncodedSummary encoded(std::string note, std::vector<std::string> problems = {})
 }
 
 struct TopBarTest : ::testing::Test {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   FakeHost host;
 
   void select(std::uint64_t id) { app.images.selection = id; }
@@ -260,7 +261,7 @@ TEST_F(DrawnTopBar, HoveringTheDisabledSaveButtonShowsWhy) {
 }
 
 TEST(TopBarWrap, ANarrowRowGoesOnOntoAFurtherLine) {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   FakeHost host;
   app.images.entries = {entry(1, OutputFormat::Png), entry(2, OutputFormat::Png)};
   PanelWindow window([&] { top_bar_row(app, host); }, ImVec2(560, 200));

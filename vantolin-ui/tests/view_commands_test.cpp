@@ -9,6 +9,7 @@
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -28,7 +29,7 @@ class ViewCommandsTest : public ::testing::Test {
     app.images.entries.push_back(ImageEntry{.id = id, .name = "i.png", .size = {w, h}});
   }
 
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   testing::FakeHost host;
 };
 

@@ -7,6 +7,7 @@
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/hostile_archives.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -172,7 +173,7 @@ TEST_F(ZipHostTest, PathsThroughABrokenArchiveFailWithItsReason) {
 
 // What a script or an agent is told when a command reads through a broken archive.
 TEST(BrokenArchiveCommands, NameTheArchiveAndItsReason) {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   FakeHost host;
   host.fs.dirs.insert("/art");
   for (const testing::HostileArchive& broken : testing::hostile_archives()) {
@@ -200,7 +201,7 @@ TEST(BrokenArchiveCommands, NameTheArchiveAndItsReason) {
 // An entry whose declared size passes what its reader takes: refused by that size, before any of it
 // inflates (its data here is no deflate stream at all, so inflating would fail otherwise).
 TEST(OversizedArchiveEntries, AreRefusedByTheirDeclaredSizeNamingBothSizes) {
-  App app{AppStart{.spawn_workers = false}};
+  App app{start_with_workspaces(AppStart{.spawn_workers = false})};
   FakeHost host;
   host.fs.dirs.insert("/art");
   core::ZipEntry bomb;

@@ -24,9 +24,10 @@ namespace fs = std::filesystem;
 constexpr const char* kProfilesPopup = "##profiles_menu";
 constexpr const char* kRecipePopup = "##recipe_menu";
 
-bool shows_recipe_menu(Workspace workspace) {
-  return workspace == Workspace::Images || workspace == Workspace::Sdf || workspace == Workspace::Models ||
-         workspace == Workspace::Animations;
+// Only a workspace recipes are for has the menu.
+bool shows_recipe_menu(const App& app) {
+  const WorkspaceSeam* shown = find_workspace(app.workspaces, app.workspace);
+  return shown && shown->recipe_asset;
 }
 
 bool is_file(const Host& host, const fs::path& path) { return host.exists(path) && !host.is_dir(path); }
@@ -148,14 +149,14 @@ bool asset_has_recipe(const Host& host, const fs::path& asset) {
 
 float profile_and_recipe_menus_width(const App& app) {
   float width = RowFlow::button_width("Profiles");
-  if (shows_recipe_menu(app.workspace)) width += RowFlow::button_width("Recipe") + ImGui::GetStyle().ItemSpacing.x;
+  if (shows_recipe_menu(app)) width += RowFlow::button_width("Recipe") + ImGui::GetStyle().ItemSpacing.x;
   return width;
 }
 
 void profile_and_recipe_menus(App& app, Host& host) {
   // Right to left: "Profiles" at the end, done first; "Recipe" directly to its left.
   const ImVec2 start = ImGui::GetCursorScreenPos();
-  const bool recipe = shows_recipe_menu(app.workspace);
+  const bool recipe = shows_recipe_menu(app);
   if (recipe)
     ImGui::SetCursorScreenPos(
         ImVec2(start.x + RowFlow::button_width("Recipe") + ImGui::GetStyle().ItemSpacing.x, start.y));

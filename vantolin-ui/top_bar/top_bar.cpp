@@ -8,15 +8,12 @@
 #include <imgui.h>
 
 #include "vantolin-core/image/image_source.h"
-#include "vantolin-ui/animations/ui/menu.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/export_images.h"
 #include "vantolin-ui/images/save_format.h"
 #include "vantolin-ui/images/save_image.h"
-#include "vantolin-ui/models/ui/models_screen.h"
 #include "vantolin-ui/plumbing/host.h"
-#include "vantolin-ui/scenes/ui/top_bar.h"
 #include "vantolin-ui/top_bar/compare_control.h"
 #include "vantolin-ui/top_bar/profile_and_recipe_menus.h"
 #include "vantolin-ui/widgets/drawn_text.h"
@@ -43,7 +40,9 @@ void text_in(RowFlow& flow, std::string_view text) {
   ImGui::TextUnformatted(shown.c_str());
 }
 
-void images_group(App& app, Host& host, RowFlow& flow) {
+}  // namespace
+
+void images_top_bar(App& app, Host& host, RowFlow& flow) {
   ImagesWorkspace& images = app.images;
   const ImageOwner owner = image_owner(images.selection, images, app.models, app.scenes);
 
@@ -76,8 +75,6 @@ void images_group(App& app, Host& host, RowFlow& flow) {
   text_in(flow, images_count_label(images));
   ImGui::PopStyleColor();
 }
-
-}  // namespace
 
 SaveButtonState save_button_state(const ImagesWorkspace& images) {
   const ImageEntry* entry = selected_entry(images);
@@ -144,12 +141,9 @@ void top_bar(App& app, Host& host) {
   if (button_in(flow, "Open…")) host.show_dialog(dialog::Open{});
   flow.separator();
 
-  // The Models, Animations and Scenes groups join their slot with those workspaces' bars; until
-  // then the slot draws nothing.
-  if (app.workspace == Workspace::Images) images_group(app, host, flow);
-  if (app.workspace == Workspace::Models) models_top_bar(app.models, app.log, flow);
-  if (app.workspace == Workspace::Animations) animations_menu(app.animations, flow);
-  if (app.workspace == Workspace::Scenes) scenes_top_bar(app.scenes, app.images, host, flow);
+  // The shown workspace's own group; a workspace without one leaves the slot empty.
+  if (const WorkspaceSeam* shown = find_workspace(app.workspaces, app.workspace))
+    call_handler(shown->top_bar, app, host, flow);
 
   // The menus end the bar at its right edge, or begin a line of their own when they do not fit.
   const float menus = profile_and_recipe_menus_width(app);

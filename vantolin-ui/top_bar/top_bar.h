@@ -11,6 +11,7 @@ namespace vantolin::ui {
 
 struct App;
 class Host;
+class RowFlow;
 
 // The accent colour of the bar, 8A B4 FF.
 inline const ImVec4 kTopBarAccent{138 / 255.0f, 180 / 255.0f, 1.0f, 1.0f};
@@ -36,6 +37,8 @@ bool request_save_all(ImagesWorkspace& images);
 std::optional<std::string> busy_label(const ImagesWorkspace& images);
 // "{n} loaded" or "No images".
 std::string images_count_label(const ImagesWorkspace& images);
+// The Images group: its save buttons, compare control, busy label and image count.
+void images_top_bar(App& app, Host& host, RowFlow& flow);
 
 // A wrapping row filling the panel's width, with `top_bar` drawn into it.
 void top_bar_row(App& app, Host& host);

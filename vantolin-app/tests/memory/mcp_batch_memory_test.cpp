@@ -15,6 +15,7 @@
 #include "vantolin-app/tests/mcp_support.h"
 #include "vantolin-core/tests/memory/counting_allocator.h"
 #include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::app {
 namespace {
@@ -43,7 +44,7 @@ constexpr std::int64_t kPeakLimit = 300'000'000;
 struct BatchMemory : ::testing::Test {
   // The program's own commands, or with the first one's description made `padding` bytes long.
   static std::vector<ui::CommandSpec> table(std::size_t padding) {
-    std::vector<ui::CommandSpec> commands = ui::build_command_table();
+    std::vector<ui::CommandSpec> commands = ui::build_command_table(ui::builtin_workspaces());
     if (padding) commands.front().description = std::string(padding, 'd');
     return commands;
   }

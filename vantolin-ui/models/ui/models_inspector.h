@@ -14,7 +14,7 @@ namespace vantolin::ui {
 
 class Host;
 struct ImagesWorkspace;
-enum class Workspace : std::uint8_t;
+struct Workspace;
 
 using VisibilityChanges = std::vector<std::pair<std::uint64_t, bool>>;
 

@@ -1,17 +1,11 @@
 // Building the command queue over the registry, and finding a command by name.
 #include "vantolin-ui/app_state/command_queue.h"
 
-#include "vantolin-ui/commands/table.h"
+#include <utility>
 
 namespace vantolin::ui {
 
-CommandQueue::CommandQueue() : CommandQueue(build_command_table()) {}
-
 CommandQueue::CommandQueue(std::vector<CommandSpec> commands) : registry(std::move(commands)) {}
-
-CommandQueue workspace_command_queue(const std::vector<WorkspaceSeam>& seams) {
-  return CommandQueue(build_command_table(seams));
-}
 
 const CommandSpec* find_command(const std::vector<CommandSpec>& commands, std::string_view name) {
   for (const CommandSpec& command : commands) {
