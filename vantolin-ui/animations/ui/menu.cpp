@@ -9,6 +9,7 @@
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/view3d/filtering.h"
 #include "vantolin-ui/view3d/viewer_controls.h"
+#include "vantolin-ui/widgets/busy_badge.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/row_flow.h"
@@ -61,21 +62,7 @@ void animations_menu(AnimationsWorkspace& animations, RowFlow& flow) {
   ImGui::Checkbox("Bones", &animations.show_joints);
   hover_text("Lines from each joint to its children, over the mesh");
   ImGui::EndDisabled();
-  if (animations_badge_busy(animations)) {
-    FontScope font(FontFace::Sans, 11.0f);
-    const std::string shown = drawable_text(" optimizing… ");
-    const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
-    flow.place(size.x);
-    ImGui::AlignTextToFramePadding();
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float pad = ImGui::GetStyle().FramePadding.y;
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + pad - 2),
-                                              ImVec2(at.x + size.x, at.y + pad + size.y + 2),
-                                              ImGui::GetColorU32(rgb(42, 53, 80)), 3);
-    ImGui::PushStyleColor(ImGuiCol_Text, rgb(207, 224, 255));
-    ImGui::TextUnformatted(shown.c_str());
-    ImGui::PopStyleColor();
-  }
+  if (animations_badge_busy(animations)) optimizing_badge(flow);
   if (animations.clips.empty()) {
     FontScope font(FontFace::Sans, 12.0f);
     flow.place(ImGui::CalcTextSize("No clips").x);

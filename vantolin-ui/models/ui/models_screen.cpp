@@ -10,7 +10,6 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/common/log.h"
-#include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/models/screen_rules.h"
@@ -22,6 +21,7 @@
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/uv/editor.h"
 #include "vantolin-ui/view3d/viewer_controls.h"
+#include "vantolin-ui/widgets/busy_badge.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/row_flow.h"
@@ -259,21 +259,7 @@ void models_top_bar(ModelsWorkspace& models, core::MessageLog& log, RowFlow& flo
   bool grey = models.viewer.grey != 0;
   if (ImGui::Checkbox("Debug grey", &grey)) models.viewer.grey = grey ? 1 : 0;
   ImGui::EndDisabled();
-  if (models_badge_busy(models)) {
-    FontScope font(FontFace::Sans, 11.0f);
-    const std::string shown = drawable_text(" optimizing… ");
-    const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
-    flow.place(size.x);
-    ImGui::AlignTextToFramePadding();
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float pad = ImGui::GetStyle().FramePadding.y;
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + pad - 2),
-                                              ImVec2(at.x + size.x, at.y + pad + size.y + 2),
-                                              ImGui::GetColorU32(rgb(42, 53, 80)), 3);
-    ImGui::PushStyleColor(ImGuiCol_Text, rgb(207, 224, 255));
-    ImGui::TextUnformatted(shown.c_str());
-    ImGui::PopStyleColor();
-  }
+  if (models_badge_busy(models)) optimizing_badge(flow);
   if (!any) {
     FontScope font(FontFace::Sans, 12.0f);
     flow.place(ImGui::CalcTextSize("No models").x);
@@ -307,7 +293,7 @@ void models_workspace_ui(App& app, Host& host) {
   end_panel();
   side_panel_splitters("##models", layout);
   // A pack or split the combine panel asked for runs once the frame's panels are drawn.
-  run_pending_pack(models, app.images, app.codecs ? *app.codecs : core::codecless_codecs(), app.log);
+  run_pending_pack(models, app.images, app.image_codecs(), app.log);
 }
 
 }  // namespace vantolin::ui
