@@ -17,8 +17,8 @@
 #include "vantolin-core/tests/photo_image.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
-#include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/fake_host.h"
 
 namespace {
 

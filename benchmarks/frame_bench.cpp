@@ -49,9 +49,9 @@
 #include "vantolin-ui/scenes/keys.h"
 #include "vantolin-ui/scenes/materials.h"
 #include "vantolin-ui/scenes/ui/viewport.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/top_bar/profile_menu.h"
 #include "vantolin-ui/widgets/fonts.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "vantolin-ui/scenes/keys.h"
 #include "vantolin-ui/scenes/open.h"
 #include "vantolin-ui/scenes/ui/inspector.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
 #include "vantolin-ui/widgets/fonts.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace {
 

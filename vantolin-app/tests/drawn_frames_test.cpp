@@ -10,10 +10,10 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/image_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::app {
 namespace {

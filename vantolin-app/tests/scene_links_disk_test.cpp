@@ -15,8 +15,8 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/scene_pack_commands.h"
 #include "vantolin-ui/plumbing/bundle_files.h"
-#include "vantolin-ui/tests/scene_fixtures.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/scene_fixtures.h"
 
 namespace vantolin::app {
 namespace {

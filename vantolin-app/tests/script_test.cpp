@@ -8,8 +8,8 @@
 
 #include "foundation/tests/scratch.h"
 #include "vantolin-ui/commands/registry/queue.h"
-#include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::app {
 namespace {

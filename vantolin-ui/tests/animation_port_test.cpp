@@ -2,8 +2,8 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app_state/animation_port.h"
-#include "vantolin-ui/tests/clip_fixture.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/clip_fixture.h"
 
 namespace vantolin::ui {
 namespace {

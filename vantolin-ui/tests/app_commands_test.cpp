@@ -14,11 +14,11 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/dialog_routing.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/clip_fixture.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/view3d/port.h"
 #include "vantolin-ui/view3d/viewer_state.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/commands/registry/describe.h"
-#include "vantolin-ui/tests/command_rig.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/command_rig.h"
 
 namespace vantolin::ui {
 namespace {

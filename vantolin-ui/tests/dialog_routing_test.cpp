@@ -12,10 +12,10 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/save_image.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/recording_openers.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

@@ -23,10 +23,10 @@
 #include "vantolin-ui/commands/registry/settings_edits.h"
 #include "vantolin-ui/commands/table.h"
 #include "vantolin-ui/images/status.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/command_rig.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
@@ -567,7 +567,6 @@ TEST_F(ImageCommandsTest, SettingsEditsFollowTheMapsKeyOrder) {
 
 TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
   std::vector<std::string> names;
-  // The image families, then the Sheets and EnvMaps families their own seams bring.
   for (const CommandSpec& spec : command_families({register_image_commands(), sheet_commands(), envmap_commands()})) {
     names.push_back(spec.name);
     EXPECT_FALSE(spec.console_only) << spec.name;

@@ -7,10 +7,10 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/queries.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

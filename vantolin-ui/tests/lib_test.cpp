@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/commands/registry/queue.h"
-#include "vantolin-ui/tests/thread_names.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/thread_names.h"
 
 namespace vantolin::ui {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/materials.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

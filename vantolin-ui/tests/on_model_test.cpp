@@ -23,11 +23,11 @@
 #include "vantolin-ui/models/worker.h"
 #include "vantolin-ui/on_model/refresh.h"
 #include "vantolin-ui/scenes/draw_list.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/models_fixture.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

@@ -12,9 +12,9 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/recipe/folder_files.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/recording_openers.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

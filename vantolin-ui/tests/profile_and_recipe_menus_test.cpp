@@ -14,10 +14,10 @@
 #include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/images/open_image.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/panel_window.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/fake_host.h"
 
 namespace vantolin::ui {
 namespace {

@@ -14,9 +14,9 @@
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/recipe/recipe_files.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/recipe_tree.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

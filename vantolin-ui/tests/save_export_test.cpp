@@ -19,10 +19,10 @@
 #include "vantolin-ui/images/output_names.h"
 #include "vantolin-ui/images/replace_content.h"
 #include "vantolin-ui/images/settings_groups.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/images_rig.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

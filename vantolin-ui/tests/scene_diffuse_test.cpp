@@ -12,9 +12,9 @@
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/scenes/picked_files.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

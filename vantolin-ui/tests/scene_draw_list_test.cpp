@@ -15,9 +15,9 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/scenes/ui/viewport.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
 #include "vantolin-ui/view3d/draw_list.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

@@ -14,9 +14,9 @@
 #include "vantolin-ui/scenes/ui/inspector_animation.h"
 #include "vantolin-ui/scenes/ui/inspector_materials.h"
 #include "vantolin-ui/scenes/ui/inspector_texts.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

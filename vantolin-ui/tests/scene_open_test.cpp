@@ -13,9 +13,9 @@
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/scenes/busy.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/scenes/store.h"
-#include "vantolin-ui/tests/scene_anim_fixture.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/scene_anim_fixture.h"
 
 namespace vantolin::ui {
 namespace {

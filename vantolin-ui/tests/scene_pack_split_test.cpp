@@ -10,9 +10,9 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/scenes/ui/scene_combine.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/ui/scene_playback.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

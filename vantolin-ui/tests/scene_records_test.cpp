@@ -7,8 +7,8 @@
 #include "vantolin-core/model/scene/bundle.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/tests/scene_fixtures.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/scene_fixtures.h"
 
 namespace vantolin::ui {
 namespace {

@@ -14,10 +14,10 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/scenes/store.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

@@ -10,12 +10,12 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/scenes/keys.h"
 #include "vantolin-ui/scenes/ui/view_pose.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

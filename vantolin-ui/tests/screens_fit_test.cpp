@@ -13,12 +13,12 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/image_users.h"
 #include "vantolin-ui/on_model/state.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/clip_fixture.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

@@ -10,8 +10,8 @@
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/commands/table.h"
 #include "vantolin-ui/panels/setting_rows.h"
-#include "vantolin-ui/tests/command_rig.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/command_rig.h"
 
 namespace vantolin::ui {
 namespace {

@@ -12,9 +12,9 @@
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/sheets/change_keys.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

@@ -11,8 +11,8 @@
 #include "vantolin-core/image/sheet/pack_fields.h"
 #include "vantolin-core/image/sheet_split/split_fields.h"
 #include "vantolin-ui/commands/table.h"
-#include "vantolin-ui/tests/command_rig.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/command_rig.h"
 
 namespace vantolin::ui {
 namespace {

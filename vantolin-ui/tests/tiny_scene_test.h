@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/tests/scene_fixtures.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/scene_fixtures.h"
 
 namespace vantolin::ui::testing {
 

@@ -8,10 +8,10 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/export_images.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/panel_window.h"
 #include "vantolin-ui/widgets/row_flow.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {

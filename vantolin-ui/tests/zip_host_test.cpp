@@ -5,9 +5,9 @@
 #include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/hostile_archives.h"
-#include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::ui {
 namespace {
