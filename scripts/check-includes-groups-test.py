@@ -87,24 +87,24 @@ class CoreGroups(unittest.TestCase):
 
 
 UI_TABLE = 'set(VANTOLIN_LAYERS\n  "foundation:"\n  "vantolin-core: foundation"\n  "vantolin-ui: vantolin-core"\n)\n'
-UI_HEADERS = ('app/lib.h', 'plumbing/host.h', 'images/workspace.h', 'images/ui/stage.h', 'commands/registry/queue.h',
+UI_HEADERS = ('app/lib.h', 'host/host.h', 'images/workspace.h', 'images/ui/stage.h', 'commands/registry/queue.h',
               'view3d/camera.h', 'uv/store.h', 'commands/image_commands.h')
 
 # (files under vantolin-ui with what each includes, a part of the fault printed, or None when allowed)
 UI_CASES = [
-    ([('images/workspace.cpp', 'plumbing/host.h')], None),
+    ([('images/workspace.cpp', 'host/host.h')], None),
     ([('images/ui/stage.cpp', 'app/lib.h')], None),
     # A seam wires its workspace's views into the App: it stands on the shell.
     ([('images/seam.cpp', 'images/ui/stage.h'), ('images/seam.cpp', 'app/lib.h')], None),
     ([('images/workspace.cpp', 'app/lib.h')],
      'vantolin-ui/images/workspace.cpp:1: workspace state may not include "vantolin-ui/app/lib.h", which is the App'),
-    ([('plumbing/host.cpp', 'images/workspace.h')], 'plumbing may not include "vantolin-ui/images/workspace.h"'),
+    ([('host/host.cpp', 'images/workspace.h')], 'plumbing may not include "vantolin-ui/images/workspace.h"'),
     ([('images/ui/stage.cpp', 'commands/registry/queue.h')],
      'workspace views may not include "vantolin-ui/commands/registry/queue.h"'),
-    ([('gadgets/knob.cpp', 'plumbing/host.h')],
+    ([('gadgets/knob.cpp', 'host/host.h')],
      'vantolin-ui/gadgets/knob.cpp: its module gadgets stands on none of the floors'),
     # A new workspace is its folder alone: a seam gives it the workspace's shape.
-    ([('gizmo/seam.cpp', 'app/lib.h'), ('gizmo/state.cpp', 'plumbing/host.h')], None),
+    ([('gizmo/seam.cpp', 'app/lib.h'), ('gizmo/state.cpp', 'host/host.h')], None),
     ([('gizmo/seam.cpp', 'app/lib.h'), ('gizmo/state.cpp', 'app/lib.h')],
      'workspace state may not include "vantolin-ui/app/lib.h"'),
     # Two modules of one floor that include each other.
@@ -118,7 +118,7 @@ UI_CASES = [
      'vantolin-ui/commands/extras/knob.cpp: its module commands/extras stands on none of the floors'),
     # Written relative to the including file, as the compiler reads it.
     ([('images/ui/stage.cpp', '../workspace.h')], None),
-    ([('plumbing/host.h', '../app/lib.h')],
+    ([('host/host.h', '../app/lib.h')],
      'plumbing may not include "../app/lib.h" (that is "vantolin-ui/app/lib.h"), which is the App'),
     ([('images/workspace.cpp', './ui/stage.h')], 'workspace state may not include "./ui/stage.h"'),
     ([('view3d/camera.cpp', '../uv/store.h'), ('uv/store.cpp', '../view3d/camera.h')],

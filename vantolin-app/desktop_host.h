@@ -10,8 +10,8 @@
 
 #include "vantolin-app/disk_file_system.h"
 #include "vantolin-app/native_dialog.h"
-#include "vantolin-ui/plumbing/host.h"
-#include "vantolin-ui/plumbing/zip_host.h"
+#include "vantolin-ui/host/host.h"
+#include "vantolin-ui/host/zip_host.h"
 
 namespace vantolin::app {
 

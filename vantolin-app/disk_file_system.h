@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "vantolin-ui/plumbing/file_system.h"
+#include "vantolin-ui/host/file_system.h"
 
 namespace vantolin::app {
 

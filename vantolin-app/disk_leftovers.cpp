@@ -11,7 +11,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "vantolin-ui/plumbing/bundle_files.h"
+#include "vantolin-ui/host/bundle_files.h"
 
 namespace vantolin::app {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "vantolin-app/disk_file_system.h"
-#include "vantolin-ui/plumbing/bundle_files.h"
+#include "vantolin-ui/host/bundle_files.h"
 
 namespace vantolin::app {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/plumbing/dialog.h"
+#include "vantolin-ui/host/dialog.h"
 
 namespace vantolin::app {
 

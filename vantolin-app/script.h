@@ -11,7 +11,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app_state/records.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 
 namespace vantolin::app {
 

@@ -4,7 +4,7 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/commands/registry/queue.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 
 namespace vantolin::ui {
 

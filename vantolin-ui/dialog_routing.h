@@ -1,8 +1,8 @@
 // Hands each answered dialog to whoever asked, by its kind and request id.
 #pragma once
 
-#include "vantolin-ui/plumbing/dialog.h"
-#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/host/dialog.h"
+#include "vantolin-ui/host/requests.h"
 
 namespace vantolin::ui {
 

@@ -8,7 +8,7 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/model/anim/animation_glb.h"
 #include "vantolin-ui/animations/rig_resolve.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/text/number_texts.h"
 
 namespace vantolin::ui {

@@ -11,7 +11,7 @@
 #include "vantolin-core/common/log.h"
 #include "vantolin-core/model/anim/report.h"
 #include "vantolin-ui/animations/workspace.h"
-#include "vantolin-ui/plumbing/dialog.h"
+#include "vantolin-ui/host/dialog.h"
 
 namespace vantolin::ui {
 

@@ -10,7 +10,7 @@
 #include "vantolin-ui/batch/batch_file.h"
 #include "vantolin-ui/models/export.h"
 #include "vantolin-ui/models/workspace.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/text/number_texts.h"
 
 namespace vantolin::ui {

@@ -25,7 +25,7 @@
 #include "vantolin-ui/animations/rig_source.h"
 #include "vantolin-ui/models/workspace.h"
 #include "vantolin-ui/plumbing/job_slot.h"
-#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/host/requests.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace vantolin::core {

@@ -9,8 +9,8 @@
 #include "foundation/ascii.h"
 #include "foundation/memory_budget.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/plumbing/host.h"
-#include "vantolin-ui/plumbing/zip_host.h"
+#include "vantolin-ui/host/host.h"
+#include "vantolin-ui/host/zip_host.h"
 #include "vantolin-ui/recipe/folder_files.h"
 
 namespace vantolin::ui {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "vantolin-ui/plumbing/file_system.h"
+#include "vantolin-ui/host/file_system.h"
 
 namespace vantolin::ui {
 

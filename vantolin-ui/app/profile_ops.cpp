@@ -10,7 +10,7 @@
 #include "vantolin-core/common/recipe/profiles_file.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/settings_groups.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 
 namespace vantolin::ui {
 namespace {

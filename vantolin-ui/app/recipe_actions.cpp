@@ -14,7 +14,7 @@
 #include "vantolin-core/common/recipe/recipe_layers.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/settings_groups.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/recipe/recipe_files.h"
 
 namespace vantolin::ui {

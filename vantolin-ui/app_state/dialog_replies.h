@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "vantolin-ui/plumbing/host.h"
-#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/host/host.h"
+#include "vantolin-ui/host/requests.h"
 
 namespace vantolin::ui {
 

@@ -11,8 +11,8 @@
 
 #include "foundation/result.h"
 #include "vantolin-ui/app_state/records.h"
-#include "vantolin-ui/plumbing/dialog.h"
-#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/host/dialog.h"
+#include "vantolin-ui/host/requests.h"
 
 namespace vantolin::ui {
 

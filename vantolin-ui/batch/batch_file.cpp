@@ -11,7 +11,7 @@
 #include "vantolin-core/image/output/encode_for_output.h"
 #include "vantolin-core/image/pipeline/cache.h"
 #include "vantolin-core/image/sdf/sdf_texture.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 
 namespace vantolin::ui {
 namespace {

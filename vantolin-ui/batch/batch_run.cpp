@@ -13,7 +13,7 @@
 #include "foundation/utf8.h"
 #include "vantolin-core/common/recipe/recipe_layers.h"
 #include "vantolin-ui/batch/batch_file.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/recipe/recipe_files.h"
 
 namespace vantolin::ui {

@@ -16,8 +16,8 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/images/open_image.h"
-#include "vantolin-ui/plumbing/host.h"
-#include "vantolin-ui/plumbing/zip_host.h"
+#include "vantolin-ui/host/host.h"
+#include "vantolin-ui/host/zip_host.h"
 
 namespace vantolin::ui {
 

@@ -11,7 +11,7 @@
 #include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/batch/batch_run.h"
 #include "vantolin-ui/commands/profile_commands.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 
 namespace vantolin::ui {
 namespace {

@@ -13,7 +13,7 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/commands/registry/describe_profile.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

@@ -10,7 +10,7 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/images/open_image.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/scenes/diffuse.h"
 #include "vantolin-ui/scenes/history.h"
 #include "vantolin-ui/scenes/materials.h"

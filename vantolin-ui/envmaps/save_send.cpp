@@ -11,7 +11,7 @@
 #include "vantolin-ui/images/replace_content.h"
 #include "vantolin-ui/images/source_file.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 
 namespace vantolin::ui {
 

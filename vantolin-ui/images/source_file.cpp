@@ -2,7 +2,7 @@
 #include "vantolin-ui/images/source_file.h"
 
 #include "vantolin-core/common/recipe/recipe_layers.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 
 namespace vantolin::ui {
 

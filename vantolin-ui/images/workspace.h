@@ -25,7 +25,7 @@
 #include "vantolin-ui/images/sent_sheet.h"
 #include "vantolin-ui/plumbing/job_slot.h"
 #include "vantolin-ui/plumbing/remote.h"
-#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/host/requests.h"
 #include "vantolin-ui/plumbing/textures.h"
 
 namespace vantolin::ui {

@@ -4,7 +4,7 @@
 #include <imgui.h>
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/scenes/quit.h"
 #include "vantolin-ui/scenes/scene_dialogs.h"
 

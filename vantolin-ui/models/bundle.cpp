@@ -10,8 +10,8 @@
 #include "vantolin-core/model/scene_gltf/from_gltf.h"
 #include "vantolin-ui/models/export.h"
 #include "vantolin-ui/models/glb.h"
-#include "vantolin-ui/plumbing/bundle_files.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/bundle_files.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/recipe/folder_files.h"
 #include "vantolin-ui/text/number_texts.h"
 

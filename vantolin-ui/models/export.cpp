@@ -13,8 +13,8 @@
 #include "vantolin-ui/models/bundle.h"
 #include "vantolin-ui/models/busy.h"
 #include "vantolin-ui/models/worker.h"
-#include "vantolin-ui/plumbing/dialog.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/dialog.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/recipe/folder_files.h"
 #include "vantolin-ui/text/number_texts.h"
 

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "vantolin-ui/models/uv_store.h"
-#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/host/requests.h"
 #include "vantolin-ui/uv/editor.h"
 
 namespace vantolin::ui {

@@ -11,7 +11,7 @@
 #include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/workspace.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/plumbing/textures.h"
 
 namespace vantolin::ui {

@@ -25,7 +25,7 @@
 #include "vantolin-ui/models/pack_state.h"
 #include "vantolin-ui/models/slots.h"
 #include "vantolin-ui/plumbing/job_slot.h"
-#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/host/requests.h"
 #include "vantolin-ui/uv/store.h"
 #include "vantolin-ui/uv/view.h"
 #include "vantolin-ui/view3d/viewer.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "foundation/utf8.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 
 namespace vantolin::ui {
 

@@ -8,7 +8,7 @@
 #include "vantolin-core/common/log.h"
 #include "vantolin-core/model/scene/texture_edit.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/scenes/save.h"
 #include "vantolin-ui/scenes/texture_sync.h"
 #include "vantolin-ui/view3d/viewer.h"

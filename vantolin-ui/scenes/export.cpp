@@ -8,7 +8,7 @@
 
 #include "foundation/version.h"
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/scenes/texture_sync.h"
 #include "vantolin-ui/scenes/workspace.h"
 

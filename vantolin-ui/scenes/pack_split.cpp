@@ -8,8 +8,8 @@
 #include "vantolin-core/model/scene/combine.h"
 #include "vantolin-core/model/scene/saved_bundle.h"
 #include "vantolin-core/model/scene/split_scene.h"
-#include "vantolin-ui/plumbing/bundle_files.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/bundle_files.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/recipe/folder_files.h"
 #include "vantolin-ui/scenes/open.h"
 

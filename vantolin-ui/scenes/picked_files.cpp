@@ -8,7 +8,7 @@
 #include "vantolin-core/image/image_source.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/scenes/workspace.h"
 
 namespace vantolin::ui {

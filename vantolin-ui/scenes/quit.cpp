@@ -1,7 +1,7 @@
 // Quitting with unsaved scene edits: the one question before the window closes, and its answers.
 #include "vantolin-ui/scenes/quit.h"
 
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/scenes/scene_dialogs.h"
 #include "vantolin-ui/scenes/workspace.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "vantolin-ui/plumbing/dialog.h"
+#include "vantolin-ui/host/dialog.h"
 
 namespace vantolin::ui {
 

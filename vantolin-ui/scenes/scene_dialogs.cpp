@@ -1,7 +1,7 @@
 // The Scenes workspace's save-as and export dialogs.
 #include "vantolin-ui/scenes/scene_dialogs.h"
 
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/scenes/save.h"
 
 namespace vantolin::ui {

@@ -17,7 +17,7 @@
 #include "vantolin-core/model/scene/bundle.h"
 #include "vantolin-core/model/scene/combine.h"
 #include "vantolin-core/model/scene/split_scene.h"
-#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/host/requests.h"
 #include "vantolin-ui/scenes/scene_edit.h"
 #include "vantolin-ui/scenes/texture_links.h"
 #include "vantolin-ui/uv/view.h"

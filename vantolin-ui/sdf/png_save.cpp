@@ -2,7 +2,7 @@
 #include "vantolin-core/image/sdf/sdf_texture.h"
 #include "vantolin-ui/images/source_file.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/sdf/workspace.h"
 
 namespace vantolin::ui {

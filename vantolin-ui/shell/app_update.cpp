@@ -11,7 +11,7 @@
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/menu/menu_bar.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/shell/about.h"
 #include "vantolin-ui/shell/console.h"
 #include "vantolin-ui/top_bar/top_bar.h"

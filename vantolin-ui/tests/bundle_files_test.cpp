@@ -1,5 +1,5 @@
 // Tests of reading bundles through the host and of the whole-or-nothing bundle write.
-#include "vantolin-ui/plumbing/bundle_files.h"
+#include "vantolin-ui/host/bundle_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vantolin-ui/plumbing/dialog.h"
+#include "vantolin-ui/host/dialog.h"
 
 #include <gtest/gtest.h>
 

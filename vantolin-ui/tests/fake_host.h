@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/plumbing/bundle_files.h"
-#include "vantolin-ui/plumbing/file_system.h"
-#include "vantolin-ui/plumbing/host.h"
-#include "vantolin-ui/plumbing/zip_host.h"
+#include "vantolin-ui/host/bundle_files.h"
+#include "vantolin-ui/host/file_system.h"
+#include "vantolin-ui/host/host.h"
+#include "vantolin-ui/host/zip_host.h"
 
 namespace vantolin::ui::testing {
 

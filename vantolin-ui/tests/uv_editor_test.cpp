@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/models/uv_host.h"
-#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/host/requests.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/fake_uv_store.h"
 #include "vantolin-ui/tests/headless_imgui.h"

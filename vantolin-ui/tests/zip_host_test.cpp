@@ -1,4 +1,4 @@
-#include "vantolin-ui/plumbing/zip_host.h"
+#include "vantolin-ui/host/zip_host.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/panels/rows.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/imgui_internals.h"

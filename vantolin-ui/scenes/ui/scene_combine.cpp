@@ -9,7 +9,7 @@
 #include <string>
 
 #include "vantolin-ui/panels/rows.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/scenes/pack_split.h"
 
 namespace vantolin::ui {

@@ -3,7 +3,7 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {

@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "vantolin-ui/plumbing/host.h"
-#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/host/host.h"
+#include "vantolin-ui/host/requests.h"
 #include "vantolin-ui/scenes/store.h"
 #include "vantolin-ui/scenes/workspace.h"
 #include "vantolin-ui/uv/editor.h"

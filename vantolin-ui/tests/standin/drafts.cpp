@@ -7,7 +7,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 #include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui::drafts {

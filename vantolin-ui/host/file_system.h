@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 
 namespace vantolin::ui {
 

@@ -1,5 +1,5 @@
 // Archive-aware file access: a path through a .zip file works inside that archive.
-#include "vantolin-ui/plumbing/zip_host.h"
+#include "vantolin-ui/host/zip_host.h"
 
 #include <algorithm>
 #include <unordered_map>

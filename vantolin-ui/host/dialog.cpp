@@ -1,5 +1,5 @@
 // What each dialog request shows, and the reply it gets.
-#include "vantolin-ui/plumbing/dialog.h"
+#include "vantolin-ui/host/dialog.h"
 
 #include <array>
 

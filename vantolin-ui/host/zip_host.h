@@ -11,8 +11,8 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/common/zip/zip.h"
-#include "vantolin-ui/plumbing/file_system.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/file_system.h"
+#include "vantolin-ui/host/host.h"
 
 namespace vantolin::ui {
 

@@ -1,5 +1,5 @@
 // Bundle files through the host: reading them, and the staged write that leaves no half-written bundle.
-#include "vantolin-ui/plumbing/bundle_files.h"
+#include "vantolin-ui/host/bundle_files.h"
 
 #include <unistd.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-ui/plumbing/dialog.h"
+#include "vantolin-ui/host/dialog.h"
 
 namespace vantolin::core {
 class MessageLog;

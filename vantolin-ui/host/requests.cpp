@@ -1,5 +1,5 @@
 // The registry of requests awaiting their answers.
-#include "vantolin-ui/plumbing/requests.h"
+#include "vantolin-ui/host/requests.h"
 
 namespace vantolin::ui {
 
