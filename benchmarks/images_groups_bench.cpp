@@ -21,7 +21,7 @@
 #include "vantolin-ui/images/bakes.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/images/settings_groups.h"
-#include "vantolin-ui/plumbing/channel.h"
+#include "vantolin-ui/workers/channel.h"
 
 namespace {
 

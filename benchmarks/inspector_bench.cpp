@@ -18,7 +18,7 @@
 #include "vantolin-codecs/codec_set.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/ui/inspector/inspector.h"
-#include "vantolin-ui/plumbing/channel.h"
+#include "vantolin-ui/workers/channel.h"
 #include "vantolin-ui/scenes/keys.h"
 #include "vantolin-ui/scenes/open.h"
 #include "vantolin-ui/scenes/ui/inspector.h"

@@ -11,7 +11,7 @@
 #include "vantolin-app/mcp/catalog.h"
 #include "vantolin-app/mcp/endpoint.h"
 #include "vantolin-ui/commands/table.h"
-#include "vantolin-ui/plumbing/channel.h"
+#include "vantolin-ui/workers/channel.h"
 #include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::app::fuzzing {

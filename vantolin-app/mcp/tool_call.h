@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vantolin-ui/app_state/records.h"
-#include "vantolin-ui/plumbing/channel.h"
+#include "vantolin-ui/workers/channel.h"
 
 namespace vantolin::app {
 

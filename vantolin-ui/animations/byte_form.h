@@ -7,8 +7,8 @@
 
 #include "foundation/result.h"
 #include "vantolin-ui/animations/jobs.h"
-#include "vantolin-ui/plumbing/byte_form.h"
-#include "vantolin-ui/plumbing/remote.h"
+#include "vantolin-ui/workers/byte_form.h"
+#include "vantolin-ui/workers/remote.h"
 
 namespace vantolin::ui {
 

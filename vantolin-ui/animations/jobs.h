@@ -15,8 +15,8 @@
 #include "vantolin-ui/animations/preview_clips.h"
 #include "vantolin-ui/animations/rig_model.h"
 #include "vantolin-ui/animations/rig_source.h"
-#include "vantolin-ui/plumbing/remote.h"
-#include "vantolin-ui/plumbing/worker.h"
+#include "vantolin-ui/workers/remote.h"
+#include "vantolin-ui/workers/worker.h"
 
 namespace vantolin::ui {
 

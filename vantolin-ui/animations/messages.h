@@ -2,8 +2,8 @@
 #pragma once
 
 #include "foundation/result.h"
-#include "vantolin-ui/plumbing/byte_form.h"
-#include "vantolin-ui/plumbing/job_key.h"
+#include "vantolin-ui/workers/byte_form.h"
+#include "vantolin-ui/workers/job_key.h"
 
 #include <compare>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "foundation/result.h"
 #include "vantolin-core/model/anim/animation_glb.h"
 #include "vantolin-ui/animations/jobs.h"
-#include "vantolin-ui/plumbing/job_runner.h"
+#include "vantolin-ui/workers/job_runner.h"
 
 namespace vantolin::core {
 class ImageDecoders;

@@ -24,7 +24,7 @@
 #include "vantolin-ui/animations/rig_model.h"
 #include "vantolin-ui/animations/rig_source.h"
 #include "vantolin-ui/models/workspace.h"
-#include "vantolin-ui/plumbing/job_slot.h"
+#include "vantolin-ui/workers/job_slot.h"
 #include "vantolin-ui/host/requests.h"
 #include "vantolin-ui/view3d/viewer.h"
 

@@ -9,7 +9,7 @@
 #include "vantolin-ui/animations/worker.h"
 #include "vantolin-ui/images/worker.h"
 #include "vantolin-ui/models/worker.h"
-#include "vantolin-ui/plumbing/job_runner.h"
+#include "vantolin-ui/workers/job_runner.h"
 
 namespace vantolin::ui {
 

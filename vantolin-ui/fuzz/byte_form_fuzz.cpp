@@ -11,7 +11,7 @@
 #include "vantolin-ui/images/messages.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/messages.h"
-#include "vantolin-ui/plumbing/byte_form.h"
+#include "vantolin-ui/workers/byte_form.h"
 
 using namespace vantolin::ui;
 

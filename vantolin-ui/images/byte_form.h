@@ -8,8 +8,8 @@
 
 #include "foundation/result.h"
 #include "vantolin-ui/images/jobs.h"
-#include "vantolin-ui/plumbing/byte_form.h"
-#include "vantolin-ui/plumbing/remote.h"
+#include "vantolin-ui/workers/byte_form.h"
+#include "vantolin-ui/workers/remote.h"
 
 namespace vantolin::ui {
 

@@ -13,8 +13,8 @@
 #include "vantolin-core/common/settings/settings.h"
 #include "vantolin-core/image/image_source.h"
 #include "vantolin-core/image/pipeline/pipeline.h"
-#include "vantolin-ui/plumbing/remote.h"
-#include "vantolin-ui/plumbing/worker.h"
+#include "vantolin-ui/workers/remote.h"
+#include "vantolin-ui/workers/worker.h"
 #include "zorb/zorb.h"
 
 namespace vantolin::ui {

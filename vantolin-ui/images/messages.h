@@ -6,7 +6,7 @@
 #pragma once
 
 #include "foundation/result.h"
-#include "vantolin-ui/plumbing/byte_form.h"
+#include "vantolin-ui/workers/byte_form.h"
 
 #include <compare>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "vantolin-core/image/pipeline/cache.h"
 #include "vantolin-core/image/sdf/sdf_texture.h"
 #include "vantolin-ui/images/jobs.h"
-#include "vantolin-ui/plumbing/job_runner.h"
+#include "vantolin-ui/workers/job_runner.h"
 
 namespace vantolin::ui {
 

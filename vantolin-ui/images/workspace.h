@@ -23,8 +23,8 @@
 #include "vantolin-ui/images/hdr_peak.h"
 #include "vantolin-ui/images/jobs.h"
 #include "vantolin-ui/images/sent_sheet.h"
-#include "vantolin-ui/plumbing/job_slot.h"
-#include "vantolin-ui/plumbing/remote.h"
+#include "vantolin-ui/workers/job_slot.h"
+#include "vantolin-ui/workers/remote.h"
 #include "vantolin-ui/host/requests.h"
 #include "vantolin-ui/plumbing/textures.h"
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vantolin-ui/models/messages.h"
-#include "vantolin-ui/plumbing/kept_back.h"
+#include "vantolin-ui/workers/kept_back.h"
 
 namespace vantolin::ui {
 

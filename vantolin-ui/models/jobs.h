@@ -14,8 +14,8 @@
 #include "vantolin-core/model/gltf/optimize/optimize.h"
 #include "vantolin-core/model/gltf/scene/scene_flatten.h"
 #include "vantolin-ui/models/slots.h"
-#include "vantolin-ui/plumbing/remote.h"
-#include "vantolin-ui/plumbing/worker.h"
+#include "vantolin-ui/workers/remote.h"
+#include "vantolin-ui/workers/worker.h"
 #include "vantolin-ui/view3d/records.h"
 
 namespace vantolin::ui {

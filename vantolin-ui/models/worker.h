@@ -7,7 +7,7 @@
 #include "vantolin-core/image/image_source.h"
 #include "vantolin-core/model/gltf/draco/draco_codec.h"
 #include "vantolin-ui/models/jobs.h"
-#include "vantolin-ui/plumbing/job_runner.h"
+#include "vantolin-ui/workers/job_runner.h"
 
 namespace vantolin::ui {
 

@@ -24,7 +24,7 @@
 #include "vantolin-ui/models/jobs.h"
 #include "vantolin-ui/models/pack_state.h"
 #include "vantolin-ui/models/slots.h"
-#include "vantolin-ui/plumbing/job_slot.h"
+#include "vantolin-ui/workers/job_slot.h"
 #include "vantolin-ui/host/requests.h"
 #include "vantolin-ui/uv/store.h"
 #include "vantolin-ui/uv/view.h"

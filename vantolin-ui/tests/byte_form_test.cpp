@@ -2,7 +2,7 @@
 #include "vantolin-ui/animations/messages.h"
 #include "vantolin-ui/images/messages.h"
 #include "vantolin-ui/models/messages.h"
-#include "vantolin-ui/plumbing/byte_form.h"
+#include "vantolin-ui/workers/byte_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The timed receive of a channel: a message, a closed channel, or the time running out.
-#include "vantolin-ui/plumbing/channel.h"
+#include "vantolin-ui/workers/channel.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/plumbing/channel.h"
+#include "vantolin-ui/workers/channel.h"
 
 namespace vantolin::ui::testing {
 

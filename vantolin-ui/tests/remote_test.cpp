@@ -1,9 +1,9 @@
 // Tests of the worker remote over its three transports.
-#include "vantolin-ui/plumbing/remote.h"
+#include "vantolin-ui/workers/remote.h"
 
 #include "vantolin-ui/images/messages.h"
 #include "vantolin-ui/models/messages.h"
-#include "vantolin-ui/plumbing/kept_back.h"
+#include "vantolin-ui/workers/kept_back.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the channels and the worker threads.
-#include "vantolin-ui/plumbing/worker.h"
+#include "vantolin-ui/workers/worker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The primitives of the compact binary form: LEB128 numbers, byte strings, texts.
-#include "vantolin-ui/plumbing/byte_form.h"
+#include "vantolin-ui/workers/byte_form.h"
 
 #include "foundation/utf8.h"
 

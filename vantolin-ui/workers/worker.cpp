@@ -1,5 +1,5 @@
 // Worker threads: the operating system's name of a thread and the fatal start failure.
-#include "vantolin-ui/plumbing/worker.h"
+#include "vantolin-ui/workers/worker.h"
 
 #include <pthread.h>
 

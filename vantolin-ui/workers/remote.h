@@ -2,9 +2,9 @@
 #pragma once
 
 #include "foundation/result.h"
-#include "vantolin-ui/plumbing/byte_form.h"
-#include "vantolin-ui/plumbing/channel.h"
-#include "vantolin-ui/plumbing/job_runner.h"
+#include "vantolin-ui/workers/byte_form.h"
+#include "vantolin-ui/workers/channel.h"
+#include "vantolin-ui/workers/job_runner.h"
 
 #include <cassert>
 #include <deque>

@@ -1,7 +1,7 @@
 // The reference bytes a byte remote keeps back while their job travels as a message.
 #pragma once
 
-#include "vantolin-ui/plumbing/job_key.h"
+#include "vantolin-ui/workers/job_key.h"
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,9 @@
 // Worker threads: one named thread per worker, jobs in and results out on channels.
 #pragma once
 
-#include "vantolin-ui/plumbing/channel.h"
-#include "vantolin-ui/plumbing/job_runner.h"
-#include "vantolin-ui/plumbing/remote.h"
+#include "vantolin-ui/workers/channel.h"
+#include "vantolin-ui/workers/job_runner.h"
+#include "vantolin-ui/workers/remote.h"
 
 #include <functional>
 #include <memory>
