@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 namespace vantolin::app {
 

@@ -16,7 +16,7 @@
 
 #include "vantolin-app/tests/egl_context.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 namespace vantolin::app {
 namespace {

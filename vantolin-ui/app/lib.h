@@ -27,7 +27,7 @@
 #include "vantolin-ui/models/batch_port.h"
 #include "vantolin-ui/models/workspace.h"
 #include "vantolin-ui/on_model/state.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 #include "vantolin-ui/workers/worker.h"
 #include "vantolin-ui/scenes/workspace.h"
 #include "vantolin-ui/sdf/workspace.h"

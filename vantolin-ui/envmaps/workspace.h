@@ -14,7 +14,7 @@
 #include "vantolin-core/image/envmap/settings.h"
 #include "vantolin-core/image/io/hdr_image.h"
 #include "vantolin-ui/host/requests.h"
-#include "vantolin-ui/plumbing/texture_slot.h"
+#include "vantolin-ui/textures/texture_slot.h"
 #include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::core {

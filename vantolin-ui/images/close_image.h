@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 namespace vantolin::ui {
 

@@ -26,7 +26,7 @@
 #include "vantolin-ui/workers/job_slot.h"
 #include "vantolin-ui/workers/remote.h"
 #include "vantolin-ui/host/requests.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 namespace vantolin::ui {
 

@@ -15,7 +15,7 @@
 #include "vantolin-core/common/settings/sdf_settings.h"
 #include "vantolin-core/image/sdf/sdf_texture.h"
 #include "vantolin-ui/host/requests.h"
-#include "vantolin-ui/plumbing/texture_slot.h"
+#include "vantolin-ui/textures/texture_slot.h"
 #include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::ui {

@@ -14,7 +14,7 @@
 #include "vantolin-core/image/sheet/pack_settings.h"
 #include "vantolin-core/image/sheet_split/split.h"
 #include "vantolin-core/image/sheet_split/split_settings.h"
-#include "vantolin-ui/plumbing/texture_slot.h"
+#include "vantolin-ui/textures/texture_slot.h"
 #include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::core {

@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 namespace vantolin::ui {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 namespace vantolin::ui::testing {
 

@@ -1,5 +1,5 @@
 // Tests of the keyed texture slot: one load per key, the old texture given back after the frame.
-#include "vantolin-ui/plumbing/texture_slot.h"
+#include "vantolin-ui/textures/texture_slot.h"
 
 #include <vector>
 

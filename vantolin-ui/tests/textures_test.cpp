@@ -1,5 +1,5 @@
 // Tests of fitting an image to the renderer's texture limit before it is loaded.
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include <imgui.h>
 
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 #include "vantolin-ui/uv/edit.h"
 #include "vantolin-ui/uv/store.h"
 #include "vantolin-ui/uv/view.h"

@@ -12,7 +12,7 @@
 
 #include "vantolin-core/common/log.h"
 #include "vantolin-ui/plumbing/pointer_events.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 #include "vantolin-ui/uv/store.h"
 #include "vantolin-ui/uv/view.h"
 

@@ -16,7 +16,7 @@
 #include "vantolin-core/model/qesh/uv.h"
 #include "vantolin-core/model/qesh/uv_edit.h"
 #include "vantolin-core/model/qesh/uv_texture.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 #include "vantolin-ui/uv/store.h"
 
 namespace vantolin::ui {

@@ -13,7 +13,7 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 namespace vantolin::ui {
 

@@ -8,7 +8,7 @@
 
 #include "vantolin-core/common/log.h"
 #include "vantolin-ui/envmaps/workspace.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 #include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::core {

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 namespace vantolin::ui {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 #include "vantolin-ui/sdf/workspace.h"
 
 namespace vantolin::ui {

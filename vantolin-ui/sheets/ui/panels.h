@@ -6,7 +6,7 @@
 
 #include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 #include "vantolin-ui/sheets/workspace.h"
 
 namespace vantolin::core {

@@ -12,7 +12,7 @@
 
 #include "vantolin-core/common/settings/settings.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 namespace vantolin::ui {
 

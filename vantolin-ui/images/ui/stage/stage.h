@@ -5,7 +5,7 @@
 #include "vantolin-core/common/log.h"
 #include "vantolin-ui/images/ui/stage/view_math.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 namespace vantolin::ui {
 

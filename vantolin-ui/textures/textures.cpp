@@ -1,5 +1,5 @@
 // Fitting an image to the renderer's texture limit before it is loaded through the port.
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "vantolin-ui/plumbing/textures.h"
+#include "vantolin-ui/textures/textures.h"
 
 namespace vantolin::ui {
 

@@ -1,5 +1,5 @@
 // Keyed reloading of computed textures.
-#include "vantolin-ui/plumbing/texture_slot.h"
+#include "vantolin-ui/textures/texture_slot.h"
 
 #include <cassert>
 
