@@ -24,7 +24,7 @@
 #include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/models/open.h"
-#include "vantolin-ui/plumbing/pointer_events.h"
+#include "vantolin-ui/input/pointer_events.h"
 
 namespace {
 

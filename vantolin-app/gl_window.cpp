@@ -19,7 +19,7 @@
 
 #include "vantolin-app/gl_driver_pin.h"
 #include "vantolin-app/start_settings.h"
-#include "vantolin-ui/plumbing/pointer_events.h"
+#include "vantolin-ui/input/pointer_events.h"
 #include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::app {

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "vantolin-app/drawn_frames.h"
-#include "vantolin-ui/plumbing/frame_pacing.h"
+#include "vantolin-ui/input/frame_pacing.h"
 
 namespace vantolin::app {
 

@@ -1,6 +1,6 @@
 // Tests of the frames the window loop draws after an input: until Dear ImGui has settled it, and
 // none while nothing happens.
-#include "vantolin-ui/plumbing/frame_pacing.h"
+#include "vantolin-ui/input/frame_pacing.h"
 
 #include <functional>
 

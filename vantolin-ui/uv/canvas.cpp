@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "vantolin-ui/plumbing/pointer_events.h"
+#include "vantolin-ui/input/pointer_events.h"
 #include "vantolin-ui/uv/header.h"
 #include "vantolin-ui/uv/paint.h"
 #include "vantolin-ui/uv/tools.h"

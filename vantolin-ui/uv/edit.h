@@ -11,7 +11,7 @@
 #include <imgui.h>
 
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/plumbing/pointer_events.h"
+#include "vantolin-ui/input/pointer_events.h"
 #include "vantolin-ui/textures/textures.h"
 #include "vantolin-ui/uv/store.h"
 #include "vantolin-ui/uv/view.h"

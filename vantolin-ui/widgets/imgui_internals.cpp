@@ -9,7 +9,7 @@
 // reads its last frame's reach, a top bar takes this frame's height and a combo's closed box wraps
 // its text. These few lines touch what imgui_internal.h holds.
 #include "vantolin-ui/widgets/imgui_internals.h"
-#include "vantolin-ui/plumbing/frame_pacing.h"
+#include "vantolin-ui/input/frame_pacing.h"
 
 #include <algorithm>
 #include <cmath>

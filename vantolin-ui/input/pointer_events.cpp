@@ -1,5 +1,5 @@
 // The pointer events recorded for the frame being built (interface thread only).
-#include "vantolin-ui/plumbing/pointer_events.h"
+#include "vantolin-ui/input/pointer_events.h"
 
 namespace vantolin::ui {
 
