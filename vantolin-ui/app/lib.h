@@ -19,7 +19,7 @@
 #include "vantolin-ui/app_state/animation_port.h"
 #include "vantolin-ui/app_state/command_queue.h"
 #include "vantolin-ui/app_state/cook_port.h"
-#include "vantolin-ui/app_state/dialog_replies.h"
+#include "vantolin-ui/host/dialog_replies.h"
 #include "vantolin-ui/app_state/model_port.h"
 #include "vantolin-ui/app_state/workspace_seam.h"
 #include "vantolin-ui/envmaps/workspace.h"

@@ -8,7 +8,7 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/common/log.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/app_state/dialog_replies.h"
+#include "vantolin-ui/host/dialog_replies.h"
 #include "vantolin-ui/commands/image_commands.h"
 #include "vantolin-ui/commands/image_export.h"
 #include "vantolin-ui/images/output_names.h"

@@ -1,5 +1,5 @@
 // Taking the dialog answers filed for the commands.
-#include "vantolin-ui/app_state/dialog_replies.h"
+#include "vantolin-ui/host/dialog_replies.h"
 
 namespace vantolin::ui {
 
