@@ -10,7 +10,7 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/common/recipe/profile.h"
-#include "vantolin-ui/app_state/model_port.h"
+#include "vantolin-ui/batch/model_port.h"
 
 namespace vantolin::core {
 class ImageCodecs;

@@ -5,8 +5,8 @@
 
 #include "vantolin-core/model/cook/cook.h"
 #include "vantolin-core/model/gltf/optimize/optimize.h"
-#include "vantolin-ui/app_state/animation_port.h"
-#include "vantolin-ui/app_state/cook_port.h"
+#include "vantolin-ui/batch/animation_port.h"
+#include "vantolin-ui/batch/cook_port.h"
 #include "vantolin-ui/models/glb.h"
 #include "vantolin-ui/models/worker.h"
 

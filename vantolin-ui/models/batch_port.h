@@ -2,7 +2,7 @@
 // animation and the HUBO cook.
 #pragma once
 
-#include "vantolin-ui/app_state/model_port.h"
+#include "vantolin-ui/batch/model_port.h"
 
 namespace vantolin::ui {
 

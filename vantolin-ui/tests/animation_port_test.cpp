@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/app_state/animation_port.h"
+#include "vantolin-ui/batch/animation_port.h"
 #include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/clip_fixture.h"
 

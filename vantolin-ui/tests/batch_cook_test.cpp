@@ -7,7 +7,7 @@
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/gltf_fixture.h"
-#include "vantolin-ui/app_state/cook_port.h"
+#include "vantolin-ui/batch/cook_port.h"
 #include "vantolin-ui/batch/batch_run.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"

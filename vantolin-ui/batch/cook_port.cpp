@@ -1,5 +1,5 @@
 // The batch model port's HUBO cook.
-#include "vantolin-ui/app_state/cook_port.h"
+#include "vantolin-ui/batch/cook_port.h"
 
 #include "vantolin-core/model/cook/cook.h"
 

@@ -1,5 +1,5 @@
 // The batch model port's animation entries: the animation optimiser's own entry points.
-#include "vantolin-ui/app_state/animation_port.h"
+#include "vantolin-ui/batch/animation_port.h"
 
 #include "vantolin-core/model/anim/animation_glb.h"
 

@@ -5,7 +5,7 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/common/settings/optimize_settings.h"
-#include "vantolin-ui/app_state/model_port.h"
+#include "vantolin-ui/batch/model_port.h"
 
 namespace vantolin::ui {
 
