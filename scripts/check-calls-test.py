@@ -9,21 +9,21 @@ import unittest
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'check-calls.py')
 
-DECLARED_LOW = ('vantolin-ui/app_state/list.h', '#pragma once\nint listed();\nextern int counted;\n')
-DEFINED_HIGH = ('vantolin-ui/shell/list.cpp', '#include "vantolin-ui/app_state/list.h"\nint listed() { return 7; }\n'
+DECLARED_LOW = ('vantolin-ui/records/list.h', '#pragma once\nint listed();\nextern int counted;\n')
+DEFINED_HIGH = ('vantolin-ui/shell/list.cpp', '#include "vantolin-ui/records/list.h"\nint listed() { return 7; }\n'
                 'int counted = 3;\n')
-INLINE_LOW = ('vantolin-ui/app_state/twice.h', '#pragma once\ninline int twice(int v) { return v * 2; }\n'
+INLINE_LOW = ('vantolin-ui/records/twice.h', '#pragma once\ninline int twice(int v) { return v * 2; }\n'
               'template <class T> T thrice(T v) { return v * 3; }\n')
 
 # (the files of the tree, a part of the one fault printed, or None when the calls are allowed)
 CASES = [
     # The App calls a function the shell defines: the call runs upward.
     ([DECLARED_LOW, DEFINED_HIGH,
-      ('vantolin-ui/app/lib.cpp', '#include "vantolin-ui/app_state/list.h"\nint app() { return listed(); }\n')],
+      ('vantolin-ui/app/lib.cpp', '#include "vantolin-ui/records/list.h"\nint app() { return listed(); }\n')],
      'vantolin-ui/app/lib.cpp (the App) calls listed(), defined only in vantolin-ui/shell/list.cpp (shell), above it'),
     # Data counts as well as code.
     ([DECLARED_LOW, DEFINED_HIGH,
-      ('vantolin-ui/widgets/count.cpp', '#include "vantolin-ui/app_state/list.h"\nint count() { return counted; }\n')],
+      ('vantolin-ui/widgets/count.cpp', '#include "vantolin-ui/records/list.h"\nint count() { return counted; }\n')],
      'vantolin-ui/widgets/count.cpp (shared widgets) calls counted, defined only in vantolin-ui/shell/list.cpp'),
     # A workspace's own state may not call its seam, which is the shell's.
     ([('vantolin-ui/drafts/seam.h', '#pragma once\nint drafts_word();\n'),
@@ -33,15 +33,15 @@ CASES = [
      'vantolin-ui/drafts/seam.cpp (shell)'),
     # Downward and level calls are allowed.
     ([DECLARED_LOW, DEFINED_HIGH,
-      ('vantolin-ui/shell/frame.cpp', '#include "vantolin-ui/app_state/list.h"\nint frame() { return listed(); }\n'),
-      ('vantolin-ui/app_state/low.cpp', 'int low() { return 1; }\n'),
+      ('vantolin-ui/shell/frame.cpp', '#include "vantolin-ui/records/list.h"\nint frame() { return listed(); }\n'),
+      ('vantolin-ui/records/low.cpp', 'int low() { return 1; }\n'),
       ('vantolin-ui/app/lib.cpp', 'int low();\nint app() { return low(); }\n')],
      None),
     # An inline function or a template is defined in every object that uses it.
     ([INLINE_LOW,
-      ('vantolin-ui/shell/frame.cpp', '#include "vantolin-ui/app_state/twice.h"\n'
+      ('vantolin-ui/shell/frame.cpp', '#include "vantolin-ui/records/twice.h"\n'
        'int frame(int v) { return twice(v) + thrice(v); }\n'),
-      ('vantolin-ui/app_state/low.cpp', '#include "vantolin-ui/app_state/twice.h"\n'
+      ('vantolin-ui/records/low.cpp', '#include "vantolin-ui/records/twice.h"\n'
        'int low(int v) { return twice(v) + thrice(v); }\n')],
      None),
 ]

@@ -36,7 +36,7 @@ UI_FLOORS = ('plumbing', 'shared widgets', 'workspace state', 'the App', 'worksp
 # ui/ its views and the seam the shell's. Found in the tree, so a new workspace is its folder only.
 UI_SHAPED = set()
 UI_FLOOR_OF = {
-    'plumbing': {'app_state', 'batch', 'host', 'input', 'recipe', 'text', 'textures', 'workers'},
+    'plumbing': {'batch', 'host', 'input', 'recipe', 'records', 'text', 'textures', 'workers'},
     'shared widgets': {'uv', 'view3d', 'widgets'},
     'workspace state': {'image_users'},
     'the App': {'app'},

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "vantolin-app/disk_file_system.h"
-#include "vantolin-ui/app_state/command_queue.h"
+#include "vantolin-ui/records/command_queue.h"
 #include "vantolin-ui/commands/registry/parse.h"
 #include "vantolin-ui/commands/registry/queue.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 #include "vantolin-ui/host/host.h"
 
 namespace vantolin::app {

@@ -16,7 +16,7 @@
 #include "vantolin-app/mcp/socket_address.h"
 #include "vantolin-app/mcp/tool_call.h"
 #include "vantolin-core/common/log.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 #include "vantolin-ui/host/host.h"
 
 namespace vantolin::app {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 #include "vantolin-ui/workers/channel.h"
 
 namespace vantolin::app {

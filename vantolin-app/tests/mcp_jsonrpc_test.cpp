@@ -13,7 +13,7 @@
 #include "vantolin-app/mcp/methods.h"
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-app/tests/mcp_support.h"
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 #include "vantolin-ui/commands/registry/describe.h"
 #include "vantolin-ui/shell/workspaces.h"
 

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vantolin-app/mcp/server.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 namespace vantolin::app::testing_support {
 

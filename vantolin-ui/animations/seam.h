@@ -1,7 +1,7 @@
 // The Animations workspace's seam: its busy test, playback, opener and answers.
 #pragma once
 
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::ui {
 

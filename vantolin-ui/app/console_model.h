@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-ui/app_state/command_queue.h"
+#include "vantolin-ui/records/command_queue.h"
 
 namespace vantolin::ui {
 

@@ -12,7 +12,7 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/common/settings/animation_settings.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 namespace vantolin::ui {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 namespace vantolin::ui {
 

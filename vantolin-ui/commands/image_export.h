@@ -9,7 +9,7 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/image/image_source.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

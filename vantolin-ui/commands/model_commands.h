@@ -11,7 +11,7 @@
 #include "foundation/result.h"
 #include "vantolin-core/common/settings/hubo_settings.h"
 #include "vantolin-core/model/gltf/edits/edit.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 namespace vantolin::ui {
 

@@ -9,7 +9,7 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/common/recipe/profile.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 namespace vantolin::ui {
 

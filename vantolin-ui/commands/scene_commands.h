@@ -10,7 +10,7 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/model/scene/material_edit.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 namespace vantolin::ui {
 

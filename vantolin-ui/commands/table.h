@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "vantolin-ui/app_state/records.h"
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/records.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::ui {
 

@@ -1,7 +1,7 @@
 // The EnvMaps workspace's seam: its save answers and panels.
 #pragma once
 
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::ui {
 

@@ -6,7 +6,7 @@
 
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-ui/app/open_paths.h"
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 using namespace vantolin::ui;
 

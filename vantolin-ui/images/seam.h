@@ -1,7 +1,7 @@
 // The Images workspace's seam: its frame update, busy test, opener, save and folder answers and panels.
 #pragma once
 
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::ui {
 

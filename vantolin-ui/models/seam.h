@@ -1,7 +1,7 @@
 // The Models workspace's seam: its frame update, busy test, opener and answers.
 #pragma once
 
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::ui {
 

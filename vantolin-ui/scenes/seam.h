@@ -1,7 +1,7 @@
 // The Scenes workspace's seam: its scene clock, busy test, playback, opener and answers.
 #pragma once
 
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::ui {
 

@@ -1,7 +1,7 @@
 // The SDF workspace's seam: its save answers, panels and recipe request.
 #pragma once
 
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::ui {
 

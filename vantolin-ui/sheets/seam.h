@@ -1,7 +1,7 @@
 // The Sheets workspace's seam: its panels.
 #pragma once
 
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::ui {
 

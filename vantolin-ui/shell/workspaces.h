@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::ui {
 

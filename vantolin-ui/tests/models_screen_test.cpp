@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "vantolin-core/model/cook/report.h"
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/ui/models_inspector.h"
 #include "vantolin-ui/models/ui/models_screen.h"

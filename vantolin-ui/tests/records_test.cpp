@@ -1,5 +1,5 @@
 // Tests of the argument builders and the handlers' argument accessors.
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 namespace vantolin::ui {
 

@@ -18,7 +18,7 @@
 #include <imgui.h>
 
 #include "foundation/result.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 #include "vantolin-ui/view3d/compare.h"
 
 namespace vantolin::ui {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "vantolin-core/image/envmap/settings.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 namespace vantolin::ui {
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 namespace vantolin::ui {
 

@@ -8,7 +8,7 @@
 
 #include "foundation/result.h"
 #include "vantolin-core/common/settings/settings.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 #include "vantolin-ui/images/workspace.h"
 
 namespace vantolin::ui {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 namespace vantolin::ui {
 

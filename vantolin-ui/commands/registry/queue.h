@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 namespace vantolin::ui {
 

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/models/screen_rules.h"
 #include "vantolin-ui/models/ui/material_panel.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::ui::drafts {
 

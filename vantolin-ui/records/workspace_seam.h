@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 #include "vantolin-ui/host/dialog.h"
 #include "vantolin-ui/host/requests.h"
 

@@ -1,5 +1,5 @@
 // Building the command queue over the registry, and finding a command by name.
-#include "vantolin-ui/app_state/command_queue.h"
+#include "vantolin-ui/records/command_queue.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // The command records: kind words, outcomes, argument builders and accessors.
-#include "vantolin-ui/app_state/records.h"
+#include "vantolin-ui/records/records.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Walking the seams: finding one, the ranges of their dialog ids and their command families.
-#include "vantolin-ui/app_state/workspace_seam.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 #include <algorithm>
 #include <cassert>
