@@ -10,7 +10,7 @@
 #include "vantolin-ui/animations/workspace.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/anim_commands.h"
-#include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/models/model_commands.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

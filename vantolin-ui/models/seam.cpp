@@ -3,7 +3,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/recipe_actions.h"
-#include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/models/model_commands.h"
 #include "vantolin-ui/commands/viewer_commands.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/paint_handback.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/image/encode/codecless_decoder.h"
-#include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/models/model_commands.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-ui/models/open.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/models/model_commands.h"
 #include "vantolin-ui/tests/command_rig.h"
 
 namespace vantolin::ui {

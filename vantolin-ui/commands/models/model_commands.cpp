@@ -1,5 +1,5 @@
 // The rows of the model and mesh commands: names, descriptions and arguments.
-#include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/models/model_commands.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/number_text.h"
-#include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/models/model_commands.h"
 #include "vantolin-ui/commands/registry/number.h"
 #include "vantolin-ui/models/workspace.h"
 #include "vantolin-ui/text/text.h"

@@ -4,7 +4,7 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/model/cook/report.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/models/model_commands.h"
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/models/screen_rules.h"
 

@@ -6,7 +6,7 @@
 
 #include "vantolin-core/model/cook/report.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/models/model_commands.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

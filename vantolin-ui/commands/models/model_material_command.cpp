@@ -5,7 +5,7 @@
 #include <string>
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/models/model_commands.h"
 #include "vantolin-ui/commands/registry/number.h"
 #include "vantolin-ui/models/material_values.h"
 

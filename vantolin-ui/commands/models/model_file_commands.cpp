@@ -7,7 +7,7 @@
 #include "foundation/number_text.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
-#include "vantolin-ui/commands/model_commands.h"
+#include "vantolin-ui/commands/models/model_commands.h"
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/images/busy.h"
 #include "vantolin-ui/models/bundle.h"
