@@ -4,7 +4,7 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/commands/models/model_commands.h"
-#include "vantolin-ui/commands/viewer_commands.h"
+#include "vantolin-ui/commands/viewers/viewer_commands.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/images/paint_handback.h"
 #include "vantolin-ui/models/bake_sources.h"

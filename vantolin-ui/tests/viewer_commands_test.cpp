@@ -1,6 +1,6 @@
 // The 3D viewer commands on a headless App: which viewer each changes, the light and camera texts,
 // and the captures, whose render jobs the test answers in place of the renderer.
-#include "vantolin-ui/commands/viewer_commands.h"
+#include "vantolin-ui/commands/viewers/viewer_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/capture_models.h"
-#include "vantolin-ui/commands/viewer_commands.h"
+#include "vantolin-ui/commands/viewers/capture_models.h"
+#include "vantolin-ui/commands/viewers/viewer_commands.h"
 #include "vantolin-ui/view3d/capture.h"
 #include "vantolin-ui/view3d/port.h"
 

@@ -1,5 +1,5 @@
 // The models the capture commands draw: what the current tab's before/after viewer shows.
-#include "vantolin-ui/commands/capture_models.h"
+#include "vantolin-ui/commands/viewers/capture_models.h"
 
 #include "vantolin-ui/animations/preview_draw.h"
 #include "vantolin-ui/app/lib.h"

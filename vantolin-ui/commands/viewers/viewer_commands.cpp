@@ -1,6 +1,6 @@
 // view.shading, view.grey, light.get, light.set and the camera commands: the 3D viewers' render mode,
 // grey material, light levels and camera, with their table rows.
-#include "vantolin-ui/commands/viewer_commands.h"
+#include "vantolin-ui/commands/viewers/viewer_commands.h"
 
 #include <algorithm>
 #include <array>
