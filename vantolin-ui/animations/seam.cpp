@@ -11,7 +11,7 @@
 #include "vantolin-ui/animations/ui/menu.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/recipe_actions.h"
-#include "vantolin-ui/commands/anim_commands.h"
+#include "vantolin-ui/commands/animations/anim_commands.h"
 #include "vantolin-ui/dialog_routing.h"
 
 namespace vantolin::ui {

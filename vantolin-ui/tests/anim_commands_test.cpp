@@ -1,6 +1,6 @@
 // The anim.* commands on a headless App: clips opened from files made in code and optimised
 // inline, the resolver, the settings texts and clamps, the track report and the file commands.
-#include "vantolin-ui/commands/anim_commands.h"
+#include "vantolin-ui/commands/animations/anim_commands.h"
 
 #include <gtest/gtest.h>
 

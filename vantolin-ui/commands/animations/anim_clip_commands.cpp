@@ -8,7 +8,7 @@
 #include "vantolin-ui/animations/rig_resolve.h"
 #include "vantolin-ui/animations/workspace.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/anim_commands.h"
+#include "vantolin-ui/commands/animations/anim_commands.h"
 #include "vantolin-ui/text/text.h"
 
 namespace vantolin::ui {

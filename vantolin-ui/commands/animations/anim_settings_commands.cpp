@@ -9,7 +9,7 @@
 #include "vantolin-core/common/settings/animation_fields.h"
 #include "vantolin-ui/animations/workspace.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/anim_commands.h"
+#include "vantolin-ui/commands/animations/anim_commands.h"
 #include "vantolin-ui/commands/models/model_commands.h"
 #include "vantolin-ui/text/text.h"
 

@@ -1,5 +1,5 @@
 // The rows of the animation commands: names, descriptions and arguments.
-#include "vantolin-ui/commands/anim_commands.h"
+#include "vantolin-ui/commands/animations/anim_commands.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "vantolin-ui/animations/rig_resolve.h"
 #include "vantolin-ui/app/idle.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/anim_commands.h"
+#include "vantolin-ui/commands/animations/anim_commands.h"
 #include "vantolin-ui/text/export_summary.h"
 
 namespace vantolin::ui {
