@@ -88,7 +88,7 @@ class CoreGroups(unittest.TestCase):
 
 UI_TABLE = 'set(VANTOLIN_LAYERS\n  "foundation:"\n  "vantolin-core: foundation"\n  "vantolin-ui: vantolin-core"\n)\n'
 UI_HEADERS = ('app/lib.h', 'host/host.h', 'images/workspace.h', 'images/ui/stage.h', 'commands/registry/queue.h',
-              'view3d/camera.h', 'uv/store.h', 'commands/image_commands.h')
+              'view3d/camera.h', 'uv/store.h', 'commands/images/image_commands.h')
 
 # (files under vantolin-ui with what each includes, a part of the fault printed, or None when allowed)
 UI_CASES = [
@@ -111,9 +111,9 @@ UI_CASES = [
     ([('view3d/camera.cpp', 'uv/store.h'), ('uv/store.cpp', 'view3d/camera.h')],
      'vantolin-ui: its modules include in a circle: uv -> view3d -> uv'),
     # The command families stand on the registry, never the other way round.
-    ([('commands/image_commands.cpp', 'commands/registry/queue.h')], None),
-    ([('commands/registry/queue.cpp', 'commands/image_commands.h')],
-     'command registry may not include "vantolin-ui/commands/image_commands.h", which is commands'),
+    ([('commands/images/image_commands.cpp', 'commands/registry/queue.h')], None),
+    ([('commands/registry/queue.cpp', 'commands/images/image_commands.h')],
+     'command registry may not include "vantolin-ui/commands/images/image_commands.h", which is commands'),
     ([('commands/extras/knob.cpp', 'app/lib.h')],
      'vantolin-ui/commands/extras/knob.cpp: its module commands/extras stands on none of the floors'),
     # Written relative to the including file, as the compiler reads it.

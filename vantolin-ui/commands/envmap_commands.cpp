@@ -11,7 +11,7 @@
 #include "foundation/number_text.h"
 #include "vantolin-core/image/envmap/envmap_fields.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/commands/registry/cube_layout_args.h"
 #include "vantolin-ui/commands/registry/image_summaries.h"
 #include "vantolin-ui/commands/registry/image_target.h"

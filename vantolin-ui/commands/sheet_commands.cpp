@@ -11,7 +11,7 @@
 #include "vantolin-core/image/sheet_split/split_fields.h"
 #include "vantolin-ui/app/idle.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/sheets/members.h"
 #include "vantolin-ui/sheets/piece_names.h"

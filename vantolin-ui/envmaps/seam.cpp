@@ -2,7 +2,7 @@
 #include "vantolin-ui/envmaps/seam.h"
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/envmaps/ui/panels.h"
 
 namespace vantolin::ui {

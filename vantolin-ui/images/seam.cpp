@@ -5,7 +5,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/recipe_actions.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/busy.h"
 #include "vantolin-ui/images/export_images.h"

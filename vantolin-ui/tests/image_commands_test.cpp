@@ -1,5 +1,5 @@
 // Tests of the image list and palette commands on a headless App, called as the script and MCP call them.
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 
 #include <algorithm>
 #include <cmath>

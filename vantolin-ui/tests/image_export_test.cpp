@@ -1,6 +1,6 @@
 // Tests of export planning: a file written as it is, a painted source, fresh encodings asked of
 // the pipeline worker, and the start shared by the single-image export commands.
-#include "vantolin-ui/commands/image_export.h"
+#include "vantolin-ui/commands/images/image_export.h"
 
 #include <optional>
 #include <string>

@@ -9,7 +9,7 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/image/sheet/description.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/sheets/change_keys.h"
 #include "vantolin-ui/shell/workspaces.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/commands/registry/image_summaries.h"
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/tests/command_rig.h"

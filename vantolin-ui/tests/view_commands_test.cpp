@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"

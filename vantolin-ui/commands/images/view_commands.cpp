@@ -8,7 +8,7 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/commands/viewers/viewer_commands.h"
 
 namespace vantolin::ui {

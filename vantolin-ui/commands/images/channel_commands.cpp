@@ -8,7 +8,7 @@
 #include "vantolin-core/common/js_space.h"
 #include "vantolin-core/common/settings/enum_text.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/commands/registry/image_summaries.h"
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/commands/registry/number.h"

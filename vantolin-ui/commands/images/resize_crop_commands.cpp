@@ -9,7 +9,7 @@
 #include "vantolin-core/common/settings/image_number_fields.h"
 #include "vantolin-core/image/pipeline/cache.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/commands/registry/image_summaries.h"
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/commands/registry/settings_patch.h"

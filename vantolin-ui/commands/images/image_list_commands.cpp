@@ -10,7 +10,7 @@
 #include "vantolin-core/image/smallest/smallest_webp.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/commands/registry/image_summaries.h"
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/images/close_image.h"

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/images/export_images.h"
 
 namespace vantolin::ui {

@@ -8,7 +8,7 @@
 #include "vantolin-core/image/capture.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/images/save_format.h"
 

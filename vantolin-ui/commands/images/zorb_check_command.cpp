@@ -5,8 +5,8 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/image_commands.h"
-#include "vantolin-ui/commands/image_export.h"
+#include "vantolin-ui/commands/images/image_commands.h"
+#include "vantolin-ui/commands/images/image_export.h"
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/images/save_format.h"
 

@@ -1,5 +1,5 @@
 // The rows of the image commands: names, descriptions and arguments, in table order.
-#include "vantolin-ui/commands/image_commands.h"
+#include "vantolin-ui/commands/images/image_commands.h"
 
 #include <iterator>
 #include <string>

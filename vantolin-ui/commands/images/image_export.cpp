@@ -1,5 +1,5 @@
 // Export planning: which bytes an export of one image writes, and the start of the export commands.
-#include "vantolin-ui/commands/image_export.h"
+#include "vantolin-ui/commands/images/image_export.h"
 
 #include <utility>
 
