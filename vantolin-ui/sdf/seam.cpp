@@ -6,7 +6,7 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/recipe_actions.h"
-#include "vantolin-ui/commands/sdf_commands.h"
+#include "vantolin-ui/commands/sdf/sdf_commands.h"
 #include "vantolin-ui/sdf/ui/panels.h"
 
 namespace vantolin::ui {

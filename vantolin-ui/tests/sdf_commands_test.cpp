@@ -13,7 +13,7 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/queue.h"
-#include "vantolin-ui/commands/sdf_commands.h"
+#include "vantolin-ui/commands/sdf/sdf_commands.h"
 #include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
 #include "vantolin-ui/tests/image_fixtures.h"

@@ -1,6 +1,6 @@
 // The SDF commands: an image's distance-field settings set and reported, the field previewed as a
 // shader draws it, and saved as its grey PNG.
-#include "vantolin-ui/commands/sdf_commands.h"
+#include "vantolin-ui/commands/sdf/sdf_commands.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // The rows of the SDF commands: names, descriptions and arguments.
-#include "vantolin-ui/commands/sdf_commands.h"
+#include "vantolin-ui/commands/sdf/sdf_commands.h"
 
 #include <string>
 
