@@ -43,7 +43,7 @@ UI_FLOOR_OF = {
     'workspace views': {'menu', 'panels', 'top_bar'},
     'command registry': {'commands/registry'},
     'commands': {'commands', 'commands/animations', 'commands/envmaps', 'commands/images', 'commands/models',
-                 'commands/sdf', 'commands/sheets', 'commands/viewers'},
+                 'commands/scenes', 'commands/sdf', 'commands/sheets', 'commands/viewers'},
     'shell': {'dialog_routing', 'shell'},
 }
 # Not the library's code: its tests, fuzzers and the build-time logo drawer.

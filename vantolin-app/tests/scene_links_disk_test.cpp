@@ -13,7 +13,7 @@
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/scene_pack_commands.h"
+#include "vantolin-ui/commands/scenes/scene_pack_commands.h"
 #include "vantolin-ui/host/bundle_files.h"
 #include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/scene_fixtures.h"

@@ -2,9 +2,9 @@
 #include "vantolin-ui/scenes/seam.h"
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/scene_commands.h"
-#include "vantolin-ui/commands/scene_file_commands.h"
-#include "vantolin-ui/commands/scene_pack_commands.h"
+#include "vantolin-ui/commands/scenes/scene_commands.h"
+#include "vantolin-ui/commands/scenes/scene_file_commands.h"
+#include "vantolin-ui/commands/scenes/scene_pack_commands.h"
 #include "vantolin-ui/scenes/busy.h"
 #include "vantolin-ui/scenes/diffuse.h"
 #include "vantolin-ui/scenes/export.h"

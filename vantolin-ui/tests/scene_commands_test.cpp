@@ -1,5 +1,5 @@
 // The scene texture, diffuse, material, undo and redo commands as the script and MCP call them.
-#include "vantolin-ui/commands/scene_commands.h"
+#include "vantolin-ui/commands/scenes/scene_commands.h"
 
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/tests/command_rig.h"

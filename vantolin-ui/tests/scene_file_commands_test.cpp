@@ -1,6 +1,6 @@
 // scene.save, scene.export and scene.capture as the script and MCP call them: refusals that write
 // nothing, a save that waits for Images, and a capture that waits for the 3D view to be drawn.
-#include "vantolin-ui/commands/scene_file_commands.h"
+#include "vantolin-ui/commands/scenes/scene_file_commands.h"
 
 #include <gtest/gtest.h>
 

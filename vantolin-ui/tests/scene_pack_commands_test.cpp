@@ -1,6 +1,6 @@
 // scene.keys, scene.reduce and scene.play on the skinned strip; scene.pack, scene.parts and scene.split on
 // bundles of a fake host, through their handlers.
-#include "vantolin-ui/commands/scene_pack_commands.h"
+#include "vantolin-ui/commands/scenes/scene_pack_commands.h"
 
 #include <gtest/gtest.h>
 

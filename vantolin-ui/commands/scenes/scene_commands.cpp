@@ -1,5 +1,5 @@
 // The scene texture, diffuse, material, undo and redo commands.
-#include "vantolin-ui/commands/scene_commands.h"
+#include "vantolin-ui/commands/scenes/scene_commands.h"
 
 #include <cmath>
 

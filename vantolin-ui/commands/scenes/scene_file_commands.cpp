@@ -1,6 +1,6 @@
 // scene.save into a new or empty folder once Images has settled, scene.export to a .glb that
 // is never replaced, and scene.capture of the Scenes 3D view through the off-screen capture.
-#include "vantolin-ui/commands/scene_file_commands.h"
+#include "vantolin-ui/commands/scenes/scene_file_commands.h"
 
 #include <algorithm>
 #include <filesystem>

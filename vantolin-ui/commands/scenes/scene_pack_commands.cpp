@@ -1,6 +1,6 @@
 // scene.pack, scene.parts and scene.split over the Combine scenes options, and the rows of the six
 // Scenes commands for keys, playback, packing and splitting.
-#include "vantolin-ui/commands/scene_pack_commands.h"
+#include "vantolin-ui/commands/scenes/scene_pack_commands.h"
 
 #include <algorithm>
 #include <utility>

@@ -7,7 +7,7 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/scene_pack_commands.h"
+#include "vantolin-ui/commands/scenes/scene_pack_commands.h"
 #include "vantolin-ui/scenes/keys.h"
 
 namespace vantolin::ui {
