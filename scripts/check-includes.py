@@ -42,8 +42,8 @@ UI_FLOOR_OF = {
     'the App': {'app'},
     'workspace views': {'menu', 'panels', 'top_bar'},
     'command registry': {'commands/registry'},
-    'commands': {'commands', 'commands/animations', 'commands/envmaps', 'commands/images', 'commands/models',
-                 'commands/scenes', 'commands/sdf', 'commands/sheets', 'commands/viewers'},
+    'commands': {'commands/animations', 'commands/envmaps', 'commands/images', 'commands/models',
+                 'commands/scenes', 'commands/sdf', 'commands/sheets', 'commands/shell', 'commands/viewers'},
     'shell': {'dialog_routing', 'shell'},
 }
 # Not the library's code: its tests, fuzzers and the build-time logo drawer.

@@ -23,7 +23,7 @@
 #include "vantolin-ui/app/idle.h"
 #include "vantolin-ui/app/open_paths.h"
 #include "vantolin-ui/commands/registry/queue.h"
-#include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/commands/shell/table.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/image_users.h"
 #include "vantolin-ui/images/settings_groups.h"

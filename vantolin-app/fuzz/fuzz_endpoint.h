@@ -10,7 +10,7 @@
 
 #include "vantolin-app/mcp/catalog.h"
 #include "vantolin-app/mcp/endpoint.h"
-#include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/commands/shell/table.h"
 #include "vantolin-ui/workers/channel.h"
 #include "vantolin-ui/shell/workspaces.h"
 

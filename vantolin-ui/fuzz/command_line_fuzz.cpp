@@ -8,7 +8,7 @@
 
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-ui/commands/registry/parse.h"
-#include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/commands/shell/table.h"
 #include "vantolin-ui/shell/workspaces.h"
 
 using namespace vantolin::ui;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "vantolin-ui/animations/seam.h"
-#include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/commands/shell/table.h"
 #include "vantolin-ui/envmaps/seam.h"
 #include "vantolin-ui/images/seam.h"
 #include "vantolin-ui/models/seam.h"

@@ -1,5 +1,5 @@
 // Tests of the application commands through the command queue, as the console, script and MCP call them.
-#include "vantolin-ui/commands/app_commands.h"
+#include "vantolin-ui/commands/shell/app_commands.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 // Tests of batch.run and the recipe commands through the command queue: one file per poll with
 // its lines logged, the refusals, and recipes written beside a file, as its folder's and read back.
-#include "vantolin-ui/commands/batch_recipe_commands.h"
+#include "vantolin-ui/commands/shell/batch_recipe_commands.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The whole registry as help, the console's suggestions and the tool list see it: the order of the
 // names, the console-only and rest-of-line flags, the shared argument texts and the tool schemas.
-#include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/commands/shell/table.h"
 
 #include <algorithm>
 #include <set>

@@ -1,5 +1,5 @@
 // Tests of help, clear and echo through the console and the script's JSON calls.
-#include "vantolin-ui/commands/console_commands.h"
+#include "vantolin-ui/commands/shell/console_commands.h"
 
 #include <algorithm>
 

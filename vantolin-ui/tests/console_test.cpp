@@ -6,7 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "vantolin-ui/commands/console_commands.h"
+#include "vantolin-ui/commands/shell/console_commands.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 
 namespace vantolin::ui {

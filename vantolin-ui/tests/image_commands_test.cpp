@@ -21,7 +21,7 @@
 #include "vantolin-ui/commands/registry/image_target.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/commands/registry/settings_edits.h"
-#include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/commands/shell/table.h"
 #include "vantolin-ui/images/status.h"
 #include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/command_rig.h"

@@ -1,6 +1,6 @@
 // Tests of the profile commands through the command queue: naming a profile, the list, applying,
 // saving, importing, exporting, renaming and deleting, and the profiles file read first.
-#include "vantolin-ui/commands/profile_commands.h"
+#include "vantolin-ui/commands/shell/profile_commands.h"
 
 #include <algorithm>
 #include <string>

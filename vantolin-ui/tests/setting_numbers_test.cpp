@@ -8,7 +8,7 @@
 
 #include "vantolin-core/common/settings/image_number_fields.h"
 #include "vantolin-ui/commands/registry/image_target.h"
-#include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/commands/shell/table.h"
 #include "vantolin-ui/panels/setting_rows.h"
 #include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/command_rig.h"

@@ -10,7 +10,7 @@
 #include "vantolin-core/image/envmap/envmap_fields.h"
 #include "vantolin-core/image/sheet/pack_fields.h"
 #include "vantolin-core/image/sheet_split/split_fields.h"
-#include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/commands/shell/table.h"
 #include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/command_rig.h"
 

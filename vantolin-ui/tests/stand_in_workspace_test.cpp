@@ -11,7 +11,7 @@
 #include "vantolin-ui/app/idle.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
-#include "vantolin-ui/commands/app_commands.h"
+#include "vantolin-ui/commands/shell/app_commands.h"
 #include "vantolin-ui/commands/registry/queue.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/shell/workspaces.h"

@@ -14,7 +14,7 @@
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-app/tests/mcp_support.h"
 #include "vantolin-core/tests/memory/counting_allocator.h"
-#include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/commands/shell/table.h"
 #include "vantolin-ui/shell/workspaces.h"
 
 namespace vantolin::app {

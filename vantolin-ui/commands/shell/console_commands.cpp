@@ -1,5 +1,5 @@
 // The rows and handlers of help, clear and echo.
-#include "vantolin-ui/commands/console_commands.h"
+#include "vantolin-ui/commands/shell/console_commands.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The rows and handlers of the application commands.
-#include "vantolin-ui/commands/app_commands.h"
+#include "vantolin-ui/commands/shell/app_commands.h"
 
 #include <algorithm>
 #include <filesystem>

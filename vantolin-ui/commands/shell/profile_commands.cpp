@@ -1,5 +1,5 @@
 // The rows and handlers of the profile commands.
-#include "vantolin-ui/commands/profile_commands.h"
+#include "vantolin-ui/commands/shell/profile_commands.h"
 
 #include <filesystem>
 #include <utility>

@@ -1,13 +1,13 @@
 // Gathering the command families into the registry.
-#include "vantolin-ui/commands/table.h"
+#include "vantolin-ui/commands/shell/table.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "vantolin-ui/commands/app_commands.h"
-#include "vantolin-ui/commands/batch_recipe_commands.h"
-#include "vantolin-ui/commands/console_commands.h"
-#include "vantolin-ui/commands/profile_commands.h"
+#include "vantolin-ui/commands/shell/app_commands.h"
+#include "vantolin-ui/commands/shell/batch_recipe_commands.h"
+#include "vantolin-ui/commands/shell/console_commands.h"
+#include "vantolin-ui/commands/shell/profile_commands.h"
 
 namespace vantolin::ui {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "vantolin-ui/app/lib.h"
-#include "vantolin-ui/commands/app_commands.h"
+#include "vantolin-ui/commands/shell/app_commands.h"
 
 namespace vantolin::ui {
 

@@ -1,5 +1,5 @@
 // The rows and handlers of batch.run and the recipe commands.
-#include "vantolin-ui/commands/batch_recipe_commands.h"
+#include "vantolin-ui/commands/shell/batch_recipe_commands.h"
 
 #include <filesystem>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/batch/batch_run.h"
-#include "vantolin-ui/commands/profile_commands.h"
+#include "vantolin-ui/commands/shell/profile_commands.h"
 #include "vantolin-ui/host/host.h"
 
 namespace vantolin::ui {
