@@ -17,7 +17,7 @@
 #include "vantolin-core/model/gltf/write/write.h"
 #include "vantolin-core/tests/cook_grid_fixture.h"
 #include "vantolin-core/tests/grid_glb.h"
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 
 namespace {
 

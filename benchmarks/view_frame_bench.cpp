@@ -26,7 +26,7 @@
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/grid_glb.h"
 #include "vantolin-core/tests/photo_image.h"
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 #include "vantolin-ui/view3d/clusters.h"
 #include "vantolin-ui/view3d/mips.h"
 #include "vantolin-ui/view3d/viewer.h"

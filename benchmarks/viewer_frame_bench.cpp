@@ -18,7 +18,7 @@
 #include "vantolin-app/view3d/gl_renderer.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/grid_glb.h"
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "benchmarks/glb_container.h"
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace vantolin::bench {

@@ -37,7 +37,7 @@ UI_FLOORS = ('plumbing', 'shared widgets', 'workspace state', 'the App', 'worksp
 UI_SHAPED = set()
 UI_FLOOR_OF = {
     'plumbing': {'batch', 'host', 'input', 'recipe', 'records', 'text', 'textures', 'workers'},
-    'shared widgets': {'uv', 'view3d', 'widgets'},
+    'shared widgets': {'draw', 'uv', 'view3d', 'widgets'},
     'workspace state': {'image_users'},
     'the App': {'app'},
     'workspace views': {'menu', 'panels', 'top_bar'},

@@ -15,7 +15,7 @@
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace vantolin::app {

@@ -23,7 +23,7 @@
 #include "vantolin-core/tests/gltf_interop_runs.h"
 #include "vantolin-core/tests/gltf_samples.h"
 #include "vantolin-core/tests/interop_tools.h"
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 
 namespace vantolin::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include "vantolin-core/model/mat4.h"
 #include "vantolin-ui/animations/preview_textures.h"
 #include "vantolin-ui/animations/rig_resolve.h"
-#include "vantolin-ui/models/draw/fit.h"
+#include "vantolin-ui/draw/fit.h"
 #include "vantolin-ui/view3d/bounds.h"
 
 namespace vantolin::ui {

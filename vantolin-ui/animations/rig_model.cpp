@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace vantolin::ui {

@@ -9,7 +9,7 @@
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/model/gltf/write/write.h"
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 
 using namespace vantolin;
 

@@ -8,7 +8,7 @@
 
 #include "vantolin-ui/images/jobs.h"
 #include "vantolin-ui/images/save_format.h"
-#include "vantolin-ui/models/draw/fit.h"
+#include "vantolin-ui/draw/fit.h"
 
 namespace vantolin::ui {
 

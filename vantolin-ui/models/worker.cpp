@@ -7,7 +7,7 @@
 #include "vantolin-core/model/gltf/document/glb.h"
 #include "vantolin-core/model/gltf/draco/compress.h"
 #include "vantolin-core/model/gltf/read/read.h"
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 
 namespace vantolin::ui {
 

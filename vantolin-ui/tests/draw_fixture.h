@@ -9,7 +9,7 @@
 
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/gltf_fixture.h"
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 
 namespace vantolin::ui::testing {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "vantolin-ui/models/draw/materials.h"
+#include "vantolin-ui/draw/materials.h"
 #include "vantolin-ui/tests/draw_fixture.h"
 
 namespace vantolin::ui {

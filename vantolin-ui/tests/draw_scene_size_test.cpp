@@ -15,7 +15,7 @@
 
 #include "vantolin-core/model/gltf/read/read.h"
 #include "vantolin-core/tests/memory_limit.h"
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 
 namespace vantolin::ui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 #include "vantolin-ui/tests/draw_fixture.h"
 
 namespace vantolin::ui {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-core/tests/gltf_fixture.h"
-#include "vantolin-ui/models/draw/textures.h"
+#include "vantolin-ui/draw/textures.h"
 #include "vantolin-ui/tests/draw_fixture.h"
 
 namespace vantolin::ui {

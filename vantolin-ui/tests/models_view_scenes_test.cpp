@@ -11,7 +11,7 @@
 
 #include "vantolin-core/image/encode/codecless_decoder.h"
 #include "vantolin-ui/images/worker.h"
-#include "vantolin-ui/models/draw/fit.h"
+#include "vantolin-ui/draw/fit.h"
 #include "vantolin-ui/models/open.h"
 #include "vantolin-ui/models/update.h"
 #include "vantolin-ui/models/worker.h"

@@ -1,6 +1,6 @@
 // glTF mesh primitives to one draw mesh: positions morphed and skinned in f64, stored in f32;
 // flat normals for primitives without their own; one material number per triangle.
-#include "vantolin-ui/models/draw/meshes.h"
+#include "vantolin-ui/draw/meshes.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,8 +12,8 @@
 
 #include "vantolin-core/model/gltf/document/document_helpers.h"
 #include "vantolin-core/model/gltf/document/index_value.h"
-#include "vantolin-ui/models/draw/materials.h"
-#include "vantolin-ui/models/draw/textures.h"
+#include "vantolin-ui/draw/materials.h"
+#include "vantolin-ui/draw/textures.h"
 #include "vantolin-ui/view3d/viewer.h"
 
 namespace vantolin::ui {

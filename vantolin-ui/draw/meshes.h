@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "vantolin-ui/models/draw/build_context.h"
+#include "vantolin-ui/draw/build_context.h"
 
 namespace vantolin::ui {
 

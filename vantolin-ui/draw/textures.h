@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "vantolin-core/common/json/json.h"
-#include "vantolin-ui/models/draw/build_context.h"
+#include "vantolin-ui/draw/build_context.h"
 
 namespace vantolin::ui {
 

@@ -1,6 +1,6 @@
 // Blinn–Phong values derived from metal/rough glTF materials the way a scene export maps them,
 // and the PBR values for the standard shader.
-#include "vantolin-ui/models/draw/materials.h"
+#include "vantolin-ui/draw/materials.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The draw scene of a glTF document's default scene, built within a size budget.
-#include "vantolin-ui/models/draw/scene.h"
+#include "vantolin-ui/draw/scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "vantolin-core/model/gltf/document/document_helpers.h"
 #include "vantolin-core/model/gltf/document/index_value.h"
 #include "vantolin-core/model/gltf/scene/scene_data.h"
-#include "vantolin-ui/models/draw/build_context.h"
-#include "vantolin-ui/models/draw/meshes.h"
+#include "vantolin-ui/draw/build_context.h"
+#include "vantolin-ui/draw/meshes.h"
 
 namespace vantolin::ui {
 

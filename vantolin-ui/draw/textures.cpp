@@ -1,5 +1,5 @@
 // Draw textures of glTF textures, with one decode per image and one slot per texture in a build.
-#include "vantolin-ui/models/draw/textures.h"
+#include "vantolin-ui/draw/textures.h"
 
 #include <memory>
 #include <string>

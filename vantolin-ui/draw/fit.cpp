@@ -1,5 +1,5 @@
 // Framing a scene's draw data.
-#include "vantolin-ui/models/draw/fit.h"
+#include "vantolin-ui/draw/fit.h"
 
 #include <cmath>
 
