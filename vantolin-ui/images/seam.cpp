@@ -16,7 +16,7 @@
 #include "vantolin-ui/images/ui/inspector/inspector.h"
 #include "vantolin-ui/images/ui/stage/stage.h"
 #include "vantolin-ui/on_model/ui/view.h"
-#include "vantolin-ui/top_bar/save_compare.h"
+#include "vantolin-ui/images/ui/save_compare.h"
 #include "vantolin-ui/top_bar/top_bar.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/layout.h"

@@ -1,5 +1,5 @@
 // Tests of the compare control: the compare mode, fit, actual size and the backdrop list.
-#include "vantolin-ui/top_bar/compare_control.h"
+#include "vantolin-ui/images/ui/compare_control.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Tests of the before/after strip's texts: the unchanged and painted states, the pixel kinds,
 // encoder problems, size changes and the detail row.
-#include "vantolin-ui/top_bar/save_compare.h"
+#include "vantolin-ui/images/ui/save_compare.h"
 
 #include "foundation/number_text.h"
 

@@ -14,7 +14,7 @@
 #include "vantolin-ui/images/save_format.h"
 #include "vantolin-ui/images/save_image.h"
 #include "vantolin-ui/host/host.h"
-#include "vantolin-ui/top_bar/compare_control.h"
+#include "vantolin-ui/images/ui/compare_control.h"
 #include "vantolin-ui/top_bar/profile_and_recipe_menus.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/row_flow.h"

@@ -1,5 +1,5 @@
 // The compare control: the stage's compare mode, fit, 1:1 and backdrop, edited in place.
-#include "vantolin-ui/top_bar/compare_control.h"
+#include "vantolin-ui/images/ui/compare_control.h"
 
 #include <array>
 #include <string>

@@ -1,5 +1,5 @@
 // The before/after strip's texts and their drawing.
-#include "vantolin-ui/top_bar/save_compare.h"
+#include "vantolin-ui/images/ui/save_compare.h"
 
 #include <cmath>
 #include <cstdlib>
