@@ -20,6 +20,7 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/parse.h"
 #include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/commands/table.h"
 #include "vantolin-ui/app_state/command_queue.h"
 
 using namespace vantolin;
@@ -111,20 +112,42 @@ std::string call_body(std::string_view params) {
   return R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)" + std::string(params) + "}";
 }
 
+// A value of the argument's kind, as a client would send it.
+nlohmann::json sample_value(const ui::ArgSpec& arg) {
+  switch (arg.kind.type) {
+    case ui::ArgKind::Type::String: return "/in/a.png";
+    case ui::ArgKind::Type::Number: return 2;
+    case ui::ArgKind::Type::Boolean: return true;
+    case ui::ArgKind::Type::Choices: return arg.kind.choices.empty() ? "" : arg.kind.choices.front();
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  core::write_fuzz_seeds(
-      *argc, *argv,
-      {R"({"name":"image_import","arguments":{"path":"/in/a.png"}})",
-       R"({"name":"image.resize","arguments":{"width":256,"height":128.5,"mode":"lanczos"}})",
-       R"({"name":"palette_set","arguments":{"size":16,"colors":"#ff0000 #00ff00"}})", R"({"name":"app.status"})",
-       R"({"name":"app_workspace","arguments":{"name":"Models"}})",
-       R"({"name":"batch_run","arguments":{"folder":"/in","profile":"Texture 256","out":"/out"}})",
-       R"({"name":"view.zoom","arguments":{"zoom":1e308,"x":null}})",
-       R"({"name":"mesh_simplify","arguments":{"ratio":-0.0,"extra":true}})",
-       R"({"name":"export.save","arguments":"all"})", R"({"name":"profile_import","arguments":{"path":"p'\" q"}})",
-       R"({"name":"no.such","arguments":{}})", R"({"name":7})"});
+  // Every tool once with each of its arguments, then calls a client may get wrong.
+  std::vector<std::string> seeds;
+  for (const ui::CommandSpec& spec : ui::build_command_table()) {
+    if (spec.console_only) continue;
+    std::string tool = spec.name;
+    std::replace(tool.begin(), tool.end(), '.', '_');
+    nlohmann::json arguments = nlohmann::json::object();
+    for (const ui::ArgSpec& arg : spec.args) arguments[arg.name] = sample_value(arg);
+    seeds.push_back(nlohmann::json{{"name", tool}, {"arguments", arguments}}.dump());
+  }
+  for (const char* call :
+       {R"({"name":"image_import","arguments":{"path":"/in/a.png"}})",
+        R"({"name":"image.resize","arguments":{"width":256,"height":128.5,"mode":"lanczos"}})",
+        R"({"name":"palette_set","arguments":{"size":16,"colors":"#ff0000 #00ff00"}})", R"({"name":"app.status"})",
+        R"({"name":"app_workspace","arguments":{"name":"Models"}})",
+        R"({"name":"batch_run","arguments":{"folder":"/in","profile":"Texture 256","out":"/out"}})",
+        R"({"name":"view.zoom","arguments":{"zoom":1e308,"x":null}})",
+        R"({"name":"mesh_simplify","arguments":{"ratio":-0.0,"extra":true}})",
+        R"({"name":"export.save","arguments":"all"})", R"({"name":"profile_import","arguments":{"path":"p'\" q"}})",
+        R"({"name":"no.such","arguments":{}})", R"({"name":7})"})
+    seeds.emplace_back(call);
+  core::write_fuzz_seeds(*argc, *argv, seeds);
   return 0;
 }
 

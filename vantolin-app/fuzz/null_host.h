@@ -1,10 +1,11 @@
-// A host with no files: every read fails as a missing file, every write is refused, dialogs are
-// never answered. It notes each path it is asked about and each write tried, for the fuzz targets
-// that drive the App through it. Folders named in `dirs` exist, empty.
+// A host that holds only the files and empty folders a fuzz target gives it: any other read fails
+// as a missing file, every write is refused, dialogs are never answered. It notes each path it is
+// asked about and each write tried.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -22,6 +23,7 @@ class NullHost final : public ui::Host {
  public:
   core::Result<ui::Bytes> read_file(const std::filesystem::path& path) const override {
     asked(path);
+    if (auto it = files.find(path.string()); it != files.end()) return it->second;
     return core::fail(path.string() + ": No such file or directory");
   }
   core::Result<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t>) const override {
@@ -29,7 +31,7 @@ class NullHost final : public ui::Host {
   }
   bool exists(const std::filesystem::path& path) const override {
     asked(path);
-    return dirs.count(path.string()) > 0;
+    return dirs.count(path.string()) > 0 || files.count(path.string()) > 0;
   }
   core::Result<void> write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t>) const override {
     return wrote(path);
@@ -67,9 +69,13 @@ class NullHost final : public ui::Host {
     return wrote(folder);
   }
   core::Result<std::variant<ui::Bytes, ui::FileTooLarge>> read_file_limited(const std::filesystem::path& path,
-                                                                            std::uint64_t) const override {
+                                                                            std::uint64_t limit) const override {
     asked(path);
-    return core::fail(path.string() + ": No such file or directory");
+    const auto it = files.find(path.string());
+    if (it == files.end()) return core::fail(path.string() + ": No such file or directory");
+    if (it->second.size() > limit)
+      return std::variant<ui::Bytes, ui::FileTooLarge>(ui::FileTooLarge{it->second.size()});
+    return std::variant<ui::Bytes, ui::FileTooLarge>(it->second);
   }
   std::optional<std::filesystem::path> resolved_path(const std::filesystem::path& path) const override {
     asked(path);
@@ -81,6 +87,7 @@ class NullHost final : public ui::Host {
     return false;
   }
 
+  std::map<std::string, ui::Bytes> files;
   std::set<std::string> dirs;
   mutable std::vector<std::filesystem::path> paths_asked;
   mutable std::vector<std::filesystem::path> writes;

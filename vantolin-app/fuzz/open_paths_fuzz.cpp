@@ -1,16 +1,20 @@
 // libFuzzer target: the paths a command line hands to the App, one a line (a path ending in "/"
-// is an empty folder), opened through a host that has no files. Nothing is written, nothing
-// opens, each path's failure is logged, and the host is asked only about paths in or beside the
-// ones given.
+// is an empty folder), and after a zero byte the bytes every other path holds; with no zero byte
+// the paths hold nothing. Opened through a host that has only those: nothing is written, no more
+// open than were given (none when they hold nothing, each failure then logged), and the host is
+// asked only about paths in or beside the ones given, and the recipes of the folders above them.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-app/fuzz/null_host.h"
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
 
@@ -36,15 +40,36 @@ std::size_t errors_in(const core::MessageLog& log) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  core::write_fuzz_seeds(*argc, *argv,
-                         {"/home/a/photo.PNG", "model.glb\n./tex/a.webp", "scene/scene.json", "bundle.qesh",
-                          "/tmp/pack.zip", "/tmp/pack.zip/", "level/", "../up/../x.jpg", "noext\n\n.hidden",
-                          "C:\\x\\y.tga", "/a/b.exr\n/a/b.hdr\n/a/c.zorb", "//", "a.tar.gz"});
+  std::vector<std::string> seeds = {"/home/a/photo.PNG",
+                                    "model.glb\n./tex/a.webp",
+                                    "scene/scene.json",
+                                    "bundle.qesh",
+                                    "/tmp/pack.zip",
+                                    "/tmp/pack.zip/",
+                                    "level/",
+                                    "../up/../x.jpg",
+                                    "noext\n\n.hidden",
+                                    "C:\\x\\y.tga",
+                                    "/a/b.exr\n/a/b.hdr\n/a/c.zorb",
+                                    "//",
+                                    "a.tar.gz"};
+  const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 9, 9, 9, 0};
+  if (const auto png = core::encodeRgba8(rgba, 2, 2, 6)) {
+    seeds.push_back("/art/tile.png\n/art/tile.tga" + std::string(1, '\0') + std::string(png->begin(), png->end()));
+  }
+  seeds.push_back("model.glb" + std::string(1, '\0') + "glTF\x02\0\0\0\x14\0\0\0");
+  seeds.push_back("/in/x.zip" + std::string(1, '\0') + "PK\x05\x06" + std::string(18, '\0'));
+  core::write_fuzz_seeds(*argc, *argv, seeds);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::optional<ui::Bytes> content;
+  if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+    content = ui::Bytes(text.begin() + static_cast<std::ptrdiff_t>(zero) + 1, text.end());
+    text = text.substr(0, zero);
+  }
   std::vector<fs::path> paths;
   app::fuzzing::NullHost host;
   while (!text.empty()) {
@@ -53,18 +78,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty()) continue;
     if (line.back() == '/') host.dirs.insert(line);
+    else if (content) host.files[line] = *content;
     paths.emplace_back(line);
   }
   ui::App app(ui::AppStart{.spawn_workers = false});
   const std::size_t errors = errors_in(app.log);
-  if (ui::open_paths(app, host, paths) != 0) std::abort();
+  const std::size_t opened = ui::open_paths(app, host, paths);
+  if (opened > paths.size() || (!content && opened != 0)) std::abort();
   if (!host.writes.empty()) std::abort();
-  if (errors_in(app.log) < errors + paths.size()) std::abort();
+  if (!content && errors_in(app.log) < errors + paths.size()) std::abort();
   for (const fs::path& asked : host.paths_asked) {
     const bool near = std::any_of(paths.begin(), paths.end(), [&](const fs::path& given) {
-      return lies_in(asked, given) || lies_in(asked, given.parent_path());
+      // Recipes are inherited from the folders above, each as its folder.recipe.ron.
+      const bool folder_recipe = asked.filename() == "folder.recipe.ron" && lies_in(given, asked.parent_path());
+      return lies_in(asked, given) || lies_in(asked, given.parent_path()) || folder_recipe;
     });
-    if (!near) std::abort();
+    if (!near) {
+      std::fprintf(stderr, "asked about %s\n", asked.c_str());
+      std::abort();
+    }
   }
   return 0;
 }
