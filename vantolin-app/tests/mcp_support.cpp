@@ -78,9 +78,16 @@ HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) { return e
 HttpAnswer pair_exchange(ConnectionServer& server, const std::string& bytes) {
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {};
+  // What fits is in the socket before the server reads, so a short wait for the rest never
+  // mistakes a slow client thread for a short body.
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(pair[0], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
   std::string raw;
   std::thread client([&] {
-    std::size_t sent = 0;
     while (sent < bytes.size()) {
       const ssize_t n = ::send(pair[0], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
       if (n <= 0) break;
