@@ -1,8 +1,8 @@
-// libFuzzer target: the paths a command line hands to the App, one a line (a path ending in "/"
-// is an empty folder), and after a zero byte the bytes every other path holds; with no zero byte
-// the paths hold nothing. Opened through a host that has only those: nothing is written, no more
-// open than were given (none when they hold nothing, each failure then logged), and the host is
-// asked only about paths in or beside the ones given, and the recipes of the folders above them.
+// libFuzzer target: the paths a command line hands to the App, one a line (a line ending in "/"
+// is an empty folder, given without that "/"), and after a zero byte the bytes every other path holds; with no zero
+// byte the paths hold nothing. Opened through a host that has only those: nothing is written, no more open than were
+// given (none when they hold nothing, each failure then logged), and the host is asked only about paths in or beside
+// the ones given, and the recipes of the folders above them.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +32,18 @@ bool lies_in(const fs::path& path, const fs::path& folder) {
   return end_base == base.end() || (std::next(end_base) == base.end() && end_base->empty());
 }
 
+// A GLB of one JSON chunk that names no more than its asset.
+std::string smallest_glb() {
+  const std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[]}]})";
+  std::string padded = json + std::string((4 - json.size() % 4) % 4, ' ');
+  const auto u32 = [](std::size_t n) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((n >> (8 * i)) & 0xff);
+    return out;
+  };
+  return "glTF" + u32(2) + u32(12 + 8 + padded.size()) + u32(padded.size()) + "JSON" + padded;
+}
+
 std::size_t errors_in(const core::MessageLog& log) {
   return static_cast<std::size_t>(
       std::count_if(log.begin(), log.end(), [](const core::LogEntry& e) { return e.level == core::LogLevel::Error; }));
@@ -57,7 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   if (const auto png = core::encodeRgba8(rgba, 2, 2, 6)) {
     seeds.push_back("/art/tile.png\n/art/tile.tga" + std::string(1, '\0') + std::string(png->begin(), png->end()));
   }
-  seeds.push_back("model.glb" + std::string(1, '\0') + "glTF\x02\0\0\0\x14\0\0\0");
+  seeds.push_back("model.glb\n/m/anim.GLB" + std::string(1, '\0') + smallest_glb());
   seeds.push_back("/in/x.zip" + std::string(1, '\0') + "PK\x05\x06" + std::string(18, '\0'));
   core::write_fuzz_seeds(*argc, *argv, seeds);
   return 0;
@@ -74,11 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app::fuzzing::NullHost host;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::string line(text.substr(0, end));
+    std::string line(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty()) continue;
-    if (line.back() == '/') host.dirs.insert(line);
-    else if (content) host.files[line] = *content;
+    if (line.back() == '/') {
+      if (line.size() > 1) line.pop_back();
+      host.dirs.insert(line);
+    } else if (content) {
+      host.files[line] = *content;
+    }
     paths.emplace_back(line);
   }
   ui::App app(ui::AppStart{.spawn_workers = false});
