@@ -319,11 +319,14 @@ void write_reply(HttpReply reply, httplib::Response& res) {
   }
 }
 
-// The library compresses JSON replies when the client accepts an encoding; the reply must go
-// as plain JSON, so the request forgets what it accepts. The request object the library hands
-// out is its own, not a constant one.
-void refuse_compression(const httplib::Request& req) {
-  const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+// The library compresses JSON replies when the client accepts an encoding, and cuts them to the
+// byte ranges a client asks for; the reply must go as whole, plain JSON, so the request forgets
+// both. The request object the library hands out is its own, not a constant one.
+void refuse_compression_and_ranges(const httplib::Request& req) {
+  auto& own = const_cast<httplib::Request&>(req);
+  own.headers.erase("Accept-Encoding");
+  own.headers.erase("Range");
+  own.ranges.clear();
 }
 
 // A length HTTP allows: digits only, few enough for 64 bits. The library would read "-5" as 2^64 - 5
@@ -342,7 +345,6 @@ void answer_busy(httplib::Response& res) {
 void serve_mcp_requests(const httplib::Request& req, httplib::Response& res, const McpContext& context,
                         const httplib::ContentReader* reader) {
   try {
-    refuse_compression(req);
     HttpRequest request = request_of(req);
     MemoryShare share(context.memory);
     switch (reader ? read_body(req, *reader, request.body, share) : BodyRead::Read) {
@@ -391,8 +393,10 @@ void accept_mcp_requests(const std::shared_ptr<McpHttpServer>& server,
   }
 }
 
-std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> context) {
+std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> context,
+                                           std::chrono::microseconds read_timeout) {
   auto server = std::make_shared<McpHttpServer>();
+  server->set_read_timeout(read_timeout);
   // Bodies are read by `read_body`, which keeps at most kMaxBodyBytes of them.
   server->set_payload_max_length(std::numeric_limits<std::size_t>::max());
   // One request per connection: no connection idles on after its answer, so a stopped server
@@ -419,6 +423,8 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
   // the library's own, and other methods without a body (which the library would otherwise wait
   // for), are answered before routing; a POST goes on to have its body read.
   server->set_pre_routing_handler([handler](const httplib::Request& req, httplib::Response& res) {
+    // Before any answer, refusals too.
+    refuse_compression_and_ranges(req);
     if (t_refusing) {
       answer_busy(res);
       return httplib::Server::HandlerResponse::Handled;
@@ -476,6 +482,18 @@ void RunningServer::stop() {
   }
 }
 
+ConnectionServer::ConnectionServer(std::shared_ptr<const McpContext> context, std::chrono::microseconds read_timeout)
+    : server_(make_server(std::move(context), read_timeout)) {
+  // The library serves a connection only while its server holds a listener: this one holds a
+  // socket that never listens. No wait for a next request either: one request per connection.
+  server_->adopt(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  server_->set_keep_alive_timeout(0);
+}
+
+ConnectionServer::~ConnectionServer() { server_->unblock(); }
+
+void ConnectionServer::serve(int fd) { server_->serve(fd); }
+
 std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(const SocketAddress& address,
                                                                            std::shared_ptr<const ToolCatalog> tools,
                                                                            CallSender calls_tx, RepaintCallback repaint,
@@ -492,7 +510,7 @@ std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(const
     auto context = std::make_shared<const McpContext>(McpContext{std::move(calls_tx), reply_timeout, std::move(tools),
                                                                  std::move(repaint),
                                                                  std::make_shared<RequestMemory>(kMaxRequestsBytes)});
-    std::shared_ptr<McpHttpServer> server = make_server(std::move(context));
+    std::shared_ptr<McpHttpServer> server = make_server(std::move(context), kBodyReadTimeout);
     server->adopt(socket.release());
     std::thread thread;
     try {

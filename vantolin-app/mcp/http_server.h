@@ -22,6 +22,8 @@ class McpHttpServer;
 inline constexpr std::size_t kMaxConcurrentRequests = 64;
 // A connection's whole request head arrives within this, or the connection is closed unanswered.
 inline constexpr std::chrono::seconds kHeadDeadline{5};
+// A request thread waits at most this for each next piece of a body.
+inline constexpr std::chrono::microseconds kBodyReadTimeout = std::chrono::seconds(5);
 
 // Counts the request threads still running, across every start of one server, so that the
 // server's owner can let them finish their answers before the program goes on to exit.
@@ -54,6 +56,22 @@ class RunningServer {
   SocketAddress bound_address_;
   std::shared_ptr<McpHttpServer> server_;
   std::thread thread_;
+};
+
+// The endpoint's reading and answering without a listener or threads of its own: each `serve`
+// reads one request from a connected socket, answers it and closes the socket.
+class ConnectionServer {
+ public:
+  explicit ConnectionServer(std::shared_ptr<const McpContext> context,
+                            std::chrono::microseconds read_timeout = kBodyReadTimeout);
+  ConnectionServer(const ConnectionServer&) = delete;
+  ConnectionServer& operator=(const ConnectionServer&) = delete;
+  ~ConnectionServer();
+
+  void serve(int fd);
+
+ private:
+  std::shared_ptr<McpHttpServer> server_;
 };
 
 struct StartError {

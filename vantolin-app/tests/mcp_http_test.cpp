@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "vantolin-app/mcp/endpoint.h"
+#include "vantolin-app/mcp/http_server.h"
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-app/tests/mcp_support.h"
 
@@ -81,6 +82,28 @@ TEST_F(HttpTest, RepliesArePlainJsonWithALengthEvenWhenTheClientAcceptsCompressi
   EXPECT_EQ(answer.header("content-type"), "application/json");
   EXPECT_EQ(answer.header("content-length"), std::to_string(answer.body.size()));
   EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+  // A refusal answered before the body is read goes plain too.
+  for (const char* method : {"POST", "PUT"}) {
+    HttpAnswer refused = raw_exchange(port, std::string(method) +
+                                                " /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                                "Accept: application/json, text/event-stream\r\n"
+                                                "Accept-Encoding: gzip, br\r\nContent-Type: application/json\r\n"
+                                                "Content-Length: 12abc\r\n\r\n" +
+                                                kPing);
+    EXPECT_EQ(refused.status, 400) << method;
+    EXPECT_FALSE(refused.has_header("content-encoding")) << method;
+    EXPECT_EQ(refused.json()["error"]["code"], -32000) << method;
+  }
+}
+
+// A JSON-RPC answer is whole or not at all: a range asked for is not cut from it.
+TEST_F(HttpTest, ARangeAskedForStillGetsTheWholeAnswer) {
+  for (const char* range : {"bytes=0-3", "bytes=-5", "bytes=2-3,6-9"}) {
+    HttpAnswer answer = post_mcp(port, kPing, std::string("Range: ") + range + "\r\n");
+    EXPECT_EQ(answer.status, 200) << range;
+    EXPECT_FALSE(answer.has_header("content-range")) << range;
+    EXPECT_EQ(answer.body, R"({"id":1,"jsonrpc":"2.0","result":{}})") << range;
+  }
 }
 
 TEST_F(HttpTest, ANotificationIs202WithoutABody) {
@@ -193,6 +216,39 @@ TEST_F(HttpTest, AMissingBodyIsNotJson) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(empty.status, 400);
   EXPECT_EQ(empty.body, kParseError);
+}
+
+// The same reading on a connection handed over as it is, its wait for the rest set short: a whole
+// body is answered, one shorter than its framing is a bad request once that wait ends, and so is
+// a head that stops part-way (the library's own bare 400).
+TEST(HttpConnection, ASocketPairIsReadAsTheServerReadsAConnection) {
+  ConnectionServer server(std::make_shared<const McpContext>(), std::chrono::milliseconds(20));
+  const std::string head =
+      "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: application/json, "
+      "text/event-stream\r\nContent-Type: application/json\r\n";
+  const std::string ping = kPing;
+  const std::string short_body =
+      R"({"error":{"code":-32000,"message":"Bad Request: the body is shorter than the request says"},)"
+      R"("id":null,"jsonrpc":"2.0"})";
+  struct Case {
+    std::string request;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {head + "Content-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping, 200,
+       R"({"id":1,"jsonrpc":"2.0","result":{}})"},
+      {head + "Transfer-Encoding: chunked\r\n\r\n" + "28\r\n" + ping + "\r\n0\r\n\r\n", 200,
+       R"({"id":1,"jsonrpc":"2.0","result":{}})"},
+      {head + "Content-Length: 100\r\n\r\n" + ping, 400, short_body},
+      {head + "Transfer-Encoding: chunked\r\n\r\n40\r\n" + ping, 400, short_body},
+      {"POST /mcp HTTP/1.1\r\nHost: 127.0", 400, ""},
+  };
+  for (const Case& c : cases) {
+    const HttpAnswer answer = testing_support::pair_exchange(server, c.request);
+    EXPECT_EQ(answer.status, c.status) << c.request;
+    EXPECT_EQ(answer.body, c.body) << c.request;
+  }
 }
 
 TEST_F(HttpTest, EachConnectionCarriesOneRequest) {

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <thread>
 
 namespace vantolin::app::testing_support {
 
@@ -73,6 +74,37 @@ HttpAnswer exchange(std::uint16_t port, const std::string& bytes, bool head_only
 }  // namespace
 
 HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) { return exchange(port, bytes, false); }
+
+HttpAnswer pair_exchange(ConnectionServer& server, const std::string& bytes) {
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {};
+  // What fits is in the socket before the server reads, so a short wait for the rest never
+  // mistakes a slow client thread for a short body.
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(pair[0], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  std::string raw;
+  std::thread client([&] {
+    while (sent < bytes.size()) {
+      const ssize_t n = ::send(pair[0], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::recv(pair[0], buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      raw.append(buffer, static_cast<std::size_t>(n));
+    }
+  });
+  server.serve(pair[1]);
+  client.join();
+  ::close(pair[0]);
+  return parse_answer(raw);
+}
 
 HttpAnswer head_exchange(std::uint16_t port, const std::string& bytes) { return exchange(port, bytes, true); }
 

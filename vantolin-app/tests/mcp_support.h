@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vantolin-app/mcp/http_server.h"
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-ui/records/records.h"
 
@@ -117,6 +118,9 @@ HttpAnswer head_exchange(std::uint16_t port, const std::string& bytes);
 // A POST to /mcp with the usual MCP headers plus `extra` header lines ("Name: value\r\n").
 HttpAnswer post_mcp(std::uint16_t port, const std::string& body, const std::string& extra = "",
                     const std::string& target = "/mcp");
+
+// The same over a socket pair served by `server` on this thread; the client keeps its side open.
+HttpAnswer pair_exchange(ConnectionServer& server, const std::string& bytes);
 
 // A 127.0.0.1 port that was free a moment ago.
 std::uint16_t free_port();

@@ -216,6 +216,10 @@ TEST_F(CommandTableCalls, OneArgumentCommandsAreRefusedWithoutItAndOptionalOnesR
       {"scene.reduce", none, ""},
       {"scene.play", none, ""},
       {"sdf.preview", none, ""},
+      // A call that names no arguments at all (null, as a client may send them) is checked the same.
+      {"app.workspace", nlohmann::json(), "workspace"},
+      {"view.zoom", nlohmann::json(), "zoom"},
+      {"model.view", nlohmann::json(), ""},
   });
 }
 

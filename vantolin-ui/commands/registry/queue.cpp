@@ -58,8 +58,8 @@ std::string expectation(const ArgKind& kind) {
 // The declared arguments of a call, of their declared kinds; or the first fault.
 core::Result<CommandArgs> checked_args(const CommandSpec& spec, const CommandArgs& given) {
   CommandArgs args = CommandArgs::object();
-  if (given.is_null()) return args;
-  if (!given.is_object()) {
+  // No arguments at all is none given: the required ones are still missing.
+  if (!given.is_null() && !given.is_object()) {
     return core::fail("arguments must be an object (got " +
                       given.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")");
   }
