@@ -20,8 +20,9 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/parse.h"
 #include "vantolin-ui/commands/registry/queue.h"
-#include "vantolin-ui/commands/table.h"
-#include "vantolin-ui/app_state/command_queue.h"
+#include "vantolin-ui/commands/shell/table.h"
+#include "vantolin-ui/records/command_queue.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 using namespace vantolin;
 using app::fuzzing::NullHost;
@@ -75,7 +76,7 @@ void hold_queue(ui::App& app) {
 }
 
 void queue_and_check(std::string_view name, const ui::CommandArgs& args) {
-  ui::App app(ui::AppStart{.spawn_workers = false});
+  ui::App app(ui::start_with_workspaces(ui::AppStart{.spawn_workers = false}));
   NullHost host;
   hold_queue(app);
   const std::uint64_t id = ui::queue_command_json(app, host, name, args);
@@ -128,7 +129,7 @@ nlohmann::json sample_value(const ui::ArgSpec& arg) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // Every tool once with each of its arguments, then calls a client may get wrong.
   std::vector<std::string> seeds;
-  for (const ui::CommandSpec& spec : ui::build_command_table()) {
+  for (const ui::CommandSpec& spec : ui::build_command_table(ui::builtin_workspaces())) {
     if (spec.console_only) continue;
     std::string tool = spec.name;
     std::replace(tool.begin(), tool.end(), '.', '_');

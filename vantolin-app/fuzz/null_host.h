@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foundation/result.h"
-#include "vantolin-ui/plumbing/host.h"
+#include "vantolin-ui/host/host.h"
 
 namespace vantolin::app::fuzzing {
 

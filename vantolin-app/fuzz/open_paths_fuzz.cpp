@@ -17,6 +17,7 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
+#include "vantolin-ui/shell/workspaces.h"
 
 using namespace vantolin;
 namespace fs = std::filesystem;
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     paths.emplace_back(line);
   }
-  ui::App app(ui::AppStart{.spawn_workers = false});
+  ui::App app(ui::start_with_workspaces(ui::AppStart{.spawn_workers = false}));
   const std::size_t errors = errors_in(app.log);
   const std::size_t opened = ui::open_paths(app, host, paths);
   if (opened > paths.size() || (!content && opened != 0)) std::abort();
