@@ -67,6 +67,18 @@ inline std::vector<std::string> hubo_seeds() {
 
   HuboModel plain;
   plain.meshes.push_back(grid_mesh("floor", 2));
+  // One colour, wide joint indices, 16-bit normals and 8-bit positions and UVs.
+  HuboMesh crest = grid_mesh("crest", 3);
+  crest.colours.emplace(crest.positions.size(), std::array<uint8_t, 4>{9, 8, 7, 255});
+  crest.joints.emplace(crest.positions.size(), std::array<uint16_t, 4>{300, 1, 0, 0});
+  crest.weights.emplace(crest.positions.size(), std::array<float, 4>{0.75f, 0.25f, 0, 0});
+  crest.normal_mode = NormalMode::Shipped;
+  crest.normal_bits = 16;
+  crest.normals.emplace(crest.positions.size(), std::array<float, 3>{0, 1, 0});
+  crest.position_bits = 8;
+  crest.uvs.emplace(crest.positions.size(), std::array<float, 2>{0.5f, 0.5f});
+  crest.uv_bits = 6;
+  plain.meshes.push_back(crest);
   HuboModel clips_only;
   clips_only.clips = {ferrowind::fuzzing::sample_tides()[0]};
   clips_only.skin = std::vector<HuboBone>{};
@@ -215,6 +227,14 @@ inline std::vector<std::string> hubo_variant_seeds() {
     if (!seed.empty()) seeds.push_back(std::move(seed));
   };
   for (const FieldEdit& e : edits) add(with_field(full, e));
+  // A gap before the strings (one byte, then more than padding), and each list one short of its
+  // section, which then has bytes left over.
+  const size_t strings_at = u32_at(full, 16);
+  add(with_field(full, {0, 16, strings_at + 1}));
+  add(with_field(full, {0, 16, strings_at + 8}));
+  for (uint32_t kind : {kStrings, kMeshes, kSkin, kImages})
+    if (const std::optional<size_t> at = section_offset(full, kind))
+      add(with_field(full, {kind, 0, u32_at(full, *at) - 1}));
   // Cut short: in the header, in the table, and in each section at many points (every field of
   // the first mesh record, then through its streams).
   for (size_t length : {3, 5, 7, 11, 20}) seeds.push_back(full.substr(0, length));

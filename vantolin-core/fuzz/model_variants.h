@@ -158,6 +158,12 @@ inline std::vector<TextEdits> clip_edits() {
       {{R"("byteOffset":0,"byteLength":208,)", R"("byteOffset":0,)"}},
       {{R"("bufferView":2,"byteOffset":0})", R"("bufferView":99,"byteOffset":0})"}},
       {{R"("byteLength":40})", R"("byteLength":100000})"}},
+      {{R"("count":3,"max":[1],"min":[0],"bufferView":6)", R"("count":0,"max":[1],"min":[0],"bufferView":6)"}},
+      {{R"({"input":8,"output":9,)", R"({"input":8,"output":10,)"}},
+      {{R"({"name":"hop","samplers":[)", R"({"name":"hop","samplers":[7,)"}},
+      {{R"({"name":"hop","samplers":[)", R"({"name":"hop","samplerz":[)"}},
+      {{R"("target":{"node":1,)", R"("target":{"node":77,)"}},
+      {{R"({"name":"spine",)", R"({"name":5,)"}},
       // Clip accessors of other kinds and sizes, and ones the clip reader refuses; the counts give
       // messages with numbers of every length.
       {{R"("count":3,"bufferView":6,"byteOffset":12})", R"("count":300})"}},
@@ -284,6 +290,10 @@ inline std::vector<TextEdits> gltf_edits() {
       {{R"("indices":5,)", R"("indices":99,)"}},
       {{R"("POSITION":0,)", R"("POSITION":"a",)"}},
       {{R"("inverseBindMatrices":7,)", R"("inverseBindMatrices":7.5,)"}},
+      {{R"("accessors":[)", R"("accessors":7,"x":[)"}},
+      {{R"("accessors":[)", R"("accessors":[7,)"}},
+      {{R"("images":[)", R"("images":{},"x":[)"}},
+      {{R"("bufferViews":[)", R"("bufferViews":[[],)"}},
       // Faults in the last view and accessor, and indices of other lengths, for the messages.
       {{R"({"buffer":0,"byteOffset":428,"byteLength":252})", R"({"buffer":0,"byteOffset":428})"}},
       {{R"("count":9,"bufferView":6,"byteOffset":144})", R"("count":9,"bufferView":6,"byteOffset":144,"type":"VEC9")"}},
@@ -301,6 +311,10 @@ inline std::vector<std::string> gltf_variant_seeds() {
   std::vector<std::string> seeds;
   const std::string embedded = embedded_gltf(rigged_document(true), "application/octet-stream");
   for (const TextEdits& edits : gltf_edits()) add_each(seeds, {edited(embedded, edits)});
+  // The Draco primitive naming a view it lacks, and decoded without the extension declared.
+  const std::string draco = draco_glb();
+  add_each(seeds, {glb_edited(draco, {{R"("bufferView":0,"attributes")", R"("bufferView":5,"attributes")"}}),
+                   glb_edited(draco, {{R"("extensionsUsed":["KHR_draco_mesh_compression"],)", ""}})});
   if (auto written = write_gltf(rigged_document(true))) {
     auto glb =
         pack_glb(std::span(reinterpret_cast<const std::uint8_t*>(written->json.data()), written->json.size()), {});
