@@ -123,6 +123,7 @@ inline std::vector<TextEdits> clip_edits() {
       {{R"({"input":8,"output":9,)", R"({"input":99,"output":9,)"}},
       {{R"({"input":8,"output":9,)", R"({"input":8,"output":"x",)"}},
       {{R"("path":"scale")", R"("path":"visibility")"}},
+      {{R"("path":"scale")", R"("path":"visibility")"}, {R"({"input":8,"output":11,)", R"({"input":8,"output":7,)"}},
       {{R"("animations":[)", R"("animations":[7,{"name":5},{"channels":7},)"}},
       {{R"({"name":"walk",)", R"({"name":"walk","extras":{"loop":true},)"}},
       {{R"({"name":"head")", R"({"name":"head","matrix":[1,0,0,0,0,1,0,0,0,0,1,0,0,2,0,1])"}},
