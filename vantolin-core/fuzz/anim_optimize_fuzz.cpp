@@ -42,7 +42,7 @@ std::vector<std::string> optimize_seeds() {
   std::vector<std::string> seeds;
   const std::vector<std::string> files = fuzzing::glb_seeds();
   for (std::size_t f = 0; f < 2 && f < files.size(); ++f)
-    for (const std::string settings :
+    for (const std::string& settings :
          {std::string("\xff\x75\x20"), std::string("\x55\x46\x08"), std::string(3, '\0')}) {
       seeds.push_back(settings + files[f]);
     }
