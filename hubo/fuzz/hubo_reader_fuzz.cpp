@@ -20,7 +20,9 @@ size_t stream_size(const hubo::PositionStream& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  vantolin::core::write_fuzz_seeds(*argc, *argv, hubo::fuzzing::hubo_seeds());
+  std::vector<std::string> seeds = hubo::fuzzing::hubo_seeds();
+  for (std::string& seed : hubo::fuzzing::hubo_variant_seeds()) seeds.push_back(std::move(seed));
+  vantolin::core::write_fuzz_seeds(*argc, *argv, seeds);
   return 0;
 }
 

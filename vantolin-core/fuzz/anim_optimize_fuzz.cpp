@@ -6,7 +6,7 @@
 #include "vantolin-core/model/anim/animation_glb.h"
 #include "vantolin-core/model/anim/clip.h"
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/fuzz/model_seeds.h"
+#include "vantolin-core/fuzz/model_variants.h"
 
 using namespace vantolin::core;
 
@@ -37,15 +37,19 @@ AnimationOptimizeSettings settings_of(std::uint8_t a, std::uint8_t b, std::uint8
 }
 
 // The rigged quad and its clips alone, each under settings that turn every step on, every other
-// one, and none; the second byte asks for the file as its own rig.
+// one, and none, and the edited clip files; the second byte asks for the file as its own rig.
 std::vector<std::string> optimize_seeds() {
   std::vector<std::string> seeds;
   const std::vector<std::string> files = fuzzing::glb_seeds();
   for (std::size_t f = 0; f < 2 && f < files.size(); ++f)
-    for (const std::string settings :
+    for (const std::string& settings :
          {std::string("\xff\x75\x20"), std::string("\x55\x46\x08"), std::string(3, '\0')}) {
       seeds.push_back(settings + files[f]);
     }
+  // Each edited clip file under one of the three, in turn.
+  const std::vector<std::string> clips = fuzzing::clip_seeds();
+  const char* settings[] = {"\xff\x75\x20", "\x55\x46\x08", "\x2a\x59\x40"};
+  for (std::size_t c = files.size(); c < clips.size(); ++c) seeds.push_back(settings[c % 3] + clips[c]);
   return seeds;
 }
 

@@ -1,5 +1,5 @@
 // libFuzzer target: clips and rig read from any bytes; what reads is written, kept and
-// stripped, and every written file must read back with as many channels as were written.
+// stripped, and every written file must read back with the channels written, in their order.
 #include <cmath>
 #include <cstdlib>
 
@@ -7,7 +7,7 @@
 #include "vantolin-core/model/anim/rig.h"
 #include "vantolin-core/model/anim/write.h"
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/fuzz/model_seeds.h"
+#include "vantolin-core/fuzz/model_variants.h"
 
 using namespace vantolin::core;
 
@@ -28,7 +28,7 @@ bool writable(const AnimChannel& c, bool strip) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  write_fuzz_seeds(*argc, *argv, fuzzing::glb_seeds());
+  write_fuzz_seeds(*argc, *argv, fuzzing::clip_seeds());
   return 0;
 }
 
@@ -59,12 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!glb) continue;
     auto back = read_clips(*glb, kLimits);
     if (!back) std::abort();
-    std::size_t written = 0, read = 0;
+    std::vector<const AnimChannel*> written, read;
     for (const ClipToWrite& clip : clips) {
-      for (const AnimChannel& c : clip.channels) written += writable(c, strip);
+      for (const AnimChannel& c : clip.channels)
+        if (writable(c, strip)) written.push_back(&c);
     }
-    for (const AnimClip& clip : back->clips) read += clip.channels.size();
-    if (written != read) std::abort();
+    for (const AnimClip& clip : back->clips)
+      for (const AnimChannel& c : clip.channels) read.push_back(&c);
+    if (written.size() != read.size()) std::abort();
+    // In the order written, each track keeps its node, path and interpolation.
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (read[i]->node != written[i]->node || !(read[i]->path == written[i]->path) ||
+          !(read[i]->interpolation == written[i]->interpolation)) {
+        std::abort();
+      }
+    }
   }
   return 0;
 }

@@ -1,16 +1,18 @@
 // libFuzzer target: the GLB container and the glTF JSON reader on any bytes; what splits
-// must pack again into a file that splits into the same chunks.
+// must pack again, in any of the three ways, into one file that splits into the same chunks.
 #include <algorithm>
 #include <cstdlib>
 
 #include "vantolin-core/model/gltf/document/glb.h"
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/fuzz/model_seeds.h"
+#include "vantolin-core/fuzz/model_variants.h"
 
 using namespace vantolin::core;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  write_fuzz_seeds(*argc, *argv, fuzzing::glb_seeds());
+  std::vector<std::string> seeds = fuzzing::glb_seeds();
+  fuzzing::add_each(seeds, fuzzing::glb_container_seeds());
+  write_fuzz_seeds(*argc, *argv, seeds);
   return 0;
 }
 
@@ -37,5 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
+  // Packed around the buffer's own storage or from it in pieces, the file is the same.
+  auto around = pack_glb_around(chunks->json, std::vector<std::uint8_t>(bin.begin(), bin.end()));
+  const std::size_t cut = bin.size() / 3;
+  const std::span<const std::uint8_t> pieces[] = {bin.first(cut), {}, bin.subspan(cut)};
+  auto in_pieces = pack_glb_pieces(chunks->json, pieces);
+  if (!around || *around != *packed || !in_pieces || *in_pieces != *packed) std::abort();
   return 0;
 }

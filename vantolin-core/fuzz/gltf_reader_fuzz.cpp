@@ -1,13 +1,15 @@
 // libFuzzer target: the glTF reader on any bytes, with a 64 MiB budget and a fake Draco
 // decoder whose answers follow the compressed bytes. A document that reads holds no more
-// data than the budget, names only accessors it has, and keeps no Draco extension.
+// data than the budget, names only accessors it has, keeps no Draco extension, and reads as well
+// from its root parsed beforehand.
 #include <cstdlib>
 
 #include "vantolin-core/model/gltf/accessors/accessor_uses.h"
+#include "vantolin-core/model/gltf/document/glb.h"
 #include "vantolin-core/model/gltf/document/index_value.h"
 #include "vantolin-core/model/gltf/read/read.h"
 #include "foundation/fuzz_seeds.h"
-#include "vantolin-core/fuzz/model_seeds.h"
+#include "vantolin-core/fuzz/model_variants.h"
 
 using namespace vantolin::core;
 
@@ -54,7 +56,9 @@ bool has_draco_extension(const JsonObject& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  write_fuzz_seeds(*argc, *argv, fuzzing::gltf_seeds());
+  std::vector<std::string> seeds = fuzzing::gltf_seeds();
+  fuzzing::add_each(seeds, fuzzing::gltf_variant_seeds());
+  write_fuzz_seeds(*argc, *argv, seeds);
   return 0;
 }
 
@@ -63,6 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto read = load_gltf(std::span<const std::uint8_t>(data, size), &decoder, {.max_data_bytes = kBudget});
   if (!read) return 0;
   const GltfDocument& document = *read;
+  // The reader of a root already parsed takes the same parts just as well.
+  auto chunks = read_glb_container(std::span<const std::uint8_t>(data, size));
+  auto root = parse_gltf_json(chunks ? chunks->json : std::span<const std::uint8_t>(data, size));
+  if (!root) std::abort();
+  auto again = read_gltf(std::move(*root), chunks ? chunks->bin : std::nullopt, &decoder, {.max_data_bytes = kBudget});
+  if (!again || again->accessors.size() != document.accessors.size() || again->images.size() != document.images.size())
+    std::abort();
   for (const char* key : {"buffers", "bufferViews", "accessors", "images"}) {
     if (document.root.get(key)) std::abort();
   }
