@@ -226,8 +226,8 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   const std::uint32_t size_min = std::uint32_t(core::kEnvSize.slider_minimum),
                       size_max = std::uint32_t(core::kEnvSize.slider_maximum);
   std::uint32_t size = std::min<std::uint32_t>(copy.size, size_max);
-  const std::string size_format = copy.size == 0 ? "from the input" : "%u px";
-  if (ImGui::DragScalar("##env-size", ImGuiDataType_U32, &size, 0.25f, &size_min, &size_max, size_format.c_str(),
+  const std::string size_text = format_output_size(size);
+  if (ImGui::DragScalar("##env-size", ImGuiDataType_U32, &size, 0.25f, &size_min, &size_max, size_text.c_str(),
                         ImGuiSliderFlags_AlwaysClamp))
     copy.size = std::min(size, size_max);
 
