@@ -14,9 +14,9 @@
 #include "vantolin-core/image/colour/hdr_view.h"
 #include "vantolin-core/image/envmap/envmap_fields.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/panels/image_choice.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/side_split.h"
+#include "vantolin-ui/panels/source_picker.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/row_flow.h"
@@ -192,7 +192,7 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   label_then("Image");
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
   if (ImGui::BeginCombo("##env-image", input_text(input, images).c_str())) {
-    image_choice_list(images, input ? std::optional(input->id) : std::nullopt, env.source);
+    source_image_list(images.entries, input ? std::optional(input->id) : std::nullopt, env.source);
     ImGui::EndCombo();
   }
   ImGui::Separator();
