@@ -235,11 +235,15 @@ bool slider_row(std::string_view label, double& value, double minimum, double ma
 }
 
 bool labelled_drag_f64(std::string_view label, double& value, double minimum, double maximum, double step) {
-  ImGui::PushID(label.data(), label.data() + label.size());
-  draw_text(label);
+  // A label that carries the value would change the slider's id mid-drag and drop the drag.
+  const std::size_t cut = label.find("##");
+  const std::string_view shown = label.substr(0, cut);
+  const std::string_view id = cut == std::string_view::npos ? label : label.substr(cut + 2);
+  ImGui::PushID(id.data(), id.data() + id.size());
+  draw_text(shown);
   double t = value;
   bool changed = false;
-  if (slide(label, t, minimum, maximum)) {
+  if (slide(id, t, minimum, maximum)) {
     const double r = step != 0 ? round_to_step(t, step) : t;
     changed = r != value;
     value = r;

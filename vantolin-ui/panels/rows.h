@@ -92,6 +92,8 @@ bool slider_row(std::string_view label, double& value, double minimum, double ma
 
 // The label on its own line, then a full-width slider over minimum..maximum; a change is stored
 // rounded to the step (any value when the step is 0). True when the stored value changed.
+// What follows "##" in the label is not shown and is the slider's id, so a label that shows the
+// value keeps one id while it is dragged.
 bool labelled_drag_f64(std::string_view label, double& value, double minimum, double maximum, double step);
 
 // A combo box over the table: the closed text is the first entry equal to the value (empty when

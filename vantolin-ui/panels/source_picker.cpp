@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
 
@@ -19,7 +20,7 @@ void source_image_list(std::span<const ImageEntry> images, std::optional<std::ui
     ImGui::PushID(static_cast<int>(i));
     const std::string name = drawable_text(image.name);
     const float width = ImGui::CalcTextSize(name.c_str()).x;
-    if (ImGui::Selectable("##image", selected, 0, ImVec2(width, 0.0f))) picked = image.id;
+    if (imgui_internals::full_row_selectable("##image", selected, width)) picked = image.id;
     ImGui::GetWindowDrawList()->AddText(ImGui::GetItemRectMin(), ImGui::GetColorU32(ImGuiCol_Text), name.c_str());
     ImGui::PopID();
   }

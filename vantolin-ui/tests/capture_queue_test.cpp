@@ -35,6 +35,15 @@ class FakePort final : public View3dPort {
 
 CaptureContent compare_content() { return ViewFrame{}; }
 
+// The pending ids in the order the pump would take them: handed out and straight back.
+std::vector<std::uint64_t> pending_ids(CaptureQueue& q) {
+  std::vector<CaptureJob> jobs = q.hand_out();
+  std::vector<std::uint64_t> ids;
+  for (const CaptureJob& job : jobs) ids.push_back(job.id);
+  q.hand_back(std::move(jobs));
+  return ids;
+}
+
 TEST(CaptureQueueTest, IdsTakeCancelAndFinish) {
   CaptureQueue q;
   EXPECT_EQ(q.push(compare_content(), 4, 4), 1u);
@@ -44,14 +53,14 @@ TEST(CaptureQueueTest, IdsTakeCancelAndFinish) {
   EXPECT_FALSE(q.take(1));
   // Finishing a pending job removes it too.
   q.finish(2, std::string("broken"));
-  EXPECT_EQ(q.pending_ids(), (std::vector<std::uint64_t>{1, 3}));
+  EXPECT_EQ(pending_ids(q), (std::vector<std::uint64_t>{1, 3}));
   EXPECT_TRUE(q.is_done(2));
   auto r = q.take(2);
   ASSERT_TRUE(r);
   EXPECT_EQ(std::get<std::string>(*r), "broken");
   EXPECT_FALSE(q.take(2));
   q.cancel(1);
-  EXPECT_EQ(q.pending_ids(), (std::vector<std::uint64_t>{3}));
+  EXPECT_EQ(pending_ids(q), (std::vector<std::uint64_t>{3}));
   // Cancelling a job in flight leaves it in flight; its later result stays until taken.
   auto jobs = q.hand_out();
   ASSERT_EQ(jobs.size(), 1u);
@@ -72,14 +81,14 @@ TEST(CaptureQueueTest, UnpreparedCallbackGivesItsJobsBackInFront) {
     EXPECT_EQ(q->in_flight(), (std::set<std::uint64_t>{1, 2}));
     q->push(compare_content(), 1, 1);
   }
-  EXPECT_EQ(q->pending_ids(), (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(pending_ids(*q), (std::vector<std::uint64_t>{1, 2, 3}));
   EXPECT_TRUE(q->in_flight().empty());
   // Once prepared (its jobs taken) destruction gives nothing back.
   {
     CaptureCallback callback(q, q->hand_out());
     callback.take_jobs();
   }
-  EXPECT_TRUE(q->pending_ids().empty());
+  EXPECT_TRUE(pending_ids(*q).empty());
 }
 
 class CapturePumpTest : public ::testing::Test {
@@ -106,7 +115,7 @@ TEST_F(CapturePumpTest, CallbacksWhileJobsAreOutstanding) {
   EXPECT_EQ(queue_->in_flight(), (std::set<std::uint64_t>{id}));
   // A frame that is never painted: the job comes back and goes out again.
   port.callbacks.clear();
-  EXPECT_EQ(queue_->pending_ids(), (std::vector<std::uint64_t>{id}));
+  EXPECT_EQ(pending_ids(*queue_), (std::vector<std::uint64_t>{id}));
   EXPECT_TRUE(pump(&port));
   port.prepare(*ImGui::GetDrawData());
   EXPECT_TRUE(queue_->is_done(id));

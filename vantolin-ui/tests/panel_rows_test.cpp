@@ -158,6 +158,32 @@ TEST_F(PanelRowsTest, ALabelledSliderStoresTheStepsDecimalsOnly) {
   EXPECT_NE(level, 5.0);
 }
 
+TEST_F(PanelRowsTest, ALabelThatShowsTheValueKeepsTheDragGoing) {
+  double angle = 10;
+  auto ui = driver([&] { labelled_drag_f64("Angle " + std::to_string(int(angle)) + "°##angle", angle, 1, 180, 1); });
+  const std::string shown = texts(ui);
+  EXPECT_THAT(shown, HasSubstr("Angle 10°"));
+  EXPECT_THAT(shown, Not(HasSubstr("##angle")));
+  // Held down and moved over several frames: every move reaches the slider, although the label
+  // changes with each one.
+  ImGuiIO& io = ImGui::GetIO();
+  const float y = (last_min.y + last_max.y) * 0.5f;
+  const auto at = [&](float share) { return ImVec2(last_min.x + (last_max.x - last_min.x) * share, y); };
+  ui.move_to(at(0.1f));
+  ui.frame();
+  io.MouseDown[0] = true;
+  ui.frame();
+  const double pressed = angle;
+  for (const float share : {0.3f, 0.6f, 0.9f}) {
+    ui.move_to(at(share));
+    ui.frame();
+  }
+  io.MouseDown[0] = false;
+  ui.frame();
+  EXPECT_GT(angle, pressed + 100);
+  EXPECT_THAT(texts(ui), HasSubstr("Angle " + std::to_string(int(angle)) + "°"));
+}
+
 TEST_F(PanelRowsTest, NumberFieldsReadWhatWasTypedWhenTheyLoseTheFocus) {
   double value = 40;
   int stored = 0;

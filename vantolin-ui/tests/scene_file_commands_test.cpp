@@ -137,7 +137,7 @@ TEST_F(SceneFileCommandsTest, CaptureShowsThe3dViewWaitsTwoFramesAndReturnsThePn
   EXPECT_EQ(app.scenes.view_mode, 2);
   // The view as its widget leaves it on the two frames drawn next.
   for (int drawn = 0; drawn < 2; ++drawn) {
-    EXPECT_TRUE(app.captures->pending_ids().empty()) << drawn;
+    EXPECT_FALSE(app.captures->busy()) << drawn;
     EXPECT_FALSE(frame(id));
     app.scenes.view.pixel_size = std::pair{64u, 40u};
     ++app.scenes.view.frame_count;
@@ -186,7 +186,7 @@ TEST_F(SceneFileCommandsTest, CaptureFailsWithoutASizeAfterThirtyFramesOrWithThe
   EXPECT_EQ(out->text,
             "scene.capture: the 3D view has no size on screen \xE2\x80\x94 show the Scenes tab in 3D or "
             "Split first");
-  EXPECT_TRUE(app.captures->pending_ids().empty());
+  EXPECT_FALSE(app.captures->busy());
 
   // A zero side is no size either; a real one past the wait reaches the renderer, whose error is the answer.
   for (auto [size, error] : {std::pair{std::pair{0u, 10u}, true}, {std::pair{10u, 10u}, false}}) {

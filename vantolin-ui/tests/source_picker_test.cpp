@@ -47,6 +47,22 @@ TEST_F(SourcePickerTest, EveryOpenImageIsListedAndAPickWritesItsId) {
   EXPECT_EQ(pick_row(1), 9u);  // the current source picked again is written again
 }
 
+// A short name still makes a row as wide as the list to click on.
+TEST_F(SourcePickerTest, ARowAnswersAClickPastTheEndOfItsName) {
+  std::optional<std::uint64_t> picked;
+  testing::UiDriver ui([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 300));
+    ImGui::Begin(kWindow, nullptr, ImGuiWindowFlags_NoDecoration);
+    source_image_list(images, current, picked);
+    ImGui::End();
+  });
+  ui.frame();
+  const float row_y = ImGui::GetTextLineHeightWithSpacing() * 1.5f + ImGui::GetStyle().WindowPadding.y;
+  ui.click_at(ImVec2(260.0f, row_y));
+  EXPECT_EQ(picked, 9u);
+}
+
 TEST_F(SourcePickerTest, NoImagesNoRows) {
   images.clear();
   std::optional<std::uint64_t> picked;

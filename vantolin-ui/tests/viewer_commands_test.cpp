@@ -262,7 +262,7 @@ TEST_F(ViewerCommands, CapturesThatCannotBeDrawn) {
   };
   for (const auto& c : sides)
     EXPECT_EQ(failure(c.command, {{"width", c.width}, {"height", c.height}}), c.refusal) << c.command << " " << c.width;
-  EXPECT_TRUE(app.captures->pending_ids().empty());
+  EXPECT_FALSE(app.captures->busy());
   queue_command_json(app, host, "capture.single", {{"width", 4096}, {"height", 8}});
   EXPECT_EQ(render(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{4096, 8}})) << "the limit itself is drawn";
   ASSERT_TRUE(poll());
@@ -272,7 +272,7 @@ TEST_F(ViewerCommands, CapturesThatCannotBeDrawn) {
             "16384 is more than this GPU renders (65536\xC3\x97"
             "65536 at most)")
       << "past 2^28 pixels";
-  EXPECT_TRUE(app.captures->pending_ids().empty());
+  EXPECT_FALSE(app.captures->busy());
 
   // Never on screen and a size missing: thirty polls, then it gives up.
   queue_command_json(app, host, "capture.single", {{"width", 8}});

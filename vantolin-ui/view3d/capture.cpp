@@ -78,13 +78,6 @@ void CaptureQueue::hand_back(std::vector<CaptureJob> jobs) {
   pending_ = std::move(jobs);
 }
 
-std::vector<std::uint64_t> CaptureQueue::pending_ids() {
-  std::lock_guard lock(mutex_);
-  std::vector<std::uint64_t> ids;
-  for (const CaptureJob& job : pending_) ids.push_back(job.id);
-  return ids;
-}
-
 std::set<std::uint64_t> CaptureQueue::in_flight() {
   std::lock_guard lock(mutex_);
   return in_flight_;

@@ -62,7 +62,6 @@ class CaptureQueue {
   // Jobs a paint never prepared: out of flight and back in front of the pending ones.
   void hand_back(std::vector<CaptureJob> jobs);
 
-  std::vector<std::uint64_t> pending_ids();
   std::set<std::uint64_t> in_flight();
 
  private:

@@ -221,6 +221,10 @@ bool other_window_above(ImVec2 point) {
   return false;
 }
 
+bool full_row_selectable(const char* id, bool selected, float width) {
+  return ImGui::Selectable(id, selected, ImGuiSelectableFlags_SpanAvailWidth, ImVec2(width, 0.0f));
+}
+
 }  // namespace vantolin::ui::imgui_internals
 
 namespace vantolin::ui {

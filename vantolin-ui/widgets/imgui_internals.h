@@ -100,4 +100,7 @@ void clear_line_text_offset();
 // current window's (a popup or a floating window above it).
 bool other_window_above(ImVec2 point);
 
+// A selectable row that lays out at `width` but answers clicks across the whole row.
+bool full_row_selectable(const char* id, bool selected, float width);
+
 }  // namespace vantolin::ui::imgui_internals

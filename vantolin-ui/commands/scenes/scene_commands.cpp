@@ -9,6 +9,7 @@
 #include "vantolin-core/model/scene/texture_edit.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/registry/image_target.h"
+#include "vantolin-ui/commands/registry/number.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/host/host.h"
 #include "vantolin-ui/scenes/diffuse.h"
@@ -121,16 +122,8 @@ core::Result<core::MaterialValue> parse_material_value(const core::MaterialField
   switch (field.kind) {
     case core::MaterialFieldKind::Colour: {
       std::vector<double> parts;
-      std::string piece;
-      auto flush = [&] {
-        if (!piece.empty()) parts.push_back(core::parse_js_number(piece));
-        piece.clear();
-      };
-      for (char c : text) {
-        if (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') flush();
-        else piece += c;
-      }
-      flush();
+      std::string_view rest = text;
+      while (const std::optional<double> part = split_number_list_next(rest)) parts.push_back(*part);
       const bool fine = parts.size() == 3 &&
                         std::all_of(parts.begin(), parts.end(), [](double x) { return std::isfinite(x) && x >= 0; });
       if (!fine) return core::fail(key + " takes \"r,g,b\" \xE2\x80\x94 three linear values, 0 to 1");

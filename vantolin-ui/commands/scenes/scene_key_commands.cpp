@@ -156,7 +156,7 @@ CommandOutcome scene_play_command(App& app, Host&, const CommandArgs& args) {
   const std::string label = clip_label(playback_clip(playback, scene), animation);
   const double duration = playback_duration(playback, scene);
   std::string answer;
-  if (const auto frame = arg_number_unless_nan(args, "frame")) {
+  if (const std::optional<double> frame = frame_arg(args); frame && !std::isnan(*frame)) {
     double t = std::max(*frame, 0.0) / std::max<double>(animation->frameRate, 1);
     if (!std::isfinite(t)) t = 0;  // a frame beyond every number would leave the clock at NaN
     playback.time = duration > 0 && t > duration ? std::fmod(t, duration) : t;

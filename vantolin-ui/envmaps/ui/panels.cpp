@@ -14,9 +14,9 @@
 #include "vantolin-core/image/colour/hdr_view.h"
 #include "vantolin-core/image/envmap/envmap_fields.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/panels/image_choice.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/side_split.h"
+#include "vantolin-ui/panels/source_picker.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/row_flow.h"
@@ -192,7 +192,7 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   label_then("Image");
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
   if (ImGui::BeginCombo("##env-image", input_text(input, images).c_str())) {
-    image_choice_list(images, input ? std::optional(input->id) : std::nullopt, env.source);
+    source_image_list(images.entries, input ? std::optional(input->id) : std::nullopt, env.source);
     ImGui::EndCombo();
   }
   ImGui::Separator();
@@ -226,8 +226,8 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   const std::uint32_t size_min = std::uint32_t(core::kEnvSize.slider_minimum),
                       size_max = std::uint32_t(core::kEnvSize.slider_maximum);
   std::uint32_t size = std::min<std::uint32_t>(copy.size, size_max);
-  const std::string size_format = copy.size == 0 ? "from the input" : "%u px";
-  if (ImGui::DragScalar("##env-size", ImGuiDataType_U32, &size, 0.25f, &size_min, &size_max, size_format.c_str(),
+  const std::string size_text = format_output_size(size);
+  if (ImGui::DragScalar("##env-size", ImGuiDataType_U32, &size, 0.25f, &size_min, &size_max, size_text.c_str(),
                         ImGuiSliderFlags_AlwaysClamp))
     copy.size = std::min(size, size_max);
 

@@ -82,8 +82,8 @@ void bits_field(ModelsPanelContext& c, std::size_t i) {
 
 void draco_body(ModelsPanelContext& c) {
   core::DracoSettings& d = c.settings.draco;
-  draw_text("Compression level " + core::js_to_fixed(d.compression_level, 0));
-  c.changed |= labelled_slider_f64("##draco_level", d.compression_level, 0, 10, 1);
+  c.changed |= labelled_drag_f64("Compression level " + core::js_to_fixed(d.compression_level, 0) + "##draco_level",
+                                 d.compression_level, 0, 10, 1);
   draw_text("Quantization (bits)");
   // Two names and fields a row, or one where the panel has no room for two whole names.
   float widest = 0;
@@ -169,8 +169,9 @@ void normals_body(ModelsPanelContext& c) {
     if (n.method == core::NormalMethod::Smooth) c.changed |= ImGui::Checkbox("Keep sharp edges", &n.keep_sharp);
     const bool smart = n.method == core::NormalMethod::Smart;
     if (smart || n.keep_sharp) {
-      draw_text(std::string(smart ? "Hard-edge angle " : "Sharp angle ") + core::js_to_fixed(n.sharp_angle, 0) + "°");
-      c.changed |= labelled_slider_f64("##sharp_angle", n.sharp_angle, 1, 180, 1);
+      c.changed |= labelled_drag_f64(std::string(smart ? "Hard-edge angle " : "Sharp angle ") +
+                                         core::js_to_fixed(n.sharp_angle, 0) + "°##sharp_angle",
+                                     n.sharp_angle, 1, 180, 1);
     }
   }
   if (full_button("Reset to defaults##normals", 20)) {
@@ -336,8 +337,8 @@ void models_settings_panel(ModelsPanelContext& c) {
     draw_text(percent);
     ImGui::PopStyleColor();
     c.changed |= labelled_slider_f64("##ratio", s.ratio, 0.02, 1.0, 0.01);
-    draw_text("Max error " + core::js_to_fixed(s.error * 100, 1) + "%");
-    c.changed |= labelled_slider_f64("##error", s.error, 0.001, 0.2, 0.001);
+    c.changed |=
+        labelled_drag_f64("Max error " + core::js_to_fixed(s.error * 100, 1) + "%##error", s.error, 0.001, 0.2, 0.001);
     c.changed |= ImGui::Checkbox("Lock hard edges & borders", &s.lock_border);
   }
   vertical_space(6);

@@ -13,9 +13,9 @@
 #include "sdf/sdf.h"
 #include "vantolin-core/common/settings/sdf_fields.h"
 #include "vantolin-ui/images/workspace.h"
-#include "vantolin-ui/panels/image_choice.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/side_split.h"
+#include "vantolin-ui/panels/source_picker.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/texture_view.h"
 
@@ -269,7 +269,7 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
                              : images.entries.empty() ? "open one in Images"
                                                       : "choose an image";
   if (ImGui::BeginCombo("##sdf-image", closed.c_str())) {
-    image_choice_list(images, image ? std::optional(image->id) : std::nullopt, sdf.source);
+    source_image_list(images.entries, image ? std::optional(image->id) : std::nullopt, sdf.source);
     ImGui::EndCombo();
   }
   image = sdf.resolve_source(images);

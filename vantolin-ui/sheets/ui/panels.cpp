@@ -13,6 +13,7 @@
 #include "vantolin-core/image/sheet_split/split_fields.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/side_split.h"
+#include "vantolin-ui/panels/source_picker.h"
 #include "vantolin-ui/sheets/members.h"
 #include "vantolin-ui/sheets/overflow_strip.h"
 #include "vantolin-ui/sheets/piece_names.h"
@@ -113,12 +114,7 @@ void split_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core
   const bool open = ImGui::BeginCombo("##split_sheet", closed.c_str());
   if (!open) closed_text_hover(closed);
   if (open) {
-    for (const ImageEntry& entry : images.entries) {
-      ImGui::PushID(static_cast<int>(entry.id));
-      if (ImGui::Selectable(drawable_text(entry.name).c_str(), source != nullptr && source->id == entry.id))
-        sheets.split_source = entry.id;
-      ImGui::PopID();
-    }
+    source_image_list(images.entries, source ? std::optional(source->id) : std::nullopt, sheets.split_source);
     ImGui::EndCombo();
   }
   source = split_source_image(sheets, images);
