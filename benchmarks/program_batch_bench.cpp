@@ -207,6 +207,16 @@ long process_ticks(pid_t pid) {
   return utime + stime;
 }
 
+// Reaps `pid` if it ends within `limit`.
+bool ended_within(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 // The program with nothing to do: two seconds after it started, its processor time over the next
 // ten ("ticks", 1/100 s each; a busy loop would take 1000). The time is the ten seconds waited.
 void BM_ProgramIdle(benchmark::State& state) {
@@ -231,11 +241,22 @@ void BM_ProgramIdle(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::seconds(10));
     const long after = process_ticks(pid);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // A start still waiting on its display spends no processor time either: its window must be up.
+    const bool window =
+        vantolin::bench::run_tool({"xdotool", "search", "--pid", std::to_string(pid)}, {}, std::chrono::seconds(30));
     ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (!ended_within(pid, std::chrono::seconds(10))) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      state.SkipWithError("the program did not end on SIGTERM");
+      return;
+    }
     if (before < 0 || after < 0) {
       state.SkipWithError("the program ended while idle (run the benchmarks under scripts/with-xvfb.sh)");
+      return;
+    }
+    if (!window) {
+      state.SkipWithError("the program's window never came up (its display did not answer, or xdotool is missing)");
       return;
     }
     state.counters["ticks"] = static_cast<double>(after - before);
