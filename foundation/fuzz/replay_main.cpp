@@ -1,8 +1,8 @@
-// A fuzz target as a plain program: it runs the target once on the empty input, on the seeds the
-// target makes for itself (LLVMFuzzerInitialize writes them into an empty folder) and on every file
-// under the folders or files named on its command line, then exits 0. A crash, an abort or a
-// sanitizer report on any of them fails the program, so what a fuzzer once found keeps failing
-// without a fuzz build. A folder that does not exist holds no inputs.
+// A library's fuzz targets as a plain program: `<program> <target> [inputs...]` runs the target once
+// on the empty input, on the seeds the target makes for itself (its LLVMFuzzerInitialize writes them
+// into an empty folder) and on every file under the folders or files named after it, then exits 0.
+// A crash, an abort or a sanitizer report on any of them fails the program, so what a fuzzer once
+// found keeps failing without a fuzz build. A folder that does not exist holds no inputs.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <string_view>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include "foundation/fuzz/replay_targets.h"
 
 namespace fs = std::filesystem;
 
@@ -35,12 +35,12 @@ std::vector<fs::path> files_under(const fs::path& root) {
 
 // Runs one input as libFuzzer would: from a heap block of exactly its size, so a read past the
 // end reaches the sanitizer's red zone.
-void run(const std::string& name, const std::string& bytes) {
+void run(const ReplayTarget& target, const std::string& name, const std::string& bytes) {
   std::printf("replay: %s (%zu bytes)\n", name.c_str(), bytes.size());
   std::fflush(stdout);
   std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[bytes.size()]);
   std::copy(bytes.begin(), bytes.end(), data.get());
-  LLVMFuzzerTestOneInput(data.get(), bytes.size());
+  target.one_input(data.get(), bytes.size());
 }
 
 std::string read_file(const fs::path& path) {
@@ -61,31 +61,44 @@ fs::path own_empty_folder() {
   return pattern;
 }
 
+const ReplayTarget* find_target(std::string_view name) {
+  for (const ReplayTarget& target : replay_targets())
+    if (name == target.name) return &target;
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ReplayTarget* target = argc > 1 ? find_target(argv[1]) : nullptr;
+  if (target == nullptr) {
+    std::fprintf(stderr, "usage: %s <target> [inputs...]; its targets:", argc > 0 ? argv[0] : "replay");
+    for (const ReplayTarget& t : replay_targets()) std::fprintf(stderr, " %s", t.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
   const fs::path seeds = own_empty_folder();
-  if (LLVMFuzzerInitialize != nullptr) {
-    std::string program = argc > 0 ? argv[0] : "replay";
+  if (target->initialize != nullptr) {
+    std::string program = argv[0];
     std::string folder = seeds.string();
     char* init_argv[] = {program.data(), folder.data(), nullptr};
     int init_argc = 2;
     char** init_args = init_argv;
-    LLVMFuzzerInitialize(&init_argc, &init_args);
+    target->initialize(&init_argc, &init_args);
   }
   std::size_t count = 0;
-  run("(empty input)", "");
+  run(*target, "(empty input)", "");
   ++count;
   std::vector<fs::path> inputs = files_under(seeds);
   const std::size_t made = inputs.size();
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     std::error_code ec;
     if (!fs::exists(argv[i], ec)) continue;
     const std::vector<fs::path> more = files_under(argv[i]);
     inputs.insert(inputs.end(), more.begin(), more.end());
   }
   for (const fs::path& input : inputs) {
-    run(input.string(), read_file(input));
+    run(*target, input.string(), read_file(input));
     ++count;
   }
   std::error_code ec;
