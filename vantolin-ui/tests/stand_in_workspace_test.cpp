@@ -1,7 +1,7 @@
 // A stand-in eighth workspace from its own folder, added to the seam list with one line: the shell
 // switches to it by its word, runs its command family, opens through its opener, draws its top-bar
 // group, updates it, waits for it, reports it, hands it its dialog's answer, runs the viewer
-// commands on its viewer and applies profiles to its settings group.
+// commands on its viewer, applies profiles to its settings group and, listed first, shows it first.
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -119,6 +119,15 @@ TEST_F(StandInWorkspaceTest, ItsViewerAndItsSettingsGroupWhileItsTabShows) {
 
   app.workspace = Workspace::Images;
   EXPECT_EQ(profile_target_group(app), "images");
+}
+
+TEST(StandInWorkspace, TheFirstSeamsTabShowsFirst) {
+  std::vector<WorkspaceSeam> seams = builtin_workspaces();
+  seams.insert(seams.begin(), drafts::drafts_seam(std::make_shared<DraftsWorkspace>()));
+  const App first{start_with_workspaces(AppStart{.spawn_workers = false}, std::move(seams))};
+  EXPECT_EQ(first.workspace, kDrafts);
+  const App builtins{start_with_workspaces(AppStart{.spawn_workers = false})};
+  EXPECT_EQ(builtins.workspace, Workspace::Images);
 }
 
 TEST_F(StandInWorkspaceTest, ItsTopBarGroupWithoutARecipeMenu) {

@@ -8,7 +8,6 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/models/model_commands.h"
-#include "vantolin-ui/models/view_scenes.h"
 
 namespace vantolin::ui {
 
