@@ -51,7 +51,7 @@ void open_chosen_models(App& app, Host& host, const std::vector<std::filesystem:
     std::optional<Bytes> bytes = read_chosen(app, host, path, name);
     if (!bytes) continue;
     if (app.openers.model(app, std::move(*bytes), name, path, app.log)) {
-      app.workspace = Workspace::Models;
+      app.workspace = app.openers.model_tab;
       app.openers.recipe_file(app, host, path);
     }
   }

@@ -5,6 +5,7 @@
 #include "vantolin-ui/animations/clip_jobs.h"
 #include "vantolin-ui/animations/export.h"
 #include "vantolin-ui/animations/open_clip.h"
+#include "vantolin-ui/animations/preview_draw.h"
 #include "vantolin-ui/animations/status.h"
 #include "vantolin-ui/animations/ui/layout.h"
 #include "vantolin-ui/animations/update.h"
@@ -13,6 +14,7 @@
 #include "vantolin-ui/app/recipe_actions.h"
 #include "vantolin-ui/commands/animations/anim_commands.h"
 #include "vantolin-ui/dialog_routing.h"
+#include "vantolin-ui/view3d/capture.h"
 
 namespace vantolin::ui {
 
@@ -32,6 +34,7 @@ WorkspaceSeam animations_seam() {
   // Playback asks for the next frame at once, for smooth motion.
   seam.animating = [](const App& app) { return app.animations.selected && app.animations.playing; };
   seam.openers = [](Openers& openers) {
+    openers.clip_tab = Workspace::Animations;
     openers.clip = [](App& app, std::span<const std::uint8_t> bytes, const std::string& name,
                       const Path& path) -> core::Result<void> {
       auto opened =
@@ -44,6 +47,21 @@ WorkspaceSeam animations_seam() {
   seam.top_bar = [](App& app, Host&, RowFlow& flow) { animations_menu(app.animations, flow); };
   seam.recipe_asset = [](const App& app) {
     return selected_recipe_asset(app.animations.clips, app.animations.selected, "clip", "No clip selected.");
+  };
+  seam.viewer = [](App& app) -> ViewerState& { return app.animations.viewer; };
+  seam.viewer_ready = [](const App& app) { return !app.animations.clips.empty(); };
+  // What was framed on opening, as the preset buttons frame.
+  seam.viewer_reach = [](const App& app) { return app.animations.view_reach; };
+  // The clip preview's pair, posed at the playhead as the viewer draws it.
+  seam.viewer_models = [](App& app) {
+    ViewerModels out;
+    if (std::optional<ClipDraw> draw = prepare_clip_draw(app.animations, &app.images)) {
+      out.before = draw->before;
+      out.after = draw->after;
+      out.before_lines = draw->before_lines;
+      out.after_lines = draw->after_lines;
+    }
+    return out;
   };
   seam.panels = animations_workspace_ui;
   seam.lays_out_whole_area = true;

@@ -104,6 +104,7 @@ App::App(const AppStart& start, Remotes remotes)
       openers(seam_openers(start.workspaces)) {
   images.requests = sdf.requests = envmaps.requests = scenes.requests = dialogs.requests = requests;
   animations.requests = models.requests = requests;
+  if (!workspaces.empty()) workspace = workspaces.front().tab;
 }
 
 }  // namespace vantolin::ui

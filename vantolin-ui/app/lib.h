@@ -116,7 +116,7 @@ struct App {
   // menu it came from must first be drawn closed.
   std::uint8_t quit_question_in = 0;
   std::optional<ScreenMetrics> screen;
-  Workspace workspace = Workspace::Images;
+  Workspace workspace;  // the tab shown; the first seam's at the start
   // The three workers' remotes, as the application starts them.
   struct Remotes {
     PipelineRemote pipeline;

@@ -62,7 +62,7 @@ bool open_archive_scene(App& app, Host& host, const std::filesystem::path& path,
     const std::size_t slash = candidates.front().rfind('/');
     target = slash == std::string::npos ? path : path / candidates.front().substr(0, slash);
   }
-  app.workspace = Workspace::Scenes;
+  app.workspace = app.openers.scene_tab;
   return app.openers.scene(app, host, target);
 }
 
@@ -84,7 +84,7 @@ bool open_glb(App& app, Host& host, const std::filesystem::path& path, const std
       log_error(app, name + ": " + clip.error());
     } else {
       opened = true;
-      app.workspace = Workspace::Animations;
+      app.workspace = app.openers.clip_tab;
       if (probe->mesh_count > 0) {
         core::MessageLog lines;
         if (app.openers.model(app, bytes, name, path, lines)) {
@@ -100,7 +100,7 @@ bool open_glb(App& app, Host& host, const std::filesystem::path& path, const std
     }
   } else if (app.openers.model(app, std::move(bytes), name, path, app.log)) {
     opened = true;
-    app.workspace = Workspace::Models;
+    app.workspace = app.openers.model_tab;
   }
   app.openers.recipe_file(app, host, path);
   return opened;
@@ -118,17 +118,17 @@ bool open_one_path(App& app, Host& host, const std::filesystem::path& path) {
     return open_archive_scene(app, host, path, name);
   }
   if (host.is_dir(path)) {
-    app.workspace = Workspace::Scenes;
+    app.workspace = app.openers.scene_tab;
     return app.openers.scene(app, host, path);
   }
-  const std::optional<Workspace> workspace = workspace_for_path(path.filename().string());
-  if (!workspace) {
+  const std::optional<FileKind> kind = file_kind(path.filename().string());
+  if (!kind) {
     log_error(app,
               name + " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
     return false;
   }
-  if (*workspace == Workspace::Scenes) {
-    app.workspace = Workspace::Scenes;
+  if (*kind == FileKind::Scene) {
+    app.workspace = app.openers.scene_tab;
     return app.openers.scene(app, host, path);
   }
   return open_read_file(app, host, path, host.read_file(path));
@@ -138,18 +138,18 @@ bool open_one_path(App& app, Host& host, const std::filesystem::path& path) {
 
 bool open_read_file(App& app, Host& host, const std::filesystem::path& path, core::Result<Bytes> bytes) {
   const std::string name = display_name(path);
-  const std::optional<Workspace> workspace = workspace_for_path(path.filename().string());
-  if (!workspace || *workspace == Workspace::Scenes) {
+  const std::optional<FileKind> kind = file_kind(path.filename().string());
+  if (!kind || *kind == FileKind::Scene) {
     log_error(app,
               name + " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.");
     return false;
   }
-  if (*workspace == Workspace::Images) {
+  if (*kind == FileKind::Image) {
     bool opened = false;
     if (!bytes) {
       log_error(app, "Could not read " + path.string() + ": " + bytes.error());
     } else if (app.openers.image(app, name, path, std::make_shared<const Bytes>(std::move(*bytes)))) {
-      app.workspace = Workspace::Images;
+      app.workspace = app.openers.image_tab;
       opened = true;
     }
     app.openers.recipe_file(app, host, path);
@@ -163,17 +163,17 @@ bool open_read_file(App& app, Host& host, const std::filesystem::path& path, cor
   return open_glb(app, host, path, name, std::move(*bytes));
 }
 
-std::optional<Workspace> workspace_for_path(std::string_view file_name) {
+std::optional<FileKind> file_kind(std::string_view file_name) {
   const std::string name = core::ascii_lower(file_name);
-  if (name == "scene.json") return Workspace::Scenes;
+  if (name == "scene.json") return FileKind::Scene;
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return std::nullopt;
   const std::string ext = name.substr(dot + 1);
   if (ext.size() < 3 || ext.size() > 4) return std::nullopt;
   for (const char* image : {"png", "tga", "jpg", "jpeg", "webp", "zorb", "hdr", "exr"})
-    if (ext == image) return Workspace::Images;
-  if (ext == "glb") return Workspace::Models;
-  if (ext == "qesh") return Workspace::Scenes;
+    if (ext == image) return FileKind::Image;
+  if (ext == "glb") return FileKind::Model;
+  if (ext == "qesh") return FileKind::Scene;
   return std::nullopt;
 }
 

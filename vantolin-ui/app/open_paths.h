@@ -15,10 +15,11 @@ namespace vantolin::ui {
 
 struct App;
 class Host;
-struct Workspace;
+// What the openers open: an image, a GLB (a model, a clip or both) or a scene.
+enum class FileKind { Image, Model, Scene };
 
-// The workspace a file name belongs to by its name alone: Images, Models or Scenes.
-std::optional<Workspace> workspace_for_path(std::string_view file_name);
+// The kind of file a name is by the name alone; none: not a file Vantolin opens.
+std::optional<FileKind> file_kind(std::string_view file_name);
 
 // Opens each path in turn; every failure goes to the log, running out of memory too. Returns how
 // many opened.

@@ -12,6 +12,7 @@
 
 #include "foundation/result.h"
 #include "vantolin-ui/models/glb_summary.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::core {
 class MessageLog;
@@ -40,6 +41,10 @@ struct Openers {
   std::function<bool(App&, Host&, const Path&)> scene;
   // Applies the recipes stored beside an asset to what was just opened.
   std::function<void(App&, Host&, const Path&)> recipe_file;
+
+  // The tab that shows what each opener opened, set by the seam that fills it in: the shell
+  // switches to it, and a result sent to that workspace does too.
+  Workspace image_tab, model_tab, clip_tab, scene_tab;
 };
 
 // The openers these seams fill in, each its own entries, and the recipes beside an asset.

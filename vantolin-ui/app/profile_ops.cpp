@@ -61,11 +61,8 @@ core::ProfilesStorage profiles_storage(Host& host) {
 void load_profiles(App& app, Host& host) { core::load_profiles(app.profiles, profiles_storage(host), app.log); }
 
 std::string profile_target_group(const App& app) {
-  if (app.workspace == Workspace::Models) {
-    const ModelEntry* model = find_model(app, app.models.selected);
-    if (model && !texture_image_ids(*model).empty()) return "model:" + std::to_string(model->id);
-  }
-  if (app.workspace == Workspace::Scenes && app.scenes.scene) return scene_group_key(*app.scenes.scene);
+  if (const WorkspaceSeam* shown = find_workspace(app.workspaces, app.workspace); shown && shown->settings_group)
+    if (std::optional<std::string> group = shown->settings_group(app)) return std::move(*group);
   if (const ImageEntry* image = selected_image(app)) return image->group;
   return "images";
 }

@@ -1,12 +1,11 @@
-// libFuzzer target: a path from the command line as any bytes, its file name told to a workspace
-// as `open_paths` tells it. Only Images, Models and Scenes open by name, in any letter case.
+// libFuzzer target: a path from the command line as any bytes, its file name classified as
+// `open_paths` classifies it. Only images, models and scenes open by name, in any letter case.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "foundation/fuzz_seeds.h"
 #include "vantolin-ui/app/open_paths.h"
-#include "vantolin-ui/records/workspace_seam.h"
 
 using namespace vantolin::ui;
 
@@ -20,13 +19,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path path(std::string(reinterpret_cast<const char*>(data), size));
   const std::string name = path.filename().string();
-  const auto workspace = workspace_for_path(name);
-  if (workspace && *workspace != Workspace::Images && *workspace != Workspace::Models &&
-      *workspace != Workspace::Scenes) {
-    std::abort();
-  }
+  const auto kind = file_kind(name);
+  if (kind && *kind != FileKind::Image && *kind != FileKind::Model && *kind != FileKind::Scene) std::abort();
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (workspace_for_path(upper) != workspace) std::abort();
+  if (file_kind(upper) != kind) std::abort();
   return 0;
 }

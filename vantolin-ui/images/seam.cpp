@@ -88,6 +88,7 @@ WorkspaceSeam images_seam() {
     image_result_status_lines(app.images, lines);
   };
   seam.openers = [](Openers& openers) {
+    openers.image_tab = Workspace::Images;
     openers.image = [](App& app, const std::string& name, const Path& path, std::shared_ptr<const Bytes> bytes) {
       const core::ImageCodecs& codecs = app.image_codecs();
       const std::optional<std::uint64_t> id =

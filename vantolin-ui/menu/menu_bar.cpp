@@ -72,15 +72,15 @@ void run_menu_action(App& app, Host& host, std::uint8_t code) {
     case kOpen: host.show_dialog(dialog::Open{}); return;
     case kOpenSceneBundle:
       // A bundle is opened by choosing its scene.json, which the path router sends to Scenes.
-      app.workspace = Workspace::Scenes;
+      app.workspace = app.openers.scene_tab;
       host.show_dialog(dialog::Open{});
       return;
     case kSaveSceneAs:
-      app.workspace = Workspace::Scenes;
+      app.workspace = app.openers.scene_tab;
       save_scene_as_dialog(app.scenes, host);
       return;
     case kExportScene:
-      app.workspace = Workspace::Scenes;
+      app.workspace = app.openers.scene_tab;
       export_scene_dialog(app.scenes, host);
       return;
     case kQuit: request_quit(app, host); return;

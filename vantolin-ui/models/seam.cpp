@@ -16,6 +16,8 @@
 #include "vantolin-ui/models/ui/models_screen.h"
 #include "vantolin-ui/models/update.h"
 #include "vantolin-ui/models/uv_host.h"
+#include "vantolin-ui/models/view_scenes.h"
+#include "vantolin-ui/view3d/capture.h"
 
 namespace vantolin::ui {
 
@@ -40,6 +42,7 @@ WorkspaceSeam models_seam() {
   seam.status_place = 2;  // after the scene in the report
   seam.exporting = [](const App& app) { return !std::holds_alternative<model_export::Idle>(app.models.export_state); };
   seam.openers = [](Openers& openers) {
+    openers.model_tab = Workspace::Models;
     openers.probe_glb = inspect_glb;
     openers.model = [](App& app, Bytes bytes, const std::string& name, const Path& path, core::MessageLog& log) {
       const core::ImageCodecs& codecs = app.image_codecs();
@@ -69,6 +72,25 @@ WorkspaceSeam models_seam() {
   seam.top_bar = [](App& app, Host&, RowFlow& flow) { models_top_bar(app.models, app.log, flow); };
   seam.recipe_asset = [](const App& app) {
     return selected_recipe_asset(app.models.models, app.models.selected, "model", "No model selected.");
+  };
+  // A profile applies to the selected model's textures as one group.
+  seam.settings_group = [](const App& app) -> std::optional<std::string> {
+    const ModelEntry* model = app.models.selected ? find_model(app.models, *app.models.selected) : nullptr;
+    if (!model || texture_image_ids(*model).empty()) return std::nullopt;
+    return "model:" + std::to_string(model->id);
+  };
+  seam.viewer = [](App& app) -> ViewerState& { return app.models.viewer; };
+  seam.viewer_ready = [](const App& app) { return !app.models.models.empty(); };
+  // Every visible model, as the preset buttons frame.
+  seam.viewer_reach = [](const App& app) { return visible_reach(app.models); };
+  // The pair as the viewer last drew it.
+  seam.viewer_models = [](App& app) {
+    ViewerModels out;
+    if (const auto& cache = app.models.scene_cache; cache && cache->before) {
+      out.before = cache->before;
+      out.after = cache->after ? cache->after : cache->before;
+    }
+    return out;
   };
   seam.panels = models_workspace_ui;
   seam.lays_out_whole_area = true;

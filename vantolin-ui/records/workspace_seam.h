@@ -17,9 +17,12 @@
 namespace vantolin::ui {
 
 struct App;
+struct CameraReach;
 class Host;
 struct Openers;
 class RowFlow;
+struct ViewerModels;
+struct ViewerState;
 
 // A workspace's identity: a name of its own, so a workspace added later joins no list here.
 struct Workspace {
@@ -75,6 +78,18 @@ struct WorkspaceSeam {
   // While its tab is shown, the asset a recipe action without a file acts on (what it has
   // selected). Empty: recipes are not for this workspace, and the top bar has no Recipe menu.
   std::function<core::Result<std::filesystem::path>(const App&)> recipe_asset;
+  // While its tab is shown, the settings group a profile applies to when what it has selected
+  // has one of its own; none: the selected image's.
+  std::function<std::optional<std::string>(const App&)> settings_group;
+
+  // Its 3D viewer. The viewer commands act on the shown tab's; with none shown, a viewer setting
+  // goes to the first seam's in tab order.
+  std::function<ViewerState&(App&)> viewer;
+  // While its viewer is shown: whether it has anything to show, what a camera preset frames,
+  // and the before/after pair a capture draws, as the viewer draws it.
+  std::function<bool(const App&)> viewer_ready;
+  std::function<CameraReach(const App&)> viewer_reach;
+  std::function<ViewerModels(App&)> viewer_models;
 
   // Its block of the app.status report. The blocks keep the report's own order, not the tabs':
   // by `status_place`, then `status_closing` after every block.

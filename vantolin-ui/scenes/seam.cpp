@@ -34,6 +34,11 @@ WorkspaceSeam scenes_seam() {
     if (app.codecs) sync_scene_textures(app.scenes, app.images, *app.codecs, app.log);
   };
   seam.panels = scenes_viewport;
+  // A profile applies to the open scene's textures as one group.
+  seam.settings_group = [](const App& app) -> std::optional<std::string> {
+    if (!app.scenes.scene) return std::nullopt;
+    return scene_group_key(*app.scenes.scene);
+  };
   seam.top_bar = [](App& app, Host& host, RowFlow& flow) { scenes_top_bar(app.scenes, app.images, host, flow); };
   seam.lays_out_whole_area = true;
   seam.busy = [](const App& app) { return scenes_busy(app.scenes); };
@@ -45,6 +50,7 @@ WorkspaceSeam scenes_seam() {
     return app.scenes.scene && app.scenes.playback && app.scenes.playback->playing;
   };
   seam.openers = [](Openers& openers) {
+    openers.scene_tab = Workspace::Scenes;
     openers.scene = [](App& app, Host& host, const Path& path) {
       const std::uint64_t before = app.scenes.scene_generation;
       confirm_open_scene(app.scenes, host, path, app.images, app.image_codecs(), app.log);

@@ -11,7 +11,7 @@ WorkspaceSeam sheets_seam() {
   WorkspaceSeam seam;
   seam.tab = Workspace::Sheets;
   seam.word = "Sheets";
-  seam.commands = sheet_commands;
+  seam.commands = [] { return sheet_commands(Workspace::Sheets); };
   seam.panels = [](App& app, Host&) {
     if (app.codecs) sheets_workspace_ui(app.sheets, app.images, *app.codecs, app.log, app.textures.get());
   };

@@ -567,7 +567,8 @@ TEST_F(ImageCommandsTest, SettingsEditsFollowTheMapsKeyOrder) {
 
 TEST_F(ImageCommandsTest, TheRowsAreInTableOrderAndReachTheRegistry) {
   std::vector<std::string> names;
-  for (const CommandSpec& spec : command_families({register_image_commands(), sheet_commands(), envmap_commands()})) {
+  for (const CommandSpec& spec :
+       command_families({register_image_commands(), sheet_commands(Workspace::Sheets), envmap_commands()})) {
     names.push_back(spec.name);
     EXPECT_FALSE(spec.console_only) << spec.name;
     EXPECT_TRUE(spec.handler) << spec.name;

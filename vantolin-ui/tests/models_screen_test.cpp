@@ -309,7 +309,7 @@ TEST(ModelsInspector, PanelImportsAndEditsInImages) {
   InspectorRig rig;
   testing::FakeHost host;
   Workspace current = Workspace::Models;
-  testing::PanelWindow panel([&] { models_inspector(rig.models, host, rig.images, current); });
+  testing::PanelWindow panel([&] { models_inspector(rig.models, host, rig.images, current, Workspace::Images); });
   std::string shown = panel.texts();
   EXPECT_NE(shown.find("Textures"), std::string::npos);
   EXPECT_NE(shown.find("Select a mesh to see its textures."), std::string::npos);
@@ -346,7 +346,8 @@ TEST(ModelsInspector, RowsAndMaterialValuesStayInsideTheSidePanelsDefaultWidth) 
   rig.models.selected = 3;
   testing::FakeHost host;
   Workspace current = Workspace::Models;
-  testing::PanelWindow panel([&] { models_inspector(rig.models, host, rig.images, current); }, ImVec2(250, 2400));
+  testing::PanelWindow panel([&] { models_inspector(rig.models, host, rig.images, current, Workspace::Images); },
+                             ImVec2(250, 2400));
   testing::use_app_fonts();
   panel.frame();
   const std::string shown = panel.texts();

@@ -19,37 +19,37 @@
 namespace vantolin::ui {
 namespace {
 
-TEST(WorkspaceForPath, ByTheLowerCasedName) {
+TEST(FileKind, ByTheLowerCasedName) {
   struct Case {
     const char* name;
-    std::optional<Workspace> workspace;
+    std::optional<FileKind> kind;
   };
   const Case cases[] = {
-      {"scene.json", Workspace::Scenes},
-      {"Scene.JSON", Workspace::Scenes},
+      {"scene.json", FileKind::Scene},
+      {"Scene.JSON", FileKind::Scene},
       {"scene.json.bak", std::nullopt},
-      {"a.png", Workspace::Images},
-      {"A.PNG", Workspace::Images},
-      {"a.tga", Workspace::Images},
-      {"a.jpg", Workspace::Images},
-      {"a.jpeg", Workspace::Images},
-      {"a.webp", Workspace::Images},
-      {"a.zorb", Workspace::Images},
-      {"a.hdr", Workspace::Images},
-      {"a.exr", Workspace::Images},
-      {"m.glb", Workspace::Models},
-      {"m.GLB", Workspace::Models},
-      {"m.qesh", Workspace::Scenes},
+      {"a.png", FileKind::Image},
+      {"A.PNG", FileKind::Image},
+      {"a.tga", FileKind::Image},
+      {"a.jpg", FileKind::Image},
+      {"a.jpeg", FileKind::Image},
+      {"a.webp", FileKind::Image},
+      {"a.zorb", FileKind::Image},
+      {"a.hdr", FileKind::Image},
+      {"a.exr", FileKind::Image},
+      {"m.glb", FileKind::Model},
+      {"m.GLB", FileKind::Model},
+      {"m.qesh", FileKind::Scene},
       {"m.gltf", std::nullopt},
       {"notes.txt", std::nullopt},
       {"png", std::nullopt},
-      {".png", Workspace::Images},
+      {".png", FileKind::Image},
       {"a.", std::nullopt},
       {"", std::nullopt},
       {"a.zip", std::nullopt},
       {"other.json", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(workspace_for_path(c.name), c.workspace) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(file_kind(c.name), c.kind) << c.name;
 }
 
 class OpenPathsTest : public ::testing::Test {

@@ -1,6 +1,8 @@
 // A stand-in eighth workspace from its own folder, added to the seam list with one line: the shell
 // switches to it by its word, runs its command family, opens through its opener, draws its top-bar
-// group, updates it, waits for it, reports it and hands it its dialog's answer.
+// group, updates it, waits for it, reports it, hands it its dialog's answer, runs the viewer
+// commands on its viewer, applies profiles to its settings group and, listed first, shows it first.
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,8 +13,10 @@
 #include "vantolin-ui/app/idle.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/app/open_paths.h"
+#include "vantolin-ui/app/profile_ops.h"
 #include "vantolin-ui/commands/shell/app_commands.h"
 #include "vantolin-ui/commands/registry/queue.h"
+#include "vantolin-ui/commands/viewers/viewer_commands.h"
 #include "vantolin-ui/dialog_routing.h"
 #include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/fake_host.h"
@@ -94,6 +98,36 @@ TEST_F(StandInWorkspaceTest, ItsOpenerIsTheOneTheShellCalls) {
   ASSERT_EQ(app.images.entries.size(), 1u);
   EXPECT_EQ(app.images.entries[0].name, "a.png");
   EXPECT_EQ(drafts->notes, (std::vector<std::string>{"opened a.png"}));
+}
+
+TEST_F(StandInWorkspaceTest, ItsViewerAndItsSettingsGroupWhileItsTabShows) {
+  EXPECT_EQ(profile_target_group(app), "images");
+  app.workspace = kDrafts;
+  EXPECT_EQ(profile_target_group(app), "images") << "no notes: nothing of its own";
+  const CommandOutput not_ready = line("camera.get");
+  EXPECT_FALSE(not_ready.ok);
+  EXPECT_EQ(not_ready.text, "camera.get: " + std::string(kViewerNotReady));
+
+  drafts->notes = {"one"};
+  EXPECT_EQ(profile_target_group(app), "drafts");
+  EXPECT_TRUE(line("light.set --sun 3").ok);
+  EXPECT_EQ(line("light.get").text, "sun 3, ambient 0.3");
+  EXPECT_TRUE(line("camera.set --px 1 --py 2 --pz 3").ok);
+  EXPECT_EQ(line("camera.get").text, "pos 1 2 3  target 0 0 0");
+  EXPECT_EQ(drafts->viewer.camera.eye, (std::array<double, 3>{1, 2, 3}));
+  EXPECT_EQ(app.models.viewer.lights, ViewerState{}.lights) << "the Models viewer is left alone";
+
+  app.workspace = Workspace::Images;
+  EXPECT_EQ(profile_target_group(app), "images");
+}
+
+TEST(StandInWorkspace, TheFirstSeamsTabShowsFirst) {
+  std::vector<WorkspaceSeam> seams = builtin_workspaces();
+  seams.insert(seams.begin(), drafts::drafts_seam(std::make_shared<DraftsWorkspace>()));
+  const App first{start_with_workspaces(AppStart{.spawn_workers = false}, std::move(seams))};
+  EXPECT_EQ(first.workspace, kDrafts);
+  const App builtins{start_with_workspaces(AppStart{.spawn_workers = false})};
+  EXPECT_EQ(builtins.workspace, Workspace::Images);
 }
 
 TEST_F(StandInWorkspaceTest, ItsTopBarGroupWithoutARecipeMenu) {

@@ -117,7 +117,7 @@ CommandOutcome anim_select_command(App& app, Host&, const CommandArgs& args) {
   }
   animations.animation_index = 0;
   animations.playhead = 0;
-  app.workspace = Workspace::Animations;
+  app.workspace = app.openers.clip_tab;
   return done("Selected " + clip_name_or_id(animations, *id) + ".");
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vantolin-ui/records/records.h"
+#include "vantolin-ui/records/workspace_seam.h"
 
 namespace vantolin::ui {
 
@@ -18,8 +19,8 @@ std::optional<EncodedAnswer> take_encode_result(ImagesWorkspace& images, std::ui
 // the stage settings commands, the palette commands, the view commands, the capture and the
 // exports, then the channel commands.
 std::vector<CommandSpec> register_image_commands();
-// The Sheets workspace's family: the sheet and split commands.
-std::vector<CommandSpec> sheet_commands();
+// The Sheets workspace's family: the sheet and split commands; sheet.mode shows `tab`, its own.
+std::vector<CommandSpec> sheet_commands(Workspace tab);
 // The EnvMaps workspace's family: the environment-map commands.
 std::vector<CommandSpec> envmap_commands();
 
@@ -76,6 +77,7 @@ CommandOutcome image_combine_command(App& app, Host& host, const CommandArgs& ar
 CommandOutcome sheet_set_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome sheet_include_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome sheet_info_command(App& app, Host& host, const CommandArgs& args);
+// Sets the mode; its row also shows the family's tab.
 CommandOutcome sheet_mode_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome split_set_command(App& app, Host& host, const CommandArgs& args);
 CommandOutcome split_info_command(App& app, Host& host, const CommandArgs& args);

@@ -139,7 +139,7 @@ CommandOutcome model_texture_command(App& app, Host&, const CommandArgs& args) {
   if (!texture->image_id || !find_image(app.images, *texture->image_id))
     return failed(texture->file_name + " is locked: " + lock_reason(*texture).value_or(""));
   app.images.selection = *texture->image_id;
-  app.workspace = Workspace::Images;
+  app.workspace = app.openers.image_tab;
   return done("Selected " + texture->file_name + " in Images. Image commands now edit " + model.name + "'s textures.");
 }
 
@@ -147,7 +147,7 @@ CommandOutcome model_view_command(App& app, Host&, const CommandArgs& args) {
   const auto word = arg_str(args, "view");
   if (!word) return done("Showing " + std::string(view_word(app.models.view_mode)) + ".");
   app.models.view_mode = *word == "uv" ? 1 : *word == "split" ? 2 : 0;
-  app.workspace = Workspace::Models;
+  app.workspace = app.openers.model_tab;
   return done("Showing " + std::string(*word) + ".");
 }
 

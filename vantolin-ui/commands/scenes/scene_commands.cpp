@@ -208,7 +208,7 @@ CommandOutcome scene_texture(App& app, Host&, const CommandArgs& args) {
   if (!chosen) return failed("no texture \"" + text + "\" in " + name);
   if (!chosen->image) return failed(chosen->file_name + " is locked: " + chosen->note.value_or(""));
   app.images.selection = *chosen->image;
-  app.workspace = Workspace::Images;
+  app.workspace = app.openers.image_tab;
   return done("Selected " + chosen->file_name + " in Images. Image commands now edit " + name + "'s textures.");
 }
 

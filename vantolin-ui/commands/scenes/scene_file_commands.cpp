@@ -124,7 +124,7 @@ CommandOutcome scene_export(App& app, Host& host, const CommandArgs& args) {
 
 CommandOutcome scene_capture(App& app, Host&, const CommandArgs&) {
   if (!app.scenes.scene) return failed(std::string(kNoSceneToCapture));
-  app.workspace = Workspace::Scenes;
+  app.workspace = app.openers.scene_tab;
   // The UV editor alone leaves no 3D view to capture.
   if (app.scenes.view_mode == 1) app.scenes.view_mode = 2;
   return deferred([state = SceneCaptureState{false, 0, app.scenes.view.frame_count, 0}](App& app, Host& host) mutable {

@@ -167,7 +167,7 @@ CommandOutcome scene_play_command(App& app, Host&, const CommandArgs& args) {
     answer = "Playing " + *mesh + ": " + label + ", " + three_places(duration) + " s, " + wording + ".";
   }
   scenes.playback = std::move(playback);
-  app.workspace = Workspace::Scenes;
+  app.workspace = app.openers.scene_tab;
   return done(answer);
 }
 

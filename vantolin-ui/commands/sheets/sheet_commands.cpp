@@ -110,7 +110,6 @@ CommandOutcome sheet_send_command(App&, Host&, const CommandArgs&) { return defe
 CommandOutcome sheet_mode_command(App& app, Host&, const CommandArgs& args) {
   const bool split = arg_str(args, "mode") == std::optional<std::string_view>("split");
   app.sheets.mode = split ? SheetsMode::Split : SheetsMode::Pack;
-  app.workspace = Workspace::Sheets;
   return done(std::string("Sheets: ") + (split ? "split" : "pack") + ".");
 }
 
@@ -157,7 +156,7 @@ CommandOutcome split_run_command(App& app, Host&, const CommandArgs& args) {
   return done("Opened " + std::to_string(opened->size()) + " piece(s): " + ids + ".");
 }
 
-std::vector<CommandSpec> sheet_commands() {
+std::vector<CommandSpec> sheet_commands(Workspace tab) {
   std::vector<CommandSpec> rows;
   rows.push_back(
       {"Set how the Sheets workspace packs. It packs every loose image in Images as Images makes it (its result: "
@@ -207,7 +206,10 @@ std::vector<CommandSpec> sheet_commands() {
                       ArgSpec{"pack or split.", ArgKind::one_of({"pack", "split"}), "mode", true, false},
                   },
                   "sheet.mode",
-                  sheet_mode_command});
+                  [tab](App& app, Host& host, const CommandArgs& args) {
+                    app.workspace = tab;
+                    return sheet_mode_command(app, host, args);
+                  }});
   rows.push_back(
       {"Set how Sheets splits a sprite sheet. regions: every connected area of pixels above an alpha threshold is a "
        "piece — areas closer than --gap pixels are one, pieces under --minSize on both sides are dropped. grid: cells "

@@ -217,7 +217,7 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
   const std::string path(arg_str(args, "path").value_or(""));
   const std::string name(file_name_of(path));
   const std::filesystem::path paths[] = {std::filesystem::path(path)};
-  if (workspace_for_path(name) == Workspace::Scenes || has_no_extension(name)) return import_scene(app, host, path);
+  if (file_kind(name) == FileKind::Scene || has_no_extension(name)) return import_scene(app, host, path);
   bool opened = false;
   const std::uint64_t first_model = app.models.next_model_id;
   app.scenes.open_failure.reset();
@@ -227,7 +227,7 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
       const std::uint64_t opened_before = app.scenes.scene_generation;
       opened = open_paths(app, host, paths) > 0;
       // A scene bundle's archive reports the scene, as its folder does.
-      if (opened && app.workspace == Workspace::Scenes)
+      if (opened && app.workspace == app.openers.scene_tab)
         return deferred([import = SceneImport{path, opened_before, std::nullopt}](App& app, Host&) {
           return scene_import_finish(app, import);
         });
@@ -248,7 +248,7 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
   std::string answer =
       "Opened " + name + ". The " + std::string(app.workspace_name(app.workspace)) + " workspace is showing.";
   if (app.models.next_model_id == first_model) return done(std::move(answer));
-  return deferred([import = ModelImport{first_model, name, std::move(answer), app.workspace == Workspace::Animations}](
+  return deferred([import = ModelImport{first_model, name, std::move(answer), app.workspace == app.openers.clip_tab}](
                       App& app, Host&) { return model_import_finish(app, import); });
 }
 

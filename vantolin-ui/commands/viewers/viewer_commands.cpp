@@ -8,7 +8,6 @@
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/models/model_commands.h"
-#include "vantolin-ui/models/view_scenes.h"
 
 namespace vantolin::ui {
 
@@ -56,18 +55,26 @@ void place_camera(ViewerState& viewer, std::array<double, 3> eye, std::array<dou
 
 }  // namespace
 
+const WorkspaceSeam* shown_viewer_seam(const App& app) {
+  const WorkspaceSeam* seam = find_workspace(app.workspaces, app.workspace);
+  return seam && seam->viewer ? seam : nullptr;
+}
+
 ViewerState* shown_viewer(App& app) {
-  if (app.workspace == Workspace::Models) return &app.models.viewer;
-  if (app.workspace == Workspace::Animations) return &app.animations.viewer;
-  return nullptr;
+  const WorkspaceSeam* seam = shown_viewer_seam(app);
+  return seam ? &seam->viewer(app) : nullptr;
 }
 
 bool viewer_ready(const App& app) {
-  return app.workspace == Workspace::Models ? !app.models.models.empty() : !app.animations.clips.empty();
+  const WorkspaceSeam* seam = shown_viewer_seam(app);
+  return seam && seam->viewer_ready && seam->viewer_ready(app);
 }
 
-ViewerState& current_viewer(App& app) {
-  return app.workspace == Workspace::Animations ? app.animations.viewer : app.models.viewer;
+ViewerState* current_viewer(App& app) {
+  if (ViewerState* shown = shown_viewer(app)) return shown;
+  for (const WorkspaceSeam& seam : app.workspaces)
+    if (seam.viewer) return &seam.viewer(app);
+  return nullptr;
 }
 
 ViewerState* ready_viewer(App& app) {
@@ -120,20 +127,30 @@ CommandOutcome view_shading_command(App& app, Host&, const CommandArgs& args) {
   const std::string word(arg_str(args, "mode").value_or("shaded"));
   const auto found = std::find(kShadingWords.begin(), kShadingWords.end(), word);
   const std::size_t mode = found == kShadingWords.end() ? 0 : std::size_t(found - kShadingWords.begin());
-  current_viewer(app).render_mode = static_cast<RenderMode>(mode);
+  ViewerState* viewer = current_viewer(app);
+  if (!viewer) return failed(std::string(kViewerNotReady));
+  viewer->render_mode = static_cast<RenderMode>(mode);
   return done("View mode set to " + word + ".");
 }
 
 CommandOutcome view_grey_command(App& app, Host&, const CommandArgs& args) {
   const bool on = arg_bool(args, "on").value_or(false);
-  current_viewer(app).grey = on ? 1 : 0;
+  ViewerState* viewer = current_viewer(app);
+  if (!viewer) return failed(std::string(kViewerNotReady));
+  viewer->grey = on ? 1 : 0;
   return done(std::string("Grey material ") + (on ? "on" : "off") + ".");
 }
 
-CommandOutcome light_get_command(App& app, Host&, const CommandArgs&) { return done(light_text(current_viewer(app))); }
+CommandOutcome light_get_command(App& app, Host&, const CommandArgs&) {
+  ViewerState* viewer = current_viewer(app);
+  if (!viewer) return failed(std::string(kViewerNotReady));
+  return done(light_text(*viewer));
+}
 
 CommandOutcome light_set_command(App& app, Host&, const CommandArgs& args) {
-  ViewerState& viewer = current_viewer(app);
+  ViewerState* found = current_viewer(app);
+  if (!found) return failed(std::string(kViewerNotReady));
+  ViewerState& viewer = *found;
   std::array<double, 2>& pair = light_pair(viewer);
   if (const std::optional<double> sun = arg_clamped(args, "sun", 0, 4)) pair[0] = *sun;
   if (const std::optional<double> ambient = arg_clamped(args, "ambient", 0, 1)) pair[1] = *ambient;
@@ -147,10 +164,9 @@ CommandOutcome camera_preset_command(App& app, Host&, const CommandArgs& args) {
   const CameraPreset* chosen = &kCameraPresets.front();
   for (const CameraPreset& preset : kCameraPresets)
     if (word && preset.word == *word) chosen = &preset;
-  // As the buttons do: in Models the preset frames every visible model, in Animations what was framed on opening.
-  viewer->set_camera(*chosen, app.workspace == Workspace::Models       ? visible_reach(app.models)
-                              : app.workspace == Workspace::Animations ? app.animations.view_reach
-                                                                       : CameraReach{});
+  // As the workspace's own buttons do: it says what its presets frame.
+  const WorkspaceSeam* seam = shown_viewer_seam(app);
+  viewer->set_camera(*chosen, seam->viewer_reach ? seam->viewer_reach(app) : CameraReach{});
   return done("Camera: " + std::string(word.value_or("")) + ".");
 }
 

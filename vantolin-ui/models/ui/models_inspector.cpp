@@ -193,7 +193,8 @@ void apply_model_rows(ModelsWorkspace& models, const VisibilityChanges& visibili
 // The pack and split controls land with their own state; until then nothing is drawn here.
 void models_combine_panel_slot(ModelsWorkspace& models) { combine_panel(models); }
 
-void models_inspector(ModelsWorkspace& models, Host& host, ImagesWorkspace& images, Workspace& current) {
+void models_inspector(ModelsWorkspace& models, Host& host, ImagesWorkspace& images, Workspace& current,
+                      Workspace images_tab) {
   section_heading("Meshes");
   if (ImGui::Button(drawable_text("Import mesh…").c_str(), ImVec2(ImGui::GetContentRegionAvail().x, 22))) {
     models.next_request_id += 1;
@@ -274,7 +275,7 @@ void models_inspector(ModelsWorkspace& models, Host& host, ImagesWorkspace& imag
       kNote);
   if (edit) {
     images.selection = edit;
-    current = Workspace::Images;
+    current = images_tab;
   }
 }
 

@@ -49,6 +49,8 @@ void apply_model_rows(ModelsWorkspace& models, const VisibilityChanges& visibili
 // Where the combine panel goes; it draws nothing until the pack state arrives.
 void models_combine_panel_slot(ModelsWorkspace& models);
 
-void models_inspector(ModelsWorkspace& models, Host& host, ImagesWorkspace& images, Workspace& current);
+// A texture's edit button selects it in `images` and shows `images_tab`, the tab that shows images.
+void models_inspector(ModelsWorkspace& models, Host& host, ImagesWorkspace& images, Workspace& current,
+                      Workspace images_tab);
 
 }  // namespace vantolin::ui

@@ -284,7 +284,7 @@ void models_workspace_ui(App& app, Host& host) {
   models_settings_host(models);
   end_side_panel();
   begin_side_panel("##models_inspector", layout.right, ImVec2(8, 8));
-  models_inspector(models, host, app.images, app.workspace);
+  models_inspector(models, host, app.images, app.workspace, app.openers.image_tab);
   end_side_panel();
   begin_panel("##models_centre", layout.centre, ImVec2(0, 0),
               ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);

@@ -66,6 +66,13 @@ WorkspaceSeam drafts_seam(std::shared_ptr<DraftsWorkspace> drafts) {
     lines.push_back("drafts: " + std::to_string(drafts->notes.size()));
   };
   seam.status_place = 9;
+  seam.viewer = [drafts](App&) -> ViewerState& { return drafts->viewer; };
+  seam.viewer_ready = [drafts](const App&) { return !drafts->notes.empty(); };
+  // Profiles apply to its notes as one group once it has any.
+  seam.settings_group = [drafts](const App&) -> std::optional<std::string> {
+    if (drafts->notes.empty()) return std::nullopt;
+    return "drafts";
+  };
   return seam;
 }
 

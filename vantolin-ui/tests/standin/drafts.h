@@ -1,5 +1,6 @@
 // Drafts: a small workspace of notes, made only for the tests and written as a built-in one is:
-// its identity, its state, and its seam with a command family, an opener and a top-bar group.
+// its identity, its state, and its seam with a command family, an opener, a top-bar group, a 3D
+// viewer and a settings group of its own.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "vantolin-ui/records/workspace_seam.h"
+#include "vantolin-ui/view3d/viewer_state.h"
 
 namespace vantolin::ui::drafts {
 
@@ -23,6 +25,7 @@ struct DraftsWorkspace {
   int filing = 0;  // frames of work still in flight
   std::uint64_t next_request_id = kDraftsRequestStart;
   std::optional<std::uint64_t> save_request;  // the save dialog awaiting its answer
+  ViewerState viewer;                         // ready once it holds a note
 };
 
 // drafts.note (writes a note) and drafts.save (asks where to write them all).
