@@ -6,9 +6,11 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/photo_image.h"
 
 namespace vantolin::core {
@@ -93,6 +95,32 @@ TEST(ZlibPieces, APhotoIsAtMostOnePercentLargerThanOneWholeStream) {
   ASSERT_EQ(inflate_exact(pieces, rows.size()), rows);
   const Bytes whole = whole_stream(rows, 10);
   EXPECT_LE(double(pieces.size()), double(whole.size()) * 1.01) << pieces.size() << " against " << whole.size();
+}
+
+// What the PNG writer compresses, 4 MiB of filtered RGBA rows, within half of the 1 % a file may
+// grow: a photo that matches less across the cuts still fits.
+TEST(ZlibPieces, ADownscaledRgbaPhotoLosesAtMostHalfAPercentToTheCuts) {
+  // A downscaled photo: smoother than the photo itself, so a cut loses more of what it could match.
+  const auto photo = bench::photo_like(2048, 2048, 1);
+  Bytes rgba(std::size_t{1024} * 1024 * 4);
+  for (std::size_t y = 0; y < 1024; ++y)
+    for (std::size_t x = 0; x < 1024; ++x)
+      for (std::size_t c = 0; c < 4; ++c) {
+        unsigned sum = 0;
+        for (std::size_t dy = 0; dy < 2; ++dy)
+          for (std::size_t dx = 0; dx < 2; ++dx) sum += photo.pixels[((y * 2 + dy) * 2048 + x * 2 + dx) * 4 + c];
+        rgba[(y * 1024 + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+      }
+  const Bytes png = encodeRgba8(rgba, 1024, 1024, 9).value();
+  const std::string tag = "IDAT";
+  const auto at = std::search(png.begin(), png.end(), tag.begin(), tag.end());
+  ASSERT_NE(at, png.end());
+  const std::size_t length = std::size_t{at[-4]} << 24 | std::size_t{at[-3]} << 16 | std::size_t{at[-2]} << 8 | at[-1];
+  const Bytes idat(at + 4, at + 4 + std::ptrdiff_t(length));
+  const Bytes rows = inflate_exact(idat, (1024 * 4 + 1) * 1024);
+  ASSERT_FALSE(rows.empty());
+  const Bytes whole = whole_stream(rows, 10);
+  EXPECT_LE(double(idat.size()), double(whole.size()) * 1.005) << idat.size() << " against " << whole.size();
 }
 
 }  // namespace

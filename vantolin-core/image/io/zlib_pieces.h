@@ -8,8 +8,9 @@
 
 namespace vantolin::core {
 
-// The raw data of one piece: about a megabyte of input is where a second thread starts to pay.
-inline constexpr std::size_t kZlibPieceBytes = std::size_t{512} * 1024;
+// The raw data of one piece: a megabyte. Each cut starts the next piece with nothing to match
+// against, and at half that a downscaled RGBA photo came out 1.3 % larger than one whole stream.
+inline constexpr std::size_t kZlibPieceBytes = std::size_t{1024} * 1024;
 
 // The complete zlib stream of `raw` at libdeflate's `effort` (0–12). Below two pieces' worth it is
 // libdeflate's own single stream; above, `raw` is cut at multiples of `unit` bytes (a row) into
