@@ -31,7 +31,6 @@ TEST(EnvMapNames, EveryValueHasItsWordAndLabelAndReadsBack) {
     EXPECT_EQ(world_word(World(i)), worlds[i].word);
     EXPECT_EQ(world_label(World(i)), worlds[i].label);
     EXPECT_EQ(parse_world(worlds[i].word), World(i));
-    EXPECT_EQ(preset_word(CubePreset(i)), presets[i].word);
     EXPECT_EQ(preset_label(CubePreset(i)), presets[i].label);
     EXPECT_EQ(parse_preset(presets[i].word), CubePreset(i));
   }

@@ -67,7 +67,6 @@ std::string_view face_word(Face value);
 std::string_view face_label(Face value);
 std::string_view world_word(World value);
 std::string_view world_label(World value);
-std::string_view preset_word(CubePreset value);
 std::string_view preset_label(CubePreset value);
 
 // The value a word names, matched exactly; none for any other text.
