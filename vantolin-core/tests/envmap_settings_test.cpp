@@ -42,13 +42,11 @@ TEST(EnvMapNames, EveryValueHasItsWordAndLabelAndReadsBack) {
   for (std::uint8_t i = 0; i < 6; ++i) {
     EXPECT_EQ(face_word(Face(i)), faces[i].word);
     EXPECT_EQ(face_label(Face(i)), faces[i].label);
-    EXPECT_EQ(parse_face(faces[i].word), Face(i));
   }
   // Words match exactly: no case folding, no labels, no padding.
   for (std::string_view other : {"Equirect", "Cubemap", " cube", "crossh", "-X", "unity "}) {
     EXPECT_FALSE(parse_projection(other)) << other;
     EXPECT_FALSE(parse_face_layout(other)) << other;
-    EXPECT_FALSE(parse_face(other)) << other;
     EXPECT_FALSE(parse_preset(other)) << other;
   }
 }

@@ -44,7 +44,6 @@ std::string_view preset_label(CubePreset value) { return pick(kPresetLabels, val
 
 std::optional<Projection> parse_projection(std::string_view word) { return find<Projection>(kProjectionWords, word); }
 std::optional<FaceLayout> parse_face_layout(std::string_view word) { return find<FaceLayout>(kLayoutWords, word); }
-std::optional<Face> parse_face(std::string_view word) { return find<Face>(kFaceWords, word); }
 std::optional<World> parse_world(std::string_view word) { return find<World>(kWorldWords, word); }
 std::optional<CubePreset> parse_preset(std::string_view word) { return find<CubePreset>(kPresetWords, word); }
 

@@ -72,7 +72,6 @@ std::string_view preset_label(CubePreset value);
 // The value a word names, matched exactly; none for any other text.
 std::optional<Projection> parse_projection(std::string_view word);
 std::optional<FaceLayout> parse_face_layout(std::string_view word);
-std::optional<Face> parse_face(std::string_view word);
 std::optional<World> parse_world(std::string_view word);
 std::optional<CubePreset> parse_preset(std::string_view word);
 
