@@ -40,10 +40,4 @@ std::string out_of_memory_reason(std::optional<std::uint64_t> fallback_bytes) {
 
 void forget_memory_need() { t_last_need.reset(); }
 
-std::optional<std::uint64_t> checked_product(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t out = 0;
-  if (__builtin_mul_overflow(a, b, &out)) return std::nullopt;
-  return out;
-}
-
 }  // namespace vantolin::core

@@ -28,7 +28,4 @@ Result<void> check_memory_for(std::uint64_t bytes, std::string_view what);
 std::string out_of_memory_reason(std::optional<std::uint64_t> fallback_bytes = std::nullopt);
 void forget_memory_need();
 
-// a * b, or nothing when the product does not fit in 64 bits.
-std::optional<std::uint64_t> checked_product(std::uint64_t a, std::uint64_t b);
-
 }  // namespace vantolin::core

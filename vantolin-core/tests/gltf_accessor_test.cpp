@@ -353,7 +353,6 @@ TEST(GltfAccessorReads, IndexValues) {
 TEST(GltfAccessorReads, TypedArraysFromBytes) {
   const std::uint8_t bytes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x80, 0x3F};
   TypedArray u16 = typed_array_from_bytes(U16, std::span(bytes, 7));
-  EXPECT_EQ(typed_array_type(u16), U16);
   EXPECT_EQ(std::get<3>(u16), (std::vector<std::uint16_t>{0x0100, 0x0302, 0x0504}));
   // Unaligned and with a trailing byte left over.
   TypedArray f32 = typed_array_from_bytes(F32, std::span(bytes + 4, 5));
@@ -362,7 +361,6 @@ TEST(GltfAccessorReads, TypedArraysFromBytes) {
   EXPECT_EQ(std::get<0>(i8), (std::vector<std::int8_t>{6, -128}));
   // F16 holds the raw patterns, in its own alternative.
   TypedArray f16 = typed_array_from_bytes(F16, std::span(bytes, 4));
-  EXPECT_EQ(typed_array_type(f16), F16);
   EXPECT_EQ(std::get<7>(f16), (std::vector<std::uint16_t>{0x0100, 0x0302}));
   EXPECT_EQ(std::get<6>(typed_array_from_bytes(F64, std::span(bytes, 7))).size(), 0u);
 }

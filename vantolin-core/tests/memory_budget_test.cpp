@@ -141,8 +141,6 @@ TEST(MemoryBudget, AnOutOfMemoryReasonNamesTheLastNeedOfItsThread) {
   EXPECT_TRUE(check_memory_for(std::uint64_t{3} << 30, "x").ok()) << "no probe: nothing is refused";
   EXPECT_EQ(out_of_memory_reason(), "there is not enough free memory (it needs about 3072.00 MB)");
   forget_memory_need();
-  EXPECT_EQ(checked_product(std::uint64_t{1} << 40, std::uint64_t{1} << 30), std::nullopt);
-  EXPECT_EQ(checked_product(3, 5), 15u);
 }
 
 }  // namespace

@@ -21,22 +21,6 @@ void queue_all(ImagesWorkspace& images, const std::vector<std::uint64_t>& ids) {
   for (std::uint64_t id : ids) queue_image_job(images, id);
 }
 
-// The settings with the items merged into their JSON form, read back; none when the reader
-// rejects the result.
-std::optional<core::Settings> read_with_items(std::span<const SettingsItem> items, const core::Settings& settings) {
-  nlohmann::json form = settings_to_json(settings);
-  if (form.is_object() && !form.empty()) {
-    for (const SettingsItem& item : items) {
-      auto section = form.find(item.section);
-      if (section == form.end() || !section->is_object()) continue;
-      (*section)[item.key] = item.value;
-    }
-  }
-  core::Result<core::Settings> read = core::Settings::from_json(form);
-  if (!read) return std::nullopt;
-  return std::move(*read);
-}
-
 // One edit over many images. The images of a group mostly hold equal settings but for their
 // sizes (resize off), and the reader takes each section on its own: so while the items leave
 // "resize" alone, the rest goes through the JSON form once per distinct value, and each image's
@@ -56,7 +40,8 @@ class GroupEdit {
     if (same != done_.end()) {
       after = same->after;
     } else {
-      after = read_with_items(items_, key);
+      after = key;
+      if (!apply_items_to_settings(items_, *after)) after.reset();
       if (done_.size() < kRemembered) done_.push_back({std::move(key), after});
     }
     if (!after) return;  // rejected: the record stays whole
@@ -106,8 +91,19 @@ nlohmann::json settings_to_json(const core::Settings& settings) {
   return form;  // nlohmann's objects keep their keys in byte order
 }
 
-void apply_items_to_settings(std::span<const SettingsItem> items, core::Settings& settings) {
-  if (std::optional<core::Settings> read = read_with_items(items, settings)) settings = std::move(*read);
+bool apply_items_to_settings(std::span<const SettingsItem> items, core::Settings& settings) {
+  nlohmann::json form = settings_to_json(settings);
+  if (form.is_object() && !form.empty()) {
+    for (const SettingsItem& item : items) {
+      auto section = form.find(item.section);
+      if (section == form.end() || !section->is_object()) continue;
+      (*section)[item.key] = item.value;
+    }
+  }
+  core::Result<core::Settings> read = core::Settings::from_json(form);
+  if (!read) return false;
+  settings = std::move(*read);
+  return true;
 }
 
 std::uint64_t set_group_settings(ImagesWorkspace& images, const std::string& key, const core::Settings& settings) {

@@ -30,8 +30,9 @@ struct SettingsItem {
 // "webpSmallest"; null when the settings cannot be written.
 nlohmann::json settings_to_json(const core::Settings& settings);
 
-// Merges the items into `settings`; a value the reader rejects leaves every value as it was.
-void apply_items_to_settings(std::span<const SettingsItem> items, core::Settings& settings);
+// Merges the items into `settings`; a value the reader rejects leaves every value as it was, and
+// the answer is false.
+bool apply_items_to_settings(std::span<const SettingsItem> items, core::Settings& settings);
 
 // Replaces the group's settings and its images' (resize sizes follow each image while resize is
 // off) and queues their runs. The number of images changed; 0 for a missing group.

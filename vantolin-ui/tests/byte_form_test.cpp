@@ -237,20 +237,5 @@ TEST(ByteForm, BytesAfterTheRecordAreNotLookedAt) {
   EXPECT_EQ(std::get<ForgetMessage>(*back).image_id, 300u);
 }
 
-TEST(ByteForm, ABadMessageInABatchLeavesTheRestInOrder) {
-  std::vector<ByteMessage> batch = {
-      encode_message(PipelineResult(RunResultMessage<FakeOutput>{1, 1, FakeOutput{}})),
-      encode_message(PipelineResult(RunResultMessage<FakeOutput>{2, 1, FakeOutput{}})),
-      Bytes{},
-      Bytes{0x07},
-      encode_message(PipelineResult(RunResultMessage<FakeOutput>{3, 1, core::fail("x")})),
-  };
-  std::vector<PipelineResult> results = decode_messages<PipelineResult>(std::move(batch));
-  ASSERT_EQ(results.size(), 3u);
-  EXPECT_EQ(std::get<0>(results[0]).image_id, 1u);
-  EXPECT_EQ(std::get<0>(results[1]).image_id, 2u);
-  EXPECT_EQ(std::get<0>(results[2]).image_id, 3u);
-}
-
 }  // namespace
 }  // namespace vantolin::ui

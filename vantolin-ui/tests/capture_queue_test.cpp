@@ -65,9 +65,10 @@ TEST(CaptureQueueTest, IdsTakeCancelAndFinish) {
   auto jobs = q.hand_out();
   ASSERT_EQ(jobs.size(), 1u);
   q.cancel(3);
-  EXPECT_EQ(q.in_flight(), (std::set<std::uint64_t>{3}));
+  EXPECT_TRUE(pending_ids(q).empty());
+  EXPECT_TRUE(q.busy()) << "3 is still in flight";
   q.finish(3, CaptureImage{});
-  EXPECT_TRUE(q.in_flight().empty());
+  EXPECT_FALSE(q.busy());
   EXPECT_TRUE(q.is_done(3));
   EXPECT_EQ(q.push(compare_content(), 1, 1), 4u);  // ids are never reused
 }
@@ -78,11 +79,15 @@ TEST(CaptureQueueTest, UnpreparedCallbackGivesItsJobsBackInFront) {
   q->push(compare_content(), 1, 1);
   {
     CaptureCallback callback(q, q->hand_out());
-    EXPECT_EQ(q->in_flight(), (std::set<std::uint64_t>{1, 2}));
+    EXPECT_TRUE(pending_ids(*q).empty());
+    EXPECT_TRUE(q->busy()) << "1 and 2 are in flight";
     q->push(compare_content(), 1, 1);
   }
   EXPECT_EQ(pending_ids(*q), (std::vector<std::uint64_t>{1, 2, 3}));
-  EXPECT_TRUE(q->in_flight().empty());
+  // Given back, they are out of flight: cancelling the pending ones leaves nothing to do.
+  for (std::uint64_t id : {1, 2, 3}) q->cancel(id);
+  EXPECT_FALSE(q->busy());
+  q->push(compare_content(), 1, 1);
   // Once prepared (its jobs taken) destruction gives nothing back.
   {
     CaptureCallback callback(q, q->hand_out());
@@ -112,7 +117,8 @@ TEST_F(CapturePumpTest, CallbacksWhileJobsAreOutstanding) {
   const auto id = queue_->push(compare_content(), 2, 2);
   EXPECT_TRUE(pump(&port));
   ASSERT_EQ(port.callbacks.size(), 1u);
-  EXPECT_EQ(queue_->in_flight(), (std::set<std::uint64_t>{id}));
+  EXPECT_TRUE(pending_ids(*queue_).empty());
+  EXPECT_TRUE(queue_->busy()) << "the job is in flight";
   // A frame that is never painted: the job comes back and goes out again.
   port.callbacks.clear();
   EXPECT_EQ(pending_ids(*queue_), (std::vector<std::uint64_t>{id}));

@@ -205,6 +205,8 @@ TEST(BytesRemote, PostsPipelineJobsAndSkipsABadResultMessage) {
   log->arrived = {
       encode_message(PipelineResult(RunResultMessage<Output>{7, 1, Output{16}})),
       Bytes{0x00, 7, 2, 0x02},  // outcome index 2: undecodable
+      Bytes{},                  // empty
+      Bytes{0x07},              // no such variant
       encode_message(PipelineResult(EncodeResultMessage<Encoded>{7, 9, true, Encoded{3}})),
       encode_message(PipelineResult(RunResultMessage<Output>{7, 3, core::fail("no")})),
   };

@@ -21,9 +21,9 @@ class SourcePickerTest : public ::testing::Test {
   }
   void TearDown() override { ImGui::DestroyContext(); }
 
-  std::optional<std::uint64_t> pick_row(int row) {
-    std::optional<std::uint64_t> picked;
-    testing::UiDriver ui([&] {
+  // The list in a 300×300 window at the origin, drawn once; a pick is written to `picked`.
+  testing::UiDriver list_window(std::optional<std::uint64_t>& picked) {
+    testing::UiDriver ui([this, &picked] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(300, 300));
       ImGui::Begin(kWindow, nullptr, ImGuiWindowFlags_NoDecoration);
@@ -31,6 +31,12 @@ class SourcePickerTest : public ::testing::Test {
       ImGui::End();
     });
     ui.frame();
+    return ui;
+  }
+
+  std::optional<std::uint64_t> pick_row(int row) {
+    std::optional<std::uint64_t> picked;
+    testing::UiDriver ui = list_window(picked);
     EXPECT_TRUE(ui.click(kWindow, testing::id_in_window_row(kWindow, row, "##image"))) << row;
     return picked;
   }
@@ -50,14 +56,7 @@ TEST_F(SourcePickerTest, EveryOpenImageIsListedAndAPickWritesItsId) {
 // A short name still makes a row as wide as the list to click on.
 TEST_F(SourcePickerTest, ARowAnswersAClickPastTheEndOfItsName) {
   std::optional<std::uint64_t> picked;
-  testing::UiDriver ui([&] {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(300, 300));
-    ImGui::Begin(kWindow, nullptr, ImGuiWindowFlags_NoDecoration);
-    source_image_list(images, current, picked);
-    ImGui::End();
-  });
-  ui.frame();
+  testing::UiDriver ui = list_window(picked);
   const float row_y = ImGui::GetTextLineHeightWithSpacing() * 1.5f + ImGui::GetStyle().WindowPadding.y;
   ui.click_at(ImVec2(260.0f, row_y));
   EXPECT_EQ(picked, 9u);

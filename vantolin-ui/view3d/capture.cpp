@@ -78,11 +78,6 @@ void CaptureQueue::hand_back(std::vector<CaptureJob> jobs) {
   pending_ = std::move(jobs);
 }
 
-std::set<std::uint64_t> CaptureQueue::in_flight() {
-  std::lock_guard lock(mutex_);
-  return in_flight_;
-}
-
 CaptureCallback::CaptureCallback(std::shared_ptr<CaptureQueue> queue, std::vector<CaptureJob> jobs)
     : queue_(std::move(queue)), jobs_(std::move(jobs)) {}
 

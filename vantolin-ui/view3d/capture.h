@@ -62,8 +62,6 @@ class CaptureQueue {
   // Jobs a paint never prepared: out of flight and back in front of the pending ones.
   void hand_back(std::vector<CaptureJob> jobs);
 
-  std::set<std::uint64_t> in_flight();
-
  private:
   std::mutex mutex_;
   std::vector<CaptureJob> pending_;

@@ -258,15 +258,4 @@ core::Result<T> decode_message(std::span<const std::uint8_t> message) {
   return record;
 }
 
-// Every message that decodes as T, in order; the others are skipped.
-template <class T>
-std::vector<T> decode_messages(std::vector<ByteMessage> messages) {
-  std::vector<T> records;
-  for (const ByteMessage& message : messages) {
-    auto record = decode_message<T>(message);
-    if (record.ok()) records.push_back(std::move(record).value());
-  }
-  return records;
-}
-
 }  // namespace vantolin::ui

@@ -40,12 +40,10 @@ std::string_view face_word(Face value) { return pick(kFaceWords, value); }
 std::string_view face_label(Face value) { return pick(kFaceLabels, value); }
 std::string_view world_word(World value) { return pick(kWorldWords, value); }
 std::string_view world_label(World value) { return pick(kWorldLabels, value); }
-std::string_view preset_word(CubePreset value) { return pick(kPresetWords, value); }
 std::string_view preset_label(CubePreset value) { return pick(kPresetLabels, value); }
 
 std::optional<Projection> parse_projection(std::string_view word) { return find<Projection>(kProjectionWords, word); }
 std::optional<FaceLayout> parse_face_layout(std::string_view word) { return find<FaceLayout>(kLayoutWords, word); }
-std::optional<Face> parse_face(std::string_view word) { return find<Face>(kFaceWords, word); }
 std::optional<World> parse_world(std::string_view word) { return find<World>(kWorldWords, word); }
 std::optional<CubePreset> parse_preset(std::string_view word) { return find<CubePreset>(kPresetWords, word); }
 

@@ -67,13 +67,11 @@ std::string_view face_word(Face value);
 std::string_view face_label(Face value);
 std::string_view world_word(World value);
 std::string_view world_label(World value);
-std::string_view preset_word(CubePreset value);
 std::string_view preset_label(CubePreset value);
 
 // The value a word names, matched exactly; none for any other text.
 std::optional<Projection> parse_projection(std::string_view word);
 std::optional<FaceLayout> parse_face_layout(std::string_view word);
-std::optional<Face> parse_face(std::string_view word);
 std::optional<World> parse_world(std::string_view word);
 std::optional<CubePreset> parse_preset(std::string_view word);
 

@@ -7,6 +7,7 @@
 
 #include "foundation/number_text.h"
 #include "vantolin-core/common/settings/animation_fields.h"
+#include "vantolin-core/model/anim/decimate.h"
 #include "vantolin-ui/animations/workspace.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/animations/anim_commands.h"
@@ -74,13 +75,6 @@ CommandOutcome apply_clip_settings(App& app, std::uint64_t id, core::AnimationOp
   return done((clip ? clip->name : clip_id_text(id)) + ": " + summary + "." + applied);
 }
 
-std::string_view action_word(core::TrackStatus status) {
-  static constexpr std::string_view kWords[] = {"kept",       "dropped", "collapsed",   "decimated", "deduped",
-                                                "unassigned", "cubic",   "undecimated", "removed"};
-  const auto i = static_cast<std::size_t>(status);
-  return i < std::size(kWords) ? kWords[i] : kWords[0];
-}
-
 std::string track_line(const core::TrackReport& t) {
   using core::TrackStatus;
   const std::string_view interpolation = t.interpolation.word();
@@ -88,7 +82,7 @@ std::string track_line(const core::TrackReport& t) {
                      (interpolation == "LINEAR" ? "" : " [" + std::string(interpolation) + "]") + ": keys " +
                      std::to_string(t.keys_before) + "\xE2\x86\x92" + std::to_string(t.keys_after) + ", " +
                      core::format_byte_size(t.bytes_before) + "\xE2\x86\x92" + core::format_byte_size(t.bytes_after) +
-                     ", " + std::string(action_word(t.status)) + (t.quantized ? ", quantized" : "") +
+                     ", " + std::string(core::track_status_label(t.status)) + (t.quantized ? ", quantized" : "") +
                      (t.fixed ? ", fixed" : "");
   if (t.status == TrackStatus::Dead || t.status == TrackStatus::Unassigned || t.status == TrackStatus::Removed)
     return line;

@@ -55,8 +55,6 @@ using TypedArray = std::variant<std::vector<std::int8_t>, std::vector<std::uint8
                                 std::vector<std::uint16_t>, std::vector<std::uint32_t>, std::vector<float>,
                                 std::vector<double>, std::vector<std::uint16_t>>;
 
-inline ComponentType typed_array_type(const TypedArray& array) { return static_cast<ComponentType>(array.index()); }
-
 // The component at the start of `bytes` (at least its size long) as a 64-bit float.
 double read_component_f64(ComponentType type, std::span<const std::uint8_t> bytes);
 // Stores `x` in the first size bytes of `out` as a typed array of that type would:
