@@ -9,6 +9,7 @@
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/scenes/scene_pack_commands.h"
 #include "vantolin-ui/scenes/keys.h"
+#include "vantolin-ui/scenes/ui/inspector_texts.h"
 
 namespace vantolin::ui {
 
@@ -40,17 +41,6 @@ std::optional<std::uint64_t> clip_index(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc()) return std::numeric_limits<std::uint64_t>::max();  // too many digits: out of range
   return value;
-}
-
-// The first reason the mesh cannot play, or none.
-std::optional<std::string> cannot_play(const OpenScene& scene, const std::string& name) {
-  const core::BundleMesh* mesh = find_scene_mesh(scene, name);
-  if (!mesh) return "no such mesh";
-  if (!mesh->model.animation || mesh->model.animation->totalFrameCount == 0) return "it is not animated";
-  if (!mesh->model.skeleton) return "it has no skeleton";
-  if (!mesh->model.cornerAttributes.contains("Bone Weights"))
-    return "it has no bone weights, so the game draws it unskinned";
-  return std::nullopt;
 }
 
 }  // namespace
@@ -124,7 +114,8 @@ CommandOutcome scene_play_command(App& app, Host&, const CommandArgs& args) {
     if (names.empty()) return failed(scene_display_name(scene) + " has no animated meshes");
     mesh = names.front();
   }
-  if (const std::optional<std::string> why = cannot_play(scene, *mesh)) return failed(*mesh + " can't play: " + *why);
+  if (const std::optional<std::string> why = cannot_play_reason(scene, *mesh))
+    return failed(*mesh + " can't play: " + *why);
   const std::vector<qesh::QeshClip>& clips = find_scene_mesh(scene, *mesh)->model.clips;
   std::optional<std::size_t> clip;
   if (const auto text = arg_str(args, "clip")) {
