@@ -160,27 +160,19 @@ class HeadGate {
   void dispatch(int fd) {
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
-    if (!requests_->try_start(kMaxConcurrentRequests)) {
+    try {
+      const bool started = requests_->try_start(kMaxConcurrentRequests, [server = server_, fd] {
+        name_this_thread("mcp-request");
+        server->serve(fd);
+      });
+      if (started) return;
       t_refusing = true;
       server_->serve(fd);
       t_refusing = false;
-      return;
-    }
-    try {
-      std::thread([server = server_, requests = requests_, fd]() {
-        name_this_thread("mcp-request");
-        {
-          // The server goes before the count does, so a finished count means nothing of it runs.
-          std::shared_ptr<McpHttpServer> held = server;
-          held->serve(fd);
-        }
-        requests->ended();
-      }).detach();
     } catch (const std::exception& e) {
       report_request_failure(e.what());
       // The connection is ours alone; serving it here beats leaking it.
       server_->serve(fd);
-      requests_->ended();
     }
   }
 
@@ -445,24 +437,59 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
 
 }  // namespace
 
-bool RequestThreads::try_start(std::size_t cap) {
+RequestThreads::~RequestThreads() {
+  // Every thread still listed has ended its work: a running one holds this object. The last one
+  // may be the thread releasing it.
+  for (Started& started : threads_) {
+    if (started.done && started.thread.get_id() != std::this_thread::get_id()) {
+      started.thread.join();
+    } else {
+      started.thread.detach();
+    }
+  }
+}
+
+bool RequestThreads::try_start(std::size_t cap, std::function<void()> work) {
   std::lock_guard lock(mutex_);
-  if (live_ >= cap) return false;
-  ++live_;
+  join_done();
+  if (threads_.size() >= cap) return false;
+  const auto entry = threads_.emplace(threads_.end());
+  try {
+    // The entry is touched only under the mutex, which this call holds until the thread is set.
+    entry->thread = std::thread([self = shared_from_this(), entry, work = std::move(work)]() mutable {
+      work();
+      work = nullptr;
+      {
+        std::lock_guard done_lock(self->mutex_);
+        entry->done = true;
+      }
+      self->idle_.notify_all();
+    });
+  } catch (...) {
+    threads_.erase(entry);
+    throw;
+  }
   return true;
 }
 
-void RequestThreads::ended() {
-  {
-    std::lock_guard lock(mutex_);
-    --live_;
+void RequestThreads::join_done() {
+  for (auto it = threads_.begin(); it != threads_.end();) {
+    if (!it->done) {
+      ++it;
+      continue;
+    }
+    it->thread.join();
+    it = threads_.erase(it);
   }
-  idle_.notify_all();
 }
 
 bool RequestThreads::wait_idle(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return idle_.wait_for(lock, timeout, [this] { return live_ == 0; });
+  const bool idle = idle_.wait_for(lock, timeout, [this] {
+    return std::all_of(threads_.begin(), threads_.end(), [](const Started& started) { return started.done; });
+  });
+  join_done();
+  return idle;
 }
 
 RunningServer::RunningServer(SocketAddress bound_address, std::shared_ptr<McpHttpServer> server, std::thread thread)

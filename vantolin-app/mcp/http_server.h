@@ -4,6 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,20 +27,34 @@ inline constexpr std::chrono::seconds kHeadDeadline{5};
 // A request thread waits at most this for each next piece of a body.
 inline constexpr std::chrono::microseconds kBodyReadTimeout = std::chrono::seconds(5);
 
-// Counts the request threads still running, across every start of one server, so that the
-// server's owner can let them finish their answers before the program goes on to exit.
-class RequestThreads {
+// Runs each request on a thread of its own, across every start of one server. A thread counts
+// until it has been joined, so the cap bounds the threads that exist, and the server's owner can
+// let them finish their answers before the program goes on to exit.
+class RequestThreads : public std::enable_shared_from_this<RequestThreads> {
  public:
-  // Counts one more unless `cap` run already; false then.
-  bool try_start(std::size_t cap);
-  void ended();
+  RequestThreads() = default;
+  RequestThreads(const RequestThreads&) = delete;
+  RequestThreads& operator=(const RequestThreads&) = delete;
+  ~RequestThreads();
+
+  // Runs `work` on a new thread unless `cap` threads are there already; false then, and `work`
+  // is not run. What `work` holds is released before its thread stops counting. Throws
+  // std::system_error when no thread can be started.
+  bool try_start(std::size_t cap, std::function<void()> work);
   // True when none runs any more; waits at most `timeout`.
   bool wait_idle(std::chrono::milliseconds timeout);
 
  private:
+  struct Started {
+    std::thread thread;
+    bool done = false;
+  };
+  // Joins the threads whose work is over: each is at its end, so none is waited on for long.
+  void join_done();
+
   std::mutex mutex_;
   std::condition_variable idle_;
-  std::size_t live_ = 0;
+  std::list<Started> threads_;
 };
 
 // One start of the endpoint. Releasing it stops it.
