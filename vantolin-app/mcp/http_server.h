@@ -24,8 +24,11 @@ class McpHttpServer;
 inline constexpr std::size_t kMaxConcurrentRequests = 64;
 // A connection's whole request head arrives within this, or the connection is closed unanswered.
 inline constexpr std::chrono::seconds kHeadDeadline{5};
-// A request thread waits at most this for each next piece of a body.
-inline constexpr std::chrono::microseconds kBodyReadTimeout = std::chrono::seconds(5);
+// A body arrives whole within this of its head, and a second more for every kLeastBodyRate bytes
+// it has brought; one later is answered as shorter than it says. Bodies are gathered before a
+// request thread is taken, so one sent slowly holds no thread, only what it has sent.
+inline constexpr std::chrono::microseconds kBodyDeadline = std::chrono::seconds(5);
+inline constexpr std::size_t kLeastBodyRate = 1024 * 1024;
 
 // Runs each request on a thread of its own, across every start of one server. A thread counts
 // until it has been joined, so the cap bounds the threads that exist, and the server's owner can
@@ -75,11 +78,11 @@ class RunningServer {
 };
 
 // The endpoint's reading and answering without a listener or threads of its own: each `serve`
-// reads one request from a connected socket, answers it and closes the socket.
+// reads one request from a connected socket, answers it and closes the socket. `wait` stands for
+// both deadlines: a head not whole within it goes to the library as it is, which refuses it.
 class ConnectionServer {
  public:
-  explicit ConnectionServer(std::shared_ptr<const McpContext> context,
-                            std::chrono::microseconds read_timeout = kBodyReadTimeout);
+  explicit ConnectionServer(std::shared_ptr<const McpContext> context, std::chrono::microseconds wait = kBodyDeadline);
   ConnectionServer(const ConnectionServer&) = delete;
   ConnectionServer& operator=(const ConnectionServer&) = delete;
   ~ConnectionServer();
@@ -88,6 +91,8 @@ class ConnectionServer {
 
  private:
   std::shared_ptr<McpHttpServer> server_;
+  std::shared_ptr<RequestMemory> memory_;
+  std::chrono::microseconds wait_;
 };
 
 struct StartError {
