@@ -6,6 +6,7 @@
 #include <new>
 
 #include "foundation/ascii.h"
+#include "vantolin-app/mcp/json_check.h"
 #include "vantolin-app/mcp/messages.h"
 #include "vantolin-app/mcp/protocol_versions.h"
 #include "vantolin-app/mcp/request_memory.h"
@@ -15,8 +16,6 @@ namespace vantolin::app {
 namespace {
 
 HttpReply bare(std::uint16_t status) { return HttpReply{status, std::nullopt, {}}; }
-
-bool is_json_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Follows a JSON text one character at a time: whether each lies in a string, its quotes included.
 class StringTracker {
@@ -40,55 +39,6 @@ class StringTracker {
   bool inside_ = false;
   bool escaped_ = false;
 };
-
-struct BatchTooLong {};
-struct ParsedTooLarge {};
-
-// The text with each run of white space outside strings made one space; nothing when it has no
-// other run. The JSON reader keeps every character it has read since its last string or number,
-// and on an error writes them out again, a tab, line feed or return as eight ("<U+0009>"): a
-// 64 MiB body of tabs took more than a gigabyte. Outside strings white space only separates, so
-// the value read, or its failure, is the same.
-std::optional<std::string> collapse_json_white_space(std::string_view text) {
-  std::optional<std::string> out;
-  std::size_t kept = 0;  // start of the text not yet copied
-  StringTracker strings;
-  for (std::size_t i = 0; i < text.size();) {
-    if (strings.in_string(text[i]) || !is_json_white_space(text[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i + 1;
-    while (end < text.size() && is_json_white_space(text[end])) ++end;
-    if (end == i + 1 && text[i] == ' ') {
-      i = end;
-      continue;
-    }
-    if (!out) out.emplace().reserve(text.size());
-    out->append(text.substr(kept, i - kept));
-    *out += ' ';
-    kept = i = end;
-  }
-  if (out) out->append(text.substr(kept));
-  return out;
-}
-
-// Reads the body's JSON, counting as it goes: a batch's messages stop at kMaxBatchMessages and the
-// tree at kMaxParsedBytes, each the moment it passes (by throwing one of the two above).
-nlohmann::json parse_counted(std::string_view text) {
-  using Event = nlohmann::json::parse_event_t;
-  bool batch = false;
-  std::size_t messages = 0, parsed = 0;
-  const nlohmann::json::parser_callback_t count = [&](int depth, Event event, nlohmann::json& value) {
-    if (event == Event::object_end || event == Event::array_end) return true;
-    if (depth == 0) batch = event == Event::array_start;
-    if (depth == 1 && batch && event != Event::key && ++messages > kMaxBatchMessages) throw BatchTooLong{};
-    parsed += kJsonValueBytes + (value.is_string() ? value.get_ref<const std::string&>().size() : 0);
-    if (parsed > kMaxParsedBytes) throw ParsedTooLarge{};
-    return true;
-  };
-  return nlohmann::json::parse(text, count, false);
-}
 
 }  // namespace
 
@@ -214,20 +164,18 @@ HttpReply answer_checked(const McpContext& context, const HttpRequest& request) 
   }
 
   const std::string_view body = std::string_view(request.body).substr(0, kMaxBodyBytes);
-  nlohmann::json value(nlohmann::json::value_t::discarded);
-  try {
-    if (json_depth_within(body, kMaxJsonDepth)) {
-      const std::optional<std::string> collapsed = collapse_json_white_space(body);
-      value = parse_counted(collapsed ? *collapsed : body);
-    }
-  } catch (const BatchTooLong&) {
+  const JsonCheck check = json_depth_within(body, kMaxJsonDepth) ? check_json_body(body) : JsonCheck::NotJson;
+  if (check == JsonCheck::TooManyMessages) {
     return error_reply(400, -32600,
                        "Invalid Request: A batch may hold at most " + std::to_string(kMaxBatchMessages) + " messages");
-  } catch (const ParsedTooLarge&) {
+  }
+  if (check == JsonCheck::TooLarge) {
     return error_reply(400, -32600,
                        "Invalid Request: The request would hold more than " + std::to_string(kMaxParsedBytes >> 20) +
                            " MiB once read; send less in one request");
   }
+  const nlohmann::json value =
+      check == JsonCheck::Valid ? parse_checked_body(body) : nlohmann::json(nlohmann::json::value_t::discarded);
   if (value.is_discarded()) return error_reply(400, -32700, "Parse error: Invalid JSON");
 
   std::vector<const nlohmann::json*> messages;

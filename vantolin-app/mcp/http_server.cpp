@@ -4,6 +4,8 @@
 // on a request.
 #include "vantolin-app/mcp/http_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -38,20 +40,105 @@ void report_request_failure(const std::string& text) {
 
 void name_this_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
-// The library serves a connection it did not accept itself only through a private member. An
-// explicit instantiation may name a private member (access is not checked there): this one hands
-// out a pointer to that member, and nothing else of the library's insides is touched.
-using ProcessSocket = bool (httplib::Server::*)(socket_t);
-ProcessSocket process_socket_member();
-template <ProcessSocket Member>
-struct ProcessSocketAccess {
-  friend ProcessSocket process_socket_member() { return Member; }
+}  // namespace
+
+// What the gate found in a request's head, through the library's own reading of it.
+struct HeadFields {
+  std::string method;
+  std::optional<std::string> content_length, transfer_encoding, content_encoding;
 };
-template struct ProcessSocketAccess<&httplib::Server::process_and_close_socket>;
+
+enum class BodyRead { Read, Short, NoRoom };
+
+// A request read whole before it is served: its head as sent, its body as the handler sees it
+// (chunks joined, decompressed, kept up to kMaxBodyBytes for a POST) and the pool's part it holds.
+struct GatheredRequest {
+  std::string head;
+  std::string body;
+  BodyRead outcome = BodyRead::Read;
+  std::unique_ptr<MemoryShare> share;
+};
+
+namespace {
+
+// Set while the library reads a head only for the gate to learn its fields.
+thread_local HeadFields* t_probe = nullptr;
+// Set while the library serves a gathered request.
+thread_local GatheredRequest* t_gathered = nullptr;
+
+// What the library reads of a gathered request: its head, then nothing. Writes go to the
+// connection, each piece waiting at most `wait` for room; the library's "100 Continue" is not
+// sent, as the gate sent its own while the body was still to come.
+class GatheredStream final : public httplib::Stream {
+ public:
+  GatheredStream(int fd, std::string_view head, std::chrono::milliseconds wait) : fd_(fd), head_(head), wait_(wait) {}
+
+  bool is_readable() const override { return true; }
+  bool is_writable() const override { return fd_ >= 0; }
+  ssize_t read(char* ptr, size_t size) override {
+    const std::size_t n = std::min(size, head_.size() - at_);
+    std::copy_n(head_.data() + at_, n, ptr);
+    at_ += n;
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    if (std::string_view(ptr, size) == kContinue) return static_cast<ssize_t>(size);
+    if (fd_ < 0) return static_cast<ssize_t>(size);
+    std::size_t sent = 0;
+    while (sent < size) {
+      const ssize_t n = ::send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd room{fd_, POLLOUT, 0};
+        if (::poll(&room, 1, static_cast<int>(wait_.count())) > 0 && !(room.revents & (POLLERR | POLLHUP))) continue;
+      }
+      return -1;
+    }
+    return static_cast<ssize_t>(size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+  socket_t socket() const override { return fd_; }
+
+ private:
+  void address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    char text[INET6_ADDRSTRLEN] = {};
+    port = 0;
+    if (fd_ < 0 || get(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
+    if (address.ss_family == AF_INET) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+      ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+      port = ntohs(in->sin_port);
+    } else if (address.ss_family == AF_INET6) {
+      const auto* in = reinterpret_cast<const sockaddr_in6*>(&address);
+      ::inet_ntop(AF_INET6, &in->sin6_addr, text, sizeof text);
+      port = ntohs(in->sin6_port);
+    }
+    ip = text;
+  }
+
+  int fd_;
+  std::string_view head_;
+  std::size_t at_ = 0;
+  std::chrono::milliseconds wait_;
+};
+
+void drop_connection(int fd) {
+  ::shutdown(fd, SHUT_RDWR);
+  ::close(fd);
+}
 
 }  // namespace
 
-// The library's server on a listener we bound ourselves; we accept, the library reads and answers.
+// The library's server on a listener we bound ourselves; we accept and gather, the library parses
+// and answers.
 class McpHttpServer final : public httplib::Server {
  public:
   void adopt(int fd) { svr_sock_ = fd; }
@@ -65,37 +152,325 @@ class McpHttpServer final : public httplib::Server {
       ::close(fd);
     }
   }
-  // Reads the request on `fd`, answers it and closes `fd`.
-  void serve(int fd) { (this->*process_socket_member())(fd); }
+  // The head's fields as the library reads them; nothing when the library refuses the head.
+  std::optional<HeadFields> read_head(std::string_view head) {
+    HeadFields fields;
+    GatheredStream stream(-1, head, std::chrono::milliseconds(0));
+    bool closed = false;
+    t_probe = &fields;
+    process_request(stream, true, closed, nullptr);
+    t_probe = nullptr;
+    if (fields.method.empty()) return std::nullopt;
+    return fields;
+  }
+  // Answers the gathered request on `fd` and closes `fd`; a stopped server closes it unanswered.
+  void serve(int fd, GatheredRequest& request, std::chrono::milliseconds write_wait) {
+    if (listener() != INVALID_SOCKET) {
+      GatheredStream stream(fd, request.head, write_wait);
+      bool closed = false;
+      t_gathered = &request;
+      process_request(stream, true, closed, nullptr);
+      t_gathered = nullptr;
+    }
+    drop_connection(fd);
+  }
 };
 
 namespace {
 
-// Set while a connection past the cap is answered on the heads thread.
+// Set while a connection past the cap is answered on the gate's thread.
 thread_local bool t_refusing = false;
 
 // The longest head looked for; a longer one goes to the library as it is, which refuses it.
 constexpr std::size_t kMaxHeadBytes = 16 * 1024;
-// Connections still sending their head at once; more are closed as they come.
+// Connections still sending their request at once; more are closed as they come.
 constexpr std::size_t kMaxWaitingHeads = 1024;
+// A chunk-size line longer than this is no chunk size.
+constexpr std::size_t kMaxChunkLine = 1024;
 
-bool head_is_complete(std::string_view peeked) {
-  return peeked.find("\r\n\r\n") != std::string_view::npos || peeked.find("\n\n") != std::string_view::npos;
+using Clock = std::chrono::steady_clock;
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && core::ascii_lower(a) == core::ascii_lower(b);
 }
 
-void drop_connection(int fd) {
-  ::shutdown(fd, SHUT_RDWR);
-  ::close(fd);
+// A length HTTP allows: digits only, few enough for 64 bits. The library would read "-5" as 2^64 - 5
+// and wait for a body that never comes.
+bool is_byte_count(std::string_view text) {
+  if (text.empty() || text.size() > 19) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Holds each accepted connection until its whole head has arrived, on one "mcp-heads" thread, so
-// no client that sends slowly holds a request thread or the accept loop: a head not complete
-// within kHeadDeadline of the connection is closed. A complete head goes to a request thread of
-// its own, or past the cap is answered 503 here, at once (its head is there to be read).
+// Joins the chunks of a chunked body as they come, framed as the library reads them: a hex size
+// line, the data and its CRLF, and a last chunk of size 0 followed by an empty line.
+class Chunks {
+ public:
+  // Hands the data in `in` to `out`; false when the framing is broken.
+  template <class Out>
+  bool take(std::string_view in, Out&& out) {
+    while (!in.empty() && !done_) {
+      if (state_ == State::Data) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left_, in.size()));
+        out(in.substr(0, n));
+        in.remove_prefix(n);
+        left_ -= n;
+        if (left_ == 0) state_ = State::DataEnd;
+        continue;
+      }
+      line_ += in.front();
+      in.remove_prefix(1);
+      if (state_ == State::DataEnd || state_ == State::LastEnd) {
+        if (line_.size() < 2) continue;
+        if (line_ != "\r\n") return false;
+        line_.clear();
+        if (state_ == State::LastEnd) done_ = true;
+        state_ = State::Size;
+        continue;
+      }
+      if (line_.back() != '\n') {
+        if (line_.size() > kMaxChunkLine) return false;
+        continue;
+      }
+      std::uint64_t size = 0;
+      std::size_t digits = 0;
+      for (; digits < line_.size() && core::hex_digit_value(line_[digits]) >= 0; ++digits) {
+        if (size >> 56) return false;
+        size = size * 16 + static_cast<std::uint64_t>(core::hex_digit_value(line_[digits]));
+      }
+      if (digits == 0) return false;
+      line_.clear();
+      left_ = size;
+      state_ = size == 0 ? State::LastEnd : State::Data;
+    }
+    return true;
+  }
+  bool done() const { return done_; }
+
+ private:
+  enum class State { Size, Data, DataEnd, LastEnd };
+  State state_ = State::Size;
+  std::string line_;
+  std::uint64_t left_ = 0;
+  bool done_ = false;
+};
+
+// One connection's request as its bytes arrive, without a thread of its own: the head up to its
+// empty line, then the body its head frames, chunks joined and decompressed as the library would,
+// the first kMaxBodyBytes of a POST kept and memory taken from the pool as they come. Bytes past
+// those, or all of them once the pool has no room, are read and dropped, up to kMaxBodyBytes more,
+// so that the answer still reaches a client that is sending.
+class RequestReader {
+ public:
+  RequestReader(McpHttpServer& server, std::shared_ptr<RequestMemory> pool, Clock::time_point opened,
+                std::chrono::microseconds head_wait, std::chrono::microseconds body_wait)
+      : server_(server), deadline_(opened + head_wait), body_wait_(body_wait) {
+    request_.share = std::make_unique<MemoryShare>(std::move(pool));
+  }
+
+  bool done() const { return phase_ == Phase::Done; }
+  bool in_head() const { return phase_ == Phase::Head; }
+  Clock::time_point deadline() const { return deadline_; }
+  // A "100 Continue" the client waits for before it sends its body; asked for once.
+  bool take_continue() { return std::exchange(continue_, false); }
+  GatheredRequest& request() { return request_; }
+
+  void take(std::string_view bytes) {
+    if (phase_ == Phase::Head) {
+      request_.head.append(bytes);
+      const std::size_t blank = request_.head.find("\n\r\n");
+      if (blank != std::string::npos && blank + 3 <= kMaxHeadBytes) {
+        const std::string rest = request_.head.substr(blank + 3);
+        request_.head.resize(blank + 3);
+        start_body();
+        if (phase_ == Phase::Body) body(rest);
+      } else if (request_.head.find("\n\n") != std::string::npos || request_.head.size() >= kMaxHeadBytes) {
+        // Not a head the library takes; it answers it as it is.
+        phase_ = Phase::Done;
+      }
+      return;
+    }
+    if (phase_ == Phase::Body) body(bytes);
+  }
+
+  // The client sent all it will send.
+  void end() {
+    if (phase_ == Phase::Body) finish(framing_ == Framing::UntilEnd ? BodyRead::Read : BodyRead::Short);
+  }
+
+  // Past the deadline: a body is answered as short; a head goes as it is.
+  void expire() {
+    if (phase_ == Phase::Body) finish(BodyRead::Short);
+    phase_ = Phase::Done;
+  }
+
+ private:
+  enum class Phase { Head, Body, Done };
+  enum class Framing { Length, Chunked, UntilEnd };
+
+  void start_body() {
+    phase_ = Phase::Done;
+    const std::optional<HeadFields> fields = server_.read_head(request_.head);
+    // Only these methods have their bodies read; a length that is no byte count is refused first.
+    if (!fields || (fields->method != "POST" && fields->method != "PUT" && fields->method != "PATCH" &&
+                    fields->method != "DELETE"))
+      return;
+    if (!fields->content_length && !fields->transfer_encoding) return;
+    if (fields->content_length && !is_byte_count(*fields->content_length)) return;
+    keep_ = fields->method == "POST" ? kMaxBodyBytes : 0;
+    if (fields->transfer_encoding && ascii_iequal(*fields->transfer_encoding, "chunked")) {
+      framing_ = Framing::Chunked;
+    } else if (fields->content_length) {
+      framing_ = Framing::Length;
+      left_ = std::strtoull(fields->content_length->c_str(), nullptr, 10);
+      if (left_ == 0) return;
+      keep_ = static_cast<std::size_t>(std::min<std::uint64_t>(keep_, left_));
+    } else {
+      framing_ = Framing::UntilEnd;
+    }
+    if (const auto& encoding = fields->content_encoding) {
+      if (*encoding == "gzip" || *encoding == "deflate") {
+        decompressor_ = std::make_unique<httplib::detail::gzip_decompressor>();
+      } else if (encoding->find("br") != std::string::npos) {
+        decompressor_ = std::make_unique<httplib::detail::brotli_decompressor>();
+      }
+      if (decompressor_ && !decompressor_->is_valid()) return finish_at_once(BodyRead::Short);
+    }
+    phase_ = Phase::Body;
+    body_started_ = Clock::now();
+    deadline_ = body_started_ + body_wait_;
+    continue_ = server_expects_continue();
+  }
+
+  bool server_expects_continue() const {
+    // As the library tests it: the first Expect header, exactly.
+    const std::string& head = request_.head;
+    std::size_t line = head.find('\n') + 1;
+    while (line < head.size()) {
+      const std::size_t end = head.find('\n', line);
+      const std::string_view text = std::string_view(head).substr(line, end - line);
+      const std::size_t colon = text.find(':');
+      if (colon != std::string_view::npos && ascii_iequal(text.substr(0, colon), "expect"))
+        return core::trim_ascii(text.substr(colon + 1)) == "100-continue";
+      line = end + 1;
+    }
+    return false;
+  }
+
+  void finish_at_once(BodyRead outcome) {
+    phase_ = Phase::Body;
+    finish(outcome);
+  }
+
+  void finish(BodyRead outcome) {
+    if (request_.outcome == BodyRead::Read) request_.outcome = outcome;
+    phase_ = Phase::Done;
+  }
+
+  // Decoded bytes: kept while there is room, counted always.
+  bool keep(std::string_view data) {
+    std::string& body = request_.body;
+    const std::size_t kept = std::min(data.size(), keep_ - std::min(keep_, body.size()));
+    if (kept && body.size() + kept > body.capacity()) {
+      const std::size_t capacity =
+          std::min(std::max({body.size() + kept, 2 * body.capacity(), std::size_t{65536}}), keep_);
+      if (request_.share->grow(request_bytes(capacity) - request_bytes(body.capacity()))) {
+        body.reserve(capacity);
+      } else {
+        // What it took goes back at once, so that the others can go on while it drains.
+        request_.outcome = BodyRead::NoRoom;
+        request_.share = std::make_unique<MemoryShare>(nullptr);
+        keep_ = 0;
+        std::string().swap(body);
+      }
+    }
+    if (keep_) body.append(data.substr(0, kept));
+    seen_ += data.size();
+    return seen_ <= 2 * kMaxBodyBytes;
+  }
+
+  bool decoded(std::string_view data) {
+    if (!decompressor_) return keep(data);
+    return decompressor_->decompress(data.data(), data.size(),
+                                     [this](const char* out, std::size_t n) { return keep(std::string_view(out, n)); });
+  }
+
+  void body(std::string_view bytes) {
+    received_ += bytes.size();
+    deadline_ = body_started_ + body_wait_ + std::chrono::seconds(received_ / kLeastBodyRate);
+    bool going = true;
+    if (framing_ == Framing::Length) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left_, bytes.size()));
+      left_ -= n;
+      going = decoded(bytes.substr(0, n)) || seen_ > 2 * kMaxBodyBytes;
+      if (seen_ > 2 * kMaxBodyBytes || left_ == 0) return finish(BodyRead::Read);
+      if (!going) return finish(BodyRead::Short);
+    } else if (framing_ == Framing::Chunked) {
+      bool stop = false;
+      const bool framed = chunks_.take(bytes, [&](std::string_view data) {
+        if (!stop && !decoded(data)) stop = true;
+      });
+      if (seen_ > 2 * kMaxBodyBytes) return finish(BodyRead::Read);
+      if (!framed || stop) return finish(BodyRead::Short);
+      if (chunks_.done()) return finish(BodyRead::Read);
+    } else {
+      if (!decoded(bytes) && seen_ <= 2 * kMaxBodyBytes) return finish(BodyRead::Short);
+      if (seen_ > 2 * kMaxBodyBytes) return finish(BodyRead::Read);
+    }
+  }
+
+  McpHttpServer& server_;
+  GatheredRequest request_;
+  Phase phase_ = Phase::Head;
+  Framing framing_ = Framing::Length;
+  Clock::time_point deadline_;
+  std::chrono::microseconds body_wait_;
+  Clock::time_point body_started_;
+  std::uint64_t left_ = 0;
+  std::size_t keep_ = 0;
+  std::size_t seen_ = 0;
+  std::size_t received_ = 0;
+  bool continue_ = false;
+  Chunks chunks_;
+  std::unique_ptr<httplib::detail::decompressor> decompressor_;
+};
+
+// Reads what `fd` holds into `reader` without waiting; false when the client went away or the
+// connection failed. At most `most` bytes, so one fast client cannot keep the others waiting.
+bool read_into(int fd, RequestReader& reader, std::vector<char>& buffer, std::size_t most) {
+  std::size_t read = 0;
+  while (!reader.done() && read < most) {
+    const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n > 0) {
+      read += static_cast<std::size_t>(n);
+      reader.take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      if (reader.take_continue()) {
+        constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        [[maybe_unused]] auto sent = ::send(fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      }
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n < 0 || reader.in_head()) return false;
+    reader.end();
+    return true;
+  }
+  return true;
+}
+
+// Holds each accepted connection, on one "mcp-heads" thread, until its whole request (head and
+// body) has arrived, so no client that sends slowly holds a request thread or the accept loop: a
+// head not complete within kHeadDeadline of the connection is closed, a body past its deadline
+// answered 400 here. A whole request goes to a request thread of its own, or past the cap is
+// answered 503 here, at once; so are bodies that are short or find no room in the pool.
 class HeadGate {
  public:
-  HeadGate(std::shared_ptr<McpHttpServer> server, std::shared_ptr<RequestThreads> requests)
-      : server_(std::move(server)), requests_(std::move(requests)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  HeadGate(std::shared_ptr<McpHttpServer> server, std::shared_ptr<RequestThreads> requests,
+           std::shared_ptr<RequestMemory> memory)
+      : server_(std::move(server)),
+        requests_(std::move(requests)),
+        memory_(std::move(memory)),
+        wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     thread_ = std::thread([this] { run(); });
   }
   HeadGate(const HeadGate&) = delete;
@@ -124,12 +499,9 @@ class HeadGate {
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
   struct Waiting {
     int fd;
-    Clock::time_point deadline;
-    std::size_t seen = 0;               // bytes of head peeked so far
-    Clock::time_point rest_until = {};  // a wake-up that brought nothing: looked at again later
+    std::unique_ptr<RequestReader> reader;
   };
 
   void wake() {
@@ -138,77 +510,51 @@ class HeadGate {
       auto n = ::write(wake_, &one, sizeof one);
   }
 
-  // True when the head is all there (or as long as one may be); false while more is to come.
-  // Nothing when the client went away.
-  static std::optional<bool> look(Waiting& w, std::vector<char>& buffer) {
-    const ssize_t n = ::recv(w.fd, buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0) return std::nullopt;
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return false;
-      return std::nullopt;
-    }
-    const std::size_t size = static_cast<std::size_t>(n);
-    if (size >= buffer.size() || head_is_complete(std::string_view(buffer.data(), size))) return true;
-    if (size == w.seen) w.rest_until = Clock::now() + std::chrono::milliseconds(20);
-    w.seen = size;
-    // Woken again only once more has come than was peeked.
-    const int more = static_cast<int>(size + 1);
-    ::setsockopt(w.fd, SOL_SOCKET, SO_RCVLOWAT, &more, sizeof more);
-    return false;
-  }
-
-  void dispatch(int fd) {
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
-    if (!requests_->try_start(kMaxConcurrentRequests)) {
-      t_refusing = true;
-      server_->serve(fd);
-      t_refusing = false;
+  void dispatch(int fd, GatheredRequest& gathered) {
+    if (gathered.outcome != BodyRead::Read) {
+      // Answered from what is here: nothing of it needs a request thread.
+      server_->serve(fd, gathered, std::chrono::milliseconds(0));
       return;
     }
+    auto request = std::make_shared<GatheredRequest>(std::move(gathered));
     try {
-      std::thread([server = server_, requests = requests_, fd]() {
+      const bool started = requests_->try_start(kMaxConcurrentRequests, [server = server_, request, fd] {
         name_this_thread("mcp-request");
-        {
-          // The server goes before the count does, so a finished count means nothing of it runs.
-          std::shared_ptr<McpHttpServer> held = server;
-          held->serve(fd);
-        }
-        requests->ended();
-      }).detach();
+        server->serve(fd, *request, std::chrono::seconds(5));
+      });
+      if (started) return;
+      t_refusing = true;
+      server_->serve(fd, *request, std::chrono::milliseconds(0));
+      t_refusing = false;
     } catch (const std::exception& e) {
+      t_refusing = false;
       report_request_failure(e.what());
       // The connection is ours alone; serving it here beats leaking it.
-      server_->serve(fd);
-      requests_->ended();
+      server_->serve(fd, *request, std::chrono::seconds(5));
     }
   }
 
   void run() {
     name_this_thread("mcp-heads");
     std::vector<Waiting> waiting;
-    std::vector<char> buffer(kMaxHeadBytes);
+    std::vector<char> buffer(64 * 1024);
     std::vector<pollfd> polled;
     for (;;) {
       {
         std::lock_guard lock(mutex_);
         if (stopping_) break;
-        for (int fd : arrived_) waiting.push_back(Waiting{fd, Clock::now() + kHeadDeadline});
+        for (int fd : arrived_)
+          waiting.push_back(Waiting{
+              fd, std::make_unique<RequestReader>(*server_, memory_, Clock::now(), kHeadDeadline, kBodyDeadline)});
         arrived_.clear();
         waiting_ = waiting.size();
       }
       const Clock::time_point now = Clock::now();
       Clock::time_point next = now + std::chrono::seconds(1);
       polled.assign(1, pollfd{wake_, POLLIN, 0});
-      std::vector<std::size_t> polled_index;
-      for (std::size_t i = 0; i < waiting.size(); ++i) {
-        next = std::min(next, waiting[i].deadline);
-        if (waiting[i].rest_until > now) {
-          next = std::min(next, waiting[i].rest_until);
-          continue;
-        }
-        polled.push_back(pollfd{waiting[i].fd, POLLIN | POLLRDHUP, 0});
-        polled_index.push_back(i);
+      for (const Waiting& w : waiting) {
+        next = std::min(next, w.reader->deadline());
+        polled.push_back(pollfd{w.fd, POLLIN | POLLRDHUP, 0});
       }
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
       const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(std::max<std::int64_t>(0, wait)));
@@ -218,28 +564,30 @@ class HeadGate {
         [[maybe_unused]] auto n = ::read(wake_, &count, sizeof count);
       }
       std::vector<bool> done(waiting.size(), false);
-      for (std::size_t k = 1; k < polled.size(); ++k) {
-        if (polled[k].revents == 0) continue;
-        Waiting& w = waiting[polled_index[k - 1]];
-        const std::optional<bool> complete = look(w, buffer);
-        if (!complete) {
-          drop_connection(w.fd);
-          done[polled_index[k - 1]] = true;
-        } else if (*complete) {
-          dispatch(w.fd);
-          done[polled_index[k - 1]] = true;
-        }
-      }
       const Clock::time_point after = Clock::now();
       for (std::size_t i = 0; i < waiting.size(); ++i) {
-        if (!done[i] && waiting[i].deadline <= after) {
-          drop_connection(waiting[i].fd);
+        Waiting& w = waiting[i];
+        if (polled[i + 1].revents != 0 && !read_into(w.fd, *w.reader, buffer, 1024 * 1024)) {
+          drop_connection(w.fd);
+          done[i] = true;
+          continue;
+        }
+        if (!w.reader->done() && w.reader->deadline() <= after) {
+          if (w.reader->in_head()) {
+            drop_connection(w.fd);
+            done[i] = true;
+            continue;
+          }
+          w.reader->expire();
+        }
+        if (w.reader->done()) {
+          dispatch(w.fd, w.reader->request());
           done[i] = true;
         }
       }
       std::size_t kept = 0;
       for (std::size_t i = 0; i < waiting.size(); ++i)
-        if (!done[i]) waiting[kept++] = waiting[i];
+        if (!done[i]) waiting[kept++] = std::move(waiting[i]);
       waiting.resize(kept);
     }
     for (const Waiting& w : waiting) drop_connection(w.fd);
@@ -250,6 +598,7 @@ class HeadGate {
 
   std::shared_ptr<McpHttpServer> server_;
   std::shared_ptr<RequestThreads> requests_;
+  std::shared_ptr<RequestMemory> memory_;
   int wake_;
   std::mutex mutex_;
   std::vector<int> arrived_;
@@ -266,45 +615,6 @@ HttpRequest request_of(const httplib::Request& req) {
     request.headers.emplace_back(core::ascii_lower(name), value);
   }
   return request;
-}
-
-enum class BodyRead { Read, Short, NoRoom };
-
-// Reads a request's body: a POST keeps its first kMaxBodyBytes, other methods keep none. What the
-// kept bytes will take, read and parsed, is taken from `share` first (for a stated length at once,
-// the body then held in one allocation). Bytes past those, or all of them when `share` has no
-// room, are read and dropped, up to kMaxBodyBytes more, so that the answer still reaches a client
-// that is sending. A request with neither a length nor a chunked body has no body (HTTP gives it
-// none), so nothing waits for the client to close.
-BodyRead read_body(const httplib::Request& req, const httplib::ContentReader& reader, std::string& body,
-                   MemoryShare& share) {
-  if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) return BodyRead::Read;
-  std::size_t keep = req.method == "POST" ? kMaxBodyBytes : 0;
-  bool no_room = false;
-  const auto take = [&](std::size_t capacity) {
-    if (capacity <= body.capacity()) return;
-    if (share.grow(request_bytes(capacity) - request_bytes(body.capacity()))) {
-      body.reserve(capacity);
-    } else {
-      no_room = true;
-      keep = 0;
-      std::string().swap(body);
-    }
-  };
-  if (keep && req.has_header("Content-Length"))
-    take(std::min<std::uint64_t>(std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10), keep));
-  std::size_t seen = 0;
-  bool stopped = false;
-  const bool read = reader([&](const char* data, std::size_t size) {
-    const std::size_t kept = std::min(size, keep - std::min(keep, body.size()));
-    if (body.size() + kept > body.capacity()) take(std::min(std::max(body.size() + kept, 2 * body.capacity()), keep));
-    if (keep) body.append(data, kept);
-    seen += size;
-    stopped = seen > 2 * kMaxBodyBytes;
-    return !stopped;
-  });
-  if (no_room) return BodyRead::NoRoom;
-  return read || stopped ? BodyRead::Read : BodyRead::Short;
 }
 
 void write_reply(HttpReply reply, httplib::Response& res) {
@@ -329,25 +639,24 @@ void refuse_compression_and_ranges(const httplib::Request& req) {
   own.ranges.clear();
 }
 
-// A length HTTP allows: digits only, few enough for 64 bits. The library would read "-5" as 2^64 - 5
-// and wait for a body that never comes.
-bool is_byte_count(std::string_view text) {
-  if (text.empty() || text.size() > 19) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 void answer_busy(httplib::Response& res) {
   write_reply(error_reply(503, -32000, "Service Unavailable: too many requests at once"), res);
 }
 
-// One request: answered from the endpoint's checks, or 500 when anything throws or the body
-// could not be read.
+// One request: answered from the endpoint's checks, or 500 when anything throws. A handler with a
+// body reader is given the body the gate gathered.
 void serve_mcp_requests(const httplib::Request& req, httplib::Response& res, const McpContext& context,
-                        const httplib::ContentReader* reader) {
+                        bool with_body) {
   try {
     HttpRequest request = request_of(req);
-    MemoryShare share(context.memory);
-    switch (reader ? read_body(req, *reader, request.body, share) : BodyRead::Read) {
+    std::unique_ptr<MemoryShare> share;
+    BodyRead outcome = BodyRead::Read;
+    if (GatheredRequest* gathered = t_gathered; gathered && with_body) {
+      request.body = std::move(gathered->body);
+      outcome = gathered->outcome;
+      share = std::move(gathered->share);
+    }
+    switch (outcome) {
       case BodyRead::Read: write_reply(answer_mcp_request(context, request), res); break;
       case BodyRead::Short:
         write_reply(error_reply(400, -32000, "Bad Request: the body is shorter than the request says"), res);
@@ -367,11 +676,11 @@ void serve_mcp_requests(const httplib::Request& req, httplib::Response& res, con
 
 // The body of the "mcp-server" thread: takes connections until the server is unblocked, handing
 // each to the heads thread without reading a byte of it.
-void accept_mcp_requests(const std::shared_ptr<McpHttpServer>& server,
-                         const std::shared_ptr<RequestThreads>& requests) {
+void accept_mcp_requests(const std::shared_ptr<McpHttpServer>& server, const std::shared_ptr<RequestThreads>& requests,
+                         const std::shared_ptr<RequestMemory>& memory) {
   name_this_thread("mcp-server");
   try {
-    HeadGate gate(server, requests);
+    HeadGate gate(server, requests, memory);
     for (;;) {
       const int listener = server->listener();
       if (listener == INVALID_SOCKET) break;
@@ -393,11 +702,9 @@ void accept_mcp_requests(const std::shared_ptr<McpHttpServer>& server,
   }
 }
 
-std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> context,
-                                           std::chrono::microseconds read_timeout) {
+std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> context) {
   auto server = std::make_shared<McpHttpServer>();
-  server->set_read_timeout(read_timeout);
-  // Bodies are read by `read_body`, which keeps at most kMaxBodyBytes of them.
+  // Bodies are gathered before the library reads the head: it finds nothing more to read.
   server->set_payload_max_length(std::numeric_limits<std::size_t>::max());
   // One request per connection: no connection idles on after its answer, so a stopped server
   // serves nothing more and no thread lingers waiting for a next request.
@@ -407,11 +714,11 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
     res.status = 500;
   });
   const httplib::Server::Handler handler = [context](const httplib::Request& req, httplib::Response& res) {
-    serve_mcp_requests(req, res, *context, nullptr);
+    serve_mcp_requests(req, res, *context, false);
   };
   const httplib::Server::HandlerWithContentReader with_body =
-      [context](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-        serve_mcp_requests(req, res, *context, &reader);
+      [context](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader&) {
+        serve_mcp_requests(req, res, *context, true);
       };
   server->Get(".*", handler);
   server->Post(".*", with_body);
@@ -423,6 +730,16 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
   // the library's own, and other methods without a body (which the library would otherwise wait
   // for), are answered before routing; a POST goes on to have its body read.
   server->set_pre_routing_handler([handler](const httplib::Request& req, httplib::Response& res) {
+    if (HeadFields* fields = t_probe) {
+      fields->method = req.method;
+      const auto field = [&req](const char* name) {
+        return req.has_header(name) ? std::optional<std::string>(req.get_header_value(name)) : std::nullopt;
+      };
+      fields->content_length = field("Content-Length");
+      fields->transfer_encoding = field("Transfer-Encoding");
+      fields->content_encoding = field("Content-Encoding");
+      return httplib::Server::HandlerResponse::Handled;
+    }
     // Before any answer, refusals too.
     refuse_compression_and_ranges(req);
     if (t_refusing) {
@@ -445,24 +762,59 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
 
 }  // namespace
 
-bool RequestThreads::try_start(std::size_t cap) {
+RequestThreads::~RequestThreads() {
+  // Every thread still listed has ended its work: a running one holds this object. The last one
+  // may be the thread releasing it.
+  for (Started& started : threads_) {
+    if (started.done && started.thread.get_id() != std::this_thread::get_id()) {
+      started.thread.join();
+    } else {
+      started.thread.detach();
+    }
+  }
+}
+
+bool RequestThreads::try_start(std::size_t cap, std::function<void()> work) {
   std::lock_guard lock(mutex_);
-  if (live_ >= cap) return false;
-  ++live_;
+  join_done();
+  if (threads_.size() >= cap) return false;
+  const auto entry = threads_.emplace(threads_.end());
+  try {
+    // The entry is touched only under the mutex, which this call holds until the thread is set.
+    entry->thread = std::thread([self = shared_from_this(), entry, work = std::move(work)]() mutable {
+      work();
+      work = nullptr;
+      {
+        std::lock_guard done_lock(self->mutex_);
+        entry->done = true;
+      }
+      self->idle_.notify_all();
+    });
+  } catch (...) {
+    threads_.erase(entry);
+    throw;
+  }
   return true;
 }
 
-void RequestThreads::ended() {
-  {
-    std::lock_guard lock(mutex_);
-    --live_;
+void RequestThreads::join_done() {
+  for (auto it = threads_.begin(); it != threads_.end();) {
+    if (!it->done) {
+      ++it;
+      continue;
+    }
+    it->thread.join();
+    it = threads_.erase(it);
   }
-  idle_.notify_all();
 }
 
 bool RequestThreads::wait_idle(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return idle_.wait_for(lock, timeout, [this] { return live_ == 0; });
+  const bool idle = idle_.wait_for(lock, timeout, [this] {
+    return std::all_of(threads_.begin(), threads_.end(), [](const Started& started) { return started.done; });
+  });
+  join_done();
+  return idle;
 }
 
 RunningServer::RunningServer(SocketAddress bound_address, std::shared_ptr<McpHttpServer> server, std::thread thread)
@@ -482,17 +834,32 @@ void RunningServer::stop() {
   }
 }
 
-ConnectionServer::ConnectionServer(std::shared_ptr<const McpContext> context, std::chrono::microseconds read_timeout)
-    : server_(make_server(std::move(context), read_timeout)) {
-  // The library serves a connection only while its server holds a listener: this one holds a
-  // socket that never listens. No wait for a next request either: one request per connection.
+ConnectionServer::ConnectionServer(std::shared_ptr<const McpContext> context, std::chrono::microseconds wait)
+    : memory_(context->memory), wait_(wait) {
+  server_ = make_server(std::move(context));
+  // The server serves only while it holds a listener: this one holds a socket that never listens.
   server_->adopt(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  server_->set_keep_alive_timeout(0);
 }
 
 ConnectionServer::~ConnectionServer() { server_->unblock(); }
 
-void ConnectionServer::serve(int fd) { server_->serve(fd); }
+void ConnectionServer::serve(int fd) {
+  RequestReader reader(*server_, memory_, Clock::now(), wait_, wait_);
+  std::vector<char> buffer(64 * 1024);
+  while (!reader.done()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(reader.deadline() - Clock::now()).count();
+    pollfd readable{fd, POLLIN | POLLRDHUP, 0};
+    if (left <= 0 || ::poll(&readable, 1, static_cast<int>(left)) == 0) {
+      reader.expire();
+      break;
+    }
+    if (!read_into(fd, reader, buffer, std::numeric_limits<std::size_t>::max())) {
+      drop_connection(fd);
+      return;
+    }
+  }
+  server_->serve(fd, reader.request(), std::chrono::seconds(5));
+}
 
 std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(const SocketAddress& address,
                                                                            std::shared_ptr<const ToolCatalog> tools,
@@ -510,11 +877,12 @@ std::variant<std::unique_ptr<RunningServer>, StartError> start_http_server(const
     auto context = std::make_shared<const McpContext>(McpContext{std::move(calls_tx), reply_timeout, std::move(tools),
                                                                  std::move(repaint),
                                                                  std::make_shared<RequestMemory>(kMaxRequestsBytes)});
-    std::shared_ptr<McpHttpServer> server = make_server(std::move(context), kBodyReadTimeout);
+    std::shared_ptr<RequestMemory> memory = context->memory;
+    std::shared_ptr<McpHttpServer> server = make_server(std::move(context));
     server->adopt(socket.release());
     std::thread thread;
     try {
-      thread = std::thread([server, requests]() { accept_mcp_requests(server, requests); });
+      thread = std::thread([server, requests, memory]() { accept_mcp_requests(server, requests, memory); });
     } catch (const std::system_error& e) {
       server->unblock();
       return StartError{false, e.what()};

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,23 +24,40 @@ class McpHttpServer;
 inline constexpr std::size_t kMaxConcurrentRequests = 64;
 // A connection's whole request head arrives within this, or the connection is closed unanswered.
 inline constexpr std::chrono::seconds kHeadDeadline{5};
-// A request thread waits at most this for each next piece of a body.
-inline constexpr std::chrono::microseconds kBodyReadTimeout = std::chrono::seconds(5);
+// A body arrives whole within this of its head, and a second more for every kLeastBodyRate bytes
+// it has brought; one later is answered as shorter than it says. Bodies are gathered before a
+// request thread is taken, so one sent slowly holds no thread, only what it has sent.
+inline constexpr std::chrono::microseconds kBodyDeadline = std::chrono::seconds(5);
+inline constexpr std::size_t kLeastBodyRate = 1024 * 1024;
 
-// Counts the request threads still running, across every start of one server, so that the
-// server's owner can let them finish their answers before the program goes on to exit.
-class RequestThreads {
+// Runs each request on a thread of its own, across every start of one server. A thread counts
+// until it has been joined, so the cap bounds the threads that exist, and the server's owner can
+// let them finish their answers before the program goes on to exit.
+class RequestThreads : public std::enable_shared_from_this<RequestThreads> {
  public:
-  // Counts one more unless `cap` run already; false then.
-  bool try_start(std::size_t cap);
-  void ended();
+  RequestThreads() = default;
+  RequestThreads(const RequestThreads&) = delete;
+  RequestThreads& operator=(const RequestThreads&) = delete;
+  ~RequestThreads();
+
+  // Runs `work` on a new thread unless `cap` threads are there already; false then, and `work`
+  // is not run. What `work` holds is released before its thread stops counting. Throws
+  // std::system_error when no thread can be started.
+  bool try_start(std::size_t cap, std::function<void()> work);
   // True when none runs any more; waits at most `timeout`.
   bool wait_idle(std::chrono::milliseconds timeout);
 
  private:
+  struct Started {
+    std::thread thread;
+    bool done = false;
+  };
+  // Joins the threads whose work is over: each is at its end, so none is waited on for long.
+  void join_done();
+
   std::mutex mutex_;
   std::condition_variable idle_;
-  std::size_t live_ = 0;
+  std::list<Started> threads_;
 };
 
 // One start of the endpoint. Releasing it stops it.
@@ -59,11 +78,11 @@ class RunningServer {
 };
 
 // The endpoint's reading and answering without a listener or threads of its own: each `serve`
-// reads one request from a connected socket, answers it and closes the socket.
+// reads one request from a connected socket, answers it and closes the socket. `wait` stands for
+// both deadlines: a head not whole within it goes to the library as it is, which refuses it.
 class ConnectionServer {
  public:
-  explicit ConnectionServer(std::shared_ptr<const McpContext> context,
-                            std::chrono::microseconds read_timeout = kBodyReadTimeout);
+  explicit ConnectionServer(std::shared_ptr<const McpContext> context, std::chrono::microseconds wait = kBodyDeadline);
   ConnectionServer(const ConnectionServer&) = delete;
   ConnectionServer& operator=(const ConnectionServer&) = delete;
   ~ConnectionServer();
@@ -72,6 +91,8 @@ class ConnectionServer {
 
  private:
   std::shared_ptr<McpHttpServer> server_;
+  std::shared_ptr<RequestMemory> memory_;
+  std::chrono::microseconds wait_;
 };
 
 struct StartError {

@@ -8,18 +8,23 @@
 
 namespace vantolin::app {
 
-// One request's parsed JSON holds at most this, counted as its values are read: every value and
-// member name as kJsonValueBytes, a string's text besides.
+// One request's parsed JSON holds at most this, counted before it is read: every value and
+// member name as kJsonValueBytes, a string's or number's text as sent besides.
 inline constexpr std::size_t kMaxParsedBytes = 32 * 1024 * 1024;
+// One string's or number's text holds at most this: the reader's two growing copies of it and
+// the value made from it then stay within 32 MiB each (its buffers grow to 15 × 2^k bytes).
+inline constexpr std::size_t kMaxTokenBytes = 30 * 1024 * 1024;
 // At least what nlohmann's tree takes for one value or member name, its slot and node included.
 inline constexpr std::size_t kJsonValueBytes = 128;
 
-// The most a request whose body holds `body` bytes takes while it is read and parsed: the body, a
-// copy of it with its white space collapsed, and its parsed JSON (a value and a comma for every
-// two bytes at most, strings within the text). 160 MiB for a body of 64 MiB.
+// The most a request whose body holds `body` bytes takes while it is read and parsed: the body,
+// the reader's two copies of the string or number it reads (each at most the body and the parsed
+// bound), and its parsed JSON (a value and a comma for every two bytes at most, strings within the
+// text). 160 MiB for a body of 64 MiB.
 constexpr std::size_t request_bytes(std::size_t body) {
+  const std::size_t token = body < kMaxParsedBytes ? body : kMaxParsedBytes;
   const std::size_t parsed = (body / 2 + 1) * kJsonValueBytes + body;
-  return 2 * body + (parsed < kMaxParsedBytes ? parsed : kMaxParsedBytes);
+  return body + 2 * token + (parsed < kMaxParsedBytes ? parsed : kMaxParsedBytes);
 }
 
 // What every request under way takes together while being read and parsed; a request past it is

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -340,6 +341,29 @@ TEST(HttpFlood, ConnectionsPastTheCapAreRefusedAndTheServerGoesOn) {
   EXPECT_GE(refused, 1);
   EXPECT_LE(most_threads.load(), static_cast<int>(kMaxConcurrentRequests));
   EXPECT_EQ(post_mcp(port, kPing).body, R"({"id":1,"jsonrpc":"2.0","result":{}})") << "still serving";
+}
+
+// A request's work lets go of what it holds (the server) before its thread stops counting: with
+// one slot, a second request starts only once the first one's state is gone, and the owner's wait
+// for idle threads sees the first one running until then.
+TEST(RequestThreadsCount, ASlotIsFreeOnlyOnceItsThreadHasLetGoOfItsWork) {
+  struct Held {
+    explicit Held(std::shared_future<void> until) : until(std::move(until)) {}
+    ~Held() { until.wait(); }
+    std::shared_future<void> until;
+  };
+  auto threads = std::make_shared<RequestThreads>();
+  std::promise<void> let_go;
+  std::atomic<bool> ran{false};
+  auto held = std::make_shared<Held>(let_go.get_future().share());
+  ASSERT_TRUE(threads->try_start(1, [held = std::move(held), &ran] { ran = true; }));
+  while (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(threads->wait_idle(std::chrono::milliseconds(100)));
+  EXPECT_FALSE(threads->try_start(1, [] {}));
+  let_go.set_value();
+  EXPECT_TRUE(threads->wait_idle(std::chrono::seconds(30)));
+  EXPECT_TRUE(threads->try_start(1, [] {}));
+  EXPECT_TRUE(threads->wait_idle(std::chrono::seconds(30)));
 }
 
 // A loopback connection to `port`, or -1.
