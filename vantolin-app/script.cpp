@@ -21,8 +21,8 @@ fs::path script_image_path(const fs::path& out_dir, const std::optional<std::str
 namespace {
 
 void start_line(UnattendedScript& script, ui::App& app, ui::Host& host, const std::string& line, std::ostream& out) {
-  const std::vector<std::string> words = ui::split_command_line(line);
-  const ui::CommandSpec* spec = words.empty() ? nullptr : ui::find_command(app.commands.registry, words.front());
+  const std::vector<ui::CommandWord> words = ui::split_command_words(line);
+  const ui::CommandSpec* spec = words.empty() ? nullptr : ui::find_command(app.commands.registry, words.front().text);
   if (!spec) {
     out << "> " << line << "\n"
         << "Unknown command."
@@ -30,7 +30,7 @@ void start_line(UnattendedScript& script, ui::App& app, ui::Host& host, const st
     script.failed = true;
     return;
   }
-  auto args = ui::parse_command_args(*spec, std::vector<std::string>(words.begin() + 1, words.end()));
+  auto args = ui::parse_command_words(*spec, std::vector<ui::CommandWord>(words.begin() + 1, words.end()));
   // Refused arguments are answered in their turn, like any other failure.
   const std::uint64_t id = args ? ui::queue_command_json(app, host, spec->name, *args)
                                 : ui::queue_refused_command(app, host, spec->name, args.error());

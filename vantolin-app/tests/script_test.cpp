@@ -39,10 +39,24 @@ ui::CommandSpec failing_command() {
   return spec;
 }
 
+// A path that takes the rest of a line, and a target after it.
+ui::CommandSpec save_command() {
+  ui::CommandSpec spec;
+  spec.name = "test.save";
+  spec.description = "Names what it would write.";
+  spec.args = {ui::ArgSpec{"Path.", ui::ArgKind::string(), "path", true, true},
+               ui::ArgSpec{"Target.", ui::ArgKind::string(), "target", false, false}};
+  spec.handler = [](ui::App&, ui::Host&, const ui::CommandArgs& args) -> ui::CommandOutcome {
+    return ui::done(args["path"].get<std::string>() + " <- " + args.value("target", std::string("selected")));
+  };
+  return spec;
+}
+
 struct ScriptRun {
   explicit ScriptRun(std::vector<std::string> lines) {
     app.commands.registry.push_back(image_command());
     app.commands.registry.push_back(failing_command());
+    app.commands.registry.push_back(save_command());
     script.commands = std::move(lines);
   }
   // Frames until the script ends (or a limit), like the shell drives it.
@@ -103,6 +117,14 @@ TEST(Script, RefusedArgumentsAnswerInTheirTurn) {
             "> echo one\none\n> test.fail\nERROR test.fail: It broke.\n"
             "> image.select\nERROR image.select: missing required argument \"target\"\n"
             "> test.image --name\nERROR test.image: flag \"--name\" needs a value\n> echo three\nthree\n");
+}
+
+TEST(Script, AQuotedPathLeavesTheNextWordToTheTarget) {
+  ScriptRun run({"test.save \"/out/arm.glb\" \"blender_arm.glb\"", "test.save /out/my arm.glb"});
+  run.run();
+  EXPECT_EQ(run.out.str(),
+            "> test.save \"/out/arm.glb\" \"blender_arm.glb\"\n/out/arm.glb <- blender_arm.glb\n"
+            "> test.save /out/my arm.glb\n/out/my arm.glb <- selected\n");
 }
 
 // Whatever fails in a script marks it failed, so that the run ends with a status of its own.
