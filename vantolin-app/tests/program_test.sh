@@ -30,7 +30,7 @@ part_script() {
   # The script's lines in their order; a line that names no command makes the run end with 3.
   out=$(cd "$work" && VANTOLIN_COMMANDS='help help; nosuch.cmd; echo hello   world' timeout 60 "$xrun" "$exe")
   rc=$?
-  expected=$'> nosuch.cmd\nUnknown command.\n> help help\nhelp [--command]\n  List available commands, or show details for one.\n  - command (string, optional): Command to describe.\n> echo hello   world\nhello world'
+  expected=$'> help help\nhelp [--command]\n  List available commands, or show details for one.\n  - command (string, optional): Command to describe.\n> nosuch.cmd\nUnknown command.\n> echo hello   world\nhello world'
   [ $rc -eq 3 ] || fail "script run with an unknown command exited $rc"
   [ "$out" = "$expected" ] || fail "script output was:"$'\n'"$out"
 

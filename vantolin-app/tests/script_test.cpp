@@ -79,12 +79,20 @@ TEST(Script, StartsAfterThirtyIdleFramesAndReportsInOrder) {
   const int ended = run.run();
   EXPECT_EQ(ended, 31) << "lines start in frame 30 and report in the next queue run";
   const std::string text = run.out.str();
-  EXPECT_EQ(text.find("> nosuch.cmd\nUnknown command.\n"), 0u) << text;
-  const auto help = text.find("> help help\n");
-  const auto echo = text.find("> echo hello   world\nhello world\n");
-  ASSERT_NE(help, std::string::npos) << text;
-  ASSERT_NE(echo, std::string::npos) << text;
-  EXPECT_LT(help, echo);
+  EXPECT_EQ(text.find("> help help\n"), 0u) << text;
+  const auto unknown = text.find("> nosuch.cmd\nUnknown command.\n> echo hello   world\nhello world\n");
+  ASSERT_NE(unknown, std::string::npos) << text;
+}
+
+// Each line is followed by its own answer, in the script's order, whichever answers first: a
+// name that is no command answers at once, a deferred command later.
+TEST(Script, EveryLineIsFollowedByItsOwnAnswerInScriptOrder) {
+  ScriptRun run({"echo a", "nosuch", "app.wait", "nosuch.two", "test.fail", "echo b"});
+  run.run();
+  EXPECT_EQ(run.out.str(),
+            "> echo a\na\n> nosuch\nUnknown command.\n> app.wait\nIdle.\n> nosuch.two\nUnknown command.\n"
+            "> test.fail\nERROR test.fail: It broke.\n> echo b\nb\n");
+  EXPECT_TRUE(run.script.failed);
 }
 
 TEST(Script, WaitsWhileTheApplicationIsBusy) {
