@@ -59,8 +59,12 @@ void report(UnattendedScript& script, const std::string& line, const ui::Command
 bool script_step(UnattendedScript& script, ui::App& app, ui::Host& host, bool app_idle,
                  const std::vector<ui::CommandResult>& finished, std::ostream& out) {
   ++script.frames;
+  if (!script.commands.empty() && (script.frames < UnattendedScript::kStartDelayFrames || !app_idle)) return false;
+  for (const std::string& refused : std::exchange(script.refused_paths, {})) {
+    out << "ERROR " << refused << "\n";
+    script.failed = true;
+  }
   if (!script.commands.empty()) {
-    if (script.frames < UnattendedScript::kStartDelayFrames || !app_idle) return false;
     const std::vector<std::string> lines = std::exchange(script.commands, {});
     for (const auto& line : lines) start_line(script, app, host, line);
   }

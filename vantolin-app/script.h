@@ -33,10 +33,14 @@ struct UnattendedScript {
   };
 
   std::vector<std::string> commands;  // not started yet, in script order
+  // Why each command-line path that did not open failed, in command-line order; printed, and the
+  // script failed, before its first line starts.
+  std::vector<std::string> refused_paths;
   std::filesystem::path out_dir = ".";
   std::deque<Started> pending;  // started, not yet reported, in script order
   std::uint64_t frames = 0;
-  // A line named no command, a command failed or an image it returned was not written.
+  // A path did not open, a line named no command, a command failed or an image it returned was not
+  // written.
   bool failed = false;
 };
 
