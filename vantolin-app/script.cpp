@@ -20,21 +20,18 @@ fs::path script_image_path(const fs::path& out_dir, const std::optional<std::str
 
 namespace {
 
-void start_line(UnattendedScript& script, ui::App& app, ui::Host& host, const std::string& line, std::ostream& out) {
-  const std::vector<std::string> words = ui::split_command_line(line);
-  const ui::CommandSpec* spec = words.empty() ? nullptr : ui::find_command(app.commands.registry, words.front());
+void start_line(UnattendedScript& script, ui::App& app, ui::Host& host, const std::string& line) {
+  const std::vector<ui::CommandWord> words = ui::split_command_words(line);
+  const ui::CommandSpec* spec = words.empty() ? nullptr : ui::find_command(app.commands.registry, words.front().text);
   if (!spec) {
-    out << "> " << line << "\n"
-        << "Unknown command."
-        << "\n";
-    script.failed = true;
+    script.pending.push_back({line, std::nullopt, "Unknown command.", std::nullopt});
     return;
   }
-  auto args = ui::parse_command_args(*spec, std::vector<std::string>(words.begin() + 1, words.end()));
+  auto args = ui::parse_command_words(*spec, std::vector<ui::CommandWord>(words.begin() + 1, words.end()));
   // Refused arguments are answered in their turn, like any other failure.
   const std::uint64_t id = args ? ui::queue_command_json(app, host, spec->name, *args)
                                 : ui::queue_refused_command(app, host, spec->name, args.error());
-  script.pending.emplace_back(id, line);
+  script.pending.push_back({line, id, std::nullopt, std::nullopt});
 }
 
 void report(UnattendedScript& script, const std::string& line, const ui::CommandOutput& output, std::ostream& out) {
@@ -62,18 +59,31 @@ void report(UnattendedScript& script, const std::string& line, const ui::Command
 bool script_step(UnattendedScript& script, ui::App& app, ui::Host& host, bool app_idle,
                  const std::vector<ui::CommandResult>& finished, std::ostream& out) {
   ++script.frames;
+  if (!script.commands.empty() && (script.frames < UnattendedScript::kStartDelayFrames || !app_idle)) return false;
+  for (const std::string& refused : std::exchange(script.refused_paths, {})) {
+    out << "ERROR " << refused << "\n";
+    script.failed = true;
+  }
   if (!script.commands.empty()) {
-    if (script.frames < UnattendedScript::kStartDelayFrames || !app_idle) return false;
     const std::vector<std::string> lines = std::exchange(script.commands, {});
-    for (const auto& line : lines) start_line(script, app, host, line, out);
+    for (const auto& line : lines) start_line(script, app, host, line);
   }
   for (const auto& result : finished) {
-    auto it =
-        std::find_if(script.pending.begin(), script.pending.end(), [&](const auto& p) { return p.first == result.id; });
+    auto it = std::find_if(script.pending.begin(), script.pending.end(),
+                           [&](const UnattendedScript::Started& started) { return started.id == result.id; });
     if (it == script.pending.end()) continue;  // the console's or an MCP caller's
-    const std::string line = it->second;
-    script.pending.erase(it);
-    report(script, line, result.output, out);
+    it->output = result.output;
+  }
+  // In script order, whichever line's answer came first.
+  while (!script.pending.empty() && (script.pending.front().refused || script.pending.front().output)) {
+    const UnattendedScript::Started& front = script.pending.front();
+    if (front.refused) {
+      out << "> " << front.line << "\n" << *front.refused << "\n";
+      script.failed = true;
+    } else {
+      report(script, front.line, *front.output, out);
+    }
+    script.pending.pop_front();
   }
   out.flush();
   return script.pending.empty();

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "vantolin-ui/app/lib.h"
@@ -22,11 +23,24 @@ inline constexpr int kScriptFailedStatus = 3;
 struct UnattendedScript {
   static constexpr std::uint64_t kStartDelayFrames = 30;
 
+  // A started line: the command it queued, or the answer it had at once; its result waits here
+  // until every line before it has printed.
+  struct Started {
+    std::string line;
+    std::optional<std::uint64_t> id;
+    std::optional<std::string> refused;  // printed as it is
+    std::optional<ui::CommandOutput> output;
+  };
+
   std::vector<std::string> commands;  // not started yet, in script order
+  // Why each command-line path that did not open failed, in command-line order; printed, and the
+  // script failed, before its first line starts.
+  std::vector<std::string> refused_paths;
   std::filesystem::path out_dir = ".";
-  std::vector<std::pair<std::uint64_t, std::string>> pending;  // started, not yet reported
+  std::deque<Started> pending;  // started, not yet reported, in script order
   std::uint64_t frames = 0;
-  // A line named no command, a command failed or an image it returned was not written.
+  // A path did not open, a line named no command, a command failed or an image it returned was not
+  // written.
   bool failed = false;
 };
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <chrono>
 #include <iostream>
+#include <span>
+#include <system_error>
 
 #include "foundation/memory_budget.h"
 #include "foundation/utf8.h"
@@ -40,6 +42,20 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::chrono::steady_clock::time_point g_process_start = std::chrono::steady_clock::now();
+
+// "{path} did not open: {why}", the why from the newest error its opening logged.
+std::string path_refusal(const core::MessageLog& log, std::uint64_t mark, const fs::path& path) {
+  const std::span<const core::LogEntry> entries = log.entries();
+  const std::size_t fresh = static_cast<std::size_t>(std::min<std::uint64_t>(log.pushed() - mark, entries.size()));
+  for (std::size_t i = entries.size(); i-- > entries.size() - fresh;) {
+    if (entries[i].level != core::LogLevel::Error) continue;
+    std::string why = entries[i].text;
+    const std::string name = path.filename().string();
+    if (!name.empty() && why.starts_with(name + ": ")) why.erase(0, name.size() + 2);
+    return path.string() + " did not open: " + why;
+  }
+  return path.string() + " did not open.";
+}
 
 std::string device_type(const std::string& renderer) {
   for (const char* software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
@@ -234,11 +250,25 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   // something on disk is opened.
   if (std::find(start.args.begin(), start.args.end(), "--mcp") != start.args.end())
     host->mcp()->set_enabled(true, app->log);
+  // An unattended run has no window log to read: it reports each path that did not open.
+  const bool unattended = env_path("VANTOLIN_COMMANDS").has_value();
+  std::vector<std::string> refused_paths;
   std::vector<fs::path> paths;
   for (const auto& arg : start.args) {
     if (arg == "--mcp") continue;
     std::error_code ec;
-    if (fs::exists(fs::path(arg), ec)) paths.emplace_back(arg);
+    const bool exists = fs::exists(fs::path(arg), ec);
+    if (!unattended) {
+      if (exists) paths.emplace_back(arg);
+    } else if (!exists) {
+      if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+      if (!arg.empty()) refused_paths.push_back(arg + " did not open: " + ec.message());
+    } else {
+      // One at a time, so that each refusal is told apart.
+      const std::uint64_t mark = app->log.pushed();
+      const fs::path path[] = {fs::path(arg)};
+      if (ui::open_paths(*app, *host, path) == 0) refused_paths.push_back(path_refusal(app->log, mark, path[0]));
+    }
   }
   if (!paths.empty()) ui::open_paths(*app, *host, paths);
 
@@ -285,6 +315,7 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
     } else {
       UnattendedScript script;
       script.commands = split_script_commands(*commands);
+      script.refused_paths = std::move(refused_paths);
       if (auto out_dir = env_path("VANTOLIN_COMMANDS_OUT")) script.out_dir = *out_dir;
       shell->script = std::move(script);
     }

@@ -1,5 +1,6 @@
 // The image and palette tools over MCP with the MCP SDK's own client: their schemas, an import, a
-// palette edit, a wait and a listing answering as on the console, and captures as image items.
+// palette edit, a wait and a listing answering as on the console, captures as image items, and an
+// import's answer with the reader's warnings.
 // Usage: node mcp_image_tools.cjs PROGRAM NPM_PREFIX [PROGRAM_ARGS...]
 'use strict';
 const {
@@ -79,6 +80,13 @@ async function main() {
       const ae = spawnSync('compare', ['-metric', 'AE', got, expected, 'null:']);
       assert.equal(ae.stderr.toString(), '0', line);
     }
+
+    // A PNG whose zlib checksum fails opens, and the reader's warning comes with the tool's answer.
+    const damaged = path.join(__dirname, '..', '..', '.deps', 'pngsuite', 'invalid-zlib.png');
+    const warning = '\n  warning: PNG image data fails its zlib checksum (Adler-32); the pixels may be damaged.';
+    assert.equal(await call('image_import', { path: damaged }), `Loaded invalid-zlib.png as img2.${warning}`);
+    assert.equal(await call('app_import', { path: damaged }),
+                 `Opened invalid-zlib.png. The Images workspace is showing.${warning}`);
     await client.close();
   } finally {
     const code = await stopServer(child);

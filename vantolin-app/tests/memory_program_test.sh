@@ -49,12 +49,14 @@ peak() { awk -F': ' '/Maximum resident set size/ {printf "%.0f MB", $2 / 1024}' 
 
 for name in zeros.png runs.tga runs.hdr sparse.png; do
   file="$work/$name"
-  # From the command line: the console shows why, and the script after it runs and ends the run.
+  # From the command line: the run says why before the script, the script runs, and the run ends
+  # with the script's failure status.
   out=$(cd "$work" && VANTOLIN_COMMANDS="app.wait; echo done" timeout -k 5 120 "$xrun" "${limited[@]}" "$exe" "$file" 2>&1)
   rc=$?
   echo "$name from the command line: exit $rc, peak $(peak)"
-  [ $rc -eq 0 ] || fail "$name from the command line exited $rc: $out"
+  [ $rc -eq 3 ] || fail "$name from the command line exited $rc: $out"
   grep -qxF "done" <<<"$out" || fail "$name from the command line: the script did not end: $out"
+  grep -qF "ERROR $file did not open: " <<<"$out" || fail "$name from the command line: no refusal said: $out"
 
   for command in app.import image.import; do
     out=$(cd "$work" && VANTOLIN_COMMANDS="$command $file; app.wait; echo done" \

@@ -30,7 +30,7 @@ part_script() {
   # The script's lines in their order; a line that names no command makes the run end with 3.
   out=$(cd "$work" && VANTOLIN_COMMANDS='help help; nosuch.cmd; echo hello   world' timeout 60 "$xrun" "$exe")
   rc=$?
-  expected=$'> nosuch.cmd\nUnknown command.\n> help help\nhelp [--command]\n  List available commands, or show details for one.\n  - command (string, optional): Command to describe.\n> echo hello   world\nhello world'
+  expected=$'> help help\nhelp [--command]\n  List available commands, or show details for one.\n  - command (string, optional): Command to describe.\n> nosuch.cmd\nUnknown command.\n> echo hello   world\nhello world'
   [ $rc -eq 3 ] || fail "script run with an unknown command exited $rc"
   [ "$out" = "$expected" ] || fail "script output was:"$'\n'"$out"
 
@@ -44,6 +44,14 @@ part_script() {
   [ $rc -eq 3 ] || fail "a script with failed commands exited $rc"
   expected=$'> echo one\none\n> image.info\nERROR image.info: no image selected — specify one by name or index\n> image.select\nERROR image.select: missing required argument "target"\n> echo two\ntwo'
   [ "$out" = "$expected" ] || fail "failed commands answered:"$'\n'"$out"
+
+  # A path on the command line that does not open is reported before the first line, and fails the run.
+  printf 'hi' >"$work/notes.txt"
+  out=$(cd "$work" && VANTOLIN_COMMANDS='echo a' timeout 60 "$xrun" "$exe" "$work/missing.png" "$work/notes.txt")
+  rc=$?
+  [ $rc -eq 3 ] || fail "a run whose paths did not open exited $rc"
+  expected="ERROR $work/missing.png did not open: No such file or directory"$'\n'"ERROR $work/notes.txt did not open: notes.txt is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one."$'\n> echo a\na'
+  [ "$out" = "$expected" ] || fail "paths that did not open answered:"$'\n'"$out"
 
   # A script that is not UTF-8 does not run, the run says so and ends, failed (no screenshot asked).
   VANTOLIN_COMMANDS=$'echo \xff' timeout 60 "$xrun" "$exe" >"$work/out" 2>"$work/err"
@@ -96,14 +104,16 @@ part_images() {
     for line in "Opened p.png. The Images workspace is showing." "Idle." "showing: Images" "images:  1" "busy:    no"; do
       grep -qxF "$line" <<<"$out" || fail "importing an image: no line '$line' in:"$'\n'"$out"
     done
-    # Paths on the command line open before the script runs; a file of no known kind is reported.
+    # Paths on the command line open before the script runs; a file of no known kind and a missing
+    # one are reported, and fail the run.
     convert -size 32x32 xc:green "$work/b.tga"
     echo notes >"$work/notes.txt"
     out=$(cd "$work" && VANTOLIN_COMMANDS="app.wait; app.status" VANTOLIN_SCREENSHOT="$work/args.png" \
       timeout 60 "$xrun" "$exe" p.png b.tga notes.txt missing.png)
     rc=$?
-    [ $rc -eq 0 ] || fail "opening command-line paths exited $rc"
-    for line in "showing: Images" "images:  2"; do
+    [ $rc -eq 3 ] || fail "opening command-line paths, two of which did not open, exited $rc"
+    for line in "showing: Images" "images:  2" "ERROR missing.png did not open: No such file or directory" \
+      "ERROR notes.txt did not open: notes.txt is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one."; do
       grep -qxF "$line" <<<"$out" || fail "command-line paths: no line '$line' in:"$'\n'"$out"
     done
     [ -f "$work/args.png" ] || fail "no screenshot after opening command-line paths"

@@ -39,10 +39,24 @@ ui::CommandSpec failing_command() {
   return spec;
 }
 
+// A path that takes the rest of a line, and a target after it.
+ui::CommandSpec save_command() {
+  ui::CommandSpec spec;
+  spec.name = "test.save";
+  spec.description = "Names what it would write.";
+  spec.args = {ui::ArgSpec{"Path.", ui::ArgKind::string(), "path", true, true},
+               ui::ArgSpec{"Target.", ui::ArgKind::string(), "target", false, false}};
+  spec.handler = [](ui::App&, ui::Host&, const ui::CommandArgs& args) -> ui::CommandOutcome {
+    return ui::done(args["path"].get<std::string>() + " <- " + args.value("target", std::string("selected")));
+  };
+  return spec;
+}
+
 struct ScriptRun {
   explicit ScriptRun(std::vector<std::string> lines) {
     app.commands.registry.push_back(image_command());
     app.commands.registry.push_back(failing_command());
+    app.commands.registry.push_back(save_command());
     script.commands = std::move(lines);
   }
   // Frames until the script ends (or a limit), like the shell drives it.
@@ -65,12 +79,20 @@ TEST(Script, StartsAfterThirtyIdleFramesAndReportsInOrder) {
   const int ended = run.run();
   EXPECT_EQ(ended, 31) << "lines start in frame 30 and report in the next queue run";
   const std::string text = run.out.str();
-  EXPECT_EQ(text.find("> nosuch.cmd\nUnknown command.\n"), 0u) << text;
-  const auto help = text.find("> help help\n");
-  const auto echo = text.find("> echo hello   world\nhello world\n");
-  ASSERT_NE(help, std::string::npos) << text;
-  ASSERT_NE(echo, std::string::npos) << text;
-  EXPECT_LT(help, echo);
+  EXPECT_EQ(text.find("> help help\n"), 0u) << text;
+  const auto unknown = text.find("> nosuch.cmd\nUnknown command.\n> echo hello   world\nhello world\n");
+  ASSERT_NE(unknown, std::string::npos) << text;
+}
+
+// Each line is followed by its own answer, in the script's order, whichever answers first: a
+// name that is no command answers at once, a deferred command later.
+TEST(Script, EveryLineIsFollowedByItsOwnAnswerInScriptOrder) {
+  ScriptRun run({"echo a", "nosuch", "app.wait", "nosuch.two", "test.fail", "echo b"});
+  run.run();
+  EXPECT_EQ(run.out.str(),
+            "> echo a\na\n> nosuch\nUnknown command.\n> app.wait\nIdle.\n> nosuch.two\nUnknown command.\n"
+            "> test.fail\nERROR test.fail: It broke.\n> echo b\nb\n");
+  EXPECT_TRUE(run.script.failed);
 }
 
 TEST(Script, WaitsWhileTheApplicationIsBusy) {
@@ -103,6 +125,14 @@ TEST(Script, RefusedArgumentsAnswerInTheirTurn) {
             "> echo one\none\n> test.fail\nERROR test.fail: It broke.\n"
             "> image.select\nERROR image.select: missing required argument \"target\"\n"
             "> test.image --name\nERROR test.image: flag \"--name\" needs a value\n> echo three\nthree\n");
+}
+
+TEST(Script, AQuotedPathLeavesTheNextWordToTheTarget) {
+  ScriptRun run({"test.save \"/out/arm.glb\" \"blender_arm.glb\"", "test.save /out/my arm.glb"});
+  run.run();
+  EXPECT_EQ(run.out.str(),
+            "> test.save \"/out/arm.glb\" \"blender_arm.glb\"\n/out/arm.glb <- blender_arm.glb\n"
+            "> test.save /out/my arm.glb\n/out/my arm.glb <- selected\n");
 }
 
 // Whatever fails in a script marks it failed, so that the run ends with a status of its own.

@@ -22,6 +22,7 @@
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/common/recipe/builtin_profiles.h"
 #include "vantolin-ui/scenes/materials.h"
+#include "vantolin-ui/tests/clip_fixture.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
 #include "foundation/tests/scratch.h"
@@ -301,6 +302,58 @@ TEST_F(ShellTest, ArgumentsNamingSomethingOnDiskAreOpenedInOrder) {
       (std::vector<std::string>{not_opened("notes.txt"),
                                 "bad.zip could not be opened: not a zip archive (no end of central directory record)",
                                 not_opened("z.bin")}));
+}
+
+// A clip whose first key time is NaN: its reader refuses it.
+std::vector<std::uint8_t> nan_clip_glb() {
+  std::vector<std::uint8_t> glb = ui::testing::clip_glb({.nodes = {"hips"}, .animated = {0}});
+  const std::uint32_t json_length = glb[12] | glb[13] << 8 | glb[14] << 16 | static_cast<std::uint32_t>(glb[15]) << 24;
+  const std::size_t first_time = 12 + 8 + json_length + 8;
+  const std::uint8_t nan[] = {0x00, 0x00, 0xC0, 0x7F};
+  std::copy(std::begin(nan), std::end(nan), glb.begin() + static_cast<std::ptrdiff_t>(first_time));
+  return glb;
+}
+
+// In an unattended run every command-line path that did not open is reported, with its reason and
+// in command-line order, before the first line's output, and the run ends failed; the paths that
+// opened, and a run with no script, say nothing there.
+TEST_F(ShellTest, AnUnattendedRunReportsTheCommandLinePathsThatDidNotOpen) {
+  put(tmp / "notes.txt", {'h', 'i'});
+  put(tmp / "a.png", *core::encodeRgba8(std::vector<std::uint8_t>(4 * 4 * 4, 200), 4, 4, 6));
+  put(tmp / "walk.glb", nan_clip_glb());
+  const std::vector<std::string> args = {(tmp / "missing.png").string(), (tmp / "notes.txt").string(),
+                                         (tmp / "a.png").string(), "--mcp-no", (tmp / "walk.glb").string()};
+  const std::string refused = "ERROR " + args[0] + " did not open: No such file or directory\n" + "ERROR " + args[1] +
+                              " did not open: " + not_opened("notes.txt") + "\n" +
+                              "ERROR --mcp-no did not open: No such file or directory\n" + "ERROR " + args[4] +
+                              " did not open: accessor 0: key 0 is at NaN seconds\n";
+  const struct {
+    const char* commands;  // none: no script
+    std::string out;
+    int status;
+  } cases[] = {
+      {"echo a", refused + "> echo a\na\n", 3},
+      {" ; ", refused, 3},
+      {nullptr, "", 0},
+  };
+  for (const auto& c : cases) {
+    shell.reset();
+    out.str("");
+    if (c.commands) ::setenv("VANTOLIN_COMMANDS", c.commands, 1);
+    else ::unsetenv("VANTOLIN_COMMANDS");
+    start(args);
+    ASSERT_EQ(shell->app().images.entries.size(), 1u) << "a.png opened";
+    if (c.commands) {
+      int closes = 0;
+      for (int i = 0; i < 60 && !closes; ++i) closes = frame().closes;
+      EXPECT_EQ(closes, 1);
+    }
+    EXPECT_EQ(out.str(), c.out) << (c.commands ? c.commands : "no script");
+    EXPECT_EQ(shell->exit_code(), c.status) << (c.commands ? c.commands : "no script");
+    // The window's log keeps the refusals it always had.
+    const auto texts = log_texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), not_opened("notes.txt")), texts.end());
+  }
 }
 
 TEST_F(ShellTest, FilesDroppedTogetherOpenInDropOrder) {

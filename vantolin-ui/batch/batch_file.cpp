@@ -80,6 +80,14 @@ core::Settings image_settings(const BatchRun& run, std::uint32_t width, std::uin
 
 std::string first_reason(const std::vector<std::string>& reasons) { return reasons.empty() ? "" : reasons.front(); }
 
+// What the reader warned of, at the end of the file's line.
+std::string reader_warnings(const core::DecodedImage& image) {
+  if (image.source.warnings.empty()) return "";
+  std::string text = " — warning:";
+  for (const std::string& warning : image.source.warnings) text += " " + warning;
+  return text;
+}
+
 void count_written(BatchRun& run, std::uint64_t in, std::uint64_t out) {
   run.written += 1;
   run.bytes_in += in;
@@ -106,7 +114,8 @@ core::Result<void> process_image(BatchFileContext& context, const std::string& n
     context.lines.push_back("ok    " + name + " → " + *used + "  SDF " + std::to_string(field->grey.width) + "×" +
                             std::to_string(field->grey.height) + ", " +
                             (settings.sdf.output == core::SdfOutput::Grey16 ? "16" : "8") + "-bit, " + in_size + " → " +
-                            core::format_byte_size(field->png.size()) + (notes.empty() ? "" : " (" + notes + ")"));
+                            core::format_byte_size(field->png.size()) + (notes.empty() ? "" : " (" + notes + ")") +
+                            reader_warnings(*decoded));
     return {};
   }
 
@@ -116,7 +125,7 @@ core::Result<void> process_image(BatchFileContext& context, const std::string& n
   if (!encoded->output.bytes) {
     run.skipped += 1;
     context.lines.push_back("skip  " + name + " — cannot be written as " + std::string(core::image_format_name(kind)) +
-                            ": " + first_reason(encoded->output.problems));
+                            ": " + first_reason(encoded->output.problems) + reader_warnings(*decoded));
     return {};
   }
   const std::vector<std::uint8_t>& out = *encoded->output.bytes;
@@ -126,7 +135,7 @@ core::Result<void> process_image(BatchFileContext& context, const std::string& n
   context.lines.push_back("ok    " + name + " → " + *used + "  " + std::to_string(encoded->width) + "×" +
                           std::to_string(encoded->height) + ", " + in_size + " → " +
                           core::format_byte_size(out.size()) + " (" + batch_size_change(bytes.size(), out.size()) +
-                          "%)");
+                          "%)" + reader_warnings(*decoded));
   return {};
 }
 

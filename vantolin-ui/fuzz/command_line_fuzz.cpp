@@ -1,6 +1,6 @@
-// libFuzzer target: a console or script line from any bytes, split into words and read as the
-// arguments of every command. Nothing throws, and plain words joined by spaces split back to the
-// same words.
+// libFuzzer target: a console or script line from any bytes, split into words (quoted or not) and
+// read as the arguments of every command. Nothing throws, and plain words joined by spaces split
+// back to the same words.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -40,11 +40,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> words = split_command_line(line);
-  if (!words.empty()) {
-    const std::vector<std::string> rest(words.begin() + 1, words.end());
-    for (const CommandSpec& spec : table()) (void)parse_command_args(spec, rest);
+  const std::vector<CommandWord> quoted = split_command_words(line);
+  if (!quoted.empty()) {
+    const std::vector<CommandWord> rest(quoted.begin() + 1, quoted.end());
+    for (const CommandSpec& spec : table()) (void)parse_command_words(spec, rest);
   }
+  const std::vector<std::string> words = split_command_line(line);
+  if (words.size() != quoted.size()) std::abort();
   bool all_plain = true;
   std::string joined;
   for (const std::string& word : words) {

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include <imgui.h>
 
@@ -29,17 +30,40 @@ const ImVec4 kErrorColour(1.0f, 0.0f, 0.0f, 1.0f);
 struct FieldState {
   std::string* text = nullptr;
   const std::string* replacement = nullptr;  // the model changed the input: show this instead
+  ConsoleInput* console = nullptr;
+  const std::vector<CommandSpec>* commands = nullptr;
+  std::vector<ConsoleAction> actions;  // the keys of this frame, not yet applied
+  std::vector<std::string>* submitted = nullptr;
 };
+
+void replace_text(ImGuiInputTextCallbackData* data, const std::string& text) {
+  data->DeleteChars(0, data->BufTextLen);
+  data->InsertChars(0, text.c_str(), text.c_str() + text.size());
+}
+
+void apply_actions(FieldState& state) {
+  for (const ConsoleAction action : std::exchange(state.actions, {}))
+    if (auto line = apply_console_action(*state.console, *state.commands, action))
+      state.submitted->push_back(std::move(*line));
+}
 
 int field_callback(ImGuiInputTextCallbackData* data) {
   auto* state = static_cast<FieldState*>(data->UserData);
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
     state->text->resize(static_cast<std::size_t>(data->BufTextLen));
     data->Buf = state->text->data();
-  } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && state->replacement != nullptr) {
-    data->DeleteChars(0, data->BufTextLen);
-    data->InsertChars(0, state->replacement->c_str(), state->replacement->c_str() + state->replacement->size());
-    state->replacement = nullptr;
+  } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways) {
+    if (state->replacement != nullptr) replace_text(data, *std::exchange(state->replacement, nullptr));
+    // The keys act on the line with the characters typed in their frame, which the field has
+    // taken in by now; keys read before it would see the line without them.
+    ConsoleInput& console = *state->console;
+    const std::string typed(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    if (typed != console.input) {
+      console.input = typed;
+      console_input_edited(console);
+    }
+    apply_actions(*state);
+    if (console.input != typed) replace_text(data, console.input);
   }
   return 0;
 }
@@ -170,7 +194,11 @@ std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::ve
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const bool focused = imgui_internals::is_active(field_id);
   // The model may have changed the input since the field last showed it (a clicked suggestion).
-  bool changed = console.shown != console.input;
+  const bool changed = console.shown != console.input;
+
+  std::string text = console.input;
+  const std::string wanted = console.input;
+  FieldState state{&text, changed ? &wanted : nullptr, &console, &commands, {}, &submitted};
 
   // Keys the panel acts on are hidden from the text field while it is drawn.
   imgui_internals::KeyMask mask;
@@ -186,9 +214,7 @@ std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::ve
         {ImGuiKey_KeyPadEnter, ConsoleAction::Submit, false}, {ImGuiKey_Escape, ConsoleAction::Dismiss, false}};
     for (const Binding& binding : bindings) {
       if (!pressed_alone(binding.key, binding.repeat)) continue;
-      const std::string before = console.input;
-      if (auto line = apply_console_action(console, commands, binding.action)) submitted.push_back(std::move(*line));
-      changed = changed || console.input != before;
+      state.actions.push_back(binding.action);
       mask.take(binding.key);
     }
   }
@@ -198,9 +224,6 @@ std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::ve
     ImGui::SetKeyboardFocusHere();
   }
 
-  std::string text = console.input;
-  const std::string wanted = console.input;
-  FieldState state{&text, changed ? &wanted : nullptr};
   ImGui::SetNextItemWidth(-1.0f);
   const ImGuiInputTextFlags field_flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways |
                                           ImGuiInputTextFlags_CallbackCompletion | ImGuiInputTextFlags_CallbackHistory;
@@ -210,11 +233,16 @@ std::vector<std::string> draw_console_panel(ConsoleInput& console, const std::ve
     // Up and Down belong to the field while it has the focus, not to keyboard navigation.
     imgui_internals::keep_up_down_from_navigation();
   }
-  if (text != wanted) {
-    console.input = text;
-    console_input_edited(console);
+  if (!state.actions.empty()) {
+    // The field let go of the focus before its callback ran: the keys act on the line as it was,
+    // and the field shows their outcome from the next frame on.
+    if (text != wanted) {
+      console.input = text;
+      console_input_edited(console);
+    }
+    apply_actions(state);
   }
-  console.shown = console.input;
+  console.shown = text;
 
   console.height = ImGui::GetWindowHeight();
   ImGui::End();

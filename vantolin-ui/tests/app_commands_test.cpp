@@ -503,6 +503,36 @@ TEST_F(AppCommandsTest, AnImportedModelAnswersOnceItHasLoadedOrWithWhyItDidNot) 
   EXPECT_EQ(app.models.models.size(), 3u);
 }
 
+// A triangle drawn twice through GPU instancing whose attributes disagree on the count: loading it
+// warns so.
+std::vector<std::uint8_t> model_with_uneven_instances() {
+  core::testing::BinBytes bin;
+  bin.f32({0, 0, 0, 1, 0, 0, 0, 1, 0});  // the triangle
+  bin.f32({0, 0, 0, 2, 0, 0});           // two translations
+  bin.f32({1, 1, 1});                    // one scale
+  return core::testing::make_glb(
+      R"({"asset":{"version":"2.0"},"extensionsUsed":["EXT_mesh_gpu_instancing"],"scene":0,"scenes":[{"nodes":[0]}],)"
+      R"("nodes":[{"mesh":0,"extensions":{"EXT_mesh_gpu_instancing":{"attributes":{"TRANSLATION":1,"SCALE":2}}}}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"buffers":[{"byteLength":84}],)"
+      R"("bufferViews":[{"buffer":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":24},)"
+      R"({"buffer":0,"byteOffset":60,"byteLength":12}],"accessors":[)"
+      R"({"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},)"
+      R"({"bufferView":1,"componentType":5126,"count":2,"type":"VEC3"},)"
+      R"({"bufferView":2,"componentType":5126,"count":1,"type":"VEC3"}]})",
+      bin.bytes);
+}
+
+// What loading the model warned of comes with the answer, once it has loaded.
+TEST_F(AppCommandsTest, AnImportedModelAnswersWithTheWarningsOfItsLoading) {
+  host.fs.files["/art/rows.glb"] = model_with_uneven_instances();
+  const std::uint64_t id = call("app.import", {{"path", "/art/rows.glb"}});
+  const CommandOutput out = answer_of(id);
+  EXPECT_TRUE(out.ok);
+  EXPECT_EQ(out.text,
+            "Opened rows.glb. The Models workspace is showing.\n  warning: node 0: EXT_mesh_gpu_instancing attributes "
+            "disagree on the instance count; the short ones are padded with identity");
+}
+
 TEST_F(AppCommandsTest, ImportOfAScenePathWaitsForTheScenesWorkspace) {
   const std::string not_ours =
       " is not a file Vantolin opens — PNG, TGA, JPEG, WebP, .zorb, .glb, a scene or a .zip of one.";
@@ -557,6 +587,19 @@ TEST_F(AppCommandsTest, ImportOfASceneThatOpenedReportsIt) {
   EXPECT_TRUE(results[0].output.ok);
   EXPECT_EQ(results[0].output.text,
             "Opened Harbour: 4 mesh(es), 1 texture(s), 9 node(s). The Scenes workspace is showing.");
+}
+
+// What opening the scene warned of comes with the answer.
+TEST_F(AppCommandsTest, AnImportedSceneAnswersWithTheWarningsOfItsOpening) {
+  testing::put_tiny_bundle(host, "/art/tiny", testing::tiny_manifest("tiny", "../shared/tex.zorb"));
+  call("app.import", {{"path", "/art/tiny"}});
+  std::vector<CommandResult> results = take_finished_commands(app);
+  if (results.empty()) results = poll();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].output.text,
+            "Opened tiny: 1 mesh(es), 0 texture(s), 1 node(s). The Scenes workspace is showing.\n  warning: texture "
+            "'tex': marked embedded but '../shared/tex.zorb' is not in this bundle \u2014 materials using it will "
+            "render untextured");
 }
 
 TEST_F(AppCommandsTest, ImportOfABundleItsSceneJsonOrItsArchiveReportsTheScene) {

@@ -216,6 +216,20 @@ TEST_F(BatchRunTest, TheFormatRuleFollowsTheWordThenTheProfile) {
   }
 }
 
+// A file the reader warned about is written, and its line says what the reader warned of.
+TEST_F(BatchRunTest, AFilesLineCarriesTheReadersWarnings) {
+  put("/art/damaged.png", *testing::png_with_bad_checksum(4, 4));
+  put("/art/fine.png", *testing::png_file(4, 4));
+  BatchRun run = start(default_profile(), BatchFormat::Png);
+  const Lines all = run_all(run);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_TRUE(all[0].starts_with("ok    damaged.png → damaged.png  4×4, ")) << all[0];
+  EXPECT_TRUE(all[0].ends_with(std::string("%) — warning: ") + testing::kBadChecksumWarning)) << all[0];
+  EXPECT_TRUE(all[1].starts_with("ok    fine.png → fine.png  4×4, ")) << all[1];
+  EXPECT_TRUE(all[1].ends_with("%)")) << all[1];
+  EXPECT_EQ(run.written, 2u);
+}
+
 TEST_F(BatchRunTest, WithoutAModelPortEveryModelFailsPlainly) {
   put("/art/a.glb", text_bytes("mesh"));
   put("/art/b.png", *testing::png_file(4, 4));

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "vantolin-ui/commands/registry/describe.h"
+#include "vantolin-ui/commands/registry/parse.h"
+#include "vantolin-ui/text/help_text.h"
 #include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/command_rig.h"
 
@@ -180,6 +182,62 @@ TEST(CommandTable, EveryToolSchemaListsItsArgumentsAndTheRequiredOnesInOrder) {
   EXPECT_EQ(assign["inputSchema"]["required"], nlohmann::json({"target", "slot", "image"}));
 }
 
+// Every usage line of a command with a rest-of-line argument, written out as a user reads it
+// (each <name> and [target] by position, a rest one with spaces and no quotes; each [--name] as
+// an option, quoted when it has spaces), gives each argument the value written for it.
+TEST(CommandTable, UsageLinesOfRestOfLineCommandsReadAsTheConsoleParses) {
+  std::size_t checked = 0;
+  for (const CommandSpec& command : table()) {
+    if (std::none_of(command.args.begin(), command.args.end(), [](const ArgSpec& a) { return a.rest; })) continue;
+    ++checked;
+    std::vector<std::string> usage = split_command_line(usage_line(command));
+    ASSERT_EQ(usage.size(), command.args.size() + 1) << usage_line(command);
+    std::string line = command.name;
+    nlohmann::json wanted = nlohmann::json::object();
+    for (std::size_t i = 0; i < command.args.size(); ++i) {
+      const ArgSpec& arg = command.args[i];
+      std::string word = "w" + std::to_string(i);
+      nlohmann::json value = word;
+      if (arg.rest) {
+        word = "/my folder/w" + std::to_string(i) + " b.png";
+        value = word;
+      } else if (arg.kind.type == ArgKind::Type::Number) {
+        word = "3";
+        value = 3.0;
+      } else if (arg.kind.type == ArgKind::Type::Boolean) {
+        word = "true";
+        value = true;
+      } else if (arg.kind.type == ArgKind::Type::Choices) {
+        word = arg.kind.choices.front();
+        value = word;
+      }
+      const std::string& token = usage[i + 1];
+      if (token == "<" + arg.name + ">" || token == "[" + arg.name + "]") {
+        line += " " + word;
+      } else if (token == "[--" + arg.name + "]") {
+        // An option's value is one word: spaces in it need quotes.
+        line += " --" + arg.name + " " + (arg.rest ? "\"" + word + "\"" : word);
+      } else {
+        ADD_FAILURE() << command.name << ": " << token;
+      }
+      wanted[arg.name] = value;
+    }
+    const std::vector<std::string> words = split_command_line(line);
+    const auto parsed = parse_command_args(command, std::vector<std::string>(words.begin() + 1, words.end()));
+    ASSERT_TRUE(parsed.ok()) << line << ": " << parsed.error();
+    EXPECT_EQ(*parsed, wanted) << usage_line(command) << "\n" << line;
+  }
+  EXPECT_EQ(checked, kRestArgs.size());
+}
+
+TEST(CommandTable, ATargetAfterARestOfLinePathIsShownAsAnOption) {
+  for (const char* name : {"anim.save", "model.bundle", "sdf.save"}) {
+    ASSERT_NE(find(name), nullptr) << name;
+    EXPECT_NE(usage_line(*find(name)).find(" [--target]"), std::string::npos) << usage_line(*find(name));
+  }
+  EXPECT_EQ(usage_line(*find("sdf.info")), "sdf.info [target]");
+}
+
 // The call with the arguments given, as an agent or the script sends it.
 struct RequiredCase {
   std::string_view command;
@@ -237,6 +295,34 @@ TEST_F(CommandTableCalls, TheViewerAndSceneFileRowsAreRefusedOrRunAsTheirTablesS
       {"capture.single", none, ""},
       {"capture.split", none, ""},
   });
+}
+
+// A quoted path is one word, so the target after it is given by position; unquoted, the path
+// takes the whole line as before.
+TEST_F(CommandTableCalls, AQuotedRestOfLinePathLeavesTheNextWordToTheTarget) {
+  import("/art/a.png", testing::png_file(4, 4));
+  import("/art/sheet.png", testing::png_file(6, 6));
+  const struct {
+    const char* line;
+    std::string answer;
+    const char* written;  // the file written, if any
+  } cases[] = {
+      {"sdf.save \"/out/a.png\" \"nosuch.png\"", "sdf.save: no image matching \"nosuch.png\"", nullptr},
+      {"sdf.save /out/a.png \"nosuch.png\"", "sdf.save: no image matching \"nosuch.png\"", nullptr},
+      {"sdf.save \"/out/my b.png\" sheet.png", "Saved /out/my b.png", "/out/my b.png"},
+      {"sdf.save /out/my c.png", "Saved /out/my c.png", "/out/my c.png"},
+  };
+  for (const auto& c : cases) {
+    submit_console_line(app, host, c.line);
+    const auto results = take_finished_commands(app);
+    ASSERT_EQ(results.size(), 1u) << c.line;
+    EXPECT_TRUE(results[0].output.text.starts_with(c.answer)) << c.line << ": " << results[0].output.text;
+    if (c.written) {
+      EXPECT_TRUE(host.fs.files.contains(c.written)) << c.line;
+    }
+  }
+  EXPECT_FALSE(host.fs.files.contains("/out/a.png nosuch.png"));
+  EXPECT_EQ(app.sdf.source, app.images.entries[1].id) << "the target named after the quoted path";
 }
 
 TEST(CommandTable, HoldsEveryCommandOfEveryFamily) {

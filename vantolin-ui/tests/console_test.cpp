@@ -125,6 +125,58 @@ TEST_F(ConsolePanelTest, ALineBelowTheViewAsksForTheFrameThatScrollsToIt) {
   EXPECT_FALSE(drawn());
 }
 
+// Keys pressed in the frame that also brings the last typed characters act on the line as typed
+// with them: Return runs a line that holds its arguments, and Tab completes the name typed so far.
+TEST_F(ConsolePanelTest, KeysActOnTheCharactersTypedInTheSameFrame) {
+  const auto named = [](const char* name) {
+    CommandSpec spec;
+    spec.name = name;
+    spec.description = "d";
+    spec.args = {ArgSpec{"d", ArgKind::number(), "time", false, false}};
+    return spec;
+  };
+  const std::vector<CommandSpec> anim = {named("anim.animation"), named("anim.seek")};
+  const auto frame_with = [&](const char* chars, ImGuiKey key) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddInputCharactersUTF8(chars);
+    if (key != ImGuiKey_COUNT) io.KeysDown[io.KeyMap[key]] = true;
+    ImGui::NewFrame();
+    auto lines = draw_console_panel(console, anim, log);
+    ImGui::Render();
+    if (key != ImGuiKey_COUNT) io.KeysDown[io.KeyMap[key]] = false;
+    ImGui::NewFrame();
+    draw_console_panel(console, anim, log);
+    ImGui::Render();
+    return lines;
+  };
+  const struct {
+    const char* before;  // typed in earlier frames
+    const char* with;    // typed in the frame of the key
+    ImGuiKey key;
+    std::vector<std::string> submitted;
+    const char* input_after;
+  } cases[] = {
+      {"anim", ".seek 0", ImGuiKey_Enter, {"anim.seek 0"}, ""},
+      {"anim.seek", " 0", ImGuiKey_Enter, {"anim.seek 0"}, ""},
+      {"anim.seek 0", "", ImGuiKey_Enter, {"anim.seek 0"}, ""},
+      {"anim", ".se", ImGuiKey_Tab, {}, "anim.seek "},
+      {"anim", "", ImGuiKey_Tab, {}, "anim.animation "},
+      {"anim", "", ImGuiKey_Enter, {}, "anim.animation "},  // a name still being typed completes first
+  };
+  for (const auto& c : cases) {
+    TearDown();  // a fresh field for each case
+    SetUp();
+    console = ConsoleInput{};
+    click_field();
+    frame_with(c.before, ImGuiKey_COUNT);
+    ASSERT_EQ(console.input, c.before);
+    EXPECT_EQ(frame_with(c.with, c.key), c.submitted) << c.before << " + " << c.with;
+    EXPECT_EQ(console.input, c.input_after) << c.before << " + " << c.with;
+    frame_with("x", ImGuiKey_COUNT);
+    EXPECT_EQ(console.input, std::string(c.input_after) + "x") << "the field shows the line the keys left";
+  }
+}
+
 // A text longer than a draw list's 16-bit indices reach (16,384 glyphs) is drawn cut, in the
 // log and in the field, while the log and the input keep every character.
 TEST_F(ConsolePanelTest, TextsPastTheDrawableLengthAreDrawnCutAndKeptWhole) {

@@ -39,6 +39,14 @@ TEST(UsageLine, RequiredTargetAndOptions) {
   CommandSpec bare;
   bare.name = "clear";
   EXPECT_EQ(usage_line(bare), "clear");
+
+  // A rest-of-line path takes the words a positional target would have had.
+  CommandSpec saved;
+  saved.name = "anim.save";
+  saved.args = {ArgSpec{"d", ArgKind::string(), "path", true, true},
+                ArgSpec{"d", ArgKind::string(), "target", false, false}};
+  EXPECT_EQ(usage_line(saved), "anim.save <path> [--target]");
+  EXPECT_EQ(command_help(saved).substr(0, command_help(saved).find('\n')), "anim.save <path> [--target]");
 }
 
 TEST(CommandHelp, OneLinePerArgument) {

@@ -101,6 +101,32 @@ TEST_F(ImageCommandsTest, ANameTwoImagesShareIsAmbiguousButTheirIdsAndPositionsR
 
 // --- the image list ---
 
+// What the reader warned of while it read the file comes with the answer, not only in the log.
+TEST_F(ImageCommandsTest, AnImportAnswersWithTheReadersWarnings) {
+  host.fs.files["/w/damaged.png"] = *testing::png_with_bad_checksum(4, 4);
+  host.fs.files["/w/fine.png"] = *testing::png_file(4, 4);
+  const std::string warning = std::string("\n  warning: ") + testing::kBadChecksumWarning;
+  const struct {
+    const char* command;
+    const char* path;
+    std::string answer;
+  } cases[] = {
+      {"image.import", "/w/damaged.png", "Loaded damaged.png as img1." + warning},
+      {"app.import", "/w/damaged.png", "Opened damaged.png. The Images workspace is showing." + warning},
+      {"image.import", "/w/fine.png", "Loaded fine.png as img3."},
+      {"app.import", "/w/fine.png", "Opened fine.png. The Images workspace is showing."},
+  };
+  for (const auto& c : cases) {
+    const CommandOutput out = now(c.command, {{"path", c.path}});
+    EXPECT_TRUE(out.ok) << c.command;
+    EXPECT_EQ(out.text, c.answer) << c.command;
+  }
+  // The window's log keeps its own warning line too.
+  const std::string logged = std::string("damaged.png: ") + testing::kBadChecksumWarning;
+  EXPECT_EQ(std::count_if(app.log.begin(), app.log.end(), [&](const core::LogEntry& e) { return e.text == logged; }),
+            2);
+}
+
 TEST_F(ImageCommandsTest, ImportListSelectAndRemove) {
   const SharedBytes a = testing::png_file(2, 2);
   EXPECT_EQ(import("/w/a.png", a), "Loaded a.png as img1.");
@@ -455,7 +481,8 @@ TEST_F(ImageCommandsTest, InfoAgreesWithIdentifyAndPngcheck) {
     EXPECT_EQ(from_tools, c.expected) << c.file;
 
     host.fs.files[path] = tools::read_file(path);
-    const std::string loaded = text("image.import", {{"path", path}});
+    const std::string answer = text("image.import", {{"path", path}});
+    const std::string loaded = answer.substr(0, answer.find('\n'));  // the reader's warnings follow
     const std::string id = loaded.substr(loaded.rfind(' ') + 1, loaded.size() - loaded.rfind(' ') - 2);
     const std::string info = text("image.info", {{"target", id}});
     EXPECT_EQ(field(info, "  source"), from_tools) << info;

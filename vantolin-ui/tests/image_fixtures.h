@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "vantolin-core/image/encode/codecs.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-ui/images/jobs.h"
@@ -41,6 +43,29 @@ inline SharedBytes shared(std::vector<std::uint8_t> bytes) {
 inline SharedBytes png_file(std::uint32_t width, std::uint32_t height) {
   return shared(core::encodeRgba8(gradient(width, height), width, height, 6).value());
 }
+
+// A PNG of the gradient whose zlib checksum (Adler-32) is wrong and whose chunk CRCs are right: it
+// opens, with the reader's warning that it fails the checksum.
+inline SharedBytes png_with_bad_checksum(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> png = *png_file(width, height);
+  const auto be32 = [&](std::size_t at) {
+    return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 | std::uint32_t{png[at + 2]} << 8 |
+           png[at + 3];
+  };
+  std::size_t last_idat = 0;
+  for (std::size_t at = 8; at + 12 <= png.size(); at += 12 + be32(at))
+    if (std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                    png.begin() + static_cast<std::ptrdiff_t>(at + 8)) == "IDAT")
+      last_idat = at;
+  const std::uint32_t length = be32(last_idat);
+  png[last_idat + 8 + length - 1] ^= 0xFF;  // the last byte of the stream is the checksum's
+  const auto crc = static_cast<std::uint32_t>(::crc32(0, png.data() + last_idat + 4, 4 + length));
+  for (int i = 0; i < 4; ++i) png[last_idat + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  return shared(std::move(png));
+}
+
+inline constexpr const char* kBadChecksumWarning =
+    "PNG image data fails its zlib checksum (Adler-32); the pixels may be damaged.";
 
 // An indexed PNG of `entries` colours, each pixel's index its position modulo the count.
 inline SharedBytes indexed_png(std::uint32_t width, std::uint32_t height, std::uint32_t entries) {

@@ -155,6 +155,44 @@ TEST(ParseCommandArgs, RestTakesEveryRemainingPositionalWord) {
   EXPECT_EQ(*parsed, nlohmann::json::object());
 }
 
+// Where an argument follows a rest-of-line one, a quoted word is one value and never joined to
+// the words around it; unquoted words and a rest argument that ends the list join as before.
+TEST(ParseCommandWords, AQuotedWordIsOneValueWhereAnotherArgumentFollows) {
+  const CommandSpec save = spec_with({arg("path", ArgKind::string(), true, true), arg("target", ArgKind::string())});
+  const CommandSpec echo = spec_with({arg("text", ArgKind::string(), false, true)});
+  struct Case {
+    const CommandSpec* spec;
+    std::string line;
+    nlohmann::json args;
+  };
+  const Case cases[] = {
+      {&save, "\"/out/arm.glb\" \"blender_arm.glb\"", {{"path", "/out/arm.glb"}, {"target", "blender_arm.glb"}}},
+      {&save, "\"/out/arm.glb\" blender_arm.glb", {{"path", "/out/arm.glb"}, {"target", "blender_arm.glb"}}},
+      {&save, "/out/arm.glb 'blender arm.glb'", {{"path", "/out/arm.glb"}, {"target", "blender arm.glb"}}},
+      {&save, "/my out/arm.glb \"2\" extra", {{"path", "/my out/arm.glb"}, {"target", "2"}}},
+      {&save, "\"/my out/arm.glb\"", {{"path", "/my out/arm.glb"}}},
+      {&save, "/my out/arm.glb", {{"path", "/my out/arm.glb"}}},
+      {&save, "/my out/arm.glb blender_arm.glb", {{"path", "/my out/arm.glb blender_arm.glb"}}},
+      {&save, "\"/my out/a.glb\" b --target t", {{"path", "/my out/a.glb b"}, {"target", "t"}}},
+      {&save, "--target t /my out/a.glb", {{"path", "/my out/a.glb"}, {"target", "t"}}},
+      {&echo, "\"a  b\" c", {{"text", "a  b c"}}},
+      {&echo, "a \"b  c\"", {{"text", "a b  c"}}},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse_command_words(*c.spec, split_command_words(c.line));
+    ASSERT_TRUE(parsed.ok()) << c.line << ": " << parsed.error();
+    EXPECT_EQ(*parsed, c.args) << c.line;
+  }
+  const auto missing = parse_command_words(save, split_command_words("--target t"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "missing required argument \"path\"");
+}
+
+TEST(SplitCommandWords, TellsTheQuotedWords) {
+  EXPECT_EQ(split_command_words("a \"b c\" 'd'e \"f"),
+            (std::vector<CommandWord>{{"a", false}, {"b c", true}, {"d", true}, {"e", false}, {"\"f", false}}));
+}
+
 TEST(ParseArgValue, BooleanWordsIgnoreCaseAndChoicesDoNot) {
   const ArgSpec flag = arg("on", ArgKind::boolean());
   for (const char* word : {"1", "on", "YES", "True"}) EXPECT_EQ(*parse_arg_value(flag, word), true) << word;

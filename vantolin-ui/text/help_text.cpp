@@ -5,11 +5,14 @@ namespace vantolin::ui {
 
 std::string usage_line(const CommandSpec& command) {
   std::string line = command.name;
+  // After a rest-of-line argument an unquoted line has no word left for the target to take.
+  bool after_rest = false;
   for (const ArgSpec& arg : command.args) {
     line += ' ';
     if (arg.required) line += "<" + arg.name + ">";
-    else if (arg.name == "target") line += "[target]";
+    else if (arg.name == "target" && !after_rest) line += "[target]";
     else line += "[--" + arg.name + "]";
+    after_rest = after_rest || arg.rest;
   }
   return line;
 }

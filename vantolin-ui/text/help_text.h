@@ -8,7 +8,8 @@
 
 namespace vantolin::ui {
 
-// "palette.set [target] <size> [--method]" style: required in angle brackets.
+// "palette.set [target] <size> [--method]" style: required in angle brackets; a target after a
+// rest-of-line argument as "[--target]", the way a line can give it.
 std::string usage_line(const CommandSpec& command);
 // The usage line, the description and one line per argument.
 std::string command_help(const CommandSpec& command);

@@ -16,6 +16,7 @@
 #include "vantolin-ui/images/close_image.h"
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/host/host.h"
+#include "vantolin-ui/text/logged_warnings.h"
 
 namespace vantolin::ui {
 
@@ -57,6 +58,7 @@ CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& arg
   const std::string path(arg_str(args, "path").value_or(""));
   const std::string name = core::lossy_utf8(last_component(path).value_or(path));
   std::optional<std::uint64_t> id;
+  const std::uint64_t mark = app.log.pushed();
   core::forget_memory_need();
   try {
     core::Result<Bytes> bytes = host.read_file(path);
@@ -71,7 +73,8 @@ CommandOutcome image_import_command(App& app, Host& host, const CommandArgs& arg
     const std::optional<std::string> why = refusal_reason(app.log, name);
     return failed("Could not import " + path + (why ? ": " + *why : "."));
   }
-  return done("Loaded " + name + " as " + image_id_text(*id) + ".");
+  return done("Loaded " + name + " as " + image_id_text(*id) + "." +
+              warning_lines(warnings_logged_since(app.log, mark, name)));
 }
 
 CommandOutcome image_list_command(App& app, Host&, const CommandArgs&) {

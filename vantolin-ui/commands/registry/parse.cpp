@@ -12,8 +12,8 @@
 
 namespace vantolin::ui {
 
-std::vector<std::string> split_command_line(std::string_view line) {
-  std::vector<std::string> words;
+std::vector<CommandWord> split_command_words(std::string_view line) {
+  std::vector<CommandWord> words;
   std::size_t pos = 0;
   while (true) {
     while (pos < line.size()) {
@@ -26,7 +26,7 @@ std::vector<std::string> split_command_line(std::string_view line) {
     if (first == '"' || first == '\'') {
       const std::size_t close = line.find(first, pos + 1);
       if (close != std::string_view::npos) {
-        words.emplace_back(line.substr(pos + 1, close - pos - 1));
+        words.push_back(CommandWord{std::string(line.substr(pos + 1, close - pos - 1)), true});
         pos = close + 1;
         continue;
       }
@@ -37,9 +37,15 @@ std::vector<std::string> split_command_line(std::string_view line) {
       if (core::is_js_space(ch.code_point)) break;
       pos += ch.length;
     }
-    words.emplace_back(line.substr(start, pos - start));
+    words.push_back(CommandWord{std::string(line.substr(start, pos - start)), false});
   }
   return words;
+}
+
+std::vector<std::string> split_command_line(std::string_view line) {
+  std::vector<std::string> texts;
+  for (CommandWord& word : split_command_words(line)) texts.push_back(std::move(word.text));
+  return texts;
 }
 
 namespace {
@@ -58,6 +64,13 @@ const ArgSpec* find_arg_spec(const CommandSpec& spec, std::string_view name) {
     if (arg.name == name) return &arg;
   }
   return nullptr;
+}
+
+// Whether an argument after the one at `index`, not given as an option, could take a positional word.
+bool takes_a_word_after(const CommandSpec& spec, std::size_t index, const CommandArgs& given) {
+  for (std::size_t i = index + 1; i < spec.args.size(); ++i)
+    if (!given.contains(spec.args[i].name)) return true;
+  return false;
 }
 
 }  // namespace
@@ -87,21 +100,28 @@ core::Result<nlohmann::json> parse_arg_value(const ArgSpec& arg, std::string_vie
 }
 
 core::Result<CommandArgs> parse_command_args(const CommandSpec& spec, const std::vector<std::string>& words) {
+  std::vector<CommandWord> plain;
+  plain.reserve(words.size());
+  for (const std::string& word : words) plain.push_back(CommandWord{word, false});
+  return parse_command_words(spec, plain);
+}
+
+core::Result<CommandArgs> parse_command_words(const CommandSpec& spec, const std::vector<CommandWord>& words) {
   CommandArgs args = CommandArgs::object();
-  std::vector<std::string> positional;
+  std::vector<CommandWord> positional;
 
   for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
+    const std::string& word = words[i].text;
     if (word.size() <= 2 || word.compare(0, 2, "--") != 0) {
-      positional.push_back(word);
+      positional.push_back(words[i]);
       continue;
     }
     const std::string name = word.substr(2);
     const ArgSpec* arg = find_arg_spec(spec, name);
     if (arg == nullptr) return core::fail("unknown flag \"--" + name + "\"");
     if (arg->kind.type == ArgKind::Type::Boolean) {
-      if (i + 1 < words.size() && boolean_word(words[i + 1])) {
-        auto value = parse_arg_value(*arg, words[i + 1]);
+      if (i + 1 < words.size() && boolean_word(words[i + 1].text)) {
+        auto value = parse_arg_value(*arg, words[i + 1].text);
         if (!value) return core::fail(value.error());
         args[arg->name] = std::move(*value);
         ++i;
@@ -111,27 +131,36 @@ core::Result<CommandArgs> parse_command_args(const CommandSpec& spec, const std:
       continue;
     }
     if (i + 1 >= words.size()) return core::fail("flag \"--" + name + "\" needs a value");
-    auto value = parse_arg_value(*arg, words[i + 1]);
+    auto value = parse_arg_value(*arg, words[i + 1].text);
     if (!value) return core::fail(value.error());
     args[arg->name] = std::move(*value);
     ++i;
   }
 
   std::size_t cursor = 0;
-  for (const ArgSpec& arg : spec.args) {
+  for (std::size_t a = 0; a < spec.args.size(); ++a) {
+    const ArgSpec& arg = spec.args[a];
     if (args.contains(arg.name)) continue;
     if (arg.rest) {
       if (cursor >= positional.size()) {
         if (arg.required) return core::fail("missing required argument " + in_quotes(arg.name));
         continue;
       }
-      std::vector<std::string> tail(positional.begin() + static_cast<std::ptrdiff_t>(cursor), positional.end());
-      args[arg.name] = join_texts(tail, " ");
-      cursor = positional.size();
+      std::size_t end = positional.size();
+      if (takes_a_word_after(spec, a, args)) {
+        // A quoted word is one value; unquoted words, as many as come before the next quoted one.
+        end = cursor + 1;
+        if (!positional[cursor].quoted)
+          while (end < positional.size() && !positional[end].quoted) ++end;
+      }
+      std::vector<std::string> taken;
+      for (std::size_t i = cursor; i < end; ++i) taken.push_back(positional[i].text);
+      args[arg.name] = join_texts(taken, " ");
+      cursor = end;
       continue;
     }
     if (cursor < positional.size()) {
-      auto value = parse_arg_value(arg, positional[cursor]);
+      auto value = parse_arg_value(arg, positional[cursor].text);
       if (!value) return core::fail(value.error());
       args[arg.name] = std::move(*value);
       ++cursor;

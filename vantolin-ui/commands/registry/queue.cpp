@@ -218,8 +218,8 @@ std::uint64_t submit_console_line(App& app, Host& host, std::string_view line) {
   if (trimmed.empty()) return enqueue(app, host, finished_entry(CommandOutput{}));
 
   app.log.push(core::LogLevel::Info, "> " + std::string(trimmed));
-  std::vector<std::string> words = split_command_line(trimmed);
-  const std::string word = words.empty() ? std::string() : words.front();
+  std::vector<CommandWord> words = split_command_words(trimmed);
+  const std::string word = words.empty() ? std::string() : words.front().text;
   QueuedCommand entry;
   entry.log_output = true;
   const CommandSpec* spec = find_command(app.commands.registry, word);
@@ -230,7 +230,7 @@ std::uint64_t submit_console_line(App& app, Host& host, std::string_view line) {
   entry.name = spec->name;
   entry.handler = spec->handler;
   if (!words.empty()) words.erase(words.begin());
-  auto parsed = parse_command_args(*spec, words);
+  auto parsed = parse_command_words(*spec, words);
   if (!parsed) {
     entry.state = QueuedCommand::Done{failure_output(word + ": " + parsed.error())};
   } else {

@@ -18,6 +18,7 @@
 #include "vantolin-ui/images/open_image.h"
 #include "vantolin-ui/host/host.h"
 #include "vantolin-ui/host/zip_host.h"
+#include "vantolin-ui/text/logged_warnings.h"
 
 namespace vantolin::ui {
 
@@ -96,6 +97,7 @@ struct SceneImport {
   std::string path;
   std::uint64_t opened_before = 0;
   std::optional<std::string> refused;
+  std::uint64_t log_mark = 0;  // where the opening's lines begin
 };
 
 CommandOutcome scene_import_finish(App& app, const SceneImport& import) {
@@ -108,14 +110,15 @@ CommandOutcome scene_import_finish(App& app, const SceneImport& import) {
   return done("Opened " + scene_display_name(scene) + ": " + std::to_string(scene.bundle.meshes.size()) +
               " mesh(es), " + std::to_string(scene.bundle.textures.size()) + " texture(s), " +
               std::to_string(scene.bundle.document.manifest.nodes.size()) +
-              " node(s). The Scenes workspace is showing.");
+              " node(s). The Scenes workspace is showing." +
+              warning_lines(warnings_logged_since(app.log, import.log_mark, scene_display_name(scene))));
 }
 
 // Opens the path as a scene and waits for the Scenes workspace to finish with it.
 CommandOutcome import_scene(App& app, Host& host, const std::string& path) {
-  SceneImport import{path, app.scenes.scene_generation, std::nullopt};
-  app.scenes.open_failure.reset();
   const std::uint64_t mark = app.log.pushed();
+  SceneImport import{path, app.scenes.scene_generation, std::nullopt, mark};
+  app.scenes.open_failure.reset();
   const std::filesystem::path paths[] = {std::filesystem::path(path)};
   open_paths(app, host, paths);
   import.refused = error_since(app.log, mark);
@@ -126,17 +129,19 @@ CommandOutcome import_scene(App& app, Host& host, const std::string& path) {
 struct ModelImport {
   std::uint64_t model = 0;
   std::string name;
-  std::string opened;      // the answer once it has loaded
-  bool with_clip = false;  // it opened in Animations, its mesh in Models too
+  std::string opened;          // the answer once it has loaded
+  bool with_clip = false;      // it opened in Animations, its mesh in Models too
+  std::uint64_t log_mark = 0;  // where the opening's lines begin; loading warns there too
 };
 
 CommandOutcome model_import_finish(App& app, const ModelImport& import) {
   const ModelEntry* entry = find_model(app.models, import.model);
   if (entry && !entry->before_scene) return pending();
-  if (!entry || !entry->load_error) return done(import.opened);
+  const std::string warnings = warning_lines(warnings_logged_since(app.log, import.log_mark, import.name));
+  if (!entry || !entry->load_error) return done(import.opened + warnings);
   if (!import.with_clip) return failed("Failed to load " + import.name + ": " + *entry->load_error);
   // The clip is open; only its mesh did not load in Models.
-  return done(import.opened + " Its mesh did not load in Models: " + *entry->load_error);
+  return done(import.opened + " Its mesh did not load in Models: " + *entry->load_error + warnings);
 }
 
 ArgSpec workspace_arg(const std::vector<WorkspaceSeam>& seams) {
@@ -220,6 +225,7 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
   if (file_kind(name) == FileKind::Scene || has_no_extension(name)) return import_scene(app, host, path);
   bool opened = false;
   const std::uint64_t first_model = app.models.next_model_id;
+  const std::uint64_t mark = app.log.pushed();
   app.scenes.open_failure.reset();
   core::forget_memory_need();
   try {
@@ -228,7 +234,7 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
       opened = open_paths(app, host, paths) > 0;
       // A scene bundle's archive reports the scene, as its folder does.
       if (opened && app.workspace == app.openers.scene_tab)
-        return deferred([import = SceneImport{path, opened_before, std::nullopt}](App& app, Host&) {
+        return deferred([import = SceneImport{path, opened_before, std::nullopt, mark}](App& app, Host&) {
           return scene_import_finish(app, import);
         });
     } else {
@@ -247,9 +253,10 @@ CommandOutcome app_import_command(App& app, Host& host, const CommandArgs& args)
   }
   std::string answer =
       "Opened " + name + ". The " + std::string(app.workspace_name(app.workspace)) + " workspace is showing.";
-  if (app.models.next_model_id == first_model) return done(std::move(answer));
-  return deferred([import = ModelImport{first_model, name, std::move(answer), app.workspace == app.openers.clip_tab}](
-                      App& app, Host&) { return model_import_finish(app, import); });
+  if (app.models.next_model_id == first_model)
+    return done(std::move(answer) + warning_lines(warnings_logged_since(app.log, mark, name)));
+  return deferred([import = ModelImport{first_model, name, std::move(answer), app.workspace == app.openers.clip_tab,
+                                        mark}](App& app, Host&) { return model_import_finish(app, import); });
 }
 
 CommandOutcome app_workspace_command(App& app, Host&, const CommandArgs& args) {
