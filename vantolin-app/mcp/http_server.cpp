@@ -521,6 +521,9 @@ class HeadGate {
       const bool started = requests_->try_start(kMaxConcurrentRequests, [server = server_, request, fd] {
         name_this_thread("mcp-request");
         server->serve(fd, *request, std::chrono::seconds(5));
+        // Gives up the name before the slot: a look at the process's threads by name then counts
+        // only requests still holding one.
+        name_this_thread("mcp-answered");
       });
       if (started) return;
       t_refusing = true;

@@ -273,6 +273,10 @@ TEST_F(HttpTest, EachConnectionCarriesOneRequest) {
 // by opendir(), so closing one that reuses a socket's number would look like a race with its
 // accept.
 int request_threads() {
+  // The whole list first, then the names: every thread counted was listed, so it had started by the
+  // list's end, and still bore the request name when read later, so its work had not ended then.
+  // All of them held a slot at once when the list was done, whatever started or ended meanwhile.
+  std::vector<std::string> ids;
   const int fd = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* tasks = fd >= 0 ? ::fdopendir(fd) : nullptr;
   if (!tasks) {
@@ -280,15 +284,17 @@ int request_threads() {
     ADD_FAILURE() << "cannot list /proc/self/task";
     return 0;
   }
-  int count = 0;
   while (const dirent* task = ::readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    std::ifstream comm(std::filesystem::path("/proc/self/task") / task->d_name / "comm");
+    if (task->d_name[0] != '.') ids.emplace_back(task->d_name);
+  }
+  ::closedir(tasks);
+  int count = 0;
+  for (const std::string& id : ids) {
+    std::ifstream comm(std::filesystem::path("/proc/self/task") / id / "comm");
     std::string name;
     std::getline(comm, name);
     count += name == "mcp-request";
   }
-  ::closedir(tasks);
   return count;
 }
 
