@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
+#include <draco/compression/config/compression_shared.h>
 #include <draco/compression/decode.h>
+#include <draco/compression/point_cloud/point_cloud_decoder.h>
 #include <draco/core/draco_types.h>
+#include <draco/core/varint_decoding.h>
 #include <draco/mesh/mesh.h>
+#include <draco/metadata/geometry_metadata.h>
+#include <draco/metadata/metadata_decoder.h>
 
 #include "draco-bridge/bridge.h"
 #include "draco-bridge/bridge_error.h"
+#include "foundation/memory_budget.h"
 
 struct DracoBridgeMesh {
   std::unique_ptr<draco::Mesh> mesh;
@@ -35,6 +41,46 @@ const std::uint8_t* value_address(const draco::PointAttribute& attribute, draco:
   const std::int64_t start = attribute.GetBytePos(value);
   if (start < 0 || static_cast<std::uint64_t>(start) + bytes > buffer->data_size()) return nullptr;
   return buffer->data() + start;
+}
+
+// What Draco's edgebreaker decoder holds for the counts it reads first (corner table, vertex and
+// traversal state, then the points), measured whole on regular grids: about 65 bytes a face.
+constexpr std::uint64_t kEdgebreakerBytesPerFace = 64;
+constexpr std::uint64_t kEdgebreakerBytesPerVertex = 16;
+
+// The edgebreaker decoder sizes its corner table from the face and vertex counts at the head of the
+// connectivity before it reads anything they describe, so a few bytes could claim gigabytes. The
+// standard traversal spends at least a bit a symbol, so the bytes after the counts bound them; the
+// other traversals entropy-code their symbols and can describe any count, so there the counts are
+// measured against free memory. The reason for refusing, or nothing: what this cannot read is left
+// to the decoder's own message.
+std::string edgebreaker_refusal(const std::uint8_t* data, std::size_t length) {
+  draco::DecoderBuffer buffer;
+  buffer.Init(reinterpret_cast<const char*>(data), length);
+  draco::DracoHeader header;
+  if (!draco::PointCloudDecoder::DecodeHeader(&buffer, &header).ok()) return {};
+  if (header.encoder_type != draco::TRIANGULAR_MESH || header.encoder_method != draco::MESH_EDGEBREAKER_ENCODING)
+    return {};
+  buffer.set_bitstream_version(DRACO_BITSTREAM_VERSION(header.version_major, header.version_minor));
+  if (header.flags & METADATA_FLAG_MASK) {
+    draco::GeometryMetadata metadata;
+    if (!draco::MetadataDecoder().DecodeGeometryMetadata(&buffer, &metadata)) return {};
+  }
+  std::uint8_t traversal = 0, attribute_data = 0;
+  std::uint32_t vertices = 0, faces = 0, symbols = 0, split_symbols = 0;
+  if (!buffer.Decode(&traversal) || !draco::DecodeVarint(&vertices, &buffer) || !draco::DecodeVarint(&faces, &buffer) ||
+      !buffer.Decode(&attribute_data) || !draco::DecodeVarint(&symbols, &buffer) ||
+      !draco::DecodeVarint(&split_symbols, &buffer))
+    return {};
+  const std::uint64_t left = static_cast<std::uint64_t>(buffer.remaining_size());
+  if (traversal == draco::MESH_EDGEBREAKER_STANDARD_ENCODING && symbols > left * 8) {
+    return "the connectivity claims " + std::to_string(symbols) + " symbols in " + std::to_string(left) + " bytes";
+  }
+  const std::uint64_t need = std::uint64_t{faces} * kEdgebreakerBytesPerFace +
+                             (std::uint64_t{vertices} + split_symbols) * kEdgebreakerBytesPerVertex;
+  if (auto room = vantolin::core::check_memory_for(need, "A Draco mesh of " + std::to_string(faces) + " faces"); !room)
+    return room.error();
+  return {};
 }
 
 template <class T>
@@ -76,6 +122,10 @@ DracoBridgeMesh* draco_bridge_decode(const std::uint8_t* data, std::size_t lengt
     if (length >= 7 && data[5] != 2) {
       const std::string version = std::to_string(data[5]) + "." + std::to_string(data[6]);
       write_error("bitstream version " + version + "; only version 2 is read", error, error_size);
+      return nullptr;
+    }
+    if (const std::string refusal = edgebreaker_refusal(data, length); !refusal.empty()) {
+      write_error(refusal, error, error_size);
       return nullptr;
     }
     draco::Decoder decoder;

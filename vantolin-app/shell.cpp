@@ -292,8 +292,10 @@ std::unique_ptr<Shell> create_shell(const ShellStart& start) {
   app->about_open = env_flag("VANTOLIN_ABOUT");
   apply_viewer_env(app->models.viewer);
   apply_viewer_env(app->animations.viewer);
-  ui::apply_start_animation(app->animations, env_text("VANTOLIN_ANIMATION"));
-  ui::apply_start_anim_decimate(app->animations, env_text("VANTOLIN_ANIM_DECIMATE"));
+  if (auto text = env_text("VANTOLIN_ANIMATION"))
+    if (auto index = parse_index(*text)) ui::apply_start_animation(app->animations, *index);
+  if (auto text = env_text("VANTOLIN_ANIM_DECIMATE"))
+    if (auto rot_deg = parse_number(*text)) ui::apply_start_anim_decimate(app->animations, *rot_deg);
   app->animations.show_joints = env_flag("VANTOLIN_BONES");
   app->animations.seamless = env_flag("VANTOLIN_SEAMLESS");
   if (env_flag("VANTOLIN_ON_MODEL"))

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -36,6 +37,29 @@ bool is_decimal(std::string_view s) {
   return i == s.size();
 }
 
+// Whether a decimal's first significant digit, its exponent applied, stands above the units: what
+// tells an overflow from an underflow, whichever the exponent's sign ("0.000…1" and "100…0e-1").
+bool above_one(std::string_view s) {
+  if (s.front() == '+' || s.front() == '-') s.remove_prefix(1);
+  const size_t e = s.find_first_of("eE");
+  const std::string_view mantissa = s.substr(0, e);
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_not_of("0.");
+  if (first == std::string_view::npos) return false;
+  std::int64_t magnitude = first < point ? std::int64_t(point - first - 1) : -std::int64_t(first - point);
+  if (e != std::string_view::npos) {
+    std::string_view digits = s.substr(e + 1);
+    const bool down = digits.front() == '-';
+    if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
+    // Stops growing far past any mantissa's length, so the sum keeps its sign.
+    std::int64_t exponent = 0;
+    for (char c : digits)
+      if (exponent < std::int64_t{1} << 50) exponent = exponent * 10 + (c - '0');
+    magnitude += down ? -exponent : exponent;
+  }
+  return magnitude > 0;
+}
+
 template <class T>
 std::optional<T> parse_decimal(std::string_view s) {
   if (!is_decimal(s)) return std::nullopt;
@@ -46,9 +70,7 @@ std::optional<T> parse_decimal(std::string_view s) {
   if (ec == std::errc::result_out_of_range) {
     // Too large is infinite, too small is zero, as a float reader rounds them.
     const bool negative = s.front() == '-';
-    const size_t e = s.find_first_of("eE");
-    const bool tiny = e != std::string_view::npos && s.size() > e + 1 && s[e + 1] == '-';
-    if (tiny) return negative ? -T(0) : T(0);
+    if (!above_one(s)) return negative ? -T(0) : T(0);
     return negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
   }
   if (ec != std::errc()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/memory_budget.h"
+#include "vantolin-core/image/io/image_limits.h"
 #include "vantolin-core/image/io/metadata.h"
 
 namespace vantolin::codecs {
@@ -89,12 +90,17 @@ core::Result<core::RgbaPixels> decode_webp(std::span<const uint8_t> bytes) {
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK || features.has_animation) {
     return refused;
   }
-  // libwebp's pixels and our copy of them live at once.
+  // The readers' one limit; libwebp's own largest canvas, a lossless 16384×16384, just meets it. What
+  // a canvas within it needs is measured against free memory below: a few bytes of lossless data
+  // can be a whole canvas of one colour.
   const uint64_t declared = uint64_t(features.width) * uint64_t(features.height);
-  if (auto room = core::check_memory_for(
-          declared * 8, "A " + std::to_string(features.width) + "×" + std::to_string(features.height) + " WebP");
-      !room)
-    return core::fail(room.error());
+  const std::string size = std::to_string(features.width) + "×" + std::to_string(features.height);
+  if (declared > core::kMaxDecodedPixels) {
+    return core::fail("Unsupported WebP: " + size + " is more than the 268,435,456 pixels this tool opens.");
+  }
+  // Two canvases live at once: a lossless one's ARGB and libwebp's pixels while decoding, then
+  // libwebp's pixels and our copy of them.
+  if (auto room = core::check_memory_for(declared * 8, "A " + size + " WebP"); !room) return core::fail(room.error());
   int width = 0;
   int height = 0;
   WebpBuffer decoded;

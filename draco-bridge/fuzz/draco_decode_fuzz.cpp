@@ -6,6 +6,7 @@
 
 #include "draco-bridge/draco_mesh.h"
 #include "foundation/fuzz_seeds.h"
+#include "foundation/memory_budget.h"
 
 using namespace vantolin::draco_bridge;
 
@@ -26,6 +27,8 @@ std::string seed(const std::vector<std::uint32_t>& faces, const std::vector<Drac
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // As on a machine with 256 MiB free: what claims more is refused as the program refuses it.
+  vantolin::core::set_memory_probe([]() -> std::optional<std::uint64_t> { return std::uint64_t{256} << 20; });
   const std::vector<float> quad = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
   const std::vector<float> uv = {0, 0, 1, 0, 1, 1, 0, 1};
   const std::vector<std::uint8_t> colour = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};

@@ -2,6 +2,8 @@
 // point count the attribute records set, the inputs Draco would crash on, and the ids.
 #include "draco-bridge/bridge.h"
 
+#include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "foundation/memory_budget.h"
 
 namespace {
 
@@ -259,6 +263,82 @@ TEST(DracoBridge, OnlyVersionTwoStreamsAreDecoded) {
   DracoBridgeMesh* mesh = draco_bridge_decode(bytes.data(), bytes.size(), error, sizeof error);
   EXPECT_NE(mesh, nullptr) << error;
   draco_bridge_free_mesh(mesh);
+}
+
+void put_varint(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (; value >= 0x80; value >>= 7) out.push_back(static_cast<std::uint8_t>(value | 0x80));
+  out.push_back(static_cast<std::uint8_t>(value));
+}
+
+// An edgebreaker stream (header of 11 bytes, no metadata) with its traversal and counts replaced:
+// the vertex, face and symbol counts at the head of its connectivity, the rest as it was.
+std::vector<std::uint8_t> with_counts(const std::vector<std::uint8_t>& bytes, std::uint8_t traversal,
+                                      std::uint32_t faces) {
+  std::size_t at = 12;
+  const auto skip_varint = [&] {
+    while (bytes.at(at++) & 0x80) {
+    }
+  };
+  skip_varint();  // vertices
+  skip_varint();  // faces
+  const std::uint8_t attribute_data = bytes.at(at++);
+  skip_varint();  // symbols
+  skip_varint();  // split symbols
+  std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + 11);
+  out.push_back(traversal);
+  put_varint(out, faces);
+  put_varint(out, faces);
+  out.push_back(attribute_data);
+  put_varint(out, faces);
+  put_varint(out, 0);
+  out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+  return out;
+}
+
+// Draco sizes its corner table from these counts before it reads what they describe: 20 million
+// faces claimed in a few bytes took it half a gigabyte.
+TEST(DracoBridge, EdgebreakerCountsTheBytesCannotHoldAreRefusedBeforeDecoding) {
+  struct FreeMemory {
+    FreeMemory() {
+      vantolin::core::set_memory_probe([]() -> std::optional<std::uint64_t> { return std::uint64_t{1} << 30; });
+    }
+    ~FreeMemory() { vantolin::core::set_memory_probe(nullptr); }
+  } free_memory;
+  // Draco takes its valence traversal for a thousand faces and more at a low speed.
+  constexpr std::uint32_t kSide = 24;
+  std::vector<float> positions;
+  std::vector<std::uint32_t> faces;
+  for (std::uint32_t y = 0; y <= kSide; ++y)
+    for (std::uint32_t x = 0; x <= kSide; ++x) positions.insert(positions.end(), {float(x), float(y), 0});
+  for (std::uint32_t y = 0; y < kSide; ++y)
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+      const std::uint32_t a = y * (kSide + 1) + x, c = a + kSide + 1;
+      faces.insert(faces.end(), {a, a + 1, c + 1, a, c + 1, c});
+    }
+  const std::uint32_t points = static_cast<std::uint32_t>(positions.size() / 3);
+  constexpr std::uint32_t kFaces = 20'000'000;
+  const struct {
+    const char* name;
+    std::int32_t speed;
+    std::uint8_t traversal;
+    const char* refusal;
+  } cases[] = {
+      {"standard", 5, 0, "the connectivity claims 20000000 symbols in "},
+      {"valence", 0, 2, "A Draco mesh of 20000000 faces needs "},
+  };
+  for (const auto& c : cases) {
+    const Encoded e = encode({record(0, 9, 3, points, positions.data())}, faces, {1, c.speed, c.speed, 0});
+    ASSERT_GT(e.bytes.size(), 11u) << c.name << ": " << e.error;
+    ASSERT_EQ(e.bytes[11], c.traversal) << c.name;
+    char error[256] = {};
+    DracoBridgeMesh* mesh = draco_bridge_decode(e.bytes.data(), e.bytes.size(), error, sizeof error);
+    EXPECT_NE(mesh, nullptr) << c.name << ": " << error;
+    draco_bridge_free_mesh(mesh);
+
+    const std::vector<std::uint8_t> claimed = with_counts(e.bytes, c.traversal, kFaces);
+    EXPECT_EQ(draco_bridge_decode(claimed.data(), claimed.size(), error, sizeof error), nullptr) << c.name;
+    EXPECT_THAT(std::string(error), testing::StartsWith(c.refusal)) << c.name;
+  }
 }
 
 TEST(DracoBridge, DracosOwnRefusalIsPassedOn) {

@@ -1,7 +1,8 @@
 // libFuzzer target: the start-up texts from any bytes: VANTOLIN_SIZE, the VANTOLIN_COMMANDS
 // script and the numbers and indices read from the environment. A size always comes back in the
 // window's range; script commands are trimmed and never empty and never hold the ";" they were
-// split at; an index is read exactly when the text is "+" or nothing, then digits that fit.
+// split at; an index is read exactly when the text is "+" or nothing, then digits that fit; a number
+// is what C's strtod reads from it.
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   vantolin::core::write_fuzz_seeds(
       *argc, *argv,
       {"1440x900", " 800 x 600 ", "1e3x2e2", "0x0", "99999999999x1", "nanxinf", "help; echo hi ;; app.wait;",
-       "image.import /a;b.png", "+0042", "18446744073709551616", "-1.5e-3", "1e999", ".5", "1.", "+inf"});
+       "image.import /a;b.png", "+0042", "18446744073709551616", "-1.5e-3", "1e999", ".5", "1.", "+inf",
+       "0." + std::string(400, '0') + "1"});
   return 0;
 }
 
@@ -43,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool fits = digits.size() < max.size() || (digits.size() == max.size() && digits <= max);
     if (index.has_value() != fits || (index && std::to_string(*index) != digits)) std::abort();
   }
-  if (parse_number(text) && (text.empty() || text.front() == ' ' || text.back() == ' ')) std::abort();
+  const std::optional<double> number = parse_number(text);
+  if (number && (text.empty() || text.front() == ' ' || text.back() == ' ')) std::abort();
+  // An accepted number is the value C's reader gives the same text, rounded the same way.
+  if (number) {
+    const double expected = std::strtod(std::string(text).c_str(), nullptr);
+    if (!(*number == expected) || std::signbit(*number) != std::signbit(expected)) std::abort();
+  }
   return 0;
 }

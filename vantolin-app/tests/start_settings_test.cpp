@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
 
 namespace vantolin::app {
 namespace {
@@ -78,6 +82,51 @@ TEST(StartSettings, IndexAndNumber) {
   EXPECT_EQ(*parse_number("1e-999"), 0.0);
   for (const char* bad : {"0.5 ", " 1", "", ".", "1e", "abc", "1,5", "--1"})
     EXPECT_FALSE(parse_number(bad).has_value()) << bad;
+}
+
+// Past the float range, the size of the number decides, not the exponent's sign.
+TEST(StartSettings, NumbersPastTheRangeRoundByTheirSize) {
+  const std::string zeros(400, '0');
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::pair<std::string, double> cases[] = {
+      {"0." + zeros + "1", 0.0},        {"-0." + zeros + "1", -0.0},     {"1" + zeros + "e-1", inf},
+      {"-1" + zeros + "e-1", -inf},     {"0." + zeros + "1e800", inf},   {"100e-330", 0.0},
+      {"1e-99999999999999999999", 0.0}, {"1e99999999999999999999", inf},
+  };
+  for (const auto& [text, value] : cases) {
+    const std::optional<double> got = parse_number(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    EXPECT_EQ(*got, value) << text;
+    EXPECT_EQ(std::signbit(*got), std::signbit(value)) << text;
+  }
+  EXPECT_EQ(parse_window_size("0." + std::string(50, '0') + "1x600"), (WindowSize{0, 600}));
+}
+
+// What VANTOLIN_ANIMATION (an index) and VANTOLIN_ANIM_DECIMATE (a number) take and refuse.
+TEST(StartSettings, AnimationTexts) {
+  const std::pair<const char*, std::optional<std::uint64_t>> indices[] = {{"+2", 2},
+                                                                          {"0", 0},
+                                                                          {"-1", std::nullopt},
+                                                                          {"", std::nullopt},
+                                                                          {"2x", std::nullopt},
+                                                                          {"+", std::nullopt},
+                                                                          {" 1", std::nullopt},
+                                                                          {"++1", std::nullopt},
+                                                                          {"99999999999999999999", std::nullopt}};
+  for (const auto& [text, index] : indices) EXPECT_EQ(parse_index(text), index) << text;
+
+  const std::pair<const char*, std::optional<double>> numbers[] = {{"0.25", 0.25},
+                                                                   {"-1e-1", -0.1},
+                                                                   {"3.", 3},
+                                                                   {".5", 0.5},
+                                                                   {"abc", std::nullopt},
+                                                                   {" 1", std::nullopt},
+                                                                   {"1e", std::nullopt},
+                                                                   {"inf", std::nullopt},
+                                                                   {"nan", std::nullopt},
+                                                                   {"0x1p3", std::nullopt},
+                                                                   {"", std::nullopt}};
+  for (const auto& [text, number] : numbers) EXPECT_EQ(parse_number(text), number) << text;
 }
 
 TEST(StartSettings, ScriptCommands) {

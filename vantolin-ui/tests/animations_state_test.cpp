@@ -304,46 +304,25 @@ TEST(RigResolution, ReadyAndExportBytesFollowTheRule) {
 }
 
 TEST(AnimationsStartVariables, TheChosenAnimationAndADecimationForEveryClip) {
-  struct Index {
-    const char* text;
-    std::optional<std::uint64_t> chosen;
-  };
-  const Index indices[] = {{"+2", 2},
-                           {"0", 0},
-                           {"-1", std::nullopt},
-                           {"", std::nullopt},
-                           {"2x", std::nullopt},
-                           {"+", std::nullopt},
-                           {" 1", std::nullopt},
-                           {"99999999999999999999", std::nullopt}};
-  for (const Index& c : indices) {
-    AnimationsWorkspace w = workspace();
-    w.animation_index = 7;
-    w.playhead = 3;
-    w.playing = false;
-    apply_start_animation(w, std::string(c.text));
-    EXPECT_EQ(w.animation_index, c.chosen.value_or(7)) << c.text;
-    EXPECT_EQ(w.playing, c.chosen.has_value()) << c.text;
-  }
+  AnimationsWorkspace chosen = workspace();
+  chosen.animation_index = 7;
+  chosen.playhead = 3;
+  chosen.playing = false;
+  apply_start_animation(chosen, 2);
+  EXPECT_EQ(chosen.animation_index, 2u);
+  EXPECT_EQ(chosen.playhead, 0);
+  EXPECT_TRUE(chosen.playing);
 
-  struct Number {
-    const char* text;
-    std::optional<double> rot_deg;
-  };
-  const Number numbers[] = {{"0.25", 0.25},       {"-1e-1", -0.1},       {"3.", 3},
-                            {".5", 0.5},          {"abc", std::nullopt}, {" 1", std::nullopt},
-                            {"1e", std::nullopt}, {"inf", std::nullopt}, {"", std::nullopt}};
-  for (const Number& c : numbers) {
-    AnimationsWorkspace w = workspace();
-    open(w, {.nodes = bones(1), .animated = {0}});
-    open(w, {.nodes = bones(1), .animated = {0}}, "b.glb");
-    apply_start_anim_decimate(w, std::string(c.text));
-    for (const ClipEntry& clip : w.clips) {
-      EXPECT_EQ(clip.settings.decimate, c.rot_deg.has_value()) << c.text;
-      EXPECT_EQ(clip.settings.quantize_rotations, c.rot_deg.has_value()) << c.text;
-      EXPECT_EQ(clip.settings.rot_deg, c.rot_deg.value_or(0.5)) << c.text;
-      EXPECT_EQ(clip.job.generation, c.rot_deg ? 2u : 1u) << c.text;
-    }
+  AnimationsWorkspace w = workspace();
+  open(w, {.nodes = bones(1), .animated = {0}});
+  open(w, {.nodes = bones(1), .animated = {0}}, "b.glb");
+  apply_start_anim_decimate(w, -0.1);
+  ASSERT_EQ(w.clips.size(), 2u);
+  for (const ClipEntry& clip : w.clips) {
+    EXPECT_TRUE(clip.settings.decimate);
+    EXPECT_TRUE(clip.settings.quantize_rotations);
+    EXPECT_EQ(clip.settings.rot_deg, -0.1);
+    EXPECT_EQ(clip.job.generation, 2u);
   }
 }
 
