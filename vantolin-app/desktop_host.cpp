@@ -169,7 +169,15 @@ core::Result<void> DesktopHost::write_profiles(std::string_view text) const {
 
 core::Result<void> DesktopHost::write_bundle_files(const std::filesystem::path& folder,
                                                    std::span<const ui::BundleFile> files) const {
+  settle_interrupted_writes(folder);
   return ui::write_staged_files(DiskStaging(disk_), folder, files);
+}
+
+void DesktopHost::settle_interrupted_writes(const std::filesystem::path& folder) const {
+  for (const std::string& line : ui::settle_interrupted_writes(DiskStaging(disk_), folder)) {
+    if (notice_) notice_(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
+  }
 }
 
 std::optional<std::filesystem::path> DesktopHost::resolved_path(const std::filesystem::path& path) const {
