@@ -336,13 +336,30 @@ core::Result<void> write_staged_files(const StagingDisk& disk, const fs::path& t
   const fs::path folder = target.has_filename() ? target : target.parent_path();
   const FileSystem::Kind kind = disk.kind(folder);
   if (kind == FileSystem::Kind::File) return core::fail("could not write " + folder.string() + ": Not a directory");
-  if (auto made = disk.make_dir(folder.parent_path(), false); !made) {
-    return core::fail("could not write " + folder.string() + ": " + made.error());
+  // The folders above it that this write makes go again when it fails, nearest first.
+  std::vector<fs::path> made;
+  for (fs::path p = folder.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path()) {
+    if (disk.kind(p) != FileSystem::Kind::Missing) break;
+    made.push_back(p);
+  }
+  const auto unmake = [&] {
+    for (const fs::path& dir : made) {
+      const core::Result<bool> empty = disk.is_empty_dir(dir);
+      if (empty && *empty) disk.remove_all(dir);
+    }
+  };
+  if (auto dirs = disk.make_dir(folder.parent_path(), false); !dirs) {
+    unmake();
+    return core::fail("could not write " + folder.string() + ": " + dirs.error());
   }
   auto stage = make_stage(disk, folder, kStageWord);
-  if (!stage) return core::fail("could not write " + folder.string() + ": " + stage.error());
+  if (!stage) {
+    unmake();
+    return core::fail("could not write " + folder.string() + ": " + stage.error());
+  }
   auto give_up = [&](const std::string& path, const std::string& error) {
     disk.remove_all(*stage);
+    unmake();
     return core::fail("could not write " + path + ": " + error);
   };
   for (const BundleFile& f : files) {

@@ -61,15 +61,16 @@ TEST(BundleFiles, FailingAnyWriteLeavesTheTargetAsItWas) {
   std::vector<BundleFile> files;
   for (const auto& [path, bytes] : contents) files.push_back(BundleFile{path, bytes});
 
-  enum Target { Missing, Empty, Filled };
-  for (Target target : {Missing, Empty, Filled}) {
-    const std::string out = "/work/out";
+  // Deep: a target whose folders above are missing too; a failed write leaves none of them.
+  enum Target { Missing, Empty, Filled, Deep };
+  for (Target target : {Missing, Empty, Filled, Deep}) {
+    const std::string out = target == Deep ? "/work/new/deep/out" : "/work/out";
     // A write into a filled folder writes its journal too.
     const int writes = static_cast<int>(files.size()) + (target == Filled ? 1 : 0);
     for (int k = 1; k <= writes + 1; ++k) {
       MemoryFileSystem fs;
       ASSERT_TRUE(fs.create_dirs("/work/other").ok());
-      if (target != Missing) ASSERT_TRUE(fs.create_dirs(out).ok());
+      if (target == Empty || target == Filled) ASSERT_TRUE(fs.create_dirs(out).ok());
       if (target == Filled) {
         ASSERT_TRUE(fs.write("/work/out/t.zorb", bytes_of("old")).ok());
         ASSERT_TRUE(fs.write("/work/out/keep.txt", bytes_of("keep")).ok());
@@ -95,7 +96,7 @@ TEST(BundleFiles, FailingAnyWriteLeavesTheTargetAsItWas) {
       // Nothing is left beside the target.
       auto listed = fs.list(fs::path(out).parent_path());
       ASSERT_TRUE(listed.ok());
-      EXPECT_EQ(listed->size(), 2u);
+      EXPECT_EQ(listed->size(), target == Deep ? 1u : 2u);
     }
   }
 }
