@@ -3,6 +3,7 @@
 
 #include "foundation/utf8.h"
 #include "vantolin-app/disk_staging.h"
+#include "vantolin-ui/host/write_failure.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -163,8 +164,11 @@ core::Result<void> DesktopHost::write_profiles(std::string_view text) const {
   const fs::path path = profiles_path("vantolin-profiles.ron", places_, disk_);
   if (path.empty())
     return core::fail("no folder for the profiles file: neither HOME nor the program's folder is known");
-  if (auto made = disk_.create_dirs(path.parent_path()); !made) return made;
-  return disk_.write(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (auto made = disk_.create_dirs(path.parent_path()); !made)
+    return core::fail(ui::could_not_write(path, made.error()));
+  auto written = disk_.write(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (!written) return core::fail(ui::could_not_write(path, written.error()));
+  return core::ok();
 }
 
 core::Result<void> DesktopHost::write_bundle_files(const std::filesystem::path& folder,

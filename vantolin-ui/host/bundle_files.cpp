@@ -2,6 +2,8 @@
 // and settling what such a write left when it was killed.
 #include "vantolin-ui/host/bundle_files.h"
 
+#include "vantolin-ui/host/write_failure.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -220,19 +222,19 @@ core::Result<void> move_into_filled(const StagingDisk& disk, const fs::path& sta
                                     std::span<const BundleFile> files) {
   const Replacement plan = plan_replacement(disk, stage, folder, files);
   const auto made = make_stage(disk, folder, kReplacedWord);
-  if (!made) return core::fail("could not write " + folder.string() + ": " + made.error());
+  if (!made) return core::fail(could_not_write(folder, made.error()));
   const fs::path& replaced = *made;
   const std::string journal = journal_text(plan);
   if (auto written = disk.write(replaced / kJournal,
                                 std::span(reinterpret_cast<const std::uint8_t*>(journal.data()), journal.size()));
       !written) {
     disk.remove_all(replaced);
-    return core::fail("could not write " + folder.string() + ": " + written.error());
+    return core::fail(could_not_write(folder, written.error()));
   }
   auto give_up = [&](const std::string& path, const std::string& error) {
     // What could not be put back stays with the journal, for the next start to settle.
     if (undo(disk, folder, replaced, plan)) remove_replaced(disk, replaced);
-    return core::fail("could not write " + path + ": " + error);
+    return core::fail(could_not_write(path, error));
   };
   for (const Replacement::Move& move : plan.moves) {
     const fs::path to = folder / move.path;
@@ -335,7 +337,7 @@ core::Result<void> write_staged_files(const StagingDisk& disk, const fs::path& t
   // A trailing separator would leave the stage inside the target.
   const fs::path folder = target.has_filename() ? target : target.parent_path();
   const FileSystem::Kind kind = disk.kind(folder);
-  if (kind == FileSystem::Kind::File) return core::fail("could not write " + folder.string() + ": Not a directory");
+  if (kind == FileSystem::Kind::File) return core::fail(could_not_write(folder, "Not a directory"));
   // The folders above it that this write makes go again when it fails, nearest first.
   std::vector<fs::path> made;
   for (fs::path p = folder.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path()) {
@@ -350,17 +352,17 @@ core::Result<void> write_staged_files(const StagingDisk& disk, const fs::path& t
   };
   if (auto dirs = disk.make_dir(folder.parent_path(), false); !dirs) {
     unmake();
-    return core::fail("could not write " + folder.string() + ": " + dirs.error());
+    return core::fail(could_not_write(folder, dirs.error()));
   }
   auto stage = make_stage(disk, folder, kStageWord);
   if (!stage) {
     unmake();
-    return core::fail("could not write " + folder.string() + ": " + stage.error());
+    return core::fail(could_not_write(folder, stage.error()));
   }
   auto give_up = [&](const std::string& path, const std::string& error) {
     disk.remove_all(*stage);
     unmake();
-    return core::fail("could not write " + path + ": " + error);
+    return core::fail(could_not_write(path, error));
   };
   for (const BundleFile& f : files) {
     if (auto written = disk.write(*stage / f.path, f.bytes); !written) return give_up(f.path, written.error());
