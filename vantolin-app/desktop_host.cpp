@@ -3,6 +3,7 @@
 
 #include "foundation/utf8.h"
 #include "vantolin-app/disk_staging.h"
+#include "vantolin-ui/host/write_failure.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -163,13 +164,24 @@ core::Result<void> DesktopHost::write_profiles(std::string_view text) const {
   const fs::path path = profiles_path("vantolin-profiles.ron", places_, disk_);
   if (path.empty())
     return core::fail("no folder for the profiles file: neither HOME nor the program's folder is known");
-  if (auto made = disk_.create_dirs(path.parent_path()); !made) return made;
-  return disk_.write(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (auto made = disk_.create_dirs(path.parent_path()); !made)
+    return core::fail(ui::could_not_write(path, made.error()));
+  auto written = disk_.write(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (!written) return core::fail(ui::could_not_write(path, written.error()));
+  return core::ok();
 }
 
 core::Result<void> DesktopHost::write_bundle_files(const std::filesystem::path& folder,
                                                    std::span<const ui::BundleFile> files) const {
+  settle_interrupted_writes(folder);
   return ui::write_staged_files(DiskStaging(disk_), folder, files);
+}
+
+void DesktopHost::settle_interrupted_writes(const std::filesystem::path& folder) const {
+  for (const std::string& line : ui::settle_interrupted_writes(DiskStaging(disk_), folder)) {
+    if (notice_) notice_(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
+  }
 }
 
 std::optional<std::filesystem::path> DesktopHost::resolved_path(const std::filesystem::path& path) const {

@@ -63,6 +63,7 @@ class DesktopHost final : public ui::Host {
   ui::McpControl* mcp() override { return mcp_; }
   core::Result<void> write_bundle_files(const std::filesystem::path& folder,
                                         std::span<const ui::BundleFile> files) const override;
+  void settle_interrupted_writes(const std::filesystem::path& folder) const override;
   std::optional<std::filesystem::path> resolved_path(const std::filesystem::path& path) const override;
   bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) const override;
 

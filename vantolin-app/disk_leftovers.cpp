@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 
 #include "vantolin-ui/host/bundle_files.h"
@@ -24,36 +23,11 @@ constexpr std::size_t kMaxFileName = 255;
 // Deeper stages are not made by a bundle write; what lies deeper stays.
 constexpr int kMaxStageDepth = 64;
 
-bool is_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // The process id in ".{stem}.{word}-{pid}-{tail}", the tail letters and digits; none for any other name.
 std::optional<pid_t> writer_in(std::string_view name, std::string_view word) {
-  if (name.size() < 2 || name.front() != '.') return std::nullopt;
-  const std::string marker = "." + std::string(word) + "-";
-  const std::size_t at = name.rfind(marker);
-  if (at == std::string_view::npos || at < 2) return std::nullopt;
-  std::string_view rest = name.substr(at + marker.size());
-  const std::size_t dash = rest.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash > 10 || dash + 1 == rest.size()) return std::nullopt;
-  std::int64_t pid = 0;
-  for (char c : rest.substr(0, dash)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    pid = pid * 10 + (c - '0');
-  }
-  if (rest.front() == '0' || pid <= 0 || pid > INT_MAX) return std::nullopt;
-  const std::string_view tail = rest.substr(dash + 1);
-  if (!std::all_of(tail.begin(), tail.end(), is_alnum)) return std::nullopt;
-  return static_cast<pid_t>(pid);
-}
-
-// True only when the process surely no longer runs: /proc works and has no entry for it. A new
-// process that took the id keeps the leftover, which errs on the side of keeping.
-bool surely_gone(pid_t pid) {
-  if (pid == ::getpid()) return false;
-  struct stat st {};
-  if (::stat("/proc/self", &st) != 0) return false;
-  const std::string entry = "/proc/" + std::to_string(pid);
-  return ::stat(entry.c_str(), &st) != 0 && errno == ENOENT;
+  const std::optional<ui::LeftoverName> left = ui::leftover_name(name, word);
+  if (!left) return std::nullopt;
+  return static_cast<pid_t>(left->writer);
 }
 
 // Removes the folder `name` in `parent` and everything in it, never following a link.
@@ -82,6 +56,15 @@ void remove_tree_at(int parent, const char* name, int depth) {
 
 }  // namespace
 
+// A new process that took the id counts as the writer, which errs on the side of keeping.
+bool writer_surely_gone(pid_t pid) {
+  if (pid == ::getpid()) return false;
+  struct stat st {};
+  if (::stat("/proc/self", &st) != 0) return false;
+  const std::string entry = "/proc/" + std::to_string(pid);
+  return ::stat(entry.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 std::string temporary_name_template(const std::string& file_name, pid_t pid) {
   const std::string tail = "." + std::string(kTemporaryWord) + "-" + std::to_string(pid) + "-XXXXXX";
   const std::size_t room = kMaxFileName - 1 - tail.size();
@@ -108,9 +91,9 @@ void remove_dead_leftovers(const fs::path& folder) {
     if (!file_writer && !stage_writer) continue;
     struct stat st {};
     if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != self) continue;
-    if (file_writer && S_ISREG(st.st_mode) && surely_gone(*file_writer)) {
+    if (file_writer && S_ISREG(st.st_mode) && writer_surely_gone(*file_writer)) {
       ::unlinkat(fd, entry->d_name, 0);
-    } else if (stage_writer && S_ISDIR(st.st_mode) && surely_gone(*stage_writer)) {
+    } else if (stage_writer && S_ISDIR(st.st_mode) && writer_surely_gone(*stage_writer)) {
       remove_tree_at(fd, entry->d_name, 0);
     }
   }

@@ -1,12 +1,16 @@
-// The real disk under the staged bundle write: fresh folders, renames and clean-up.
+// The real disk under the staged bundle write: fresh folders, renames, clean-up and the leftovers beside a folder.
 #include "vantolin-app/disk_staging.h"
 
 #include "vantolin-app/disk_leftovers.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace vantolin::app {
 
@@ -36,6 +40,27 @@ core::Result<void> DiskStaging::move(const fs::path& from, const fs::path& to) c
 void DiskStaging::remove_all(const fs::path& path) const {
   std::error_code ec;
   fs::remove_all(path, ec);
+}
+
+std::vector<std::string> DiskStaging::names(const fs::path& folder) const {
+  std::vector<std::string> out;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return out;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") out.emplace_back(name);
+  }
+  ::closedir(dir);
+  return out;
+}
+
+bool DiskStaging::is_own_folder(const fs::path& path) const {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool DiskStaging::writer_gone(std::int64_t pid) const {
+  return pid > 0 && pid <= INT_MAX && writer_surely_gone(static_cast<pid_t>(pid));
 }
 
 }  // namespace vantolin::app

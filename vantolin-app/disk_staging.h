@@ -18,6 +18,10 @@ class DiskStaging final : public ui::StagingDisk {
   }
   core::Result<void> move(const std::filesystem::path& from, const std::filesystem::path& to) const override;
   void remove_all(const std::filesystem::path& path) const override;
+  core::Result<ui::Bytes> read(const std::filesystem::path& path) const override { return disk_.read(path); }
+  std::vector<std::string> names(const std::filesystem::path& folder) const override;
+  bool is_own_folder(const std::filesystem::path& path) const override;
+  bool writer_gone(std::int64_t pid) const override;
 
  private:
   const DiskFileSystem& disk_;

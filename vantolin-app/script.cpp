@@ -1,7 +1,11 @@
 // The unattended command script of VANTOLIN_COMMANDS.
 #include "vantolin-app/script.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "vantolin-app/disk_file_system.h"
 #include "vantolin-ui/records/command_queue.h"
@@ -19,6 +23,14 @@ fs::path script_image_path(const fs::path& out_dir, const std::optional<std::str
 }
 
 namespace {
+
+// Why `folder` is no folder to write into, in the system's words; none when it is one.
+std::optional<std::string> not_a_folder(const fs::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+  return std::nullopt;
+}
 
 void start_line(UnattendedScript& script, ui::App& app, ui::Host& host, const std::string& line) {
   const std::vector<ui::CommandWord> words = ui::split_command_words(line);
@@ -40,11 +52,10 @@ void report(UnattendedScript& script, const std::string& line, const ui::Command
   if (!output.image) return;
   const fs::path path = script_image_path(script.out_dir, output.file_name);
   // The folder must exist: a missing one is reported, never made.
-  DiskFileSystem disk;
+  const std::optional<std::string> no_folder =
+      not_a_folder(path.parent_path().empty() ? fs::path(".") : path.parent_path());
   core::Result<void> written =
-      disk.kind(path.parent_path().empty() ? fs::path(".") : path.parent_path()) == ui::FileSystem::Kind::Dir
-          ? disk.write(path, output.image->png)
-          : core::Result<void>(core::fail("No such file or directory"));
+      no_folder ? core::Result<void>(core::fail(*no_folder)) : DiskFileSystem().write(path, output.image->png);
   if (written) {
     out << "  image " << output.image->width << "\xC3\x97" << output.image->height << " \xE2\x86\x92 " << path.string()
         << "\n";

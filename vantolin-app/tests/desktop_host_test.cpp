@@ -122,7 +122,10 @@ TEST(DesktopHost, ProfilesErrors) {
   // A file where the folder must go: the folder error comes back before any write.
   DesktopHost blocked({.places = {std::nullopt, (tmp.path / "file").string(), std::nullopt, std::nullopt}});
   put(tmp.path / "file", "in the way");
-  EXPECT_FALSE(blocked.write_profiles("x").ok());
+  const auto refused = blocked.write_profiles("x");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(),
+            "could not write " + (tmp.path / "file/Vantolin/vantolin-profiles.ron").string() + ": Not a directory");
 }
 
 TEST(DesktopHost, WritesAreAtomicAndThroughArchives) {

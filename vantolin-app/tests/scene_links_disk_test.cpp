@@ -9,12 +9,15 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/tests/scratch.h"
 #include "vantolin-app/desktop_host.h"
 #include "vantolin-core/common/zip/zip.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/scenes/scene_pack_commands.h"
 #include "vantolin-ui/host/bundle_files.h"
+#include "vantolin-ui/scenes/save.h"
 #include "vantolin-ui/shell/workspaces.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
 
@@ -111,6 +114,56 @@ TEST(BundleLinksOnDisk, APackCarriesNoFileFromOutsideItsBundles) {
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{"quad.qesh", "scene.json", "tex.zorb"}));
   EXPECT_EQ(read(dir / "out" / "quad.qesh"), ui::testing::quad_qesh());
+}
+
+// Each mesh file and embedded texture the folder's scene.json names, that the folder does not hold
+// as a file of its own.
+std::vector<std::string> named_but_not_held(const fs::path& folder) {
+  const ui::Bytes text = read(folder / "scene.json");
+  const nlohmann::json manifest = nlohmann::json::parse(text.begin(), text.end());
+  std::vector<std::string> missing;
+  const auto check = [&](const nlohmann::json& entry, const char* key) {
+    const std::string path = entry.at(key).get<std::string>();
+    const fs::path file = folder / path;
+    if (!fs::is_regular_file(fs::symlink_status(file)) || fs::canonical(file.parent_path()) != fs::canonical(folder))
+      missing.push_back(path);
+  };
+  for (const auto& mesh : manifest["assets"]["meshes"]) check(mesh, "file");
+  for (const auto& texture : manifest["assets"]["textures"])
+    if (texture.value("embedded", false)) check(texture, "path");
+  return missing;
+}
+
+// scene.json names sub/quad.qesh, sub a link to a folder outside the bundle, and quad.qesh lies at the
+// bundle's top: the open reads the top one, and the manifest a save or a pack writes names only files
+// its folder holds, where it holds them.
+TEST(BundleLinksOnDisk, AFileFoundByItsLastPartIsNamedWhereItIsWritten) {
+  const fs::path dir = core::testing::scratch_dir("bundle-link-last-part");
+  std::string manifest = ui::testing::tiny_manifest("a");
+  const std::string named = "\"file\":\"quad.qesh\"";
+  manifest.replace(manifest.find(named), named.size(), "\"file\":\"sub/quad.qesh\"");
+  put(dir / "a" / "scene.json", ui::testing::text_bytes(manifest));
+  put(dir / "a" / "quad.qesh", ui::testing::quad_qesh());
+  put(dir / "a" / "tex.zorb", ui::testing::zorb_16x8());
+  put(dir / "elsewhere" / "quad.qesh", ui::testing::text_bytes("not the bundle's"));
+  fs::create_directory_symlink(dir / "elsewhere", dir / "a" / "sub");
+
+  ui::App app{ui::start_with_workspaces(ui::AppStart{.spawn_workers = false})};
+  DesktopHost host;
+  app.openers.scene(app, host, (dir / "a").string());
+  ASSERT_TRUE(app.scenes.scene);
+  ASSERT_EQ(app.scenes.scene->bundle.meshes.size(), 1u);
+  EXPECT_EQ(app.scenes.scene->bundle.meshes[0].file, "quad.qesh");
+
+  const auto saved = ui::scene_save_command(app.scenes, host, dir / "saved", app.images, app.image_codecs(), app.log);
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(named_but_not_held(dir / "saved"), std::vector<std::string>{});
+  EXPECT_EQ(read(dir / "saved" / "quad.qesh"), ui::testing::quad_qesh());
+
+  const ui::CommandOutcome packed =
+      ui::scene_pack_command(app, host, {{"dir", (dir / "packed").string()}, {"scenes", (dir / "a").string()}});
+  ASSERT_TRUE(std::holds_alternative<ui::CommandOutcome::Done>(packed.value));
+  EXPECT_EQ(named_but_not_held(dir / "packed"), std::vector<std::string>{});
 }
 
 }  // namespace

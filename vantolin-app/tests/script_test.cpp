@@ -182,6 +182,15 @@ TEST(Script, ImagesStayInsideTheOutputFolder) {
             std::string::npos)
       << missing.out.str();
   EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+  // Under a plain file there is no folder either, and the line says so.
+  std::ofstream(dir / "plain") << "p";
+  ScriptRun blocked({"test.image"});
+  blocked.script.out_dir = dir / "plain" / "sub";
+  blocked.run();
+  EXPECT_NE(blocked.out.str().find("  image not written to " + (dir / "plain/sub/capture.png").string() +
+                                   ": Not a directory\n"),
+            std::string::npos)
+      << blocked.out.str();
 }
 
 TEST(Script, ImagePathTable) {

@@ -261,7 +261,7 @@ TEST(BundleSave, AMeshOutsideTheBundleIsLeftOutOfTheSavedManifest) {
 
 // A mesh or an embedded texture whose file the saved bundle will not hold (missing, or no regular
 // file, when the scene was opened) leaves the saved scene.json with the references to it, as a path
-// outside the bundle does; one found by its last part stays.
+// outside the bundle does; one found by its last part is saved there and named there.
 TEST(BundleSave, AnEntryWhoseFileIsNotSavedIsLeftOutOfTheSavedManifest) {
   MemoryBundleReader reader;
   reader.put("scene.json", R"({"manifestVersion":9,"assets":{"meshes":[{"id":"m","file":"m.qesh"},)"
@@ -280,7 +280,7 @@ TEST(BundleSave, AnEntryWhoseFileIsNotSavedIsLeftOutOfTheSavedManifest) {
   const BundleSavePlan plan = save_bundle_edits(request);
   EXPECT_EQ(plan_rows(plan), (std::vector<std::string>{"scene.json written 0", "k.qesh written 1", "u.zorb copied 2"}));
   EXPECT_EQ(std::string(plan.files[0].bytes.begin(), plan.files[0].bytes.end()),
-            R"({"manifestVersion":9,"assets":{"meshes":[{"id":"k","file":"meshes/k.qesh"}],"materials":[{"id":"p",)"
+            R"({"manifestVersion":9,"assets":{"meshes":[{"id":"k","file":"k.qesh"}],"materials":[{"id":"p",)"
             R"("textureSlots":[{"kind":"normal","texture":"u"}]}],"textures":[{"id":"u","path":"u.zorb",)"
             R"("embedded":true}]},"nodes":[{"mat":"p"},{"mesh":"k"}]})");
   EXPECT_EQ(plan.changed_files, std::vector<std::string>{"scene.json"});

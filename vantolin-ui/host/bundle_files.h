@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/result.h"
 #include "vantolin-core/model/scene/bundle.h"
@@ -15,10 +17,18 @@
 namespace vantolin::ui {
 
 // The word of a stage folder's name, ".{folder name}.staging-{process id}-{n}" beside the folder.
-// Files a write into a filled folder replaces wait in ".{folder name}.replaced-{process id}-{n}"
-// until every new file is in; a writer killed then leaves them there for the user.
+// A write into a filled folder keeps a journal of its moves, and the files it replaces, in
+// ".{folder name}.replaced-{process id}-{n}" until every new file is in; what a killed writer left
+// there is settled by `settle_interrupted_writes`.
 inline constexpr std::string_view kStageWord = "staging";
 inline constexpr std::string_view kReplacedWord = "replaced";
+
+// The parts of a leftover's name ".{stem}.{word}-{process id}-{tail}", the tail letters and digits.
+struct LeftoverName {
+  std::string_view stem;
+  std::int64_t writer = 0;
+};
+std::optional<LeftoverName> leftover_name(std::string_view name, std::string_view word);
 
 // The disk steps a staged write takes; the desktop gives the real disk, tests give memory.
 class StagingDisk {
@@ -33,12 +43,24 @@ class StagingDisk {
   // One rename: a file over a file, or a folder over a missing or empty folder.
   virtual core::Result<void> move(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
   virtual void remove_all(const std::filesystem::path& path) const = 0;
+  virtual core::Result<Bytes> read(const std::filesystem::path& path) const = 0;
+  // The names in the folder; none when it cannot be listed.
+  virtual std::vector<std::string> names(const std::filesystem::path& folder) const = 0;
+  // A folder of this user's own, not a link to one.
+  virtual bool is_own_folder(const std::filesystem::path& path) const = 0;
+  // True only when the process with this id surely no longer runs.
+  virtual bool writer_gone(std::int64_t pid) const = 0;
 };
 
 // Stages every file beside `folder`, then moves them in only when all were written (one rename
 // when `folder` is missing or empty). On failure the stage goes and `folder` is as it was.
 core::Result<void> write_staged_files(const StagingDisk& disk, const std::filesystem::path& folder,
                                       std::span<const BundleFile> files);
+
+// Settles what writers into `folder` that no longer run left beside it, before the folder is read or
+// written: an interrupted replacement is finished when every new file was in, else undone, and
+// their stages go. One line for the log for each replacement settled or kept.
+std::vector<std::string> settle_interrupted_writes(const StagingDisk& disk, const std::filesystem::path& folder);
 
 // Checks every path, then writes the files through the host, whole or not at all.
 core::Result<void> write_bundle_files(const Host& host, const std::filesystem::path& folder,

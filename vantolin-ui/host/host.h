@@ -50,8 +50,8 @@ class McpControl {
   virtual std::string connect_command() const = 0;
 };
 
-// The fifteen operations in their table order, the no-replace write, then the bundle write. Used on the user-interface
-// thread only.
+// The fifteen operations in their table order, the no-replace write, then the bundle write and its recovery. Used on
+// the user-interface thread only.
 class Host {
  public:
   virtual ~Host() = default;
@@ -81,6 +81,9 @@ class Host {
   // Writes every file into `folder` whole or not at all (the paths are checked by the caller).
   virtual core::Result<void> write_bundle_files(const std::filesystem::path& folder,
                                                 std::span<const BundleFile> files) const = 0;
+  // Finishes or undoes what a bundle write into `folder`, killed part-way, left beside it, and says
+  // which in the log; write_bundle_files does it first. A host with no disk of its own has none.
+  virtual void settle_interrupted_writes(const std::filesystem::path&) const {}
   // The whole file when it holds at most `limit` bytes, else its size; a host that can tell the
   // size first refuses without reading.
   virtual core::Result<std::variant<Bytes, FileTooLarge>> read_file_limited(const std::filesystem::path& path,

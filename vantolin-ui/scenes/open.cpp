@@ -186,6 +186,8 @@ void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, Image
   std::vector<std::string> files;
   std::optional<std::string> manifest;
   if (!lone_qesh) {
+    // A write into the folder that was killed part-way is finished or undone before anything is read.
+    host.settle_interrupted_writes(folder);
     auto listed = list_folder_files(host, folder);
     if (!listed) {
       refuse(listed.error());

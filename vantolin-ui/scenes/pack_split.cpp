@@ -81,6 +81,7 @@ core::Result<void> check_empty_folder(const Host& host, const fs::path& folder) 
 core::Result<BundleFilesRead> read_bundle_files(const Host& host, const fs::path& scene_json, const std::string& name) {
   std::string file = scene_json.filename().string();
   if (file.empty() || file == "." || file == "..") file = "scene.json";
+  host.settle_interrupted_writes(scene_json.parent_path());
   const HostBundleReader reader(host, scene_json.parent_path());
   core::Result<core::SavedBundleRead> read = core::bundle_file_list(reader, file, name);
   if (!read) return core::fail(read.error());

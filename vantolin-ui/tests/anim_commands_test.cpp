@@ -380,6 +380,13 @@ TEST_F(AnimCommands, SaveWritesTheNewResultAndNeverOverwrites) {
   EXPECT_FALSE(taken.ok);
   EXPECT_EQ(taken.text, "anim.save: /out/taken.glb already exists \xE2\x80\x94 a command never overwrites");
   EXPECT_EQ(host.fs.files["/out/taken.glb"], (std::vector<std::uint8_t>{1, 2, 3}));
+  // A write that fails names the path it could not write, and why.
+  EXPECT_EQ(failure("anim.save", {{"path", "/out/taken.glb/o.glb"}, {"target", "1"}}),
+            "could not write /out/taken.glb/o.glb: Not a directory");
+  host.fs.fail_at_write = host.fs.writes + 1;
+  EXPECT_EQ(failure("anim.save", {{"path", "/out/full.glb"}, {"target", "1"}}),
+            "could not write /out/full.glb: No space left on device");
+  host.fs.fail_at_write = 0;
 
   // Queued straight after the change: it waits for the run the change starts.
   text("anim.optimize", {{"target", "1"}, {"collapse", true}});

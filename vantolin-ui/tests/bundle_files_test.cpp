@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -16,9 +19,12 @@
 namespace vantolin::ui {
 namespace {
 
+namespace fs = std::filesystem;
+
 using testing::FakeHost;
 using testing::MemoryFileSystem;
 using testing::MemoryStaging;
+using testing::StoppedStaging;
 
 // Fails the k-th write (1-based) and counts the moves.
 class FailingStaging final : public MemoryStaging {
@@ -55,37 +61,42 @@ TEST(BundleFiles, FailingAnyWriteLeavesTheTargetAsItWas) {
   std::vector<BundleFile> files;
   for (const auto& [path, bytes] : contents) files.push_back(BundleFile{path, bytes});
 
-  enum Target { Missing, Empty, Filled };
-  for (Target target : {Missing, Empty, Filled}) {
-    for (int k = 1; k <= static_cast<int>(files.size()) + 1; ++k) {
+  // Deep: a target whose folders above are missing too; a failed write leaves none of them.
+  enum Target { Missing, Empty, Filled, Deep };
+  for (Target target : {Missing, Empty, Filled, Deep}) {
+    const std::string out = target == Deep ? "/work/new/deep/out" : "/work/out";
+    // A write into a filled folder writes its journal too.
+    const int writes = static_cast<int>(files.size()) + (target == Filled ? 1 : 0);
+    for (int k = 1; k <= writes + 1; ++k) {
       MemoryFileSystem fs;
       ASSERT_TRUE(fs.create_dirs("/work/other").ok());
-      if (target != Missing) ASSERT_TRUE(fs.create_dirs("/work/out").ok());
+      if (target == Empty || target == Filled) ASSERT_TRUE(fs.create_dirs(out).ok());
       if (target == Filled) {
         ASSERT_TRUE(fs.write("/work/out/t.zorb", bytes_of("old")).ok());
         ASSERT_TRUE(fs.write("/work/out/keep.txt", bytes_of("keep")).ok());
       }
       const Snapshot before = snapshot(fs);
       FailingStaging disk(fs, k);
-      auto r = write_staged_files(disk, "/work/out", files);
-      if (k <= static_cast<int>(files.size())) {
+      auto r = write_staged_files(disk, out, files);
+      if (k <= writes) {
         ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.error(), "could not write " + files[k - 1].path + ": No space left on device");
+        const std::string failed = k <= static_cast<int>(files.size()) ? files[k - 1].path : out;
+        EXPECT_EQ(r.error(), "could not write " + failed + ": No space left on device");
         EXPECT_EQ(snapshot(fs), before) << "target " << target << ", write " << k;
         continue;
       }
       ASSERT_TRUE(r.ok()) << r.error();
-      // A new or empty target is one rename; a filled one a rename a file, and one more for the
-      // file it replaces (t.zorb), kept aside until all are in.
-      EXPECT_EQ(disk.moves, target == Filled ? static_cast<int>(files.size()) + 1 : 1);
+      // A new or empty target is one rename; a filled one a rename a file, one more for the file it
+      // replaces (t.zorb), kept aside until all are in, and the journal's rename that ends it.
+      EXPECT_EQ(disk.moves, target == Filled ? static_cast<int>(files.size()) + 2 : 1);
       for (const auto& [path, bytes] : contents) {
-        EXPECT_EQ(fs.files[MemoryFileSystem::clean("/work/out/" + path)], bytes) << path;
+        EXPECT_EQ(fs.files[MemoryFileSystem::clean(out + "/" + path)], bytes) << path;
       }
       if (target == Filled) EXPECT_EQ(fs.files["/work/out/keep.txt"], bytes_of("keep"));
       // Nothing is left beside the target.
-      auto listed = fs.list("/work");
+      auto listed = fs.list(fs::path(out).parent_path());
       ASSERT_TRUE(listed.ok());
-      EXPECT_EQ(listed->size(), 2u);
+      EXPECT_EQ(listed->size(), target == Deep ? 1u : 2u);
     }
   }
 }
@@ -131,14 +142,17 @@ TEST(BundleFiles, AFailedMoveIntoAFilledFolderPutsEveryReplacedFileBack) {
     FailingMoves disk(fs, 0);
     ASSERT_TRUE(write_staged_files(disk, "/work/out", files).ok());
     moves_when_all_succeed = disk.moves;
-    EXPECT_EQ(disk.destinations.back(), "/work/out/scene.json");
+    std::vector<std::string> into;
+    for (const std::string& to : disk.destinations)
+      if (to.starts_with("/work/out/")) into.push_back(to);
+    EXPECT_EQ(into.back(), "/work/out/scene.json");
     for (const auto& [path, bytes] : contents) EXPECT_EQ(fs.files["/work/out/" + path], bytes) << path;
     EXPECT_EQ(fs.files["/work/out/keep.txt"], bytes_of("keep"));
     auto listed = fs.list("/work");
     ASSERT_TRUE(listed.ok());
     EXPECT_EQ(listed->size(), 1u) << "no stage is left";
   }
-  EXPECT_EQ(moves_when_all_succeed, 9) << "five in, four replaced files aside";
+  EXPECT_EQ(moves_when_all_succeed, 10) << "five in, four replaced files aside, and the journal's rename";
   for (int k = 1; k <= moves_when_all_succeed; ++k) {
     MemoryFileSystem fs = filled();
     const Snapshot before = snapshot(fs);
@@ -147,6 +161,115 @@ TEST(BundleFiles, AFailedMoveIntoAFilledFolderPutsEveryReplacedFileBack) {
     ASSERT_FALSE(r.ok()) << "move " << k;
     EXPECT_NE(r.error().find("Input/output error"), std::string::npos) << r.error();
     EXPECT_EQ(snapshot(fs), before) << "move " << k;
+  }
+}
+
+// A writer into a filled folder stopped after any one step, as a kill stops it, and the folder then
+// settled: it holds the old bundle or the new one whole, keep.txt (no file of either) as it was,
+// nothing is left beside it, and one line says which when there was a replacement to settle.
+TEST(BundleFiles, AWriterStoppedAfterAnyStepLeavesTheOldBundleOrTheNewOnceSettled) {
+  const std::string odd = "odd%41\nname.bin";  // kept on one line of the journal
+  const std::vector<std::pair<std::string, Bytes>> old_bundle = {{"scene.json", bytes_of("{\"old\":1}")},
+                                                                 {"a.qesh", bytes_of("old a")},
+                                                                 {"meshes/b.qesh", bytes_of("old b")},
+                                                                 {odd, bytes_of("old odd")}};
+  const std::vector<std::pair<std::string, Bytes>> new_bundle = {{"scene.json", bytes_of("{\"new\":1}")},
+                                                                 {"a.qesh", bytes_of("new a")},
+                                                                 {"meshes/b.qesh", bytes_of("new b")},
+                                                                 {"fresh/deep/c.zorb", bytes_of("new c")},
+                                                                 {odd, bytes_of("new odd")}};
+  std::vector<BundleFile> files;
+  for (const auto& [path, bytes] : new_bundle) files.push_back(BundleFile{path, bytes});
+  const auto filled = [&] {
+    MemoryFileSystem fs;
+    EXPECT_TRUE(fs.create_dirs("/work/other").ok());
+    for (const auto& [path, bytes] : old_bundle) EXPECT_TRUE(fs.write("/work/out/" + path, bytes).ok());
+    EXPECT_TRUE(fs.write("/work/out/keep.txt", bytes_of("keep")).ok());
+    return fs;
+  };
+  const Snapshot old_state = snapshot(filled());
+  Snapshot new_state;
+  int steps = 0;
+  {
+    MemoryFileSystem fs = filled();
+    StoppedStaging disk(fs, std::numeric_limits<int>::max());
+    ASSERT_TRUE(write_staged_files(disk, "/work/out", files).ok());
+    steps = disk.taken;
+    new_state = snapshot(fs);
+  }
+  const std::string finished =
+      "An interrupted write into /work/out was finished: it holds the bundle that was being written.";
+  const std::string undone = "An interrupted write into /work/out was undone: it holds what it held before.";
+  std::set<std::string> said;
+  for (int k = 0; k <= steps; ++k) {
+    MemoryFileSystem fs = filled();
+    (void)write_staged_files(StoppedStaging(fs, k), "/work/out", files);
+    bool replacing = false;
+    const std::vector<FolderEntry> beside = fs.list("/work").value();
+    for (const FolderEntry& entry : beside) replacing |= entry.name.starts_with(".out.replaced-");
+    const std::vector<std::string> lines = settle_interrupted_writes(MemoryStaging(fs), "/work/out");
+    const Snapshot after = snapshot(fs);
+    ASSERT_TRUE(after == old_state || after == new_state) << "stopped after step " << k << " of " << steps;
+    if (!replacing) {
+      EXPECT_TRUE(lines.empty()) << "step " << k << ": " << lines.front();
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u) << "step " << k;
+    EXPECT_EQ(lines[0], after == new_state ? finished : undone) << "step " << k;
+    said.insert(lines[0]);
+  }
+  // Stopped before scene.json was in, it is undone; after, finished.
+  EXPECT_EQ(said, (std::set<std::string>{finished, undone}));
+}
+
+// What settling cannot account for stays as it is: the folders of a writer that still runs, replaced
+// files with no journal (an older writer's), a journal that is not one, or one that names a path
+// outside the folder; nor are another folder's leftovers its to settle.
+TEST(BundleFiles, SettlingLeavesWhatItCannotAccountFor) {
+  const std::string replaced = "/work/.out.replaced-" + std::to_string(::getpid()) + "-0";
+  const std::string stage = ".out.staging-" + std::to_string(::getpid()) + "-1";
+  const std::string head = "vantolin bundle replacement 1\nstage " + stage + "\n";
+  const std::string kept = replaced + " was left by an interrupted write into /work/out and is kept as it is: ";
+  const struct {
+    std::string what;
+    std::vector<std::pair<std::string, std::string>> files;
+    bool live;
+    std::string line;
+  } cases[] = {
+      {"a live writer",
+       {{replaced + "/journal", head + "old a.qesh\n"}, {replaced + "/old/a.qesh", "old a"}},
+       true,
+       ""},
+      {"no journal", {{replaced + "/a.qesh", "old a"}}, false, kept + "it holds files, but no journal of the write"},
+      {"not a journal",
+       {{replaced + "/journal", "old a.qesh\n"}},
+       false,
+       kept + "its journal is not one this program writes"},
+      {"cut short",
+       {{replaced + "/journal", head + "old a.qesh"}},
+       false,
+       kept + "its journal is not one this program writes"},
+      {"a path outside",
+       {{replaced + "/journal", head + "old ../other/x\n"}, {replaced + "/other/x", "theirs"}},
+       false,
+       kept + "its journal is not one this program writes"},
+      {"another folder's",
+       {{"/work/.outer.replaced-1-0/journal", head}, {"/work/.outer.staging-1-0/a", "a"}},
+       false,
+       ""},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    ASSERT_TRUE(fs.write("/work/out/a.qesh", bytes_of("new a")).ok());
+    ASSERT_TRUE(fs.write("/work/other/x", bytes_of("mine")).ok());
+    ASSERT_TRUE(fs.create_dirs("/work/" + stage).ok());
+    for (const auto& [path, text] : c.files) ASSERT_TRUE(fs.write(path, bytes_of(text)).ok());
+    Snapshot before = snapshot(fs);
+    const std::vector<std::string> lines = settle_interrupted_writes(MemoryStaging(fs, c.live), "/work/out");
+    EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line}) << c.what;
+    // The writer's stage goes once it is gone; nothing else changes.
+    if (!c.live) before.dirs.erase("/work/" + stage);
+    EXPECT_EQ(snapshot(fs), before) << c.what;
   }
 }
 

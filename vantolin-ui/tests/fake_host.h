@@ -81,10 +81,12 @@ class MemoryFileSystem final : public FileSystem {
   int fail_at_write = 0;  // the number of the write that fails as a full disk would; 0: none
 };
 
-// The staged bundle write over the memory file system.
+// The staged bundle write over the memory file system. Its writers are gone once their call returns,
+// unless `live_writers` says they still run.
 class MemoryStaging : public StagingDisk {
  public:
-  explicit MemoryStaging(const MemoryFileSystem& fs) : fs_(fs) {}
+  explicit MemoryStaging(const MemoryFileSystem& fs, bool live_writers = false)
+      : fs_(fs), live_writers_(live_writers) {}
   using Kind = FileSystem::Kind;
   Kind kind(const std::filesystem::path& path) const override { return fs_.kind(path); }
   core::Result<bool> is_empty_dir(const std::filesystem::path& path) const override {
@@ -126,9 +128,44 @@ class MemoryStaging : public StagingDisk {
     std::erase_if(fs_.files, [&](const auto& entry) { return inside(entry.first); });
     std::erase_if(fs_.dirs, inside);
   }
+  core::Result<Bytes> read(const std::filesystem::path& path) const override { return fs_.read(path); }
+  std::vector<std::string> names(const std::filesystem::path& folder) const override {
+    std::vector<std::string> out;
+    if (auto listed = fs_.list(folder)) {
+      for (const FolderEntry& entry : *listed) out.push_back(entry.name);
+    }
+    return out;
+  }
+  bool is_own_folder(const std::filesystem::path& path) const override { return fs_.kind(path) == Kind::Dir; }
+  bool writer_gone(std::int64_t) const override { return !live_writers_; }
 
  private:
   const MemoryFileSystem& fs_;
+  bool live_writers_;
+};
+
+// A staged write stopped for good after `steps` changes to the disk, as a kill stops it: every later
+// change is dropped. `taken` counts them, so a run that is never stopped tells how many there are.
+class StoppedStaging final : public MemoryStaging {
+ public:
+  StoppedStaging(const MemoryFileSystem& fs, int steps) : MemoryStaging(fs), steps_(steps) {}
+  core::Result<void> make_dir(const std::filesystem::path& path, bool fresh) const override {
+    return step() ? MemoryStaging::make_dir(path, fresh) : core::ok();
+  }
+  core::Result<void> write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) const override {
+    return step() ? MemoryStaging::write(path, bytes) : core::ok();
+  }
+  core::Result<void> move(const std::filesystem::path& from, const std::filesystem::path& to) const override {
+    return step() ? MemoryStaging::move(from, to) : core::ok();
+  }
+  void remove_all(const std::filesystem::path& path) const override {
+    if (step()) MemoryStaging::remove_all(path);
+  }
+  mutable int taken = 0;
+
+ private:
+  bool step() const { return ++taken <= steps_; }
+  int steps_;
 };
 
 class FakeHost final : public Host {
@@ -181,7 +218,12 @@ class FakeHost final : public Host {
   McpControl* mcp() override { return mcp_control; }
   core::Result<void> write_bundle_files(const std::filesystem::path& folder,
                                         std::span<const BundleFile> files) const override {
+    settle_interrupted_writes(folder);
     return write_staged_files(MemoryStaging(fs), folder, files);
+  }
+  void settle_interrupted_writes(const std::filesystem::path& folder) const override {
+    for (std::string& line : ui::settle_interrupted_writes(MemoryStaging(fs), folder))
+      notices.push_back(std::move(line));
   }
 
   // One file under two names is not modelled: the same clean path of an existing file.
@@ -193,7 +235,8 @@ class FakeHost final : public Host {
   std::vector<DialogReply> take_replies() { return std::exchange(replies, {}); }
 
   MemoryFileSystem fs;
-  mutable int same_file_asked = 0;  // how often two paths were compared
+  mutable std::vector<std::string> notices;  // what the host said for the log
+  mutable int same_file_asked = 0;           // how often two paths were compared
   std::string clock = "2026-12-20T14:06:47Z";
   mutable std::optional<std::string> profiles;
   std::optional<std::string> profiles_error;  // the profiles file is there but does not read

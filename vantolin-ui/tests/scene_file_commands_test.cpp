@@ -64,7 +64,8 @@ TEST_F(SceneFileCommandsTest, ExportWritesOnlyANewAbsoluteGlb) {
        {Case{"out/s.glb", "\"out/s.glb\" is not an absolute path"}, Case{"", "\"\" is not an absolute path"},
         Case{"/out/s.gltf", "the path has to end in .glb"}, Case{"/out/s.glb.png", "the path has to end in .glb"},
         Case{"/out/kept.glb", "/out/kept.glb already exists \xE2\x80\x94 a command never overwrites"},
-        Case{"/out/folder.glb", "/out/folder.glb already exists \xE2\x80\x94 a command never overwrites"}})
+        Case{"/out/folder.glb", "/out/folder.glb already exists \xE2\x80\x94 a command never overwrites"},
+        Case{"/out/kept.glb/s.glb", "could not write /out/kept.glb/s.glb: Not a directory"}})
     EXPECT_EQ(failure("scene.export", {{"path", c.path}}), c.error) << c.path;
   EXPECT_EQ(host.fs.files.at("/out/kept.glb"), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_EQ(files_under("/out").size(), 1u);

@@ -363,13 +363,19 @@ TEST_F(ScenePackTest, AWriteFailingPartWayLeavesNoHalfFolder) {
   std::vector<std::string> left = files_under("/split");
   EXPECT_EQ(left, (std::vector<std::string>{"Arm/quad.qesh", "Arm/scene.json", "Arm/tex.zorb"}));
   for (const std::string& dir : host.fs.dirs) EXPECT_EQ(dir.find("staging"), std::string::npos) << dir;
+  // When the first part fails, the folder the split made for its parts goes as well.
+  failing.writes_left = 2;
+  const auto none = split_scene_bundle(app.scenes, failing, "/art/split", app.log);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error(), "could not write tex.zorb: No space left on device");
+  EXPECT_EQ(host.fs.kind("/art/split"), testing::MemoryFileSystem::Kind::Missing);
 
   app.scenes.pack_list = {"/art/four/scene.json"};
   failing.writes_left = 2;
   const auto packed =
       pack_scenes(app.scenes, failing, "/packed", app.log, SceneOpening{app.images, core::codecless_codecs()});
   ASSERT_FALSE(packed.ok());
-  EXPECT_TRUE(files_under("/packed").empty());
+  EXPECT_EQ(host.fs.kind("/packed"), testing::MemoryFileSystem::Kind::Missing);
   EXPECT_EQ(app.scenes.scene->folder, "/art/four");  // nothing opened
 }
 

@@ -243,14 +243,32 @@ BundleSavePlan save_bundle_edits(const BundleSaveRequest& request) {
     saved.warnings.push_back(outside.kind + " '" + outside.id + "' (" + outside.path +
                              ") lies outside the bundle, so the saved scene.json leaves it out");
   }
-  // An entry whose file the saved bundle does not hold, as a reload would look for it.
   std::set<std::string> planned;
   for (const PlannedFile& f : plan.files) planned.insert(f.path);
-  const auto not_saved = [&](std::string_view path) {
+  // A file found by its last part is saved there, so the saved scene.json names it there; the open
+  // read tells which of the two a mesh or texture came from.
+  place_files(root, [&](std::string_view kind, const std::string& id, std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    return !planned.contains(std::string(path)) &&
-           (slash == std::string_view::npos || !planned.contains(std::string(path.substr(slash + 1))));
-  };
+    const std::string last(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    std::optional<std::string> read;
+    if (kind == "mesh") {
+      for (const BundleMesh& mesh : bundle.meshes)
+        if (mesh.id == id) read = mesh.file;
+    } else if (const BundleTexture* texture = find_texture(bundle, id)) {
+      read = texture->file;
+    }
+    std::optional<std::string> placed;
+    for (const std::optional<std::string>& at :
+         {read == last ? read : std::nullopt, std::optional<std::string>(path), std::optional<std::string>(last)}) {
+      if (at && planned.contains(*at)) {
+        placed = at;
+        break;
+      }
+    }
+    return placed;
+  });
+  // An entry whose file the saved bundle does not hold.
+  const auto not_saved = [&](std::string_view path) { return !planned.contains(std::string(path)); };
   for (const LeftOutFile& missing : leave_out_files(root, not_saved)) {
     saved.warnings.push_back(missing.kind + " '" + missing.id + "' (" + missing.path +
                              ") was not read, so the saved scene.json leaves it out");

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "vantolin-core/model/scene/bundle.h"
 
@@ -353,6 +354,26 @@ std::vector<LeftOutFile> leave_out_files(JsonObject& root, const std::function<b
 
 std::vector<LeftOutFile> leave_out_outside_files(JsonObject& root) {
   return leave_out_files(root, [](std::string_view path) { return !is_bundle_relative_path(path); });
+}
+
+void place_files(JsonObject& root,
+                 const std::function<std::optional<std::string>(std::string_view kind, const std::string& id,
+                                                                std::string_view path)>& place) {
+  JsonObject* assets = object_member(root, "assets");
+  if (!assets) return;
+  for (const auto& [kind, file_key, list_key] :
+       {std::tuple{"mesh", "file", "meshes"}, {"texture", "path", "textures"}}) {
+    JsonValue* list = assets->get(list_key);
+    if (!list || !list->if_array()) continue;
+    for (JsonValue& element : *list->if_array()) {
+      JsonObject* entry = element.if_object();
+      const JsonValue* file = entry ? entry->get(file_key) : nullptr;
+      const JsString* path = file ? file->if_string() : nullptr;
+      if (!path || (std::string_view(kind) == "texture" && !is_true(entry->get("embedded")))) continue;
+      const std::optional<std::string> placed = place(kind, string_member(*entry, "id"), path->text.view());
+      if (placed && *placed != path->text.view()) entry->insert(file_key, JsonValue(*placed));
+    }
+  }
 }
 
 std::vector<JsonObject> asset_objects(const JsonObject& root, std::string_view kind) {

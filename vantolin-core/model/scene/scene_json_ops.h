@@ -58,6 +58,12 @@ std::vector<LeftOutFile> leave_out_files(JsonObject& root, const std::function<b
 // file outside its own folder.
 std::vector<LeftOutFile> leave_out_outside_files(JsonObject& root);
 
+// Sets the file of each mesh and the path of each embedded texture in root's "assets" to what `place`
+// gives for it (its kind as in LeftOutFile, its id, its file); nothing given leaves it as it is.
+void place_files(JsonObject& root,
+                 const std::function<std::optional<std::string>(std::string_view kind, const std::string& id,
+                                                                std::string_view path)>& place);
+
 // Copies of the object elements of root's "assets"[kind].
 std::vector<JsonObject> asset_objects(const JsonObject& root, std::string_view kind);
 // The string elements of the member's array, in order.

@@ -11,6 +11,7 @@
 #include "vantolin-ui/app/idle.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/commands/animations/anim_commands.h"
+#include "vantolin-ui/host/write_failure.h"
 #include "vantolin-ui/text/export_summary.h"
 
 namespace vantolin::ui {
@@ -62,9 +63,11 @@ core::Result<void> write_new_file(const Host& host, const std::filesystem::path&
   // A folder there is no file: the write is tried and its own error is the answer.
   if (host.exists(path) && !host.is_dir(path)) return core::fail(exists_message(path));
   core::Result<void> written = host.write_new_file(path, bytes);
-  if (!written && !host.is_dir(path) && written.error() == path.string() + " already exists")
-    return core::fail(exists_message(path));  // it appeared between the check and the write
-  return written;
+  if (written) return written;
+  // A file that appeared between the check and the write; the host's own words name the path.
+  if (written.error() == path.string() + " already exists")
+    return core::fail(host.is_dir(path) ? written.error() : exists_message(path));
+  return core::fail(could_not_write(path, written.error()));
 }
 
 CommandOutcome anim_export_command(App& app, Host&, const CommandArgs&) {

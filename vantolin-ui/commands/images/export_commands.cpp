@@ -9,6 +9,7 @@
 #include "vantolin-core/common/log.h"
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/host/dialog_replies.h"
+#include "vantolin-ui/host/write_failure.h"
 #include "vantolin-ui/commands/images/image_commands.h"
 #include "vantolin-ui/commands/images/image_export.h"
 #include "vantolin-ui/images/output_names.h"
@@ -36,10 +37,6 @@ std::string joined_lines(const std::vector<std::string>& texts) {
   std::string out;
   for (const std::string& text : texts) out += (out.empty() ? "" : "\n") + text;
   return out;
-}
-
-std::string write_error(const std::filesystem::path& path, std::string_view reason) {
-  return "could not write " + path.string() + ": " + std::string(reason);
 }
 
 // The bytes in hand, whether the file as it is or a finished encoding (its description as the label).
@@ -82,10 +79,10 @@ struct ExportImageFinish {
     if (picked == nullptr || !picked->path) return done("Save cancelled.");
     const std::filesystem::path& path = *picked->path;
     if (const ImageEntry* entry = find_image(app.images, image); entry && is_image_source_file(host, path, *entry))
-      return failed(write_error(path, kSourceFileReason));
+      return failed(could_not_write(path, kSourceFileReason));
     const std::span<const std::uint8_t> bytes =
         ready->bytes ? std::span<const std::uint8_t>(*ready->bytes) : std::span<const std::uint8_t>();
-    if (auto written = host.write_file(path, bytes); !written) return failed(write_error(path, written.error()));
+    if (auto written = host.write_file(path, bytes); !written) return failed(could_not_write(path, written.error()));
     app.log.push(core::LogLevel::Info,
                  "Saved " + path.string() + " — " + ready->label + ", " + core::format_byte_size(ready->size) + ".");
     if (auto sheet = write_sheet_data(app, host, path); !sheet.ok()) return failed(sheet.error());
@@ -115,7 +112,7 @@ struct ExportImageFinish {
     const std::string text = sheet_json_for_size(*sheet, path.filename().string(), width, height);
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     if (auto written = host.write_file(json_path, bytes); !written)
-      return core::fail(write_error(json_path, written.error()));
+      return core::fail(could_not_write(json_path, written.error()));
     app.log.push(core::LogLevel::Info,
                  "Saved " + json_path.string() + " — the sheet's data, " + core::format_byte_size(text.size()) + ".");
     return core::ok();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "vantolin-ui/app/lib.h"
+#include "vantolin-ui/host/write_failure.h"
 #include "vantolin-ui/scenes/export.h"
 #include "vantolin-ui/scenes/save.h"
 #include "vantolin-ui/text/text.h"
@@ -96,8 +97,10 @@ core::Result<std::vector<std::string>> scene_export_command(App& app, Host& host
   if (host.exists(path))
     return core::fail(std::string(path) + " already exists \xE2\x80\x94 a command never overwrites");
   // Never replaces what appeared since the look either.
-  if (core::Result<void> written = host.write_new_file(path, exported->glb); !written)
-    return core::fail(written.error());
+  if (core::Result<void> written = host.write_new_file(path, exported->glb); !written) {
+    if (written.error() == std::string(path) + " already exists") return core::fail(written.error());
+    return core::fail(could_not_write(path, written.error()));
+  }
   std::vector<std::string> lines;
   for (const std::string& note : exported->warnings) {
     app.log.push(core::LogLevel::Warning, note);
