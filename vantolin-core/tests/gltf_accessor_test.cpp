@@ -137,8 +137,11 @@ TEST(GltfComponent, Float16Reads) {
   EXPECT_TRUE(std::signbit(negative_zero));
 }
 
-// 10,000 values: the Part's cases, wrap boundaries with fractions, random magnitudes and
-// random bit patterns (NaN kept to the one JavaScript NaN).
+// 10,000 values: NaN, the infinities and both zeros; fractions cut toward zero and halves
+// (256.7, 3.9, 2.5, ...); integers past a type's range (300, -1, 2^32); the largest, smallest and
+// denormal doubles; the largest float32 and the double past it, the smallest float32 denormal and
+// half of it; wrap boundaries with fractions, random magnitudes and random bit patterns (NaN kept
+// to the one JavaScript NaN).
 std::vector<double> conversion_values() {
   std::vector<double> v = {kNaN,
                            kInf,

@@ -112,9 +112,13 @@ struct App {
   std::shared_ptr<View3dPort> view3d;  // the 3D renderer; none without a GL context
   std::optional<Texture> logo;         // made before the About window first shows, kept to the end
   bool about_open = false;
-  // Frames to go before the Quit question is asked: it holds the window while it waits, so the
-  // menu it came from must first be drawn closed.
-  std::uint8_t quit_question_in = 0;
+  // A menu action that shows a dialog, with the frames to go before it runs: the dialog holds the
+  // window while it is up, so the menu it came from must first be drawn closed.
+  struct MenuDialogDue {
+    std::uint8_t action = 0;
+    std::uint8_t frames = 0;
+  };
+  std::optional<MenuDialogDue> menu_dialog_due;
   std::optional<ScreenMetrics> screen;
   Workspace workspace;  // the tab shown; the first seam's at the start
   // The three workers' remotes, as the application starts them.

@@ -93,8 +93,8 @@ WorkspaceSeam images_seam() {
       const core::ImageCodecs& codecs = app.image_codecs();
       const std::optional<std::uint64_t> id =
           open_image_bytes(app.images, name, path.string(), std::move(bytes), codecs, app.log);
-      // A file opened into an empty selection is shown at once; an image in view stays in view.
-      if (id && !(app.images.selection && find_image(app.images, *app.images.selection))) app.images.selection = id;
+      // The file the user just opened is the one shown, as a new model or clip is in its workspace.
+      if (id) app.images.selection = id;
       return id.has_value();
     };
   };

@@ -24,6 +24,19 @@ void consume(int key) {
   io.KeysDownDuration[key] = -1.0f;
 }
 
+// The File menu's entries that show a dialog: Quit only when it has a question to ask.
+bool shows_dialog(const App& app, Host& host, std::uint8_t code) {
+  using namespace menu_action;
+  switch (code) {
+    case kOpen:
+    case kOpenSceneBundle:
+    case kSaveSceneAs:
+    case kExportScene: return true;
+    case kQuit: return host.can_quit() && quit_asks_first(app.scenes);
+    default: return false;
+  }
+}
+
 }  // namespace
 
 std::vector<Menu> menu_bar(Host& host) {
@@ -104,24 +117,33 @@ void request_quit(App& app, Host& host) {
 }
 
 void menu_bar_panel(App& app, Host& host) {
-  if (app.quit_question_in > 0) {
-    if (--app.quit_question_in == 0) request_quit(app, host);
-    else request_frame_within(app, 0);
+  if (app.menu_dialog_due) {
+    if (--app.menu_dialog_due->frames == 0) {
+      const std::uint8_t due = app.menu_dialog_due->action;
+      app.menu_dialog_due.reset();
+      run_menu_action(app, host, due);
+    } else {
+      request_frame_within(app, 0);
+    }
   }
-  MenuActionSlot action = menu_shortcut();
+  const MenuActionSlot shortcut = menu_shortcut();
+  MenuActionSlot clicked;
   const std::vector<Menu> menus = menu_bar(host);
   if (ImGui::BeginMainMenuBar()) {
-    show_menu_bar_menus(menus, action);
+    show_menu_bar_menus(menus, clicked);
     ImGui::EndMainMenuBar();
   }
-  if (action == menu_action::kQuit && host.can_quit() && quit_asks_first(app.scenes)) {
-    // The question holds the window while it waits: first the frame the menu closes in, then one
-    // drawn without it for the question to stand over.
-    app.quit_question_in = 2;
+  if (clicked && shows_dialog(app, host, *clicked)) {
+    // First the frame the menu closes in, then one drawn without it for the dialog to stand over.
+    // The scene entries' switch to Scenes shows at once.
+    using namespace menu_action;
+    if (*clicked == kOpenSceneBundle || *clicked == kSaveSceneAs || *clicked == kExportScene)
+      app.workspace = app.openers.scene_tab;
+    app.menu_dialog_due = App::MenuDialogDue{*clicked, 2};
     request_frame_within(app, 0);
     return;
   }
-  if (action) run_menu_action(app, host, *action);
+  if (const MenuActionSlot action = clicked ? clicked : shortcut) run_menu_action(app, host, *action);
 }
 
 }  // namespace vantolin::ui

@@ -45,8 +45,8 @@ void run_menu_action(App& app, Host& host, std::uint8_t code);
 void request_quit(App& app, Host& host);
 
 // The menu bar along the top of the window, then the action a shortcut or a click chose (a click
-// wins over a shortcut of the same frame). A Quit with a question to ask asks it two frames later,
-// once the menu is off the screen.
+// wins over a shortcut of the same frame). An entry clicked that shows a dialog (Open…, the scene
+// entries, a Quit with a question to ask) shows it two frames later, once the menu is off the screen.
 void menu_bar_panel(App& app, Host& host);
 
 }  // namespace vantolin::ui

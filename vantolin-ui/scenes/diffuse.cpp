@@ -88,6 +88,7 @@ core::Result<bool> assign_diffuse_slot(OpenScene& scene, std::string_view materi
   scene.unsaved_material_edits = true;
   scene.material_edits = true;
   scene.edit_count += 1;
+  mark_change_outside_history(scene);
   return true;
 }
 
@@ -151,6 +152,7 @@ core::Result<std::pair<std::string, std::string>> replace_scene_texture(OpenScen
   scene.unsaved_material_edits = true;
   scene.material_edits = true;
   scene.edit_count += 1;
+  mark_change_outside_history(scene);
   return std::pair{id, file};
 }
 

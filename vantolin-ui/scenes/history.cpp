@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 #include "vantolin-core/model/qesh/mesh.h"
 #include "vantolin-ui/scenes/keys.h"
@@ -10,12 +11,38 @@
 
 namespace vantolin::ui {
 
+namespace {
+
+std::uint64_t& leads_to(SceneEdit& entry) {
+  return std::visit([](auto& edit) -> std::uint64_t& { return edit.leads_to; }, entry);
+}
+
+void new_state(SceneEdits& edits) { edits.state = ++edits.last_state; }
+
+// An entry that can no longer be stepped: whatever it changed stays, so the states past it are not
+// the ones numbered, unless the scene is at the saved state now.
+void entry_lost(OpenScene& scene) {
+  if (scene.edits.saved_state != scene.edits.state) mark_change_outside_history(scene);
+}
+
+}  // namespace
+
 void record_scene_edit(OpenScene& scene, SceneEdit entry) {
   std::vector<SceneEdit>& undo = scene.edits.undo;
   if (undo.size() >= kSceneUndoSteps) undo.erase(undo.begin(), undo.begin() + (undo.size() - kSceneUndoSteps + 1));
+  leads_to(entry) = scene.edits.state;
+  new_state(scene.edits);
   undo.push_back(std::move(entry));
   scene.edits.redo.clear();
 }
+
+void drop_newest_edit(OpenScene& scene) {
+  if (scene.edits.undo.empty()) return;
+  scene.edits.state = leads_to(scene.edits.undo.back());
+  scene.edits.undo.pop_back();
+}
+
+void patches_dropped(OpenScene& scene) { entry_lost(scene); }
 
 void record_material_edit(OpenScene& scene, std::optional<std::uint64_t> merge_token, const std::string& material,
                           const std::string& key, core::MaterialValue previous) {
@@ -23,8 +50,12 @@ void record_material_edit(OpenScene& scene, std::optional<std::uint64_t> merge_t
   if (merge_token && !scene.edits.undo.empty())
     if (const auto* last = std::get_if<scene_edit::Material>(&scene.edits.undo.back()))
       merged = last->merge_token == merge_token && last->material == material && last->key == key;
-  if (merged) scene.edits.redo.clear();
-  else record_scene_edit(scene, scene_edit::Material{merge_token, material, key, std::move(previous)});
+  if (merged) {
+    scene.edits.redo.clear();
+    new_state(scene.edits);
+  } else {
+    record_scene_edit(scene, scene_edit::Material{merge_token, material, key, std::move(previous)});
+  }
   scene.unsaved_material_edits = true;
   scene.material_edits = true;
   scene.edit_count += 1;
@@ -80,12 +111,17 @@ std::optional<std::string> step_uv(OpenScene& scene, scene_edit::Uv entry, std::
   scene.draw_meshes[entry.mesh] = make_scene_draw_mesh(std::move(*triangles));
   scene.edits.unsaved_meshes.insert(entry.mesh);
   scene.edits.edited_meshes.insert(entry.mesh);
-  if (entry.texels)
+  if (entry.texels) {
+    bool given_back = false;
     if (auto grid = scene.paint_grids.find(entry.texels->first); grid != scene.paint_grids.end())
       if (std::optional<core::TexelPatch> back = core::apply_texel_patch(grid->second, entry.texels->second)) {
         inverse.texels.emplace(entry.texels->first, std::move(*back));
         scene_texels_changed(scene, entry.texels->first);
+        given_back = true;
       }
+    // The UVs go back without their pixels: the state reached is not the one numbered.
+    if (!given_back) mark_change_outside_history(scene);
+  }
   scene.edit_count += 1;
   scene.revision += 1;
   to.push_back(std::move(inverse));
@@ -95,23 +131,39 @@ std::optional<std::string> step_uv(OpenScene& scene, scene_edit::Uv entry, std::
 }  // namespace
 
 std::optional<std::string> step_scene_history(OpenScene& scene, bool undo) {
-  std::vector<SceneEdit>& from = undo ? scene.edits.undo : scene.edits.redo;
-  std::vector<SceneEdit>& to = undo ? scene.edits.redo : scene.edits.undo;
+  SceneEdits& edits = scene.edits;
+  std::vector<SceneEdit>& from = undo ? edits.undo : edits.redo;
+  std::vector<SceneEdit>& to = undo ? edits.redo : edits.undo;
   if (from.empty()) return std::nullopt;
   SceneEdit entry = std::move(from.back());
   from.pop_back();
-  if (auto* material = std::get_if<scene_edit::Material>(&entry))
-    return step_material(scene, std::move(*material), from, to);
-  if (auto* keys = std::get_if<scene_edit::Keys>(&entry)) {
+  const std::uint64_t back_to = leads_to(entry);
+  std::optional<std::string> changed;
+  if (auto* material = std::get_if<scene_edit::Material>(&entry)) {
+    changed = step_material(scene, std::move(*material), from, to);
+  } else if (auto* keys = std::get_if<scene_edit::Keys>(&entry)) {
     // A mesh that is gone takes nothing back; the entry is dropped as a vanished material's is.
     bool found = false;
     scene_edit::Keys inverse = swap_scene_animation(scene, std::move(*keys), found);
-    if (!found) return std::nullopt;
-    std::string mesh = inverse.mesh;
+    if (!found) {
+      entry_lost(scene);
+      return std::nullopt;
+    }
+    changed = inverse.mesh;
     to.push_back(std::move(inverse));
-    return mesh;
+  } else {
+    changed = step_uv(scene, std::move(std::get<scene_edit::Uv>(entry)), from, to);
   }
-  return step_uv(scene, std::move(std::get<scene_edit::Uv>(entry)), from, to);
+  if (!changed) return std::nullopt;
+  leads_to(to.back()) = edits.state;
+  edits.state = back_to;
+  // Back at the scene as last saved or opened: nothing of it is unsaved.
+  if (edits.saved_state == edits.state) {
+    edits.unsaved_meshes.clear();
+    edits.unsaved_textures.clear();
+    scene.unsaved_material_edits = false;
+  }
+  return changed;
 }
 
 }  // namespace vantolin::ui

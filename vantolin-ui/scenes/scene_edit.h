@@ -16,23 +16,27 @@
 
 namespace vantolin::ui {
 
+// Each entry also names the scene it gives back, as the history numbers the scene's states.
 namespace scene_edit {
 struct Material {
   std::optional<std::uint64_t> merge_token;
   std::string material;
   std::string key;
   core::MaterialValue previous;
+  std::uint64_t leads_to = 0;
 };
 struct Uv {
   std::optional<std::pair<std::string, core::TexelPatch>> texels;  // texture id and the patch restoring it
   std::string mesh;
   std::vector<float> corner_uvs;
   std::vector<float> vertex_uvs;
+  std::uint64_t leads_to = 0;
 };
 // A mesh's animation as it was before a key reduction (none: it had none).
 struct Keys {
   std::string mesh;
   std::optional<qesh::QeshAnimation> animation;
+  std::uint64_t leads_to = 0;
 };
 }  // namespace scene_edit
 

@@ -43,10 +43,15 @@ std::optional<std::uint32_t> dominant_index(const std::vector<std::uint8_t>& ind
   return std::uint32_t(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
 
-void drop_patches_of(std::vector<SceneEdit>& list, std::string_view texture) {
+// True when an entry lost its patch.
+bool drop_patches_of(std::vector<SceneEdit>& list, std::string_view texture) {
+  bool dropped = false;
   for (SceneEdit& entry : list)
-    if (auto* uv = std::get_if<scene_edit::Uv>(&entry); uv && uv->texels && uv->texels->first == texture)
+    if (auto* uv = std::get_if<scene_edit::Uv>(&entry); uv && uv->texels && uv->texels->first == texture) {
       uv->texels.reset();
+      dropped = true;
+    }
+  return dropped;
 }
 
 }  // namespace
@@ -104,8 +109,8 @@ core::PaintGrid* ensure_paint_grid(OpenScene& scene, std::string_view mesh, std:
     std::optional<core::PaintGrid> built =
         core::build_paint_grid(rgba, from.width, from.height, map, from.source_stamp);
     // The old grid's positions mean nothing in the new one.
-    drop_patches_of(scene.edits.undo, id);
-    drop_patches_of(scene.edits.redo, id);
+    const bool undo_lost = drop_patches_of(scene.edits.undo, id);
+    if (drop_patches_of(scene.edits.redo, id) || undo_lost) patches_dropped(scene);
     if (scene.step_snapshot && scene.step_snapshot->texture == id) scene.step_snapshot.reset();
     scene.revision += 1;
     if (!built) {
@@ -209,7 +214,7 @@ std::optional<std::string> end_uv_step(OpenScene& scene, std::string_view mesh) 
       if (patch && patch->positions.empty()) patch.reset();
     }
   if (entry && !patch && !uvs_differ(entry->corner_uvs, map->corner_uvs)) {
-    scene.edits.undo.pop_back();
+    drop_newest_edit(scene);
     return std::nullopt;
   }
   core::Result<qesh::QeshModel> model = core::replace_uv_attribute(found->model, map->corner_uvs);
@@ -219,7 +224,7 @@ std::optional<std::string> end_uv_step(OpenScene& scene, std::string_view mesh) 
     if (entry) {
       map->corner_uvs = std::move(entry->corner_uvs);
       map->vertex_uvs = std::move(entry->vertex_uvs);
-      scene.edits.undo.pop_back();
+      drop_newest_edit(scene);
     }
     if (snapshot && grid) snapshot->pixels.put_back(*grid);
     scene.revision += 1;
@@ -230,6 +235,7 @@ std::optional<std::string> end_uv_step(OpenScene& scene, std::string_view mesh) 
   scene.draw_meshes[name] = make_scene_draw_mesh(std::move(*triangles));
   scene.edits.unsaved_meshes.insert(name);
   scene.edits.edited_meshes.insert(name);
+  if (!entry) mark_change_outside_history(scene);
   if (patch) {
     if (entry) entry->texels.emplace(snapshot->texture, std::move(*patch));
     scene_texels_changed(scene, snapshot->texture);
@@ -245,7 +251,7 @@ void cancel_uv_step(OpenScene& scene, std::string_view mesh) {
   const KeepSpare keep{scene, snapshot};
   if (scene_edit::Uv* entry = own_entry(scene, mesh)) {
     scene_edit::Uv taken = std::move(*entry);
-    scene.edits.undo.pop_back();
+    drop_newest_edit(scene);
     if (core::UvMap* map = ensure_uv_map(scene, mesh)) {
       map->corner_uvs = std::move(taken.corner_uvs);
       map->vertex_uvs = std::move(taken.vertex_uvs);

@@ -70,7 +70,10 @@ void mark_scene_saved(OpenScene& scene) {
   scene.edits.unsaved_meshes.clear();
   scene.edits.unsaved_textures.clear();
   scene.unsaved_material_edits = false;
+  scene.edits.saved_state = scene.edits.state;
 }
+
+void mark_change_outside_history(OpenScene& scene) { scene.edits.saved_state.reset(); }
 
 bool adopt_texture_bytes(OpenScene& scene, const std::string& texture_id, core::BundleBytes bytes) {
   auto& slots = scene.bundle.textures;

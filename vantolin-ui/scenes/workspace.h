@@ -54,6 +54,12 @@ struct SceneEdits {
   std::set<std::string> edited_meshes;
   std::vector<SceneEdit> undo;  // newest last
   std::vector<SceneEdit> redo;
+  // The scene's state as the history numbers it: each change recorded gives a new number, and a
+  // step gives back its entry's. The state last saved or opened; none once a change the history
+  // cannot take back has left it out of reach.
+  std::uint64_t state = 0;
+  std::uint64_t last_state = 0;
+  std::optional<std::uint64_t> saved_state = 0;
 };
 
 struct OpenScene {
@@ -93,6 +99,8 @@ std::string scene_display_name(const OpenScene& scene);
 std::string scene_group_key(const OpenScene& scene);
 
 void mark_scene_saved(OpenScene& scene);
+// A change undo does not take back: stepping no longer leads to the scene as last saved.
+void mark_change_outside_history(OpenScene& scene);
 // Takes new ZORB bytes for a texture whose file the scene already holds in memory.
 bool adopt_texture_bytes(OpenScene& scene, const std::string& texture_id, core::BundleBytes bytes);
 

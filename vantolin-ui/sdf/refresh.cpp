@@ -145,6 +145,10 @@ void SdfWorkspace::refresh(const ImagesWorkspace& images) {
   }
   field = std::move(*measured);
   find_distance_range(*field);
+  // Every distance on one side: the mask has no edge, and the field shows nothing but flat grey.
+  if (field->lowest > 0 || field->highest < 0)
+    if (std::optional<std::string> note = empty_mask_note(*image->source_pixels, settings))
+      field->distance.notes.push_back(std::move(*note));
   error.reset();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -114,6 +115,11 @@ SdfWorkingSize sdf_working_size(const ImageEntry& image);
 
 // The field's change key over the image, its content, its SDF settings and the working size.
 std::uint64_t sdf_field_hash(const ImageEntry& image, SdfWorkingSize size);
+
+// Why a field has no edge, when every pixel of the mask is inside or every one outside (an inside
+// one with padding round it has an edge): the settings that read it so, and which change of the
+// channel, the inversion or the threshold would give the image an edge. None while it has one.
+std::optional<std::string> empty_mask_note(std::span<const std::uint8_t> rgba, const SdfSettings& settings);
 
 // The magnification the preview is rendered at: the asked one within 1..64, lowered until the
 // preview stays within 2^22 pixels.

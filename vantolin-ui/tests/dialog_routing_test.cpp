@@ -74,6 +74,34 @@ TEST_F(DialogRoutingTest, OpenedMarksAWaitingOpenAnswered) {
   EXPECT_TRUE(log_texts().empty());
 }
 
+TEST_F(DialogRoutingTest, AnImageChosenInOpenBecomesTheSelectedOne) {
+  for (const char* name : {"/art/a.png", "/art/b.png", "/art/c.png", "/art/d.png"})
+    host.fs.files[name] = *testing::png_file(4, 2);
+  const auto id_of = [&](std::string_view path) -> std::optional<std::uint64_t> {
+    for (const ImageEntry& entry : app.images.entries)
+      if (entry.path == path) return entry.id;
+    return std::nullopt;
+  };
+  route_dialog_reply(app, host, dialog::Opened{{"/art/a.png"}});
+  ASSERT_TRUE(id_of("/art/a.png"));
+  EXPECT_EQ(app.images.selection, id_of("/art/a.png"));
+
+  // Over an image already shown, from EnvMaps, whose input follows the selection.
+  app.workspace = Workspace::EnvMaps;
+  route_dialog_reply(app, host, dialog::Opened{{"/art/b.png"}});
+  ASSERT_TRUE(id_of("/art/b.png"));
+  EXPECT_EQ(app.images.selection, id_of("/art/b.png"));
+  ASSERT_NE(app.envmaps.input(app.images), nullptr);
+  EXPECT_EQ(app.envmaps.input(app.images)->id, *id_of("/art/b.png"));
+  EXPECT_EQ(app.workspace, Workspace::Images);
+
+  // Several at once: the last that opened; a path that opens nothing leaves the selection.
+  route_dialog_reply(app, host, dialog::Opened{{"/art/c.png", "/art/d.png", "/art/notes.txt", "/art/gone.png"}});
+  EXPECT_EQ(app.images.selection, id_of("/art/d.png"));
+  route_dialog_reply(app, host, dialog::Opened{});
+  EXPECT_EQ(app.images.selection, id_of("/art/d.png"));
+}
+
 constexpr std::uint64_t k41 = std::uint64_t{1} << 41;
 constexpr std::uint64_t k42 = std::uint64_t{1} << 42;
 

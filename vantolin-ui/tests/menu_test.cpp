@@ -150,14 +150,17 @@ TEST_F(MenuBarTest, ClickingAnEntryRunsItsActionAndClosesTheMenu) {
   const std::optional<ImVec2> open = entry("Open\xE2\x80\xA6");
   ASSERT_TRUE(open);
   ui.click_at(*open);
+  EXPECT_FALSE(menu_open());
+  ui.frame();  // the dialog once the menu is drawn closed
   ASSERT_EQ(host.requests.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<dialog::Open>(host.requests[0]));
   EXPECT_EQ(app().workspace, Workspace::Images);  // Open… keeps the workspace
-  EXPECT_FALSE(menu_open());
 
   open_menu("File");
   ui.click_at(*entry("Open Scene Bundle\xE2\x80\xA6"));
   EXPECT_EQ(app().workspace, Workspace::Scenes);
+  ui.frame();
+  ui.frame();
   ASSERT_EQ(host.requests.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<dialog::Open>(host.requests[1]));
 
@@ -166,34 +169,63 @@ TEST_F(MenuBarTest, ClickingAnEntryRunsItsActionAndClosesTheMenu) {
   EXPECT_TRUE(host.quit_requested);
 }
 
-TEST_F(MenuBarTest, TheQuitQuestionWaitsUntilTheMenuIsOffTheScreen) {
+TEST_F(MenuBarTest, ADialogFromTheMenuWaitsUntilTheMenuIsOffTheScreen) {
   testing::put_tiny_bundle(host, "/b/tiny");
   app().openers.scene(app(), host, "/b/tiny");
   ASSERT_TRUE(app().scenes.scene);
   ASSERT_TRUE(*set_scene_material_field(*app().scenes.scene, "paint", "shininess", core::MaterialValue::number(7),
                                         std::nullopt));
-  host.requests.clear();
-  open_menu("File");
-  const std::optional<ImVec2> quit = entry("Quit");
-  ASSERT_TRUE(quit);
-  // The question holds the window while it is open, so the frame before it is what stays on screen.
+  // Each entry's dialog holds the window while it is up, so the frame before it is what stays on screen.
+  struct Case {
+    const char* entry;
+    bool (*asked)(const DialogRequest&);
+    Workspace shown;
+  };
+  const Case cases[] = {
+      {"Open\xE2\x80\xA6", [](const DialogRequest& r) { return std::holds_alternative<dialog::Open>(r); },
+       Workspace::Images},
+      {"Open Scene Bundle\xE2\x80\xA6", [](const DialogRequest& r) { return std::holds_alternative<dialog::Open>(r); },
+       Workspace::Scenes},
+      {"Save Scene As\xE2\x80\xA6",
+       [](const DialogRequest& r) { return std::holds_alternative<dialog::PickFolder>(r); }, Workspace::Scenes},
+      {"Export Scene as glTF\xE2\x80\xA6",
+       [](const DialogRequest& r) { return std::holds_alternative<dialog::SaveFile>(r); }, Workspace::Scenes},
+      {"Quit",
+       [](const DialogRequest& r) {
+         const auto* confirm = std::get_if<dialog::Confirm>(&r);
+         return confirm && confirm->title == "Quit Vantolin?";
+       },
+       Workspace::Images},
+  };
   ImGuiIO& io = ImGui::GetIO();
-  ui.move_to(*quit);
-  ui.frame();
-  io.MouseDown[0] = true;
-  ui.frame();
-  io.MouseDown[0] = false;
-  bool menu_shown = menu_drawn();
-  for (int frame = 0; frame < 4 && host.requests.empty(); ++frame) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    app().workspace = Workspace::Images;
+    app().scenes.pending_dialog = std::monostate{};
+    host.requests.clear();
+    open_menu("File");
+    const std::optional<ImVec2> at = entry(c.entry);
+    ASSERT_TRUE(at);
+    ui.move_to(*at);
     ui.frame();
-    if (!host.requests.empty()) EXPECT_FALSE(menu_shown) << "asked over a frame that still shows the menu";
-    menu_shown = menu_drawn();
+    io.MouseDown[0] = true;
+    ui.frame();
+    io.MouseDown[0] = false;
+    bool menu_shown = menu_drawn();
+    for (int frame = 0; frame < 4 && host.requests.empty(); ++frame) {
+      ui.frame();
+      // A switch of workspace shows at once; only the dialog waits.
+      if (host.requests.empty()) EXPECT_EQ(app().workspace, c.shown);
+      if (!host.requests.empty()) EXPECT_FALSE(menu_shown) << "asked over a frame that still shows the menu";
+      menu_shown = menu_drawn();
+    }
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_TRUE(c.asked(host.requests[0]));
+    EXPECT_EQ(app().workspace, c.shown);
+    EXPECT_FALSE(host.quit_requested);
+    ui.frame();
+    EXPECT_EQ(host.requests.size(), 1u) << "asked once";
   }
-  ASSERT_EQ(host.requests.size(), 1u);
-  EXPECT_EQ(std::get<dialog::Confirm>(host.requests[0]).title, "Quit Vantolin?");
-  EXPECT_FALSE(host.quit_requested);
-  ui.frame();
-  EXPECT_EQ(host.requests.size(), 1u) << "asked once";
 }
 
 TEST_F(MenuBarTest, TheCheckBoxReportsItsActionAndATickFollowsTheServer) {

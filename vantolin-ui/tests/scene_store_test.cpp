@@ -7,7 +7,9 @@
 #include <numeric>
 
 #include "vantolin-core/model/scene/bundle.h"
+#include "vantolin-ui/scenes/diffuse.h"
 #include "vantolin-ui/scenes/history.h"
+#include "vantolin-ui/scenes/materials.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
 #include "vantolin-core/image/io/png_writer.h"
 #include "vantolin-core/tests/interop_tools.h"
@@ -202,6 +204,63 @@ TEST(SceneHistory, AUvEntryThatCannotBeWrittenStaysOnItsList) {
   EXPECT_EQ(step_scene_history(scene, true), std::nullopt);
   EXPECT_EQ(scene.edits.undo.size(), 1u);
   EXPECT_TRUE(scene.edits.redo.empty());
+}
+
+TEST(SceneHistory, TheUnsavedMarkFollowsWhetherTheSceneDiffersFromWhatWasLastSavedOrOpened) {
+  // The tiny scene with a second texture to point the material's slot at.
+  OpenScene scene = tiny_scene(
+      R"({"manifestVersion":9,"sceneName":"tiny","assets":{"meshes":[{"id":"quad","file":"quad.qesh","material":"paint"}],)"
+      R"("materials":[{"id":"paint","textureSlots":[{"kind":"diffuse","texture":"tex"}]}],"textures":[)"
+      R"({"id":"tex","path":"tex.zorb","embedded":true},{"id":"other","path":"other.zorb","embedded":true}]},)"
+      R"("nodes":[{"i":0,"n":"quad","type":"mesh","mesh":"quad"}],"roots":[0]})");
+  SceneStore store(std::nullopt, scene, 1);
+  const auto shininess = [&](double value) {
+    ASSERT_TRUE(
+        *set_scene_material_field(scene, "paint", "shininess", core::MaterialValue::number(value), std::nullopt));
+  };
+  const auto step = [&](bool undo) { ASSERT_TRUE(step_scene_history(scene, undo)); };
+
+  // Undone back to the scene as opened, and redone.
+  shininess(7);
+  step(true);
+  EXPECT_FALSE(has_unsaved_changes(scene));
+  step(false);
+  EXPECT_TRUE(has_unsaved_changes(scene));
+
+  // Saved after a drag: away from that state and back to it, by undo and by redo.
+  drag_vertex(store, 0.5);
+  mark_scene_saved(scene);
+  step(true);
+  EXPECT_EQ(scene.edits.unsaved_meshes, std::set<std::string>{"quad"});
+  step(false);
+  EXPECT_FALSE(has_unsaved_changes(scene));
+  step(true);
+  step(true);
+  EXPECT_TRUE(has_unsaved_changes(scene)) << "as opened is not as saved";
+  step(false);
+  step(false);
+  EXPECT_FALSE(has_unsaved_changes(scene));
+
+  // A drag that ends where it began is no change: the saved state stays one undo away.
+  store.begin_step("quad", std::nullopt);
+  ASSERT_TRUE(store.end_step("quad", std::nullopt));
+  shininess(9);
+  step(true);
+  EXPECT_FALSE(has_unsaved_changes(scene));
+
+  // A new edit below the saved state leaves it out of reach.
+  step(true);
+  drag_vertex(store, 0.25);
+  step(true);
+  EXPECT_TRUE(has_unsaved_changes(scene));
+
+  // A change the history does not hold stays whatever is undone.
+  step(false);
+  mark_scene_saved(scene);
+  shininess(11);
+  ASSERT_TRUE(*assign_diffuse_slot(scene, "paint", "other"));
+  step(true);
+  EXPECT_TRUE(has_unsaved_changes(scene));
 }
 
 const std::string kTwoNodes =

@@ -228,6 +228,76 @@ TEST_F(SdfTest, TheFieldIsMeasuredAgainOnlyWhenItsInputsChange) {
   EXPECT_EQ(sdf.field->grey[0], sdf.field->values[0] == 1.0f ? 255 : 0);
 }
 
+// A mask with every pixel on one side of the threshold gives a flat field: the note says so, and
+// which change of Channel, Invert or Threshold gives the image an edge.
+TEST_F(SdfTest, AFieldWithoutAnEdgeSaysWhyAndWhatGivesOne) {
+  // 0xRRGGBBAA by pixel, on an 8×8 image with a square in its middle.
+  const auto square = [](std::uint32_t in, std::uint32_t out) {
+    return [=](std::uint32_t x, std::uint32_t y) { return x >= 2 && x < 6 && y >= 2 && y < 6 ? in : out; };
+  };
+  struct Case {
+    const char* what;
+    std::function<std::uint32_t(std::uint32_t, std::uint32_t)> pixel;
+    std::function<void(SdfSettings&)> set;
+    std::optional<std::string> note;
+  };
+  const std::string inside = "The mask is empty: every pixel is inside (its alpha is at or above the threshold ";
+  const std::string outside = "The mask is empty: every pixel is outside (its alpha is below the threshold ";
+  const Case cases[] = {
+      {"opaque, a black square on white", square(0x000000FF, 0xFFFFFFFF), [](SdfSettings&) {},
+       inside + "0.5 everywhere), so the field has no edge. For an edge, choose red, green, blue or luma as the "
+                "Channel."},
+      {"transparent, the square in its colours", square(0x00000000, 0xFFFFFF00), [](SdfSettings&) {},
+       outside + "0.5 everywhere), so the field has no edge. For an edge, choose red, green, blue or luma as the "
+                 "Channel."},
+      {"faint alpha, black", square(0x00000066, 0x00000033), [](SdfSettings&) {},
+       outside + "0.5 everywhere), so the field has no edge. For an edge, set the Threshold to 0.3."},
+      {"alpha one level apart", square(0x00000081, 0x00000080), [](SdfSettings& s) { s.threshold = 0.9; },
+       outside + "0.9 everywhere), so the field has no edge. For an edge, set the Threshold to 0.504."},
+      {"alpha above a low threshold", square(0x000000E6, 0x00000099), [](SdfSettings& s) { s.threshold = 0.3; },
+       inside + "0.3 everywhere), so the field has no edge. For an edge, turn Invert on; or set the Threshold to "
+                "0.75."},
+      {"opaque greys, the alpha inverted", square(0x666666FF, 0x333333FF), [](SdfSettings& s) { s.invert = true; },
+       "The mask is empty: every pixel is outside (its alpha inverted is below the threshold 0.5 everywhere), so the "
+       "field has no edge. For an edge, choose red as the Channel and set the Threshold to 0.7."},
+      {"one flat colour", [](std::uint32_t, std::uint32_t) { return 0x808080FFu; }, [](SdfSettings&) {},
+       inside + "0.5 everywhere), so the field has no edge. The image is one flat colour: no Channel, Invert or "
+                "Threshold gives it an edge."},
+      {"a plane of an opaque image", square(0x000000FF, 0xFFFFFFFF),
+       [](SdfSettings& s) {
+         s.output = SdfOutput::Plane;
+         s.padding = 2;
+       },
+       inside + "0.5 everywhere), so the field has no edge. For an edge, choose red, green, blue or luma as the "
+                "Channel."},
+      {"an opaque image with padding round it", square(0x000000FF, 0xFFFFFFFF), [](SdfSettings& s) { s.padding = 2; },
+       std::nullopt},
+      {"a shape in the alpha", square(0xFFFFFFFF, 0xFFFFFF00), [](SdfSettings&) {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto rgba = testing::rgba_image(8, 8, c.pixel);
+    auto id = open_image_bytes(images, c.what, std::nullopt, testing::shared(core::encodeRgba8(rgba, 8, 8, 6).value()),
+                               codecs, log);
+    ASSERT_TRUE(id);
+    images.selection = id;
+    // The images share one group: each case starts from the defaults.
+    set([&](SdfSettings& s) {
+      s = SdfSettings{};
+      c.set(s);
+    });
+    sdf.refresh(images);
+    ASSERT_TRUE(sdf.field) << sdf.error.value_or("");
+    const std::vector<std::string>& notes = sdf.field->distance.notes;
+    if (!c.note) {
+      EXPECT_TRUE(notes.empty()) << notes.front();
+      continue;
+    }
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], *c.note);
+  }
+}
+
 TEST_F(SdfTest, AnImageWithoutPixelsIsNotMeasuredTwice) {
   const std::uint64_t id = open("disc.png", 8);
   entry(id).size = {0, 8};
