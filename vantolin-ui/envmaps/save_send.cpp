@@ -12,6 +12,7 @@
 #include "vantolin-ui/images/source_file.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/host/host.h"
+#include "vantolin-ui/host/write_failure.h"
 
 namespace vantolin::ui {
 
@@ -109,9 +110,9 @@ core::Result<std::uint64_t> EnvMapsWorkspace::save_to(std::string_view path, Hos
   const std::filesystem::path target{std::string(path)};
   // A result never takes the place of the map it was converted from.
   if (const ImageEntry* from = input(images); from && is_image_source_file(host, target, *from))
-    return core::fail("could not write " + std::string(path) + ": " + kSourceFileReason);
+    return core::fail(could_not_write(target, kSourceFileReason));
   if (core::Result<void> written = host.write_file(target, *bytes); !written)
-    return core::fail("could not write " + std::string(path) + ": " + written.error());
+    return core::fail(could_not_write(target, written.error()));
   log.push(core::LogLevel::Info, "Saved " + std::string(path) + " — " +
                                      std::string(core::projection_label(settings.to)) + ", " +
                                      std::to_string(bytes->size()) + " bytes.");

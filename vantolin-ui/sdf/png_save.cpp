@@ -3,6 +3,7 @@
 #include "vantolin-ui/images/source_file.h"
 #include "vantolin-ui/images/workspace.h"
 #include "vantolin-ui/host/host.h"
+#include "vantolin-ui/host/write_failure.h"
 #include "vantolin-ui/sdf/workspace.h"
 
 namespace vantolin::ui {
@@ -32,9 +33,9 @@ core::Result<std::uint64_t> SdfWorkspace::write_png(const std::filesystem::path&
   if (!png) return core::fail(png.error());
   // A field never takes the place of the image it was measured from.
   if (const ImageEntry* image = resolve_source(images); image && is_image_source_file(host, path, *image))
-    return core::fail("could not write " + path.string() + ": " + kSourceFileReason);
+    return core::fail(could_not_write(path, kSourceFileReason));
   if (core::Result<void> written = host.write_file(path, png->bytes); !written)
-    return core::fail("could not write " + path.string() + ": " + written.error());
+    return core::fail(could_not_write(path, written.error()));
   log.push(core::LogLevel::Info, "Saved " + path.string() + " — SDF, " + std::to_string(png->bytes.size()) + " bytes.");
   return png->bytes.size();
 }
