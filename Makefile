@@ -39,10 +39,11 @@ tsan-threads: deps
 	cmake --build --preset tsan-threads -j $(JOBS)
 	ctest --preset tsan-threads -j $(JOBS)
 
-# What CI runs under the sanitizers: the unit tests of every library in the asan build.
+# What CI runs under the sanitizers: the unit tests of every library in the asan build, which
+# builds only the programs they run (not the program, its window tests or the replay check).
 asan-unit: deps
 	cmake --preset asan >/dev/null
-	cmake --build --preset asan -j $(JOBS)
+	cmake --build --preset asan -j $(JOBS) --target unit-programs
 	ctest --preset asan -j $(JOBS) -L unit
 
 # The libFuzzer targets (clang); not part of `make test`. Executables land in build/fuzz/<library>/.
