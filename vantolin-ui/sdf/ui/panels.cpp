@@ -17,6 +17,7 @@
 #include "vantolin-ui/panels/side_split.h"
 #include "vantolin-ui/panels/source_picker.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::ui {
@@ -55,8 +56,8 @@ void combo_row(const char* label, const char* hint, const char* id, E& value, co
   label_then(label, hint);
   const auto index = static_cast<std::size_t>(value);
   // To the panel's edge, whatever the label's width.
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
-  if (ImGui::BeginCombo((std::string("##") + id).c_str(), labels[index < N ? index : 0])) {
+  if (fitted_combo((std::string("##") + id).c_str(), labels[index < N ? index : 0],
+                   std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f))) {
     for (std::size_t i = 0; i < N; ++i)
       if (ImGui::Selectable(labels[i], index == i)) value = static_cast<E>(i);
     ImGui::EndCombo();
@@ -263,12 +264,14 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
       "distances scaled down, then quantized. The settings are the image's, and go into its recipe.");
   const ImageEntry* image = sdf.resolve_source(images);
   label_then("Image");
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
-  const std::string closed = image ? drawable_text(image->name) + " — " + std::to_string(image->size.width) + "×" +
-                                         std::to_string(image->size.height)
+  // A long name is cut in its middle; its size stays.
+  const std::string size =
+      image ? " — " + std::to_string(image->size.width) + "×" + std::to_string(image->size.height) : std::string();
+  const std::string closed = image                    ? drawable_text(image->name) + size
                              : images.entries.empty() ? "open one in Images"
                                                       : "choose an image";
-  if (ImGui::BeginCombo("##sdf-image", closed.c_str())) {
+  if (fitted_combo("##sdf-image", closed, std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f), CutAt::Middle,
+                   size.size())) {
     source_image_list(images.entries, image ? std::optional(image->id) : std::nullopt, sdf.source);
     ImGui::EndCombo();
   }

@@ -18,6 +18,7 @@
 #include "vantolin-ui/sheets/overflow_strip.h"
 #include "vantolin-ui/sheets/piece_names.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/layout.h"
 #include "vantolin-ui/widgets/row_flow.h"
@@ -109,11 +110,9 @@ void split_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core
       "its own.");
   const ImageEntry* source = split_source_image(sheets, images);
   label_then("Sheet");
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
   const std::string closed = source != nullptr ? drawable_text(source->name) : "open one in Images";
-  const bool open = ImGui::BeginCombo("##split_sheet", closed.c_str());
-  if (!open) closed_text_hover(closed);
-  if (open) {
+  if (fitted_combo("##split_sheet", closed, std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f),
+                   source != nullptr ? CutAt::Middle : CutAt::End)) {
     source_image_list(images.entries, source ? std::optional(source->id) : std::nullopt, sheets.split_source);
     ImGui::EndCombo();
   }
@@ -262,8 +261,7 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
     draw_text("The sheet");
   }
   label_then("Max size");
-  ImGui::SetNextItemWidth(kDragWidth + 16);
-  if (ImGui::BeginCombo("##max_size", std::to_string(copy.maxSize).c_str())) {
+  if (fitted_combo("##max_size", std::to_string(copy.maxSize), kDragWidth + 16)) {
     for (std::uint32_t size : {256u, 512u, 1024u, 2048u, 4096u, 8192u})
       if (ImGui::Selectable(std::to_string(size).c_str(), copy.maxSize == size)) copy.maxSize = size;
     ImGui::EndCombo();

@@ -19,6 +19,7 @@
 #include "vantolin-ui/panels/setting_rows.h"
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
@@ -149,7 +150,9 @@ void result_summary(const core::PaletteSettings& p, const ImagesWorkspace& image
   const std::optional<std::uint32_t> reserved =
       palette.has_transparent ? std::optional<std::uint32_t>(palette.transparent_index) : std::nullopt;
   FontScope small(FontFace::Sans, kSmallFontSize);
-  weak_label(palette_summary(p, palette.palette, reserved, preview->output.colour_count, preview->output.coarse));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+  fitted_label(palette_summary(p, palette.palette, reserved, preview->output.colour_count, preview->output.coarse));
+  ImGui::PopStyleColor();
 }
 
 }  // namespace
