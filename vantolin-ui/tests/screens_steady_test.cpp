@@ -1,5 +1,6 @@
 // The whole application drawn in a windowless context at the window sizes people use, driven as a
-// person would: a text cut to fit is read whole on hover.
+// person would: selecting an image never moves the page, and a text cut to fit is read whole on
+// hover.
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,25 @@ class ScreensSteady : public ::testing::TestWithParam<ImVec2> {
   testing::FakeHost host;
   std::optional<testing::UiDriver> ui;
 };
+
+// Whatever is selected (nothing, a plain image, a model's texture with its On model toggle), the
+// bars above keep their height and the panels under them their place.
+TEST_P(ScreensSteady, SelectingNeverMovesThePage) {
+  const std::uint64_t plain = open_image("photo.png", testing::png_file(64, 64));
+  const std::uint64_t texture = open_textured_model();
+  app->images.selection.reset();
+  show(Workspace::Images);
+  const auto tops = [this] {
+    frames(3);
+    return std::pair{ImGui::FindWindowByName("##images_settings")->Pos.y,
+                     ImGui::FindWindowByName("##images_assets")->Pos.y};
+  };
+  const auto nothing = tops();
+  app->images.selection = texture;
+  EXPECT_EQ(tops(), nothing) << "a model's texture selected";
+  app->images.selection = plain;
+  EXPECT_EQ(tops(), nothing) << "a plain image selected";
+}
 
 // The file-name boxes cut a long name in its middle, keeping its extension and the size after it,
 // and show it whole on hover.

@@ -99,6 +99,11 @@ void resize_current_top_bar(float height) {
 
 float content_height_so_far() { return drawn_content_height(*ImGui::GetCurrentWindowRead()); }
 
+void reach_down_to(float y) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, y);
+}
+
 ImGuiID hash_text(const char* text, ImGuiID seed) { return ImHashStr(text, 0, seed); }
 
 bool begin_viewport_side_bar(const char* name, ImGuiDir dir, float size, ImGuiWindowFlags flags) {

@@ -61,6 +61,10 @@ void resize_current_top_bar(float height);
 // The height of the current window's contents so far this frame, as its End will record it.
 float content_height_so_far();
 
+// The current window's contents (and the group being laid out) reach down to screen y `y` at
+// least, with no item placed.
+void reach_down_to(float y);
+
 // The id of `text` under `seed`, as the toolkit hashes an id text.
 ImGuiID hash_text(const char* text, ImGuiID seed = 0);
 
