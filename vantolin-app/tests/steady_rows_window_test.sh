@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# The real window under a virtual X server, clicked with xdotool: selecting a model's texture at
-# 1280x720 moves neither the list nor the panels.
+# The real window under a virtual X server, clicked with xdotool: ticking "Reduce to a palette" on a
+# photo nothing has changed leaves the checkbox where it was, though the "Nothing is changed yet"
+# note goes; and selecting a model's texture at 1280x720 moves neither the list nor the panels.
 . "$(dirname "$0")/program_preamble.sh" "$1"
 need_tools xdotool import
 "$python" -c 'import PIL, numpy, cv2' || { echo "FAIL: Debian's python3 with PIL, numpy and cv2 is needed"; exit 1; }
 box=/usr/share/assimp/models/glTF2/BoxTextured-glTF-Binary/BoxTextured.glb
 [ -f "$box" ] || { echo "FAIL: $box is missing (assimp-testmodels, scripts/install-deps.sh)"; exit 1; }
+
+"$python" - "$work/photo.png" <<'PY' || { echo "FAIL: could not write the fixture"; exit 1; }
+import sys
+from PIL import Image
+im = Image.new("RGB", (320, 200))
+im.putdata([(x * 255 // 319, y * 255 // 199, (x * y) % 256) for y in range(200) for x in range(320)])
+im.save(sys.argv[1])
+PY
 
 # Prints "x y", a line per text given after the screenshot and the region "x0 y0 x1 y1", of the
 # text's centre there, or "none" when it is not drawn there whole.
@@ -52,7 +61,29 @@ click() { xdotool mousemove --window "$window" "$1" "$2"; settle $pid; click_hel
 stop_program='kill $pid
 wait $pid 2>/dev/null'
 
-# Selecting a model's texture in Images at 1280x720, with nothing selected before: the list's
+# 1. The first change, at 1440x900: the checkbox of "Reduce to a palette", inside the panel's margin.
+{ cat "$(dirname "$0")/settle.sh"; echo "$start_program"; cat <<'INNER'
+shot "$SHOTS-0.png"
+read -r _ y <<<"$("$FIND" "$SHOTS-0.png" "0 60 300 860" "Reduce to a palette")"
+[ "${y:-none}" != none ] && click 18 "$y"
+shot "$SHOTS-1.png"
+INNER
+echo "$stop_program"; } >"$work/tick.sh"
+(cd "$work" && EXE="$exe" SHOTS="$work/tick" VANTOLIN_SIZE=1440x900 timeout 120 "$xrun" bash "$work/tick.sh" "$work/photo.png")
+[ -z "${VANTOLIN_KEEP_SHOTS:-}" ] || cp "$work"/tick-*.png "$VANTOLIN_KEEP_SHOTS/"
+read -r _ ly <<<"$(find_texts "$work/tick-0.png" "0 60 300 860" "Reduce to a palette")"
+if [ "${ly:-none}" = none ]; then
+  fail "no 'Reduce to a palette' in the settings panel"
+else
+  [ "$(find_texts "$work/tick-0.png" "0 60 300 860" "Nothing is changed yet:")" != none ] ||
+    fail "no 'Nothing is changed yet' note before the change"
+  [ "$(find_texts "$work/tick-1.png" "0 60 300 860" "Nothing is changed yet:")" = none ] ||
+    fail "the note is still there after the click: it did not land"
+  read -r _ after_y <<<"$(find_texts "$work/tick-1.png" "0 60 300 860" "Reduce to a palette")"
+  [ "${after_y:-none}" = "$ly" ] || fail "'Reduce to a palette' moved from y $ly to ${after_y:-nowhere} under the pointer"
+fi
+
+# 2. Selecting a model's texture in Images at 1280x720, with nothing selected before: the list's
 # first row, under its heading.
 { cat "$(dirname "$0")/settle.sh"; echo "$start_program"; cat <<'INNER'
 shot "$SHOTS-tabs.png"

@@ -1,6 +1,6 @@
 // The whole application drawn in a windowless context at the window sizes people use, driven as a
-// person would: selecting an image never moves the page, and a text cut to fit is read whole on
-// hover.
+// person would: what the pointer rests on stays put through a change, selecting an image never
+// moves the page, and a text cut to fit is read whole on hover.
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +76,72 @@ class ScreensSteady : public ::testing::TestWithParam<ImVec2> {
   testing::FakeHost host;
   std::optional<testing::UiDriver> ui;
 };
+
+// "Nothing is changed yet…" goes with the first change: the checkbox just ticked stays under the
+// pointer, so a second click unticks it rather than picking 2 colours.
+TEST_P(ScreensSteady, TheFirstChangeLeavesTheRowUnderThePointerWhereItIs) {
+  app->images.selection = open_image("photo.png", testing::png_file(64, 64));
+  show(Workspace::Images);
+  const std::string panel = name_of(window_named("##images_settings/"));
+  ASSERT_FALSE(panel.empty());
+  const ImGuiID tick = testing::id_in_window(panel.c_str(), {"palette", "Reduce to a palette"});
+  const std::optional<ImVec2> at = ui->locate(panel, tick);
+  ASSERT_TRUE(at) << "the checkbox is in view";
+  const bool before = app->images.groups.at("images").settings.palette.enabled;
+  ui->click_at(*at);
+  ASSERT_NE(app->images.groups.at("images").settings.palette.enabled, before);
+  for (int i = 0; i < 6; ++i) {
+    ui->frame();
+    EXPECT_EQ(GImGui->HoveredId, tick) << "frame " << i << ": the row under the pointer moved";
+  }
+  ui->click_at(*at);
+  EXPECT_EQ(app->images.groups.at("images").settings.palette.enabled, before) << "the second click unticks it";
+}
+
+// A lossy output adds notes above the format box and takes the opacity row away: the box stays
+// under the pointer that chose JPEG, so choosing PNG again is one click on it.
+TEST_P(ScreensSteady, ALossyOutputLeavesTheFormatBoxUnderThePointer) {
+  app->images.selection = open_image("photo.png", testing::png_file(64, 64));
+  show(Workspace::Images);
+  ImGuiWindow* panel = ImGui::FindWindowByName(name_of(window_named("##images_settings/")).c_str());
+  ASSERT_NE(panel, nullptr);
+  ImGui::SetScrollY(panel, 100000);  // down to Output
+  frames(3);
+  const ImGuiID box = testing::id_in_window(panel->Name, {"output", "output.format", "##output.format"});
+  const std::optional<ImVec2> at = ui->locate(panel->Name, box);
+  ASSERT_TRUE(at) << "the format box is in view";
+  ui->click_at(*at);
+  ASSERT_TRUE(ui->click("##Combo_00", testing::id_in_window_row("##Combo_00", 3, "JPEG")));
+  ASSERT_EQ(app->images.groups.at("images").settings.output.format, core::OutputFormat::Jpeg);
+  frames(4);
+  ui->move_to(*at);
+  frames(2);
+  EXPECT_EQ(GImGui->HoveredId, box) << "the format box moved";
+}
+
+// Lowering the sheet's max size below what the sprites need puts a note of those left out above
+// the settings: the size box stays under the pointer that chose it.
+TEST_P(ScreensSteady, ThePacksNoteLeavesTheMaxSizeBoxUnderThePointer) {
+  for (int i = 0; i < 20; ++i) open_image("sprite_" + std::to_string(i) + ".png", testing::png_file(64, 64));
+  show(Workspace::Sheets);
+  frames(6);
+  const std::string panel = name_of(window_named("##workspace/##sheets_settings"));
+  ASSERT_FALSE(panel.empty());
+  // Scrolled as far as it goes, so that the box's list opens over the panel in a short window too.
+  ImGui::SetScrollY(ImGui::FindWindowByName(panel.c_str()), 100000);
+  frames(3);
+  const ImGuiID box = testing::id_in_window(panel.c_str(), "##max_size");
+  const std::optional<ImVec2> at = ui->locate(panel, box);
+  ASSERT_TRUE(at) << "the max size box is in view";
+  ui->click_at(*at);
+  ASSERT_TRUE(ui->click("##Combo_00", testing::id_in_window("##Combo_00", "256")));
+  ASSERT_EQ(app->sheets.pack.maxSize, 256u);
+  frames(4);
+  ASSERT_TRUE(app->sheets.sheet && !app->sheets.sheet->left_out.empty()) << "some sprites are left out";
+  ui->move_to(*at);
+  frames(2);
+  EXPECT_EQ(GImGui->HoveredId, box) << "the max size box moved";
+}
 
 // Whatever is selected (nothing, a plain image, a model's texture with its On model toggle), the
 // bars above keep their height and the panels under them their place.

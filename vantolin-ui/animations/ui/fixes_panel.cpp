@@ -15,6 +15,7 @@
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/steady_block.h"
 #include "vantolin-ui/widgets/wrapped_runs.h"
 #include "vantolin-ui/widgets/fitted_text.h"
 
@@ -137,7 +138,8 @@ void clip_fixes_panel(ClipFixesInputs& in) {
   if (s.loop_fix == core::LoopFix::Blend)
     changed |= settings_slider_row("Blend over the last", core::js_to_fixed(s.loop_blend * 100, 0) + "%", "",
                                    s.loop_blend, core::kLoopBlendField.minimum, core::kLoopBlendField.maximum, 0.01);
-  if (in.outcome) {
+  // The gap comes with each result, while the pointer may be on the switches below.
+  if (SteadyBlock gap("##loop_gap"); in.outcome) {
     const core::ClipReport& o = *in.outcome;
     const std::string before = "Ends " + core::js_to_fixed(o.gap_before.rotation_deg, 1) + "° / " +
                                core::js_to_fixed(o.gap_before.translation, 3) + " units off the start";

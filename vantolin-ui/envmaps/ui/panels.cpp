@@ -21,6 +21,7 @@
 #include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/row_flow.h"
+#include "vantolin-ui/widgets/steady_block.h"
 
 namespace vantolin::ui {
 
@@ -258,17 +259,21 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   env.refresh(images);
   ImGui::Separator();
 
-  if (env.result) {
-    ImGui::PushTextWrapPos(0);
-    draw_text(std::string(core::projection_label(env.settings.to)) + " " + std::to_string(env.result->width) + "×" +
-              std::to_string(env.result->height) + ", peak " + core::fixed_text(env.result_peak, 2));
-    ImGui::PopTextWrapPos();
-  } else if (env.error) {
-    ImGui::PushStyleColor(ImGuiCol_Text, kAmber);
-    ImGui::PushTextWrapPos(0);
-    draw_text(*env.error);
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
+  {
+    // The result's line follows the settings above while the pointer is on the rows below.
+    SteadyBlock result_line("##env_result");
+    if (env.result) {
+      ImGui::PushTextWrapPos(0);
+      draw_text(std::string(core::projection_label(env.settings.to)) + " " + std::to_string(env.result->width) + "×" +
+                std::to_string(env.result->height) + ", peak " + core::fixed_text(env.result_peak, 2));
+      ImGui::PopTextWrapPos();
+    } else if (env.error) {
+      ImGui::PushStyleColor(ImGuiCol_Text, kAmber);
+      ImGui::PushTextWrapPos(0);
+      draw_text(*env.error);
+      ImGui::PopTextWrapPos();
+      ImGui::PopStyleColor();
+    }
   }
 
   label_then("View exposure");

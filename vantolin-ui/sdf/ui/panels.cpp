@@ -18,6 +18,7 @@
 #include "vantolin-ui/panels/source_picker.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fitted_text.h"
+#include "vantolin-ui/widgets/steady_block.h"
 #include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::ui {
@@ -291,13 +292,17 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
 
   sdf.refresh(images);
   ImGui::Separator();
-  if (sdf.field) {
-    ImGui::PushTextWrapPos(0);
-    draw_text(sdf_stats_line(*sdf.field));
-    ImGui::PopTextWrapPos();
-    for (const std::string& note : sdf.field->distance.notes) warning_text(note);
-  } else if (sdf.error) {
-    warning_text(*sdf.error);
+  {
+    // The field's line follows the settings above while the pointer is on the rows below.
+    SteadyBlock stats("##sdf_stats");
+    if (sdf.field) {
+      ImGui::PushTextWrapPos(0);
+      draw_text(sdf_stats_line(*sdf.field));
+      ImGui::PopTextWrapPos();
+      for (const std::string& note : sdf.field->distance.notes) warning_text(note);
+    } else if (sdf.error) {
+      warning_text(*sdf.error);
+    }
   }
 
   const SdfSettings& now = image->settings.sdf;

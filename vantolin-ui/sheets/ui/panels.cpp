@@ -22,6 +22,7 @@
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/layout.h"
 #include "vantolin-ui/widgets/row_flow.h"
+#include "vantolin-ui/widgets/steady_block.h"
 
 namespace vantolin::ui {
 
@@ -191,21 +192,26 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
   weak_wrapped("Packs every loose image in Images as Images makes it — tune a sprite there, pack it here.");
   const std::vector<SheetMember> members = sheet_members(sheets, images);
   const std::size_t waiting = members_being_made(members);
-  if (waiting > 0) {
-    weak_wrapped("Waiting for " + std::to_string(waiting) + " image(s) in Images…");
-  } else if (sheets.pack_error) {
-    coloured_wrapped(kAmber, *sheets.pack_error);
-  } else if (sheets.sheet) {
-    const core::PackedSheet& sheet = *sheets.sheet;
-    // Wrapped: a narrow panel would otherwise cut the byte count.
-    coloured_wrapped(ImGui::GetStyle().Colors[ImGuiCol_Text], std::to_string(sheet.placed.size()) + " sprites in " +
-                                                                  std::to_string(sheet.width) + "×" +
-                                                                  std::to_string(sheet.height) + " · data " +
-                                                                  std::to_string(sheets.sheet_data_bytes) + " bytes");
-    if (!sheet.left_out.empty())
-      coloured_wrapped(kRed, std::to_string(sheet.left_out.size()) + " over the " +
-                                 std::to_string(sheets.pack.maxSize) + "×" + std::to_string(sheets.pack.maxSize) +
-                                 " budget: " + sheet_member_names(sheet) + ". Raise the max size or lower the scale.");
+  {
+    // The pack's state changes with every setting below it, while the pointer is on one.
+    SteadyBlock status("##pack_status");
+    if (waiting > 0) {
+      weak_wrapped("Waiting for " + std::to_string(waiting) + " image(s) in Images…");
+    } else if (sheets.pack_error) {
+      coloured_wrapped(kAmber, *sheets.pack_error);
+    } else if (sheets.sheet) {
+      const core::PackedSheet& sheet = *sheets.sheet;
+      // Wrapped: a narrow panel would otherwise cut the byte count.
+      coloured_wrapped(ImGui::GetStyle().Colors[ImGuiCol_Text], std::to_string(sheet.placed.size()) + " sprites in " +
+                                                                    std::to_string(sheet.width) + "×" +
+                                                                    std::to_string(sheet.height) + " · data " +
+                                                                    std::to_string(sheets.sheet_data_bytes) + " bytes");
+      if (!sheet.left_out.empty())
+        coloured_wrapped(kRed, std::to_string(sheet.left_out.size()) + " over the " +
+                                   std::to_string(sheets.pack.maxSize) + "×" + std::to_string(sheets.pack.maxSize) +
+                                   " budget: " + sheet_member_names(sheet) +
+                                   ". Raise the max size or lower the scale.");
+    }
   }
 
   ImGui::BeginDisabled(!(sheets.sheet && !sheets.sheet->placed.empty() && waiting == 0));
