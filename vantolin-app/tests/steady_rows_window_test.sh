@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window under a virtual X server, clicked with xdotool: ticking "Reduce to a palette" on a
 # photo nothing has changed leaves the checkbox where it was, though the "Nothing is changed yet"
-# note goes; and selecting a model's texture at 1280x720 moves neither the list nor the panels.
+# note goes; selecting a model's texture at 1280x720 moves neither the list nor the panels; and
+# SDF's "Save PNG…" is in view unscrolled at 1440x900 and 1280x720.
 . "$(dirname "$0")/program_preamble.sh" "$1"
 need_tools xdotool import
 "$python" -c 'import PIL, numpy, cv2' || { echo "FAIL: Debian's python3 with PIL, numpy and cv2 is needed"; exit 1; }
@@ -107,5 +108,21 @@ else
   after=$("$HEADING" "$work/pick-1.png")
   [ "$after" = "$before" ] || fail "selecting moved the list from y $before to $after"
 fi
+
+# 3. SDF's Save in view, above the console, without scrolling.
+for size in 1440x900 1280x720; do
+  out=$(cd "$work" && VANTOLIN_COMMANDS="app.import $work/photo.png; image.select 1; app.workspace sdf; app.wait" \
+        VANTOLIN_SCREENSHOT="$work/sdf-$size.png" VANTOLIN_SIZE=$size timeout 90 "$xrun" "$exe")
+  [ -f "$work/sdf-$size.png" ] || { fail "no SDF screenshot at $size: $out"; continue; }
+  [ -z "${VANTOLIN_KEEP_SHOTS:-}" ] || cp "$work/sdf-$size.png" "$VANTOLIN_KEEP_SHOTS/"
+  height=${size#*x}
+  read -r console_x console_y <<<"$(find_texts "$work/sdf-$size.png" "0 0 200 $height" "Console")"
+  read -r save_x save_y <<<"$(find_texts "$work/sdf-$size.png" "0 40 320 $height" "Save PNG…")"
+  if [ "${save_x:-none}" = none ]; then
+    fail "no whole 'Save PNG…' in the SDF panel at $size"
+  elif [ "${console_y:-none}" != none ] && [ "$save_y" -ge "$console_y" ]; then
+    fail "'Save PNG…' at y $save_y is under the console at $size"
+  fi
+done
 
 if [ $failures -eq 0 ]; then echo "steady rows window tests passed"; else exit 1; fi

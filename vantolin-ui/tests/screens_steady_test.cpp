@@ -1,6 +1,6 @@
 // The whole application drawn in a windowless context at the window sizes people use, driven as a
 // person would: what the pointer rests on stays put through a change, selecting an image never
-// moves the page, and a text cut to fit is read whole on hover.
+// moves the page, a text cut to fit is read whole on hover, and SDF's Save is in reach unscrolled.
 #include <memory>
 #include <optional>
 #include <string>
@@ -160,6 +160,23 @@ TEST_P(ScreensSteady, SelectingNeverMovesThePage) {
   EXPECT_EQ(tops(), nothing) << "a model's texture selected";
   app->images.selection = plain;
   EXPECT_EQ(tops(), nothing) << "a plain image selected";
+}
+
+// SDF's Save is in reach at the default size and below it, without scrolling the panel.
+TEST_P(ScreensSteady, SdfSaveIsInReachUnscrolled) {
+  app->images.selection = open_image("glyph.png", testing::png_file(32, 32));
+  show(Workspace::Sdf);
+  // Its label drawn whole within what the window shows.
+  bool found = false;
+  for (const ImGuiWindow* window : GImGui->Windows)
+    if (window->WasActive && !window->Hidden)
+      found = found || testing::drawn_in_band(window, window->InnerClipRect.Min.y, window->InnerClipRect.Max.y)
+                               .find(testing::inked("Save PNG…")) != std::string::npos;
+  EXPECT_TRUE(found) << "no Save PNG… in view anywhere as the panel stands";
+  // The panel and its save row together fill the workspace's height, and no more.
+  const ImGuiWindow* workspace = ImGui::FindWindowByName("##workspace");
+  ASSERT_NE(workspace, nullptr);
+  EXPECT_FALSE(workspace->ScrollbarY) << "the workspace scrolls: the panel reaches below it";
 }
 
 // The file-name boxes cut a long name in its middle, keeping its extension and the size after it,

@@ -305,19 +305,6 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
     }
   }
 
-  const SdfSettings& now = image->settings.sdf;
-  ImGui::BeginDisabled(now.output == SdfOutput::Plane || !sdf.field);
-  if (ImGui::Button("Save PNG…")) sdf.request_save(host, images);
-  tooltip("The field as a greyscale PNG — the bytes a build writes.");
-  ImGui::EndDisabled();
-  ImGui::SameLine();
-  if (ImGui::Button("Save recipe")) sdf.save_recipe_requested = true;
-  tooltip("Write the image's settings, these with them, as the recipe beside it (<file>.recipe.ron).");
-  if (now.output == SdfOutput::Plane)
-    weak_wrapped(
-        "The plane ships with the image: with Ship as SDF on, Images shows its coverage and saves it into a "
-        "ZORB.");
-
   section_heading("Preview");
   for (SdfViewMode mode : {SdfViewMode::Source, SdfViewMode::Field, SdfViewMode::Preview, SdfViewMode::SideBySide}) {
     if (mode != SdfViewMode::Source) ImGui::SameLine();
@@ -336,6 +323,23 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
                           std::to_string(zoom) + "×", "64×"))
     sdf.preview_zoom = static_cast<std::uint32_t>(zoom);
   tooltip("Preview pixels per texel, bilinear between texels as a GPU samples it.");
+}
+
+void sdf_save_row(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host) {
+  const ImageEntry* image = sdf.resolve_source(images);
+  if (!image) return;
+  const SdfSettings& now = image->settings.sdf;
+  ImGui::BeginDisabled(now.output == SdfOutput::Plane || !sdf.field);
+  if (ImGui::Button("Save PNG…")) sdf.request_save(host, images);
+  tooltip("The field as a greyscale PNG — the bytes a build writes.");
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  if (ImGui::Button("Save recipe")) sdf.save_recipe_requested = true;
+  tooltip("Write the image's settings, these with them, as the recipe beside it (<file>.recipe.ron).");
+  if (now.output == SdfOutput::Plane)
+    weak_wrapped(
+        "The plane ships with the image: with Ship as SDF on, Images shows its coverage and saves it into a "
+        "ZORB.");
 }
 
 void sdf_central_view(SdfWorkspace& sdf, const ImagesWorkspace& images, TexturePort* textures) {
@@ -378,7 +382,7 @@ void sdf_workspace_ui(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, co
   sdf.refresh(images);
   left_panel_and_centre(
       "##sdf", 300, 240, 640, [&] { sdf_panel(sdf, images, host, log); },
-      [&] { sdf_central_view(sdf, images, textures); });
+      [&] { sdf_central_view(sdf, images, textures); }, [&] { sdf_save_row(sdf, images, host); });
 }
 
 }  // namespace vantolin::ui
