@@ -34,14 +34,15 @@ run "palette.set --size 16;" "$work/reduced.png"
 [ -z "${VANTOLIN_KEEP_SHOT:-}" ] || cp "$work/reduced.png" "$VANTOLIN_KEEP_SHOT"
 
 # Headings are the accent colour (138, 180, 255); the left panel is 264 points wide and starts
-# below the menu bar, the top bar and the before/after strip.
+# below the menu bar, the top bar (two lines at this width) and the before/after strip, whose
+# BEFORE label is of the same colour.
 "$python" - "$work/untouched.png" "$work/reduced.png" <<'PY'
 import sys
 from PIL import Image
 def headings(path):
     im = Image.open(path).convert("RGB")
     px = im.load()
-    rows = [y for y in range(85, im.size[1]) if any(px[x, y] == (138, 180, 255) for x in range(0, 250))]
+    rows = [y for y in range(115, im.size[1]) if any(px[x, y] == (138, 180, 255) for x in range(0, 250))]
     bands = []
     for y in rows:
         if bands and y - bands[-1][1] <= 2:

@@ -56,14 +56,14 @@ part_profiles() {
   has_line "$out" "  props-2        Props"
   [ "$(grep -c '^  props-2  ' <<<"$out")" -eq 2 ] || fail "deleting props took props-2 too:"$'\n'"$out"
 
-  # A click on "Profiles" opens the list under it.
+  # A click on "Profiles" opens the list under it; at this width it ends the bar's second line.
   cat "$(dirname "$0")/settle.sh" - >"$work/click.sh" <<'INNER'
 "$1" >/dev/null 2>&1 &
 pid=$!
 window=$(xdotool search --sync --name "Vantolin" | head -n1)
 settle $pid
 import -window root "$2/before.png"
-xdotool mousemove --window "$window" 1243 35
+xdotool mousemove --window "$window" 1243 60
 settle $pid
 click_held $pid
 import -window root "$2/after.png"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The top bar in the real window with three PNGs open: its labels, found in the screenshot by
-# matching each text as DejaVu Sans draws it, read in order on one line at the default size, and
-# wrap onto further lines, none cut, in a 560-point window.
+# matching each text as DejaVu Sans draws it, read in order at the default size on the two lines its
+# items take at their widest, the Recipe and Profiles menus on the second, and wrap onto further
+# lines, none cut, in a 560-point window.
 set -uo pipefail
 exe=$(realpath "$1")
 xrun=$(cd "$(dirname "$0")/../.." && pwd)/scripts/with-xvfb.sh
@@ -91,7 +92,7 @@ print(f"{shot.width}x{shot.height}: " + " | ".join(" ".join(t for _, t in sorted
 PY
 }
 
-check "" "$work/default.png" 1
+check "" "$work/default.png" 2
 check 560x800 "$work/narrow.png" many
 
 if [ $failures -eq 0 ]; then echo "top bar screenshot tests passed"; else exit 1; fi

@@ -14,6 +14,7 @@
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/text/text.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/imgui_internals.h"
 #include "vantolin-ui/widgets/wrapped_runs.h"
@@ -100,9 +101,9 @@ const Entry* first_equal(Value value, std::span<const Entry> entries) {
 template <class Value, class Entry>
 void combo_over(std::string_view id, Value& value, std::span<const Entry> entries) {
   const Entry* current = first_equal(value, entries);
-  const std::string closed = current != nullptr ? drawable_text(current->text) : std::string();
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - kComboInset, 1.0f));
-  if (!ImGui::BeginCombo(widget_id(id).c_str(), closed.c_str())) return;
+  const std::string_view closed = current != nullptr ? current->text : std::string_view();
+  if (!fitted_combo(widget_id(id).c_str(), closed, std::max(ImGui::GetContentRegionAvail().x - kComboInset, 1.0f)))
+    return;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& entry = entries[i];
     ImGui::PushID(static_cast<int>(i));
@@ -212,13 +213,6 @@ void checkbox_with_note(bool& value, std::string_view label, std::string_view no
 }
 
 bool wrapping_checkbox(const char* label, bool& value) { return imgui_internals::wrapping_checkbox(label, value); }
-
-void closed_text_hover(std::string_view text) {
-  if (!ImGui::IsItemHovered()) return;
-  const std::string shown = drawable_text(text);
-  const float room = ImGui::GetItemRectSize().x - ImGui::GetFrameHeight() - ImGui::GetStyle().FramePadding.x * 2;
-  if (ImGui::CalcTextSize(shown.c_str()).x > room) ImGui::SetTooltip("%s", shown.c_str());
-}
 
 bool unit_slider_row(std::string_view label, double& value, double maximum, double step,
                      std::optional<HintPair> hints) {

@@ -72,10 +72,6 @@ void checkbox_with_note(bool& value, std::string_view label, std::string_view no
 // of running past it; a click on any line of the label toggles it. True when it was toggled.
 bool wrapping_checkbox(const char* label, bool& value);
 
-// After a combo box that is closed: its closed text as the hover text, when the box is too narrow
-// to show all of it.
-void closed_text_hover(std::string_view text);
-
 // The label with a "46%" read-out at the right, a full-width slider over 0..maximum below it and
 // the hint row under that. The value is stored rounded to the step, and only when that differs
 // from the stored value rounded the same way; true when it was stored.

@@ -25,13 +25,34 @@ void panel_splitter(const char* id, float height, float& width, float direction,
 }
 
 void left_panel_and_centre(const char* id, float initial, float min, float max, const std::function<void()>& left,
-                           const std::function<void()>& centre) {
+                           const std::function<void()>& centre, const std::function<void()>& footer) {
   ImGui::PushID(id);
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   float width = kept_panel_width("##left_width", initial, min, max);
-  begin_side_scroll("##left", ImVec2(width, avail.y), ImGuiWindowFlags_AlwaysUseWindowPadding);
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID footer_key = ImGui::GetID("##footer_height");
+  const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+  // As high as its contents were last frame; at first a row of buttons.
+  const float footer_height =
+      footer ? std::min(storage->GetFloat(footer_key, ImGui::GetFrameHeight() + 2 * padding.y + 1), avail.y / 2) : 0;
+  // The footer follows the scroll area at the item spacing: together they fill the height.
+  const float gap = footer ? ImGui::GetStyle().ItemSpacing.y : 0;
+  ImGui::BeginGroup();
+  begin_side_scroll("##left", ImVec2(width, std::max(avail.y - footer_height - gap, 1.0f)),
+                    ImGuiWindowFlags_AlwaysUseWindowPadding);
   left();
   end_side_scroll();
+  if (footer) {
+    const ImVec2 line = ImGui::GetCursorScreenPos();
+    ImGui::GetWindowDrawList()->AddLine(line, ImVec2(line.x + width, line.y), ImGui::GetColorU32(ImGuiCol_Separator));
+    ImGui::BeginChild(
+        "##panel_footer", ImVec2(width, std::max(footer_height, 1.0f)), false,
+        ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    footer();
+    storage->SetFloat(footer_key, ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + padding.y);
+    ImGui::EndChild();
+  }
+  ImGui::EndGroup();
   ImGui::SameLine(0, 0);
   panel_splitter("##left_split", avail.y, width, 1, min, max);
   ImGui::SameLine(0, 0);

@@ -14,8 +14,9 @@ float kept_panel_width(const char* id, float initial, float min, float max);
 void panel_splitter(const char* id, float height, float& width, float direction, float min, float max);
 
 // A scrolling settings panel on the left, `initial` points wide at first and min..max points when
-// dragged, a splitter, and the rest of the space for the centre, which does not scroll.
+// dragged, a splitter, and the rest of the space for the centre, which does not scroll. A `footer`
+// (the panel's primary action) stays under the scrolling part, in reach whatever the window's height.
 void left_panel_and_centre(const char* id, float initial, float min, float max, const std::function<void()>& left,
-                           const std::function<void()>& centre);
+                           const std::function<void()>& centre, const std::function<void()>& footer = {});
 
 }  // namespace vantolin::ui

@@ -260,7 +260,8 @@ TEST_F(AnimationPanels, TheTracksPanelStates) {
   w.selected = a;
   ClipEntry& clip = w.clips[0];
   clip.job.busy = true;
-  PanelWindow panel([&] { tracks_panel(w); });
+  // Wide enough for the whole summary line, which a narrower panel cuts.
+  PanelWindow panel([&] { tracks_panel(w); }, ImVec2(900, 2400));
   std::string texts = panel.texts();
   EXPECT_TRUE(has(texts, "Tracks"));
   EXPECT_TRUE(has(texts, "optimizing…"));
@@ -312,6 +313,29 @@ TEST_F(AnimationPanels, TheClipsPanelAtTheSidePanelsWidthStaysInsideIt) {
   open("a.glb");
   panel.frame();
   EXPECT_LE(testing::reach_past_edge(child_named("##anim_clips_scroll").c_str()), 0.5f) << "a clip's row";
+}
+
+// A clip's rows in a narrow panel: its name and its line of sizes are cut with "…", each read
+// whole on hover.
+TEST_F(AnimationPanels, AClipsRowsCutToThePanelAreReadWholeOnHover) {
+  const std::string name = "walk_cycle_exported_from_blender_final.glb";
+  w.selected = open(name);
+  PanelWindow panel([&] { clips_panel(w, images, host); }, ImVec2(140, 900));
+  testing::use_app_fonts();
+  panel.frame();
+  panel.frame();
+  const ClipLine line = clip_line(w.clips[0], after_size_map(w).at(w.clips[0].id));
+  const std::string sizes = line.count_and_size + (line.mesh ? " · mesh" : "");
+  const std::string scroll = child_named("##anim_clips_scroll");
+  for (const std::string& whole : {name, sizes}) {
+    const std::optional<ImVec2> at = panel.ui().hover_showing(scroll, whole);
+    ASSERT_TRUE(at) << whole << ": no hover shows it whole";
+    const float line_height = ImGui::GetTextLineHeight();
+    const std::string drawn =
+        testing::drawn_in_band(ImGui::FindWindowByName(scroll.c_str()), at->y - line_height, at->y + line_height);
+    EXPECT_EQ(drawn.find(testing::inked(whole)), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("…"), std::string::npos) << drawn;
+  }
 }
 
 TEST_F(AnimationPanels, ARemovalBeatsTheSelectionItsClickMade) {

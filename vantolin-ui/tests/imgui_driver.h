@@ -1,7 +1,9 @@
 // Driving a windowless Dear ImGui context as a person would: frames, the pointer and keys; and
-// the texts a window drew.
+// the texts a window drew, as logged or as their glyphs.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -75,6 +77,25 @@ class UiDriver {
     return rows;
   }
 
+  // Sweeps the pointer down the window, near either side, until hovering shows a text as wide as
+  // `whole` in the current font: where that happens, or none.
+  std::optional<ImVec2> hover_showing(const std::string& window_name, const std::string& whole) {
+    const float width = ImGui::CalcTextSize(whole.c_str()).x;
+    const ImGuiWindow* window = ImGui::FindWindowByName(window_name.c_str());
+    if (window == nullptr) return std::nullopt;
+    const ImVec2 pos = window->Pos, size = window->Size;
+    for (float y = pos.y + 2; y < pos.y + size.y; y += 3)
+      for (const float x : {pos.x + 40, pos.x + size.x - 50}) {
+        move_to(ImVec2(x, y));
+        frame();
+        // Its contents as drawn this frame: a new hover window learns its size a frame later.
+        const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+        if (tip != nullptr && tip->Active && std::abs(tip->DC.CursorMaxPos.x - tip->DC.CursorStartPos.x - width) <= 1)
+          return ImVec2(x, y);
+      }
+    return std::nullopt;
+  }
+
   // Clicks the item; false when it could not be found.
   bool click(std::string window_name, ImGuiID id) {
     const std::optional<ImVec2> at = locate(std::move(window_name), id);
@@ -123,6 +144,35 @@ class TextLog {
  private:
   std::string* into_;
 };
+
+// A text as its glyphs are drawn: spaces leave no ink.
+inline std::string inked(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+// The glyphs the window drew whole inside the band, left to right as drawn: the fonts share one
+// atlas, so a glyph is known by its picture's corners there, which a glyph cut by the window's
+// edge does not keep.
+inline std::string drawn_in_band(const ImGuiWindow* window, float top, float bottom) {
+  std::map<std::pair<float, float>, const ImFontGlyph*> glyphs;
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
+    for (const ImFontGlyph& glyph : font->Glyphs)
+      if (glyph.Visible) glyphs[{glyph.U0, glyph.V0}] = &glyph;
+  std::string text;
+  const ImVector<ImDrawVert>& v = window->DrawList->VtxBuffer;
+  for (int i = 0; i + 2 < v.Size; ++i) {
+    const auto found = glyphs.find({v[i].uv.x, v[i].uv.y});
+    if (found == glyphs.end() || v[i].pos.y < top || v[i + 2].pos.y > bottom) continue;
+    const ImFontGlyph& glyph = *found->second;
+    if (v[i + 2].uv.x != glyph.U1 || v[i + 2].uv.y != glyph.V1) continue;
+    char utf8[5] = {};
+    ImTextCharToUtf8(utf8, glyph.Codepoint);
+    text += utf8;
+    i += 3;  // the glyph's other corners
+  }
+  return text;
+}
 
 // How far the items drawn in the window's last frame reached past the right edge of its work area
 // (the panel's edge, or the scroll bar's); 0 or less when none did.

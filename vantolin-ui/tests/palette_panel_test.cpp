@@ -98,10 +98,26 @@ TEST_F(PalettePanelTest, SuppliedColoursShowTheSummaryAndTheMethodOnlyWhenTheyMu
 // says it counted cells, not the photo's colours.
 TEST_F(PalettePanelTest, ACoarseCountIsNotCalledTheImagesColours) {
   select_result(palette_of(256, 0, false), std::nullopt, 3601, true);
-  PanelWindow panel([&] { palette_panel(p, *images); });
+  // Wide enough for the whole line, which a narrower panel cuts.
+  PanelWindow panel([&] { palette_panel(p, *images); }, ImVec2(900, 2400));
   const std::string texts = panel.texts();
   EXPECT_THAT(texts, HasSubstr("256 opaque \xC2\xB7 from 3,601 coarse colours (over 524,288 distinct)"));
   EXPECT_THAT(texts, Not(HasSubstr("from 3,601 distinct")));
+}
+
+// In a side panel the coarse count's line is longer than the panel is wide: it is cut with "…" and
+// read whole on hover.
+TEST_F(PalettePanelTest, ASummaryTooLongForThePanelIsReadWholeOnHover) {
+  select_result(palette_of(256, 0, false), std::nullopt, 26780, true);
+  PanelWindow panel([&] { palette_panel(p, *images); }, ImVec2(264, 1200));
+  testing::use_app_fonts();
+  panel.frame();
+  const std::string whole = "256 opaque \xC2\xB7 from 26,780 coarse colours (over 524,288 distinct)";
+  const std::string texts = panel.texts();
+  EXPECT_THAT(texts, Not(HasSubstr(whole)));
+  EXPECT_THAT(texts, HasSubstr("256 opaque \xC2\xB7 from 26,780"));
+  EXPECT_THAT(texts, HasSubstr("\xE2\x80\xA6"));
+  EXPECT_TRUE(panel.ui().hover_showing(testing::kPanelWindow, whole)) << "no hover shows it whole";
 }
 
 TEST_F(PalettePanelTest, SuppliedColoursAreStoredWhenTheFieldIsLeft) {

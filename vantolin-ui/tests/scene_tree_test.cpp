@@ -12,6 +12,7 @@
 #include "vantolin-ui/scenes/ui/lighting_box.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 
 namespace vantolin::ui {
 namespace {
@@ -179,12 +180,12 @@ TEST_F(SceneTreeDrawn, NamesAreCutWithAnEllipsisAtCharacterBoundaries) {
   testing::UiDriver ui = driver(scenes);
   ui.frame();
   ImGui::NewFrame();
-  EXPECT_EQ(fit_with_ellipsis("short", 1000), "short");
+  EXPECT_EQ(fit_text("short", 1000).shown, "short");
   const std::string long_name = "ééééééééééééééééééééééééééééééé";
   const float width = ImGui::CalcTextSize("éééé…").x;
-  const std::string cut = fit_with_ellipsis(long_name, width);
+  const std::string cut = fit_text(long_name, width).shown;
   EXPECT_EQ(cut, "éééé…");
-  EXPECT_EQ(fit_with_ellipsis(long_name, 0), "…");
+  EXPECT_EQ(fit_text(long_name, 0).shown, "…");
   ImGui::EndFrame();
 }
 

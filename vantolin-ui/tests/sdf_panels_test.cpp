@@ -40,7 +40,10 @@ TEST(SdfPanelTexts, LevelsSizesAndTheStatsLine) {
 class SdfPanelsTest : public ::testing::Test {
  protected:
   testing::PanelWindow panel() {
-    return testing::PanelWindow([this] { sdf_panel(sdf, images, host, log); });
+    return testing::PanelWindow([this] {
+      sdf_panel(sdf, images, host, log);
+      sdf_save_row(sdf, images, host);
+    });
   }
   static ImGuiID item(const char* label) { return testing::PanelWindow::id({label}); }
   std::uint64_t open(std::string_view name, std::uint32_t w, std::uint32_t h) {

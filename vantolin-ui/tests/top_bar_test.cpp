@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "vantolin-ui/app/lib.h"
 #include "vantolin-ui/images/export_images.h"
@@ -258,6 +259,31 @@ TEST_F(DrawnTopBar, HoveringTheDisabledSaveButtonShowsWhy) {
   window.frame();
   const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
   EXPECT_FALSE(tip != nullptr && tip->Active);
+}
+
+// What is selected, how many images are open and whether they are being worked on never changes
+// how high the bar is at a given width: the page under it stays put.
+TEST(TopBarLines, WhatComesAndGoesNeverChangesTheBarsHeight) {
+  for (const float width : {1424.0f, 1264.0f, 784.0f}) {
+    App app{start_with_workspaces(AppStart{.spawn_workers = false})};
+    FakeHost host;
+    PanelWindow window([&] { top_bar(app, host); }, ImVec2(width, 200));
+    const auto height = [&] {
+      window.frame();
+      const ImGuiWindow* panel = ImGui::FindWindowByName(testing::kPanelWindow);
+      return panel->DC.CursorMaxPos.y - panel->DC.CursorStartPos.y;
+    };
+    const float none = height();
+    app.images.entries = {entry(1, OutputFormat::Webp)};
+    app.images.selection = 1;
+    EXPECT_EQ(height(), none) << width << ": one image selected";
+    app.images.entries.push_back(entry(2, OutputFormat::Webp));
+    app.images.entries.push_back(entry(3, OutputFormat::Webp));
+    EXPECT_EQ(height(), none) << width << ": three open, saved all as one format";
+    app.images.busy_since = 100;
+    app.images.now = 165;
+    EXPECT_EQ(height(), none) << width << ": at work for a minute";
+  }
 }
 
 TEST(TopBarWrap, ANarrowRowGoesOnOntoAFurtherLine) {

@@ -17,6 +17,7 @@
 #include "vantolin-ui/images/ui/compare_control.h"
 #include "vantolin-ui/top_bar/profile_and_recipe_menus.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/imgui_internals.h"
 #include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
@@ -28,17 +29,32 @@ const ImageEntry* selected_entry(const ImagesWorkspace& images) {
 
 std::string format_name(core::ImageFormat format) { return std::string(core::image_format_name(format)); }
 
-bool button_in(RowFlow& flow, const char* label) {
-  flow.place(RowFlow::button_width(label));
+constexpr core::ImageFormat kFormats[] = {core::ImageFormat::Png, core::ImageFormat::Tga, core::ImageFormat::Jpeg,
+                                          core::ImageFormat::Webp, core::ImageFormat::Zorb};
+
+bool button_in(RowFlow& flow, const char* label, float room = 0) {
+  flow.place(RowFlow::button_width(label), room);
   return ImGui::Button(label);
 }
 
-void text_in(RowFlow& flow, std::string_view text) {
+void text_in(RowFlow& flow, std::string_view text, float room = 0) {
   const std::string shown = drawable_text(text);
-  flow.place(RowFlow::label_width(shown.c_str()));
+  flow.place(RowFlow::label_width(shown.c_str()), room);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(shown.c_str());
 }
+
+// The widest a button labelled `before` a format name `after` gets, or with `otherwise`.
+float widest_format_button(const std::string& before, const std::string& after, const char* otherwise) {
+  float widest = RowFlow::button_width(otherwise);
+  for (const core::ImageFormat format : kFormats)
+    widest = std::max(widest, RowFlow::button_width((before + format_name(format) + after).c_str()));
+  return widest;
+}
+
+// Its busy label and its count at their widest: a minute and more of work, and two digits.
+float widest_busy_label() { return std::max(RowFlow::label_width("working…"), RowFlow::label_width("working 99s")); }
+float widest_count_label() { return std::max(RowFlow::label_width("No images"), RowFlow::label_width("99 loaded")); }
 
 }  // namespace
 
@@ -46,18 +62,23 @@ void images_top_bar(App& app, Host& host, RowFlow& flow) {
   ImagesWorkspace& images = app.images;
   const ImageOwner owner = image_owner(images.selection, images, app.models, app.scenes);
 
+  // What is selected, changed or busy never changes how many lines the bar takes: each item that
+  // comes, goes or changes its words counts at its widest.
   const SaveButtonState save = save_button_state(images);
   ImGui::BeginDisabled(!save.enabled);
-  const bool save_clicked = button_in(flow, save.label.c_str());
+  const bool save_clicked = button_in(flow, save.label.c_str(), widest_format_button("Save as ", "…", "Save as…"));
   if (!save.hover.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
     ImGui::SetTooltip("%s", drawable_text(save.hover).c_str());
   ImGui::EndDisabled();
   if (save_clicked) save_selected_image(images, host);
 
+  const float save_all_room = widest_format_button("Save all as ", "…", "Save all…");
   if (const std::optional<SaveAllButtonState> save_all = save_all_button_state(images)) {
     ImGui::BeginDisabled(!save_all->enabled);
-    if (button_in(flow, save_all->label.c_str())) request_save_all(images);
+    if (button_in(flow, save_all->label.c_str(), save_all_room)) request_save_all(images);
     ImGui::EndDisabled();
+  } else {
+    flow.reserve(save_all_room);
   }
   flow.separator();
 
@@ -68,11 +89,13 @@ void images_top_bar(App& app, Host& host, RowFlow& flow) {
 
   if (const std::optional<std::string> busy = busy_label(images)) {
     ImGui::PushStyleColor(ImGuiCol_Text, kTopBarAccent);
-    text_in(flow, *busy);
+    text_in(flow, *busy, widest_busy_label());
     ImGui::PopStyleColor();
+  } else {
+    flow.reserve(widest_busy_label());
   }
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
-  text_in(flow, images_count_label(images));
+  text_in(flow, images_count_label(images), widest_count_label());
   ImGui::PopStyleColor();
 }
 
@@ -119,6 +142,7 @@ std::string images_count_label(const ImagesWorkspace& images) {
 }
 
 void top_bar(App& app, Host& host) {
+  const float top = ImGui::GetCursorScreenPos().y;
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
   RowFlow flow(right);
 
@@ -145,12 +169,15 @@ void top_bar(App& app, Host& host) {
   if (const WorkspaceSeam* shown = find_workspace(app.workspaces, app.workspace))
     call_handler(shown->top_bar, app, host, flow);
 
-  // The menus end the bar at its right edge, or begin a line of their own when they do not fit.
+  // The menus end the bar at its right edge, on the line the bar's items at their widest leave them.
   const float menus = profile_and_recipe_menus_width(app);
-  flow.place(menus);
+  flow.place_settled(menus);
   const float x = ImGui::GetCursorScreenPos().x;
   ImGui::SetCursorScreenPos(ImVec2(std::max(x, right - menus), ImGui::GetCursorScreenPos().y));
   profile_and_recipe_menus(app, host);
+  // As many lines as the items take at their widest: the bar's height follows the window's width,
+  // and what is selected below it never moves.
+  imgui_internals::reach_down_to(top + flow.settled_height());
 }
 
 void top_bar_row(App& app, Host& host) {

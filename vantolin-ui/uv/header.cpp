@@ -12,6 +12,7 @@
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/row_flow.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 
 namespace vantolin::ui {
 
@@ -168,9 +169,7 @@ void uv_header_bar(float row_width, const UvDescription& description, UvViewStat
     flow.place(width + 40);
     uv_caption("Slot");
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(width);
-    const std::string closed = drawable_text(slot_entry_text(description, description.slot));
-    if (ImGui::BeginCombo("##slot", closed.c_str())) {
+    if (fitted_combo("##slot", slot_entry_text(description, description.slot), width)) {
       for (std::uint64_t i = 0; i < description.slots.size(); ++i) {
         const std::string entry = drawable_text(slot_entry_text(description, i)) + "##" + std::to_string(i);
         if (ImGui::Selectable(entry.c_str(), i == description.slot)) view.slot_index = i;

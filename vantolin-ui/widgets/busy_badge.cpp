@@ -15,11 +15,18 @@ namespace {
 
 ImVec4 rgb(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
 
+constexpr const char* kBadge = " optimizing… ";
+
 }  // namespace
+
+void optimizing_badge_room(RowFlow& flow) {
+  FontScope font(FontFace::Sans, 11.0f);
+  flow.reserve(ImGui::CalcTextSize(kBadge).x);
+}
 
 void optimizing_badge(RowFlow& flow) {
   FontScope font(FontFace::Sans, 11.0f);
-  const std::string shown = drawable_text(" optimizing… ");
+  const std::string shown = drawable_text(kBadge);
   const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
   flow.place(size.x);
   ImGui::AlignTextToFramePadding();

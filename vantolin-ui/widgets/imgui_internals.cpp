@@ -7,9 +7,11 @@
 // panels; list rows reach the content edge, captions walk their glyphs, a checkbox's label wraps and
 // a paragraph of runs keeps its first line on the frame's baseline. A side panel's scroll area
 // reads its last frame's reach, a top bar takes this frame's height and a combo's closed box wraps
-// its text. These few lines touch what imgui_internal.h holds.
+// its text; a side panel's steady blocks move its scroll and keep its contents' height. These few
+// lines touch what imgui_internal.h holds.
 #include "vantolin-ui/widgets/imgui_internals.h"
 #include "vantolin-ui/input/frame_pacing.h"
+#include "vantolin-ui/widgets/steady_block.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +100,28 @@ void resize_current_top_bar(float height) {
 }
 
 float content_height_so_far() { return drawn_content_height(*ImGui::GetCurrentWindowRead()); }
+
+float next_frame_scroll() {
+  const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+  return window->ScrollTarget.y != FLT_MAX ? window->ScrollTarget.y : window->Scroll.y;
+}
+
+void scroll_next_frame_by(float dy) { ImGui::SetScrollY(next_frame_scroll() + dy); }
+
+void reach_content_height(float height) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorStartPos.y + height);
+}
+
+float unscrolled_content_height() {
+  const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+  return window->InnerRect.GetHeight() - window->WindowPadding.y * 2;
+}
+
+void reach_down_to(float y) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, y);
+}
 
 ImGuiID hash_text(const char* text, ImGuiID seed) { return ImHashStr(text, 0, seed); }
 
@@ -242,6 +266,7 @@ bool imgui_work_pending() {
     if (pressed || released) return true;
   }
   if (g->ActiveId != g->ActiveIdPreviousFrame || g->HoveredId != g->HoveredIdPreviousFrame) return true;
+  if (steady_blocks_settling()) return true;
   if (g->NavMoveSubmitted || g->NavInitRequest || g->NavNextActivateId != 0) return true;
   for (const ImGuiWindow* window : g->Windows) {
     if (!window->Active) continue;

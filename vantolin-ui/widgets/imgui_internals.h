@@ -61,6 +61,23 @@ void resize_current_top_bar(float height);
 // The height of the current window's contents so far this frame, as its End will record it.
 float content_height_so_far();
 
+// The current window's contents (and the group being laid out) reach down to screen y `y` at
+// least, with no item placed.
+void reach_down_to(float y);
+
+// The current window's contents are `height` high at least, as its End will record them.
+void reach_content_height(float height);
+
+// How high the current window's contents may be with nothing to scroll.
+float unscrolled_content_height();
+
+// The current window's vertical scroll moves by `dy` in the next frame, on top of any scroll asked
+// for already this frame (the wheel's, say).
+void scroll_next_frame_by(float dy);
+
+// The scroll the current window will have in the next frame as asked so far.
+float next_frame_scroll();
+
 // The id of `text` under `seed`, as the toolkit hashes an id text.
 ImGuiID hash_text(const char* text, ImGuiID seed = 0);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vantolin-ui/widgets/imgui_internals.h"
+#include "vantolin-ui/widgets/steady_block.h"
 
 namespace vantolin::ui {
 
@@ -182,9 +183,13 @@ void begin_side_scroll(const char* id, ImVec2 size, ImGuiWindowFlags extra) {
     for (ImGuiCol part : kBarParts) ImGui::PushStyleColor(part, ImVec4(0, 0, 0, 0));
   ImGui::BeginChild(id, size, false, extra | ImGuiWindowFlags_AlwaysVerticalScrollbar);
   if (hidden) ImGui::PopStyleColor(IM_ARRAYSIZE(kBarParts));
+  mark_steady_scroll();
 }
 
-void end_side_scroll() { ImGui::EndChild(); }
+void end_side_scroll() {
+  settle_steady_blocks();
+  ImGui::EndChild();
+}
 
 void begin_side_panel(const char* id, PanelRect rect, ImVec2 padding) {
   begin_panel(id, rect, ImVec2(0, 0), ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);

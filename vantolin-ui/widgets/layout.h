@@ -48,7 +48,8 @@ void end_panel();
 // A side panel's scrolling area: a child window of `size` (0: the rest of the current window)
 // that keeps room for its vertical scrollbar whether or not the scrollbar shows, so that its
 // rows do not re-wrap, and every row under them move, when its contents grow past its height.
-// The scrollbar is drawn while there is something to scroll. Always call end_side_scroll.
+// The scrollbar is drawn while there is something to scroll. Its SteadyBlocks keep the rows under
+// the pointer where they are. Always call end_side_scroll.
 void begin_side_scroll(const char* id, ImVec2 size = ImVec2(0, 0), ImGuiWindowFlags extra = 0);
 void end_side_scroll();
 

@@ -11,6 +11,7 @@
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/host/host.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/imgui_internals.h"
 #include "vantolin-ui/widgets/layout.h"
@@ -146,22 +147,31 @@ void clips_section(AnimationsWorkspace& animations, Host& host) {
     const float text_width = ImGui::GetContentRegionAvail().x - 28;
     ImGui::BeginGroup();
     // A long name stops short of the remove button; hovering it shows it whole.
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::PushClipRect(at, ImVec2(at.x + text_width, at.y + 40), true);
-    anim_draw::sized_text(clip.name, kRowName, 12.0f);
-    ImGui::PopClipRect();
+    {
+      FontScope font(FontFace::Sans, 12.0f);
+      ImGui::PushStyleColor(ImGuiCol_Text, kRowName);
+      fitted_label(clip.name, text_width);
+      ImGui::PopStyleColor();
+    }
     hover_text(clip.name);
     const ClipLine line = clip_line(clip, sizes.at(clip.id));
-    anim_draw::sized_text(line.count_and_size, anim_draw::kCaption, 11.0f);
-    if (line.after) {
-      ImGui::SameLine(0, 0);
-      anim_draw::mono_arrow_label(" → ", anim_draw::kCaption);
-      ImGui::SameLine(0, 0);
-      anim_draw::sized_text(*line.after, kRowAfter, 11.0f);
-    }
-    if (line.mesh) {
-      ImGui::SameLine(0, 0);
-      anim_draw::sized_text(" · mesh", kRowAfter, 11.0f);
+    const std::string whole =
+        line.count_and_size + (line.after ? " → " + *line.after : std::string()) + (line.mesh ? " · mesh" : "");
+    if (anim_draw::mono_arrow_width(whole) > text_width) {
+      // Too long for the row: one colour, cut, and whole on hover.
+      anim_draw::mono_arrow_label(whole, anim_draw::kCaption, text_width);
+    } else {
+      anim_draw::sized_text(line.count_and_size, anim_draw::kCaption, 11.0f);
+      if (line.after) {
+        ImGui::SameLine(0, 0);
+        anim_draw::mono_arrow_label(" → ", anim_draw::kCaption);
+        ImGui::SameLine(0, 0);
+        anim_draw::sized_text(*line.after, kRowAfter, 11.0f);
+      }
+      if (line.mesh) {
+        ImGui::SameLine(0, 0);
+        anim_draw::sized_text(" · mesh", kRowAfter, 11.0f);
+      }
     }
     ImGui::EndGroup();
     // Against the frame's inner edge, its margin of 6 inside the panel's.
@@ -194,12 +204,20 @@ void animations_section(AnimationsWorkspace& animations) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ImGui::PushID(int(i));
     anim_draw::ListFrame frame("##animation", animations.animation_index == i, ImVec2(6, 3), 4);
-    anim_draw::sized_text(rows[i].name, kRowName, 12.0f);
+    // Both lines stop at the frame's inner edge.
+    const float room = ImGui::GetContentRegionAvail().x - 6;
+    {
+      FontScope font(FontFace::Sans, 12.0f);
+      const float added = rows[i].added ? ImGui::CalcTextSize(" · added").x : 0;
+      ImGui::PushStyleColor(ImGuiCol_Text, kRowName);
+      fitted_label(rows[i].name, room - added);
+      ImGui::PopStyleColor();
+    }
     if (rows[i].added) {
       ImGui::SameLine(0, 0);
       anim_draw::sized_text(" · added", kRowAfter, 12.0f);
     }
-    anim_draw::mono_arrow_label(rows[i].detail, anim_draw::kCaption);
+    anim_draw::mono_arrow_label(rows[i].detail, anim_draw::kCaption, room);
     if (frame.end()) picked = i;
     ImGui::PopID();
   }

@@ -5,6 +5,7 @@
 
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/imgui_internals.h"
 
@@ -30,10 +31,11 @@ void hover_text(std::string_view text) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", drawable_text(text).c_str());
 }
 
-void mono_arrow_label(std::string_view text, ImVec4 colour) {
+void mono_arrow_label(std::string_view text, ImVec4 colour, float width) {
+  const FittedText fitted = fit_text(text, width, CutAt::End, 0, mono_arrow_width);
   ImGui::BeginGroup();
   bool first = true;
-  for (const ArrowRun& run : arrow_runs(text)) {
+  for (const ArrowRun& run : arrow_runs(fitted.shown)) {
     if (!first) ImGui::SameLine(0, 0);
     first = false;
     FontScope font(run.mono ? FontFace::Mono : FontFace::Sans, 11.0f);
@@ -43,6 +45,7 @@ void mono_arrow_label(std::string_view text, ImVec4 colour) {
   }
   if (first) ImGui::NewLine();
   ImGui::EndGroup();
+  whole_text_on_hover(text, fitted);
 }
 
 float mono_arrow_width(std::string_view text) {

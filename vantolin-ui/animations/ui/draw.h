@@ -22,8 +22,9 @@ void sized_text(std::string_view text, ImVec4 colour, float size, bool strong = 
 void wrapped_text(std::string_view text, ImVec4 colour, float size);
 // The hover text of the last item, shown on a disabled one too.
 void hover_text(std::string_view text);
-// The text at 11 points with every "→" in the monospace font, all in one colour.
-void mono_arrow_label(std::string_view text, ImVec4 colour);
+// The text at 11 points with every "→" in the monospace font, all in one colour; cut at its end to
+// `width` when it is wider, and then shown whole on hover.
+void mono_arrow_label(std::string_view text, ImVec4 colour, float width = FLT_MAX);
 float mono_arrow_width(std::string_view text);
 // A list entry in a frame with its margins; the selected one is filled #232a3a with a 1-point
 // #3a4a6b stroke. `end` closes it and tells whether the frame was clicked.

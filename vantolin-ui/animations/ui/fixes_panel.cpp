@@ -15,7 +15,9 @@
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/steady_block.h"
 #include "vantolin-ui/widgets/wrapped_runs.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 
 namespace vantolin::ui {
 
@@ -53,9 +55,8 @@ bool choice_combo_rows(const char* id, std::string_view label, E& value, const s
   const ChoiceText& current = choices[std::size_t(value)];
   draw_text(label);
   hover_text(current.hover);
-  ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 8);
   bool changed = false;
-  if (ImGui::BeginCombo(id, drawable_text(current.name).c_str())) {
+  if (fitted_combo(id, current.name, ImGui::GetContentRegionAvail().x - 8)) {
     for (std::size_t i = 0; i < choices.size(); ++i) {
       if (ImGui::Selectable(drawable_text(choices[i].name).c_str(), std::size_t(value) == i) &&
           std::size_t(value) != i) {
@@ -137,7 +138,8 @@ void clip_fixes_panel(ClipFixesInputs& in) {
   if (s.loop_fix == core::LoopFix::Blend)
     changed |= settings_slider_row("Blend over the last", core::js_to_fixed(s.loop_blend * 100, 0) + "%", "",
                                    s.loop_blend, core::kLoopBlendField.minimum, core::kLoopBlendField.maximum, 0.01);
-  if (in.outcome) {
+  // The gap comes with each result, while the pointer may be on the switches below.
+  if (SteadyBlock gap("##loop_gap"); in.outcome) {
     const core::ClipReport& o = *in.outcome;
     const std::string before = "Ends " + core::js_to_fixed(o.gap_before.rotation_deg, 1) + "° / " +
                                core::js_to_fixed(o.gap_before.translation, 3) + " units off the start";
@@ -158,9 +160,8 @@ void clip_fixes_panel(ClipFixesInputs& in) {
   if (s.root_motion != core::RootMotion::Keep && in.has_clip) {
     draw_text("Root bone");
     if (s.root_bone.empty() && in.root_name) right_strong("found: " + *in.root_name);
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 8);
     const std::string closed = s.root_bone.empty() ? std::string(kFindRoot) : s.root_bone;
-    if (ImGui::BeginCombo("##anim_root_bone", drawable_text(closed).c_str())) {
+    if (fitted_combo("##anim_root_bone", closed, ImGui::GetContentRegionAvail().x - 8)) {
       if (ImGui::Selectable(drawable_text(kFindRoot).c_str(), s.root_bone.empty()) && !s.root_bone.empty()) {
         s.root_bone.clear();
         changed = true;

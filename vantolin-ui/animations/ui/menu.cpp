@@ -63,6 +63,7 @@ void animations_menu(AnimationsWorkspace& animations, RowFlow& flow) {
   hover_text("Lines from each joint to its children, over the mesh");
   ImGui::EndDisabled();
   if (animations_badge_busy(animations)) optimizing_badge(flow);
+  else optimizing_badge_room(flow);
   if (animations.clips.empty()) {
     FontScope font(FontFace::Sans, 12.0f);
     flow.place(ImGui::CalcTextSize("No clips").x);

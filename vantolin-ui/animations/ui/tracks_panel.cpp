@@ -116,10 +116,13 @@ void tracks_panel(AnimationsWorkspace& animations) {
     anim_draw::sized_text(optimizing ? "optimizing…" : "Select a clip to see its tracks.", anim_draw::kNote, 11.0f);
   } else {
     const std::string summary = tracks_summary(*outcome, optimizing);
-    anim_draw::mono_arrow_label(summary, anim_draw::kMain);
     FontScope font(FontFace::Sans, 11.0f);
     const float box =
         ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("Changed only").x;
+    // Cut short of the checkbox, whole on hover.
+    anim_draw::mono_arrow_label(
+        summary, anim_draw::kMain,
+        ImGui::GetWindowContentRegionMax().x - 12 - box - ImGui::GetCursorPosX() - ImGui::GetStyle().ItemSpacing.x);
     ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - 12 - box));
     ImGui::Checkbox("Changed only", &animations.changed_only);
   }

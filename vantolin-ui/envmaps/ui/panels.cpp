@@ -18,8 +18,10 @@
 #include "vantolin-ui/panels/side_split.h"
 #include "vantolin-ui/panels/source_picker.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/row_flow.h"
+#include "vantolin-ui/widgets/steady_block.h"
 
 namespace vantolin::ui {
 
@@ -49,10 +51,10 @@ void label_then(std::string_view text) {
 
 std::string key_of(const char* id, const char* part) { return std::string("##") + id + "-" + part; }
 
-std::string input_text(const ImageEntry* input, const ImagesWorkspace& images) {
-  if (!input) return images.entries.empty() ? "open one in Images" : "choose an image";
-  return drawable_text(input->name) + " — " + std::to_string(input->size.width) + "×" +
-         std::to_string(input->size.height) + (input->hdr ? " · HDR" : "");
+// What follows the image's name in the Image box: its size, kept whole when the name is cut.
+std::string input_size_text(const ImageEntry& input) {
+  return " — " + std::to_string(input.size.width) + "×" + std::to_string(input.size.height) +
+         (input.hdr ? " · HDR" : "");
 }
 
 std::string_view size_label(Projection to) {
@@ -118,7 +120,7 @@ void cube_layout_editor(const char* id, CubeLayout& cube) {
   ImGui::PushID(id);
   label_then("Layout");
   const std::string layout_label(core::face_layout_label(cube.layout));
-  if (ImGui::BeginCombo(key_of(id, "layout").c_str(), layout_label.c_str())) {
+  if (fitted_combo(key_of(id, "layout").c_str(), layout_label, ImGui::CalcItemWidth())) {
     for (FaceLayout layout : kLayouts)
       if (ImGui::Selectable(std::string(core::face_layout_label(layout)).c_str(), cube.layout == layout))
         choose_face_layout(cube, layout);
@@ -141,7 +143,7 @@ void cube_layout_editor(const char* id, CubeLayout& cube) {
 
   label_then("Axes");
   const std::string world_label(core::world_label(cube.world));
-  if (ImGui::BeginCombo(key_of(id, "world").c_str(), world_label.c_str())) {
+  if (fitted_combo(key_of(id, "world").c_str(), world_label, ImGui::CalcItemWidth())) {
     for (World world : kWorlds)
       if (ImGui::Selectable(std::string(core::world_label(world)).c_str(), cube.world == world)) cube.world = world;
     ImGui::EndCombo();
@@ -156,16 +158,14 @@ void cube_layout_editor(const char* id, CubeLayout& cube) {
         ImGui::AlignTextToFramePadding();
         draw_text("Slot " + std::to_string(slot + 1));
         ImGui::TableNextColumn();
-        ImGui::SetNextItemWidth(60);
-        if (ImGui::BeginCombo(key_of(id, "face").c_str(), std::string(core::face_label(cube.order[slot])).c_str())) {
+        if (fitted_combo(key_of(id, "face").c_str(), core::face_label(cube.order[slot]), 60)) {
           for (Face face : kFaces)
             if (ImGui::Selectable(std::string(core::face_label(face)).c_str(), cube.order[slot] == face))
               put_face_in_slot(cube, slot, face);
           ImGui::EndCombo();
         }
         ImGui::TableNextColumn();
-        ImGui::SetNextItemWidth(60);
-        if (ImGui::BeginCombo(key_of(id, "turn").c_str(), degrees(cube.turns[slot] & 3u).c_str())) {
+        if (fitted_combo(key_of(id, "turn").c_str(), degrees(cube.turns[slot] & 3u), 60)) {
           for (std::uint8_t turn = 0; turn < 4; ++turn)
             if (ImGui::Selectable(degrees(turn).c_str(), (cube.turns[slot] & 3u) == turn)) cube.turns[slot] = turn;
           ImGui::EndCombo();
@@ -190,8 +190,12 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
 
   const ImageEntry* input = env.input(images);
   label_then("Image");
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
-  if (ImGui::BeginCombo("##env-image", input_text(input, images).c_str())) {
+  const std::string tail = input ? input_size_text(*input) : std::string();
+  const std::string closed = input                    ? drawable_text(input->name) + tail
+                             : images.entries.empty() ? "open one in Images"
+                                                      : "choose an image";
+  if (fitted_combo("##env-image", closed, std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f), CutAt::Middle,
+                   tail.size())) {
     source_image_list(images.entries, input ? std::optional(input->id) : std::nullopt, env.source);
     ImGui::EndCombo();
   }
@@ -255,17 +259,21 @@ void envmaps_settings_panel(EnvMapsWorkspace& env, ImagesWorkspace& images, Host
   env.refresh(images);
   ImGui::Separator();
 
-  if (env.result) {
-    ImGui::PushTextWrapPos(0);
-    draw_text(std::string(core::projection_label(env.settings.to)) + " " + std::to_string(env.result->width) + "×" +
-              std::to_string(env.result->height) + ", peak " + core::fixed_text(env.result_peak, 2));
-    ImGui::PopTextWrapPos();
-  } else if (env.error) {
-    ImGui::PushStyleColor(ImGuiCol_Text, kAmber);
-    ImGui::PushTextWrapPos(0);
-    draw_text(*env.error);
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
+  {
+    // The result's line follows the settings above while the pointer is on the rows below.
+    SteadyBlock result_line("##env_result");
+    if (env.result) {
+      ImGui::PushTextWrapPos(0);
+      draw_text(std::string(core::projection_label(env.settings.to)) + " " + std::to_string(env.result->width) + "×" +
+                std::to_string(env.result->height) + ", peak " + core::fixed_text(env.result_peak, 2));
+      ImGui::PopTextWrapPos();
+    } else if (env.error) {
+      ImGui::PushStyleColor(ImGuiCol_Text, kAmber);
+      ImGui::PushTextWrapPos(0);
+      draw_text(*env.error);
+      ImGui::PopTextWrapPos();
+      ImGui::PopStyleColor();
+    }
   }
 
   label_then("View exposure");

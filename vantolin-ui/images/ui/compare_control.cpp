@@ -1,6 +1,7 @@
 // The compare control: the stage's compare mode, fit, 1:1 and backdrop, edited in place.
 #include "vantolin-ui/images/ui/compare_control.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -53,8 +54,10 @@ void compare_control(bool enabled, ImagesWorkspace& images, const ImageOwner& ow
     imgui_internals::vertical_separator();
   }
   const OwnerTarget target = owner_target(owner);
-  if (target.kind != kOwnerNoneKind) {
-    on_model_menu(on_model, target, flow);
+  on_model_menu(on_model, target, flow);
+  if (target.kind == kOwnerNoneKind) {
+    if (flow != nullptr) flow->reserve(1);  // its separator
+  } else {
     if (flow != nullptr) {
       flow->separator();
     } else {
@@ -66,9 +69,16 @@ void compare_control(bool enabled, ImagesWorkspace& images, const ImageOwner& ow
   if (ImGui::Button("Fit")) images.fit_pending = true;
   place(flow, RowFlow::button_width("1:1"));
   if (ImGui::Button("1:1")) show_actual_size(images, content_size);
+  const auto backdrop_width = [](Backdrop backdrop) {
+    const std::string text = "Backdrop: " + std::string(backdrop_text(backdrop));
+    return RowFlow::button_width(text.c_str()) + ImGui::GetFrameHeight();
+  };
   const std::string preview = "Backdrop: " + std::string(backdrop_text(images.backdrop));
-  const float combo_width = RowFlow::button_width(preview.c_str()) + ImGui::GetFrameHeight();
-  place(flow, combo_width);
+  const float combo_width = backdrop_width(images.backdrop);
+  float widest = 0;
+  for (const Backdrop backdrop : kBackdrops) widest = std::max(widest, backdrop_width(backdrop));
+  if (flow != nullptr) flow->place(combo_width, widest);
+  else ImGui::SameLine();
   ImGui::SetNextItemWidth(combo_width);
   if (ImGui::BeginCombo("##backdrop", preview.c_str())) {
     backdrop_choices(images.backdrop);

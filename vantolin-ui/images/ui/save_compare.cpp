@@ -1,6 +1,8 @@
 // The before/after strip's texts and their drawing.
 #include "vantolin-ui/images/ui/save_compare.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +12,7 @@
 #include "vantolin-ui/images/queries.h"
 #include "vantolin-ui/images/save_format.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/imgui_internals.h"
 
@@ -75,6 +78,18 @@ void add_changed(std::vector<ComparePiece>& row, const ImageEntry& entry, const 
 
 ImVec4 colour(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
 
+// The widest any of these may stay so that together they take no more than `room`: those narrower
+// keep their width and the rest share what is left alike. Unbounded when all fit.
+float fair_share(std::vector<float> widths, float room) {
+  std::sort(widths.begin(), widths.end());
+  for (std::size_t k = 0; k < widths.size(); ++k) {
+    const float left = float(widths.size() - k);
+    if (widths[k] * left > room) return std::max(room / left, 0.0f);
+    room -= widths[k];
+  }
+  return FLT_MAX;
+}
+
 }  // namespace
 
 std::string result_pixel_kind(const PreviewOutput& result) {
@@ -130,28 +145,30 @@ std::vector<ComparePiece> save_compare_row(const ImageEntry& entry, const Images
 }
 
 void save_compare_panel(const ImageEntry& entry, const ImagesWorkspace& images) {
-  bool first = true;
-  for (const ComparePiece& piece : save_compare_row(entry, images)) {
-    bool line_start = first;
-    if (!first) {
-      ImGui::SameLine();
-      // A narrow window takes the strip onto further lines (its panel grows) rather than past its edge.
-      const std::string shown = drawable_text(piece.text);
-      float width = 0;
-      if (piece.tone == CompareTone::Strong) {
-        FontScope bold(FontFace::Bold, kBodyFontSize);
-        width = ImGui::CalcTextSize(shown.c_str()).x;
-      } else {
-        width = ImGui::CalcTextSize(shown.c_str()).x;
-      }
-      if (piece.separator_before) width += 13 + 3 * ImGui::GetStyle().ItemSpacing.x;
-      if (width > ImGui::GetContentRegionAvail().x) {
-        ImGui::NewLine();
-        line_start = true;
-      }
-    }
-    first = false;
-    if (piece.separator_before && !line_start) {
+  // One line at any width, so that what is selected or changed never moves the page under the
+  // strip: where the line is too short, the longest texts give up their ends first, each shown
+  // whole on hover.
+  const std::vector<ComparePiece> row = save_compare_row(entry, images);
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float separator = 13 + 3 * spacing;
+  std::vector<float> widths;
+  float fixed = 0;
+  std::vector<float> cuttable;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const ComparePiece& piece = row[i];
+    FontScope face(piece.tone == CompareTone::Strong ? FontFace::Bold : FontFace::Sans, kBodyFontSize);
+    widths.push_back(ImGui::CalcTextSize(drawable_text(piece.text).c_str()).x);
+    if (i > 0) fixed += spacing;
+    if (piece.separator_before) fixed += separator;
+    if (piece.tone == CompareTone::Heading) fixed += widths.back();
+    else cuttable.push_back(widths.back());
+  }
+  const float cap = fair_share(cuttable, ImGui::GetContentRegionAvail().x - fixed);
+
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const ComparePiece& piece = row[i];
+    if (i > 0) ImGui::SameLine();
+    if (piece.separator_before) {
       ImGui::Dummy(ImVec2(6, 0));
       ImGui::SameLine();
       imgui_internals::vertical_separator();
@@ -168,20 +185,15 @@ void save_compare_panel(const ImageEntry& entry, const ImagesWorkspace& images) 
       case CompareTone::Strong:
       case CompareTone::Plain: ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_Text]); break;
     }
-    // Only a piece wider than a whole line wraps.
-    ImGui::PushTextWrapPos(0.0f);
-    if (piece.tone == CompareTone::Strong) {
-      FontScope bold(FontFace::Bold, kBodyFontSize);
-      draw_text(piece.text);
-    } else {
-      draw_text(piece.text);
-    }
-    ImGui::PopTextWrapPos();
+    FontScope face(piece.tone == CompareTone::Strong ? FontFace::Bold : FontFace::Sans, kBodyFontSize);
+    const float room = piece.tone == CompareTone::Heading ? widths[i] : std::min(widths[i], cap);
+    const FittedText fitted = fit_text(piece.text, std::floor(room));
+    ImGui::TextUnformatted(fitted.shown.c_str());
     ImGui::PopStyleColor();
-    if (!piece.hover.empty() && ImGui::IsItemHovered()) {
-      ImGui::BeginTooltip();
-      draw_text(piece.hover);
-      ImGui::EndTooltip();
+    if (!piece.hover.empty()) {
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", drawable_text(piece.hover).c_str());
+    } else {
+      whole_text_on_hover(piece.text, fitted);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "vantolin-ui/models/material_values.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/widgets/row_flow.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 
 namespace vantolin::ui {
 
@@ -105,9 +106,8 @@ void material_value_rows(core::MaterialFactors& values, std::uint64_t model_id, 
   }
   label_cell("Alpha");
   const auto mode = static_cast<std::size_t>(values.alpha_mode);
-  ImGui::SetNextItemWidth(-1);
-  if (ImGui::BeginCombo(("##" + scoped_id("alpha-mode", model_id, index)).c_str(),
-                        kAlphaWords[mode < kAlphaWords.size() ? mode : 0])) {
+  if (fitted_combo(("##" + scoped_id("alpha-mode", model_id, index)).c_str(),
+                   kAlphaWords[mode < kAlphaWords.size() ? mode : 0], ImGui::GetContentRegionAvail().x - 1)) {
     for (std::size_t k = 0; k < kAlphaWords.size(); ++k)
       if (ImGui::Selectable(kAlphaWords[k], k == mode)) values.alpha_mode = static_cast<core::MaterialAlphaMode>(k);
     ImGui::EndCombo();

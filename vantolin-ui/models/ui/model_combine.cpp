@@ -8,6 +8,7 @@
 #include "vantolin-ui/models/pack.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/widgets/row_flow.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 
 namespace vantolin::ui {
 
@@ -87,8 +88,7 @@ void pack_side(ModelsWorkspace& models) {
   if (settings.single_material) {
     single.place(110);
     const std::string closed = "atlas ≤ " + std::to_string(settings.atlas.atlas_size);
-    ImGui::SetNextItemWidth(110);
-    if (ImGui::BeginCombo("##atlas", closed.c_str())) {
+    if (fitted_combo("##atlas", closed, 110)) {
       for (std::uint32_t size : {1024u, 2048u, 4096u, 8192u})
         if (ImGui::Selectable(std::to_string(size).c_str(), settings.atlas.atlas_size == size))
           settings.atlas.atlas_size = size;

@@ -16,6 +16,7 @@
 #include "vantolin-ui/host/host.h"
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 
 namespace vantolin::ui {
@@ -160,10 +161,8 @@ std::optional<SlotChoice> texture_slot_rows(const std::vector<SlotRow>& rows,
     std::string closed = "Model’s own";
     for (const auto& [id, name] : choices)
       if (row.image == id) closed = name;
-    ImGui::SetNextItemWidth(-1);
-    const bool open = ImGui::BeginCombo("##slot", drawable_text(closed).c_str());
-    if (!open) closed_text_hover(closed);
-    if (open) {
+    // An image's file name is cut in its middle, keeping its extension.
+    if (fitted_combo("##slot", closed, std::max(ImGui::GetContentRegionAvail().x, 1.0f), CutAt::Middle)) {
       if (ImGui::Selectable(drawable_text("Model’s own").c_str(), !row.image)) picked = SlotChoice{row.name, {}};
       for (const auto& [id, name] : choices) {
         ImGui::PushID(static_cast<int>(id));

@@ -260,6 +260,7 @@ void models_top_bar(ModelsWorkspace& models, core::MessageLog& log, RowFlow& flo
   if (ImGui::Checkbox("Debug grey", &grey)) models.viewer.grey = grey ? 1 : 0;
   ImGui::EndDisabled();
   if (models_badge_busy(models)) optimizing_badge(flow);
+  else optimizing_badge_room(flow);
   if (!any) {
     FontScope font(FontFace::Sans, 12.0f);
     flow.place(ImGui::CalcTextSize("No models").x);

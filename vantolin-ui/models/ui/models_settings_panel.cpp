@@ -12,6 +12,7 @@
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 
 namespace vantolin::ui {
 
@@ -155,8 +156,7 @@ void normals_body(ModelsPanelContext& c) {
   ImGui::SameLine();
   method_choice(c, core::NormalMethod::Flat, "Flat", true, "Per-face (faceted) normals.", "");
   if (n.method != core::NormalMethod::Flat) {
-    const std::string closed = drawable_text(weighting_text(n.weighting));
-    if (ImGui::BeginCombo("##weighting", closed.c_str())) {
+    if (fitted_combo("##weighting", weighting_text(n.weighting), ImGui::CalcItemWidth())) {
       for (core::NormalWeighting w : {core::NormalWeighting::Area, core::NormalWeighting::Angle,
                                       core::NormalWeighting::AreaAngle, core::NormalWeighting::Uniform}) {
         if (ImGui::Selectable(drawable_text(weighting_text(w)).c_str(), n.weighting == w) && n.weighting != w) {
@@ -256,8 +256,7 @@ std::optional<PrecisionChoice> hubo_precision_row(PrecisionRow row, PrecisionCho
   hover_text(text.hover);
   PrecisionChoice next = current;
   ImGui::PushID(text.key.data(), text.key.data() + text.key.size());
-  ImGui::SetNextItemWidth(118);
-  if (ImGui::BeginCombo("##hubo", drawable_text(options[current.mode].label).c_str())) {
+  if (fitted_combo("##hubo", options[current.mode].label, 118)) {
     for (std::size_t i = 0; i < options.size(); ++i)
       if (ImGui::Selectable(drawable_text(options[i].label).c_str(), i == current.mode) && i != current.mode)
         next = {i, options[i].start};
@@ -371,11 +370,8 @@ void model_summary_label(const ModelEntry& model) {
   {
     FontScope font(FontFace::Sans, 12.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(230, 230, 230));
-    const std::string name = drawable_text(model.name);
-    ImGui::PushClipRect(ImGui::GetCursorScreenPos(),
-                        ImVec2(ImGui::GetCursorScreenPos().x + width, ImGui::GetCursorScreenPos().y + 40), true);
-    ImGui::TextUnformatted(name.c_str());
-    ImGui::PopClipRect();
+    // A long name stops short of the row's buttons, cut with "…".
+    fitted_label(model.name, width);
     ImGui::PopStyleColor();
     hover_text(model.name);
   }

@@ -81,8 +81,18 @@ void on_model_view(OnModelView& view, const OwnerTarget& owner, const ImagesWork
 }
 
 void on_model_menu(OnModelView& view, const OwnerTarget& owner, RowFlow* flow) {
-  if (owner.kind == kOwnerNoneKind) return;
   const float width = RowFlow::label_width("On model");
+  // Each image may have an owner or none: the row keeps room for the toggle and, while it is on,
+  // for a model's choices, whichever image is selected.
+  if (owner.kind == kOwnerNoneKind) {
+    if (flow == nullptr) return;
+    flow->reserve(width);
+    if (view.on) {
+      flow->reserve(shading_model_combo_width());
+      flow->reserve(texture_filtering_combo_width());
+    }
+    return;
+  }
   place(flow, width);
   if (ImGui::Selectable("On model", view.on, 0, ImVec2(width, 0))) {
     view.on = !view.on;
@@ -94,6 +104,7 @@ void on_model_menu(OnModelView& view, const OwnerTarget& owner, RowFlow* flow) {
                                 .c_str());
   if (!view.on) return;
   if (owner.kind == kOwnerSceneKind) {
+    if (flow != nullptr) flow->reserve(shading_model_combo_width());
     place(flow, texture_filtering_combo_width());
     texture_filtering_combo("on-model-scene-filtering", view.view.filtering);
   } else {

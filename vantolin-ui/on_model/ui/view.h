@@ -16,7 +16,8 @@ class RowFlow;
 void on_model_view(OnModelView& view, const OwnerTarget& owner, const ImagesWorkspace& images,
                    const ModelsWorkspace& models, const ScenesWorkspace& scenes, View3dPort* renderer);
 
-// The toggle, and while on the view's shader and filtering choices; nothing without an owner.
+// The toggle, and while on the view's shader and filtering choices; without an owner nothing, but
+// their room on the row.
 void on_model_menu(OnModelView& view, const OwnerTarget& owner, RowFlow* flow = nullptr);
 
 // "Reading {}…" for the owner.

@@ -19,6 +19,7 @@
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/wrapped_runs.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 
 namespace vantolin::ui {
 namespace {
@@ -71,12 +72,10 @@ void diffuse_texture_row(const std::string& material, const std::optional<std::s
                                                              scenes.texture_links, images, *current)
                                      : std::string("\xE2\x80\x94 none \xE2\x80\x94");
   const std::string id = "##diffuse" + material;
-  ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-  if (ImGui::BeginCombo(id.c_str(), closed.c_str())) {
+  if (fitted_combo(id.c_str(), closed, ImGui::GetContentRegionAvail().x, CutAt::Middle, 0, kDiffuseHelp)) {
     diffuse_texture_menu(material, current, rows, scenes, images, queues);
     ImGui::EndCombo();
   }
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kDiffuseHelp);
 }
 
 void number_editor(const core::MaterialField& field, double current, const std::string& material,
@@ -146,8 +145,7 @@ void material_field_editor(const core::MaterialField& field, const core::Materia
   } else if (field.kind == core::MaterialFieldKind::Choice && text) {
     const std::string id = "##choice" + material + key;
     std::optional<std::string> chosen;
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-    if (ImGui::BeginCombo(id.c_str(), text->c_str())) {
+    if (fitted_combo(id.c_str(), *text, ImGui::GetContentRegionAvail().x)) {
       for (std::string_view choice : field.choices) {
         const std::string label(choice);
         if (ImGui::Selectable(label.c_str(), label == *text)) chosen = label;

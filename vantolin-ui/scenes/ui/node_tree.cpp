@@ -10,6 +10,8 @@
 
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/scenes/ui/scene_combine.h"
+#include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/layout.h"
 
@@ -64,22 +66,6 @@ void apply_tree_click(std::optional<std::size_t>& selected, std::optional<std::s
   else selected = clicked;
 }
 
-std::string fit_with_ellipsis(const std::string& text, float width) {
-  if (ImGui::CalcTextSize(text.c_str()).x <= width) return text;
-  // Cut at character boundaries only. A longer prefix is never narrower, so the longest that fits
-  // is found by halving: a deep row of a long name measures a few cuts, not every one.
-  std::vector<std::size_t> ends;
-  for (std::size_t i = 1; i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
-  std::size_t low = 0, high = ends.size();  // the cuts below `low` fit, those from `high` do not
-  while (low < high) {
-    const std::size_t middle = low + (high - low) / 2;
-    if (ImGui::CalcTextSize((text.substr(0, ends[middle]) + "…").c_str()).x <= width) low = middle + 1;
-    else high = middle;
-  }
-  return low == 0 ? "…" : text.substr(0, ends[low - 1]) + "…";
-}
-
 std::string scene_tree_hover(const core::ManifestNode& node) {
   if (node.mesh) return "mesh: " + node.mesh->str();
   return node.node_type.str();
@@ -126,12 +112,14 @@ void scene_node_tree(ScenesWorkspace& scenes) {
       else if (hovered) draw.AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_FrameBgHovered), 2.0f);
       const float x = min.x + 8 + 14 * static_cast<float>(row.depth);
       draw_icon(draw, node.node_type.view(), ImVec2(x + 5, middle));
+      bool name_cut = false;
       {
         FontScope face(node.visible ? FontFace::Sans : FontFace::Oblique, kBodyFontSize);
-        const std::string name = fit_with_ellipsis(node.name.str(), max.x - x - 60);
+        const FittedText name = fit_text(node.name.str(), max.x - x - 60);
+        name_cut = name.cut;
         const float h = ImGui::GetFontSize();
         draw.AddText(ImVec2(x + 14, middle - h / 2), node.visible ? ImGui::GetColorU32(ImGuiCol_Text) : muted(),
-                     name.c_str());
+                     name.shown.c_str());
       }
       if (node.role && node.role->view() != "none") {
         FontScope face(FontFace::Sans, 11.0f);
@@ -139,7 +127,10 @@ void scene_node_tree(ScenesWorkspace& scenes) {
         const ImVec2 size = font->CalcTextSizeA(10.0f, FLT_MAX, 0.0f, node.role->c_str());
         draw.AddText(font, 10.0f, ImVec2(max.x - 4 - size.x, middle - size.y / 2), muted(), node.role->c_str());
       }
-      if (hovered) ImGui::SetTooltip("%s", scene_tree_hover(node).c_str());
+      // A name cut to fit is read whole on hover, above what the node is.
+      if (hovered)
+        ImGui::SetTooltip(
+            "%s", drawable_text((name_cut ? node.name.str() + "\n" : std::string()) + scene_tree_hover(node)).c_str());
       if (pressed) clicked = row.node;
       ImGui::PopID();
     }

@@ -30,9 +30,6 @@ const std::vector<SceneTreeRow>& scene_tree_rows_of(ScenesWorkspace& scenes);
 // A click on the selected row clears the selection, on another row selects it.
 void apply_tree_click(std::optional<std::size_t>& selected, std::optional<std::size_t> clicked);
 
-// `text` when it fits in `width`, else its longest UTF-8 prefix that fits with "…" after it.
-std::string fit_with_ellipsis(const std::string& text, float width);
-
 // The hover text of a row: "mesh: {}" with the mesh name, else the node's type.
 std::string scene_tree_hover(const core::ManifestNode& node);
 

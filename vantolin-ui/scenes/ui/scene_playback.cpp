@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "vantolin-ui/scenes/keys.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 
 namespace vantolin::ui {
 
@@ -26,7 +27,7 @@ std::optional<PlaybackAction> scene_clip_chooser(const ScenesWorkspace& scenes, 
     return clip && *clip < clips.size() ? clip_label(&clips[*clip], animation) : clip_label(nullptr, animation);
   };
   std::optional<PlaybackAction> asked;
-  if (ImGui::BeginCombo("Clip", label(shown).c_str())) {
+  if (fitted_combo("Clip", label(shown), ImGui::CalcItemWidth())) {
     if (ImGui::Selectable(label(std::nullopt).c_str(), !shown)) asked = playback_action::Choose{std::nullopt};
     for (std::size_t i = 0; i < clips.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));

@@ -17,6 +17,8 @@
 #include "vantolin-ui/panels/side_split.h"
 #include "vantolin-ui/panels/source_picker.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
+#include "vantolin-ui/widgets/steady_block.h"
 #include "vantolin-ui/widgets/texture_view.h"
 
 namespace vantolin::ui {
@@ -55,8 +57,8 @@ void combo_row(const char* label, const char* hint, const char* id, E& value, co
   label_then(label, hint);
   const auto index = static_cast<std::size_t>(value);
   // To the panel's edge, whatever the label's width.
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
-  if (ImGui::BeginCombo((std::string("##") + id).c_str(), labels[index < N ? index : 0])) {
+  if (fitted_combo((std::string("##") + id).c_str(), labels[index < N ? index : 0],
+                   std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f))) {
     for (std::size_t i = 0; i < N; ++i)
       if (ImGui::Selectable(labels[i], index == i)) value = static_cast<E>(i);
     ImGui::EndCombo();
@@ -263,12 +265,14 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
       "distances scaled down, then quantized. The settings are the image's, and go into its recipe.");
   const ImageEntry* image = sdf.resolve_source(images);
   label_then("Image");
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
-  const std::string closed = image ? drawable_text(image->name) + " — " + std::to_string(image->size.width) + "×" +
-                                         std::to_string(image->size.height)
+  // A long name is cut in its middle; its size stays.
+  const std::string size =
+      image ? " — " + std::to_string(image->size.width) + "×" + std::to_string(image->size.height) : std::string();
+  const std::string closed = image                    ? drawable_text(image->name) + size
                              : images.entries.empty() ? "open one in Images"
                                                       : "choose an image";
-  if (ImGui::BeginCombo("##sdf-image", closed.c_str())) {
+  if (fitted_combo("##sdf-image", closed, std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f), CutAt::Middle,
+                   size.size())) {
     source_image_list(images.entries, image ? std::optional(image->id) : std::nullopt, sdf.source);
     ImGui::EndCombo();
   }
@@ -288,27 +292,18 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
 
   sdf.refresh(images);
   ImGui::Separator();
-  if (sdf.field) {
-    ImGui::PushTextWrapPos(0);
-    draw_text(sdf_stats_line(*sdf.field));
-    ImGui::PopTextWrapPos();
-    for (const std::string& note : sdf.field->distance.notes) warning_text(note);
-  } else if (sdf.error) {
-    warning_text(*sdf.error);
+  {
+    // The field's line follows the settings above while the pointer is on the rows below.
+    SteadyBlock stats("##sdf_stats");
+    if (sdf.field) {
+      ImGui::PushTextWrapPos(0);
+      draw_text(sdf_stats_line(*sdf.field));
+      ImGui::PopTextWrapPos();
+      for (const std::string& note : sdf.field->distance.notes) warning_text(note);
+    } else if (sdf.error) {
+      warning_text(*sdf.error);
+    }
   }
-
-  const SdfSettings& now = image->settings.sdf;
-  ImGui::BeginDisabled(now.output == SdfOutput::Plane || !sdf.field);
-  if (ImGui::Button("Save PNG…")) sdf.request_save(host, images);
-  tooltip("The field as a greyscale PNG — the bytes a build writes.");
-  ImGui::EndDisabled();
-  ImGui::SameLine();
-  if (ImGui::Button("Save recipe")) sdf.save_recipe_requested = true;
-  tooltip("Write the image's settings, these with them, as the recipe beside it (<file>.recipe.ron).");
-  if (now.output == SdfOutput::Plane)
-    weak_wrapped(
-        "The plane ships with the image: with Ship as SDF on, Images shows its coverage and saves it into a "
-        "ZORB.");
 
   section_heading("Preview");
   for (SdfViewMode mode : {SdfViewMode::Source, SdfViewMode::Field, SdfViewMode::Preview, SdfViewMode::SideBySide}) {
@@ -328,6 +323,23 @@ void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::Mes
                           std::to_string(zoom) + "×", "64×"))
     sdf.preview_zoom = static_cast<std::uint32_t>(zoom);
   tooltip("Preview pixels per texel, bilinear between texels as a GPU samples it.");
+}
+
+void sdf_save_row(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host) {
+  const ImageEntry* image = sdf.resolve_source(images);
+  if (!image) return;
+  const SdfSettings& now = image->settings.sdf;
+  ImGui::BeginDisabled(now.output == SdfOutput::Plane || !sdf.field);
+  if (ImGui::Button("Save PNG…")) sdf.request_save(host, images);
+  tooltip("The field as a greyscale PNG — the bytes a build writes.");
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  if (ImGui::Button("Save recipe")) sdf.save_recipe_requested = true;
+  tooltip("Write the image's settings, these with them, as the recipe beside it (<file>.recipe.ron).");
+  if (now.output == SdfOutput::Plane)
+    weak_wrapped(
+        "The plane ships with the image: with Ship as SDF on, Images shows its coverage and saves it into a "
+        "ZORB.");
 }
 
 void sdf_central_view(SdfWorkspace& sdf, const ImagesWorkspace& images, TexturePort* textures) {
@@ -370,7 +382,7 @@ void sdf_workspace_ui(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, co
   sdf.refresh(images);
   left_panel_and_centre(
       "##sdf", 300, 240, 640, [&] { sdf_panel(sdf, images, host, log); },
-      [&] { sdf_central_view(sdf, images, textures); });
+      [&] { sdf_central_view(sdf, images, textures); }, [&] { sdf_save_row(sdf, images, host); });
 }
 
 }  // namespace vantolin::ui

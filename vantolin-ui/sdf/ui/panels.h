@@ -20,6 +20,8 @@ void sdf_workspace_ui(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, co
 
 // Edits a copy of the source image's SDF settings and applies it to the image when it differs.
 void sdf_panel(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host, core::MessageLog& log);
+// "Save PNG…" and "Save recipe" for the source image, under the panel where no scrolling hides them.
+void sdf_save_row(SdfWorkspace& sdf, ImagesWorkspace& images, Host& host);
 void sdf_central_view(SdfWorkspace& sdf, const ImagesWorkspace& images, TexturePort* textures);
 
 // "the format's" below 2, else the number.

@@ -18,9 +18,11 @@
 #include "vantolin-ui/sheets/overflow_strip.h"
 #include "vantolin-ui/sheets/piece_names.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/layout.h"
 #include "vantolin-ui/widgets/row_flow.h"
+#include "vantolin-ui/widgets/steady_block.h"
 
 namespace vantolin::ui {
 
@@ -109,11 +111,9 @@ void split_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core
       "its own.");
   const ImageEntry* source = split_source_image(sheets, images);
   label_then("Sheet");
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f));
   const std::string closed = source != nullptr ? drawable_text(source->name) : "open one in Images";
-  const bool open = ImGui::BeginCombo("##split_sheet", closed.c_str());
-  if (!open) closed_text_hover(closed);
-  if (open) {
+  if (fitted_combo("##split_sheet", closed, std::max(ImGui::GetContentRegionAvail().x - 8, 40.0f),
+                   source != nullptr ? CutAt::Middle : CutAt::End)) {
     source_image_list(images.entries, source ? std::optional(source->id) : std::nullopt, sheets.split_source);
     ImGui::EndCombo();
   }
@@ -192,21 +192,26 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
   weak_wrapped("Packs every loose image in Images as Images makes it — tune a sprite there, pack it here.");
   const std::vector<SheetMember> members = sheet_members(sheets, images);
   const std::size_t waiting = members_being_made(members);
-  if (waiting > 0) {
-    weak_wrapped("Waiting for " + std::to_string(waiting) + " image(s) in Images…");
-  } else if (sheets.pack_error) {
-    coloured_wrapped(kAmber, *sheets.pack_error);
-  } else if (sheets.sheet) {
-    const core::PackedSheet& sheet = *sheets.sheet;
-    // Wrapped: a narrow panel would otherwise cut the byte count.
-    coloured_wrapped(ImGui::GetStyle().Colors[ImGuiCol_Text], std::to_string(sheet.placed.size()) + " sprites in " +
-                                                                  std::to_string(sheet.width) + "×" +
-                                                                  std::to_string(sheet.height) + " · data " +
-                                                                  std::to_string(sheets.sheet_data_bytes) + " bytes");
-    if (!sheet.left_out.empty())
-      coloured_wrapped(kRed, std::to_string(sheet.left_out.size()) + " over the " +
-                                 std::to_string(sheets.pack.maxSize) + "×" + std::to_string(sheets.pack.maxSize) +
-                                 " budget: " + sheet_member_names(sheet) + ". Raise the max size or lower the scale.");
+  {
+    // The pack's state changes with every setting below it, while the pointer is on one.
+    SteadyBlock status("##pack_status");
+    if (waiting > 0) {
+      weak_wrapped("Waiting for " + std::to_string(waiting) + " image(s) in Images…");
+    } else if (sheets.pack_error) {
+      coloured_wrapped(kAmber, *sheets.pack_error);
+    } else if (sheets.sheet) {
+      const core::PackedSheet& sheet = *sheets.sheet;
+      // Wrapped: a narrow panel would otherwise cut the byte count.
+      coloured_wrapped(ImGui::GetStyle().Colors[ImGuiCol_Text], std::to_string(sheet.placed.size()) + " sprites in " +
+                                                                    std::to_string(sheet.width) + "×" +
+                                                                    std::to_string(sheet.height) + " · data " +
+                                                                    std::to_string(sheets.sheet_data_bytes) + " bytes");
+      if (!sheet.left_out.empty())
+        coloured_wrapped(kRed, std::to_string(sheet.left_out.size()) + " over the " +
+                                   std::to_string(sheets.pack.maxSize) + "×" + std::to_string(sheets.pack.maxSize) +
+                                   " budget: " + sheet_member_names(sheet) +
+                                   ". Raise the max size or lower the scale.");
+    }
   }
 
   ImGui::BeginDisabled(!(sheets.sheet && !sheets.sheet->placed.empty() && waiting == 0));
@@ -262,8 +267,7 @@ void pack_settings(SheetsWorkspace& sheets, ImagesWorkspace& images, const core:
     draw_text("The sheet");
   }
   label_then("Max size");
-  ImGui::SetNextItemWidth(kDragWidth + 16);
-  if (ImGui::BeginCombo("##max_size", std::to_string(copy.maxSize).c_str())) {
+  if (fitted_combo("##max_size", std::to_string(copy.maxSize), kDragWidth + 16)) {
     for (std::uint32_t size : {256u, 512u, 1024u, 2048u, 4096u, 8192u})
       if (ImGui::Selectable(std::to_string(size).c_str(), copy.maxSize == size)) copy.maxSize = size;
     ImGui::EndCombo();

@@ -12,6 +12,8 @@
 #include "vantolin-ui/images/ui/assets/paint.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
+#include "vantolin-ui/widgets/fonts.h"
 #include "vantolin-ui/widgets/imgui_internals.h"
 
 namespace vantolin::ui {
@@ -98,11 +100,21 @@ RowClicks image_row(const ImageEntry& entry, std::size_t position, bool selected
   const ImVec2 x_min(max.x - 12 - 9, (min.y + max.y) / 2 - 9);
   const ImVec2 x_max(x_min.x + 18, x_min.y + 18);
 
+  // The name is cut in its middle, keeping its extension, and the line under it at its end; the
+  // hover text has whatever was cut.
+  const float room = x_min.x - 4 - (min.x + 52);
+  const auto fitted = [room](FontFace face, float size, const std::string& text, CutAt at) {
+    FontScope font(face, size);
+    return fit_text(text, room, at);
+  };
+  const FittedText name = fitted(FontFace::Sans, 13, std::to_string(position) + ". " + entry.name, CutAt::Middle);
+  const std::string info = image_info_line(entry);
+  const FittedText info_shown = fitted(FontFace::Sans, 11, info, CutAt::End);
   painter.PushClipRect(ImVec2(min.x + 52, min.y), ImVec2(x_min.x - 4, max.y), true);
   paint_text(ImVec2(min.x + 52, min.y + 14), ImVec2(0, 0.5f), FontFace::Sans, 13, style_colour(ImGuiCol_Text),
-             std::to_string(position) + ". " + entry.name);
+             name.shown);
   paint_text(ImVec2(min.x + 52, min.y + 32), ImVec2(0, 0.5f), FontFace::Sans, 11, style_colour(ImGuiCol_TextDisabled),
-             image_info_line(entry));
+             info_shown.shown);
   painter.PopClipRect();
 
   ImGui::SetCursorScreenPos(x_min);
@@ -113,9 +125,10 @@ RowClicks image_row(const ImageEntry& entry, std::size_t position, bool selected
   painter.PopClipRect();
   if (clicks.remove) clicks.row = false;
   if (row_hovered && !x_hovered)
-    ImGui::SetTooltip("%s", drawable_text(entry.name + " \xE2\x80\x94 " + std::to_string(entry.size.width) +
-                                          "\xC3\x97" + std::to_string(entry.size.height))
-                                .c_str());
+    ImGui::SetTooltip("%s",
+                      drawable_text(entry.name + " \xE2\x80\x94 " + std::to_string(entry.size.width) + "\xC3\x97" +
+                                    std::to_string(entry.size.height) + (info_shown.cut ? "\n" + info : std::string()))
+                          .c_str());
   ImGui::SetCursorScreenPos(after_row);
   ImGui::PopID();
   ImGui::PopID();

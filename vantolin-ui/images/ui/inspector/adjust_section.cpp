@@ -5,6 +5,7 @@
 #include "vantolin-ui/images/ui/inspector/sections.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/setting_rows.h"
+#include "vantolin-ui/widgets/steady_block.h"
 
 namespace vantolin::ui::inspector {
 namespace {
@@ -38,6 +39,7 @@ void adjust_section(const SectionContext& c) {
       static constexpr std::string_view kDrawnAbove[] = {"adjust.enabled", "adjust.brightness", "adjust.contrast",
                                                          "adjust.saturation", "adjust.tintStrength"};
       table_rows(c, "Adjust", kDrawnAbove);
+      SteadyBlock block("##bake_status");
       if (adjust.ao || adjust.zenith) weak_label(bake_status_line(c.facts.image->bake_status));
     } else {
       bakes_needing_a_model();

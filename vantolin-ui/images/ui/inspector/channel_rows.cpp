@@ -10,6 +10,7 @@
 #include "vantolin-ui/panels/setting_rows.h"
 #include "vantolin-ui/widgets/drawn_text.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 
 namespace vantolin::ui {
 namespace {
@@ -61,9 +62,8 @@ void combine_slot_row(char letter, CombineSlot& slot, const std::vector<CombineO
       closed = option.name;
       break;
     }
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x * 0.6f, 1.0f));
   const std::string id = std::string("##combine-image-") + letter;
-  if (ImGui::BeginCombo(id.c_str(), drawable_text(closed).c_str())) {
+  if (fitted_combo(id.c_str(), closed, std::max(ImGui::GetContentRegionAvail().x * 0.6f, 1.0f), CutAt::Middle)) {
     for (std::size_t i = 0; i < options.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       const bool current = is_current(slot, options[i]);

@@ -7,6 +7,7 @@
 #include "vantolin-ui/images/ui/inspector/sections.h"
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/setting_rows.h"
+#include "vantolin-ui/widgets/steady_block.h"
 
 namespace vantolin::ui::inspector {
 namespace {
@@ -25,10 +26,15 @@ std::string_view dither_method_note(core::DitherMethod method) {
 
 void colour_section(const SectionContext& c) {
   section_heading("Colour");
-  if (c.facts.lossy)
-    weak_wrapped(
-        "Off while saving as a lossy format: its encoder decides the colours. Your settings are kept for "
-        "when you switch back.");
+  // Notes and rows that follow the output format come and go while the pointer is on that format,
+  // further down: they keep the rows under it in place.
+  {
+    SteadyBlock block("##lossy_note");
+    if (c.facts.lossy)
+      weak_wrapped(
+          "Off while saving as a lossy format: its encoder decides the colours. Your settings are kept for "
+          "when you switch back.");
+  }
   ImGui::BeginDisabled(c.facts.lossy);
   palette_panel(c.copy.palette, c.images);
   ImGui::EndDisabled();
@@ -40,14 +46,20 @@ void alpha_section(const SectionContext& c) {
   draw_setting_row("alpha.mode", c.copy);
   if (c.copy.alpha.mode == core::AlphaMode::Opaque) matte_row(c.copy.alpha.matte);
   static constexpr std::string_view kDrawnAbove[] = {"alpha.mode"};
-  table_rows(c, "Alpha", kDrawnAbove);
+  {
+    SteadyBlock block("##alpha_rows");
+    table_rows(c, "Alpha", kDrawnAbove);
+  }
   section_separator();
 }
 
 void dither_section(const SectionContext& c) {
   section_heading("Dither");
   const std::optional<std::string_view> off = dither_off_note(c.copy.palette.enabled, c.facts.lossy);
-  if (off) weak_wrapped(*off);
+  {
+    SteadyBlock block("##dither_note");
+    if (off) weak_wrapped(*off);
+  }
   ImGui::BeginDisabled(off.has_value());
   draw_setting_row("dither.method", c.copy);
   weak_wrapped(dither_method_note(c.copy.dither.method));

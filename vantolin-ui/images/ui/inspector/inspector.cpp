@@ -10,6 +10,7 @@
 #include "vantolin-ui/images/ui/inspector/inspector_texts.h"
 #include "vantolin-ui/images/ui/inspector/sections.h"
 #include "vantolin-ui/panels/rows.h"
+#include "vantolin-ui/widgets/steady_block.h"
 
 namespace vantolin::ui {
 namespace {
@@ -23,6 +24,9 @@ void pieces_line(const std::vector<NotePiece>& pieces) {
 }
 
 void top_notes(const InspectorFacts& facts, const ImageUsers& users) {
+  // The note that goes with the first change keeps its room while the pointer is on the rows below,
+  // for as long as the same image is shown.
+  SteadyBlock block("##top_notes", facts.image != nullptr ? facts.image->id + 1 : 0);
   if (const auto* owner = std::get_if<ImageOwnedBy>(&users)) pieces_line(owner_line(*owner, !facts.group_unchanged));
   else pieces_line(users_line(std::get<ImageUsedBy>(users)));
   if (const auto note = top_note(facts, users)) {

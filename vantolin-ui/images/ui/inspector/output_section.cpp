@@ -6,12 +6,15 @@
 #include "vantolin-ui/panels/rows.h"
 #include "vantolin-ui/panels/setting_rows.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/steady_block.h"
 
 namespace vantolin::ui::inspector {
 namespace {
 
 void png_options(const SectionContext& c) {
   draw_setting_row("output.pngLevel", c.copy);
+  // It goes when a result comes back indexed, while the pointer may be on the rows below.
+  SteadyBlock block("##png_note");
   if (!c.facts.indexed) weak_wrapped("Truecolor PNG gains little from the level.");
 }
 
@@ -27,11 +30,14 @@ void webp_options(const SectionContext& c) {
   draw_setting_row("output.webpSmallest", c.copy);
   if (!out.webpSmallest) draw_setting_row("output.webpLossless", c.copy);
   if (out.webpSmallest || !out.webpLossless) draw_setting_row("output.webpQuality", c.copy);
-  if (out.webpSmallest)
-    if (const auto lines = smallest_webp_lines(c.facts.image, out.webpQuality)) {
-      draw_text(lines->lossless);
-      draw_text(lines->lossy);
-    }
+  {
+    SteadyBlock block("##webp_sizes");
+    if (out.webpSmallest)
+      if (const auto lines = smallest_webp_lines(c.facts.image, out.webpQuality)) {
+        draw_text(lines->lossless);
+        draw_text(lines->lossy);
+      }
+  }
   if (out.format == core::OutputFormat::Source && c.facts.image != nullptr &&
       c.facts.image->source_info.format == core::ImageFormat::Webp &&
       c.facts.image->source_info.webp_lossless.value_or(false))

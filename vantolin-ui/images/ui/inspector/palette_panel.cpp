@@ -19,7 +19,9 @@
 #include "vantolin-ui/panels/setting_rows.h"
 #include "vantolin-ui/text/number_texts.h"
 #include "vantolin-ui/widgets/drawn_text.h"
+#include "vantolin-ui/widgets/fitted_text.h"
 #include "vantolin-ui/widgets/fonts.h"
+#include "vantolin-ui/widgets/steady_block.h"
 
 namespace vantolin::ui {
 namespace {
@@ -149,7 +151,9 @@ void result_summary(const core::PaletteSettings& p, const ImagesWorkspace& image
   const std::optional<std::uint32_t> reserved =
       palette.has_transparent ? std::optional<std::uint32_t>(palette.transparent_index) : std::nullopt;
   FontScope small(FontFace::Sans, kSmallFontSize);
-  weak_label(palette_summary(p, palette.palette, reserved, preview->output.colour_count, preview->output.coarse));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+  fitted_label(palette_summary(p, palette.palette, reserved, preview->output.colour_count, preview->output.coarse));
+  ImGui::PopStyleColor();
 }
 
 }  // namespace
@@ -208,7 +212,11 @@ void palette_panel(core::PaletteSettings& p, const ImagesWorkspace& images) {
     return;
   }
   slider_of("palette.size", p.size);
-  result_summary(p, images);
+  {
+    // It comes with the first result, while the pointer may be on the rows below.
+    SteadyBlock block("##summary", images.selection.value_or(0));
+    result_summary(p, images);
+  }
 
   line_label("Source");
   choice_over("palette.source", p.source);
@@ -231,7 +239,11 @@ void palette_panel(core::PaletteSettings& p, const ImagesWorkspace& images) {
     slider_of("palette.chromaBias", p.chromaBias);
     for (const Hue& hue : hues()) hue_weight_row(hue, p.*hue.weight);
 
-    checkbox_with_note(p.saturateEnabled, "Boost saturation", saturation_note(p));
+    {
+      // Its note grows with the sliders under it, while one is dragged.
+      SteadyBlock block("##boost");
+      checkbox_with_note(p.saturateEnabled, "Boost saturation", saturation_note(p));
+    }
     if (p.saturateEnabled) {
       if (heading_with_reset("Put the saturation back", "reset##saturation")) {
         p.saturate = 1;

@@ -1,0 +1,45 @@
+// Cutting a text to its room, as every frame does for each cut name it draws: a long file name cut
+// in its middle with its size kept, cut at its end, and one that fits, in a windowless context
+// with the program's fonts.
+#include <benchmark/benchmark.h>
+
+#include <imgui.h>
+
+#include <string>
+
+#include "vantolin-ui/widgets/fitted_text.h"
+#include "vantolin-ui/widgets/fonts.h"
+
+namespace {
+
+using namespace vantolin;
+
+const std::string kName = "walk_cycle_exported_from_blender_final_version_two_2048.hdr — 2048×1024 · HDR";
+const std::size_t kTail = std::string(" — 2048×1024 · HDR").size();
+
+void fit_frames(benchmark::State& state, float room, ui::CutAt at, std::size_t tail) {
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(800, 600);
+  io.DeltaTime = 1.0f / 60.0f;
+  ui::add_app_fonts(*io.Fonts);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  ImGui::NewFrame();
+  for (auto _ : state) benchmark::DoNotOptimize(ui::fit_text(kName, room, at, tail));
+  ImGui::EndFrame();
+  ImGui::DestroyContext(context);
+}
+
+void BM_FitTextMiddleKeepingTheSize(benchmark::State& state) { fit_frames(state, 220, ui::CutAt::Middle, kTail); }
+BENCHMARK(BM_FitTextMiddleKeepingTheSize);
+
+void BM_FitTextEnd(benchmark::State& state) { fit_frames(state, 220, ui::CutAt::End, 0); }
+BENCHMARK(BM_FitTextEnd);
+
+void BM_FitTextThatFits(benchmark::State& state) { fit_frames(state, 2000, ui::CutAt::Middle, kTail); }
+BENCHMARK(BM_FitTextThatFits);
+
+}  // namespace
