@@ -157,7 +157,7 @@ void frame_new_rig(AnimationsWorkspace& animations, const ClipDraw& draw) {
   }
   animations.framed_rig = draw.rig;
   animations.view_reach = box ? reach_of(*box) : CameraReach{};
-  animations.viewer.frame(animations.view_reach);
+  animations.viewer.frame(box.value_or(Bounds{{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}}));
 }
 
 std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations) {

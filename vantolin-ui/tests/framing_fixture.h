@@ -1,7 +1,8 @@
-// Test helper: a box model made in code, optionally with a clip that lifts it, and whether a
-// camera shows the whole of a box.
+// Test helper: a box model made in code, optionally with a clip that lifts it, and how far out in
+// the picture a camera shows a box.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -77,18 +78,25 @@ inline std::vector<std::uint8_t> box_glb(std::array<float, 3> lo, std::array<flo
   return framing_detail::glb(json, bin);
 }
 
-// Every corner of the box in front of the eye and inside the picture.
-inline bool holds_box(const core::Mat4& view, const core::Mat4& projection, const Bounds& box) {
+// How far out in the picture the box's farthest corner lies: the largest |x| or |y| of a corner in
+// normalised device coordinates (1 is the picture's edge); infinity when a corner is not in front.
+inline double box_fill(const core::Mat4& view, const core::Mat4& projection, const Bounds& box) {
   const core::Mat4 m = core::mat4_mul(projection, view);
+  double fill = 0;
   for (int c = 0; c < 8; ++c) {
     const double p[3] = {c & 1 ? box.max[0] : box.min[0], c & 2 ? box.max[1] : box.min[1],
                          c & 4 ? box.max[2] : box.min[2]};
     double clip[4];
     for (int r = 0; r < 4; ++r) clip[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
-    if (!(clip[3] > 0)) return false;
-    if (std::abs(clip[0] / clip[3]) > 1 || std::abs(clip[1] / clip[3]) > 1) return false;
+    if (!(clip[3] > 0)) return INFINITY;
+    fill = std::max({fill, std::abs(clip[0] / clip[3]), std::abs(clip[1] / clip[3])});
   }
-  return true;
+  return fill;
+}
+
+// Every corner of the box in front of the eye and inside the picture.
+inline bool holds_box(const core::Mat4& view, const core::Mat4& projection, const Bounds& box) {
+  return box_fill(view, projection, box) <= 1;
 }
 
 }  // namespace vantolin::ui::testing
