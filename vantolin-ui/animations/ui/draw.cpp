@@ -2,6 +2,7 @@
 #include "vantolin-ui/animations/ui/draw.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/widgets/drawn_text.h"
@@ -52,6 +53,23 @@ float mono_arrow_width(std::string_view text) {
     width += ImGui::CalcTextSize(drawable_text(run.text).c_str()).x;
   }
   return width;
+}
+
+std::string mono_arrow_fit(std::string_view text, float width) {
+  if (mono_arrow_width(text) <= width) return std::string(text);
+  // Cut points between UTF-8 characters; the longest head that fits with the ellipsis wins.
+  std::vector<std::size_t> cuts;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+  std::size_t lo = 0, hi = cuts.size();  // cuts[0, lo) fit
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (mono_arrow_width(std::string(text.substr(0, cuts[mid - 1])) + "…") <= width) lo = mid;
+    else hi = mid - 1;
+  }
+  std::string head(text.substr(0, lo > 0 ? cuts[lo - 1] : 0));
+  while (!head.empty() && head.back() == ' ') head.pop_back();
+  return head + "…";
 }
 
 ListFrame::ListFrame(const char* id, bool selected, ImVec2 padding, float rounding)

@@ -2,6 +2,7 @@
 // disabled controls and labels whose arrows are set in the monospace font.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <imgui.h>
@@ -25,6 +26,9 @@ void hover_text(std::string_view text);
 // The text at 11 points with every "→" in the monospace font, all in one colour.
 void mono_arrow_label(std::string_view text, ImVec4 colour);
 float mono_arrow_width(std::string_view text);
+// The text as `mono_arrow_label` fits it into `width`: whole when it fits, else its longest head
+// (cut between characters) followed by "…"; just "…" when nothing more fits.
+std::string mono_arrow_fit(std::string_view text, float width);
 // A list entry in a frame with its margins; the selected one is filled #232a3a with a 1-point
 // #3a4a6b stroke. `end` closes it and tells whether the frame was clicked.
 class ListFrame {
