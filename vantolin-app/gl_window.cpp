@@ -152,6 +152,8 @@ core::Result<GlWindow> GlWindow::open(const WindowOptions& options) {
     glfwTerminate();
     return core::fail("Could not open an OpenGL 3.3 window: " + why);
   }
+  const WindowExtent least = least_window_size(size);
+  glfwSetWindowSizeLimits(window, least.width, least.height, GLFW_DONT_CARE, GLFW_DONT_CARE);
   if (!options.icon.empty() && options.icon_size > 0) {
     GLFWimage image{options.icon_size, options.icon_size, const_cast<unsigned char*>(options.icon.data())};
     glfwSetWindowIcon(window, 1, &image);

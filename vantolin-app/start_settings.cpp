@@ -101,6 +101,10 @@ WindowExtent fit_window_to_display(WindowExtent wanted, std::optional<WindowExte
   return {std::clamp(wanted.width, 1, limit.width), std::clamp(wanted.height, 1, limit.height)};
 }
 
+WindowExtent least_window_size(WindowExtent opened) {
+  return {std::min(kLeastWindow.width, opened.width), std::min(kLeastWindow.height, opened.height)};
+}
+
 std::optional<std::string> env_path(const char* name) {
   const char* value = std::getenv(name);
   if (!value) return std::nullopt;

@@ -36,6 +36,11 @@ inline constexpr int kMaxUnknownDisplaySide = 8192;
 // each side at most kMaxUnknownDisplaySide.
 WindowExtent fit_window_to_display(WindowExtent wanted, std::optional<WindowExtent> display);
 
+// The smallest window the screens are laid out for: the window cannot be made smaller than this,
+// or than the size it opened at when that is smaller (a small display, or a small VANTOLIN_SIZE).
+inline constexpr WindowExtent kLeastWindow{800, 600};
+WindowExtent least_window_size(WindowExtent opened);
+
 // An environment variable as text: nothing when unset or not valid UTF-8.
 std::optional<std::string> env_text(const char* name);
 // An environment variable as the platform gives it, unchecked.

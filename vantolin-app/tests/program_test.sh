@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole program under a virtual X server: the unattended script, the screenshot hook,
-# the window size and title, the exit without a display, an idle window's CPU use, and input
-# that once crashed or hung it (a huge size, a long line, a pipe, a failed picture). The second
-# argument picks one part, so that each runs as a test of its own; with none, all run.
+# the window size, least size and title, the exit without a display, an idle window's CPU use,
+# and input that once crashed or hung it (a huge size, a long line, a pipe, a failed picture).
+# The second argument picks one part, so that each runs as a test of its own; with none, all run.
 set -uo pipefail
 exe=$(realpath "$1")
 parts=${2:-script screenshots large-screenshots images window}
@@ -165,6 +165,20 @@ INNER
   # Two idle seconds may cost a few clock ticks (1/100 s each), not a busy loop's 200.
   [ -n "$ticks" ] && [ "$ticks" -le 10 ] || fail "idle window used $ticks ticks in 2 s"
   echo "idle ticks: $ticks"
+
+  # The screens are laid out down to 800 × 600: the window is held there, or at the size it opened
+  # at when that is smaller.
+  cat >"$work/least.sh" <<'INNER'
+"$1" >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 600); do xprop -name "Vantolin 3.10.0" WM_NORMAL_HINTS 2>/dev/null | grep minimum && break; sleep 0.1; done
+kill $pid
+wait $pid 2>/dev/null
+INNER
+  for case in "1440x900 800 by 600" "640x700 640 by 600"; do
+    least=$(VANTOLIN_SIZE=${case%% *} timeout 120 "$xrun" bash "$work/least.sh" "$exe")
+    grep -q "program specified minimum size: ${case#* }\$" <<<"$least" || fail "least size at ${case%% *}: $least"
+  done
 }
 
 for part in $parts; do

@@ -25,6 +25,8 @@ void key_value(const std::vector<double>& v, std::size_t at, std::size_t c, std:
 
 double at_or_nan(const std::vector<double>& v, std::size_t i) { return i < v.size() ? v[i] : kNaN; }
 
+}  // namespace
+
 Mat4 compose_trs(const RestTransform& t) {
   const auto [x, y, z, w] = t.rotation;
   const auto [sx, sy, sz] = t.scale;
@@ -45,6 +47,8 @@ Mat4 compose_trs(const RestTransform& t) {
               t.translation[2],
               1};
 }
+
+namespace {
 
 const Mat4& matrix_at(std::span<const Mat4> list, std::uint64_t i) {
   static const Mat4 identity = core::kMat4Identity;
@@ -159,6 +163,23 @@ void sample_track(const PreviewTrack& track, double time, std::span<double> out)
   }
 }
 
+TrackTarget track_target(const PreviewTrack& track) {
+  if (track.path == "translation" && track.components == 3) return TrackTarget::Translation;
+  if (track.path == "rotation" && track.components == 4) return TrackTarget::Rotation;
+  if (track.path == "scale" && track.components == 3) return TrackTarget::Scale;
+  if (track.path == "weights") return TrackTarget::Weights;
+  return TrackTarget::None;
+}
+
+bool set_track_value(TrackTarget target, std::span<const double> value, RestTransform& transform) {
+  switch (target) {
+    case TrackTarget::Translation: std::copy_n(value.begin(), 3, transform.translation.begin()); return true;
+    case TrackTarget::Rotation: std::copy_n(value.begin(), 4, transform.rotation.begin()); return true;
+    case TrackTarget::Scale: std::copy_n(value.begin(), 3, transform.scale.begin()); return true;
+    default: return false;
+  }
+}
+
 Pose rest_pose(const RigNodes& rig) {
   return Pose{rig.locals, std::vector<std::optional<std::vector<double>>>(rig.locals.size())};
 }
@@ -199,10 +220,8 @@ Pose sample_local_pose(const RigNodes& rig, const PreviewClip& clip, std::span<c
     sample_track(track, time, buffer);
     std::optional<RestTransform>& slot = slots[node];
     if (!slot) slot = node < rig.rest.size() ? rig.rest[node] : RestTransform{};
-    if (track.path == "translation" && track.components == 3) std::copy_n(buffer.begin(), 3, slot->translation.begin());
-    else if (track.path == "rotation" && track.components == 4) std::copy_n(buffer.begin(), 4, slot->rotation.begin());
-    else if (track.path == "scale" && track.components == 3) std::copy_n(buffer.begin(), 3, slot->scale.begin());
-    else if (track.path == "weights") pose.weights[node] = buffer;
+    const TrackTarget target = track_target(track);
+    if (!set_track_value(target, buffer, *slot) && target == TrackTarget::Weights) pose.weights[node] = buffer;
   }
   for (std::size_t node = 0; node < count; ++node)
     if (slots[node]) pose.locals[node] = compose_trs(*slots[node]);

@@ -25,6 +25,15 @@ struct TrackBinding {
 };
 
 Pose rest_pose(const RigNodes& rig);
+// Translation × rotation × scale.
+Mat4 compose_trs(const RestTransform& t);
+// What a track moves of its node: its translation, rotation or scale (each with its own number of
+// components), its morph weights, or nothing the pose takes.
+enum class TrackTarget : std::uint8_t { None, Translation, Rotation, Scale, Weights };
+TrackTarget track_target(const PreviewTrack& track);
+// A translation, rotation or scale value (`value` holds its components) set into the transform;
+// false, and the transform untouched, for weights and nothing.
+bool set_track_value(TrackTarget target, std::span<const double> value, RestTransform& transform);
 // The time wraps into [0, duration) for a clip longer than 0; no clip gives the rest pose.
 Pose evaluate_pose(const RigNodes& rig, bool by_index, double time, const PreviewClip* clip);
 std::vector<TrackBinding> map_tracks_to_nodes(const PreviewClip& clip, std::span<const std::string> names,

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "vantolin-core/model/mat4.h"
+#include "vantolin-ui/animations/clip_reach.h"
 #include "vantolin-ui/animations/preview_textures.h"
 #include "vantolin-ui/animations/rig_resolve.h"
 #include "vantolin-ui/draw/fit.h"
@@ -144,8 +145,9 @@ std::shared_ptr<const PreviewClip> loop_of(AnimationsWorkspace& animations, std:
 
 void frame_new_rig(AnimationsWorkspace& animations, const ClipDraw& draw) {
   if (!draw.rig || animations.framed_rig.lock() == draw.rig) return;
-  // What is drawn, not the rig's resting box: a pose may reach past it.
-  std::optional<Bounds> box;
+  // What the clips reach, not the rig's resting box: a pose may reach past it.
+  const PreviewClip* const clips[] = {draw.before_clip.get(), draw.after_clip.get()};
+  std::optional<Bounds> box = clip_reach(*draw.rig, clips, draw.by_index, draw.root);
   for (const auto& side : {draw.before, draw.after}) {
     const std::optional<Bounds> drawn = side ? drawn_bounds(*side) : std::nullopt;
     if (!drawn) continue;
@@ -157,7 +159,7 @@ void frame_new_rig(AnimationsWorkspace& animations, const ClipDraw& draw) {
   }
   animations.framed_rig = draw.rig;
   animations.view_reach = box ? reach_of(*box) : CameraReach{};
-  animations.viewer.frame(animations.view_reach);
+  animations.viewer.frame(box.value_or(Bounds{{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}}));
 }
 
 std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations) {
@@ -193,6 +195,10 @@ std::optional<ClipDraw> prepare_clip_draw(AnimationsWorkspace& animations, const
   };
   draw.before_lines = lines(before);
   draw.after_lines = lines(after);
+  draw.before_clip = before_clip;
+  draw.after_clip = after_clip;
+  draw.by_index = by_index;
+  draw.root = root;
   return draw;
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "vantolin-core/model/mat4.h"
 #include "vantolin-ui/animations/pose.h"
 #include "vantolin-ui/animations/workspace.h"
 #include "vantolin-ui/images/workspace.h"
@@ -20,9 +21,15 @@ struct ClipDraw {
   std::shared_ptr<const DrawAssets> after;
   std::shared_ptr<const std::vector<LineVertex>> before_lines;
   std::shared_ptr<const std::vector<LineVertex>> after_lines;
+  // What posed it: each side's clip (none: the rest pose), how tracks bind and the preview's frame.
+  std::shared_ptr<const PreviewClip> before_clip;
+  std::shared_ptr<const PreviewClip> after_clip;
+  bool by_index = false;
+  Mat4 root = core::kMat4Identity;
 };
 
-// The first time a rig is drawn, the camera is framed on what both sides draw of it.
+// The first time a rig is drawn, the camera is framed on all that both sides' clips reach with it
+// (and on what this frame draws), so that nothing leaves the view while they play.
 void frame_new_rig(AnimationsWorkspace& animations, const ClipDraw& draw);
 
 // Past this many samples per track, or values in all, the loop variant is not made.

@@ -245,6 +245,7 @@ DrawScene build_draw_scene(const core::GltfDocument& document, const DrawSceneOp
     for (int a = 0; a < 3; ++a) {
       scene.center[a] = (box.min[a] + box.max[a]) * 0.5;
       const double edge = box.max[a] - box.min[a];
+      scene.extent[a] = edge;
       if (!(edge <= size)) size = std::isnan(edge) ? size : edge;
     }
     scene.size = std::isfinite(size) && size > 0 ? size : 1.0;

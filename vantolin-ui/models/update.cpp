@@ -30,7 +30,7 @@ void apply(ModelsWorkspace& models, PreviewReply& reply, core::MessageLog& log) 
   model->before_scene = std::move(data.scene);
   seed_slot_images(model->before_slots, model->textures, model->slot_images);
   // The viewer fits only the first model; a model that joins it brings the camera out to them all.
-  if (opened) models.viewer.frame(visible_reach(models));
+  if (opened) models.viewer.frame(visible_box(models).value_or(Bounds{{-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}}));
 }
 
 // The row of the opened model that an optimised draw record stands for.

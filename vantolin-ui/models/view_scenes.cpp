@@ -190,11 +190,15 @@ std::pair<SharedDrawAssets, SharedDrawAssets> viewer_scenes(ModelsWorkspace& mod
   return {models.scene_cache->before, models.scene_cache->after};
 }
 
-CameraReach visible_reach(const ModelsWorkspace& models) {
+namespace {
+
+// The union, in the viewer's frame, of a box round each visible model: `half` gives a model's half
+// edges (its own units) along each axis.
+template <class Half>
+std::optional<Bounds> visible_union(const ModelsWorkspace& models, Half half) {
   const DrawScene* first = nullptr;
   double scale = 1;
-  std::array<double, 3> lo{}, hi{};
-  bool any = false;
+  std::optional<Bounds> box;
   for (const ModelEntry& model : models.models) {
     if (!model.before_scene) continue;
     if (!first) {
@@ -204,30 +208,36 @@ CameraReach visible_reach(const ModelsWorkspace& models) {
     }
     if (!model.visible) continue;
     const DrawScene& scene = *model.before_scene;
-    std::array<double, 3> low{}, high{};
+    Bounds own;
     bool finite = true;
     for (int i = 0; i < 3; ++i) {
-      const double centre = (scene.center[i] - first->center[i]) / scale, half = scene.size / scale / 2;
-      low[i] = centre - half;
-      high[i] = centre + half;
-      finite = finite && std::isfinite(low[i]) && std::isfinite(high[i]);
+      const double centre = (scene.center[i] - first->center[i]) / scale, reach = half(scene, i) / scale;
+      own.min[i] = centre - reach;
+      own.max[i] = centre + reach;
+      finite = finite && std::isfinite(own.min[i]) && std::isfinite(own.max[i]);
     }
     if (!finite) continue;
+    if (!box) box = own;
     for (int i = 0; i < 3; ++i) {
-      lo[i] = any ? std::min(lo[i], low[i]) : low[i];
-      hi[i] = any ? std::max(hi[i], high[i]) : high[i];
+      box->min[i] = std::min(box->min[i], own.min[i]);
+      box->max[i] = std::max(box->max[i], own.max[i]);
     }
-    any = true;
   }
-  if (!any) return {};
-  CameraReach reach;
-  reach.size = 0;
-  for (int i = 0; i < 3; ++i) {
-    reach.centre[i] = (lo[i] + hi[i]) / 2;
-    reach.size = std::max(reach.size, hi[i] - lo[i]);
-  }
-  if (!(reach.size > 0)) reach.size = 1;
-  return reach;
+  return box;
+}
+
+}  // namespace
+
+CameraReach visible_reach(const ModelsWorkspace& models) {
+  const std::optional<Bounds> box = visible_union(models, [](const DrawScene& scene, int) { return scene.size / 2; });
+  return box ? reach_of(*box) : CameraReach{};
+}
+
+std::optional<Bounds> visible_box(const ModelsWorkspace& models) {
+  return visible_union(models, [](const DrawScene& scene, int axis) {
+    const double edge = scene.extent[axis];
+    return std::isfinite(edge) && edge >= 0 ? edge / 2 : scene.size / 2;
+  });
 }
 
 DrawScene collect_model_draws(const DrawScene& scene, const ModelEntry& model, std::uint8_t side,

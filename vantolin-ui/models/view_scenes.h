@@ -38,6 +38,8 @@ std::pair<SharedDrawAssets, SharedDrawAssets> viewer_scenes(ModelsWorkspace& mod
 // unit box: a box round each one's own (a cube of its largest edge about its centre). The first
 // model alone, or nothing visible, gives the unit box at the origin the camera presets are made for.
 CameraReach visible_reach(const ModelsWorkspace& models);
+// The visible models' own boxes in the viewer's frame, what opening one frames; none with nothing visible.
+std::optional<Bounds> visible_box(const ModelsWorkspace& models);
 
 // A copy of a model's scene whose slot primitives draw the images Images holds for them; side 0
 // the images as they are, side 1 their processed results.

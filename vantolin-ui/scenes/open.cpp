@@ -12,6 +12,7 @@
 #include "qesh/reader.h"
 #include "vantolin-core/common/log.h"
 #include "vantolin-core/model/scene/from_model.h"
+#include "vantolin-core/model/scene/texture_edit.h"
 #include "vantolin-ui/images/settings_groups.h"
 #include "vantolin-ui/host/bundle_files.h"
 #include "vantolin-ui/host/host.h"
@@ -42,6 +43,24 @@ fs::path last_part(const fs::path& path) {
 std::string file_stem(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The meshes a textured material draws whose UVs leave 0–1, in the order the nodes first draw them:
+// the scene's textures clamp at the edge, so their faces show the edge pixels stretched.
+std::vector<std::string> clamped_texture_meshes(const OpenScene& scene) {
+  const core::SceneManifest& m = scene.bundle.document.manifest;
+  std::vector<std::string> out;
+  for (const core::ManifestNode& node : m.nodes) {
+    if (!node.mesh || std::find(out.begin(), out.end(), *node.mesh) != out.end()) continue;
+    const auto draw = scene.draw_meshes.find(*node.mesh);
+    if (draw == scene.draw_meshes.end() || !draw->second->mesh->uvs) continue;
+    const std::vector<std::string_view> materials = core::node_material_ids(m, *node.mesh, node.mat, node.mats);
+    const bool textured = std::any_of(materials.begin(), materials.end(), [&](std::string_view material) {
+      return core::material_diffuse_texture(m, material).has_value();
+    });
+    if (textured && core::uvs_leave_the_texture(*draw->second->mesh->uvs)) out.push_back(*node.mesh);
+  }
+  return out;
 }
 
 bool host_is_file(const Host& host, const fs::path& path) { return host.exists(path) && !host.is_dir(path); }
@@ -260,6 +279,10 @@ void open_scene(ScenesWorkspace& scenes, Host& host, const fs::path& path, Image
     info(log,
          "This scene has no ambient light of its own; the Ambient slider is using neutral white so the model stays "
          "readable");
+  for (const std::string& mesh : clamped_texture_meshes(scene))
+    warn(log, mesh +
+                  ": its UVs run outside 0–1, but a scene's textures clamp at the edge: its faces show the texture's "
+                  "edge pixels stretched, not the texture repeated");
   scenes.scene = std::move(scene);
   scenes.playback.reset();
   scenes.pose_key.reset();

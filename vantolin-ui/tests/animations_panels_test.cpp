@@ -260,8 +260,8 @@ TEST_F(AnimationPanels, TheTracksPanelStates) {
   w.selected = a;
   ClipEntry& clip = w.clips[0];
   clip.job.busy = true;
-  // Wide enough for the whole summary line, which a narrower panel cuts.
-  PanelWindow panel([&] { tracks_panel(w); }, ImVec2(900, 2400));
+  // As wide as the panel is in a full-size window: the summary whole beside its checkbox.
+  PanelWindow panel([&] { tracks_panel(w); }, ImVec2(900, 600));
   std::string texts = panel.texts();
   EXPECT_TRUE(has(texts, "Tracks"));
   EXPECT_TRUE(has(texts, "optimizing…"));

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "vantolin-core/model/mat4.h"
 #include "vantolin-ui/animations/clip_jobs.h"
+#include "vantolin-ui/animations/clip_reach.h"
 #include "vantolin-ui/animations/open_clip.h"
 #include "vantolin-ui/animations/preview_draw.h"
 #include "vantolin-ui/animations/worker.h"
 #include "vantolin-ui/tests/clip_fixture.h"
 #include "vantolin-ui/tests/framing_fixture.h"
+#include "vantolin-ui/view3d/framing.h"
 #include "vantolin-ui/view3d/viewer_state.h"
 
 namespace vantolin::ui {
@@ -122,6 +128,97 @@ TEST(PreviewDraw, TheFirstDrawOfARigFramesWhatIsDrawnNotItsRestingBox) {
   EXPECT_EQ(w.viewer.camera.eye, (std::array<double, 3>{0, 0, 9}));
   w.viewer.set_camera(kCameraPresets[3], w.view_reach);
   EXPECT_TRUE(holds(*drawn)) << "top far";
+}
+
+// The walking leg as its own rig, loaded and selected.
+struct WalkingLeg {
+  WalkingLeg() {
+    auto opened = open_clip_glb(w, "leg.glb", "/c/leg.glb", testing::walking_leg_glb(), log);
+    EXPECT_TRUE(opened.ok()) << opened.error();
+    animations_frame(w, 0.0, log);
+    animations_frame(w, 0.05, log);
+  }
+  // The box of what both sides draw with the playhead at `t`.
+  std::optional<Bounds> drawn_at(double t) {
+    w.playhead = t;
+    const std::optional<ClipDraw> draw = prepare_clip_draw(w);
+    if (!draw) return std::nullopt;
+    std::optional<Bounds> box = drawn_bounds(*draw->before);
+    const std::optional<Bounds> after = drawn_bounds(*draw->after);
+    if (box && after)
+      for (int a = 0; a < 3; ++a) {
+        box->min[a] = std::min(box->min[a], after->min[a]);
+        box->max[a] = std::max(box->max[a], after->max[a]);
+      }
+    return box;
+  }
+  AnimationsWorkspace w = testing::inline_animations();
+  core::MessageLog log;
+};
+
+// A skinned leg carried 8 m out and back while it swings: the reach holds what is drawn at every
+// moment of the clip, between its keys too (a swinging corner bulges past where the keys put it),
+// and is no larger than what is drawn (each joint's vertices boxed in the joint's own space lose
+// nothing).
+TEST(PreviewDraw, AClipsReachHoldsEveryPoseItDraws) {
+  WalkingLeg leg;
+  const std::optional<ClipDraw> draw = prepare_clip_draw(leg.w);
+  ASSERT_TRUE(draw);
+  ASSERT_TRUE(draw->before_clip);
+  ASSERT_FALSE(draw->rig->scene.vertices.empty());
+  ASSERT_TRUE(draw->rig->scene.vertices[0].skin);
+  const PreviewClip* const clips[] = {draw->before_clip.get(), draw->after_clip.get()};
+  const std::optional<Bounds> reach = clip_reach(*draw->rig, clips, draw->by_index, draw->root);
+  ASSERT_TRUE(reach);
+  std::optional<Bounds> swept;
+  for (int step = 0; step <= 3 * 240; ++step) {
+    const double t = step / 240.0;
+    const std::optional<Bounds> drawn = leg.drawn_at(t);
+    ASSERT_TRUE(drawn) << t;
+    if (!swept) swept = drawn;
+    for (int a = 0; a < 3; ++a) {
+      swept->min[a] = std::min(swept->min[a], drawn->min[a]);
+      swept->max[a] = std::max(swept->max[a], drawn->max[a]);
+    }
+  }
+  ASSERT_TRUE(swept);
+  for (int a = 0; a < 3; ++a) {
+    // In the rig's unit frame: a thousandth is a millimetre of this metre-tall leg.
+    EXPECT_GE(swept->min[a], reach->min[a] - 1e-4) << a;
+    EXPECT_LE(swept->max[a], reach->max[a] + 1e-4) << a;
+    EXPECT_NEAR(reach->min[a], swept->min[a], 1e-3) << a;
+    EXPECT_NEAR(reach->max[a], swept->max[a], 1e-3) << a;
+  }
+  // Without clips, the rest pose: the leg where the file puts it.
+  const std::optional<Bounds> rest = clip_reach(*draw->rig, {}, false, draw->root);
+  ASSERT_TRUE(rest);
+  EXPECT_LT(rest->max[0] - rest->min[0], 0.5 * (reach->max[0] - reach->min[0]));
+}
+
+// The first draw frames the whole walk, fitted to the view: nothing leaves the picture at any
+// moment, and the walk's reach fills it to the framing's margin.
+TEST(PreviewDraw, TheFirstDrawFramesTheWholeClipSoNothingLeavesTheView) {
+  for (const auto& [width, height] : {std::pair{880u, 325u}, std::pair{736u, 220u}, std::pair{420u, 123u}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    WalkingLeg leg;
+    leg.w.viewer.pixel_size = std::pair{width, height};
+    const double aspect = double(width) / height;
+    const std::optional<ClipDraw> draw = prepare_clip_draw(leg.w);
+    ASSERT_TRUE(draw);
+    frame_new_rig(leg.w, *draw);
+    const CompareCamera& camera = leg.w.viewer.camera;
+    const auto fill = [&](const Bounds& box) {
+      return testing::box_fill(compare_look_at(camera.eye, camera.target), compare_projection(aspect), box);
+    };
+    double most = 0;
+    for (double t = 0; t <= 3; t += 0.125) {
+      const std::optional<Bounds> drawn = leg.drawn_at(t);
+      ASSERT_TRUE(drawn);
+      EXPECT_LE(fill(*drawn), kFrameFill + 1e-6) << "t " << t;
+      most = std::max(most, fill(*drawn));
+    }
+    EXPECT_GT(most, kFrameFill - 0.05) << "fitted to the view, not left at a distance of its own";
+  }
 }
 
 }  // namespace

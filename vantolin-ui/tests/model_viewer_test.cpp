@@ -8,8 +8,10 @@
 #include <cmath>
 #include <vector>
 
+#include "vantolin-ui/tests/framing_fixture.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/view3d_fixture.h"
+#include "vantolin-ui/view3d/framing.h"
 
 namespace vantolin::ui {
 namespace {
@@ -160,6 +162,35 @@ class ModelViewerTest : public ::testing::Test {
   RecordingPort port_;
   std::shared_ptr<const DrawAssets> before_, after_;
 };
+
+// What opening frames fits the view it is drawn in: before a draw the view last drawn, at the first
+// draw the view's own shape; after that the camera is the user's.
+TEST_F(ModelViewerTest, AFramedBoxFillsTheViewItIsDrawnIn) {
+  const Bounds column{{-0.1, 0, -0.1}, {0.1, 1, 0.1}};  // a tall rig fitted into the unit box
+  const auto fill = [&](double aspect) {
+    return testing::box_fill(compare_look_at(state_.camera.eye, state_.camera.target), compare_projection(aspect),
+                             column);
+  };
+  state_.pixel_size = std::pair{880u, 330u};
+  state_.frame(column);
+  EXPECT_NEAR(fill(880.0 / 330), kFrameFill, 1e-9) << "framed for the view as last drawn";
+  frame(ImVec2(150, 100));
+  EXPECT_NEAR(fill(400.0 / 300), kFrameFill, 1e-9) << "fitted again to the view drawn";
+  EXPECT_FALSE(state_.fit_pending);
+  // The user's zoom stays: a later draw fits nothing.
+  ImGui::GetIO().MouseWheel = 1;
+  frame(ImVec2(150, 100));
+  ImGui::GetIO().MouseWheel = 0;
+  const double zoomed = fill(400.0 / 300);
+  EXPECT_GT(zoomed, kFrameFill + 0.01);
+  frame(ImVec2(150, 100));
+  EXPECT_NEAR(fill(400.0 / 300), zoomed, 1e-9);
+  // A preset chosen before the first draw wins over the framing waiting for it.
+  state_.frame(column);
+  state_.set_camera(kCameraPresets[1], {});
+  frame(ImVec2(150, 100));
+  EXPECT_NEAR(state_.camera.eye[2], kCameraPresets[1].eye[2], 1e-9);
+}
 
 TEST_F(ModelViewerTest, DividerDragStaysInRange) {
   // Just inside the handle's reach.

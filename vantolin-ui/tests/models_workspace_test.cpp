@@ -19,6 +19,7 @@
 #include "vantolin-ui/models/view_scenes.h"
 #include "vantolin-ui/models/worker.h"
 #include "vantolin-ui/tests/framing_fixture.h"
+#include "vantolin-ui/view3d/framing.h"
 #include "vantolin-ui/tests/models_fixture.h"
 #include "vantolin-ui/text/number_texts.h"
 
@@ -202,33 +203,35 @@ TEST(ModelsUpdate, PreviewThenOneDebouncedOptimisation) {
 }
 
 TEST(ModelsUpdate, OpeningFramesEveryVisibleModelWhileTheViewerStillFitsTheFirst) {
-  Rig rig;
-  const auto camera_holds = [&](const Bounds& box) {
-    const CompareCamera& camera = rig.models.viewer.camera;
-    for (double aspect : {1.0, 16.0 / 9})
-      if (!testing::holds_box(compare_look_at(camera.eye, camera.target), compare_projection(aspect), box))
-        return false;
-    return true;
-  };
-  const auto shown = [&] { return scene_bounds(*viewer_scenes(rig.models, rig.images).first); };
-  ASSERT_TRUE(rig.open("box.glb", testing::box_glb({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})));
-  rig.update(0.0);
-  ASSERT_TRUE(shown());
-  EXPECT_TRUE(camera_holds(*shown()));
-  EXPECT_EQ(rig.models.viewer.camera.eye, kViewerStartEye) << "one model: the camera a new viewer has";
-
-  // A 6 m globe beside it, and then a box off to the side: each opening brings the camera out.
-  for (const auto& [name, lo, hi] :
-       {std::tuple{"globe.glb", std::array<float, 3>{-3, -3, -3}, std::array<float, 3>{3, 3, 3}},
-        std::tuple{"far.glb", std::array<float, 3>{8, 0, 0}, std::array<float, 3>{10, 2, 2}}}) {
-    rig.models.viewer.set_camera(kCameraPresets[0], {});  // wherever the user left it
-    ASSERT_TRUE(rig.open(name, testing::box_glb(lo, hi)));
+  // The viewer as last drawn: a wide view, a square one and a tall one.
+  for (const auto& [width, height] : {std::pair{880u, 330u}, std::pair{400u, 400u}, std::pair{272u, 315u}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    Rig rig;
+    rig.models.viewer.pixel_size = std::pair{width, height};
+    const double aspect = double(width) / height;
+    const auto fill = [&](const Bounds& box) {
+      const CompareCamera& camera = rig.models.viewer.camera;
+      return testing::box_fill(compare_look_at(camera.eye, camera.target), compare_projection(aspect), box);
+    };
+    const auto shown = [&] { return scene_bounds(*viewer_scenes(rig.models, rig.images).first); };
+    ASSERT_TRUE(rig.open("box.glb", testing::box_glb({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})));
     rig.update(0.0);
-    const std::optional<Bounds> all = shown();
-    ASSERT_TRUE(all);
-    EXPECT_TRUE(camera_holds(*all)) << name;
-    // The merged scene is still the first model fitted to the unit box, the others placed by it.
-    EXPECT_NEAR(all->min[0], std::min(-3.0, double(lo[0])), 1e-6) << name;
+    ASSERT_TRUE(shown());
+    EXPECT_NEAR(fill(*shown()), kFrameFill, 1e-9) << "one model: fitted to the view";
+
+    // A 6 m globe beside it, and then a box off to the side: each opening brings the camera out.
+    for (const auto& [name, lo, hi] :
+         {std::tuple{"globe.glb", std::array<float, 3>{-3, -3, -3}, std::array<float, 3>{3, 3, 3}},
+          std::tuple{"far.glb", std::array<float, 3>{8, 0, 0}, std::array<float, 3>{10, 2, 2}}}) {
+      rig.models.viewer.set_camera(kCameraPresets[0], {});  // wherever the user left it
+      ASSERT_TRUE(rig.open(name, testing::box_glb(lo, hi)));
+      rig.update(0.0);
+      const std::optional<Bounds> all = shown();
+      ASSERT_TRUE(all);
+      EXPECT_NEAR(fill(*all), kFrameFill, 1e-6) << name;
+      // The merged scene is still the first model fitted to the unit box, the others placed by it.
+      EXPECT_NEAR(all->min[0], std::min(-3.0, double(lo[0])), 1e-6) << name;
+    }
   }
 }
 

@@ -131,7 +131,7 @@ TEST_F(SceneFileCommandsTest, CaptureShowsThe3dViewWaitsTwoFramesAndReturnsThePn
   app.workspace = Workspace::Images;
   app.scenes.view_mode = 1;  // the UV editor alone
   app.scenes.selected_node = 0;
-  update_scene_draw_list(app.scenes, app.images);
+  update_scene_draw_list(app.scenes, app.images, 16.0 / 10);
   ASSERT_TRUE(app.scenes.view.scene);
   const std::uint64_t id = queue_command_json(app, host, "scene.capture", nlohmann::json::object());
   EXPECT_EQ(app.workspace, Workspace::Scenes);

@@ -274,6 +274,42 @@ TEST_F(SceneOpenTest, AmbientLightOfItsOwnSilencesTheNeutralWhiteNote) {
   }
 }
 
+// A scene's textures clamp at the edge, so a face whose UVs tile its texture shows the texture's edge
+// pixels stretched: opening says so, naming the mesh, where the plain-looking face is seen. UVs
+// within 0–1, or a mesh drawn without a texture, say nothing.
+TEST_F(SceneOpenTest, AMeshWhoseUvsLeaveItsTextureIsNamedOnOpening) {
+  const std::string note =
+      "quad: its UVs run outside 0–1, but a scene's textures clamp at the edge: its faces show the texture's edge "
+      "pixels stretched, not the texture repeated";
+  qesh::QeshModel tiling = core::testing::qesh_quad_grid(1, 1);
+  for (float& v : std::get<qesh::F32Values>(tiling.loopAttributes.get("UV")->values)) v *= 6;
+  const Bytes tiled = qesh::write_qesh(tiling).value();
+  std::string untextured = testing::tiny_manifest();
+  const std::string slots = R"("textureSlots":[{"kind":"diffuse","texture":"tex"}])";
+  untextured.replace(untextured.find(slots), slots.size(), R"("textureSlots":[])");
+  const struct {
+    const char* what;
+    Bytes mesh;
+    std::string manifest;
+    bool noted;
+  } cases[] = {{"UVs within 0–1", testing::quad_qesh(), testing::tiny_manifest(), false},
+               {"UVs to 6, textured", tiled, testing::tiny_manifest(), true},
+               {"UVs to 6, untextured", tiled, untextured, false}};
+  for (const auto& c : cases) {
+    testing::put_tiny_bundle(host, "/b/tiny", c.manifest);
+    testing::put_file(host, "/b/tiny/quad.qesh", c.mesh);
+    open("/b/tiny");
+    ASSERT_TRUE(app.scenes.scene) << c.what;
+    const auto said =
+        std::find_if(app.log.begin(), app.log.end(), [&](const core::LogEntry& e) { return e.text == note; });
+    EXPECT_EQ(said != app.log.end(), c.noted) << c.what;
+    if (said != app.log.end()) {
+      EXPECT_EQ(said->level, core::LogLevel::Warning);
+    }
+    take_log();
+  }
+}
+
 TEST_F(SceneOpenTest, UnsavedChangesAreAskedAboutFirst) {
   testing::put_tiny_bundle(host, "/b/tiny");
   testing::put_tiny_bundle(host, "/b/other", testing::tiny_manifest("other"));

@@ -11,7 +11,10 @@
 #include "vantolin-ui/scenes/keys.h"
 #include "vantolin-ui/scenes/ui/view_pose.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/view3d/camera.h"
+#include "vantolin-ui/view3d/framing.h"
 #include "vantolin-ui/tests/fake_host.h"
+#include "vantolin-ui/tests/framing_fixture.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
@@ -20,25 +23,47 @@
 namespace vantolin::ui {
 namespace {
 
-TEST(SceneFraming, ABoxIsFramedByItsLargestHalfExtentAndNothingFramesTheOrigin) {
-  const SceneFraming cube = frame_scene(Bounds{{-1, -1, -1}, {1, 1, 1}});
-  EXPECT_NEAR(cube.distance, 3.6584, 1e-4);
-  EXPECT_DOUBLE_EQ(cube.grid_scale, 0.4);
-  EXPECT_EQ(cube.target, (std::array<double, 3>{0, 0, 0}));
+// The aspect the draw-list tests frame for.
+constexpr double kAspect = 16.0 / 10;
 
-  const SceneFraming flat = frame_scene(Bounds{{2, 0, -1}, {6, 0, 1}});
-  EXPECT_EQ(flat.target, (std::array<double, 3>{4, 0, 0}));
-  EXPECT_NEAR(flat.distance, 2 / 0.3826834323650898 * 1.4, 1e-12);
-  EXPECT_DOUBLE_EQ(flat.grid_scale, 0.8);
+// Framed for the view's shape and the camera's own angle: every corner inside the picture, the
+// farthest near the edge's margin, whatever the box, the angle or the view's width.
+TEST(SceneFraming, ABoxFillsTheViewWhollyFromTheCamerasAngleAtAnyAspect) {
+  struct Case {
+    const char* what;
+    Bounds box;
+  };
+  const Case boxes[] = {
+      {"a cube", Bounds{{-1, -1, -1}, {1, 1, 1}}},
+      {"a 6 m column off the origin", Bounds{{2, 0, -0.5}, {3, 6, 0.5}}},
+      {"a flat sheet", Bounds{{2, 0, -1}, {6, 0, 1}}},
+  };
+  for (const Case& c : boxes)
+    for (const double yaw : {0.0, 0.7853981633974483, 2.5})
+      for (const double aspect : {16.0 / 9, 1.0, 0.6}) {
+        SCOPED_TRACE(std::string(c.what) + ", yaw " + std::to_string(yaw) + ", aspect " + std::to_string(aspect));
+        OrbitCamera camera{.yaw = yaw, .pitch = 0.6283185307179586};
+        const SceneFraming framing = frame_scene(c.box, camera, aspect);
+        camera.target = framing.target;
+        camera.distance = framing.distance;
+        for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(framing.target[a], (c.box.min[a] + c.box.max[a]) / 2);
+        const double fill = testing::box_fill(orbit_view_matrix(camera), orbit_projection(aspect), c.box);
+        EXPECT_LE(fill, kFrameFill + 1e-9);
+        EXPECT_GE(fill, kFrameFill - 1e-9) << "fitted to the view, not left at a distance of its own";
+      }
+  // The grid stays a fifth of the largest extent.
+  EXPECT_DOUBLE_EQ(frame_scene(Bounds{{-1, -1, -1}, {1, 1, 1}}, {}, 1).grid_scale, 0.4);
+  EXPECT_DOUBLE_EQ(frame_scene(Bounds{{2, 0, -1}, {6, 0, 1}}, {}, 1).grid_scale, 0.8);
 
-  // A point: the smallest distance and grid; a NaN extent is passed over.
-  const SceneFraming point = frame_scene(Bounds{{1, 1, 1}, {1, 1, 1}});
+  // A point: the least distance and grid; a NaN extent is passed over.
+  const SceneFraming point = frame_scene(Bounds{{1, 1, 1}, {1, 1, 1}}, {}, 1);
   EXPECT_DOUBLE_EQ(point.distance, 0.2 * 1.4);
   EXPECT_DOUBLE_EQ(point.grid_scale, 0.1);
-  const SceneFraming nan = frame_scene(Bounds{{0, NAN, 0}, {2, 0, 2}});
-  EXPECT_NEAR(nan.distance, 1 / 0.3826834323650898 * 1.4, 1e-12);
+  const SceneFraming nan = frame_scene(Bounds{{0, NAN, 0}, {2, 0, 2}}, {}, 1);
+  EXPECT_TRUE(std::isfinite(nan.distance));
+  EXPECT_GT(nan.distance, 1);
 
-  const SceneFraming none = frame_scene(std::nullopt);
+  const SceneFraming none = frame_scene(std::nullopt, {}, 1);
   EXPECT_EQ(none.target, (std::array<double, 3>{0, 0, 0}));
   EXPECT_EQ(none.distance, 4);
   EXPECT_EQ(none.grid_scale, 1);
@@ -126,26 +151,26 @@ TEST_F(SceneDrawListKept, AnIdleFrameRebuildsNothingAndOnlyANewSceneMovesTheCame
   open("/b/tiny");
   ASSERT_TRUE(app.scenes.scene);
   ScenesWorkspace& scenes = app.scenes;
-  ASSERT_TRUE(update_scene_draw_list(scenes, app.images));
+  ASSERT_TRUE(update_scene_draw_list(scenes, app.images, kAspect));
   ASSERT_TRUE(scenes.draw_list);
   const auto assets = scenes.view.scene;
   ASSERT_TRUE(assets);
   EXPECT_EQ(assets, scenes.draw_list->assets);
   ASSERT_EQ(assets->meshes.size(), 1u);
   EXPECT_EQ(assets->meshes[0]->positions, scenes.scene->draw_meshes.begin()->second->mesh->positions);
-  const SceneFraming framed = frame_scene(scene_bounds(*assets));
+  const SceneFraming framed = frame_scene(scene_bounds(*assets), scenes.view.camera, kAspect);
   EXPECT_EQ(scenes.view.camera.distance, framed.distance);
   EXPECT_EQ(scenes.view.grid_scale, framed.grid_scale);
 
   // Idle: the same list, the same assets.
-  EXPECT_FALSE(update_scene_draw_list(scenes, app.images));
+  EXPECT_FALSE(update_scene_draw_list(scenes, app.images, kAspect));
   EXPECT_EQ(scenes.view.scene, assets);
 
   // An edit rebuilds, shares the unchanged mesh, and leaves the camera where the user put it.
   scenes.view.camera.distance = 9;
   scenes.view.camera.yaw = 0.25;
   ++scenes.scene->edit_count;
-  ASSERT_TRUE(update_scene_draw_list(scenes, app.images));
+  ASSERT_TRUE(update_scene_draw_list(scenes, app.images, kAspect));
   EXPECT_NE(scenes.view.scene, assets);
   EXPECT_EQ(scenes.view.scene->meshes[0], assets->meshes[0]);
   EXPECT_EQ(scenes.view.camera.distance, 9);
@@ -153,7 +178,7 @@ TEST_F(SceneDrawListKept, AnIdleFrameRebuildsNothingAndOnlyANewSceneMovesTheCame
   // Opening again frames anew; yaw and pitch stay.
   testing::put_tiny_bundle(host, "/b/again");
   open("/b/again");
-  ASSERT_TRUE(update_scene_draw_list(scenes, app.images));
+  ASSERT_TRUE(update_scene_draw_list(scenes, app.images, kAspect));
   EXPECT_EQ(scenes.view.camera.distance, framed.distance);
   EXPECT_EQ(scenes.view.camera.yaw, 0.25);
 }
@@ -164,10 +189,10 @@ class ScenePosedView : public SceneDrawListKept {
     testing::put_anim_bundle(host, "/b/rig");
     open("/b/rig");
     ASSERT_TRUE(app.scenes.scene);
-    ASSERT_TRUE(update_scene_view_pose(scenes, update_scene_draw_list(scenes, app.images)));
+    ASSERT_TRUE(update_scene_view_pose(scenes, update_scene_draw_list(scenes, app.images, kAspect)));
   }
   // One viewport frame: the draw list, then the pose; true when the view's scene was rebuilt.
-  bool frame() { return update_scene_view_pose(scenes, update_scene_draw_list(scenes, app.images)); }
+  bool frame() { return update_scene_view_pose(scenes, update_scene_draw_list(scenes, app.images, kAspect)); }
   const SceneDrawMesh& strip() const { return *scenes.scene->draw_meshes.at("strip"); }
   ScenesWorkspace& scenes = app.scenes;
 };

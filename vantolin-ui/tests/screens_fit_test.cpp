@@ -161,7 +161,7 @@ TEST_P(ScreensFit, PressingOnModelLaysTheTopBarOutOnceInTheFrameItChanges) {
   EXPECT_GE(first.bar, before.bar);
 }
 
-// The sizes people run it at; the program sets no least size of its own.
+// The sizes people run it at, down to the least the window allows.
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreensFit,
                          ::testing::Values(ImVec2(1440, 900), ImVec2(1280, 720), ImVec2(800, 600)),
                          [](const ::testing::TestParamInfo<ImVec2>& size) {

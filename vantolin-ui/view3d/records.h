@@ -186,7 +186,8 @@ struct DrawScene {
   std::vector<std::uint64_t> node_order;  // the glTF node of each assets node
   std::vector<DrawVertices> vertices;
   std::array<double, 3> center{0, 0, 0};
-  double size = 1.0;  // the largest edge of the world box
+  double size = 1.0;                      // the largest edge of the world box
+  std::array<double, 3> extent{1, 1, 1};  // its edge along each axis
   std::uint64_t triangle_count = 0;
   std::uint64_t vertex_count = 0;
   SceneSerial serial;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "vantolin-core/model/mat4.h"
+#include "vantolin-ui/view3d/framing.h"
 #include "vantolin-ui/view3d/viewer.h"
 #include "vantolin-ui/view3d/widget.h"
 
@@ -30,6 +31,25 @@ CompareCamera reached_camera(const std::array<double, 3>& eye, const CameraReach
   for (int i = 0; i < 3; ++i) {
     camera.eye[i] = reach.centre[i] + reach.size * eye[i];
     camera.target[i] = reach.centre[i];
+  }
+  return camera;
+}
+
+// The compare projection's near plane.
+constexpr double kNear = 0.1;
+// A view not drawn yet is taken to be as wide as the viewer usually is.
+constexpr double kUndrawnAspect = 16.0 / 10;
+
+// The start eye's direction at the distance the framing rule gives; the reach's camera for a box it cannot fit.
+CompareCamera fitted_camera(const Bounds& box, double aspect) {
+  const double r = length(kViewerStartEye);
+  const std::array<double, 3> back{kViewerStartEye[0] / r, kViewerStartEye[1] / r, kViewerStartEye[2] / r};
+  const double d = fit_distance(box, {-back[0], -back[1], -back[2]}, aspect, kNear);
+  if (!std::isfinite(d)) return reached_camera(kViewerStartEye, reach_of(box));
+  CompareCamera camera;
+  for (int i = 0; i < 3; ++i) {
+    camera.target[i] = (box.min[i] + box.max[i]) / 2;
+    camera.eye[i] = camera.target[i] + d * back[i];
   }
   return camera;
 }
@@ -67,16 +87,23 @@ void CompareCamera::pan(double dx, double dy, double height) {
 ViewerState::ViewerState() : viewer_id(next_viewer_id()) {}
 
 void ViewerState::set_camera(std::array<double, 3> eye) {
+  fit_pending.reset();
   camera = CompareCamera{};
   camera.eye = eye;
   camera.target = {0, 0, 0};
 }
 
 void ViewerState::set_camera(const CameraPreset& preset, const CameraReach& reach) {
+  fit_pending.reset();
   camera = reached_camera(preset.eye, reach);
 }
 
-void ViewerState::frame(const CameraReach& reach) { camera = reached_camera(kViewerStartEye, reach); }
+void ViewerState::frame(const Bounds& box) {
+  const double aspect =
+      pixel_size && pixel_size->second > 0 ? double(pixel_size->first) / pixel_size->second : kUndrawnAspect;
+  camera = fitted_camera(box, aspect);
+  fit_pending = box;
+}
 
 CameraReach reach_of(const Bounds& box) {
   CameraReach reach;
@@ -136,6 +163,11 @@ ViewerResponse model_viewer(const char* id, ViewerState& state, ImVec2 min, ImVe
                             SharedLines before_lines, SharedLines after_lines, View3dPort* renderer) {
   ImGuiIO& io = ImGui::GetIO();
   ViewerResponse response;
+  // 0. A box opened since the last draw, fitted now that the view's shape is known.
+  if (state.fit_pending) {
+    state.camera = fitted_camera(*state.fit_pending, double(max.x - min.x) / std::max(double(max.y - min.y), 1.0));
+    state.fit_pending.reset();
+  }
   // 1. The view's area.
   ImGui::SetCursorScreenPos(min);
   ImGui::InvisibleButton(

@@ -79,9 +79,12 @@ struct ViewerState {
   void set_camera(std::array<double, 3> eye);
   // The preset's eye scaled and moved with the reach, looking at its centre.
   void set_camera(const CameraPreset& preset, const CameraReach& reach);
-  // The camera a new viewer starts with, scaled and moved with the reach as the presets are: the
-  // whole reach in view, what opening something shows.
-  void frame(const CameraReach& reach);
+  // What opening something shows: the camera a new viewer starts with, turned on the box's middle
+  // and as far from it as the framing rule asks for the view's aspect. Until the viewer is drawn
+  // again that is the aspect it was last drawn at; that draw fits the box to its own.
+  void frame(const Bounds& box);
+  // The box `frame` waits to fit to the next drawn view; any other camera change drops it.
+  std::optional<Bounds> fit_pending;
 
   // The frame for a view over `rect` (min x, min y, max x, max y), without lines.
   ViewFrame view_frame(std::array<float, 4> rect, std::shared_ptr<const DrawAssets> before,

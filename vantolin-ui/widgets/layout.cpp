@@ -14,7 +14,6 @@ namespace vantolin::ui {
 namespace {
 
 constexpr float kSplitterHalf = 3;
-constexpr float kCentreMin = 160;
 
 // The widths live in the toolkit's own fallback window, which every frame has.
 ImGuiStorage& layout_storage() {
@@ -134,12 +133,12 @@ PanelRect work_area(float bottom_reserved) {
   return area;
 }
 
-SidePanelLayout side_panels(const char* id, PanelRect area) {
+SidePanelLayout side_panels(const char* id, PanelRect area, float centre_least) {
   SidePanelLayout layout;
   float left = kept_width(id, true), right = kept_width(id, false);
   // In a narrow window both panels give up width, down to their least, before the centre goes below
-  // kCentreMin (whose captions and read-outs would overlap); their kept widths stay for a wider one.
-  const float over = left + right - std::max(area.width() - kCentreMin, 0.0f);
+  // its least (whose captions and read-outs would overlap); their kept widths stay for a wider one.
+  const float over = left + right - std::max(area.width() - centre_least, 0.0f);
   if (over > 0) {
     const float left_spare = left - kSidePanelMin, right_spare = right - kSidePanelMin;
     float from_left = std::min(over / 2, left_spare);

@@ -33,8 +33,10 @@ struct SidePanelLayout {
 };
 
 // The area split into a left and a right panel of their kept widths (264 points at first, each
-// 160 to 640) and the centre between them.
-SidePanelLayout side_panels(const char* id, PanelRect area);
+// 160 to 640) and the centre between them. In a window too narrow for both and `centre_least`,
+// the panels give up width, down to their least.
+inline constexpr float kCentreLeast = 160;
+SidePanelLayout side_panels(const char* id, PanelRect area, float centre_least = kCentreLeast);
 
 // The two splitters of `side_panels(id, …)`: strips over the panels' inner edges that drag their
 // widths (seen from the next frame) and draw the panels' separator lines. Call after the panels.

@@ -154,4 +154,10 @@ std::optional<std::string_view> material_diffuse_texture(const SceneManifest& ma
   return std::nullopt;
 }
 
+bool uvs_leave_the_texture(std::span<const float> uvs) {
+  // Exporters leave float noise at a texture's edges (1.0000001): that much past it repeats nothing.
+  constexpr double kUvEdgeSlack = 1.0 / 1024;
+  return std::any_of(uvs.begin(), uvs.end(), [](float v) { return v < -kUvEdgeSlack || v > 1 + kUvEdgeSlack; });
+}
+
 }  // namespace vantolin::core

@@ -42,4 +42,8 @@ std::vector<std::string_view> node_material_ids(const SceneManifest& manifest, s
                                                 const std::optional<std::vector<std::string>>& mats);
 std::optional<std::string_view> material_diffuse_texture(const SceneManifest& manifest, std::string_view material_id);
 
+// Whether texture coordinates reach past 0–1 by more than exporters' float noise. A scene draws
+// its textures clamped at the edge, so where a texture repeated its edge pixels stretch instead.
+bool uvs_leave_the_texture(std::span<const float> uvs);
+
 }  // namespace vantolin::core

@@ -11,6 +11,7 @@
 #include "foundation/parallel.h"
 #include "vantolin-core/model/scene/from_model.h"
 #include "vantolin-core/model/scene/manifest.h"
+#include "vantolin-core/model/scene/texture_edit.h"
 #include "vantolin-core/model/scene_gltf/from_gltf_mesh.h"
 #include "zorb/zorb.h"
 
@@ -67,13 +68,6 @@ JsonObject material_entry(const std::string& id, const MaterialKey& key, const F
   if (m.alpha_mode == MaterialAlphaMode::Blend) entry.insert("transparency", "blend");
   if (m.alpha_mode == MaterialAlphaMode::Mask) entry.insert("alphaCutoff", rounded(m.alpha_cutoff));
   return entry;
-}
-
-// Exporters leave float noise at a texture's edges (1.0000001): that much past it repeats nothing.
-constexpr double kUvEdgeSlack = 1.0 / 1024;
-
-bool uvs_leave_the_texture(const std::vector<float>& uvs) {
-  return std::any_of(uvs.begin(), uvs.end(), [](float v) { return v < -kUvEdgeSlack || v > 1 + kUvEdgeSlack; });
 }
 
 std::string_view node_type(const FlatNode& node) {

@@ -91,7 +91,10 @@ void rig_section(AnimationsWorkspace& animations, const ImagesWorkspace& images,
   const bool chosen = rig_chosen(animations);
   const std::string auto_text = rig_auto_text(animations);
   const std::optional<std::uint64_t> selected = clip ? std::optional(clip->id) : std::nullopt;
+  // Wrapped: a narrow window narrows the panel below the caption's width.
+  ImGui::PushTextWrapPos(0.0f);
   draw_text("Skeleton the clips play on");
+  ImGui::PopTextWrapPos();
   std::string shown = auto_text;
   if (chosen)
     for (const RigEntry& rig : animations.rigs)
@@ -233,7 +236,7 @@ void playback_section(AnimationsWorkspace& animations) {
   ImGui::BeginDisabled(!selected_clip(animations));
   if (ImGui::Button(animations.playing ? "Pause" : "Play")) animations.playing = !animations.playing;
   ImGui::EndDisabled();
-  if (ImGui::Checkbox("Seamless loop preview", &animations.seamless)) animations.playhead = 0;
+  if (wrapping_checkbox("Seamless loop preview", animations.seamless)) animations.playhead = 0;
   hover_text(
       "Crossfade the tail into the head in the viewer only — a way to judge a clip that was not authored as a "
       "loop. The Loop fix on the left is what export writes.");

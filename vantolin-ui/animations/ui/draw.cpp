@@ -2,6 +2,7 @@
 #include "vantolin-ui/animations/ui/draw.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "vantolin-ui/animations/ui/texts.h"
 #include "vantolin-ui/widgets/drawn_text.h"

@@ -2,6 +2,7 @@
 // disabled controls and labels whose arrows are set in the monospace font.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <imgui.h>

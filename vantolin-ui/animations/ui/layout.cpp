@@ -28,6 +28,8 @@ using anim_draw::rgb;
 namespace {
 
 constexpr float kTracksHeight = 210;
+constexpr float kTracksLeast = 100;  // the header, the column heads, two rows and the scrollbar
+constexpr float kViewShare = 0.6f;
 constexpr float kStripHeight = 34;  // the 22-point play button and the strip's margins
 
 void totals_column(const char* caption, const std::string& line) {
@@ -176,20 +178,28 @@ void animations_top_strip(App& app) {
   end_top_panel();
 }
 
+AnimationsCentre animations_centre(PanelRect centre) {
+  const float below_strip = std::max(0.0f, centre.height() - kStripHeight);
+  const float tracks_height =
+      std::min(below_strip, std::clamp(below_strip * (1 - kViewShare), kTracksLeast, kTracksHeight));
+  AnimationsCentre c;
+  c.tracks = {ImVec2(centre.min.x, std::max(centre.min.y, centre.max.y - tracks_height)), centre.max};
+  c.strip = {ImVec2(centre.min.x, std::max(centre.min.y, c.tracks.min.y - kStripHeight)),
+             ImVec2(centre.max.x, c.tracks.min.y)};
+  c.view = {centre.min, ImVec2(centre.max.x, c.strip.min.y)};
+  return c;
+}
+
 void animations_workspace_ui(App& app, Host& host) {
   AnimationsWorkspace& animations = app.animations;
-  const SidePanelLayout layout = side_panels("##anim", work_area(app.console.height));
+  const SidePanelLayout layout = side_panels("##anim", work_area(app.console.height), kAnimationsCentreLeast);
   begin_panel("##anim_settings", layout.left, ImVec2(8, 8), ImGuiWindowFlags_NoScrollbar);
   clip_settings_host(animations);
   end_panel();
   begin_panel("##anim_clips", layout.right, ImVec2(8, 8), ImGuiWindowFlags_NoScrollbar);
   clips_panel(animations, app.images, host);
   end_panel();
-  const PanelRect centre = layout.centre;
-  const PanelRect tracks{ImVec2(centre.min.x, std::max(centre.min.y, centre.max.y - kTracksHeight)), centre.max};
-  const PanelRect strip{ImVec2(centre.min.x, std::max(centre.min.y, tracks.min.y - kStripHeight)),
-                        ImVec2(centre.max.x, tracks.min.y)};
-  const PanelRect view{centre.min, ImVec2(centre.max.x, strip.min.y)};
+  const auto [view, strip, tracks] = animations_centre(layout.centre);
   begin_panel("##anim_tracks", tracks, ImVec2(0, 0), ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->AddRectFilled(tracks.min, tracks.max, ImGui::GetColorU32(rgb(18, 19, 23)));

@@ -19,11 +19,16 @@
 #include "vantolin-ui/scenes/ui/view_pose.h"
 #include "vantolin-ui/view3d/filtering.h"
 #include "vantolin-ui/view3d/filtering_widths.h"
+#include "vantolin-ui/view3d/framing.h"
 #include "vantolin-ui/view3d/widget.h"
 #include "vantolin-ui/widgets/row_flow.h"
 
 namespace vantolin::ui {
 namespace {
+
+// The orbit projection's near plane, and the least distance a scene of no size is framed from.
+constexpr double kOrbitNear = 0.01;
+constexpr double kLeastSceneDistance = 0.2 * 1.4;
 
 // GLFW's key codes, which its Dear ImGui backend writes into io.KeysDown.
 constexpr int kKeyA = 65;
@@ -94,19 +99,32 @@ std::shared_ptr<const DrawAssets> scene_draw_assets(const SceneDrawList& list, c
   return assets;
 }
 
-SceneFraming frame_scene(const std::optional<Bounds>& bounds) {
+SceneFraming frame_scene(const std::optional<Bounds>& bounds, const OrbitCamera& camera, double aspect) {
   if (!bounds) return {};
   SceneFraming framing;
+  Bounds fitted = *bounds;
   double r = 0;
   for (int axis = 0; axis < 3; ++axis) {
     framing.target[axis] = (bounds->min[axis] + bounds->max[axis]) / 2;
     const double extent = bounds->max[axis] - bounds->min[axis];
     if (!std::isnan(extent)) r = std::max(r, extent / 2);
+    // An axis without a size adds nothing to what must be in view.
+    else fitted.min[axis] = fitted.max[axis] = 0;
   }
-  // sin 22.5°: half the 45° field of view.
-  framing.distance = std::max(r / 0.3826834323650898, 0.2) * 1.4;
+  OrbitCamera looking = camera;
+  looking.target = {0, 0, 0};
+  looking.distance = 1;
+  const std::array<double, 3> back = looking.eye();
+  const double fit = fit_distance(fitted, {-back[0], -back[1], -back[2]}, aspect, kOrbitNear);
+  // A point still gets a camera that stands off it.
+  framing.distance = std::max(std::isfinite(fit) ? fit : 0.0, kLeastSceneDistance);
   framing.grid_scale = std::max(2 * r, 0.5) / 5;
   return framing;
+}
+
+PanelRect scene_3d_rect(std::uint8_t view_mode, PanelRect centre) {
+  if (view_mode == 2) centre.max.x = std::round((centre.min.x + centre.max.x) / 2);
+  return centre;
 }
 
 SceneShortcuts read_scene_shortcuts(bool uv_keys) {
@@ -123,7 +141,7 @@ SceneShortcuts read_scene_shortcuts(bool uv_keys) {
   return keys;
 }
 
-bool update_scene_draw_list(ScenesWorkspace& scenes, const ImagesWorkspace& images) {
+bool update_scene_draw_list(ScenesWorkspace& scenes, const ImagesWorkspace& images, double view_aspect) {
   if (!scenes.scene) return false;
   const std::uint64_t hash = texture_hash_of(scenes.texture_links, images, scene_textures_remade(scenes, images));
   if (scenes.draw_list_built && scenes.draw_list && scenes.draw_list_generation == scenes.scene_generation &&
@@ -142,7 +160,7 @@ bool update_scene_draw_list(ScenesWorkspace& scenes, const ImagesWorkspace& imag
   scenes.draw_list_texture_hash = hash;
   scenes.view.scene = handle->assets;
   if (new_scene) {
-    const SceneFraming framing = frame_scene(scene_bounds(*handle->assets));
+    const SceneFraming framing = frame_scene(scene_bounds(*handle->assets), scenes.view.camera, view_aspect);
     scenes.view.camera.target = framing.target;
     scenes.view.camera.distance = framing.distance;
     scenes.view.grid_scale = framing.grid_scale;
@@ -180,14 +198,13 @@ void scene_shading_group(bool enabled, std::uint8_t& shading, TextureFiltering& 
 void scenes_central_view(App& app, Host& host, PanelRect r) {
   ScenesWorkspace& scenes = app.scenes;
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  PanelRect view = r;
+  const PanelRect view = scene_3d_rect(scenes.view_mode, r);
   PanelRect uv = r;
   const bool show_3d = scenes.view_mode != 1;
   const bool show_uv = scenes.view_mode != 0;
   if (scenes.view_mode == 2) {
-    const float x = std::round((r.min.x + r.max.x) / 2);
+    const float x = view.max.x;
     draw->AddLine(ImVec2(x + 0.5f, r.min.y), ImVec2(x + 0.5f, r.max.y), IM_COL32(38, 42, 51, 255), 1.0f);
-    view.max.x = x;
     uv.min.x = x + 1;
   }
   if (show_3d) {
@@ -219,7 +236,11 @@ void scenes_viewport(App& app, Host& host) {
     layout.centre.max.x = layout.right.max.x;
     layout.right.min.x = layout.right.max.x;
   }
-  if (scenes.scene) update_scene_view_pose(scenes, update_scene_draw_list(scenes, app.images));
+  if (scenes.scene) {
+    const PanelRect view = scene_3d_rect(scenes.view_mode, layout.centre);
+    const double aspect = double(view.width()) / std::max(double(view.height()), 1.0);
+    update_scene_view_pose(scenes, update_scene_draw_list(scenes, app.images, aspect));
+  }
   if (scenes.scene) {
     begin_panel("##scenes_left", layout.left, ImVec2(8, 8), ImGuiWindowFlags_NoScrollbar);
     scene_side_panel(scenes, host, app.log);

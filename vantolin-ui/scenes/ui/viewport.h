@@ -8,6 +8,7 @@
 
 #include "vantolin-ui/scenes/draw_list.h"
 #include "vantolin-ui/view3d/bounds.h"
+#include "vantolin-ui/view3d/camera.h"
 #include "vantolin-ui/view3d/filtering.h"
 #include "vantolin-ui/view3d/records.h"
 #include "vantolin-ui/widgets/layout.h"
@@ -32,9 +33,13 @@ struct SceneFraming {
   double grid_scale = 1;
 };
 
-// The camera on a newly opened scene: the box's middle, far enough for half its largest extent to
-// fill the half field of view (with a margin), and the grid a fifth of the extent.
-SceneFraming frame_scene(const std::optional<Bounds>& bounds);
+// The camera on a newly opened scene: the box's middle, as far along the camera's own yaw and pitch
+// as the views' framing rule asks for a view of `aspect` (width ÷ height), and the grid a fifth of
+// its largest extent.
+SceneFraming frame_scene(const std::optional<Bounds>& bounds, const OrbitCamera& camera, double aspect);
+
+// Where the 3D view lies in the centre: all of it, or its left half in the Split mode.
+PanelRect scene_3d_rect(std::uint8_t view_mode, PanelRect centre);
 
 struct SceneShortcuts {
   bool undo = false;
@@ -49,8 +54,8 @@ struct SceneShortcuts {
 SceneShortcuts read_scene_shortcuts(bool uv_keys);
 
 // Builds the draw list again when the scene, its edits or its shown textures changed; true when
-// it did. A rebuild for another scene frames the camera on it.
-bool update_scene_draw_list(ScenesWorkspace& scenes, const ImagesWorkspace& images);
+// it did. A rebuild for another scene frames the camera on it for a 3D view of `view_aspect`.
+bool update_scene_draw_list(ScenesWorkspace& scenes, const ImagesWorkspace& images, double view_aspect);
 
 // One frame of the Scenes workspace over the work area.
 void scenes_viewport(App& app, Host& host);
