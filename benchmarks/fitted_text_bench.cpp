@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/widgets/fitted_text.h"
-#include "vantolin-ui/widgets/fonts.h"
 
 namespace {
 
@@ -18,15 +18,8 @@ const std::string kName = "walk_cycle_exported_from_blender_final_version_two_20
 const std::size_t kTail = std::string(" — 2048×1024 · HDR").size();
 
 void fit_frames(benchmark::State& state, float room, ui::CutAt at, std::size_t tail) {
-  ImGuiContext* context = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(800, 600);
-  io.DeltaTime = 1.0f / 60.0f;
-  ui::add_app_fonts(*io.Fonts);
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  ImGuiContext* context = ui::testing::create_headless_imgui(ImVec2(800, 600));
+  ui::testing::use_app_fonts();
   ImGui::NewFrame();
   for (auto _ : state) benchmark::DoNotOptimize(ui::fit_text(kName, room, at, tail));
   ImGui::EndFrame();

@@ -23,6 +23,7 @@
 #include "vantolin-ui/scenes/open.h"
 #include "vantolin-ui/scenes/ui/inspector.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/scene_anim_fixture.h"
 #include "vantolin-ui/widgets/fonts.h"
 
@@ -46,15 +47,8 @@ std::shared_ptr<const core::HdrImage> sky() {
 // source" over four source formats with the WebP smallest-size lines.
 // A windowless context with the program's fonts baked.
 ImGuiContext* headless_context() {
-  ImGuiContext* context = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1280, 3000);
-  io.DeltaTime = 1.0f / 60.0f;
-  ui::add_app_fonts(*io.Fonts);
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  ImGuiContext* context = ui::testing::create_headless_imgui(ImVec2(1280, 3000));
+  ui::testing::use_app_fonts();
   return context;
 }
 

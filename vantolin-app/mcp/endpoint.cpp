@@ -17,29 +17,6 @@ namespace {
 
 HttpReply bare(std::uint16_t status) { return HttpReply{status, std::nullopt, {}}; }
 
-// Follows a JSON text one character at a time: whether each lies in a string, its quotes included.
-class StringTracker {
- public:
-  [[gnu::always_inline]] bool in_string(char c) {
-    if (inside_) {
-      if (escaped_) {
-        escaped_ = false;
-      } else if (c == '\\') {
-        escaped_ = true;
-      } else if (c == '"') {
-        inside_ = false;
-      }
-      return true;
-    }
-    inside_ = c == '"';
-    return inside_;
-  }
-
- private:
-  bool inside_ = false;
-  bool escaped_ = false;
-};
-
 }  // namespace
 
 std::optional<std::string> header_value(const HeaderList& headers, std::string_view lower_name) {
@@ -105,7 +82,7 @@ bool is_loopback_host(std::string_view host) {
 
 bool json_depth_within(std::string_view text, std::size_t max_depth) {
   std::size_t depth = 0;
-  StringTracker strings;
+  JsonStringTracker strings;
   for (char c : text) {
     if (strings.in_string(c)) continue;
     if (c == '[' || c == '{') {

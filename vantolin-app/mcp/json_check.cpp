@@ -261,22 +261,11 @@ class CollapsedText {
   CollapsedText() = default;
   CollapsedText(const char* at, const char* end) : at_(at), end_(end) {}
 
-  char operator*() const { return !inside_ && is_white_space(*at_) ? ' ' : *at_; }
+  char operator*() const { return !strings_.inside() && is_white_space(*at_) ? ' ' : *at_; }
   CollapsedText& operator++() {
     const char c = *at_++;
-    if (inside_) {
-      if (escaped_) {
-        escaped_ = false;
-      } else if (c == '\\') {
-        escaped_ = true;
-      } else if (c == '"') {
-        inside_ = false;
-      }
-    } else if (c == '"') {
-      inside_ = true;
-    } else if (is_white_space(c)) {
+    if (!strings_.in_string(c) && is_white_space(c))
       while (at_ != end_ && is_white_space(*at_)) ++at_;
-    }
     return *this;
   }
   CollapsedText operator++(int) {
@@ -289,8 +278,7 @@ class CollapsedText {
  private:
   const char* at_ = nullptr;
   const char* end_ = nullptr;
-  bool inside_ = false;
-  bool escaped_ = false;
+  JsonStringTracker strings_;
 };
 
 }  // namespace

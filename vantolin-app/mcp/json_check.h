@@ -19,6 +19,31 @@ enum class JsonCheck {
   TooLarge,
 };
 
+// Follows a JSON text one character at a time: whether each lies in a string, its quotes included.
+class JsonStringTracker {
+ public:
+  [[gnu::always_inline]] bool in_string(char c) {
+    if (inside_) {
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        inside_ = false;
+      }
+      return true;
+    }
+    inside_ = c == '"';
+    return inside_;
+  }
+  // Whether the next character lies in a string.
+  bool inside() const { return inside_; }
+
+ private:
+  bool inside_ = false;
+  bool escaped_ = false;
+};
+
 // The first of the three faults in reading order, or Valid; exactly the texts the reader takes.
 JsonCheck check_json_body(std::string_view text);
 

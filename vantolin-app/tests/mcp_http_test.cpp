@@ -32,6 +32,7 @@ using testing_support::HttpAnswer;
 using testing_support::post_mcp;
 using testing_support::raw_exchange;
 using testing_support::sample_table;
+using testing_support::server_port;
 
 constexpr const char* kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
 
@@ -43,8 +44,7 @@ struct HttpTest : ::testing::Test {
   void SetUp() override {
     server.set_enabled(true, log);
     ASSERT_TRUE(server.is_running());
-    const std::string text = server.connect_command();
-    port = static_cast<std::uint16_t>(std::stoi(text.substr(text.rfind(':') + 1)));
+    port = server_port(server);
   }
 
   HttpAnswer bare(const std::string& method, const std::string& target) {
@@ -307,8 +307,7 @@ TEST(HttpFlood, ConnectionsPastTheCapAreRefusedAndTheServerGoesOn) {
   server.set_reply_timeout(std::chrono::seconds(2));
   server.set_enabled(true, log);
   ASSERT_TRUE(server.is_running());
-  const std::string text = server.connect_command();
-  const auto port = static_cast<std::uint16_t>(std::stoi(text.substr(text.rfind(':') + 1)));
+  const std::uint16_t port = server_port(server);
 
   constexpr int kClients = 500;
   std::vector<HttpAnswer> answers(kClients);
@@ -396,8 +395,7 @@ TEST(HttpSlowClients, HeadsSentSlowlyNeitherBlockOthersNorStayForEver) {
   McpServer server(sample_table(), SocketAddress{"127.0.0.1", 0}, [] {});
   server.set_enabled(true, log);
   ASSERT_TRUE(server.is_running());
-  const std::string text = server.connect_command();
-  const auto port = static_cast<std::uint16_t>(std::stoi(text.substr(text.rfind(':') + 1)));
+  const std::uint16_t port = server_port(server);
 
   constexpr int kSlow = 100;
   const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";

@@ -22,13 +22,8 @@ using nlohmann::json;
 using testing_support::FakeFrames;
 using testing_support::post_mcp;
 using testing_support::sample_table;
+using testing_support::server_port;
 using testing_support::text_output;
-
-std::uint16_t port_of(const McpServer& server) {
-  const std::string text = server.connect_command();
-  const std::size_t colon = text.rfind(':');
-  return static_cast<std::uint16_t>(std::stoi(text.substr(colon + 1)));
-}
 
 std::vector<std::string> texts(const core::MessageLog& log) {
   std::vector<std::string> out;
@@ -87,7 +82,7 @@ struct ServerTest : ::testing::Test {
   void TearDown() override { server.reset(); }
 
   std::future<testing_support::HttpAnswer> post_async(std::string body) {
-    const std::uint16_t port = port_of(*server);
+    const std::uint16_t port = server_port(*server);
     return std::async(std::launch::async, [port, body] { return post_mcp(port, body); });
   }
 };
@@ -102,7 +97,7 @@ TEST_F(ServerTest, EnablingLogsWhereItListensAndHowToConnect) {
   server->set_enabled(true, log);
   const std::string err = captured.take();
   ASSERT_TRUE(server->is_running());
-  const std::uint16_t port = port_of(*server);
+  const std::uint16_t port = server_port(*server);
   ASSERT_NE(port, 0);
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/mcp";
   EXPECT_EQ(server->connect_command(), "claude mcp add --transport http vantolin " + url);
@@ -136,7 +131,7 @@ TEST_F(ServerTest, SwitchingOffAndOnAgainRebindsTheSamePortAtOnce) {
     server->set_enabled(true, log);
     ASSERT_TRUE(server->is_running()) << texts(log).back();
     // A served connection leaves the port in use for a while unless the stop frees it.
-    EXPECT_EQ(post_mcp(port_of(*server), R"({"jsonrpc":"2.0","id":1,"method":"ping"})").status, 200);
+    EXPECT_EQ(post_mcp(server_port(*server), R"({"jsonrpc":"2.0","id":1,"method":"ping"})").status, 200);
     const auto start = std::chrono::steady_clock::now();
     server->set_enabled(false, log);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
@@ -201,7 +196,7 @@ TEST_F(ServerTest, ACallTheWindowNeverTakesTimesOut) {
   make({"127.0.0.1", 0});
   server->set_reply_timeout(100ms);
   server->set_enabled(true, log);
-  testing_support::HttpAnswer got = post_mcp(port_of(*server), kCall);
+  testing_support::HttpAnswer got = post_mcp(server_port(*server), kCall);
   EXPECT_EQ(got.status, 200);
   EXPECT_EQ(got.json()["result"]["content"][0]["text"], "Timed out waiting for the app.");
   EXPECT_EQ(got.json()["result"]["isError"], true);
@@ -213,7 +208,7 @@ TEST_F(ServerTest, RequestsAreServedSideBySide) {
   // One call waits for the window; a ping meanwhile is answered at once.
   auto waiting = post_async(kCall);
   while (repaints.load() < 1) std::this_thread::sleep_for(1ms);
-  EXPECT_EQ(post_mcp(port_of(*server), R"({"jsonrpc":"2.0","id":2,"method":"ping"})").status, 200);
+  EXPECT_EQ(post_mcp(server_port(*server), R"({"jsonrpc":"2.0","id":2,"method":"ping"})").status, 200);
   FakeFrames frames(*server, [](const std::string&, const ui::CommandArgs&) { return text_output("done"); });
   EXPECT_EQ(frames.pump(waiting).status, 200);
 }

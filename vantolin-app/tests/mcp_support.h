@@ -19,6 +19,12 @@
 
 namespace vantolin::app::testing_support {
 
+// The port a running server listens on, from the command its users are given to connect.
+inline std::uint16_t server_port(const McpServer& server) {
+  const std::string text = server.connect_command();
+  return static_cast<std::uint16_t>(std::stoi(text.substr(text.rfind(':') + 1)));
+}
+
 inline ui::CommandOutcome no_handler(ui::App&, ui::Host&, const ui::CommandArgs&) { return ui::done("unused"); }
 
 inline ui::ArgSpec arg(std::string name, ui::ArgKind kind, bool required, std::string description = "d") {

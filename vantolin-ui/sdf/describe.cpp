@@ -41,16 +41,6 @@ std::string output_part(const SdfSettings& s, std::uint64_t sw, std::uint64_t sh
          output_size(s, sw, sh) + " + " + std::to_string(s.padding) + " padding";
 }
 
-std::string_view channel_word(SdfChannel channel) {
-  switch (channel) {
-    case SdfChannel::Red: return "red";
-    case SdfChannel::Green: return "green";
-    case SdfChannel::Blue: return "blue";
-    case SdfChannel::Luma: return "luma";
-    default: return "alpha";
-  }
-}
-
 std::string_view downscale_word(SdfDownscale downscale) {
   switch (downscale) {
     case SdfDownscale::Box: return "box";
@@ -61,11 +51,21 @@ std::string_view downscale_word(SdfDownscale downscale) {
 
 }  // namespace
 
+std::string_view sdf_channel_word(SdfChannel channel) {
+  switch (channel) {
+    case SdfChannel::Red: return "red";
+    case SdfChannel::Green: return "green";
+    case SdfChannel::Blue: return "blue";
+    case SdfChannel::Luma: return "luma";
+    default: return "alpha";
+  }
+}
+
 std::string describe_sdf(const SdfSettings& s, std::uint64_t source_width, std::uint64_t source_height) {
   const std::uint64_t sw = std::max<std::uint64_t>(source_width, 1), sh = std::max<std::uint64_t>(source_height, 1);
   std::string line = s.enabled ? "shipped as its SDF" : "not shipped as an SDF";
   line += " · " + output_part(s, sw, sh);
-  line += " · mask: " + std::string(channel_word(s.channel)) + (s.invert ? " inverted" : "") + ", ";
+  line += " · mask: " + std::string(sdf_channel_word(s.channel)) + (s.invert ? " inverted" : "") + ", ";
   line +=
       std::string(s.mask == SdfMask::Hard ? "hard" : "smooth") + " edge at " + real(::sdf::threshold_used(s.threshold));
   line += " · ×" + std::to_string(s.upscale) + " upscale, ";

@@ -16,16 +16,6 @@ namespace {
 constexpr std::array<SdfChannel, 5> kChannels = {SdfChannel::Alpha, SdfChannel::Red, SdfChannel::Green,
                                                  SdfChannel::Blue, SdfChannel::Luma};
 
-std::string_view channel_word(SdfChannel channel) {
-  switch (channel) {
-    case SdfChannel::Red: return "red";
-    case SdfChannel::Green: return "green";
-    case SdfChannel::Blue: return "blue";
-    case SdfChannel::Luma: return "luma";
-    default: return "alpha";
-  }
-}
-
 // The lowest and highest coverage of one channel, as the mask reads it (not inverted).
 struct Span {
   float low = std::numeric_limits<float>::infinity();
@@ -92,7 +82,7 @@ std::optional<std::string> empty_mask_note(std::span<const std::uint8_t> rgba, c
   // Padding is outside all round, so a mask that is all inside still has the padding's edge.
   if (inside && settings.padding > 0 && settings.output != SdfOutput::Plane) return std::nullopt;
 
-  const std::string mask = std::string(channel_word(kChannels[chosen])) + (settings.invert ? " inverted" : "");
+  const std::string mask = std::string(sdf_channel_word(kChannels[chosen])) + (settings.invert ? " inverted" : "");
   std::string note = "The mask is empty: every pixel is " + std::string(inside ? "inside" : "outside") + " (its " +
                      mask + " is " + (inside ? "at or above" : "below") + " the threshold " +
                      core::plain_float_text(settings.threshold) + " everywhere), so the field has no edge.";
@@ -101,7 +91,7 @@ std::optional<std::string> empty_mask_note(std::span<const std::uint8_t> rgba, c
   std::vector<std::string_view> channels;
   for (std::size_t c = 0; c < kChannels.size(); ++c)
     if (c != chosen && has_edge(read_as(spans[c], settings.invert), threshold))
-      channels.push_back(channel_word(kChannels[c]));
+      channels.push_back(sdf_channel_word(kChannels[c]));
   if (!channels.empty()) ways.push_back("choose " + joined_or(channels) + " as the Channel");
   if (has_edge(read_as(spans[chosen], !settings.invert), threshold))
     ways.push_back(settings.invert ? "turn Invert off" : "turn Invert on");
@@ -110,7 +100,7 @@ std::optional<std::string> empty_mask_note(std::span<const std::uint8_t> rgba, c
     for (std::size_t c = 0; c < kChannels.size() && ways.empty(); ++c) {
       const Span other = read_as(spans[c], settings.invert);
       if (other.low < other.high)
-        ways.push_back("choose " + std::string(channel_word(kChannels[c])) +
+        ways.push_back("choose " + std::string(sdf_channel_word(kChannels[c])) +
                        " as the Channel and set the Threshold to " + core::plain_float_text(threshold_within(other)));
     }
   if (ways.empty()) return note + " The image is one flat colour: no Channel, Invert or Threshold gives it an edge.";

@@ -129,6 +129,9 @@ std::uint32_t sdf_preview_zoom(std::uint32_t asked, std::uint64_t width, std::ui
 // is not applied again every frame.
 bool same_sdf_settings(const SdfSettings& a, const SdfSettings& b);
 
+// "alpha", "red", "green", "blue" or "luma", as the descriptions name a mask channel.
+std::string_view sdf_channel_word(SdfChannel channel);
+
 // The one-line description of the settings for a source of that size.
 std::string describe_sdf(const SdfSettings& settings, std::uint64_t source_width, std::uint64_t source_height);
 

@@ -19,6 +19,7 @@
 #include "vantolin-ui/tests/framing_fixture.h"
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
+#include "vantolin-ui/tests/window_sizes.h"
 #include "vantolin-ui/view3d/framing.h"
 #include "vantolin-ui/widgets/fonts.h"
 
@@ -174,11 +175,7 @@ TEST_P(AnimationsWindow, NothingTheClipReachesLeavesTheView) {
   EXPECT_GT(most, kFrameFill - 0.05) << "fitted to the view, not left at a distance of its own";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, AnimationsWindow,
-                         ::testing::Values(ImVec2(1440, 900), ImVec2(1280, 720), ImVec2(800, 600)),
-                         [](const ::testing::TestParamInfo<ImVec2>& size) {
-                           return std::to_string(int(size.param.x)) + "x" + std::to_string(int(size.param.y));
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowSizes, AnimationsWindow, testing::window_sizes(), testing::window_size_name);
 
 }  // namespace
 }  // namespace vantolin::ui

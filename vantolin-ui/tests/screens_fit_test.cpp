@@ -19,6 +19,7 @@
 #include "vantolin-ui/tests/headless_imgui.h"
 #include "vantolin-ui/tests/imgui_driver.h"
 #include "vantolin-ui/tests/scene_fixtures.h"
+#include "vantolin-ui/tests/window_sizes.h"
 
 namespace vantolin::ui {
 namespace {
@@ -161,12 +162,7 @@ TEST_P(ScreensFit, PressingOnModelLaysTheTopBarOutOnceInTheFrameItChanges) {
   EXPECT_GE(first.bar, before.bar);
 }
 
-// The sizes people run it at, down to the least the window allows.
-INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreensFit,
-                         ::testing::Values(ImVec2(1440, 900), ImVec2(1280, 720), ImVec2(800, 600)),
-                         [](const ::testing::TestParamInfo<ImVec2>& size) {
-                           return std::to_string(int(size.param.x)) + "x" + std::to_string(int(size.param.y));
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreensFit, testing::window_sizes(), testing::window_size_name);
 
 }  // namespace
 }  // namespace vantolin::ui

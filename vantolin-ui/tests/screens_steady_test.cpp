@@ -18,6 +18,7 @@
 #include "vantolin-ui/tests/image_fixtures.h"
 #include "vantolin-ui/tests/imgui_driver.h"
 #include "vantolin-ui/tests/models_fixture.h"
+#include "vantolin-ui/tests/window_sizes.h"
 
 namespace vantolin::ui {
 namespace {
@@ -217,12 +218,7 @@ TEST_P(ScreensSteady, CutNamesAreReadWholeOnHover) {
   }
 }
 
-// The sizes people run it at; the program sets no least size of its own.
-INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreensSteady,
-                         ::testing::Values(ImVec2(1440, 900), ImVec2(1280, 720), ImVec2(800, 600)),
-                         [](const ::testing::TestParamInfo<ImVec2>& size) {
-                           return std::to_string(int(size.param.x)) + "x" + std::to_string(int(size.param.y));
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreensSteady, testing::window_sizes(), testing::window_size_name);
 
 }  // namespace
 }  // namespace vantolin::ui

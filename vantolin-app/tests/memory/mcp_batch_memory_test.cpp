@@ -124,8 +124,7 @@ TEST_F(BatchMemory, Six64MiBBatchesAtOnceStayWithinTheServersBound) {
   McpServer live{table(0), SocketAddress{"127.0.0.1", 0}, [] {}};
   live.set_enabled(true, log);
   ASSERT_TRUE(live.is_running());
-  const std::string address = live.connect_command();
-  const auto port = static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+  const std::uint16_t port = testing_support::server_port(live);
   const std::string body = empty_messages();
   const std::string request =
       "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAccept: application/json, "

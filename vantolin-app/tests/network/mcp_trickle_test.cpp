@@ -120,8 +120,7 @@ struct HttpTrickle : ::testing::Test {
   void SetUp() override {
     server.set_enabled(true, log);
     ASSERT_TRUE(server.is_running());
-    const std::string text = server.connect_command();
-    port = static_cast<std::uint16_t>(std::stoi(text.substr(text.rfind(':') + 1)));
+    port = testing_support::server_port(server);
   }
 };
 
