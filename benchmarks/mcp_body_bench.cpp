@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "vantolin-app/mcp/endpoint.h"
 #include "vantolin-app/mcp/json_check.h"
 #include "vantolin-app/mcp/server.h"
@@ -31,7 +33,15 @@ void BM_McpCheckJsonBody(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(check_json_body(body));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
-BENCHMARK(BM_McpCheckJsonBody)->ArgName("MiB")->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_McpCheckJsonBody)->ArgName("MiB")->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The peer: nlohmann's reader alone on the same body, what the check runs before.
+void BM_NlohmannParseBody(benchmark::State& state) {
+  const std::string body = members_body(static_cast<std::size_t>(state.range(0)) << 20);
+  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(body, nullptr, false));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_NlohmannParseBody)->ArgName("MiB")->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_McpAnswerBody(benchmark::State& state) {
   const McpContext context;
@@ -41,11 +51,14 @@ void BM_McpAnswerBody(benchmark::State& state) {
                       members_body(static_cast<std::size_t>(state.range(0)) << 20)};
   for (auto _ : state) {
     const HttpReply reply = answer_mcp_request(context, request);
-    if (reply.status != 200) state.SkipWithError("not answered");
+    if (reply.status != 200) {
+      state.SkipWithError(("answered " + std::to_string(reply.status) + ": " + reply.body.value_or("")).c_str());
+      break;
+    }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * request.body.size()));
 }
-BENCHMARK(BM_McpAnswerBody)->ArgName("MiB")->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_McpAnswerBody)->ArgName("MiB")->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One POST of `MiB` megabytes of white space after a ping, sent and answered over loopback.
 void BM_McpGatherBodyOverLoopback(benchmark::State& state) {
