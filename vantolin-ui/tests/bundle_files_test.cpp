@@ -201,23 +201,31 @@ TEST(BundleFiles, AWriterStoppedAfterAnyStepLeavesTheOldBundleOrTheNewOnceSettle
       "An interrupted write into /work/out was finished: it holds the bundle that was being written.";
   const std::string undone = "An interrupted write into /work/out was undone: it holds what it held before.";
   std::set<std::string> said;
-  for (int k = 0; k <= steps; ++k) {
-    MemoryFileSystem fs = filled();
-    (void)write_staged_files(StoppedStaging(fs, k), "/work/out", files);
-    bool replacing = false;
-    const std::vector<FolderEntry> beside = fs.list("/work").value();
-    for (const FolderEntry& entry : beside) replacing |= entry.name.starts_with(".out.replaced-");
-    const std::vector<std::string> lines = settle_interrupted_writes(MemoryStaging(fs), "/work/out");
-    const Snapshot after = snapshot(fs);
-    ASSERT_TRUE(after == old_state || after == new_state) << "stopped after step " << k << " of " << steps;
-    if (!replacing) {
-      EXPECT_TRUE(lines.empty()) << "step " << k << ": " << lines.front();
-      continue;
+  // A write beside the folder (a file, or a bundle into a sibling) clears a dead writer's stage
+  // before anything settles this folder; what it settles is still one bundle whole.
+  for (const bool stage_cleared : {false, true})
+    for (int k = 0; k <= steps; ++k) {
+      SCOPED_TRACE(stage_cleared ? "its stage cleared by a write beside it" : "as the writer left it");
+      MemoryFileSystem fs = filled();
+      (void)write_staged_files(StoppedStaging(fs, k), "/work/out", files);
+      bool replacing = false;
+      const std::vector<FolderEntry> beside = fs.list("/work").value();
+      for (const FolderEntry& entry : beside) {
+        replacing |= entry.name.starts_with(".out.replaced-");
+        if (stage_cleared && entry.name.starts_with(".out.staging-"))
+          MemoryStaging(fs).remove_all("/work/" + entry.name);
+      }
+      const std::vector<std::string> lines = settle_interrupted_writes(MemoryStaging(fs), "/work/out");
+      const Snapshot after = snapshot(fs);
+      ASSERT_TRUE(after == old_state || after == new_state) << "stopped after step " << k << " of " << steps;
+      if (!replacing) {
+        EXPECT_TRUE(lines.empty()) << "step " << k << ": " << lines.front();
+        continue;
+      }
+      ASSERT_EQ(lines.size(), 1u) << "step " << k;
+      EXPECT_EQ(lines[0], after == new_state ? finished : undone) << "step " << k;
+      said.insert(lines[0]);
     }
-    ASSERT_EQ(lines.size(), 1u) << "step " << k;
-    EXPECT_EQ(lines[0], after == new_state ? finished : undone) << "step " << k;
-    said.insert(lines[0]);
-  }
   // Stopped before scene.json was in, it is undone; after, finished.
   EXPECT_EQ(said, (std::set<std::string>{finished, undone}));
 }
