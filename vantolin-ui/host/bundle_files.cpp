@@ -199,13 +199,12 @@ bool undo(const StagingDisk& disk, const fs::path& folder, const fs::path& repla
   return whole;
 }
 
-// Every move was made: the stage is there and holds none of the files, and each is in the folder.
-bool every_file_in(const StagingDisk& disk, const fs::path& folder, const Replacement& plan) {
-  const fs::path stage = folder.parent_path() / plan.stage;
-  if (disk.kind(stage) != FileSystem::Kind::Dir) return false;
+// Every move was made and none undone: each file is in the folder, and each one it replaced is
+// still kept aside. The stage cannot tell: a write beside the folder may have cleared it part-way.
+bool every_file_in(const StagingDisk& disk, const fs::path& folder, const fs::path& replaced, const Replacement& plan) {
   return std::all_of(plan.moves.begin(), plan.moves.end(), [&](const Replacement::Move& move) {
-    return disk.kind(stage / move.path) != FileSystem::Kind::File &&
-           disk.kind(folder / move.path) == FileSystem::Kind::File;
+    return disk.kind(folder / move.path) == FileSystem::Kind::File &&
+           (!move.replaces || disk.kind(replaced / kKept / move.path) == FileSystem::Kind::File);
   });
 }
 
@@ -246,7 +245,9 @@ core::Result<void> move_into_filled(const StagingDisk& disk, const fs::path& sta
     }
     if (auto in = disk.move(stage / move.path, to); !in) return give_up(move.path, in.error());
   }
-  if (auto done = disk.move(replaced / kJournal, replaced / kCommitted); !done)
+  // A rename whose folder would not sync is made all the same: the new bundle stands.
+  if (auto done = disk.move(replaced / kJournal, replaced / kCommitted);
+      !done && disk.kind(replaced / kCommitted) != FileSystem::Kind::File)
     return give_up(folder.string(), done.error());
   remove_replaced(disk, replaced);
   return core::ok();
@@ -266,7 +267,7 @@ std::string settle_replacement(const StagingDisk& disk, const fs::path& folder, 
     if (!bytes) return kept("its journal does not read (" + bytes.error() + ")");
     const std::optional<Replacement> plan = read_journal(*bytes, folder.filename().string());
     if (!plan) return kept("its journal is not one this program writes");
-    if (every_file_in(disk, folder, *plan)) {
+    if (every_file_in(disk, folder, replaced, *plan)) {
       remove_replaced(disk, replaced);
       return finished;
     }
@@ -284,6 +285,20 @@ std::string settle_replacement(const StagingDisk& disk, const fs::path& folder, 
     if (!name.starts_with(temporary)) return kept("it holds files, but no journal of the write");
   disk.remove_all(replaced);
   return undone;
+}
+
+// A replaced folder beside `folder` that still holds its journal: another write's, under way, or
+// one that could not be settled.
+std::optional<fs::path> pending_replacement(const StagingDisk& disk, const fs::path& folder) {
+  const std::string name = folder.filename().string();
+  const fs::path parent = folder.parent_path();
+  for (const std::string& entry : disk.names(parent.empty() ? fs::path(".") : parent)) {
+    const std::optional<LeftoverName> left = leftover_name(entry, kReplacedWord);
+    if (!left || left->stem != name) continue;
+    const fs::path path = parent / entry;
+    if (disk.is_own_folder(path) && disk.kind(path / kJournal) != FileSystem::Kind::Missing) return path;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -338,6 +353,10 @@ core::Result<void> write_staged_files(const StagingDisk& disk, const fs::path& t
   const fs::path folder = target.has_filename() ? target : target.parent_path();
   const FileSystem::Kind kind = disk.kind(folder);
   if (kind == FileSystem::Kind::File) return core::fail(could_not_write(folder, "Not a directory"));
+  // A replacement still under way or unsettled would be finished or undone later over this write.
+  if (const std::optional<fs::path> pending = pending_replacement(disk, folder))
+    return core::fail(could_not_write(
+        folder, "an earlier write into it is not settled: " + pending->string() + " holds its journal"));
   // The folders above it that this write makes go again when it fails, nearest first.
   std::vector<fs::path> made;
   for (fs::path p = folder.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path()) {

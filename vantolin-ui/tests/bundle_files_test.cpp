@@ -104,17 +104,22 @@ TEST(BundleFiles, FailingAnyWriteLeavesTheTargetAsItWas) {
 // Fails the k-th move (1-based) and records where every move went.
 class FailingMoves final : public MemoryStaging {
  public:
-  FailingMoves(const MemoryFileSystem& fs, int fail_at) : MemoryStaging(fs), fail_at_(fail_at) {}
+  // `made_anyway`: the failing move is made before it fails, as a rename whose folder will not sync.
+  FailingMoves(const MemoryFileSystem& fs, int fail_at, bool made_anyway = false)
+      : MemoryStaging(fs), fail_at_(fail_at), made_anyway_(made_anyway) {}
   core::Result<void> move(const std::filesystem::path& from, const std::filesystem::path& to) const override {
-    if (++moves == fail_at_) return core::fail("Input/output error");
+    const bool fails = ++moves == fail_at_;
+    if (fails && !made_anyway_) return core::fail("Input/output error");
     destinations.push_back(MemoryFileSystem::clean(to));
-    return MemoryStaging::move(from, to);
+    auto made = MemoryStaging::move(from, to);
+    return fails ? core::fail("Input/output error") : made;
   }
   mutable int moves = 0;
   mutable std::vector<std::string> destinations;
 
  private:
   int fail_at_;
+  bool made_anyway_;
 };
 
 // Into a folder that holds files: whichever move fails, every file replaced before it is back,
@@ -153,15 +158,48 @@ TEST(BundleFiles, AFailedMoveIntoAFilledFolderPutsEveryReplacedFileBack) {
     EXPECT_EQ(listed->size(), 1u) << "no stage is left";
   }
   EXPECT_EQ(moves_when_all_succeed, 10) << "five in, four replaced files aside, and the journal's rename";
-  for (int k = 1; k <= moves_when_all_succeed; ++k) {
+  Snapshot written;
+  {
     MemoryFileSystem fs = filled();
-    const Snapshot before = snapshot(fs);
-    FailingMoves disk(fs, k);
-    auto r = write_staged_files(disk, "/work/out", files);
-    ASSERT_FALSE(r.ok()) << "move " << k;
-    EXPECT_NE(r.error().find("Input/output error"), std::string::npos) << r.error();
-    EXPECT_EQ(snapshot(fs), before) << "move " << k;
+    ASSERT_TRUE(write_staged_files(MemoryStaging(fs), "/work/out", files).ok());
+    written = snapshot(fs);
   }
+  for (const bool made_anyway : {false, true})
+    for (int k = 1; k <= moves_when_all_succeed; ++k) {
+      SCOPED_TRACE(made_anyway ? "made, then failed" : "failed");
+      MemoryFileSystem fs = filled();
+      const Snapshot before = snapshot(fs);
+      FailingMoves disk(fs, k, made_anyway);
+      auto r = write_staged_files(disk, "/work/out", files);
+      // The journal's rename is the commit: once made, the new bundle stands.
+      if (made_anyway && k == moves_when_all_succeed) {
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_EQ(snapshot(fs), written);
+        continue;
+      }
+      ASSERT_FALSE(r.ok()) << "move " << k;
+      EXPECT_NE(r.error().find("Input/output error"), std::string::npos) << r.error();
+      EXPECT_EQ(snapshot(fs), before) << "move " << k;
+    }
+}
+
+// A replacement that still holds its journal (a writer that runs, or one that could not be put back)
+// would be finished or undone later over anything written now: the write is refused, nothing moves.
+TEST(BundleFiles, AWriteIntoAFolderWithAnUnsettledReplacementIsRefused) {
+  MemoryFileSystem fs;
+  ASSERT_TRUE(fs.write("/work/out/scene.json", bytes_of("{}")).ok());
+  ASSERT_TRUE(fs.write("/work/.out.replaced-77-0/journal", bytes_of("vantolin bundle replacement 1\n")).ok());
+  ASSERT_TRUE(fs.write("/work/.outer.replaced-77-0/journal", bytes_of("vantolin bundle replacement 1\n")).ok());
+  const Snapshot before = snapshot(fs);
+  const std::vector<BundleFile> files = {{"scene.json", bytes_of("{\"new\":1}")}};
+  auto r = write_staged_files(MemoryStaging(fs, true), "/work/out", files);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(),
+            "could not write /work/out: an earlier write into it is not settled: "
+            "/work/.out.replaced-77-0 holds its journal");
+  EXPECT_EQ(snapshot(fs), before);
+  // Another folder's replacement is not this one's.
+  EXPECT_TRUE(write_staged_files(MemoryStaging(fs, true), "/work/other", files).ok());
 }
 
 // A writer into a filled folder stopped after any one step, as a kill stops it, and the folder then
@@ -201,19 +239,21 @@ TEST(BundleFiles, AWriterStoppedAfterAnyStepLeavesTheOldBundleOrTheNewOnceSettle
       "An interrupted write into /work/out was finished: it holds the bundle that was being written.";
   const std::string undone = "An interrupted write into /work/out was undone: it holds what it held before.";
   std::set<std::string> said;
-  // A write beside the folder (a file, or a bundle into a sibling) clears a dead writer's stage
-  // before anything settles this folder; what it settles is still one bundle whole.
+  // A write beside the folder (a file, or a bundle into a sibling) clears a dead writer's stage, and
+  // may itself be stopped part-way, before anything settles this folder; still one bundle whole.
   for (const bool stage_cleared : {false, true})
     for (int k = 0; k <= steps; ++k) {
-      SCOPED_TRACE(stage_cleared ? "its stage cleared by a write beside it" : "as the writer left it");
+      SCOPED_TRACE(stage_cleared ? "its stage emptied by a write beside it" : "as the writer left it");
       MemoryFileSystem fs = filled();
       (void)write_staged_files(StoppedStaging(fs, k), "/work/out", files);
       bool replacing = false;
       const std::vector<FolderEntry> beside = fs.list("/work").value();
       for (const FolderEntry& entry : beside) {
         replacing |= entry.name.starts_with(".out.replaced-");
+        // Its files go first and the folder last: a clearing stopped between leaves the folder empty.
         if (stage_cleared && entry.name.starts_with(".out.staging-"))
-          MemoryStaging(fs).remove_all("/work/" + entry.name);
+          std::erase_if(fs.files,
+                        [&](const auto& file) { return file.first.starts_with("/work/" + entry.name + "/"); });
       }
       const std::vector<std::string> lines = settle_interrupted_writes(MemoryStaging(fs), "/work/out");
       const Snapshot after = snapshot(fs);
