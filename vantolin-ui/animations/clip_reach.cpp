@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,16 +84,25 @@ struct MeshUse {
   std::vector<Box> joints;                 // their vertices in each joint's space
 };
 
-// Each vertex as drawn unmorphed and with each morph target fully on: where any blend of at most a
-// whole target can move it.
+// The corners of the box round where a vertex can be drawn with every morph target's weight
+// anywhere in 0..1, the targets on together: each axis's falling deltas summed below it, its
+// rising ones above. Only the vertex itself without targets.
 template <class Visit>
 void each_shape(const DrawVertices& mesh, std::size_t v, Visit visit) {
   const std::array<double, 3> p{mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]};
-  visit(p);
+  std::array<double, 3> low = p, high = p;
+  bool morphed = false;
   for (const MorphDeltas& target : mesh.morph_targets) {
     if (3 * v + 2 >= target.positions.size()) continue;
-    visit({p[0] + target.positions[3 * v], p[1] + target.positions[3 * v + 1], p[2] + target.positions[3 * v + 2]});
+    morphed = true;
+    for (int a = 0; a < 3; ++a) {
+      const double d = target.positions[3 * v + a];
+      (d < 0 ? low : high)[a] += d;
+    }
   }
+  if (!morphed) return visit(p);
+  for (int corner = 0; corner < 8; ++corner)
+    visit({(corner & 1 ? high : low)[0], (corner & 2 ? high : low)[1], (corner & 4 ? high : low)[2]});
 }
 
 MeshUse posed_use(const DrawVertices& mesh) {
@@ -186,12 +196,17 @@ std::vector<double> reach_times(const PreviewClip& clip) {
   constexpr double kStep = 1.0 / 60;
   const double d = std::isfinite(clip.duration) && clip.duration > 0 ? clip.duration : 0;
   std::vector<double> keys{0, d};
-  // Tracks mostly share their sampler's times: each distinct list is taken once.
-  std::vector<const std::vector<double>*> taken;
+  // Tracks mostly share their sampler's times: each distinct list is taken once, found by its
+  // bytes' hash so that thousands of tracks are not each compared with all the others.
+  std::unordered_map<std::size_t, std::vector<const std::vector<double>*>> taken;
   for (const PreviewTrack& track : clip.tracks) {
-    if (std::any_of(taken.begin(), taken.end(), [&](const std::vector<double>* t) { return *t == track.times; }))
+    const std::string_view bytes(reinterpret_cast<const char*>(track.times.data()),
+                                 track.times.size() * sizeof(double));
+    std::vector<const std::vector<double>*>& same_hash = taken[std::hash<std::string_view>{}(bytes)];
+    if (std::any_of(same_hash.begin(), same_hash.end(),
+                    [&](const std::vector<double>* t) { return *t == track.times; }))
       continue;
-    taken.push_back(&track.times);
+    same_hash.push_back(&track.times);
     for (double t : track.times)
       if (t >= 0 && t <= d) keys.push_back(t);
   }
@@ -219,6 +234,17 @@ std::vector<double> reach_times(const PreviewClip& clip) {
   return times;
 }
 
+// The times to pose, fewer and evenly spread when posing all of them would carry more than
+// kReachWork boxes: a rig of a million instances is framed in a moment, if on fewer poses.
+std::vector<double> bounded_times(std::vector<double> times, double duration, std::size_t work_a_pose) {
+  const std::size_t most = std::max<std::size_t>(2, kReachWork / std::max<std::size_t>(work_a_pose, 1));
+  if (times.size() <= most) return times;
+  const double d = std::isfinite(duration) && duration > 0 ? duration : 0;
+  times.resize(most);
+  for (std::size_t i = 0; i < most; ++i) times[i] = d * static_cast<double>(i) / static_cast<double>(most - 1);
+  return times;
+}
+
 // Linear or step keys that all hold one value: the track says the same at every time.
 bool constant_track(const PreviewTrack& track) {
   const std::size_t c = track.components;
@@ -238,7 +264,6 @@ class PoseSampler {
     const std::size_t count = locals_.size();
     const std::vector<TrackBinding> bindings = map_tracks_to_nodes(clip, rig.names, by_index);
     std::vector<std::optional<RestTransform>> start(count);
-    std::vector<const PreviewTrack*> bound;
     std::map<std::pair<std::uint64_t, std::string_view>, int> per_target;
     for (std::size_t i = 0; i < clip.tracks.size() && i < bindings.size(); ++i) {
       if (!bindings[i].bound || bindings[i].node >= count) continue;
@@ -339,6 +364,8 @@ bool same_clip(const PreviewClip& a, const PreviewClip& b) {
 std::optional<Bounds> clip_reach(const RigModel& rig, std::span<const PreviewClip* const> clips, bool by_index,
                                  const Mat4& root) {
   const std::vector<MeshUse> uses = mesh_uses(rig);
+  std::size_t work = rig.nodes.locals.size();
+  for (const MeshUse& use : uses) work += use.copies.size() * (1 + use.joints.size());
   Box box;
   bool posed = false;
   for (std::size_t c = 0; c < clips.size(); ++c) {
@@ -350,7 +377,8 @@ std::optional<Bounds> clip_reach(const RigModel& rig, std::span<const PreviewCli
                     [&](const PreviewClip* seen) { return seen && (seen == clip || same_clip(*seen, *clip)); }))
       continue;
     PoseSampler poses(rig.nodes, *clip, by_index);
-    for (double t : reach_times(*clip)) grow_pose(box, uses, world_matrices(rig.nodes.parents, poses.at(t)), root);
+    for (double t : bounded_times(reach_times(*clip), clip->duration, work))
+      grow_pose(box, uses, world_matrices(rig.nodes.parents, poses.at(t)), root);
   }
   if (!posed) grow_pose(box, uses, world_matrices(rig.nodes.parents, rig.nodes.locals), root);
   if (!box.set) return std::nullopt;

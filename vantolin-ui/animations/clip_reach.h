@@ -14,6 +14,9 @@ namespace vantolin::ui {
 
 // Past this many times to pose, a clip is posed at this many even steps instead.
 inline constexpr std::size_t kReachTimes = 8192;
+// The most boxes a clip's framing carries (the times posed, by the nodes and the mesh uses' copies
+// and joints); past it, fewer times are posed.
+inline constexpr std::size_t kReachWork = std::size_t{1} << 22;
 
 // The box, in the preview's space (`root` applied, as `posed_draw_assets` draws), holding the rig as
 // posed at every key time of each clip, its start and its end, and at 60 Hz between keys further

@@ -195,6 +195,34 @@ TEST(PreviewDraw, AClipsReachHoldsEveryPoseItDraws) {
   EXPECT_LT(rest->max[0] - rest->min[0], 0.5 * (reach->max[0] - reach->min[0]));
 }
 
+// Morph targets may be on together, each at any weight up to whole: two targets that each move
+// every vertex half a metre along x reach twice as far as one.
+TEST(PreviewDraw, AClipsReachHoldsMorphTargetsOnTogether) {
+  WalkingLeg leg;
+  const std::optional<ClipDraw> draw = prepare_clip_draw(leg.w);
+  ASSERT_TRUE(draw);
+  ASSERT_FALSE(draw->rig->scene.vertices.empty());
+  const auto rest_reach = [&](int targets) {
+    RigModel rig = *draw->rig;
+    DrawVertices& mesh = rig.scene.vertices[0];
+    MorphDeltas half_along_x;
+    half_along_x.positions.assign(mesh.positions.size(), 0.0f);
+    for (std::size_t i = 0; i < half_along_x.positions.size(); i += 3) half_along_x.positions[i] = 0.5f;
+    mesh.morph_targets.assign(static_cast<std::size_t>(targets), half_along_x);
+    return clip_reach(rig, {}, false, draw->root).value();
+  };
+  const Bounds none = rest_reach(0), one = rest_reach(1), two = rest_reach(2);
+  double grown_one = 0, grown_two = 0;
+  for (int a = 0; a < 3; ++a) {
+    const double by_one = (one.max[a] - none.max[a]) - (one.min[a] - none.min[a]);
+    if (by_one <= grown_one) continue;
+    grown_one = by_one;
+    grown_two = (two.max[a] - none.max[a]) - (two.min[a] - none.min[a]);
+  }
+  ASSERT_GT(grown_one, 0);
+  EXPECT_GT(grown_two, 1.9 * grown_one);
+}
+
 // The first draw frames the whole walk, fitted to the view: nothing leaves the picture at any
 // moment, and the walk's reach fills it to the framing's margin.
 TEST(PreviewDraw, TheFirstDrawFramesTheWholeClipSoNothingLeavesTheView) {
