@@ -44,7 +44,7 @@ struct ArgSpec {
   ArgKind kind;
   std::string name;
   bool required = false;
-  bool rest = false;  // on a command line, takes every remaining positional word
+  bool rest = false;  // on a command line, takes the positional words left (up to a quoted one when a target follows)
 };
 
 // The PNG image of an output.

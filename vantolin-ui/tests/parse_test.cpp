@@ -160,6 +160,8 @@ TEST(ParseCommandArgs, RestTakesEveryRemainingPositionalWord) {
 TEST(ParseCommandWords, AQuotedWordIsOneValueWhereAnotherArgumentFollows) {
   const CommandSpec save = spec_with({arg("path", ArgKind::string(), true, true), arg("target", ArgKind::string())});
   const CommandSpec echo = spec_with({arg("text", ArgKind::string(), false, true)});
+  // Only a target is given by position after a rest of the line; another argument never cuts it.
+  const CommandSpec lock = spec_with({arg("colors", ArgKind::string(), true, true), arg("clear", ArgKind::boolean())});
   struct Case {
     const CommandSpec* spec;
     std::string line;
@@ -169,7 +171,6 @@ TEST(ParseCommandWords, AQuotedWordIsOneValueWhereAnotherArgumentFollows) {
       {&save, "\"/out/arm.glb\" \"blender_arm.glb\"", {{"path", "/out/arm.glb"}, {"target", "blender_arm.glb"}}},
       {&save, "\"/out/arm.glb\" blender_arm.glb", {{"path", "/out/arm.glb"}, {"target", "blender_arm.glb"}}},
       {&save, "/out/arm.glb 'blender arm.glb'", {{"path", "/out/arm.glb"}, {"target", "blender arm.glb"}}},
-      {&save, "/my out/arm.glb \"2\" extra", {{"path", "/my out/arm.glb"}, {"target", "2"}}},
       {&save, "\"/my out/arm.glb\"", {{"path", "/my out/arm.glb"}}},
       {&save, "/my out/arm.glb", {{"path", "/my out/arm.glb"}}},
       {&save, "/my out/arm.glb blender_arm.glb", {{"path", "/my out/arm.glb blender_arm.glb"}}},
@@ -177,6 +178,7 @@ TEST(ParseCommandWords, AQuotedWordIsOneValueWhereAnotherArgumentFollows) {
       {&save, "--target t /my out/a.glb", {{"path", "/my out/a.glb"}, {"target", "t"}}},
       {&echo, "\"a  b\" c", {{"text", "a  b c"}}},
       {&echo, "a \"b  c\"", {{"text", "a b  c"}}},
+      {&lock, "\"#c08a6a\" \"#3a2a22\"", {{"colors", "#c08a6a #3a2a22"}}},
   };
   for (const Case& c : cases) {
     const auto parsed = parse_command_words(*c.spec, split_command_words(c.line));
@@ -186,6 +188,12 @@ TEST(ParseCommandWords, AQuotedWordIsOneValueWhereAnotherArgumentFollows) {
   const auto missing = parse_command_words(save, split_command_words("--target t"));
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "missing required argument \"path\"");
+  // Words the target cannot take would leave the line acting on another item than it names.
+  for (const char* line : {"\"/o/x.png\" Logo Copy", "/my out/arm.glb \"2\" extra"}) {
+    const auto left = parse_command_words(save, split_command_words(line));
+    ASSERT_FALSE(left.ok()) << line;
+    EXPECT_NE(left.error().find("words left after the target: "), std::string::npos) << left.error();
+  }
 }
 
 TEST(SplitCommandWords, TellsTheQuotedWords) {

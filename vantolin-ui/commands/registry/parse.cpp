@@ -66,10 +66,11 @@ const ArgSpec* find_arg_spec(const CommandSpec& spec, std::string_view name) {
   return nullptr;
 }
 
-// Whether an argument after the one at `index`, not given as an option, could take a positional word.
-bool takes_a_word_after(const CommandSpec& spec, std::size_t index, const CommandArgs& given) {
+// Whether a target after the argument at `index`, not given as an option, could take a positional
+// word: only a target follows a rest of the line by position, as the usage line shows it.
+bool target_after(const CommandSpec& spec, std::size_t index, const CommandArgs& given) {
   for (std::size_t i = index + 1; i < spec.args.size(); ++i)
-    if (!given.contains(spec.args[i].name)) return true;
+    if (spec.args[i].name == "target" && !given.contains("target")) return true;
   return false;
 }
 
@@ -138,6 +139,7 @@ core::Result<CommandArgs> parse_command_words(const CommandSpec& spec, const std
   }
 
   std::size_t cursor = 0;
+  bool cut = false;  // a rest of the line stopped at a quoted word
   for (std::size_t a = 0; a < spec.args.size(); ++a) {
     const ArgSpec& arg = spec.args[a];
     if (args.contains(arg.name)) continue;
@@ -147,7 +149,7 @@ core::Result<CommandArgs> parse_command_words(const CommandSpec& spec, const std
         continue;
       }
       std::size_t end = positional.size();
-      if (takes_a_word_after(spec, a, args)) {
+      if (target_after(spec, a, args)) {
         // A quoted word is one value; unquoted words, as many as come before the next quoted one.
         end = cursor + 1;
         if (!positional[cursor].quoted)
@@ -156,6 +158,7 @@ core::Result<CommandArgs> parse_command_words(const CommandSpec& spec, const std
       std::vector<std::string> taken;
       for (std::size_t i = cursor; i < end; ++i) taken.push_back(positional[i].text);
       args[arg.name] = join_texts(taken, " ");
+      cut = end < positional.size();
       cursor = end;
       continue;
     }
@@ -167,6 +170,10 @@ core::Result<CommandArgs> parse_command_words(const CommandSpec& spec, const std
     }
   }
 
+  // The words a target could not take would name another item than the one the line acts on.
+  if (cut && cursor < positional.size())
+    return core::fail("words left after the target: " + in_quotes(positional[cursor].text) +
+                      " (put a name with spaces in quotes)");
   for (const ArgSpec& arg : spec.args) {
     if (arg.required && !args.contains(arg.name)) return core::fail("missing required argument " + in_quotes(arg.name));
   }
