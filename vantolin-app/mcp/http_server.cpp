@@ -1,7 +1,7 @@
 // A thin layer over the HTTP library: our own listener and accept loop, one deadline for a request's
-// whole head, a detached thread per connection up to a cap, bodies read by us, no compression,
-// every exception answered 500, what the requests hold bounded together, and a stop that never waits
-// on a request.
+// whole head and one for its whole body, each body gathered before a joined request thread (up to a
+// cap) answers it, no compression of answers, every exception answered 500, what the requests hold
+// bounded together, and a stop that never waits on a request.
 #include "vantolin-app/mcp/http_server.h"
 
 #include <arpa/inet.h>
@@ -276,14 +276,16 @@ class RequestReader {
 
   void take(std::string_view bytes) {
     if (phase_ == Phase::Head) {
+      // Only the new bytes, and the last ones before them, can end the head.
+      const std::size_t from = request_.head.size() - std::min<std::size_t>(request_.head.size(), 3);
       request_.head.append(bytes);
-      const std::size_t blank = request_.head.find("\n\r\n");
+      const std::size_t blank = request_.head.find("\n\r\n", from);
       if (blank != std::string::npos && blank + 3 <= kMaxHeadBytes) {
         const std::string rest = request_.head.substr(blank + 3);
         request_.head.resize(blank + 3);
         start_body();
         if (phase_ == Phase::Body) body(rest);
-      } else if (request_.head.find("\n\n") != std::string::npos || request_.head.size() >= kMaxHeadBytes) {
+      } else if (request_.head.find("\n\n", from) != std::string::npos || request_.head.size() >= kMaxHeadBytes) {
         // Not a head the library takes; it answers it as it is.
         phase_ = Phase::Done;
       }
@@ -334,6 +336,12 @@ class RequestReader {
         decompressor_ = std::make_unique<httplib::detail::brotli_decompressor>();
       }
       if (decompressor_ && !decompressor_->is_valid()) return finish_at_once(BodyRead::Short);
+      // A decoder's window is held before a byte comes out of it (Brotli's up to 16 MiB).
+      if (decompressor_ &&
+          !request_.share->grow(*encoding == "gzip" || *encoding == "deflate" ? kInflaterBytes : kBrotliDecoderBytes)) {
+        no_room();
+        decompressor_.reset();
+      }
     }
     phase_ = Phase::Body;
     body_started_ = Clock::now();
@@ -376,11 +384,7 @@ class RequestReader {
       if (request_.share->grow(request_bytes(capacity) - request_bytes(body.capacity()))) {
         body.reserve(capacity);
       } else {
-        // What it took goes back at once, so that the others can go on while it drains.
-        request_.outcome = BodyRead::NoRoom;
-        request_.share = std::make_unique<MemoryShare>(nullptr);
-        keep_ = 0;
-        std::string().swap(body);
+        no_room();
       }
     }
     if (keep_) body.append(data.substr(0, kept));
@@ -388,15 +392,28 @@ class RequestReader {
     return seen_ <= 2 * kMaxBodyBytes;
   }
 
+  // What it took goes back at once, so that the others can go on while it drains.
+  void no_room() {
+    request_.outcome = BodyRead::NoRoom;
+    request_.share = std::make_unique<MemoryShare>(nullptr);
+    keep_ = 0;
+    std::string().swap(request_.body);
+  }
+
   bool decoded(std::string_view data) {
     if (!decompressor_) return keep(data);
-    return decompressor_->decompress(data.data(), data.size(),
-                                     [this](const char* out, std::size_t n) { return keep(std::string_view(out, n)); });
+    const bool going = decompressor_->decompress(
+        data.data(), data.size(), [this](const char* out, std::size_t n) { return keep(std::string_view(out, n)); });
+    // Refused, it drains undecoded: the decoder's memory goes with its share.
+    if (request_.outcome == BodyRead::NoRoom) decompressor_.reset();
+    return going;
   }
 
   void body(std::string_view bytes) {
     received_ += bytes.size();
-    deadline_ = body_started_ + body_wait_ + std::chrono::seconds(received_ / kLeastBodyRate);
+    // Bytes that decode to nothing earn no more time past what a whole body could.
+    deadline_ = body_started_ + body_wait_ +
+                std::chrono::seconds(std::min<std::uint64_t>(received_, 2 * kMaxBodyBytes) / kLeastBodyRate);
     bool going = true;
     if (framing_ == Framing::Length) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left_, bytes.size()));
@@ -729,9 +746,9 @@ std::shared_ptr<McpHttpServer> make_server(std::shared_ptr<const McpContext> con
   server->Patch(".*", with_body);
   server->Delete(".*", with_body);
   server->Options(".*", handler);
-  // A connection past the cap is answered before its body is read. Methods without a route of
-  // the library's own, and other methods without a body (which the library would otherwise wait
-  // for), are answered before routing; a POST goes on to have its body read.
+  // A connection past the cap is answered busy. Methods without a route of the library's own, and
+  // other methods without a body (which the library would otherwise wait for), are answered before
+  // routing; a POST goes on to its body, gathered already.
   server->set_pre_routing_handler([handler](const httplib::Request& req, httplib::Response& res) {
     if (HeadFields* fields = t_probe) {
       fields->method = req.method;

@@ -25,10 +25,14 @@ inline constexpr std::size_t kMaxConcurrentRequests = 64;
 // A connection's whole request head arrives within this, or the connection is closed unanswered.
 inline constexpr std::chrono::seconds kHeadDeadline{5};
 // A body arrives whole within this of its head, and a second more for every kLeastBodyRate bytes
-// it has brought; one later is answered as shorter than it says. Bodies are gathered before a
-// request thread is taken, so one sent slowly holds no thread, only what it has sent.
+// it has brought, up to twice kMaxBodyBytes; one later is answered as shorter than it says. Bodies are gathered before
+// a request thread is taken, so one sent slowly holds no thread, only what it has sent.
 inline constexpr std::chrono::microseconds kBodyDeadline = std::chrono::seconds(5);
 inline constexpr std::size_t kLeastBodyRate = 1024 * 1024;
+// What a body's decoder holds, taken from the requests' memory before it decodes: zlib's window and
+// state, and Brotli's window at its largest.
+inline constexpr std::size_t kInflaterBytes = 256 * 1024;
+inline constexpr std::size_t kBrotliDecoderBytes = 17 * 1024 * 1024;
 
 // Runs each request on a thread of its own, across every start of one server. A thread counts
 // until it has been joined, so the cap bounds the threads that exist, and the server's owner can

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/ascii.h"
 #include "vantolin-app/mcp/endpoint.h"
 #include "vantolin-app/mcp/request_memory.h"
 
@@ -18,13 +19,6 @@ namespace vantolin::app {
 namespace {
 
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 class Checker {
  public:
@@ -118,7 +112,7 @@ class Checker {
     if (text_.size() - at_ < 4) return std::nullopt;
     unsigned unit = 0;
     for (int i = 0; i < 4; ++i) {
-      const int digit = hex_value(text_[at_++]);
+      const int digit = core::hex_digit_value(text_[at_++]);
       if (digit < 0) return std::nullopt;
       unit = unit * 16 + static_cast<unsigned>(digit);
     }
