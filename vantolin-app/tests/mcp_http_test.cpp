@@ -22,6 +22,7 @@
 
 #include "vantolin-app/mcp/endpoint.h"
 #include "vantolin-app/mcp/http_server.h"
+#include "vantolin-app/mcp/request_memory.h"
 #include "vantolin-app/mcp/server.h"
 #include "vantolin-app/tests/mcp_support.h"
 
@@ -384,6 +385,42 @@ int connect_to(std::uint16_t port) {
     return -1;
   }
   return fd;
+}
+
+// A Brotli body's decoder holds its window before a byte comes out of it, so each takes that share
+// of the requests' memory at its head: as many as the bound holds are held open, the next is
+// refused, and once they close their shares are back.
+TEST_F(HttpTest, ABodyDecodersWindowIsTakenFromTheRequestsMemory) {
+  const auto brotli_post = [](std::size_t length) {
+    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: application/json, text/event-stream\r\n"
+           "Content-Type: application/json\r\nContent-Encoding: br\r\nConnection: close\r\nContent-Length: " +
+           std::to_string(length) + "\r\n\r\n";
+  };
+  const std::string held_head = brotli_post(1000);
+  std::vector<int> held;
+  for (std::size_t i = 0; i < kMaxRequestsBytes / kBrotliDecoderBytes; ++i) {
+    const int fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, held_head.data(), held_head.size(), MSG_NOSIGNAL), ssize_t(held_head.size()));
+    held.push_back(fd);
+  }
+  const std::string next = brotli_post(4) + std::string("\x0b\x02\x80\x00", 4);
+  // The held heads are read in their own time; each try is well within their bodies' deadline.
+  const auto answer_when = [&](auto wanted) {
+    HttpAnswer answer;
+    for (int tries = 0; tries < 40; ++tries) {
+      answer = raw_exchange(port, next);
+      if (wanted(answer)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return answer;
+  };
+  const HttpAnswer refused = answer_when([](const HttpAnswer& a) { return a.status == 503; });
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_NE(refused.body.find(kNoRoomText), std::string::npos) << refused.body;
+  for (int fd : held) ::close(fd);
+  const HttpAnswer after = answer_when([](const HttpAnswer& a) { return a.status != 503; });
+  EXPECT_NE(after.status, 503) << after.body;
 }
 
 // 100 clients that send their head a byte every 300 ms hold nothing: 100 other clients meanwhile
