@@ -33,6 +33,7 @@
 #include "vantolin-ui/scenes/picked_files.h"
 #include "vantolin-ui/scenes/workspace.h"
 #include "vantolin-ui/shell/workspaces.h"
+#include "vantolin-ui/text/logged_warnings.h"
 #include "vantolin-ui/widgets/cursor.h"
 
 namespace vantolin::app {
@@ -45,16 +46,11 @@ const std::chrono::steady_clock::time_point g_process_start = std::chrono::stead
 
 // "{path} did not open: {why}", the why from the newest error its opening logged.
 std::string path_refusal(const core::MessageLog& log, std::uint64_t mark, const fs::path& path) {
-  const std::span<const core::LogEntry> entries = log.entries();
-  const std::size_t fresh = static_cast<std::size_t>(std::min<std::uint64_t>(log.pushed() - mark, entries.size()));
-  for (std::size_t i = entries.size(); i-- > entries.size() - fresh;) {
-    if (entries[i].level != core::LogLevel::Error) continue;
-    std::string why = entries[i].text;
-    const std::string name = path.filename().string();
-    if (!name.empty() && why.starts_with(name + ": ")) why.erase(0, name.size() + 2);
-    return path.string() + " did not open: " + why;
-  }
-  return path.string() + " did not open.";
+  std::optional<std::string> why = ui::error_logged_since(log, mark);
+  if (!why) return path.string() + " did not open.";
+  const std::string name = path.filename().string();
+  if (!name.empty() && why->starts_with(name + ": ")) why->erase(0, name.size() + 2);
+  return path.string() + " did not open: " + *why;
 }
 
 std::string device_type(const std::string& renderer) {

@@ -83,15 +83,6 @@ bool has_no_extension(std::string_view name) {
   return dot == std::string_view::npos || dot + 1 == name.size();
 }
 
-// The newest error line pushed since the log had pushed `mark` lines, while the log still holds it.
-std::optional<std::string> error_since(const core::MessageLog& log, std::uint64_t mark) {
-  const std::span<const core::LogEntry> entries = log.entries();
-  const std::size_t fresh = static_cast<std::size_t>(std::min<std::uint64_t>(log.pushed() - mark, entries.size()));
-  for (std::size_t i = entries.size(); i-- > entries.size() - fresh;)
-    if (entries[i].level == core::LogLevel::Error) return entries[i].text;
-  return std::nullopt;
-}
-
 // What the scene route knows when it starts waiting: the scene count, and why it failed at once.
 struct SceneImport {
   std::string path;
@@ -121,7 +112,7 @@ CommandOutcome import_scene(App& app, Host& host, const std::string& path) {
   app.scenes.open_failure.reset();
   const std::filesystem::path paths[] = {std::filesystem::path(path)};
   open_paths(app, host, paths);
-  import.refused = error_since(app.log, mark);
+  import.refused = error_logged_since(app.log, mark);
   return deferred([import = std::move(import)](App& app, Host&) { return scene_import_finish(app, import); });
 }
 
