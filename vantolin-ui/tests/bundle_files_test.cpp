@@ -191,7 +191,8 @@ TEST(BundleFiles, AWriteIntoAFolderWithAnUnsettledReplacementIsRefused) {
   ASSERT_TRUE(fs.write("/work/.out.replaced-77-0/journal", bytes_of("vantolin bundle replacement 1\n")).ok());
   ASSERT_TRUE(fs.write("/work/.outer.replaced-77-0/journal", bytes_of("vantolin bundle replacement 1\n")).ok());
   const Snapshot before = snapshot(fs);
-  const std::vector<BundleFile> files = {{"scene.json", bytes_of("{\"new\":1}")}};
+  const Bytes manifest = bytes_of("{\"new\":1}");  // a bundle file only points at its bytes
+  const std::vector<BundleFile> files = {{"scene.json", manifest}};
   auto r = write_staged_files(MemoryStaging(fs, true), "/work/out", files);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(),
